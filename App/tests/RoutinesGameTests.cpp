@@ -47,7 +47,7 @@
 #include "Camera/Camera.h"
 #include "Interactions/InteractionList.h"
 #include "Entity/Physics/PhysicsEntity.h"
-#include "Routines/RoutineServices.h"
+#include "RoutineServices.h"
 #include "Routines/Routine_BallTap.h"
 #include "Routines/Routine_BucketOnHead.h"
 #include "Routines/Routine_Deflect.h"
@@ -1553,7 +1553,7 @@ TEST(RoutinesGameTest, ABallTapServesABallThatATapSendsBackAndAMissEnds)
     ASSERT_TRUE(run.Begin());
     auto* ballTap = run.Routine<Routine_BallTap>(RoutineKind::kBallTap);
     ASSERT_NE(ballTap, nullptr);
-    const QMP::Vector3 camera = RoutineServices::Get().GetCameraPosition();
+    const QMP::Vector3 camera = run.director->GetServices().GetCameraPosition();
     run.director->PushRoutine(RoutineKind::kBallTap);
     ASSERT_TRUE(run.StepUntil([&] { return ballTap->GetState() == Routine_BallTap::kJuggling; }, 3600))
         << "state " << ballTap->GetState();
@@ -1836,7 +1836,7 @@ TEST(RoutinesGameTest, SparringCountsATapOnTheShownHandAndATapOnTheHeadEndsIt)
     ASSERT_TRUE(run.Begin());
     auto* sparring = run.Routine<Routine_Sparring>(RoutineKind::kSparring);
     ASSERT_NE(sparring, nullptr);
-    const QMP::Vector3 camera = RoutineServices::Get().GetCameraPosition();
+    const QMP::Vector3 camera = run.director->GetServices().GetCameraPosition();
     run.director->PushRoutine(RoutineKind::kSparring);
     const auto showing = [&] {
         return sparring->GetState() == Routine_Sparring::kWaiting &&

@@ -18,6 +18,7 @@
 // One per player character; main thread only.
 
 #include "AIRoutine.h"
+#include "RoutineServices.h"
 
 #include "Character/Tumbo/TumboMind.h"
 #include "QMP/Vector3.h"
@@ -114,9 +115,6 @@ public:
     AIDirector(const AIDirector&) = delete;
     AIDirector& operator=(const AIDirector&) = delete;
 
-    // The program's director of a Tumbo (senses from its network), for the
-    // character's mind factory.
-    static TumboMindFactory GetTumboMindFactory();
     // The character's director; null when its mind is none or another.
     static AIDirector* Of(const Tumbo* character);
     // The player character's director, for the systems above the character
@@ -163,6 +161,11 @@ public:
     // movement (null without one); every change of routine stops its move.
     void SetNavigator(CharacterNavigator* navigator) { m_navigator = navigator; }
     CharacterNavigator* GetNavigator() const { return m_navigator; }
+    // What the routines reach outside themselves, handed by whoever made the
+    // director (not owned; it outlives the director or is handed again).
+    // Null: the harmless ones, which a new director starts with.
+    void SetServices(RoutineServices* services) { m_services = services ? services : &m_harmlessServices; }
+    RoutineServices& GetServices() const { return *m_services; }
     void UnregisterRoutine(AIRoutine* routine);
     std::span<AIRoutine* const> GetRegisteredRoutines() const { return m_routines; }
 
@@ -230,6 +233,8 @@ private:
     AIRoutine* m_previous = nullptr;
     AIRoutine* m_current = nullptr;
     CharacterNavigator* m_navigator = nullptr;
+    RoutineServices m_harmlessServices;
+    RoutineServices* m_services = &m_harmlessServices;
     AIRoutine* m_stack[kStackCapacity] = {};
     int32_t m_stackCount = 0;
     std::vector<AIRoutine*> m_routines;

@@ -30,7 +30,7 @@
 #include "GameWorldSpec.h"
 #include "ProfileManager.h"
 #include "Progression.h"
-#include "Routines/RoutineServices.h"
+#include "RoutineServices.h"
 #include "SocialNetworkingManager.h"
 #include "Currency/SleepRewards.h"
 #include "Minigames/MinigameManager.h"
@@ -343,14 +343,9 @@ bool GameRoutineServices::FirstEnabledRequirementAsksFor(const std::vector<Quest
     return false;
 }
 
-void GameRoutineServices::Install(CompositionPartPtr& slot, CompositionPart& routineWorlds)
+RoutineServices& GameRoutineServices::Install(CompositionPartPtr& slot, CompositionPart& routineWorlds)
 {
     ProgramRoutineServices& part = MadePart<ProgramRoutineServices>(slot);
     part.routineWorlds = &routineWorlds;
-    RoutineServices::Install(&part);
-}
-
-void GameRoutineServices::Uninstall()
-{
-    RoutineServices::Install(nullptr);
+    return part;
 }

@@ -3,6 +3,7 @@
 #include "GameRoutineWorlds.h"
 
 #include "AIDirector.h"
+#include "TumboDirector.h"
 #include "BodyMotion.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Character/PlayerLink.h"
@@ -475,6 +476,8 @@ struct TumboParts final : public CompositionPart {
     CompositionPartPtr routineWorlds;
     CompositionPartPtr routineServices;
     CompositionPartPtr objectWorld;
+    // The Tumbos' minds, handed the routine services above.
+    std::unique_ptr<TumboDirectorFactory> minds;
 };
 
 // The host that made the world's Tumbo, which the wiring's queries below
@@ -486,7 +489,7 @@ TumboPlayerHost* WorldHost()
 
 } // namespace
 
-void GameTumboWiring::Install(CompositionPartPtr& slot)
+RoutineServices& GameTumboWiring::Install(CompositionPartPtr& slot)
 {
     TumboParts& part = MadePart<TumboParts>(slot);
     part.player.routineWorlds = &GameRoutineWorlds::Install(part.routineWorlds);
@@ -500,13 +503,14 @@ void GameTumboWiring::Install(CompositionPartPtr& slot)
     InstallTrackerHooks();
     InstallRoutineGame(part.routineGame);
     InstallAudioHooks(part.links);
-    GameRoutineServices::Install(part.routineServices, *part.routineWorlds);
+    RoutineServices& services = GameRoutineServices::Install(part.routineServices, *part.routineWorlds);
     GameObjectRoutineWorld::Install(part.objectWorld, *part.routineWorlds);
     Tumbo::SetPlacementQuery([](const Entity* object) {
         return ObjectPlacementManager::IsActive() && ObjectPlacementManager::GetSelected() == object;
     });
-    const TumboMindFactory mind = AIDirector::GetTumboMindFactory();
-    Tumbo::SetMindFactory(&mind);
+    if (!part.minds)
+        part.minds = std::make_unique<TumboDirectorFactory>(services);
+    Tumbo::SetMindFactory(part.minds.get());
     PhysicsContacts::GetHooks().addLimbImpulse = AddLimbImpulse;
     PhysicsContacts::GetHooks().classifyRigPart = ClassifyRigPart;
     // A ball tracked as a projectile is still flying at its target.
@@ -518,6 +522,7 @@ void GameTumboWiring::Install(CompositionPartPtr& slot)
     };
     InstallRoutineQueries(part.links, *part.player.routineWorlds);
     InstallCharacterLink(part.links);
+    return services;
 }
 
 Tumbo* GameTumboWiring::GetTumbo()

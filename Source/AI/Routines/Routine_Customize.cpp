@@ -58,7 +58,7 @@ int32_t Customize_StateIdle::Update(float)
     // A pick made while the pose is still being taken waits for it.
     if (!world.GetPendingCustomisation(&category, &index) || !InMain(CUSTOMISE_IDLE))
         return 0;
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     const float reaction = ReactionFor(category);
     services.SetParameter("ControlParameters|CustomisationReaction", reaction);
     const bool outfit = category == "customisation_outfit";
@@ -80,7 +80,7 @@ void Customize_StateIdle::HandleInput(const std::string& categoryName, const std
     if (categoryName != "Outfits")
         return;
     const int32_t index = ObjectRoutineWorld::Get().GetOutfitIndex(item);
-    RoutineServices::Get().SetParameter("ControlParameters|CustomisationOutfitBuyIndex",
+    Services().SetParameter("ControlParameters|CustomisationOutfitBuyIndex",
                                         index >= 0 && index < kOutfitAnimations ? static_cast<float>(index) : 0.0f);
     Send("CustomiseReactionBuyOutfit");
 }
@@ -142,5 +142,5 @@ void Routine_Customize::BackgroundUpdate(float)
     AIDirector& director = *GetDirector();
     if (director.GetCurrentRoutineKind() != -1 && director.GetCurrentRoutine() != this &&
         ObjectRoutineWorld::Get().IsCustomisationMode())
-        director.RequestCustomize(RoutineServices::Get().GetPosition());
+        director.RequestCustomize(Services().GetPosition());
 }

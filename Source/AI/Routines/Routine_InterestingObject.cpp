@@ -66,7 +66,7 @@ void Routine_InterestingObject::OnDeactivate()
 void Routine_InterestingObject::OnStopRequested()
 {
     if (m_state == 0) {
-        RoutineServices::Get().StopNavigator();
+        Services().StopNavigator();
         m_state = 3;
     } else if (m_state == 1) {
         m_state = 2;
@@ -95,7 +95,7 @@ void Routine_InterestingObject::Update(float dt)
             SetDone();
         return;
     }
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     switch (m_state) {
     case 0: {
         QMP::Vector3 p;
@@ -157,7 +157,7 @@ void Routine_InterestingObject::GrabStep()
     if (!m_object || !world.GetGrabPoint(m_object, 0, &point))
         return;
     p = point.position;
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     const QMP::Vector3 h = world.GetJointPosition(ObjectRoutineWorld::kHip);
     const float dx = h.x - p.x;
     const float dz = h.z - p.z;

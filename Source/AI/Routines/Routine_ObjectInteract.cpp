@@ -57,7 +57,7 @@ bool Routine_ObjectInteract::FindGrabSpot(QMP::Vector3* outSpot, QMP::Vector3* o
     if (!m_object)
         return false;
     const ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     const QMP::Vector3 here = services.GetPosition();
     const int32_t count = world.CountGrabPoints(m_object);
     bool found = false;
@@ -103,7 +103,7 @@ bool Routine_ObjectInteract::FindGrabSpot(QMP::Vector3* outSpot, QMP::Vector3* o
 
 void Routine_ObjectInteract::OnActivate()
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     services.StopNavigator();
     m_state = kApproach;
     m_idleTime = m_spinTime = m_dragElapsed = 0.0f;
@@ -116,7 +116,7 @@ void Routine_ObjectInteract::OnActivate()
 void Routine_ObjectInteract::OnDeactivate()
 {
     Send("StopSpin");
-    RoutineServices::Get().SetParameter("ControlParameters|SpinSpeed", 0.0f);
+    Services().SetParameter("ControlParameters|SpinSpeed", 0.0f);
     ReleaseJoints();
     if (m_object)
         ObjectRoutineWorld::Get().SetContactReport(m_object, false);
@@ -126,7 +126,7 @@ void Routine_ObjectInteract::OnDeactivate()
 void Routine_ObjectInteract::OnStopRequested()
 {
     if (m_state <= kApproach) {
-        RoutineServices::Get().StopNavigator();
+        Services().StopNavigator();
         m_state = kDone;
     } else if (m_state == kStartSpin || m_state == kSpinning) {
         m_spinTime = kMaxSpinTime;
@@ -137,7 +137,7 @@ void Routine_ObjectInteract::OnStopRequested()
 
 void Routine_ObjectInteract::Update(float dt)
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
     switch (m_state) {
     case kApproach: {
@@ -212,7 +212,7 @@ void Routine_ObjectInteract::Update(float dt)
 
 void Routine_ObjectInteract::Spin(float dt)
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     const ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
     if (InMain(IDLE_IDLE))
         m_idleTime += dt;
@@ -254,7 +254,7 @@ void Routine_ObjectInteract::Spin(float dt)
 
 void Routine_ObjectInteract::Drag(float dt)
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
     m_dragElapsed += dt;
     if (m_dragElapsed > kDragTime || !m_object) {
@@ -307,7 +307,7 @@ bool Routine_ObjectInteract::OnContact(const Contact& contact)
         Send("React");
         m_state = kDragged;
     }
-    if (hand && RoutineServices::Get().HasSampledEvent(kPushEvent, kPushEvent))
+    if (hand && Services().HasSampledEvent(kPushEvent, kPushEvent))
         world.AddGrabPointSpin(m_object, 0, 0.25f);
     return true;
 }

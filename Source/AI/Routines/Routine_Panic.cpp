@@ -103,7 +103,7 @@ DynamicObject* Routine_Panic::FindCover(const QMP::Vector3& from) const
 void Routine_Panic::ChoosePlace()
 {
     const ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
-    const QMP::Vector3 c = RoutineServices::Get().GetPosition();
+    const QMP::Vector3 c = Services().GetPosition();
     DynamicObject* cover = m_mode == kCover ? FindCover(c) : nullptr;
     ObjectRoutineWorld::Bounds box;
     if (cover && world.GetBounds(cover, &box)) {
@@ -175,7 +175,7 @@ void Routine_Panic::OnActivate()
 
 void Routine_Panic::OnDeactivate()
 {
-    RoutineServices::Get().SetParameter("ControlParameters|ScrambleAmount", 0.0f);
+    Services().SetParameter("ControlParameters|ScrambleAmount", 0.0f);
     DropSpawnedCover();
     m_cover = nullptr;
     m_placeValid = false;
@@ -194,14 +194,14 @@ void Routine_Panic::OnStopRequested()
 
 void Routine_Panic::StartRun()
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     services.GoTo(m_place, m_placeFacing, m_mode == kCover ? kRunToCover : kRunThroughObjects);
     services.SetParameter("ControlParameters|ScrambleAmount", 1.0f);
 }
 
 void Routine_Panic::Update(float dt)
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
     if (IsStopRequested())
         OnStopRequested();
