@@ -1097,7 +1097,8 @@ TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnO
         for (int32_t hand = 0; hand < 2; ++hand) {
             QMP::Vector3 onHand;
             QMP::Vector3 onDeck;
-            if (GameObjectRoutineWorld::GetHandJointEnds(spin->GetJoint(hand), &onHand, &onDeck))
+            if (GameObjectRoutineWorld::GetHandJointEnds(run.director->GetObjectWorld(), spin->GetJoint(hand), &onHand,
+                                                         &onDeck))
                 gaps.push_back(std::hypot(onHand.x - onDeck.x, onHand.y - onDeck.y, onHand.z - onDeck.z));
         }
     }
@@ -1188,7 +1189,9 @@ TEST(RoutinesGameTest, AGrabbableCartAskedForIsWalkedUpToAndTakenByBothHands)
         for (int32_t hand = 0; hand < 2; ++hand) {
             QMP::Vector3 onHand;
             QMP::Vector3 onBar;
-            ASSERT_TRUE(GameObjectRoutineWorld::GetHandJointEnds(grab->GetJoint(hand), &onHand, &onBar)) << i;
+            ASSERT_TRUE(GameObjectRoutineWorld::GetHandJointEnds(run.director->GetObjectWorld(), grab->GetJoint(hand), &onHand,
+                                                                 &onBar))
+                << i;
             const float gap = std::hypot(onHand.x - onBar.x, onHand.y - onBar.y, onHand.z - onBar.z);
             if (i >= kReach) {
                 near[hand] += gap < 0.1f ? 1 : 0;

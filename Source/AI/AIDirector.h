@@ -18,6 +18,7 @@
 // One per player character; main thread only.
 
 #include "AIRoutine.h"
+#include "ObjectRoutineWorld.h"
 #include "RoutineServices.h"
 
 #include "Character/Tumbo/TumboMind.h"
@@ -166,6 +167,10 @@ public:
     // Null: the harmless ones, which a new director starts with.
     void SetServices(RoutineServices* services) { m_services = services ? services : &m_harmlessServices; }
     RoutineServices& GetServices() const { return *m_services; }
+    // What the routines that use the world's objects reach beyond the
+    // services, handed likewise. Null: the harmless one, as a new director's.
+    void SetObjectWorld(ObjectRoutineWorld* world) { m_objectWorld = world ? world : &m_harmlessObjectWorld; }
+    ObjectRoutineWorld& GetObjectWorld() const { return *m_objectWorld; }
     void UnregisterRoutine(AIRoutine* routine);
     std::span<AIRoutine* const> GetRegisteredRoutines() const { return m_routines; }
 
@@ -235,6 +240,8 @@ private:
     CharacterNavigator* m_navigator = nullptr;
     RoutineServices m_harmlessServices;
     RoutineServices* m_services = &m_harmlessServices;
+    ObjectRoutineWorld m_harmlessObjectWorld;
+    ObjectRoutineWorld* m_objectWorld = &m_harmlessObjectWorld;
     AIRoutine* m_stack[kStackCapacity] = {};
     int32_t m_stackCount = 0;
     std::vector<AIRoutine*> m_routines;

@@ -41,6 +41,7 @@ TumboMind* TumboDirectorFactory::Create(Tumbo& character)
     auto* director = new AIDirector(&character, *new TumboSenses(character));
     director->OwnSenses();
     director->SetServices(&m_services);
+    director->SetObjectWorld(&m_objectWorld);
     director->Initialise();
     return director;
 }

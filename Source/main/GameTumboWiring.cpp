@@ -134,7 +134,7 @@ public:
         auto& tumbo = static_cast<Tumbo&>(player);
         // Joints tying its hands to objects, and what it holds, go with the
         // character.
-        GameObjectRoutineWorld::ReleaseAllJoints();
+        GameObjectRoutineWorld::ReleaseAllJoints(*objectWorld);
         GameRoutineWorlds::ReleaseHeldItems(*routineWorlds, tumbo);
         if (navigation.tumbo == &tumbo)
             navigation.Release();
@@ -150,9 +150,11 @@ public:
     }
 
     Navigation navigation;
-    // The routines' worlds, which hold the Tumbo's items: set by Install
-    // before the host is.
+    // The routines' worlds, which hold the Tumbo's items, and the object
+    // routines' world, whose joints go with it: set by Install before the
+    // host is.
     CompositionPart* routineWorlds = nullptr;
+    ObjectRoutineWorld* objectWorld = nullptr;
 };
 
 // --- The player's mind.
@@ -476,7 +478,7 @@ struct TumboParts final : public CompositionPart {
     CompositionPartPtr routineWorlds;
     CompositionPartPtr routineServices;
     CompositionPartPtr objectWorld;
-    // The Tumbos' minds, handed the routine services above.
+    // The Tumbos' minds, handed the routine services and object world above.
     std::unique_ptr<TumboDirectorFactory> minds;
 };
 
@@ -493,6 +495,8 @@ RoutineServices& GameTumboWiring::Install(CompositionPartPtr& slot)
 {
     TumboParts& part = MadePart<TumboParts>(slot);
     part.player.routineWorlds = &GameRoutineWorlds::Install(part.routineWorlds);
+    ObjectRoutineWorld& objectWorld = GameObjectRoutineWorld::Install(part.objectWorld, *part.player.routineWorlds);
+    part.player.objectWorld = &objectWorld;
     GameWorld::SetPlayerHost(&part.player);
 
     AIDirector::Hooks director;
@@ -503,13 +507,12 @@ RoutineServices& GameTumboWiring::Install(CompositionPartPtr& slot)
     InstallTrackerHooks();
     InstallRoutineGame(part.routineGame);
     InstallAudioHooks(part.links);
-    RoutineServices& services = GameRoutineServices::Install(part.routineServices, *part.routineWorlds);
-    GameObjectRoutineWorld::Install(part.objectWorld, *part.routineWorlds);
+    RoutineServices& services = GameRoutineServices::Install(part.routineServices, *part.routineWorlds, objectWorld);
     Tumbo::SetPlacementQuery([](const Entity* object) {
         return ObjectPlacementManager::IsActive() && ObjectPlacementManager::GetSelected() == object;
     });
     if (!part.minds)
-        part.minds = std::make_unique<TumboDirectorFactory>(services);
+        part.minds = std::make_unique<TumboDirectorFactory>(services, objectWorld);
     Tumbo::SetMindFactory(part.minds.get());
     PhysicsContacts::GetHooks().addLimbImpulse = AddLimbImpulse;
     PhysicsContacts::GetHooks().classifyRigPart = ClassifyRigPart;

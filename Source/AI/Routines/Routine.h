@@ -63,6 +63,7 @@ public:
     Tumbo* GetCharacter() const { return m_character; }
     // What the routine reaches outside itself: its director's services.
     RoutineServices& Services() const { return m_director->GetServices(); }
+    ObjectRoutineWorld& ObjectWorld() const { return m_director->GetObjectWorld(); }
     void* GetInterest() const { return m_interest; }
     void SetInterest(void* interest) { m_interest = interest; }
 

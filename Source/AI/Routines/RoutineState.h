@@ -1,7 +1,8 @@
 #pragma once
 
 // RoutineState: a routine's sub-state with its routine's steps at hand. It
-// reaches outside itself only through its routine's services.
+// reaches outside itself only through its routine's services and object
+// world.
 
 #include "AIStateManager.h"
 #include "Routine.h"
@@ -15,4 +16,5 @@ public:
     RoutineState(int32_t index, Routine* routine, Tumbo* character) : AIState(index, routine, character) {}
 
     RoutineServices& Services() const { return GetRoutine()->Services(); }
+    ObjectRoutineWorld& ObjectWorld() const { return GetRoutine()->ObjectWorld(); }
 };

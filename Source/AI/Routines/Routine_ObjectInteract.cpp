@@ -34,7 +34,7 @@ Routine_ObjectInteract::~Routine_ObjectInteract()
 
 void Routine_ObjectInteract::ReleaseJoints()
 {
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    ObjectRoutineWorld& world = ObjectWorld();
     for (uint32_t& joint : m_joints) {
         if (joint != 0)
             world.ReleaseJoint(joint);
@@ -56,7 +56,7 @@ bool Routine_ObjectInteract::FindGrabSpot(QMP::Vector3* outSpot, QMP::Vector3* o
 {
     if (!m_object)
         return false;
-    const ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    const ObjectRoutineWorld& world = ObjectWorld();
     RoutineServices& services = Services();
     const QMP::Vector3 here = services.GetPosition();
     const int32_t count = world.CountGrabPoints(m_object);
@@ -110,7 +110,7 @@ void Routine_ObjectInteract::OnActivate()
     m_holdTime = 3.5f + 2.5f * std::clamp(services.RandomFloat(), 0.0f, 1.0f);
     m_joints[0] = m_joints[1] = 0;
     if (m_object)
-        ObjectRoutineWorld::Get().SetContactReport(m_object, true);
+        ObjectWorld().SetContactReport(m_object, true);
 }
 
 void Routine_ObjectInteract::OnDeactivate()
@@ -119,7 +119,7 @@ void Routine_ObjectInteract::OnDeactivate()
     Services().SetParameter("ControlParameters|SpinSpeed", 0.0f);
     ReleaseJoints();
     if (m_object)
-        ObjectRoutineWorld::Get().SetContactReport(m_object, false);
+        ObjectWorld().SetContactReport(m_object, false);
     m_object = nullptr;
 }
 
@@ -138,7 +138,7 @@ void Routine_ObjectInteract::OnStopRequested()
 void Routine_ObjectInteract::Update(float dt)
 {
     RoutineServices& services = Services();
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    ObjectRoutineWorld& world = ObjectWorld();
     switch (m_state) {
     case kApproach: {
         QMP::Vector3 spot;
@@ -213,7 +213,7 @@ void Routine_ObjectInteract::Update(float dt)
 void Routine_ObjectInteract::Spin(float dt)
 {
     RoutineServices& services = Services();
-    const ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    const ObjectRoutineWorld& world = ObjectWorld();
     if (InMain(IDLE_IDLE))
         m_idleTime += dt;
     else
@@ -255,7 +255,7 @@ void Routine_ObjectInteract::Spin(float dt)
 void Routine_ObjectInteract::Drag(float dt)
 {
     RoutineServices& services = Services();
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    ObjectRoutineWorld& world = ObjectWorld();
     m_dragElapsed += dt;
     if (m_dragElapsed > kDragTime || !m_object) {
         m_state = kDone;
@@ -287,7 +287,7 @@ bool Routine_ObjectInteract::OnContact(const Contact& contact)
 {
     if (!IsActive() || !m_object)
         return true;
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    ObjectRoutineWorld& world = ObjectWorld();
     const bool hand = contact.limbType == kArmLimb && contact.part == ObjectRoutineWorld::kLimbEnd;
     // Only a hand takes hold: a foot or the trunk passing through the low
     // deck would tie that part, and leave a hand free, to the turning deck.

@@ -72,7 +72,7 @@ Routine_OnHighPlace::~Routine_OnHighPlace()
 {
     HideMarker();
     if (m_destinationInterest != 0)
-        ObjectRoutineWorld::Get().UnregisterInterest(m_destinationInterest);
+        ObjectWorld().UnregisterInterest(m_destinationInterest);
 }
 
 void Routine_OnHighPlace::Prepare(const RoutineRequest& request)
@@ -100,19 +100,19 @@ void Routine_OnHighPlace::HideMarker()
     if (!m_markerShown)
         return;
     m_markerShown = false;
-    ObjectRoutineWorld::Get().HideMarker();
+    ObjectWorld().HideMarker();
 }
 
 void Routine_OnHighPlace::UpdateHeldObject()
 {
     if (m_standingObject)
-        ObjectRoutineWorld::Get().NotifyStrike(m_standingObject, 0);
+        ObjectWorld().NotifyStrike(m_standingObject, 0);
 }
 
 void Routine_OnHighPlace::ReleaseObject(DynamicObject* other)
 {
     if (m_standingObject && other && other != m_standingObject)
-        ObjectRoutineWorld::Get().NotifyStrike(other, 1);
+        ObjectWorld().NotifyStrike(other, 1);
 }
 
 void Routine_OnHighPlace::OnObjectRemoved(DynamicObject* object)
@@ -128,7 +128,7 @@ void Routine_OnHighPlace::OnActivate()
     SetStarted(true);
     // A removal seen in an earlier activation must not end this one at once.
     m_standingObjectRemoved = false;
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    ObjectRoutineWorld& world = ObjectWorld();
     m_standingObject = world.GetStandingObject();
     if (m_hasPendingTarget) {
         GoToPosition(m_pendingTarget);
@@ -142,7 +142,7 @@ void Routine_OnHighPlace::OnActivate()
 
 void Routine_OnHighPlace::OnDeactivate()
 {
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    ObjectRoutineWorld& world = ObjectWorld();
     if (m_standingObject)
         world.SetRadarMarks(m_standingObject, false, false);
     if (m_destinationInterest != 0)
@@ -161,7 +161,7 @@ void Routine_OnHighPlace::BackgroundUpdate(float dt)
 
 void Routine_OnHighPlace::Update(float dt)
 {
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    ObjectRoutineWorld& world = ObjectWorld();
     if (m_standingObjectRemoved) {
         SetDone();
     } else {
@@ -184,7 +184,7 @@ bool Routine_OnHighPlace::HandleGesture(int32_t gesture)
 {
     if (m_states.GetQueuedCount() == 0)
         return false;
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    ObjectRoutineWorld& world = ObjectWorld();
     DynamicObject* object = world.PickObject(gesture);
     if (object) {
         if (world.GetSpecificationFlag(object, "IgnoreJumpingOnThisObject", false))
@@ -203,7 +203,7 @@ bool Routine_OnHighPlace::HandleGesture(int32_t gesture)
 void Routine_OnHighPlace::GoToPosition(const QMP::Vector3& p)
 {
     RoutineServices& services = Services();
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    ObjectRoutineWorld& world = ObjectWorld();
     m_hasPendingTarget = false;
     services.StopNavigator();
     Send("Stop");
@@ -222,7 +222,7 @@ void Routine_OnHighPlace::GoToPosition(const QMP::Vector3& p)
 
 void Routine_OnHighPlace::GoToObject(DynamicObject* object)
 {
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    ObjectRoutineWorld& world = ObjectWorld();
     ObjectRoutineWorld::Bounds bounds;
     const QMP::Vector3 centre =
         world.GetBounds(object, &bounds) ? bounds.centre : Services().GetObjectPosition(object);
@@ -260,9 +260,9 @@ void Routine_OnHighPlace::TurnAwayAndRest(const QMP::Vector3& towards)
 
 // --- Walk to the edge.
 
-bool OnHighPlaceState_WalkToEdge::FindEdge(const QMP::Vector3& s, const QMP::Vector3& f, QMP::Vector3* outEdge)
+bool OnHighPlaceState_WalkToEdge::FindEdge(const ObjectRoutineWorld& world, const QMP::Vector3& s,
+                                           const QMP::Vector3& f, QMP::Vector3* outEdge)
 {
-    const ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
     QMP::Vector3 probe(s.x + 0.15f * f.x, s.y + 0.15f, s.z + 0.15f * f.z, 1.0f);
     const float originX = probe.x;
     const float originZ = probe.z;
@@ -288,7 +288,7 @@ bool OnHighPlaceState_WalkToEdge::FindEdge(const QMP::Vector3& s, const QMP::Vec
 int32_t OnHighPlaceState_WalkToEdge::Enter()
 {
     m_direction = FlatForward(Services());
-    if (FindEdge(Services().GetPosition(), m_direction, &m_edge))
+    if (FindEdge(ObjectWorld(), Services().GetPosition(), m_direction, &m_edge))
         return 1;
     m_owner->TurnAwayAndRest(QMP::Vector3(0.0f, 0.0f, 100.0f, 1.0f));
     return 0;
@@ -303,7 +303,7 @@ int32_t OnHighPlaceState_WalkToEdge::Update(float dt)
     }
     services.UpdateNavigator(dt);
     // Something in front of the head: the way to the edge is blocked.
-    const ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    const ObjectRoutineWorld& world = ObjectWorld();
     const QMP::Vector3 head = world.GetJointPosition(ObjectRoutineWorld::kHeadTop);
     const QMP::Vector3 ankle = world.GetJointPosition(ObjectRoutineWorld::kLeftAnkle);
     const float probe = 0.6f * (head.y - ankle.y);
@@ -345,7 +345,7 @@ int32_t OnHighPlaceState_Jump::Update(float)
     DynamicObject* object = m_owner->GetStandingObject();
     if (!object)
         return 0;
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    ObjectRoutineWorld& world = ObjectWorld();
     world.SetRadarMarks(object, true, true);
     // The take-off kicks what the character leaves backwards.
     const QMP::Vector3 f = FlatForward(Services());

@@ -112,8 +112,10 @@ public:
     {
     }
     // The edge ahead of `start` along the horizontal unit `forward`: a point
-    // beyond the first down ray that finds nothing. False without one.
-    static bool FindEdge(const QMP::Vector3& start, const QMP::Vector3& forward, QMP::Vector3* outEdge);
+    // beyond the first down ray into the world that finds nothing. False
+    // without one.
+    static bool FindEdge(const ObjectRoutineWorld& world, const QMP::Vector3& start, const QMP::Vector3& forward,
+                         QMP::Vector3* outEdge);
 
     int32_t Enter() override;
     int32_t Update(float dt) override;
