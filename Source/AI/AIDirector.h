@@ -29,6 +29,7 @@
 #include <vector>
 
 class CharacterNavigator;
+class RoutineGame;
 class Tumbo;
 struct TavJSONValue;
 
@@ -171,6 +172,10 @@ public:
     // services, handed likewise. Null: the harmless one, as a new director's.
     void SetObjectWorld(ObjectRoutineWorld* world) { m_objectWorld = world ? world : &m_harmlessObjectWorld; }
     ObjectRoutineWorld& GetObjectWorld() const { return *m_objectWorld; }
+    // What the Idle and Recovery routines ask of the game above them (not
+    // owned; it outlives the director or is handed again). Null: none.
+    void SetGame(RoutineGame* game) { m_game = game; }
+    RoutineGame* GetGame() const { return m_game; }
     void UnregisterRoutine(AIRoutine* routine);
     std::span<AIRoutine* const> GetRegisteredRoutines() const { return m_routines; }
 
@@ -242,6 +247,7 @@ private:
     RoutineServices* m_services = &m_harmlessServices;
     ObjectRoutineWorld m_harmlessObjectWorld;
     ObjectRoutineWorld* m_objectWorld = &m_harmlessObjectWorld;
+    RoutineGame* m_game = nullptr;
     AIRoutine* m_stack[kStackCapacity] = {};
     int32_t m_stackCount = 0;
     std::vector<AIRoutine*> m_routines;

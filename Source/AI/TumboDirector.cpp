@@ -42,6 +42,7 @@ TumboMind* TumboDirectorFactory::Create(Tumbo& character)
     director->OwnSenses();
     director->SetServices(&m_services);
     director->SetObjectWorld(&m_objectWorld);
+    director->SetGame(&m_game);
     director->Initialise();
     return director;
 }

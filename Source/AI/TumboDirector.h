@@ -2,20 +2,22 @@
 
 // TumboDirectorFactory: the program's mind of each Tumbo it makes, an AI
 // director whose senses read the character's network and controller and
-// whose routines reach the game through the services and object world it
-// was handed.
+// whose routines reach the game through the services, object world and
+// game it was handed.
 
 #include "Character/Tumbo/TumboMind.h"
 
 class ObjectRoutineWorld;
+class RoutineGame;
 class RoutineServices;
 
 class TumboDirectorFactory final : public TumboMindFactory {
 public:
-    // `services`, `objectWorld`: the routines' services and object world of
-    // every director made here (not owned; they outlive the directors).
-    TumboDirectorFactory(RoutineServices& services, ObjectRoutineWorld& objectWorld)
-        : m_services(services), m_objectWorld(objectWorld)
+    // `services`, `objectWorld`, `game`: the routines' services, object
+    // world and game of every director made here (not owned; they outlive
+    // the directors).
+    TumboDirectorFactory(RoutineServices& services, ObjectRoutineWorld& objectWorld, RoutineGame& game)
+        : m_services(services), m_objectWorld(objectWorld), m_game(game)
     {
     }
 
@@ -25,4 +27,5 @@ public:
 private:
     RoutineServices& m_services;
     ObjectRoutineWorld& m_objectWorld;
+    RoutineGame& m_game;
 };

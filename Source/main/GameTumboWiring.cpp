@@ -270,9 +270,9 @@ public:
         ResourceSources::AwardXp(amount, reason, position, static_cast<uint32_t>(flags), 1);
     }
 };
-void InstallRoutineGame(ProgramRoutineGame& game)
+
+void InstallInterestHooks()
 {
-    RoutineGame::Install(&game);
     // The Tumbo looks at the camera, and at a deflect ball the more keenly
     // the better its Deflect routine has become at them.
     TumboInterestHost::Hooks interests;
@@ -478,7 +478,7 @@ struct TumboParts final : public CompositionPart {
     CompositionPartPtr routineWorlds;
     CompositionPartPtr routineServices;
     CompositionPartPtr objectWorld;
-    // The Tumbos' minds, handed the routine services and object world above.
+    // The Tumbos' minds, handed the routine game, services and object world.
     std::unique_ptr<TumboDirectorFactory> minds;
 };
 
@@ -505,14 +505,14 @@ RoutineServices& GameTumboWiring::Install(CompositionPartPtr& slot)
     director.minigameMessage = TellMinigame;
     AIDirector::SetHooks(director);
     InstallTrackerHooks();
-    InstallRoutineGame(part.routineGame);
+    InstallInterestHooks();
     InstallAudioHooks(part.links);
     RoutineServices& services = GameRoutineServices::Install(part.routineServices, *part.routineWorlds, objectWorld);
     Tumbo::SetPlacementQuery([](const Entity* object) {
         return ObjectPlacementManager::IsActive() && ObjectPlacementManager::GetSelected() == object;
     });
     if (!part.minds)
-        part.minds = std::make_unique<TumboDirectorFactory>(services, objectWorld);
+        part.minds = std::make_unique<TumboDirectorFactory>(services, objectWorld, part.routineGame);
     Tumbo::SetMindFactory(part.minds.get());
     PhysicsContacts::GetHooks().addLimbImpulse = AddLimbImpulse;
     PhysicsContacts::GetHooks().classifyRigPart = ClassifyRigPart;

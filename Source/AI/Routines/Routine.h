@@ -64,6 +64,8 @@ public:
     // What the routine reaches outside itself: its director's services.
     RoutineServices& Services() const { return m_director->GetServices(); }
     ObjectRoutineWorld& ObjectWorld() const { return m_director->GetObjectWorld(); }
+    // Null without a game.
+    RoutineGame* Game() const { return m_director->GetGame(); }
     void* GetInterest() const { return m_interest; }
     void SetInterest(void* interest) { m_interest = interest; }
 

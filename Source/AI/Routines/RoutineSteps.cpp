@@ -18,8 +18,8 @@ RoutineSteps::WalkResult RoutineSteps::MoveOutcome(const RoutineServices& servic
     return IsAt(services, spot, facing) || services.HasNavigatorArrived() ? WalkResult::kArrived : WalkResult::kFailed;
 }
 
-RoutineSteps::WalkResult RoutineSteps::Walk(RoutineServices& services, const QMP::Vector3& spot, const QMP::Vector3& facing,
-                                            uint32_t flags, float dt, int32_t routineKind)
+RoutineSteps::WalkResult RoutineSteps::Walk(RoutineServices& services, const QMP::Vector3& spot,
+                                            const QMP::Vector3& facing, uint32_t flags, float dt, int32_t routineKind)
 {
     if (services.GetNavigatorState() == -1) {
         services.GoTo(spot, facing, flags);

@@ -92,8 +92,8 @@ enum class WalkResult { kWalking, kArrived, kFailed };
 // settled at the reachable point nearest it; failed (the navigator stopped,
 // with one message) when the move is over anywhere else: no path, or no
 // headway. A routine ends or goes on without the spot then; it never waits.
-WalkResult Walk(RoutineServices& services, const QMP::Vector3& spot, const QMP::Vector3& facing, uint32_t flags, float dt,
-                int32_t routineKind);
+WalkResult Walk(RoutineServices& services, const QMP::Vector3& spot, const QMP::Vector3& facing, uint32_t flags,
+                float dt, int32_t routineKind);
 // What a move the navigator reports over (state 2) came to, for routines
 // that step the navigator themselves: arrived or failed as for Walk (a
 // failed move is not stopped here).
