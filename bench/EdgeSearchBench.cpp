@@ -2,10 +2,10 @@
 // platform wider than the search reaches, so the forward ray finds nothing
 // and all 1000 down rays hit the top; against a plain baseline in the same
 // run: the same 1001 rays cast straight on the physics layer's scene. The
-// routine reaches the scene through the installed object world, as in the
+// routine reaches the scene through the object world it is handed, as in the
 // program (a virtual call and the ray's filter per ray). Goal: at most 1.1x.
 
-#include "Routines/ObjectRoutineWorld.h"
+#include "ObjectRoutineWorld.h"
 #include "Routines/Routine_OnHighPlace.h"
 
 #include "platform/physics/Material.h"
@@ -77,15 +77,13 @@ void BM_EdgeSearchWorstCase(benchmark::State& state)
 {
     Stage stage;
     SceneWorld world(*stage.scene);
-    ObjectRoutineWorld::Install(&world);
     const QMP::Vector3 start(0.0f, 1.7f, 0.0f, 1.0f);
     const QMP::Vector3 forward(0.0f, 0.0f, 1.0f, 0.0f);
     QMP::Vector3 edge;
     for (auto _ : state) {
-        const bool found = OnHighPlaceState_WalkToEdge::FindEdge(start, forward, &edge);
+        const bool found = OnHighPlaceState_WalkToEdge::FindEdge(world, start, forward, &edge);
         benchmark::DoNotOptimize(found);
     }
-    ObjectRoutineWorld::Install(nullptr);
     state.SetItemsProcessed(state.iterations() * 1001);
 }
 BENCHMARK(BM_EdgeSearchWorstCase);

@@ -47,7 +47,7 @@
 #include "Camera/Camera.h"
 #include "Interactions/InteractionList.h"
 #include "Entity/Physics/PhysicsEntity.h"
-#include "Routines/RoutineServices.h"
+#include "RoutineServices.h"
 #include "Routines/Routine_BallTap.h"
 #include "Routines/Routine_BucketOnHead.h"
 #include "Routines/Routine_Deflect.h"
@@ -93,20 +93,20 @@ public:
     std::vector<std::pair<std::string, float>> parameters;
 };
 
-struct RoutineGame {
+struct RoutineGameRun {
     // By default the returning player's start with the Tumbo at its entry
     // (chance second 1), whose start scene is over within a few refreshes
     // where the walk-on's takes a few hundred.
-    explicit RoutineGame(const tavtest::HeadlessGameSettings& settings = {.chanceSecond = 1}) : game(settings) {}
+    explicit RoutineGameRun(const tavtest::HeadlessGameSettings& settings = {.chanceSecond = 1}) : game(settings) {}
     // A test that stops early (a failed ASSERT) never reaches Stop(): the
     // network must still let go of the log before the log goes.
-    ~RoutineGame()
+    ~RoutineGameRun()
     {
         if (tumbo)
             tumbo->SetNetworkObserver(nullptr);
     }
-    RoutineGame(const RoutineGame&) = delete;
-    RoutineGame& operator=(const RoutineGame&) = delete;
+    RoutineGameRun(const RoutineGameRun&) = delete;
+    RoutineGameRun& operator=(const RoutineGameRun&) = delete;
     tavtest::HeadlessGame game;
     Tumbo* tumbo = nullptr;
     AIDirector* director = nullptr;
@@ -166,7 +166,7 @@ struct RoutineGame {
 
 TEST(RoutinesGameTest, RequestedRoutinesSendTheirNetworkRequests)
 {
-    RoutineGame run;
+    RoutineGameRun run;
     ASSERT_TRUE(run.Start());
     ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
 
@@ -200,7 +200,7 @@ TEST(RoutinesGameTest, RequestedRoutinesSendTheirNetworkRequests)
 // and each comes back to the standing idle.
 TEST(RoutinesGameTest, TheRoutinesRequestsPlayTheirStatesAndComeBackToTheIdle)
 {
-    RoutineGame run;
+    RoutineGameRun run;
     ASSERT_TRUE(run.Start());
     ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
     auto stepUntilFlag = [&](uint32_t flag, int32_t frames) {
@@ -243,7 +243,7 @@ TEST(RoutinesGameTest, TheRoutinesRequestsPlayTheirStatesAndComeBackToTheIdle)
 // down, without a leap, and stands idle again.
 TEST(RoutinesGameTest, ThePressupsGoDownOntoTheHandsAndComeBackUpWhereTheyStarted)
 {
-    RoutineGame run;
+    RoutineGameRun run;
     ASSERT_TRUE(run.Start());
     ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
     const auto [at, facing] = run.Pose();
@@ -314,7 +314,7 @@ TEST(RoutinesGameTest, ThePressupsGoDownOntoTheHandsAndComeBackUpWhereTheyStarte
 // lasts, and gets up again without a leap when it ends.
 TEST(RoutinesGameTest, ScrubbingTheFloorKneelsOnAllFoursWithTheHandGoingRound)
 {
-    RoutineGame run;
+    RoutineGameRun run;
     ASSERT_TRUE(run.Start());
     ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
     const auto [at, facing] = run.Pose();
@@ -372,7 +372,7 @@ TEST(RoutinesGameTest, ScrubbingTheFloorKneelsOnAllFoursWithTheHandGoingRound)
 // knocks the Tumbo over, and each ends standing idle where it began.
 TEST(RoutinesGameTest, TheBumblosOwnIdlesSquatStandOnTheHandsAndBalanceOnOneFoot)
 {
-    RoutineGame run;
+    RoutineGameRun run;
     ASSERT_TRUE(run.Start());
     ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
     AnimNetworkInstance* instance = run.tumbo->GetNetworkInstance();
@@ -457,7 +457,7 @@ TEST(RoutinesGameTest, TheBumblosOwnIdlesSquatStandOnTheHandsAndBalanceOnOneFoot
 // camera and holds its hand up there.
 TEST(RoutinesGameTest, TheHighFiveIsGivenAtASpotBeforeTheCamera)
 {
-    RoutineGame run;
+    RoutineGameRun run;
     ASSERT_TRUE(run.Start());
     const QMP::Vector3 from = run.tumbo->GetRootPosition();
     const Camera* camera = CameraUtilities::GetMainCamera();
@@ -473,7 +473,7 @@ TEST(RoutinesGameTest, TheHighFiveIsGivenAtASpotBeforeTheCamera)
 
 TEST(RoutinesGameTest, TheTemplesRoutinesEndAtOnceInTheCourtyard)
 {
-    RoutineGame run;
+    RoutineGameRun run;
     ASSERT_TRUE(run.Start());
     const auto [at, facing] = run.Pose();
     run.director->RequestMeditate(at, facing);
@@ -493,7 +493,7 @@ TEST(RoutinesGameTest, TheTemplesRoutinesEndAtOnceInTheCourtyard)
 
 // A trampoline set down 2.2 m before the Tumbo, in place of the courtyard's
 // own (which stands far off), and settled.
-DynamicObject* PlaceTrampolineAhead(RoutineGame& run)
+DynamicObject* PlaceTrampolineAhead(RoutineGameRun& run)
 {
     if (DynamicObject* courtyard = DynamicObject::FindBySpecName("Trampoline"))
         courtyard->Destroy(0);
@@ -514,7 +514,7 @@ DynamicObject* PlaceTrampolineAhead(RoutineGame& run)
 // routine type 1 (the trampoline's) and the climb's state plays.
 TEST(RoutinesGameTest, ATrampolineAskedForIsWalkedUpToAndClimbedOn)
 {
-    RoutineGame run;
+    RoutineGameRun run;
     ASSERT_TRUE(run.Start());
     DynamicObject* trampoline = PlaceTrampolineAhead(run);
     ASSERT_NE(trampoline, nullptr);
@@ -587,7 +587,7 @@ struct MinigameMessages {
 TEST(RoutinesGameTest, ATrampolineClimbedOnIsBouncedOnHigherByThirds)
 {
     // The walk-on start, which its measures were taken from.
-    RoutineGame run({.chanceSecond = 0});
+    RoutineGameRun run({.chanceSecond = 0});
     ASSERT_TRUE(run.Start());
     DynamicObject* trampoline = PlaceTrampolineAhead(run);
     ASSERT_NE(trampoline, nullptr);
@@ -700,7 +700,7 @@ TEST(RoutinesGameTest, ATrampolineClimbedOnIsBouncedOnHigherByThirds)
 TEST(RoutinesGameTest, TheDeflectTrainingWalksTheTumboToItsSpotAndStartsTheStance)
 {
     constexpr float kClearX = 0.5f;
-    RoutineGame run;
+    RoutineGameRun run;
     ASSERT_TRUE(run.Start());
     const QMP::Vector3 hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
     kinetratesting::carryBody(*run.tumbo, QMP::Vector3(kClearX - hips.x, 0.0f, -1.5f - hips.z, 0.0f));
@@ -757,7 +757,7 @@ std::vector<DynamicObject*> Barrels()
 // barrel goes with the panic; a second request leaves one barrel.
 TEST(RoutinesGameTest, APanicPutsOneBarrelDownBesideTheFartherSpotForAsLongAsItLasts)
 {
-    RoutineGame run({.chanceSecond = 1});
+    RoutineGameRun run({.chanceSecond = 1});
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(Barrels().empty());
     const auto [at, facing] = run.Pose();
@@ -807,7 +807,7 @@ float Flat(const QMP::Vector3& a, float x, float z)
 TEST(RoutinesGameTest, APanicWithoutCoverRunsToTheFartherSpotHidesThreeSecondsAndLeavesNothingChanged)
 {
     // The walk-on start, which its measures were taken from.
-    RoutineGame run({.chanceSecond = 0});
+    RoutineGameRun run({.chanceSecond = 0});
     ASSERT_TRUE(run.Start());
     const auto [at, facing] = run.Pose();
     const float spotX = std::hypot(at.x + 4.0f, at.z + 2.0f) < std::hypot(at.x - 4.0f, at.z + 2.0f) ? 4.0f : -4.0f;
@@ -863,7 +863,7 @@ TEST(RoutinesGameTest, APanicWithoutCoverRunsToTheFartherSpotHidesThreeSecondsAn
 // is put down.
 TEST(RoutinesGameTest, APanicRunsTheTumboBehindTheNearestCoverWhereItHides)
 {
-    RoutineGame run;
+    RoutineGameRun run;
     ASSERT_TRUE(run.Start());
     const auto [at, facing] = run.Pose();
     const float p[3] = {at.x + 1.2f, 0.3f, at.z + 0.3f};
@@ -893,7 +893,7 @@ TEST(RoutinesGameTest, APanicRunsTheTumboBehindTheNearestCoverWhereItHides)
 // routine runs, and no longer afterwards.
 TEST(RoutinesGameTest, AnObjectInteractRequestWalksTheTumboToTheRoundaboutsHandleAndStartsTheSpin)
 {
-    RoutineGame run;
+    RoutineGameRun run;
     ASSERT_TRUE(run.Start());
     const auto [at, facing] = run.Pose();
     DynamicObjectSpecification* spec =
@@ -963,7 +963,7 @@ float Wrapped(float angle)
 // The object of that file set down `ahead` metres before the Tumbo, where
 // it stands, turned so that its local +z faces the Tumbo; null when the
 // Tumbo faces no way across the ground or the object cannot be made.
-DynamicObject* SetDownBefore(const RoutineGame& run, const char* path, float ahead)
+DynamicObject* SetDownBefore(const RoutineGameRun& run, const char* path, float ahead)
 {
     const auto [at, facing] = run.Pose();
     const float across = std::hypot(facing.x, facing.z);
@@ -993,7 +993,7 @@ DynamicObject* SetDownBefore(const RoutineGame& run, const char* path, float ahe
 // the roundabout's contacts are no longer reported.
 TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnOnceItHasSpunLongEnough)
 {
-    RoutineGame run;
+    RoutineGameRun run;
     ASSERT_TRUE(run.Start());
     const QMP::Vector3 at = run.Pose().first;
     // The grab spot lies 0.24 m before the handle's face (its hand reach in
@@ -1097,7 +1097,8 @@ TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnO
         for (int32_t hand = 0; hand < 2; ++hand) {
             QMP::Vector3 onHand;
             QMP::Vector3 onDeck;
-            if (GameObjectRoutineWorld::GetHandJointEnds(spin->GetJoint(hand), &onHand, &onDeck))
+            if (GameObjectRoutineWorld::GetHandJointEnds(run.director->GetObjectWorld(), spin->GetJoint(hand), &onHand,
+                                                         &onDeck))
                 gaps.push_back(std::hypot(onHand.x - onDeck.x, onHand.y - onDeck.y, onHand.z - onDeck.z));
         }
     }
@@ -1142,7 +1143,7 @@ TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnO
 // go of the cart.
 TEST(RoutinesGameTest, AGrabbableCartAskedForIsWalkedUpToAndTakenByBothHands)
 {
-    RoutineGame run;
+    RoutineGameRun run;
     ASSERT_TRUE(run.Start());
     // Its bar (local +z) toward the Tumbo, 1.24 m ahead.
     DynamicObject* cart = SetDownBefore(run, "Media/Objects/PullCart/PullCart.spec", 1.6f);
@@ -1188,7 +1189,8 @@ TEST(RoutinesGameTest, AGrabbableCartAskedForIsWalkedUpToAndTakenByBothHands)
         for (int32_t hand = 0; hand < 2; ++hand) {
             QMP::Vector3 onHand;
             QMP::Vector3 onBar;
-            ASSERT_TRUE(GameObjectRoutineWorld::GetHandJointEnds(grab->GetJoint(hand), &onHand, &onBar)) << i;
+            const ObjectRoutineWorld& world = run.director->GetObjectWorld();
+            ASSERT_TRUE(GameObjectRoutineWorld::GetHandJointEnds(world, grab->GetJoint(hand), &onHand, &onBar)) << i;
             const float gap = std::hypot(onHand.x - onBar.x, onHand.y - onBar.y, onHand.z - onBar.z);
             if (i >= kReach) {
                 near[hand] += gap < 0.1f ? 1 : 0;
@@ -1268,7 +1270,7 @@ struct VariationSlotCase {
 // once where the Tumbo stands.
 TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
 {
-    RoutineGame run;
+    RoutineGameRun run;
     ASSERT_TRUE(run.Start());
     ASSERT_NE(VariationTracker::GetInstance(), nullptr);
     // A player past the walk-through: no tutorial holds the variations back.
@@ -1343,7 +1345,7 @@ TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
 // and stands again once it is awake.
 TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagWhereItSleepsUntilWoken)
 {
-    RoutineGame run({.chanceSecond = 1});
+    RoutineGameRun run({.chanceSecond = 1});
     // The profile's animals left out: wandering the playground well clear
     // of the bag, they touch nothing of the Tumbo's, but their bodies in the
     // physics scene change the order the Tumbo's contacts are solved in, and
@@ -1442,7 +1444,7 @@ TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagWhereItSleepsUn
 // on its feet.
 TEST(RoutinesGameTest, TheTapScreenRoutineWalksUpToTheCameraAndTapsTheScreen)
 {
-    RoutineGame run;
+    RoutineGameRun run;
     ASSERT_TRUE(run.Start());
     ASSERT_NE(VariationTracker::GetInstance(), nullptr);
     ASSERT_FALSE(TutorialManager::IsRunning());
@@ -1495,8 +1497,8 @@ constexpr int kPlayHeight = 320;
 
 // A game with a screen large enough to aim a finger at the Tumbo's parts,
 // its camera framing the courtyard as the game begins.
-struct PlayAlongGame : RoutineGame {
-    PlayAlongGame() : RoutineGame({.pixelWidth = kPlayWidth, .pixelHeight = kPlayHeight, .overlay = false}) {}
+struct PlayAlongGame : RoutineGameRun {
+    PlayAlongGame() : RoutineGameRun({.pixelWidth = kPlayWidth, .pixelHeight = kPlayHeight, .overlay = false}) {}
     bool Begin()
     {
         if (!Start())
@@ -1553,7 +1555,7 @@ TEST(RoutinesGameTest, ABallTapServesABallThatATapSendsBackAndAMissEnds)
     ASSERT_TRUE(run.Begin());
     auto* ballTap = run.Routine<Routine_BallTap>(RoutineKind::kBallTap);
     ASSERT_NE(ballTap, nullptr);
-    const QMP::Vector3 camera = RoutineServices::Get().GetCameraPosition();
+    const QMP::Vector3 camera = run.director->GetServices().GetCameraPosition();
     run.director->PushRoutine(RoutineKind::kBallTap);
     ASSERT_TRUE(run.StepUntil([&] { return ballTap->GetState() == Routine_BallTap::kJuggling; }, 3600))
         << "state " << ballTap->GetState();
@@ -1836,7 +1838,7 @@ TEST(RoutinesGameTest, SparringCountsATapOnTheShownHandAndATapOnTheHeadEndsIt)
     ASSERT_TRUE(run.Begin());
     auto* sparring = run.Routine<Routine_Sparring>(RoutineKind::kSparring);
     ASSERT_NE(sparring, nullptr);
-    const QMP::Vector3 camera = RoutineServices::Get().GetCameraPosition();
+    const QMP::Vector3 camera = run.director->GetServices().GetCameraPosition();
     run.director->PushRoutine(RoutineKind::kSparring);
     const auto showing = [&] {
         return sparring->GetState() == Routine_Sparring::kWaiting &&
@@ -1890,7 +1892,7 @@ TEST(RoutinesGameTest, SparringCountsATapOnTheShownHandAndATapOnTheHeadEndsIt)
 // beside the crate.
 TEST(RoutinesGameTest, StoodOnAHighCrateItTakesTheFlipStanceAndATappedSpotSendsItDown)
 {
-    RoutineGame run({.chanceSecond = 1});
+    RoutineGameRun run({.chanceSecond = 1});
     // The profile's animals left out: as with the wake-up on the bag, their
     // bodies in the physics scene change how the Tumbo's contacts are solved
     // though none comes near it, and now and then the flip then leaves the
@@ -1982,7 +1984,7 @@ namespace {
 // and is back in Idle.
 TEST(RoutinesGameTest, AtTheWardrobeTheTumboReactsToAPickedOutfitAndLeavesThePoseWhenDressingEnds)
 {
-    RoutineGame run;
+    RoutineGameRun run;
     ASSERT_TRUE(run.Start());
     ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
     const InventoryCatalogue::Item* outfit = SubScreenInventory::GetCatalogue().FindItem("suittype2");
@@ -2037,7 +2039,7 @@ TEST(RoutinesGameTest, AtTheWardrobeTheTumboReactsToAPickedOutfitAndLeavesThePos
 // where it burst) scares it into the panic run; one farther off does not.
 TEST(RoutinesGameTest, ABalloonBurstingCloseToTheIdleTumboStartsThePanic)
 {
-    RoutineGame run;
+    RoutineGameRun run;
     ASSERT_TRUE(run.Start());
     ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
     const QMP::Vector3 hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();

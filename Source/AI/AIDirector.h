@@ -18,6 +18,8 @@
 // One per player character; main thread only.
 
 #include "AIRoutine.h"
+#include "ObjectRoutineWorld.h"
+#include "RoutineServices.h"
 
 #include "Character/Tumbo/TumboMind.h"
 #include "QMP/Vector3.h"
@@ -27,6 +29,7 @@
 #include <vector>
 
 class CharacterNavigator;
+class RoutineGame;
 class Tumbo;
 struct TavJSONValue;
 
@@ -114,9 +117,6 @@ public:
     AIDirector(const AIDirector&) = delete;
     AIDirector& operator=(const AIDirector&) = delete;
 
-    // The program's director of a Tumbo (senses from its network), for the
-    // character's mind factory.
-    static TumboMindFactory GetTumboMindFactory();
     // The character's director; null when its mind is none or another.
     static AIDirector* Of(const Tumbo* character);
     // The player character's director, for the systems above the character
@@ -163,6 +163,19 @@ public:
     // movement (null without one); every change of routine stops its move.
     void SetNavigator(CharacterNavigator* navigator) { m_navigator = navigator; }
     CharacterNavigator* GetNavigator() const { return m_navigator; }
+    // What the routines reach outside themselves, handed by whoever made the
+    // director (not owned; it outlives the director or is handed again).
+    // Null: the harmless ones, which a new director starts with.
+    void SetServices(RoutineServices* services) { m_services = services ? services : &m_harmlessServices; }
+    RoutineServices& GetServices() const { return *m_services; }
+    // What the routines that use the world's objects reach beyond the
+    // services, handed likewise. Null: the harmless one, as a new director's.
+    void SetObjectWorld(ObjectRoutineWorld* world) { m_objectWorld = world ? world : &m_harmlessObjectWorld; }
+    ObjectRoutineWorld& GetObjectWorld() const { return *m_objectWorld; }
+    // What the Idle and Recovery routines ask of the game above them (not
+    // owned; it outlives the director or is handed again). Null: none.
+    void SetGame(RoutineGame* game) { m_game = game; }
+    RoutineGame* GetGame() const { return m_game; }
     void UnregisterRoutine(AIRoutine* routine);
     std::span<AIRoutine* const> GetRegisteredRoutines() const { return m_routines; }
 
@@ -230,6 +243,11 @@ private:
     AIRoutine* m_previous = nullptr;
     AIRoutine* m_current = nullptr;
     CharacterNavigator* m_navigator = nullptr;
+    RoutineServices m_harmlessServices;
+    RoutineServices* m_services = &m_harmlessServices;
+    ObjectRoutineWorld m_harmlessObjectWorld;
+    ObjectRoutineWorld* m_objectWorld = &m_harmlessObjectWorld;
+    RoutineGame* m_game = nullptr;
     AIRoutine* m_stack[kStackCapacity] = {};
     int32_t m_stackCount = 0;
     std::vector<AIRoutine*> m_routines;

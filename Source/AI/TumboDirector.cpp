@@ -1,6 +1,8 @@
 // The program's director of a Tumbo: its senses read the character's
 // network and controller.
 
+#include "TumboDirector.h"
+
 #include "AIDirector.h"
 
 #include "AnimNetworkInstance.h"
@@ -32,24 +34,22 @@ private:
     Tumbo& m_character;
 };
 
-TumboMind* CreateMind(Tumbo& character)
+} // namespace
+
+TumboMind* TumboDirectorFactory::Create(Tumbo& character)
 {
     auto* director = new AIDirector(&character, *new TumboSenses(character));
     director->OwnSenses();
+    director->SetServices(&m_services);
+    director->SetObjectWorld(&m_objectWorld);
+    director->SetGame(&m_game);
     director->Initialise();
     return director;
 }
 
-void DestroyMind(TumboMind* mind)
+void TumboDirectorFactory::Destroy(TumboMind* mind)
 {
     delete static_cast<AIDirector*>(mind);
-}
-
-} // namespace
-
-TumboMindFactory AIDirector::GetTumboMindFactory()
-{
-    return TumboMindFactory{CreateMind, DestroyMind};
 }
 
 AIDirector* AIDirector::Of(const Tumbo* character)

@@ -29,7 +29,7 @@
 #include "Minigames/MinigameZone.h"
 #include "PhysicsContact.h"
 #include "PhysicsFilter.h"
-#include "Routines/ObjectRoutineWorld.h"
+#include "ObjectRoutineWorld.h"
 #include "Routines/Routine_ObjectInteract.h"
 #include "ShapeFilters.h"
 #include "SubScreenInventory.h"
@@ -511,12 +511,6 @@ private:
     CompositionPart* m_routineWorlds = nullptr;
 };
 
-// The installed world, when it is the program's.
-ProgramObjectWorld* Installed()
-{
-    return dynamic_cast<ProgramObjectWorld*>(&ObjectRoutineWorld::Get());
-}
-
 // A contact of the Tumbo's body with the object it spins, inside the
 // physics step: the running object-interaction routine takes it (and the
 // contact then pushes nothing). Another character's body touching the
@@ -542,32 +536,23 @@ int32_t InteractionContact(const pp::Shape& marked, const pp::Shape&, const pp::
 
 } // namespace
 
-void GameObjectRoutineWorld::Install(CompositionPartPtr& slot, CompositionPart& routineWorlds)
+ObjectRoutineWorld& GameObjectRoutineWorld::Install(CompositionPartPtr& slot, CompositionPart& routineWorlds)
 {
     ProgramObjectWorld& world = MadePart<ProgramObjectWorld>(slot);
     world.SetRoutineWorlds(routineWorlds);
-    ObjectRoutineWorld::Install(&world);
     GetPhysicsContactModifier().hooks.interactionContact = InteractionContact;
+    return world;
 }
 
-void GameObjectRoutineWorld::Uninstall()
+void GameObjectRoutineWorld::ReleaseAllJoints(ObjectRoutineWorld& world)
 {
-    if (ProgramObjectWorld* world = Installed()) {
-        world->ReleaseAll();
-        world->HideMarker();
-    }
-    GetPhysicsContactModifier().hooks.interactionContact = nullptr;
-    ObjectRoutineWorld::Install(nullptr);
+    if (auto* program = dynamic_cast<ProgramObjectWorld*>(&world))
+        program->ReleaseAll();
 }
 
-void GameObjectRoutineWorld::ReleaseAllJoints()
+bool GameObjectRoutineWorld::GetHandJointEnds(const ObjectRoutineWorld& world, uint32_t handle, QMP::Vector3* onPart,
+                                              QMP::Vector3* onObject)
 {
-    if (ProgramObjectWorld* world = Installed())
-        world->ReleaseAll();
-}
-
-bool GameObjectRoutineWorld::GetHandJointEnds(uint32_t handle, QMP::Vector3* onPart, QMP::Vector3* onObject)
-{
-    const ProgramObjectWorld* world = Installed();
-    return world && world->GetEnds(handle, onPart, onObject);
+    const auto* program = dynamic_cast<const ProgramObjectWorld*>(&world);
+    return program && program->GetEnds(handle, onPart, onObject);
 }

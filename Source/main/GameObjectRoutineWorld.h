@@ -17,17 +17,20 @@
 
 #include <cstdint>
 
+class ObjectRoutineWorld;
+
 namespace GameObjectRoutineWorld {
-// Makes the world in the slot (the first time) and installs it.
+// Makes the world in the slot (the first time), installs its contact hook
+// and answers it, for the Tumbo's directors to be handed.
 // routineWorlds: the routines' worlds' part (GameRoutineWorlds), whose
 // offered gestures the world reads; it outlives the install.
-void Install(CompositionPartPtr& slot, CompositionPart& routineWorlds);
-void Uninstall();
-// Releases every hand joint of the installed world: the character that held
-// them is going. Nothing while it is not installed.
-void ReleaseAllJoints();
+ObjectRoutineWorld& Install(CompositionPartPtr& slot, CompositionPart& routineWorlds);
+// Releases every hand joint of the world: the character that held them is
+// going. Nothing for a world that is not the program's.
+void ReleaseAllJoints(ObjectRoutineWorld& world);
 // The world points a hand joint ties together: on the body part and on the
-// held object; false for a handle of no joint, or while the world is not
-// installed.
-bool GetHandJointEnds(uint32_t handle, QMP::Vector3* onPart, QMP::Vector3* onObject);
+// held object; false for a handle of no joint, or for a world that is not
+// the program's.
+bool GetHandJointEnds(const ObjectRoutineWorld& world, uint32_t handle, QMP::Vector3* onPart,
+                      QMP::Vector3* onObject);
 } // namespace GameObjectRoutineWorld

@@ -18,7 +18,7 @@
 #include "AI/AIMath.h"
 #include "Pathfinder.h"
 #include "Interactions/InteractionList.h"
-#include "Routines/ObjectRoutineWorld.h"
+#include "ObjectRoutineWorld.h"
 #include "ThePlayer.h"
 #include "Renderable/GameRenderable.h"
 #include "VFX/Render2DEffect.h"
@@ -30,7 +30,7 @@
 #include "GameWorldSpec.h"
 #include "ProfileManager.h"
 #include "Progression.h"
-#include "Routines/RoutineServices.h"
+#include "RoutineServices.h"
 #include "SocialNetworkingManager.h"
 #include "Currency/SleepRewards.h"
 #include "Minigames/MinigameManager.h"
@@ -91,7 +91,7 @@ public:
     // The routines' cached samples are the object routines' too.
     float GetCachedSampleZTravel(int32_t sample) const override
     {
-        return ObjectRoutineWorld::Get().GetCachedJointSampleZ(sample);
+        return objectWorld ? objectWorld->GetCachedJointSampleZ(sample) : 0.0f;
     }
     void SetParameter(const char* name, float value) override
     {
@@ -318,8 +318,9 @@ public:
     }
 
     // The routines' worlds, whose held items and offered gestures these
-    // read: set by Install.
+    // read, and the object routines' world: set by Install.
     CompositionPart* routineWorlds = nullptr;
+    ObjectRoutineWorld* objectWorld = nullptr;
 
 private:
     static constexpr int32_t kDreamEvent = 70;
@@ -343,14 +344,11 @@ bool GameRoutineServices::FirstEnabledRequirementAsksFor(const std::vector<Quest
     return false;
 }
 
-void GameRoutineServices::Install(CompositionPartPtr& slot, CompositionPart& routineWorlds)
+RoutineServices& GameRoutineServices::Install(CompositionPartPtr& slot, CompositionPart& routineWorlds,
+                                              ObjectRoutineWorld& objectWorld)
 {
     ProgramRoutineServices& part = MadePart<ProgramRoutineServices>(slot);
     part.routineWorlds = &routineWorlds;
-    RoutineServices::Install(&part);
-}
-
-void GameRoutineServices::Uninstall()
-{
-    RoutineServices::Install(nullptr);
+    part.objectWorld = &objectWorld;
+    return part;
 }

@@ -12,13 +12,16 @@
 #include <cstdint>
 #include <vector>
 
+class ObjectRoutineWorld;
 class QuestComponent;
+class RoutineServices;
 
 namespace GameRoutineServices {
+// Makes the services in the slot (the first time) and answers them.
 // routineWorlds: the routines' worlds' part (GameRoutineWorlds), whose held
-// items and offered gestures the services read; it outlives the services.
-void Install(CompositionPartPtr& slot, CompositionPart& routineWorlds);
-void Uninstall();
+// items and offered gestures the services read, and objectWorld, whose
+// cached samples they read: both outlive the services.
+RoutineServices& Install(CompositionPartPtr& slot, CompositionPart& routineWorlds, ObjectRoutineWorld& objectWorld);
 // The high five's quest hook: the first enabled requirement (in the
 // quest's order) is a "routines" requirement for that routine kind; later
 // ones are not looked at.

@@ -393,10 +393,10 @@ void ComposeBoot()
 {
     GameListeners::Install();
     GameRenderWiring::Install(g_composition.render);
-    GameTumboWiring::Install(g_composition.tumbo);
+    RoutineServices& routineServices = GameTumboWiring::Install(g_composition.tumbo);
     GameConsumablesWiring::Install(g_composition.consumables);
     GameFightingWiring::Install(g_composition.fighting);
-    GameTrampolineWiring::Install(g_composition.trampoline);
+    GameTrampolineWiring::Install(g_composition.trampoline, routineServices);
     GameDeflectWiring::Install(g_composition.deflect);
     GameSkatingWiring::Install(g_composition.skating);
     GameOnboardingWiring::Install(g_composition.onboarding);

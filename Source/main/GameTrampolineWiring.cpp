@@ -14,7 +14,7 @@
 #include "Minigames/MinigameManager.h"
 #include "Minigames/Minigame_Trampoline.h"
 #include "PhysXUtils.h"
-#include "Routines/RoutineServices.h"
+#include "RoutineServices.h"
 #include "Routines/Routine_Trampoline.h"
 #include "TavRandom.h"
 #include "Trampoline/Trampoline.h"
@@ -203,7 +203,7 @@ public:
     }
     void SetPendingReact() override { GameTumboWiring::RequestReact(); }
     void SetAlternateCollisionFilter(bool on) override { GameTumboWiring::SetAlternateCollisionFilter(on); }
-    int32_t CountAttachedBalloons() const override { return RoutineServices::Get().CountAttachedBalloons(); }
+    int32_t CountAttachedBalloons() const override { return services->CountAttachedBalloons(); }
     // TumboJuice is the competency potion: while it runs every bounce at
     // full height shows a move, with the blue trails.
     bool IsCompetencyPotionActive() const override
@@ -214,7 +214,7 @@ public:
     // From the camera to the Tumbo, level.
     QMP::Vector3 GetCameraFacing() const override
     {
-        const QMP::Vector3 camera = RoutineServices::Get().GetCameraPosition();
+        const QMP::Vector3 camera = services->GetCameraPosition();
         const QMP::Vector3 root = GetRootPosition();
         QMP::Vector3 f(root.x - camera.x, 0.0f, root.z - camera.z, 0.0f);
         if (!(f.normalise() > 0.0f))
@@ -331,9 +331,9 @@ public:
     void PlayAudioEvent(DynamicObject*, const char*) override {}
     uint32_t RegisterObjectInterest(DynamicObject* object) override
     {
-        return RoutineServices::Get().RegisterInterest(kInterestObject, false, 0.0f, 1000.0f, object);
+        return services->RegisterInterest(kInterestObject, false, 0.0f, 1000.0f, object);
     }
-    void UnregisterInterest(uint32_t handle) override { RoutineServices::Get().UnregisterInterest(handle); }
+    void UnregisterInterest(uint32_t handle) override { services->UnregisterInterest(handle); }
 
     int32_t GetActiveMinigameType() const override { return MinigameManager::GetActiveMinigameType(); }
     void StartMinigame(int32_t type, DynamicObject* trampoline) override
@@ -395,6 +395,9 @@ public:
     float RandomFloat() override { return TavRandom::GlobalGetFloat(); }
     float RandomFloatSigned() override { return TavRandom::GlobalGetFloatSigned(); }
 
+    // The player's routines' services: set by Install.
+    RoutineServices* services = nullptr;
+
 private:
     static const AnimNetworkInstance* Instance()
     {
@@ -409,9 +412,10 @@ private:
 
 } // namespace
 
-void GameTrampolineWiring::Install(CompositionPartPtr& slot)
+void GameTrampolineWiring::Install(CompositionPartPtr& slot, RoutineServices& services)
 {
     ProgramTrampolineWorld& part = MadePart<ProgramTrampolineWorld>(slot);
+    part.services = &services;
     Routine_Trampoline::SetWorld(&part);
 }
 

@@ -2,11 +2,15 @@
 
 #include "CompositionPart.h"
 
+class RoutineServices;
+
 // The Trampoline routine's world in the program: the player Tumbo's network,
 // body and navigator, the world's trampolines and loose objects, the
 // trampoline minigame and the strike trails.
 
 namespace GameTrampolineWiring {
-void Install(CompositionPartPtr& slot);
+// services: the player's routines' services (balloons, the camera,
+// interests); they outlive the part.
+void Install(CompositionPartPtr& slot, RoutineServices& services);
 void Uninstall();
 } // namespace GameTrampolineWiring

@@ -3,6 +3,7 @@
 #include "GameRoutineWorlds.h"
 
 #include "AIDirector.h"
+#include "TumboDirector.h"
 #include "BodyMotion.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "Character/PlayerLink.h"
@@ -133,7 +134,7 @@ public:
         auto& tumbo = static_cast<Tumbo&>(player);
         // Joints tying its hands to objects, and what it holds, go with the
         // character.
-        GameObjectRoutineWorld::ReleaseAllJoints();
+        GameObjectRoutineWorld::ReleaseAllJoints(*objectWorld);
         GameRoutineWorlds::ReleaseHeldItems(*routineWorlds, tumbo);
         if (navigation.tumbo == &tumbo)
             navigation.Release();
@@ -149,9 +150,11 @@ public:
     }
 
     Navigation navigation;
-    // The routines' worlds, which hold the Tumbo's items: set by Install
-    // before the host is.
+    // The routines' worlds, which hold the Tumbo's items, and the object
+    // routines' world, whose joints go with it: set by Install before the
+    // host is.
     CompositionPart* routineWorlds = nullptr;
+    ObjectRoutineWorld* objectWorld = nullptr;
 };
 
 // --- The player's mind.
@@ -267,9 +270,9 @@ public:
         ResourceSources::AwardXp(amount, reason, position, static_cast<uint32_t>(flags), 1);
     }
 };
-void InstallRoutineGame(ProgramRoutineGame& game)
+
+void InstallInterestHooks()
 {
-    RoutineGame::Install(&game);
     // The Tumbo looks at the camera, and at a deflect ball the more keenly
     // the better its Deflect routine has become at them.
     TumboInterestHost::Hooks interests;
@@ -475,6 +478,8 @@ struct TumboParts final : public CompositionPart {
     CompositionPartPtr routineWorlds;
     CompositionPartPtr routineServices;
     CompositionPartPtr objectWorld;
+    // The Tumbos' minds, handed the routine game, services and object world.
+    std::unique_ptr<TumboDirectorFactory> minds;
 };
 
 // The host that made the world's Tumbo, which the wiring's queries below
@@ -486,10 +491,12 @@ TumboPlayerHost* WorldHost()
 
 } // namespace
 
-void GameTumboWiring::Install(CompositionPartPtr& slot)
+RoutineServices& GameTumboWiring::Install(CompositionPartPtr& slot)
 {
     TumboParts& part = MadePart<TumboParts>(slot);
     part.player.routineWorlds = &GameRoutineWorlds::Install(part.routineWorlds);
+    ObjectRoutineWorld& objectWorld = GameObjectRoutineWorld::Install(part.objectWorld, *part.player.routineWorlds);
+    part.player.objectWorld = &objectWorld;
     GameWorld::SetPlayerHost(&part.player);
 
     AIDirector::Hooks director;
@@ -498,15 +505,15 @@ void GameTumboWiring::Install(CompositionPartPtr& slot)
     director.minigameMessage = TellMinigame;
     AIDirector::SetHooks(director);
     InstallTrackerHooks();
-    InstallRoutineGame(part.routineGame);
+    InstallInterestHooks();
     InstallAudioHooks(part.links);
-    GameRoutineServices::Install(part.routineServices, *part.routineWorlds);
-    GameObjectRoutineWorld::Install(part.objectWorld, *part.routineWorlds);
+    RoutineServices& services = GameRoutineServices::Install(part.routineServices, *part.routineWorlds, objectWorld);
     Tumbo::SetPlacementQuery([](const Entity* object) {
         return ObjectPlacementManager::IsActive() && ObjectPlacementManager::GetSelected() == object;
     });
-    const TumboMindFactory mind = AIDirector::GetTumboMindFactory();
-    Tumbo::SetMindFactory(&mind);
+    if (!part.minds)
+        part.minds = std::make_unique<TumboDirectorFactory>(services, objectWorld, part.routineGame);
+    Tumbo::SetMindFactory(part.minds.get());
     PhysicsContacts::GetHooks().addLimbImpulse = AddLimbImpulse;
     PhysicsContacts::GetHooks().classifyRigPart = ClassifyRigPart;
     // A ball tracked as a projectile is still flying at its target.
@@ -518,6 +525,7 @@ void GameTumboWiring::Install(CompositionPartPtr& slot)
     };
     InstallRoutineQueries(part.links, *part.player.routineWorlds);
     InstallCharacterLink(part.links);
+    return services;
 }
 
 Tumbo* GameTumboWiring::GetTumbo()

@@ -10,6 +10,7 @@
 
 class CharacterNavigator;
 class DynamicObject;
+class RoutineServices;
 class Tumbo;
 
 namespace QMP {
@@ -17,8 +18,10 @@ struct Vector3;
 } // namespace QMP
 
 namespace GameTumboWiring {
-// Installs the world's player host and the seams the Tumbo fills.
-void Install(CompositionPartPtr& slot);
+// Installs the world's player host and the seams the Tumbo fills; answers
+// the routines' services the Tumbo's directors are handed (they live in the
+// part, as long as the composition).
+RoutineServices& Install(CompositionPartPtr& slot);
 // The world's player as the Tumbo; null without one (or before Install).
 Tumbo* GetTumbo();
 // The Tumbo's navigator (made with the Tumbo's first use, released with

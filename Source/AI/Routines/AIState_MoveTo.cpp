@@ -15,7 +15,7 @@ void AIState_MoveTo::Configure(const QMP::Vector3& position, const QMP::Vector3&
 
 int32_t AIState_MoveTo::Update(float dt)
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     if (services.GetNavigatorState() == -1) {
         services.GoTo(m_position, m_facing, m_flags);
         return 0;
@@ -24,7 +24,7 @@ int32_t AIState_MoveTo::Update(float dt)
     if (services.GetNavigatorState() != 2)
         return 0;
     services.StopNavigator();
-    return RoutineSteps::InMain(IDLE_IDLE) ? 1 : 0;
+    return InMain(IDLE_IDLE) ? 1 : 0;
 }
 
 int32_t AIState_MoveTo::Exit()

@@ -6,15 +6,15 @@
 // The high-place routine holds one (never queued by it) and the
 // customisation routine walks to its spot with one.
 
-#include "AIStateManager.h"
+#include "RoutineState.h"
 
 #include "QMP/Vector3.h"
 
 #include <cstdint>
 
-class AIState_MoveTo final : public AIState {
+class AIState_MoveTo final : public RoutineState {
 public:
-    AIState_MoveTo(int32_t index, Routine* routine, Tumbo* character) : AIState(index, routine, character) {}
+    AIState_MoveTo(int32_t index, Routine* routine, Tumbo* character) : RoutineState(index, routine, character) {}
 
     void Configure(const QMP::Vector3& position, const QMP::Vector3& facing, uint32_t flags, int32_t mode);
     bool IsConfigured() const { return m_configured; }

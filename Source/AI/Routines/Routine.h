@@ -10,13 +10,14 @@
 
 #include "AIDirector.h"
 #include "AIRoutine.h"
+#include "RoutineSteps.h"
 
 #include <cstdint>
 
 class DynamicObject;
 class Tumbo;
 
-class Routine : public AIRoutine {
+class Routine : public AIRoutine, public RoutineSteps::On<Routine> {
 public:
     // The game event posted on every activation, with the routine's kind.
     static constexpr int32_t kEventRoutineActivated = 106;
@@ -60,6 +61,11 @@ public:
 
     AIDirector* GetDirector() const { return m_director; }
     Tumbo* GetCharacter() const { return m_character; }
+    // What the routine reaches outside itself: its director's services.
+    RoutineServices& Services() const { return m_director->GetServices(); }
+    ObjectRoutineWorld& ObjectWorld() const { return m_director->GetObjectWorld(); }
+    // Null without a game.
+    RoutineGame* Game() const { return m_director->GetGame(); }
     void* GetInterest() const { return m_interest; }
     void SetInterest(void* interest) { m_interest = interest; }
 

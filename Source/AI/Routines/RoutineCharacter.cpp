@@ -20,7 +20,6 @@
 namespace {
 
 RoutineCharacter* g_override = nullptr;
-RoutineGame* g_game = nullptr;
 
 class TumboCharacter final : public RoutineCharacter {
 public:
@@ -202,12 +201,3 @@ RoutineCharacter* RoutineCharacter::GetOverride()
     return g_override;
 }
 
-void RoutineGame::Install(RoutineGame* game)
-{
-    g_game = game;
-}
-
-RoutineGame* RoutineGame::Get()
-{
-    return g_game;
-}

@@ -2,9 +2,8 @@
 
 // RoutineCharacter: the player character as the Idle and Recovery routines
 // read and steer it (its place, joints, network flags, requests and control
-// parameters, the ground under it, the body's impulses), and RoutineGame:
-// what they ask of the game above them (camera, minigames, tutorial,
-// placement, profile, rewards), installed by the program.
+// parameters, the ground under it, the body's impulses); what they ask of
+// the game above them is their director's RoutineGame.
 //
 // The program's character is the director's Tumbo; tests put their own in
 // place with SetOverride. Without a Tumbo (and no override) the character
@@ -12,6 +11,7 @@
 // senses and ignores what it is told.
 
 #include "QMP/Quat.h"
+#include "RoutineGame.h"
 #include "QMP/Vector3.h"
 
 #include <cstdint>
@@ -91,34 +91,4 @@ public:
     // Tests: every routine sees this one instead of its own (null: its own).
     static void SetOverride(RoutineCharacter* character);
     static RoutineCharacter* GetOverride();
-};
-
-class RoutineGame {
-public:
-    virtual ~RoutineGame() = default;
-
-    virtual bool IsMinigameActive() const = 0;
-    // The active minigame's type (-1: none).
-    virtual int32_t GetMinigameType() const = 0;
-    virtual bool IsTutorialCurrent() const = 0;
-    virtual bool IsPlacementActive() const = 0;
-    // The camera's position; false (out untouched) without a camera.
-    virtual bool GetCameraPosition(QMP::Vector3* out) const = 0;
-    // The character is held by a touch interaction.
-    virtual bool IsCharacterHeld() const = 0;
-    // The point lies within a trampoline's radius, horizontally.
-    virtual bool IsOverTrampoline(const QMP::Vector3& point) const = 0;
-    // The current level's "EntryPos" (false, out untouched, without a level).
-    virtual bool GetLevelEntry(QMP::Vector3* out) const = 0;
-    virtual int32_t GetPlayerLevel() const = 0;
-    // The level the unlock of that name opens at (-1: no such unlock).
-    virtual int32_t GetUnlockLevel(const char* name) const = 0;
-    // Experience with its reason at a world point, with the fly-up flags.
-    virtual void AwardXp(int32_t amount, int32_t reason, const QMP::Vector3& at, int32_t flags) = 0;
-
-    // The game the routines ask (not owned; it outlives its installation).
-    // Null: none, so no minigame, tutorial or placement, the camera at the
-    // origin, level 1, no unlock, no award.
-    static void Install(RoutineGame* game);
-    static RoutineGame* Get();
 };

@@ -6,23 +6,21 @@
 
 #include <cstring>
 
-bool RoutineSteps::IsAt(const QMP::Vector3& spot, const QMP::Vector3& facing)
+bool RoutineSteps::IsAt(const RoutineServices& services, const QMP::Vector3& spot, const QMP::Vector3& facing)
 {
-    const RoutineServices& services = RoutineServices::Get();
     return AIHelpers::IsWithinDistanceAndFacing(services.GetPosition(), services.GetForward(), spot, facing, 0.1f,
                                                 10.0f);
 }
 
-RoutineSteps::WalkResult RoutineSteps::MoveOutcome(const QMP::Vector3& spot, const QMP::Vector3& facing)
+RoutineSteps::WalkResult RoutineSteps::MoveOutcome(const RoutineServices& services, const QMP::Vector3& spot,
+                                                   const QMP::Vector3& facing)
 {
-    const RoutineServices& services = RoutineServices::Get();
-    return IsAt(spot, facing) || services.HasNavigatorArrived() ? WalkResult::kArrived : WalkResult::kFailed;
+    return IsAt(services, spot, facing) || services.HasNavigatorArrived() ? WalkResult::kArrived : WalkResult::kFailed;
 }
 
-RoutineSteps::WalkResult RoutineSteps::Walk(const QMP::Vector3& spot, const QMP::Vector3& facing, uint32_t flags,
-                                            float dt, int32_t routineKind)
+RoutineSteps::WalkResult RoutineSteps::Walk(RoutineServices& services, const QMP::Vector3& spot,
+                                            const QMP::Vector3& facing, uint32_t flags, float dt, int32_t routineKind)
 {
-    RoutineServices& services = RoutineServices::Get();
     if (services.GetNavigatorState() == -1) {
         services.GoTo(spot, facing, flags);
         return WalkResult::kWalking;
@@ -30,7 +28,7 @@ RoutineSteps::WalkResult RoutineSteps::Walk(const QMP::Vector3& spot, const QMP:
     services.UpdateNavigator(dt);
     if (services.GetNavigatorState() != 2)
         return WalkResult::kWalking;
-    const WalkResult outcome = MoveOutcome(spot, facing);
+    const WalkResult outcome = MoveOutcome(services, spot, facing);
     if (outcome == WalkResult::kFailed) {
         services.StopNavigator();
         const QMP::Vector3 at = services.GetPosition();
@@ -41,15 +39,15 @@ RoutineSteps::WalkResult RoutineSteps::Walk(const QMP::Vector3& spot, const QMP:
     return outcome;
 }
 
-uint32_t RoutineSteps::RegisterLookInterest(int32_t type, DynamicObject* object)
+uint32_t RoutineSteps::RegisterLookInterest(RoutineServices& services, int32_t type, DynamicObject* object)
 {
-    return RoutineServices::Get().RegisterInterest(type, true, 0.0f, 1000.0f, object);
+    return services.RegisterInterest(type, true, 0.0f, 1000.0f, object);
 }
 
-void RoutineSteps::ReleaseInterest(uint32_t& handle)
+void RoutineSteps::ReleaseInterest(RoutineServices& services, uint32_t& handle)
 {
     if (handle != 0)
-        RoutineServices::Get().UnregisterInterest(handle);
+        services.UnregisterInterest(handle);
     handle = 0;
 }
 
@@ -59,9 +57,9 @@ void RoutineSteps::Post(int32_t id, int32_t value)
     GameEvents::Broadcast1(id, &event);
 }
 
-bool RoutineSteps::IsLevel(const char* name)
+bool RoutineSteps::IsLevel(const RoutineServices& services, const char* name)
 {
-    const char* level = RoutineServices::Get().GetLevelName();
+    const char* level = services.GetLevelName();
     return level && std::strcmp(level, name) == 0;
 }
 

@@ -2,7 +2,9 @@
 
 // Steps the routine classes share: walking to a spot through the
 // navigator, the arrival test, the main network's flag tests and posting a
-// game event with one integer.
+// game event with one integer. Each works on the services it is handed (a
+// routine's own are its director's; the routine base offers the steps on
+// them).
 
 #include "RoutineServices.h"
 
@@ -53,17 +55,17 @@ inline constexpr uint32_t kMoveWalkToSpot = 0x42;
 inline constexpr int32_t kInterestNone = 0;
 inline constexpr int32_t kInterestDynamicObject = 3;
 
-inline bool InMain(uint32_t flag)
+inline bool InMain(const RoutineServices& services, uint32_t flag)
 {
-    return RoutineServices::Get().HasFlag(RoutineServices::kMain, flag);
+    return services.HasFlag(RoutineServices::kMain, flag);
 }
-inline bool InUnion(uint32_t flag)
+inline bool InUnion(const RoutineServices& services, uint32_t flag)
 {
-    return RoutineServices::Get().HasFlag(RoutineServices::kUnion, flag);
+    return services.HasFlag(RoutineServices::kUnion, flag);
 }
-inline void Send(const char* request)
+inline void Send(RoutineServices& services, const char* request)
 {
-    RoutineServices::Get().SendRequest(request);
+    services.SendRequest(request);
 }
 
 // How long a routine asks the network for its animation before it gives
@@ -83,25 +85,59 @@ private:
 
 // The character stands within 0.1 m of the spot, facing within 10 degrees
 // of the facing.
-bool IsAt(const QMP::Vector3& spot, const QMP::Vector3& facing);
+bool IsAt(const RoutineServices& services, const QMP::Vector3& spot, const QMP::Vector3& facing);
 enum class WalkResult { kWalking, kArrived, kFailed };
 // One frame of a walk: an idle navigator is sent to the spot, a busy one is
 // stepped. Arrived when the move is over with the character at the spot, or
 // settled at the reachable point nearest it; failed (the navigator stopped,
 // with one message) when the move is over anywhere else: no path, or no
 // headway. A routine ends or goes on without the spot then; it never waits.
-WalkResult Walk(const QMP::Vector3& spot, const QMP::Vector3& facing, uint32_t flags, float dt, int32_t routineKind);
+WalkResult Walk(RoutineServices& services, const QMP::Vector3& spot, const QMP::Vector3& facing, uint32_t flags,
+                float dt, int32_t routineKind);
 // What a move the navigator reports over (state 2) came to, for routines
 // that step the navigator themselves: arrived or failed as for Walk (a
 // failed move is not stopped here).
-WalkResult MoveOutcome(const QMP::Vector3& spot, const QMP::Vector3& facing);
+WalkResult MoveOutcome(const RoutineServices& services, const QMP::Vector3& spot, const QMP::Vector3& facing);
 // The interest a routine holds while it runs (forced, 0 to 1000).
-uint32_t RegisterLookInterest(int32_t type, DynamicObject* object = nullptr);
+uint32_t RegisterLookInterest(RoutineServices& services, int32_t type, DynamicObject* object = nullptr);
 // Unregisters a held interest and clears the handle.
-void ReleaseInterest(uint32_t& handle);
+void ReleaseInterest(RoutineServices& services, uint32_t& handle);
 // Game event `id` with one integer.
 void Post(int32_t id, int32_t value);
 // A level whose name is `name` is the current one.
-bool IsLevel(const char* name);
+bool IsLevel(const RoutineServices& services, const char* name);
+
+// The steps above on an owner's own services (its `Services()`: a
+// routine's are its director's, a sub-state's its routine's), for the
+// owner's code to call without naming them.
+template <typename Owner>
+class On {
+protected:
+    bool InMain(uint32_t flag) const { return RoutineSteps::InMain(OwnerServices(), flag); }
+    bool InUnion(uint32_t flag) const { return RoutineSteps::InUnion(OwnerServices(), flag); }
+    void Send(const char* request) const { RoutineSteps::Send(OwnerServices(), request); }
+    bool IsAt(const QMP::Vector3& spot, const QMP::Vector3& facing) const
+    {
+        return RoutineSteps::IsAt(OwnerServices(), spot, facing);
+    }
+    WalkResult Walk(const QMP::Vector3& spot, const QMP::Vector3& facing, uint32_t flags, float dt,
+                    int32_t routineKind) const
+    {
+        return RoutineSteps::Walk(OwnerServices(), spot, facing, flags, dt, routineKind);
+    }
+    WalkResult MoveOutcome(const QMP::Vector3& spot, const QMP::Vector3& facing) const
+    {
+        return RoutineSteps::MoveOutcome(OwnerServices(), spot, facing);
+    }
+    uint32_t RegisterLookInterest(int32_t type, DynamicObject* object = nullptr) const
+    {
+        return RoutineSteps::RegisterLookInterest(OwnerServices(), type, object);
+    }
+    void ReleaseInterest(uint32_t& handle) const { RoutineSteps::ReleaseInterest(OwnerServices(), handle); }
+    bool IsLevel(const char* name) const { return RoutineSteps::IsLevel(OwnerServices(), name); }
+
+private:
+    RoutineServices& OwnerServices() const { return static_cast<const Owner&>(*this).Services(); }
+};
 
 } // namespace RoutineSteps

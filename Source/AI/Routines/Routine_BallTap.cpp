@@ -35,9 +35,6 @@ constexpr Strike kStrikes[6] = {
 
 BallTapWorld* g_world = nullptr;
 
-using RoutineSteps::InMain;
-using RoutineSteps::InUnion;
-using RoutineSteps::Send;
 
 float HorizontalDistance(const QMP::Vector3& a, const QMP::Vector3& b)
 {
@@ -72,7 +69,7 @@ void Routine_BallTap::OnActivate()
 
 void Routine_BallTap::OnDeactivate()
 {
-    RoutineServices::Get().DropHeldItem(0, 3.0f);
+    Services().DropHeldItem(0, 3.0f);
     if (m_ball && g_world)
         g_world->StartDestroyCountdown(m_ball, kCountdown);
     m_ball = nullptr;
@@ -81,7 +78,7 @@ void Routine_BallTap::OnDeactivate()
 void Routine_BallTap::OnStopRequested()
 {
     if (m_state == kWalking) {
-        RoutineServices::Get().StopNavigator();
+        Services().StopNavigator();
         m_state = kFinished;
     }
     else if (m_state == kJuggling || m_state == kEnding) {
@@ -101,17 +98,17 @@ void Routine_BallTap::OnTap()
         return;
     m_returning = true;
     m_strikeAsked = false;
-    m_tapKind = m_returns >= 4 ? kFinalKick : static_cast<int32_t>(RoutineServices::Get().RandomNext() % 5u);
+    m_tapKind = m_returns >= 4 ? kFinalKick : static_cast<int32_t>(Services().RandomNext() % 5u);
     const Strike& strike = kStrikes[m_tapKind];
     m_strikePoint = QMP::Vector3(m_spot.x + strike.offsetX, 0.0f, m_spot.z + 0.3f, 1.0f);
-    RoutineServices::Get().SetParameter("ControlParameters|BallTap_Side", strike.side);
+    Services().SetParameter("ControlParameters|BallTap_Side", strike.side);
     if (g_world)
         g_world->PlayAudioEvent(m_ball, "CollisionObject");
 }
 
 void Routine_BallTap::Update(float dt)
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     switch (m_state) {
     case kWalking:
         if (InUnion(kFlagBallTap)) {
@@ -124,7 +121,7 @@ void Routine_BallTap::Update(float dt)
             m_facing = QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f);
         }
     {
-        const RoutineSteps::WalkResult walk = RoutineSteps::Walk(m_spot, m_facing, 0, dt, GetKind());
+        const RoutineSteps::WalkResult walk = Walk(m_spot, m_facing, 0, dt, GetKind());
         if (walk == RoutineSteps::WalkResult::kFailed) {
             m_state = kFinished;
         } else if (walk == RoutineSteps::WalkResult::kArrived && InMain(kFlagIdle)) {
@@ -157,7 +154,7 @@ void Routine_BallTap::Update(float dt)
 
 void Routine_BallTap::TakeBall()
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     const QMP::Vector3 at = services.GetPosition();
     m_strikePoint = QMP::Vector3(at.x, 0.0f, at.z + 1.5f, 1.0f);
     m_cameraDepth = std::fabs(services.GetCameraPosition().z - m_strikePoint.z);

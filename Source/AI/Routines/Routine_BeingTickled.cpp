@@ -26,12 +26,12 @@ void Routine_BeingTickled::OnActivate()
     m_state = 0;
     m_tickleTime = 0.0f;
     m_ticklePosted = false;
-    RoutineServices::Get().StopActiveMinigame();
+    Services().StopActiveMinigame();
 }
 
 void Routine_BeingTickled::OnDeactivate()
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     services.SetParameter(kScrambleAmount, 0.0f);
     services.EnableInteractions();
     // Cut short: the listeners hear the tickling failed.
@@ -41,7 +41,7 @@ void Routine_BeingTickled::OnDeactivate()
 
 void Routine_BeingTickled::Update(float dt)
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     if (m_state == 4) {
         SetDone();
         return;
@@ -104,7 +104,7 @@ void Routine_Backflip::OnActivate()
     }
     m_state = 0;
     m_startWait.Reset();
-    RoutineServices::Get().StopNavigator();
+    Services().StopNavigator();
     m_lookInterest = RegisterLookInterest(kInterestNone);
 }
 
@@ -115,7 +115,7 @@ void Routine_Backflip::OnDeactivate()
 
 void Routine_Backflip::Update(float dt)
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     if (!IsStopRequested() && services.CountAttachedBalloons() > 0) {
         RequestStop();
         return;
@@ -158,7 +158,7 @@ void Routine_Backflip::Update(float dt)
 void Routine_Backflip::OnStopRequested()
 {
     if (m_state == 0) {
-        RoutineServices::Get().StopNavigator();
+        Services().StopNavigator();
         m_state = 4;
     } else {
         Send("Stop");

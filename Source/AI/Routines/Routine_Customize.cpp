@@ -50,7 +50,7 @@ int32_t Customize_StateIdle::Enter()
 
 int32_t Customize_StateIdle::Update(float)
 {
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    ObjectRoutineWorld& world = ObjectWorld();
     if (!world.IsCustomisationMode())
         return 1;
     std::string category;
@@ -58,7 +58,7 @@ int32_t Customize_StateIdle::Update(float)
     // A pick made while the pose is still being taken waits for it.
     if (!world.GetPendingCustomisation(&category, &index) || !InMain(CUSTOMISE_IDLE))
         return 0;
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     const float reaction = ReactionFor(category);
     services.SetParameter("ControlParameters|CustomisationReaction", reaction);
     const bool outfit = category == "customisation_outfit";
@@ -79,8 +79,8 @@ void Customize_StateIdle::HandleInput(const std::string& categoryName, const std
 {
     if (categoryName != "Outfits")
         return;
-    const int32_t index = ObjectRoutineWorld::Get().GetOutfitIndex(item);
-    RoutineServices::Get().SetParameter("ControlParameters|CustomisationOutfitBuyIndex",
+    const int32_t index = ObjectWorld().GetOutfitIndex(item);
+    Services().SetParameter("ControlParameters|CustomisationOutfitBuyIndex",
                                         index >= 0 && index < kOutfitAnimations ? static_cast<float>(index) : 0.0f);
     Send("CustomiseReactionBuyOutfit");
 }
@@ -98,7 +98,7 @@ Routine_Customize::Routine_Customize(AIDirector& director) : Routine(director)
 
 bool Routine_Customize::HandlesGesture(int32_t) const
 {
-    return ObjectRoutineWorld::Get().IsCustomisationMode();
+    return ObjectWorld().IsCustomisationMode();
 }
 
 void Routine_Customize::SetTarget(const QMP::Vector3& position, const QMP::Vector3& facing)
@@ -120,12 +120,12 @@ void Routine_Customize::OnActivate()
         m_states.RequestState(index);
     static_cast<AIState_RequestUntilFlag*>(m_states.GetState(kTakePose))->Configure(CUSTOMISE_IDLE, "CustomiseIdle");
     static_cast<AIState_RequestUntilFlag*>(m_states.GetState(kLeavePose))->Configure(IDLE_IDLE, "CustomiseExit");
-    ObjectRoutineWorld::Get().CustomBehaviourGoToIdle();
+    ObjectWorld().CustomBehaviourGoToIdle();
 }
 
 void Routine_Customize::Update(float dt)
 {
-    if (m_states.GetQueuedCount() > 0 && ObjectRoutineWorld::Get().IsCustomisationMode()) {
+    if (m_states.GetQueuedCount() > 0 && ObjectWorld().IsCustomisationMode()) {
         m_states.Update(dt);
         return;
     }
@@ -141,6 +141,6 @@ void Routine_Customize::BackgroundUpdate(float)
 {
     AIDirector& director = *GetDirector();
     if (director.GetCurrentRoutineKind() != -1 && director.GetCurrentRoutine() != this &&
-        ObjectRoutineWorld::Get().IsCustomisationMode())
-        director.RequestCustomize(RoutineServices::Get().GetPosition());
+        ObjectWorld().IsCustomisationMode())
+        director.RequestCustomize(Services().GetPosition());
 }

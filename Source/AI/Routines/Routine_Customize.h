@@ -9,7 +9,7 @@
 // Sub-states, run in this order: 0 walk to the spot, 1 take the pose,
 // 2 react to picks (as long as customisation goes on), 3 leave the pose.
 
-#include "AIStateManager.h"
+#include "RoutineState.h"
 #include "Routine.h"
 
 #include "QMP/Vector3.h"
@@ -17,9 +17,12 @@
 #include <cstdint>
 #include <string>
 
-class AIState_RequestUntilFlag final : public AIState {
+class AIState_RequestUntilFlag final : public RoutineState {
 public:
-    AIState_RequestUntilFlag(int32_t index, Routine* routine, Tumbo* character) : AIState(index, routine, character) {}
+    AIState_RequestUntilFlag(int32_t index, Routine* routine, Tumbo* character)
+        : RoutineState(index, routine, character)
+    {
+    }
     void Configure(uint32_t flag, const char* request);
     bool IsConfigured() const { return m_configured; }
 
@@ -34,12 +37,12 @@ private:
     const char* m_request = "";
 };
 
-class Customize_StateIdle final : public AIState {
+class Customize_StateIdle final : public RoutineState {
 public:
     // Outfit animation indices the network has reactions for.
     static constexpr int32_t kOutfitAnimations = 7;
 
-    Customize_StateIdle(int32_t index, Routine* routine, Tumbo* character) : AIState(index, routine, character) {}
+    Customize_StateIdle(int32_t index, Routine* routine, Tumbo* character) : RoutineState(index, routine, character) {}
     // Something bought: only an outfit gets a reaction.
     void HandleInput(const std::string& categoryName, const std::string& item);
     // The reaction for a pick's category (the network's reaction number).

@@ -41,21 +41,6 @@ DeflectRoutineView* g_view = nullptr;
 bool g_viewActive = false;
 float g_standingOffset = 0.0f;
 
-RoutineServices& S()
-{
-    return RoutineServices::Get();
-}
-
-bool InUnion(uint32_t flag)
-{
-    return S().HasFlag(RoutineServices::kUnion, flag);
-}
-
-bool InMain(uint32_t flag)
-{
-    return S().HasFlag(RoutineServices::kMain, flag);
-}
-
 float MoveTowards(float value, float target, float step)
 {
     if (value < target)
@@ -143,7 +128,7 @@ DeflectWorld* Routine_Deflect::GetWorld()
 
 void Routine_Deflect::Setup()
 {
-    const QMP::Vector3 position = S().GetPosition();
+    const QMP::Vector3 position = Services().GetPosition();
     m_spot = QMP::Vector3(position.x, 0.0f, m_spotZ, 1.0f);
     m_spotFacing = QMP::Vector3(0.0f, 0.0f, 1.0f, 1.0f);
     for (int32_t i = 0; i < kSpotTries; ++i) {
@@ -206,7 +191,7 @@ void Routine_Deflect::Update(float dt)
         if (InMain(kFlagIdle))
             m_state = kDone;
         else
-            S().SendRequest("Stop");
+            Services().SendRequest("Stop");
         break;
     default:
         SetDone();
@@ -224,32 +209,32 @@ void Routine_Deflect::WalkStep(float dt)
     }
     if (InUnion(kFlagDeflect)) {
         m_state = kDeflecting;
-        S().StopNavigator();
+        Services().StopNavigator();
         return;
     }
-    if (S().GetNavigatorState() == -1) {
+    if (Services().GetNavigatorState() == -1) {
         g_world->MoveTargetZone(m_spot);
-        S().GoTo(m_spot, m_spotFacing, 0);
+        Services().GoTo(m_spot, m_spotFacing, 0);
         return;
     }
-    S().UpdateNavigator(dt);
-    if (S().GetNavigatorState() != 2)
+    Services().UpdateNavigator(dt);
+    if (Services().GetNavigatorState() != 2)
         return;
     // Not getting to the spot: no deflecting from wherever the walk ended.
-    if (RoutineSteps::MoveOutcome(m_spot, m_spotFacing) == RoutineSteps::WalkResult::kFailed) {
-        S().StopNavigator();
+    if (MoveOutcome(m_spot, m_spotFacing) == RoutineSteps::WalkResult::kFailed) {
+        Services().StopNavigator();
         RequestStop();
         return;
     }
     if (InMain(kFlagIdle)) {
-        S().SendRequest("DoRoutine");
-        S().SetParameter("ControlParameters|RoutineType", 5.0f);
+        Services().SendRequest("DoRoutine");
+        Services().SetParameter("ControlParameters|RoutineType", 5.0f);
     }
 }
 
 void Routine_Deflect::DeflectStep(float dt)
 {
-    RoutineServices& s = S();
+    RoutineServices& s = Services();
     m_timeInRoutine += dt;
     if (!g_world || !g_world->IsMinigameActive()) {
         m_state = kLeaving;
@@ -318,7 +303,7 @@ void Routine_Deflect::SpecialTrails()
         StopTrails();
         return;
     }
-    const float type = S().GetParameter("ControlParameters|DeflectSpecialType");
+    const float type = Services().GetParameter("ControlParameters|DeflectSpecialType");
     const int32_t count = g_world->GetSpecialCount();
     // A type the data does not list draws nothing and tells nothing.
     if (!(type >= 0.0f) || type >= static_cast<float>(count)) {
@@ -357,7 +342,7 @@ void Routine_Deflect::StopTrails()
 
 void Routine_Deflect::BackgroundUpdate(float)
 {
-    RoutineServices& s = S();
+    RoutineServices& s = Services();
     // The minigame raises these; left alone they fade.
     for (int32_t i = 0; i < 2; ++i) {
         float value = s.GetParameter(kAnticipation[i]);

@@ -27,9 +27,8 @@ float Clamp01(float value)
 }
 
 // One activation in four gets a fall: at a random point of `range`.
-float DrawFailAt(float range)
+float DrawFailAt(RoutineServices& services, float range)
 {
-    RoutineServices& services = RoutineServices::Get();
     if (services.RandomFloat() >= 0.25f)
         return -1.0f;
     return services.RandomFloat() * range;
@@ -114,7 +113,7 @@ void Routine_Exercise::UpdateStop()
 void Routine_Exercise::OnStopRequested()
 {
     if (m_state == kWalk) {
-        RoutineServices::Get().StopNavigator();
+        Services().StopNavigator();
         m_state = kDone;
     } else {
         m_timeLeft = 0.0f;
@@ -144,7 +143,7 @@ void Routine_Meditate::OnActivate()
     }
     m_state = kWalk;
     m_timeLeft = kTime;
-    m_failAt = DrawFailAt(kTime);
+    m_failAt = DrawFailAt(Services(), kTime);
     m_fell = false;
     m_interest = RegisterLookInterest(kInterestNone);
 }
@@ -158,8 +157,8 @@ void Routine_Meditate::OnStopRequested()
 void Routine_Meditate::SendStart()
 {
     Send("DoRoutine");
-    RoutineServices::Get().SetParameter(kRoutineType, 4.0f);
-    RoutineServices::Get().SetParameter(kMeditateHeight, 0.0f);
+    Services().SetParameter(kRoutineType, 4.0f);
+    Services().SetParameter(kMeditateHeight, 0.0f);
 }
 
 bool Routine_Meditate::LoopShows() const
@@ -180,7 +179,7 @@ void Routine_Meditate::UpdateLoop(float dt)
     }
     m_timeLeft -= dt;
     const float h = HeightAt(m_timeLeft);
-    RoutineServices::Get().SetParameter(kMeditateHeight, h);
+    Services().SetParameter(kMeditateHeight, h);
     if (h >= 0.95f && m_timeLeft < m_failAt) {
         // One fall: asked for again on every frame it would crash the
         // character each time the hover came back.
@@ -197,8 +196,8 @@ void Routine_Meditate::UpdateLoop(float dt)
 void Routine_OpenFloorTraining::OnActivate()
 {
     m_state = kWalk;
-    m_timeLeft = 15.0f + 5.0f * RoutineServices::Get().RandomFloat();
-    const QMP::Vector3 here = RoutineServices::Get().GetPosition();
+    m_timeLeft = 15.0f + 5.0f * Services().RandomFloat();
+    const QMP::Vector3 here = Services().GetPosition();
     m_destination = QMP::Vector3(here.x, here.y, here.z, 1.0f);
     m_facing = QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f);
     m_interest = RegisterLookInterest(kInterestNone);
@@ -207,7 +206,7 @@ void Routine_OpenFloorTraining::OnActivate()
 void Routine_OpenFloorTraining::SendStart()
 {
     Send("DoRoutine");
-    RoutineServices::Get().SetParameter(kRoutineType, 2.0f);
+    Services().SetParameter(kRoutineType, 2.0f);
 }
 
 bool Routine_OpenFloorTraining::LoopShows() const
@@ -226,14 +225,14 @@ bool Routine_OpenFloorTraining::ActivityShows() const
 void Routine_Pressups::OnActivate()
 {
     m_state = kWalk;
-    RoutineServices::Get().StopNavigator();
+    Services().StopNavigator();
     m_interest = RegisterLookInterest(kInterestNone);
 }
 
 void Routine_Pressups::Update(float dt)
 {
     // A balloon tied to the character stops the press-ups.
-    if (!IsStopRequested() && RoutineServices::Get().CountAttachedBalloons() > 0) {
+    if (!IsStopRequested() && Services().CountAttachedBalloons() > 0) {
         RequestStop();
         return;
     }
@@ -248,7 +247,7 @@ void Routine_Pressups::OnStopRequested()
 
 void Routine_Pressups::OnArrived()
 {
-    RoutineServices::Get().StopNavigator();
+    Services().StopNavigator();
 }
 
 void Routine_Pressups::UpdateStart()
@@ -262,7 +261,7 @@ void Routine_Pressups::UpdateStart()
         }
         m_state = kLoop;
         m_timeLeft = 1.0f;
-        m_failAt = DrawFailAt(1.0f);
+        m_failAt = DrawFailAt(Services(), 1.0f);
     } else {
         Send("StartPressup");
     }
@@ -275,7 +274,7 @@ bool Routine_Pressups::LoopShows() const
 
 void Routine_Pressups::UpdateLoop(float dt)
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     m_timeLeft -= 0.05f * dt;
     const float current = services.GetParameter(kPressupEnergy);
     const float c = current + 0.2f * (m_timeLeft - current);
@@ -332,15 +331,15 @@ void Routine_ScrubFloor::OnActivate()
 
 void Routine_ScrubFloor::OnDeactivate()
 {
-    RoutineServices::Get().DropHeldItem(0, 3.0f);
-    RoutineServices::Get().DropHeldItem(1, 3.0f);
+    Services().DropHeldItem(0, 3.0f);
+    Services().DropHeldItem(1, 3.0f);
     Routine_Exercise::OnDeactivate();
 }
 
 void Routine_ScrubFloor::SendStart()
 {
     Send("DoRoutine");
-    RoutineServices::Get().SetParameter(kRoutineType, 0.0f);
+    Services().SetParameter(kRoutineType, 0.0f);
 }
 
 bool Routine_ScrubFloor::LoopShows() const

@@ -37,12 +37,12 @@ int32_t Routine_HighFive::MaxHighFives(int32_t level, bool hasProfile)
 void Routine_HighFive::Prepare(const RoutineRequest&)
 {
     m_state = 0;
-    RoutineServices::Get().StopNavigator();
+    Services().StopNavigator();
 }
 
 void Routine_HighFive::OnActivate()
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     m_state = 0;
     services.DetachAllBalloons();
     int32_t level = 0;
@@ -62,7 +62,7 @@ void Routine_HighFive::OnActivate()
 
 void Routine_HighFive::Update(float dt)
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     switch (m_state) {
     case 0:
         if (services.GetNavigatorState() == -1) {
@@ -118,7 +118,7 @@ void Routine_HighFive::Update(float dt)
 
 void Routine_HighFive::UpdateWaiting(float dt)
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     if (InMain(Flag::kIdleIdle) || services.HasFlag(RoutineServices::kDestination, Flag::kIdleIdle)) {
         // The pose was lost.
         m_state = 4;
@@ -188,7 +188,7 @@ void Routine_HighFive::BackgroundUpdate(float)
     AIDirector* director = GetDirector();
     if (director->GetCurrentRoutineKind() != RoutineKind::kIdle)
         return;
-    if (RoutineServices::Get().QuestAsksForRoutine(RoutineKind::kHighFive))
+    if (Services().QuestAsksForRoutine(RoutineKind::kHighFive))
         director->RequestHighFive();
 }
 
@@ -196,7 +196,7 @@ void Routine_HighFive::OnStopRequested()
 {
     switch (m_state) {
     case 0:
-        RoutineServices::Get().StopNavigator();
+        Services().StopNavigator();
         m_state = 5;
         break;
     case 1:
@@ -216,16 +216,16 @@ void Routine_HighFive::OnStopRequested()
 
 void Routine_TapScreen::OnActivate()
 {
-    m_spot = RoutineServices::Get().GetPosition();
+    m_spot = Services().GetPosition();
     m_spotFacing = QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f);
     m_state = 0;
-    RoutineServices::Get().StopNavigator();
+    Services().StopNavigator();
     m_startWait.Reset();
 }
 
 void Routine_TapScreen::Update(float dt)
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     if (!IsStopRequested() && services.CountAttachedBalloons() > 0) {
         RequestStop();
         return;
@@ -280,6 +280,6 @@ void Routine_TapScreen::OnStopRequested()
 {
     if (m_state != 0)
         return;
-    RoutineServices::Get().StopNavigator();
+    Services().StopNavigator();
     m_state = 3;
 }

@@ -37,7 +37,7 @@ RoutineCharacter& Routine_Idle::Body() const
 
 bool Routine_Idle::CanMove() const
 {
-    RoutineGame* const game = RoutineGame::Get();
+    RoutineGame* const game = Game();
     if (game && game->IsMinigameActive())
         return false;
     return GetDirector()->GetCurrentRoutineKind() != RoutineKind::kSleep;
@@ -216,7 +216,7 @@ void Routine_Idle::Update(float dt)
 void Routine_Idle::Idling(float dt)
 {
     RoutineCharacter& body = Body();
-    RoutineGame* const game = RoutineGame::Get();
+    RoutineGame* const game = Game();
     m_idleTime += dt;
     m_wanderTimer += dt;
     const bool tutorial = game && game->IsTutorialCurrent();

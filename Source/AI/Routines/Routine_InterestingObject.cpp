@@ -23,12 +23,12 @@ Routine_InterestingObject::~Routine_InterestingObject()
 
 void Routine_InterestingObject::SetObject(DynamicObject* object)
 {
-    m_object = object && ObjectRoutineWorld::Get().IsGrabbable(object) ? object : nullptr;
+    m_object = object && ObjectWorld().IsGrabbable(object) ? object : nullptr;
 }
 
 void Routine_InterestingObject::ReleaseJoints()
 {
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    ObjectRoutineWorld& world = ObjectWorld();
     for (uint32_t& joint : m_joints) {
         if (joint != 0)
             world.ReleaseJoint(joint);
@@ -66,7 +66,7 @@ void Routine_InterestingObject::OnDeactivate()
 void Routine_InterestingObject::OnStopRequested()
 {
     if (m_state == 0) {
-        RoutineServices::Get().StopNavigator();
+        Services().StopNavigator();
         m_state = 3;
     } else if (m_state == 1) {
         m_state = 2;
@@ -78,7 +78,7 @@ void Routine_InterestingObject::OnStopRequested()
 bool Routine_InterestingObject::GrabPoint(QMP::Vector3* out) const
 {
     ObjectRoutineWorld::GrabPoint point;
-    if (!m_object || !ObjectRoutineWorld::Get().GetGrabPoint(m_object, 0, &point))
+    if (!m_object || !ObjectWorld().GetGrabPoint(m_object, 0, &point))
         return false;
     *out = point.position;
     return true;
@@ -87,7 +87,7 @@ bool Routine_InterestingObject::GrabPoint(QMP::Vector3* out) const
 void Routine_InterestingObject::Update(float dt)
 {
     SetStarted(true);
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    ObjectRoutineWorld& world = ObjectWorld();
     if (!IsStopRequested() && (!m_object || !world.IsGrabbable(m_object))) {
         // Nothing left to grab: the stop ends an approach in this update.
         RequestStop();
@@ -95,7 +95,7 @@ void Routine_InterestingObject::Update(float dt)
             SetDone();
         return;
     }
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     switch (m_state) {
     case 0: {
         QMP::Vector3 p;
@@ -153,11 +153,11 @@ void Routine_InterestingObject::GrabStep()
 {
     QMP::Vector3 p;
     ObjectRoutineWorld::GrabPoint point;
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    ObjectRoutineWorld& world = ObjectWorld();
     if (!m_object || !world.GetGrabPoint(m_object, 0, &point))
         return;
     p = point.position;
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     const QMP::Vector3 h = world.GetJointPosition(ObjectRoutineWorld::kHip);
     const float dx = h.x - p.x;
     const float dz = h.z - p.z;
@@ -206,7 +206,7 @@ void Routine_InterestingObject::AttachHands()
 {
     if (!m_object || HasJoints())
         return;
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    ObjectRoutineWorld& world = ObjectWorld();
     ObjectRoutineWorld::GrabPoint point;
     if (!world.GetGrabPoint(m_object, 0, &point))
         return;

@@ -46,7 +46,7 @@ void Routine_Investigate::OnObjectRemoved(DynamicObject* object)
 
 void Routine_Investigate::ChooseTarget()
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     m_type = kNone;
     if (!m_investigables.empty()) {
         const QMP::Vector3 here = services.GetPosition();
@@ -77,7 +77,7 @@ void Routine_Investigate::ChooseTarget()
 
 void Routine_Investigate::OnActivate()
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     services.StopNavigator();
     m_target = nullptr;
     m_animal = nullptr;
@@ -104,13 +104,13 @@ void Routine_Investigate::OnDeactivate()
     ReleaseInterest(m_interest);
     m_target = nullptr;
     if (m_animal)
-        RoutineServices::Get().EndInvestigation(AnimalOf(m_type));
+        Services().EndInvestigation(AnimalOf(m_type));
     m_animal = nullptr;
 }
 
 void Routine_Investigate::Update(float dt)
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     switch (m_state) {
     case 0:
         m_faceTime += dt;
@@ -189,7 +189,7 @@ void Routine_Investigate::Update(float dt)
 void Routine_Investigate::OnStopRequested()
 {
     if (m_state == 0 || m_state == 1) {
-        RoutineServices::Get().StopNavigator();
+        Services().StopNavigator();
         m_state = 5;
     }
 }

@@ -34,7 +34,7 @@ Routine_ObjectInteract::~Routine_ObjectInteract()
 
 void Routine_ObjectInteract::ReleaseJoints()
 {
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    ObjectRoutineWorld& world = ObjectWorld();
     for (uint32_t& joint : m_joints) {
         if (joint != 0)
             world.ReleaseJoint(joint);
@@ -56,8 +56,8 @@ bool Routine_ObjectInteract::FindGrabSpot(QMP::Vector3* outSpot, QMP::Vector3* o
 {
     if (!m_object)
         return false;
-    const ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
-    RoutineServices& services = RoutineServices::Get();
+    const ObjectRoutineWorld& world = ObjectWorld();
+    RoutineServices& services = Services();
     const QMP::Vector3 here = services.GetPosition();
     const int32_t count = world.CountGrabPoints(m_object);
     bool found = false;
@@ -103,30 +103,30 @@ bool Routine_ObjectInteract::FindGrabSpot(QMP::Vector3* outSpot, QMP::Vector3* o
 
 void Routine_ObjectInteract::OnActivate()
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     services.StopNavigator();
     m_state = kApproach;
     m_idleTime = m_spinTime = m_dragElapsed = 0.0f;
     m_holdTime = 3.5f + 2.5f * std::clamp(services.RandomFloat(), 0.0f, 1.0f);
     m_joints[0] = m_joints[1] = 0;
     if (m_object)
-        ObjectRoutineWorld::Get().SetContactReport(m_object, true);
+        ObjectWorld().SetContactReport(m_object, true);
 }
 
 void Routine_ObjectInteract::OnDeactivate()
 {
     Send("StopSpin");
-    RoutineServices::Get().SetParameter("ControlParameters|SpinSpeed", 0.0f);
+    Services().SetParameter("ControlParameters|SpinSpeed", 0.0f);
     ReleaseJoints();
     if (m_object)
-        ObjectRoutineWorld::Get().SetContactReport(m_object, false);
+        ObjectWorld().SetContactReport(m_object, false);
     m_object = nullptr;
 }
 
 void Routine_ObjectInteract::OnStopRequested()
 {
     if (m_state <= kApproach) {
-        RoutineServices::Get().StopNavigator();
+        Services().StopNavigator();
         m_state = kDone;
     } else if (m_state == kStartSpin || m_state == kSpinning) {
         m_spinTime = kMaxSpinTime;
@@ -137,8 +137,8 @@ void Routine_ObjectInteract::OnStopRequested()
 
 void Routine_ObjectInteract::Update(float dt)
 {
-    RoutineServices& services = RoutineServices::Get();
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    RoutineServices& services = Services();
+    ObjectRoutineWorld& world = ObjectWorld();
     switch (m_state) {
     case kApproach: {
         QMP::Vector3 spot;
@@ -212,8 +212,8 @@ void Routine_ObjectInteract::Update(float dt)
 
 void Routine_ObjectInteract::Spin(float dt)
 {
-    RoutineServices& services = RoutineServices::Get();
-    const ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    RoutineServices& services = Services();
+    const ObjectRoutineWorld& world = ObjectWorld();
     if (InMain(IDLE_IDLE))
         m_idleTime += dt;
     else
@@ -254,8 +254,8 @@ void Routine_ObjectInteract::Spin(float dt)
 
 void Routine_ObjectInteract::Drag(float dt)
 {
-    RoutineServices& services = RoutineServices::Get();
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    RoutineServices& services = Services();
+    ObjectRoutineWorld& world = ObjectWorld();
     m_dragElapsed += dt;
     if (m_dragElapsed > kDragTime || !m_object) {
         m_state = kDone;
@@ -287,7 +287,7 @@ bool Routine_ObjectInteract::OnContact(const Contact& contact)
 {
     if (!IsActive() || !m_object)
         return true;
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    ObjectRoutineWorld& world = ObjectWorld();
     const bool hand = contact.limbType == kArmLimb && contact.part == ObjectRoutineWorld::kLimbEnd;
     // Only a hand takes hold: a foot or the trunk passing through the low
     // deck would tie that part, and leave a hand free, to the turning deck.
@@ -307,7 +307,7 @@ bool Routine_ObjectInteract::OnContact(const Contact& contact)
         Send("React");
         m_state = kDragged;
     }
-    if (hand && RoutineServices::Get().HasSampledEvent(kPushEvent, kPushEvent))
+    if (hand && Services().HasSampledEvent(kPushEvent, kPushEvent))
         world.AddGrabPointSpin(m_object, 0, 0.25f);
     return true;
 }

@@ -9,9 +9,6 @@ constexpr uint32_t kFlagCelebrating = 78;
 // Every drive request but the default one (the drive state machine's mask).
 constexpr uint32_t kAllDriveRequests = 0x1Eu;
 
-using RoutineSteps::InMain;
-using RoutineSteps::InUnion;
-using RoutineSteps::Send;
 
 } // namespace
 
@@ -19,14 +16,14 @@ using RoutineSteps::Send;
 
 void Routine_EnterWorld::OnActivate()
 {
-    RoutineServices::Get().SetStateMachineState("AnimationStates", "AnimationStates|Entrance");
+    Services().SetStateMachineState("AnimationStates", "AnimationStates|Entrance");
     m_state = kEntering;
     m_startWait.Reset();
 }
 
 void Routine_EnterWorld::Update(float dt)
 {
-    RoutineServices::Get().SuppressDrive(kAllDriveRequests);
+    Services().SuppressDrive(kAllDriveRequests);
     switch (m_state) {
     case kEntering:
         if (InMain(kFlagIntro))
@@ -49,40 +46,40 @@ void Routine_EnterWorld::Update(float dt)
 
 Routine_Bored::~Routine_Bored()
 {
-    RoutineSteps::ReleaseInterest(m_lookInterest);
+    ReleaseInterest(m_lookInterest);
 }
 
 void Routine_Bored::OnActivate()
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     m_target = services.GetPosition();
     m_target.w = 1.0f;
     m_facing = QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f);
     m_state = kSettling;
     m_startWait.Reset();
     services.StopNavigator();
-    RoutineSteps::ReleaseInterest(m_lookInterest);
-    m_lookInterest = RoutineSteps::RegisterLookInterest(RoutineSteps::kInterestNone);
+    ReleaseInterest(m_lookInterest);
+    m_lookInterest = RegisterLookInterest(RoutineSteps::kInterestNone);
 }
 
 void Routine_Bored::OnDeactivate()
 {
-    RoutineSteps::ReleaseInterest(m_lookInterest);
+    ReleaseInterest(m_lookInterest);
 }
 
 void Routine_Bored::Update(float dt)
 {
     switch (m_state) {
     case kSettling:
-        if (RoutineSteps::IsAt(m_target, m_facing)) {
-            RoutineServices::Get().StopNavigator();
+        if (IsAt(m_target, m_facing)) {
+            Services().StopNavigator();
             m_state = kAsking;
         }
-        else if (RoutineSteps::Walk(m_target, m_facing, RoutineSteps::kMoveWalkToSpot, dt, GetKind()) !=
+        else if (Walk(m_target, m_facing, RoutineSteps::kMoveWalkToSpot, dt, GetKind()) !=
                  RoutineSteps::WalkResult::kWalking) {
             // Settled near the spot, or not getting there: bored where it
             // stands.
-            RoutineServices::Get().StopNavigator();
+            Services().StopNavigator();
             m_state = kAsking;
         }
         break;
@@ -108,7 +105,7 @@ void Routine_Bored::Update(float dt)
 void Routine_Bored::OnStopRequested()
 {
     if (m_state == kSettling) {
-        RoutineServices::Get().StopNavigator();
+        Services().StopNavigator();
         m_state = kFinished;
     }
 }
@@ -132,11 +129,11 @@ void Routine_Celebrate::Update(float dt)
 {
     switch (m_state) {
     case kWalking:
-        if (RoutineSteps::IsAt(m_target, m_facing)) {
+        if (IsAt(m_target, m_facing)) {
             m_state = kAsking;
             break;
         }
-        switch (RoutineSteps::Walk(m_target, m_facing, 0, dt, GetKind())) {
+        switch (Walk(m_target, m_facing, 0, dt, GetKind())) {
         case RoutineSteps::WalkResult::kArrived:
             m_state = kAsking;
             break;
@@ -160,7 +157,7 @@ void Routine_Celebrate::Update(float dt)
             Send("Celebrate");
         break;
     case kCelebrating:
-        RoutineServices::Get().SuppressDrive(kAllDriveRequests);
+        Services().SuppressDrive(kAllDriveRequests);
         if (InMain(kFlagIdle))
             m_state = kEnding;
         break;
@@ -182,5 +179,5 @@ void Routine_Celebrate::BackgroundUpdate(float)
     // Once asked for, the celebration stays on top, where the character stands.
     AIDirector* director = GetDirector();
     if (director->IsRoutineStacked(GetKind()))
-        director->RequestCelebrate(RoutineServices::Get().GetPosition(), QMP::Vector3(0.0f, 0.0f, 1.0f, 1.0f));
+        director->RequestCelebrate(Services().GetPosition(), QMP::Vector3(0.0f, 0.0f, 1.0f, 1.0f));
 }

@@ -33,9 +33,9 @@ QMP::Vector3 FlatDirection(const QMP::Vector3& from, const QMP::Vector3& to)
     return d.x * d.x + d.z * d.z < 0.5f ? QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f) : d;
 }
 
-QMP::Vector3 FlatForward()
+QMP::Vector3 FlatForward(const RoutineServices& services)
 {
-    const QMP::Vector3 f = RoutineServices::Get().GetForward();
+    const QMP::Vector3 f = services.GetForward();
     const float length = std::sqrt(f.x * f.x + f.z * f.z);
     if (!(length > 1e-6f))
         return QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f);
@@ -72,7 +72,7 @@ Routine_OnHighPlace::~Routine_OnHighPlace()
 {
     HideMarker();
     if (m_destinationInterest != 0)
-        ObjectRoutineWorld::Get().UnregisterInterest(m_destinationInterest);
+        ObjectWorld().UnregisterInterest(m_destinationInterest);
 }
 
 void Routine_OnHighPlace::Prepare(const RoutineRequest& request)
@@ -100,19 +100,19 @@ void Routine_OnHighPlace::HideMarker()
     if (!m_markerShown)
         return;
     m_markerShown = false;
-    ObjectRoutineWorld::Get().HideMarker();
+    ObjectWorld().HideMarker();
 }
 
 void Routine_OnHighPlace::UpdateHeldObject()
 {
     if (m_standingObject)
-        ObjectRoutineWorld::Get().NotifyStrike(m_standingObject, 0);
+        ObjectWorld().NotifyStrike(m_standingObject, 0);
 }
 
 void Routine_OnHighPlace::ReleaseObject(DynamicObject* other)
 {
     if (m_standingObject && other && other != m_standingObject)
-        ObjectRoutineWorld::Get().NotifyStrike(other, 1);
+        ObjectWorld().NotifyStrike(other, 1);
 }
 
 void Routine_OnHighPlace::OnObjectRemoved(DynamicObject* object)
@@ -128,7 +128,7 @@ void Routine_OnHighPlace::OnActivate()
     SetStarted(true);
     // A removal seen in an earlier activation must not end this one at once.
     m_standingObjectRemoved = false;
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    ObjectRoutineWorld& world = ObjectWorld();
     m_standingObject = world.GetStandingObject();
     if (m_hasPendingTarget) {
         GoToPosition(m_pendingTarget);
@@ -142,7 +142,7 @@ void Routine_OnHighPlace::OnActivate()
 
 void Routine_OnHighPlace::OnDeactivate()
 {
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    ObjectRoutineWorld& world = ObjectWorld();
     if (m_standingObject)
         world.SetRadarMarks(m_standingObject, false, false);
     if (m_destinationInterest != 0)
@@ -161,7 +161,7 @@ void Routine_OnHighPlace::BackgroundUpdate(float dt)
 
 void Routine_OnHighPlace::Update(float dt)
 {
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    ObjectRoutineWorld& world = ObjectWorld();
     if (m_standingObjectRemoved) {
         SetDone();
     } else {
@@ -184,7 +184,7 @@ bool Routine_OnHighPlace::HandleGesture(int32_t gesture)
 {
     if (m_states.GetQueuedCount() == 0)
         return false;
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    ObjectRoutineWorld& world = ObjectWorld();
     DynamicObject* object = world.PickObject(gesture);
     if (object) {
         if (world.GetSpecificationFlag(object, "IgnoreJumpingOnThisObject", false))
@@ -202,8 +202,8 @@ bool Routine_OnHighPlace::HandleGesture(int32_t gesture)
 
 void Routine_OnHighPlace::GoToPosition(const QMP::Vector3& p)
 {
-    RoutineServices& services = RoutineServices::Get();
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    RoutineServices& services = Services();
+    ObjectRoutineWorld& world = ObjectWorld();
     m_hasPendingTarget = false;
     services.StopNavigator();
     Send("Stop");
@@ -222,16 +222,16 @@ void Routine_OnHighPlace::GoToPosition(const QMP::Vector3& p)
 
 void Routine_OnHighPlace::GoToObject(DynamicObject* object)
 {
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    ObjectRoutineWorld& world = ObjectWorld();
     ObjectRoutineWorld::Bounds bounds;
     const QMP::Vector3 centre =
-        world.GetBounds(object, &bounds) ? bounds.centre : RoutineServices::Get().GetObjectPosition(object);
+        world.GetBounds(object, &bounds) ? bounds.centre : Services().GetObjectPosition(object);
     GoToPosition(centre);
     if (object != m_standingObject)
         return;
     // The tap was on what the character stands on: walk there over it.
     HideMarker();
-    const QMP::Vector3 here = RoutineServices::Get().GetPosition();
+    const QMP::Vector3 here = Services().GetPosition();
     std::vector<QMP::Vector3> path;
     QMP::Vector3 goal;
     const bool hasGoal = world.FindNearestHotspot(object, centre, kHotspotMask, {}, &goal);
@@ -260,9 +260,9 @@ void Routine_OnHighPlace::TurnAwayAndRest(const QMP::Vector3& towards)
 
 // --- Walk to the edge.
 
-bool OnHighPlaceState_WalkToEdge::FindEdge(const QMP::Vector3& s, const QMP::Vector3& f, QMP::Vector3* outEdge)
+bool OnHighPlaceState_WalkToEdge::FindEdge(const ObjectRoutineWorld& world, const QMP::Vector3& s,
+                                           const QMP::Vector3& f, QMP::Vector3* outEdge)
 {
-    const ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
     QMP::Vector3 probe(s.x + 0.15f * f.x, s.y + 0.15f, s.z + 0.15f * f.z, 1.0f);
     const float originX = probe.x;
     const float originZ = probe.z;
@@ -287,8 +287,8 @@ bool OnHighPlaceState_WalkToEdge::FindEdge(const QMP::Vector3& s, const QMP::Vec
 
 int32_t OnHighPlaceState_WalkToEdge::Enter()
 {
-    m_direction = FlatForward();
-    if (FindEdge(RoutineServices::Get().GetPosition(), m_direction, &m_edge))
+    m_direction = FlatForward(Services());
+    if (FindEdge(ObjectWorld(), Services().GetPosition(), m_direction, &m_edge))
         return 1;
     m_owner->TurnAwayAndRest(QMP::Vector3(0.0f, 0.0f, 100.0f, 1.0f));
     return 0;
@@ -296,19 +296,19 @@ int32_t OnHighPlaceState_WalkToEdge::Enter()
 
 int32_t OnHighPlaceState_WalkToEdge::Update(float dt)
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     if (services.GetNavigatorState() == -1) {
         services.GoTo(m_edge, m_direction, kDirectMove);
         return 0;
     }
     services.UpdateNavigator(dt);
     // Something in front of the head: the way to the edge is blocked.
-    const ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    const ObjectRoutineWorld& world = ObjectWorld();
     const QMP::Vector3 head = world.GetJointPosition(ObjectRoutineWorld::kHeadTop);
     const QMP::Vector3 ankle = world.GetJointPosition(ObjectRoutineWorld::kLeftAnkle);
     const float probe = 0.6f * (head.y - ankle.y);
     float distance = 0.0f;
-    if (probe > 0.0f && world.CastRay(Along(head, FlatForward(), 0.8f), kDown, probe, &distance)) {
+    if (probe > 0.0f && world.CastRay(Along(head, FlatForward(Services()), 0.8f), kDown, probe, &distance)) {
         services.StopNavigator();
         Send("Stop");
         m_owner->TurnAwayAndRest(QMP::Vector3(0.0f, 0.0f, 1000.0f, 1.0f));
@@ -326,7 +326,7 @@ int32_t OnHighPlaceState_WalkToEdge::Update(float dt)
 
 int32_t OnHighPlaceState_Jump::Enter()
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     const QMP::Vector3 here = services.GetPosition();
     const float dx = m_target.x - here.x;
     const float dz = m_target.z - here.z;
@@ -345,10 +345,10 @@ int32_t OnHighPlaceState_Jump::Update(float)
     DynamicObject* object = m_owner->GetStandingObject();
     if (!object)
         return 0;
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    ObjectRoutineWorld& world = ObjectWorld();
     world.SetRadarMarks(object, true, true);
     // The take-off kicks what the character leaves backwards.
-    const QMP::Vector3 f = FlatForward();
+    const QMP::Vector3 f = FlatForward(Services());
     world.PushObject(object, QMP::Vector3(-f.x * kPushImpulse, 0.0f, -f.z * kPushImpulse, 0.0f));
     return 0;
 }
@@ -363,7 +363,7 @@ int32_t OnHighPlaceState_Jump::Exit()
 
 int32_t OnHighPlaceState_TurnTowards::Enter()
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     if (!InMain(IDLE_IDLE) || services.GetNavigatorState() != -1)
         return 0;
     m_timeLeft = kPatience;
@@ -374,14 +374,14 @@ int32_t OnHighPlaceState_TurnTowards::Enter()
 
 int32_t OnHighPlaceState_TurnTowards::Update(float dt)
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     if (services.GetNavigatorState() == -1) {
         services.GoTo(m_start, m_facing, kDirectMove);
         return 0;
     }
     m_timeLeft -= dt;
     services.UpdateNavigator(dt);
-    const QMP::Vector3 f = FlatForward();
+    const QMP::Vector3 f = FlatForward(Services());
     if (f.x * m_facing.x + f.z * m_facing.z > kFacedCosine || m_timeLeft < 0.0f) {
         services.StopNavigator();
         return 1;
@@ -393,7 +393,7 @@ int32_t OnHighPlaceState_TurnTowards::Update(float dt)
 
 int32_t OnHighPlaceState_FollowHotspots::Update(float dt)
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     if (services.GetNavigatorState() != -1) {
         services.UpdateNavigator(dt);
         if (services.GetNavigatorState() == 2)

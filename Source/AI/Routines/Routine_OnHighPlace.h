@@ -12,7 +12,7 @@
 // towards, 5 follow hotspots. The jump never completes: after the flip the
 // routine stays until it is asked to stop or the object it stood on goes.
 
-#include "AIStateManager.h"
+#include "RoutineState.h"
 #include "Routine.h"
 
 #include "QMP/Vector3.h"
@@ -89,10 +89,10 @@ private:
     uint32_t m_destinationInterest = 0;
 };
 
-class OnHighPlaceState_Rest final : public AIState {
+class OnHighPlaceState_Rest final : public RoutineState {
 public:
     OnHighPlaceState_Rest(Routine* routine, Tumbo* character)
-        : AIState(Routine_OnHighPlace::kRest, routine, character)
+        : RoutineState(Routine_OnHighPlace::kRest, routine, character)
     {
     }
     int32_t Enter() override { return 1; }
@@ -100,7 +100,7 @@ public:
     int32_t Exit() override { return 1; }
 };
 
-class OnHighPlaceState_WalkToEdge final : public AIState {
+class OnHighPlaceState_WalkToEdge final : public RoutineState {
 public:
     static constexpr float kForwardRayLength = 10.0f;
     static constexpr float kDownRayLength = 0.3f;
@@ -108,12 +108,14 @@ public:
     static constexpr int32_t kMaxSteps = 1000;
 
     OnHighPlaceState_WalkToEdge(Routine_OnHighPlace* routine, Tumbo* character)
-        : AIState(Routine_OnHighPlace::kWalkToEdge, routine, character), m_owner(routine)
+        : RoutineState(Routine_OnHighPlace::kWalkToEdge, routine, character), m_owner(routine)
     {
     }
     // The edge ahead of `start` along the horizontal unit `forward`: a point
-    // beyond the first down ray that finds nothing. False without one.
-    static bool FindEdge(const QMP::Vector3& start, const QMP::Vector3& forward, QMP::Vector3* outEdge);
+    // beyond the first down ray into the world that finds nothing. False
+    // without one.
+    static bool FindEdge(const ObjectRoutineWorld& world, const QMP::Vector3& start, const QMP::Vector3& forward,
+                         QMP::Vector3* outEdge);
 
     int32_t Enter() override;
     int32_t Update(float dt) override;
@@ -126,14 +128,14 @@ private:
     QMP::Vector3 m_direction{0.0f, 0.0f, 1.0f, 0.0f};
 };
 
-class OnHighPlaceState_Jump final : public AIState {
+class OnHighPlaceState_Jump final : public RoutineState {
 public:
     // The distance a full-length flip covers.
     static constexpr float kFullJump = 2.8f;
     static constexpr float kPushImpulse = 20.0f;
 
     OnHighPlaceState_Jump(Routine_OnHighPlace* routine, Tumbo* character)
-        : AIState(Routine_OnHighPlace::kJump, routine, character), m_owner(routine)
+        : RoutineState(Routine_OnHighPlace::kJump, routine, character), m_owner(routine)
     {
     }
     void SetTarget(const QMP::Vector3& target) { m_target = QMP::Vector3(target.x, 0.0f, target.z, target.w); }
@@ -150,13 +152,13 @@ private:
     QMP::Vector3 m_target{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
-class OnHighPlaceState_TurnTowards final : public AIState {
+class OnHighPlaceState_TurnTowards final : public RoutineState {
 public:
     static constexpr float kPatience = 2.0f;
     static constexpr float kFacedCosine = 0.999f;
 
     OnHighPlaceState_TurnTowards(Routine* routine, Tumbo* character)
-        : AIState(Routine_OnHighPlace::kTurnTowards, routine, character)
+        : RoutineState(Routine_OnHighPlace::kTurnTowards, routine, character)
     {
     }
     void SetTarget(const QMP::Vector3& target) { m_target = target; }
@@ -175,10 +177,10 @@ private:
     QMP::Vector3 m_facing{0.0f, 0.0f, 1.0f, 0.0f};
 };
 
-class OnHighPlaceState_FollowHotspots final : public AIState {
+class OnHighPlaceState_FollowHotspots final : public RoutineState {
 public:
     OnHighPlaceState_FollowHotspots(Routine* routine, Tumbo* character)
-        : AIState(Routine_OnHighPlace::kFollowHotspots, routine, character)
+        : RoutineState(Routine_OnHighPlace::kFollowHotspots, routine, character)
     {
     }
     void SetPath(const std::vector<QMP::Vector3>& path) { m_positions = path; }

@@ -71,7 +71,7 @@ void Routine_Panic::OnObjectRemoved(DynamicObject* object)
 
 DynamicObject* Routine_Panic::FindCover(const QMP::Vector3& from) const
 {
-    const ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    const ObjectRoutineWorld& world = ObjectWorld();
     std::vector<DynamicObject*> objects;
     world.GetAllObjects(&objects);
     DynamicObject* best = nullptr;
@@ -102,8 +102,8 @@ DynamicObject* Routine_Panic::FindCover(const QMP::Vector3& from) const
 
 void Routine_Panic::ChoosePlace()
 {
-    const ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
-    const QMP::Vector3 c = RoutineServices::Get().GetPosition();
+    const ObjectRoutineWorld& world = ObjectWorld();
+    const QMP::Vector3 c = Services().GetPosition();
     DynamicObject* cover = m_mode == kCover ? FindCover(c) : nullptr;
     ObjectRoutineWorld::Bounds box;
     if (cover && world.GetBounds(cover, &box)) {
@@ -133,13 +133,13 @@ void Routine_Panic::Setup(float duration, int32_t mode)
                                                 QMP::Vector3(-0.8509035f, 0.52532f, 0.0f, 0.0f),
                                                 QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f)};
         const QMP::Vector3 at(m_place.x + 0.5f, 1.0f, m_place.z + 1.5f, 1.0f);
-        m_cover = ObjectRoutineWorld::Get().CreateDecor(kBarrelSpecification, at, kTipped);
+        m_cover = ObjectWorld().CreateDecor(kBarrelSpecification, at, kTipped);
         m_spawnedCover = m_cover != nullptr;
     }
     if (GetDirector()->GetCurrentRoutine() != this)
         return;
     if (m_state == 1)
-        ObjectRoutineWorld::Get().SetNavigatorDestination(m_place, m_placeFacing);
+        ObjectWorld().SetNavigatorDestination(m_place, m_placeFacing);
     else
         m_state = 4;
 }
@@ -147,14 +147,14 @@ void Routine_Panic::Setup(float duration, int32_t mode)
 void Routine_Panic::DropSpawnedCover()
 {
     if (m_spawnedCover && m_cover)
-        ObjectRoutineWorld::Get().DestroyObject(m_cover);
+        ObjectWorld().DestroyObject(m_cover);
     m_spawnedCover = false;
     m_cover = nullptr;
 }
 
 void Routine_Panic::RestorePhysics()
 {
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    ObjectRoutineWorld& world = ObjectWorld();
     for (DynamicObject* object : m_outOfScene)
         world.SetPhysicsInScene(object, true);
     m_outOfScene.clear();
@@ -164,7 +164,7 @@ void Routine_Panic::OnActivate()
 {
     m_state = 1;
     m_hideTime = 0.0f;
-    const ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    const ObjectRoutineWorld& world = ObjectWorld();
     std::vector<DynamicObject*> objects;
     world.GetAllObjects(&objects);
     m_staticObjects.clear();
@@ -175,7 +175,7 @@ void Routine_Panic::OnActivate()
 
 void Routine_Panic::OnDeactivate()
 {
-    RoutineServices::Get().SetParameter("ControlParameters|ScrambleAmount", 0.0f);
+    Services().SetParameter("ControlParameters|ScrambleAmount", 0.0f);
     DropSpawnedCover();
     m_cover = nullptr;
     m_placeValid = false;
@@ -194,15 +194,15 @@ void Routine_Panic::OnStopRequested()
 
 void Routine_Panic::StartRun()
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     services.GoTo(m_place, m_placeFacing, m_mode == kCover ? kRunToCover : kRunThroughObjects);
     services.SetParameter("ControlParameters|ScrambleAmount", 1.0f);
 }
 
 void Routine_Panic::Update(float dt)
 {
-    RoutineServices& services = RoutineServices::Get();
-    ObjectRoutineWorld& world = ObjectRoutineWorld::Get();
+    RoutineServices& services = Services();
+    ObjectRoutineWorld& world = ObjectWorld();
     if (IsStopRequested())
         OnStopRequested();
     switch (m_state) {

@@ -91,7 +91,7 @@ QMP::Vector3 Horizontal(const QMP::Vector3& v)
 Routine_Recovery::Routine_Recovery(AIDirector& director)
     : Routine(director), m_body(RoutineCharacter::For(director))
 {
-    RoutineGame* const game = RoutineGame::Get();
+    RoutineGame* const game = Game();
     m_perfectLandingsLevel = game ? game->GetUnlockLevel("PerfectLandings") : -1;
 }
 
@@ -230,7 +230,7 @@ bool Routine_Recovery::PredictLanding()
     }
     const bool freefall = body.HasFlag(kMain, FREEFALL);
     if (freefall && !m_wasFreefalling) {
-        RoutineGame* const game = RoutineGame::Get();
+        RoutineGame* const game = Game();
         const int32_t level = game ? game->GetPlayerLevel() : 1;
         m_perfectLanding = LandingChance(level, m_perfectLandingsLevel) > TavRandom::GlobalGetFloat();
     }
@@ -247,7 +247,7 @@ bool Routine_Recovery::BringBackIfLost(bool groundUnder, float dt)
         return false;
     m_groundlessTime = 0.0f;
     QMP::Vector3 entry = GetDirector()->GetPlacement().entryPosition;
-    RoutineGame* const game = RoutineGame::Get();
+    RoutineGame* const game = Game();
     if (game)
         game->GetLevelEntry(&entry);
     // Let down a little above the ground there, to land and get up.
@@ -293,7 +293,7 @@ float Routine_Recovery::ArmFix(float d)
 void Routine_Recovery::RollLyingBody()
 {
     RoutineCharacter& body = Body();
-    RoutineGame* const game = RoutineGame::Get();
+    RoutineGame* const game = Game();
     if ((game && game->IsCharacterHeld()) || !body.HasPhysicalBody())
         return;
     const QMP::Vector3 hip = body.GetJointPosition(Tumbo::kTrackerHip);
@@ -381,7 +381,7 @@ bool Routine_Recovery::OutOfActionStep()
         const auto nudge = [&body]() { body.ApplyImpulse(QMP::Vector3(0.0f, 0.0f, -1.0f, 0.0f), 0.1f); };
         if (body.CastDown(hip, 1.0f, nullptr, kNudgeGroupBit)) {
             QMP::Vector3 entry = GetDirector()->GetPlacement().entryPosition;
-            RoutineGame* const game = RoutineGame::Get();
+            RoutineGame* const game = Game();
             if (game)
                 game->GetLevelEntry(&entry);
             QMP::Vector3 toward = Horizontal(entry - hip);
@@ -410,7 +410,7 @@ bool Routine_Recovery::OutOfActionStep()
         if (m_steadying)
             body.SetControlParameter("ControlParameters|GetUpType", kGetUpOnItsFeet);
         body.SendRequest("GetUp", true);
-        RoutineGame* const game = RoutineGame::Get();
+        RoutineGame* const game = Game();
         const int32_t type = game ? game->GetMinigameType() : -1;
         const bool fast = type == 1 || type == 2;
         if (fast)
@@ -427,7 +427,7 @@ bool Routine_Recovery::OutOfActionStep()
 
 bool Routine_Recovery::LiesOnATrampoline(const QMP::Vector3& hip) const
 {
-    RoutineGame* const game = RoutineGame::Get();
+    RoutineGame* const game = Game();
     return game && game->IsOverTrampoline(hip) && !StandsOnItsFeet();
 }
 
@@ -469,7 +469,7 @@ bool Routine_Recovery::LiesDown() const
 {
     // A body a finger holds hangs as the finger takes it, and one in the
     // air has not come down yet: neither lies.
-    RoutineGame* const game = RoutineGame::Get();
+    RoutineGame* const game = Game();
     if (game && game->IsCharacterHeld())
         return false;
     const RoutineCharacter& body = Body();
@@ -551,7 +551,7 @@ void Routine_Recovery::Finish()
     if (body.HasFlag(kUnion, LAND)) {
         if (!m_landingRewarded) {
             m_landingRewarded = true;
-            RoutineGame* const game = RoutineGame::Get();
+            RoutineGame* const game = Game();
             if (game) {
                 const QMP::Vector3 left = body.GetJointPosition(Tumbo::kTrackerLeftAnkle);
                 const QMP::Vector3 right = body.GetJointPosition(Tumbo::kTrackerRightAnkle);
@@ -580,7 +580,7 @@ void Routine_Recovery::Finish()
 
 void Routine_Recovery::LetGoIfNoLongerHeld()
 {
-    RoutineGame* const game = RoutineGame::Get();
+    RoutineGame* const game = Game();
     if (!game || game->IsCharacterHeld())
         return;
     RoutineCharacter& body = Body();

@@ -27,9 +27,6 @@ constexpr float kTurnStep = 0.02f;
 
 SkatingWorld* g_world = nullptr;
 
-using RoutineSteps::InMain;
-using RoutineSteps::InUnion;
-using RoutineSteps::Send;
 
 float Clamp(float v, float lo, float hi)
 {
@@ -169,7 +166,7 @@ void Routine_Skating::ChooseGlideTarget(bool fromPosition)
 
 void Routine_Skating::OnActivate()
 {
-    RoutineServices::Get().SetParameter("ControlParameters|LocomotionSpeed", 0.0f);
+    Services().SetParameter("ControlParameters|LocomotionSpeed", 0.0f);
     m_variantTimer = 0.0f;
     m_state = InUnion(kFlagNoAnimation) ? kArriving : kWalking;
     if (g_world)
@@ -286,7 +283,7 @@ void Routine_Skating::WalkStep(float dt)
         RequestStop();
         return;
     }
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     if (g_world->GetRootPosition().y <= kGroundHeight) {
         m_state = kGettingOn;
         ChooseGlideTarget(true);
@@ -315,7 +312,7 @@ void Routine_Skating::ArriveStep()
     float angle = std::acos(Clamp(Dot(forward, to), -1.0f, 1.0f)) * kRadToDeg;
     if (forward.x * to.z - forward.z * to.x < 0.0f)
         angle = -angle;
-    RoutineServices::Get().SetParameter("ControlParameters|AngleOut", angle);
+    Services().SetParameter("ControlParameters|AngleOut", angle);
 }
 
 void Routine_Skating::GetOnStep()
@@ -328,7 +325,7 @@ void Routine_Skating::GetOnStep()
 
 void Routine_Skating::SkateStep(float dt)
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     const QMP::Vector3 root = g_world->GetRootPosition();
     const float dx = m_glideTarget.x - root.x;
     const float dz = m_glideTarget.z - root.z;
@@ -380,7 +377,7 @@ void Routine_Skating::BackgroundUpdate(float)
 {
     if (!g_world)
         return;
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     const bool rinkThere = m_rink && !g_world->IsDestroyed(m_rink);
     // Only while skating: a rink standing in the world starts nothing.
     if (IsActive() && rinkThere && g_world->GetActiveMinigameType() != kMinigameType)

@@ -118,7 +118,7 @@ void Routine_Sleep::SetBed(const QMP::Vector3& position, const QMP::Vector3& fac
 
 void Routine_Sleep::OnActivate()
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     m_state = 2;
     // The first sleep animation comes 5 s after falling asleep.
     m_animationTimer = std::fmax(0.0f, g_timeBetweenSleepAnimations - 5.0f);
@@ -135,21 +135,21 @@ void Routine_Sleep::OnActivate()
 
 void Routine_Sleep::OnDeactivate()
 {
-    RoutineServices::Get().EnableSleepStories(false);
+    Services().EnableSleepStories(false);
     ReleaseInterest(m_interest);
     EndTimerEarly();
 }
 
 void Routine_Sleep::EndTimerEarly()
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     if (services.HasSleepTimer() && services.GetSleepTimerRemaining() > 0.0f)
         services.DestroySleepTimer();
 }
 
 void Routine_Sleep::Update(float dt)
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     switch (m_state) {
     case 2:
         switch (Walk(m_bedPosition, m_bedFacing, kMoveWalkToSpot, dt, GetKind())) {
@@ -238,7 +238,7 @@ void Routine_Sleep::Update(float dt)
 void Routine_Sleep::OnStopRequested()
 {
     if (m_state < 3 && m_state != 0) {
-        RoutineServices::Get().StopNavigator();
+        Services().StopNavigator();
         m_state = 6;
     } else if (m_state < 6) {
         m_state = 5;

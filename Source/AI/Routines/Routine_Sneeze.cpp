@@ -7,7 +7,7 @@ using namespace RoutineSteps;
 void Routine_Sneeze::OnActivate()
 {
     m_state = 0;
-    m_spot = RoutineServices::Get().GetPosition();
+    m_spot = Services().GetPosition();
     m_spot.w = 1.0f;
     m_spotFacing = QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f);
     m_interest = RegisterLookInterest(kInterestNone);
@@ -62,7 +62,7 @@ void Routine_Sneeze::Update(float dt)
 
 bool Routine_Sneeze::HandlesGesture(int32_t gesture) const
 {
-    if (!RoutineServices::Get().GestureHitsHead(gesture))
+    if (!Services().GestureHitsHead(gesture))
         return true;
     if (m_state == 2) {
         if (InMain(Flag::kSneeze)) {
@@ -81,14 +81,14 @@ void Routine_Sneeze::OnStopRequested()
 {
     if (m_state != 0)
         return;
-    RoutineServices::Get().StopNavigator();
+    Services().StopNavigator();
     m_state = 4;
 }
 
 void Routine_Yoga::OnActivate()
 {
     m_state = 0;
-    m_duration = 15.0f + 15.0f * RoutineServices::Get().RandomFloat();
+    m_duration = 15.0f + 15.0f * Services().RandomFloat();
     m_startWait.Reset();
 }
 
@@ -100,7 +100,7 @@ void Routine_Yoga::Update(float dt)
             m_state = 3;
         } else if (InMain(Flag::kIdle)) {
             Send("DoRoutine");
-            RoutineServices::Get().SetParameter("ControlParameters|RoutineType", 9.0f);
+            Services().SetParameter("ControlParameters|RoutineType", 9.0f);
         } else if (InUnion(Flag::kYoga)) {
             m_state = 1;
         } else {

@@ -17,9 +17,6 @@ constexpr int32_t kPoseTries = 32;
 
 SparringWorld* g_world = nullptr;
 
-using RoutineSteps::InMain;
-using RoutineSteps::InUnion;
-using RoutineSteps::Send;
 
 } // namespace
 
@@ -51,7 +48,7 @@ void Routine_Sparring::OnDeactivate()
 void Routine_Sparring::OnStopRequested()
 {
     if (m_state == kWalking) {
-        RoutineServices::Get().StopNavigator();
+        Services().StopNavigator();
         m_state = kDone;
     }
     else if (m_state >= kWaiting) {
@@ -70,7 +67,7 @@ void Routine_Sparring::OnTap(int32_t gesture)
 {
     if (!InMain(kFlagShow))
         return;
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     if (services.GestureHitsHead(gesture)) {
         m_state = kEnding;
         return;
@@ -105,7 +102,7 @@ void Routine_Sparring::ChooseNextPose()
         }
     }
     if (InMain(kFlagShow)) {
-        RoutineServices& services = RoutineServices::Get();
+        RoutineServices& services = Services();
         m_holdTimer = kHoldTime;
         m_state = kChangingPose;
         services.SetParameter("ControlParameters|SparringHandSideCached", static_cast<float>(m_shownSide));
@@ -116,7 +113,7 @@ void Routine_Sparring::ChooseNextPose()
 
 void Routine_Sparring::Update(float dt)
 {
-    RoutineServices& services = RoutineServices::Get();
+    RoutineServices& services = Services();
     switch (m_state) {
     case kWalking:
         if (InUnion(kFlagSparringIdle)) {
@@ -133,7 +130,7 @@ void Routine_Sparring::Update(float dt)
             services.UpdateNavigator(dt);
             if (services.GetNavigatorState() != 2)
                 break;
-            if (RoutineSteps::MoveOutcome(m_spot, m_spotFacing) == RoutineSteps::WalkResult::kFailed) {
+            if (MoveOutcome(m_spot, m_spotFacing) == RoutineSteps::WalkResult::kFailed) {
                 services.StopNavigator();
                 RequestStop();
                 break;

@@ -433,7 +433,7 @@ void Routine_Trampoline::Update(float dt)
     // from the bed while the walk settles, and the climb and the bounces
     // (which the full-body drive carries up and down) would not play.
     if (m_state >= kApproach && m_state <= kGettingOff)
-        RoutineServices::Get().SuppressDrive(kDriveSoft);
+        Services().SuppressDrive(kDriveSoft);
 
     SetStarted(true);
     BedPush();

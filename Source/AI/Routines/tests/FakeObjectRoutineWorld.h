@@ -299,19 +299,19 @@ public:
     int32_t goToIdles = 0;
 };
 
-// The routine world with the object world installed too.
+// The routine world with the object world handed to the director too.
 class ObjectRoutineTest : public RoutineWorld {
 protected:
     ObjectRoutineTest()
     {
         objects.director = &director;
-        ObjectRoutineWorld::Install(&objects);
+        director.SetObjectWorld(&objects);
     }
     ~ObjectRoutineTest() override
     {
         objects.director = nullptr;
         director.Shutdown();
-        ObjectRoutineWorld::Install(nullptr);
+        director.SetObjectWorld(nullptr);
     }
     FakeObjectWorld objects;
 };

@@ -251,15 +251,15 @@ public:
     void SetAlternateCollisionFilter(bool) override {}
 };
 
-// The real routines on a director without a character, with the fake world
-// installed and the game events recorded.
+// The real routines on a director without a character, handed the fake world
+// as their services, with the game events recorded.
 class RoutineWorld : public ::testing::Test {
 protected:
     RoutineWorld()
     {
         Events().clear();
         GameEvents::SetListeners(kEventListeners);
-        RoutineServices::Install(&world);
+        director.SetServices(&world);
         AIDirector::Hooks hooks;
         hooks.createRoutines = RoutineFactory::CreateAll;
         AIDirector::SetHooks(hooks);
@@ -269,7 +269,6 @@ protected:
     {
         director.Shutdown();
         AIDirector::SetHooks(AIDirector::Hooks());
-        RoutineServices::Install(nullptr);
         GameEvents::SetListeners({});
     }
     template <typename T> T& Get(int32_t kind) { return *dynamic_cast<T*>(director.GetRoutine(kind)); }

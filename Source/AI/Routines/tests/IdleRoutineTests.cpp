@@ -70,7 +70,7 @@ protected:
         g_idleAnswers = IdleGameAnswers();
         g_idleTestStarted.clear();
         GameEvents::SetListeners(kIdleTestListeners);
-        RoutineGame::Install(&game);
+        director.SetGame(&game);
         RoutineCharacter::SetOverride(&body);
         AIDirector::Hooks hooks;
         hooks.createRoutines = RoutineFactory::CreateAll;
@@ -82,7 +82,6 @@ protected:
         director.Shutdown();
         AIDirector::SetHooks(AIDirector::Hooks());
         RoutineCharacter::SetOverride(nullptr);
-        RoutineGame::Install(nullptr);
         VariationTracker::Deinitialise();
         VariationTracker::SetHooks({});
         GameEvents::SetListeners({});

@@ -131,7 +131,7 @@ TEST_F(OnHighPlaceTest, TheEdgeLiesFourStepsBeyondTheFirstDownRayThatFindsNothin
             objects.boxes.push_back({QMP::Vector3(-5, 0, z, 1), QMP::Vector3(5, 4, z + 0.2f, 1)});
         }
         QMP::Vector3 edge;
-        const bool found = OnHighPlaceState_WalkToEdge::FindEdge(QMP::Vector3(0.0f, 1.7f, 0.0f, 1.0f),
+        const bool found = OnHighPlaceState_WalkToEdge::FindEdge(objects, QMP::Vector3(0.0f, 1.7f, 0.0f, 1.0f),
                                                                  QMP::Vector3(0, 0, 1, 0), &edge);
         EXPECT_EQ(found, c.found);
         if (c.found) {
@@ -147,7 +147,7 @@ TEST_F(OnHighPlaceTest, AStandWithoutAnEdgeCastsAtMostAThousandDownRays)
     objects.boxes = {Crate(1.7f, 30.0f)};
     objects.rays = 0;
     QMP::Vector3 edge;
-    EXPECT_FALSE(OnHighPlaceState_WalkToEdge::FindEdge(QMP::Vector3(0.0f, 1.7f, 0.0f, 1.0f),
+    EXPECT_FALSE(OnHighPlaceState_WalkToEdge::FindEdge(objects, QMP::Vector3(0.0f, 1.7f, 0.0f, 1.0f),
                                                        QMP::Vector3(0, 0, 1, 0), &edge));
     EXPECT_EQ(objects.rays, 1 + 1000);
 }

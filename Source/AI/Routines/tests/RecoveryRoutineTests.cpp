@@ -84,7 +84,7 @@ protected:
     {
         g_recovery = RecoveryAnswers();
         GameEvents::SetListeners(kRecoveryTestListeners);
-        RoutineGame::Install(&game);
+        director.SetGame(&game);
         RoutineCharacter::SetOverride(&body);
         AIDirector::Hooks hooks;
         hooks.createRoutines = RoutineFactory::CreateAll;
@@ -102,7 +102,6 @@ protected:
         director.Shutdown();
         AIDirector::SetHooks(AIDirector::Hooks());
         RoutineCharacter::SetOverride(nullptr);
-        RoutineGame::Install(nullptr);
         GameEvents::SetListeners({});
     }
     Routine_Recovery& Recovery()

@@ -289,7 +289,7 @@ TEST_F(SleepTest, TheSleepStoriesNeedThePlayersOwnConsent)
         std::vector<bool> states;
     };
     Stories stories;
-    RoutineServices::Install(&stories);
+    director.SetServices(&stories);
     for (const bool consent : {false, true}) {
         stories.states.clear();
         stories.sharing = consent;
@@ -297,7 +297,7 @@ TEST_F(SleepTest, TheSleepStoriesNeedThePlayersOwnConsent)
         sleep.Deactivate();
         EXPECT_EQ(stories.states, std::vector<bool>({consent, false}));
     }
-    RoutineServices::Install(&world);
+    director.SetServices(&world);
 }
 
 } // namespace

@@ -751,8 +751,8 @@ TEST(TrampolineApproach, TheWalkTheClimbAndTheBouncesKeepTheSoftDriveOff)
         void SuppressDrive(uint32_t bits) override { suppressed |= bits; }
         uint32_t suppressed = 0;
     } drives;
-    RoutineServices::Install(&drives);
     Fixture f;
+    f.director.SetServices(&drives);
     f.world.position = {3.0f, 0.0f, 0.0f, 1.0f};
     f.Activate();
     const auto step = [&] {
@@ -782,7 +782,6 @@ TEST(TrampolineApproach, TheWalkTheClimbAndTheBouncesKeepTheSoftDriveOff)
     step();
     ASSERT_EQ(f.T().GetState(), Routine_Trampoline::kDone);
     EXPECT_EQ(step(), 0u) << "done";
-    RoutineServices::Install(nullptr);
 }
 
 } // namespace trampoline_tests

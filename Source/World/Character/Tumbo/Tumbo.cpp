@@ -151,7 +151,7 @@ private:
     const Tumbo& m_tumbo;
 };
 
-TumboMindFactory g_mindFactory;
+TumboMindFactory* g_mindFactory = nullptr;
 bool (*g_isBeingPlaced)(const Entity* object) = nullptr;
 Tumbo::RoutineQueries g_routineQueries;
 
@@ -169,9 +169,9 @@ void Tumbo::SetRoutineQueries(const RoutineQueries* queries)
     g_routineQueries = queries ? *queries : RoutineQueries();
 }
 
-void Tumbo::SetMindFactory(const TumboMindFactory* factory)
+void Tumbo::SetMindFactory(TumboMindFactory* factory)
 {
-    g_mindFactory = factory ? *factory : TumboMindFactory();
+    g_mindFactory = factory;
 }
 
 Tumbo::Tumbo(AnimNetworkDef* definition, uint32_t animSet)
@@ -283,15 +283,15 @@ void Tumbo::Initialise()
     m_audioBody = std::make_unique<TumboSoundBody>(*this);
     m_audio = std::make_unique<TumboAudio>(*m_audioBody);
     m_mindFactory = g_mindFactory;
-    if (m_mindFactory.create)
-        m_mind = m_mindFactory.create(*this);
+    if (m_mindFactory)
+        m_mind = m_mindFactory->Create(*this);
     Teleport(QMP::Vector3(0.0f, 0.0f, 0.0f), QMP::Quat::identity());
 }
 
 Tumbo::~Tumbo()
 {
-    if (m_mind && m_mindFactory.destroy)
-        m_mindFactory.destroy(m_mind);
+    if (m_mind && m_mindFactory)
+        m_mindFactory->Destroy(m_mind);
     m_mind = nullptr;
     m_audio.reset();
     if (m_emotions)

@@ -448,8 +448,9 @@ public:
 
     // --- Mind and senses.
     // How characters made from now on get their mind (the AI director); the
-    // program installs it. Null: no mind.
-    static void SetMindFactory(const TumboMindFactory* factory);
+    // program installs it (not owned; it outlives the characters it makes).
+    // Null: no mind.
+    static void SetMindFactory(TumboMindFactory* factory);
     // Null without a mind factory.
     TumboMind* GetMind() const { return m_mind; }
     TumboRadar& GetRadar() { return *m_radar; }
@@ -597,7 +598,8 @@ private:
     bool m_borrowedBody = false;
     TumboNetworkObserver* m_observer = nullptr;
     TumboMind* m_mind = nullptr;
-    TumboMindFactory m_mindFactory;
+    // The factory that made the mind, which releases it.
+    TumboMindFactory* m_mindFactory = nullptr;
     std::unique_ptr<TumboHosts> m_hosts;
     std::unique_ptr<TumboRadar> m_radar;
     std::unique_ptr<EmotionManager_Tumbo> m_emotions;

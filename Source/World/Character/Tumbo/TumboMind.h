@@ -27,8 +27,16 @@ public:
     virtual void UpdateSupport() {}
 };
 
-// Makes and releases the character's mind.
-struct TumboMindFactory {
-    TumboMind* (*create)(Tumbo& character) = nullptr;
-    void (*destroy)(TumboMind* mind) = nullptr;
+// Makes and releases the character's mind. The program's holds what the
+// minds it makes are handed (the routines' services); a character keeps the
+// factory that made its mind to release it, so the factory outlives the
+// characters it made.
+class TumboMindFactory {
+public:
+    virtual ~TumboMindFactory() = default;
+    // The character's new mind (the caller releases it with Destroy); null
+    // for none.
+    virtual TumboMind* Create(Tumbo& character) = 0;
+    // Releases a mind this factory made; accepts null.
+    virtual void Destroy(TumboMind* mind) = 0;
 };

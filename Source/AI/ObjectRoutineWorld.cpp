@@ -2,23 +2,6 @@
 
 #include "GameEvents.h"
 
-namespace {
-
-ObjectRoutineWorld g_harmless;
-ObjectRoutineWorld* g_installed = nullptr;
-
-} // namespace
-
-ObjectRoutineWorld& ObjectRoutineWorld::Get()
-{
-    return g_installed ? *g_installed : g_harmless;
-}
-
-void ObjectRoutineWorld::Install(ObjectRoutineWorld* world)
-{
-    g_installed = world;
-}
-
 void ObjectRoutineWorld::PostEvent(int32_t id, int32_t kind, const std::string& name)
 {
     GameEventInt value(kind);

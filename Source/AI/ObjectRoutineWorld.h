@@ -6,11 +6,13 @@
 // objects' bounds, object files, hotspots and grab points, the hand
 // joints, the radar's marks, the target marker, decor creation and the
 // customisation records. The routines sit below those systems, so the
-// program installs one implementation (GameMain); tests install their own.
+// program hands their director one implementation (GameMain); tests hand
+// their own.
 //
 // Every operation has a harmless answer here (nothing under the character,
 // rays that hit nothing, objects without bounds, joints that are never
-// made), which is what the routines see when nothing is installed. Objects
+// made), which is what the routines see when their director was handed
+// none. Objects
 // are only handed back to it. Main thread only.
 
 #include "QMP/Quat.h"
@@ -71,11 +73,6 @@ public:
     };
 
     virtual ~ObjectRoutineWorld() = default;
-
-    // The installed world; never null (the harmless one when nothing is).
-    static ObjectRoutineWorld& Get();
-    // Null: back to the harmless one. Not owned.
-    static void Install(ObjectRoutineWorld* world);
 
     // --- The character.
     // The dynamic object owning the physics actor the character stands on.

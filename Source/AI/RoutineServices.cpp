@@ -2,23 +2,6 @@
 
 #include "TavRandom.h"
 
-namespace {
-
-RoutineServices g_harmless;
-RoutineServices* g_installed = nullptr;
-
-} // namespace
-
-RoutineServices& RoutineServices::Get()
-{
-    return g_installed ? *g_installed : g_harmless;
-}
-
-void RoutineServices::Install(RoutineServices* services)
-{
-    g_installed = services;
-}
-
 float RoutineServices::RandomFloat()
 {
     return TavRandom::GlobalGetFloat();

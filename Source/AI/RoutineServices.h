@@ -4,12 +4,13 @@
 // themselves: the character's main network and pose, its navigator, and the
 // few game systems they touch (the level, balloons and held items, the
 // interest director, the camera, quests, timers, the profile...). The
-// routines sit below most of those systems, so the program installs one
-// implementation that forwards to them (GameMain); tests install their own.
+// routines sit below most of those systems, so the program hands their
+// director one implementation that forwards to them (GameMain); tests hand
+// their own.
 //
 // Every operation has a harmless answer here (no flag, no balloon, no
-// level, nothing happens), which is what the routines see when nothing is
-// installed. Main thread only.
+// level, nothing happens), which is what the routines see when their
+// director was handed none. Main thread only.
 
 #include "QMP/Vector3.h"
 
@@ -25,12 +26,6 @@ public:
     enum Animal : int32_t { kSquirrel = 0, kChicken = 1 };
 
     virtual ~RoutineServices() = default;
-
-    // The installed services; never null (the harmless ones when nothing is
-    // installed).
-    static RoutineServices& Get();
-    // Null: back to the harmless ones. Not owned.
-    static void Install(RoutineServices* services);
 
     // --- The character and its main network.
     virtual bool HasFlag(FlagSet, uint32_t) const { return false; }
