@@ -426,6 +426,90 @@ bool queryable(const Geometry& g)
     return true;
 }
 
+// A convex mesh's hull at the scale it was last queried with, kept with the
+// mesh (which lives as long as its physics).
+struct BulletHullQueryData final : MeshBackendData
+{
+    MeshScale scale;
+    std::unique_ptr<btCollisionShape> hull;
+};
+
+bool sameScale(const MeshScale& a, const MeshScale& b)
+{
+    return a.scale.x == b.scale.x && a.scale.y == b.scale.y && a.scale.z == b.scale.z &&
+           a.rotation.x == b.rotation.x && a.rotation.y == b.rotation.y && a.rotation.z == b.rotation.z &&
+           a.rotation.w == b.rotation.w;
+}
+
+// What the one-shape queries keep between calls, so that a query repeated
+// every step (a body's probe swept at the shape it is about to touch) makes
+// its Bullet shapes and its overlap test's dispatcher once: a sphere,
+// capsule and box for each side of the query, resized in place, and the
+// dispatcher. Queries run on one thread at a time, as the scenes' do.
+struct SingleShapeQueries
+{
+    SingleShapeQueries() : config(smallPools()), dispatcher(&config) {}
+    static btDefaultCollisionConstructionInfo smallPools()
+    {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 8;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 8;
+        return info;
+    }
+    // Side 0 is the query's own shape, side 1 the shape it is tested against.
+    const btCollisionShape* shape(int side, const Geometry& geometry, std::unique_ptr<btCollisionShape>& owned)
+    {
+        int slot = -1;
+        if (std::holds_alternative<SphereGeometry>(geometry))
+            slot = 0;
+        else if (std::holds_alternative<CapsuleGeometry>(geometry))
+            slot = 1;
+        else if (std::holds_alternative<BoxGeometry>(geometry))
+            slot = 2;
+        if (slot >= 0)
+        {
+            std::unique_ptr<btCollisionShape>& kept = primitives[side][slot];
+            if (kept)
+                resizeQueryShape(*kept, geometry);
+            else
+                kept = makeQueryShape(geometry);
+            return kept.get();
+        }
+        if (const auto* m = std::get_if<ConvexMeshGeometry>(&geometry))
+        {
+            auto* mesh = static_cast<ConvexMeshData*>(m->mesh);
+            auto* kept = dynamic_cast<BulletHullQueryData*>(mesh->backend.get());
+            if (!kept && !mesh->backend)
+            {
+                mesh->backend = std::make_unique<BulletHullQueryData>();
+                kept = static_cast<BulletHullQueryData*>(mesh->backend.get());
+            }
+            if (kept)
+            {
+                if (!kept->hull || !sameScale(kept->scale, m->scale))
+                {
+                    kept->hull = makeCollisionShape(geometry);
+                    kept->scale = m->scale;
+                }
+                return kept->hull.get();
+            }
+        }
+        owned = makeCollisionShape(geometry);
+        return owned.get();
+    }
+
+    std::unique_ptr<btCollisionShape> primitives[2][3];
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher;
+    btDispatcherInfo dispatchInfo;
+};
+
+SingleShapeQueries& singleShapeQueries()
+{
+    thread_local SingleShapeQueries queries;
+    return queries;
+}
+
 } // namespace
 
 bool raycast(const Vec3& origin, const Vec3& dir, const Geometry& geometry, const Transform& pose, float maxDistance,
@@ -433,12 +517,13 @@ bool raycast(const Vec3& origin, const Vec3& dir, const Geometry& geometry, cons
 {
     if (!queryable(geometry))
         return false;
-    std::unique_ptr<btCollisionShape> shape = makeCollisionShape(geometry);
+    std::unique_ptr<btCollisionShape> owned;
+    const btCollisionShape* shape = singleShapeQueries().shape(1, geometry, owned);
     btCollisionObject object;
-    object.setCollisionShape(shape.get());
+    object.setCollisionShape(const_cast<btCollisionShape*>(shape));
     object.setWorldTransform(toBt(pose));
     outHit = {};
-    return rayAgainst(origin, dir, maxDistance, &object, shape.get(), toBt(pose), hitFlags, outHit);
+    return rayAgainst(origin, dir, maxDistance, &object, shape, toBt(pose), hitFlags, outHit);
 }
 
 bool sweep(const Vec3& dir, float distance, const Geometry& swept, const Transform& sweptPose,
@@ -446,21 +531,19 @@ bool sweep(const Vec3& dir, float distance, const Geometry& swept, const Transfo
 {
     if (!queryable(geometry) || !isConvexQuery(swept))
         return false;
-    std::unique_ptr<btCollisionShape> castShape = makeCollisionShape(swept);
-    std::unique_ptr<btCollisionShape> shape = makeCollisionShape(geometry);
+    SingleShapeQueries& queries = singleShapeQueries();
+    std::unique_ptr<btCollisionShape> ownedCast;
+    std::unique_ptr<btCollisionShape> owned;
+    const btCollisionShape* castShape = queries.shape(0, swept, ownedCast);
+    const btCollisionShape* shape = queries.shape(1, geometry, owned);
     btCollisionObject object;
-    object.setCollisionShape(shape.get());
+    object.setCollisionShape(const_cast<btCollisionShape*>(shape));
     object.setWorldTransform(toBt(pose));
-    // A small private dispatcher for the start-overlap test.
-    btDefaultCollisionConstructionInfo info;
-    info.m_defaultMaxPersistentManifoldPoolSize = 8;
-    info.m_defaultMaxCollisionAlgorithmPoolSize = 8;
-    btDefaultCollisionConfiguration config(info);
-    btCollisionDispatcher dispatcher(&config);
-    btDispatcherInfo dispatchInfo;
     outHit = {};
-    return sweepAgainst(dispatcher, dispatchInfo, static_cast<const btConvexShape*>(castShape.get()), sweptPose, dir,
-                        distance, &object, shape.get(), toBt(pose), hitFlags | HitFlag::InitialOverlap, outHit);
+    // The start-overlap test runs through the kept small dispatcher.
+    return sweepAgainst(queries.dispatcher, queries.dispatchInfo, static_cast<const btConvexShape*>(castShape),
+                        sweptPose, dir, distance, &object, shape, toBt(pose), hitFlags | HitFlag::InitialOverlap,
+                        outHit);
 }
 
 bool getTriangle(const TriangleMeshGeometry& geometry, const Transform& pose, uint32_t faceIndex, Vec3 outVertices[3],

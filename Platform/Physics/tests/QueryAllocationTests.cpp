@@ -7,6 +7,7 @@
 
 #include "CountingNew.h"
 
+#include "platform/physics/GeometryQueries.h"
 #include "platform/physics/Queries.h"
 
 #include <optional>
@@ -143,3 +144,58 @@ TEST_F(QueryAllocation, TheSweepsHitsComeNearestFirstAndTheSameEachTime)
 }
 
 } // namespace
+
+// A body's probe swept at one shape every step, and the ray that follows it
+// when it starts inside: once each pair of kinds has been queried, the
+// sphere at a box, at a capsule and at a scaled convex hull allocate
+// nothing, whatever the sphere's size, and still hit where they hit warm.
+TEST_F(QueryAllocation, WarmSweepsAndRaysAtOneShapeAllocateNothing)
+{
+    const Vec3 corners[] = {{-0.3f, -0.2f, -0.25f}, {0.3f, -0.2f, -0.25f}, {0.3f, 0.2f, -0.25f},
+                            {-0.3f, 0.2f, -0.25f},  {-0.3f, -0.2f, 0.25f}, {0.3f, -0.2f, 0.25f},
+                            {0.3f, 0.2f, 0.25f},    {-0.3f, 0.2f, 0.25f},  {0.0f, 0.35f, 0.0f}};
+    ConvexMesh* hull = world->cookHull(corners);
+    ASSERT_NE(hull, nullptr);
+    struct Case {
+        const char* name;
+        Geometry target;
+    };
+    const Case cases[] = {
+        {"box", BoxGeometry{Vec3{0.3f, 0.2f, 0.25f}}},
+        {"capsule", CapsuleGeometry{0.2f, 0.3f}},
+        {"hull", ConvexMeshGeometry{hull, MeshScale{Vec3{1.5f, 1.0f, 1.0f}, Quat{}}}},
+    };
+    const Transform at{Vec3{0.0f, 0.5f, 2.0f}};
+    const auto sweepAt = [&](const Geometry& target, float radius, QueryHit& hit) {
+        return geometry::sweep(Vec3{0.0f, 0.0f, -1.0f}, 3.0f, SphereGeometry{radius}, Transform{Vec3{0.0f, 0.5f, 4.0f}},
+                               target, at, hit);
+    };
+    const auto rayAt = [&](const Geometry& target, QueryHit& hit) {
+        return geometry::raycast(Vec3{0.0f, 0.5f, 4.0f}, Vec3{0.0f, 0.0f, -1.0f}, target, at, 3.0f, HitFlag::Default, hit);
+    };
+    float warmSweep[3];
+    float warmRay[3];
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        QueryHit hit;
+        ASSERT_TRUE(sweepAt(cases[k].target, 0.1f, hit)) << cases[k].name;
+        warmSweep[k] = hit.distance;
+        ASSERT_TRUE(rayAt(cases[k].target, hit)) << cases[k].name;
+        warmRay[k] = hit.distance;
+        ASSERT_GT(warmSweep[k], 0.0f) << cases[k].name;
+        ASSERT_LT(warmSweep[k], warmRay[k]) << cases[k].name;
+    }
+    const AllocationCount count;
+    for (int i = 0; i < 20; ++i)
+        for (size_t k = 0; k < std::size(cases); ++k) {
+            QueryHit hit;
+            ASSERT_TRUE(sweepAt(cases[k].target, i % 2 ? 0.1f : 0.2f, hit)) << cases[k].name;
+            if (i % 2)
+                EXPECT_FLOAT_EQ(hit.distance, warmSweep[k]) << cases[k].name;
+            else
+                EXPECT_LT(hit.distance, warmSweep[k]) << cases[k].name;
+            ASSERT_TRUE(rayAt(cases[k].target, hit)) << cases[k].name;
+            EXPECT_FLOAT_EQ(hit.distance, warmRay[k]) << cases[k].name;
+        }
+    EXPECT_EQ(count.News(), 0u);
+    EXPECT_EQ(count.Bullet(), 0u);
+}
