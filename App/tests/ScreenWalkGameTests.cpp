@@ -12,6 +12,7 @@
 
 #include "MailComposer.h"
 #include "StoreSandbox.h"
+#include "TavDateTime.h"
 #include "TavHTMLViewer.h"
 #include "UICanvas.h"
 
@@ -352,6 +353,15 @@ TEST(ScreenWalkGameTest, EveryScreenTheHudReachesReadsInWordsAndEachOfItsButtons
                    {"coinshop", [](WalkGame& g) { TapHud(g, 370, 102); }, "_root.scr_coinshop"},
                    {"photo", [](WalkGame& g) { TapHud(g, 966, 710); }, "_root.scr_popupphoto"},
                });
+    // The settings' build line names the build it came from (the revision
+    // the build wrote into the bundle, read at boot), not "Rev:UNKNOWN".
+    TapHud(game, 966, 102);
+    ASSERT_TRUE(game.StepUntilHas("_root.settings"));
+    const std::string revision = TavGetRevision();
+    ASSERT_FALSE(revision.empty());
+    EXPECT_NE(revision, "UNKNOWN");
+    EXPECT_NE(game.Text("_root.settings.panel.build.text").find("Rev:" + revision + " "), std::string::npos)
+        << game.Text("_root.settings.panel.build.text");
 }
 
 // The shop's every tab: its cards, and the details or the place panel each
