@@ -19,6 +19,7 @@
 #include "GameTumboWiring.h"
 #include "Trampoline/Trampoline.h"
 #include "UICanvas.h"
+#include "Progression.h"
 #include "FlowManager.h"
 #include "UnlockManager.h"
 #include "Character/Tumbo/TumboRadar.h"
@@ -510,6 +511,74 @@ TEST(TrampolineGameTest, HeldByTheHeadAndDroppedOntoTheBedItBouncesOnFromTheLand
     EXPECT_GE(watch.Flights().size(), 2u) << "it did not bounce on from the landing";
     EXPECT_EQ(inside, 0) << "the Tumbo was inside the trampoline";
     EXPECT_EQ(outOfView, 0);
+}
+
+// A second training in a row, as a player gets one: the first training on
+// the placed trampoline played to its end (its star jump), its screens put
+// away and the Tumbo standing again, the mat tapped again. The second
+// training takes fewer moves than the first (its 15 less an eighth of the
+// 9 down to a practised trampoline's 6 per training done: 13), pays the
+// trampoline's whole experience (20) over them and ends with the move a
+// second training unlocks, the tuck, the knees drawn up to the hips; its
+// bounces before the last show no tuck.
+// Off: in the program the second tap starts nothing a player sees: no
+// bounce in two minutes and no experience. The trampoline's training record
+// stays used up after the first training (only a repair refills a record,
+// and the trampoline is not repairable; nor is the used-up trampoline taken
+// out of the world), so the minigame the tap starts stops on its first
+// update.
+TEST(TrampolineGameTest, DISABLED_ASecondTrainingInARowEndsWithTheTuckItUnlocks)
+{
+    Court court;
+    ASSERT_TRUE(court.Open());
+    tavtest::CanvasGame& game = court.game;
+    DynamicObject* placed = court.placed;
+    Tumbo* tumbo = court.tumbo;
+    const TavStringT group(Trampoline::GetMovesUnlockableGroupName());
+    ASSERT_TRUE(TapTheMat(game, *placed));
+    for (int frames = 0; frames < 120 * 60 && !UnlockManager::IsUnlocked(group, TavStringT("StarJump")); ++frames)
+        game.Driver().Step(1);
+    ASSERT_TRUE(UnlockManager::IsUnlocked(group, TavStringT("StarJump"))) << "the first training never ended";
+    game.Driver().Step(3 * 60);
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_levelup")) << "no new move shown";
+    for (int screens = 0; screens < 4 && game.Has("_root.scr_levelup"); ++screens) {
+        game.StepUntilInputOpen();
+        game.Tap(632 + 88, 570 + 32);
+        for (int i = 0; i < 120 && game.Has("_root.scr_levelup") && UICanvas::GetInputDisableTime() <= 0; ++i)
+            game.Driver().Step(1);
+        for (int i = 0; i < 120 && !game.Has("_root.scr_levelup") && FlowManager::GetCurrentEventName() &&
+                        *FlowManager::GetCurrentEventName();
+             ++i)
+            game.Driver().Step(1);
+    }
+    ASSERT_FALSE(game.Has("_root.scr_levelup")) << "the screens after the first training stay up";
+    game.Driver().Step(5 * 60);
+    ASSERT_FALSE(placed->IsDestroyed());
+    ASSERT_FALSE(UnlockManager::IsUnlocked(group, TavStringT("Tuck")));
+
+    const int32_t xpBefore = Progression::GetXp();
+    const int32_t levelBefore = Progression::GetLevel();
+    ASSERT_TRUE(TapTheMat(game, *placed));
+    BedWatch watch(*placed);
+    int frames = 0;
+    for (; frames < 120 * 60 && !UnlockManager::IsUnlocked(group, TavStringT("Tuck")); ++frames) {
+        game.Driver().Step(1);
+        watch.Sample(*tumbo);
+    }
+    for (int i = 0; i < 3 * 60; ++i) {
+        game.Driver().Step(1);
+        watch.Sample(*tumbo);
+    }
+    const std::vector<Flight>& flights = watch.Flights();
+    std::printf("second training: %d frames, experience %d -> %d, %zu flights:\n%s", frames, xpBefore,
+                Progression::GetXp(), flights.size(), Describe(flights).c_str());
+    EXPECT_TRUE(UnlockManager::IsUnlocked(group, TavStringT("Tuck"))) << "the second training never ended";
+    ASSERT_GE(flights.size(), 13u) << Describe(flights);
+    for (size_t i = 0; i + 1 < flights.size(); ++i)
+        EXPECT_LT(flights[i].kneesUp, -0.1f) << "a tuck before the last, flight " << i << "\n" << Describe(flights);
+    EXPECT_GT(flights.back().kneesUp, -0.1f) << "no tuck at the end\n" << Describe(flights);
+    if (Progression::GetLevel() == levelBefore)
+        EXPECT_EQ(Progression::GetXp() - xpBefore, 20) << "the training's experience";
 }
 
 } // namespace trampolinegame
