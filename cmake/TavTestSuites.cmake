@@ -1,7 +1,8 @@
 # Read by CTest (see TavTests.cmake): adds one test per GoogleTest suite of
 # TAV_GTEST_EXE, and one per case of a suite that plays the game (its name
-# ends in GameTest or GameTests), listing the suites first when the program is
-# newer than the saved list.
+# ends in GameTest or GameTests, or a parameterised suite's name begins with
+# an instantiation named so: "TrampolineGameTest/LiftedOff..."), listing the
+# suites first when the program is newer than the saved list.
 if(NOT EXISTS "${TAV_GTEST_EXE}")
   # Not built: an entry that fails and says so, rather than silently none.
   add_test("${TAV_GTEST_NAME}_NOT_BUILT" "${TAV_GTEST_NAME}_NOT_BUILT")
@@ -41,7 +42,7 @@ if(NOT EXISTS "${TAV_GTEST_LIST}" OR "${TAV_GTEST_EXE}" IS_NEWER_THAN "${TAV_GTE
   set(text "")
   foreach(suite IN LISTS suites)
     string(APPEND text "${suite} ${cases_${suite}}\n")
-    if(suite MATCHES "GameTests?$")
+    if(suite MATCHES "GameTests?(/[^.]*)?$")
       foreach(case IN LISTS names_${suite})
         string(APPEND text "${suite}.${case} ${cases_${suite}}\n")
       endforeach()
@@ -77,11 +78,11 @@ foreach(entry IN LISTS entries)
   list(GET entry 0 suite)
   set(filter "${suite}.*")
   set(game FALSE)
-  if(suite MATCHES "^(.*GameTests?)\\.[^.]+$")
+  if(suite MATCHES "^(.*GameTests?(/[^.]*)?)\\.[^.]+$")
     # One case of a game suite.
     set(filter "${suite}")
     set(game TRUE)
-  elseif(suite MATCHES "GameTests?$")
+  elseif(suite MATCHES "GameTests?(/[^.]*)?$")
     # The game suite's cases have entries of their own.
     continue()
   endif()
