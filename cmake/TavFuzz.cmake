@@ -83,6 +83,7 @@ function(tav_fuzz_target)
               -DDIR=${seed_dir} -P ${CMAKE_SOURCE_DIR}/cmake/TavFuzzReplay.cmake)
     set_tests_properties(fuzz_replay.${ARG_NAME} PROPERTIES
       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+    tav_test_cost(fuzz_replay.${ARG_NAME})
   endif()
 endfunction()
 

@@ -1,7 +1,8 @@
 # Read by CTest (see TavTests.cmake): adds one test per GoogleTest suite of
 # TAV_GTEST_EXE, and one per case of a suite that plays the game (its name
-# ends in GameTest or GameTests), listing the suites first when the program is
-# newer than the saved list.
+# ends in GameTest or GameTests, or a parameterised suite's name begins with
+# an instantiation named so: "TrampolineGameTest/LiftedOff..."), listing the
+# suites first when the program is newer than the saved list.
 if(NOT EXISTS "${TAV_GTEST_EXE}")
   # Not built: an entry that fails and says so, rather than silently none.
   add_test("${TAV_GTEST_NAME}_NOT_BUILT" "${TAV_GTEST_NAME}_NOT_BUILT")
@@ -41,7 +42,7 @@ if(NOT EXISTS "${TAV_GTEST_LIST}" OR "${TAV_GTEST_EXE}" IS_NEWER_THAN "${TAV_GTE
   set(text "")
   foreach(suite IN LISTS suites)
     string(APPEND text "${suite} ${cases_${suite}}\n")
-    if(suite MATCHES "GameTests?$")
+    if(suite MATCHES "GameTests?(/[^.]*)?$")
       foreach(case IN LISTS names_${suite})
         string(APPEND text "${suite}.${case} ${cases_${suite}}\n")
       endforeach()
@@ -57,37 +58,50 @@ endif()
 # to a processor on two, while everything else ran beside them). Its cases
 # are independent (each makes its own game), and a process costs a fraction
 # of a second against their seconds.
+# The processor seconds of the entries that take a second or more
+# (cmake/test_costs.txt, written by scripts/test_costs.py), read once: CTest
+# reads every program's list in one scope.
+if(NOT TAV_TEST_COSTS_READ AND EXISTS "${TAV_TEST_COSTS}")
+  file(STRINGS "${TAV_TEST_COSTS}" cost_lines REGEX "^[^#]")
+  foreach(line IN LISTS cost_lines)
+    string(REPLACE " " ";" line "${line}")
+    list(GET line 0 cost_name)
+    list(GET line 1 cost_seconds)
+    set("TAV_TEST_COST_${cost_name}" "${cost_seconds}")
+  endforeach()
+  set(TAV_TEST_COSTS_READ TRUE)
+endif()
+
 file(STRINGS "${TAV_GTEST_LIST}" entries)
 foreach(entry IN LISTS entries)
   string(REPLACE " " ";" entry "${entry}")
   list(GET entry 0 suite)
-  list(LENGTH entry fields)
-  set(cases 1)
-  if(fields GREATER 1)
-    list(GET entry 1 cases)
-  endif()
   set(filter "${suite}.*")
   set(game FALSE)
-  if(suite MATCHES "^(.*GameTests?)\\.[^.]+$")
+  if(suite MATCHES "^(.*GameTests?(/[^.]*)?)\\.[^.]+$")
     # One case of a game suite.
     set(filter "${suite}")
     set(game TRUE)
-  elseif(suite MATCHES "GameTests?$")
+  elseif(suite MATCHES "GameTests?(/[^.]*)?$")
     # The game suite's cases have entries of their own.
     continue()
   endif()
   set(name "${TAV_GTEST_NAME}.${suite}")
   add_test("${name}" "${TAV_GTEST_EXE}" "--gtest_filter=${filter}")
   set_tests_properties("${name}" PROPERTIES ENVIRONMENT "${TAV_GTEST_ENVIRONMENT}")
-  # A game case takes from seconds to a minute, most suites well under one.
   # Until CTest has timed a folder's tests (a new folder, as CI has) it starts
-  # them in the order they were added, which puts the program's own tests
-  # last: on few processors a long game case would then run alone at the end.
-  # Starting them first lets the short ones fill in, the cases of the game
-  # suites with the most cases first among them.
-  if(game)
-    math(EXPR cost "100 + 10 * ${cases}")
-    set_tests_properties("${name}" PROPERTIES COST ${cost})
+  # them in the order of their COST, the highest first, and the rest in the
+  # order they were added. On two processors the run ends when the work does
+  # only if the longest entries start first: a game case takes up to two
+  # minutes of processor time under the sanitizers, and one started late
+  # runs on alone while the other processor has nothing left. So each entry
+  # the table lists costs its processor seconds. A game case it does not list
+  # yet (a new one) costs a middling game case's 4 s, starting among its
+  # peers rather than after every other test.
+  if(DEFINED "TAV_TEST_COST_${name}")
+    set_tests_properties("${name}" PROPERTIES COST "${TAV_TEST_COST_${name}}")
+  elseif(game)
+    set_tests_properties("${name}" PROPERTIES COST 4)
   endif()
   if(TAV_GTEST_TIMEOUT)
     set_tests_properties("${name}" PROPERTIES TIMEOUT "${TAV_GTEST_TIMEOUT}")

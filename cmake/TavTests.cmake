@@ -25,6 +25,17 @@
 set(TAV_TEST_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0;LP_NUM_THREADS=0")
 set(_tav_tests_dir ${CMAKE_CURRENT_LIST_DIR})
 
+# tav_test_cost(<test>): the entry's COST from cmake/test_costs.txt (its
+# processor seconds, see TavTestSuites.cmake), for a test added with add_test.
+function(tav_test_cost test)
+  file(STRINGS "${_tav_tests_dir}/test_costs.txt" lines REGEX "^${test} ")
+  if(lines)
+    list(GET lines 0 line)
+    string(REGEX REPLACE "^[^ ]+ " "" seconds "${line}")
+    set_tests_properties("${test}" PROPERTIES COST ${seconds})
+  endif()
+endfunction()
+
 function(tav_add_gtest target)
   cmake_parse_arguments(ARG "" "TIMEOUT" "" ${ARGN})
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
@@ -35,6 +46,7 @@ set(TAV_GTEST_EXE \"$<TARGET_FILE:${target}>\")
 set(TAV_GTEST_LIST \"${list_file}\")
 set(TAV_GTEST_ENVIRONMENT \"${TAV_TEST_ENVIRONMENT}\")
 set(TAV_GTEST_TIMEOUT \"${ARG_TIMEOUT}\")
+set(TAV_TEST_COSTS \"${_tav_tests_dir}/test_costs.txt\")
 include(\"${_tav_tests_dir}/TavTestSuites.cmake\")
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
