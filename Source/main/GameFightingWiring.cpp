@@ -2,6 +2,7 @@
 
 #include "AIDirector.h"
 #include "AnimNetworkInstance.h"
+#include "Balloon/Balloon.h"
 #include "BodyMotion.h"
 #include "Character/Tumbo/Emotion/InterestDirector.h"
 #include "Character/Tumbo/Tumbo.h"
@@ -306,7 +307,10 @@ public:
         const PhysicsEntity* physics = object->GetPhysics();
         return physics && physics->AnyOfFirstActors(kHeldActorsLookedAt, &InteractionList::IsActorHeld);
     }
-    int32_t CountBalloons(const DynamicObject*) const override { return 0; }
+    int32_t CountBalloons(const DynamicObject* object) const override
+    {
+        return Balloon::CountAttachedBalloons(object, "");
+    }
     QMP::Vector3 GetObjectPosition(const DynamicObject* object) const override
     {
         const HittableObject* hittable = object->GetHittableObject();
