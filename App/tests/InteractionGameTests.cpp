@@ -1612,6 +1612,8 @@ TEST_F(InteractionGameTest, APunchBagHeldInItsRingIsPunchedByTheTumbo)
     const Minigame* training = MinigameManager::GetActiveMinigame();
     ASSERT_NE(training, nullptr);
     EXPECT_EQ(training->GetSessionMoves(), strikes) << "the training did not count every blow";
+    // Each blow is the training success the quests count ("Punch practice").
+    EXPECT_EQ(EventCount("11,1"), strikes);
 
     // Let go: the Tumbo stops training on it.
     game.Driver().TouchEnded(6);
