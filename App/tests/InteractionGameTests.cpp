@@ -59,6 +59,7 @@
 #include "ObjectPlacement/ObjectPlacementManager.h"
 #include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
+#include "Minigames/MinigameZone.h"
 #include "PunchBag/PunchBag.h"
 #include "Routines/PlayerRoutines.h"
 #include "RoutineKind.h"
@@ -1619,4 +1620,48 @@ TEST_F(InteractionGameTest, APunchBagHeldInItsRingIsPunchedByTheTumbo)
     game.Driver().TouchEnded(6);
     Frames(game.Driver(), 90);
     EXPECT_NE(PlayerRoutines::GetCurrentRoutineKind(), RoutineKind::kPunchBag);
+}
+
+// The punch bag carried out of the ring the training draws where it hung,
+// to beside the Tumbo: the ring turns from white to its warning colour and
+// the Tumbo makes its way to the ring to wait for the bag there, punching
+// nothing.
+TEST_F(InteractionGameTest, APunchBagCarriedOutOfItsRingSendsTheTumboToTheRing)
+{
+    auto* bag = dynamic_cast<PunchBag*>(DynamicObject::FindBySpecName("PunchBag"));
+    ASSERT_NE(bag, nullptr);
+    platform::shell::Point at;
+    ASSERT_TRUE(Pixel(At(bag->GetBagActor()), &at));
+    finger_ = at;
+    game.Driver().TouchBegan(6, at);
+    Frames(game.Driver(), 14);
+    ASSERT_EQ(EventCount("52,3"), 1u) << "the hold did not take the bag:" << Holding();
+    const MinigameZone& ring = Minigame::GetSharedZone();
+    // A little way across the view (a still finger would take the bag to be
+    // placed), then held there a second.
+    Move(6, 4.0f, 0.0f, 5);
+    Frames(game.Driver(), 30);
+    ASSERT_EQ(MinigameManager::GetActiveMinigameType(), 1);
+    EXPECT_GT(ring.GetColour()[1], 0.9f) << "the ring is not white round the bag";
+
+    // Half a metre beside the Tumbo's hips, over 40 frames.
+    const QMP::Vector3 hips = Player()->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    platform::shell::Point to;
+    ASSERT_TRUE(Pixel(QMP::Vector3(hips.x - 0.5f, hips.y, hips.z), &to));
+    Move(6, (to.x - finger_.x) / 40.0f, (to.y - finger_.y) / 40.0f, 40);
+    const auto toRing = [&ring] {
+        const QMP::Vector3 root = Player()->GetRootPosition();
+        return std::hypot(root.x - ring.GetCentre()[0], root.z - ring.GetCentre()[2]);
+    };
+    const float before = toRing();
+    EXPECT_GT(Horizontal(At(bag->GetBagActor()), QMP::Vector3(ring.GetCentre()[0], 0.0f, ring.GetCentre()[2])),
+              ring.GetRadius())
+        << "the bag is still in the ring";
+    Frames(game.Driver(), 12 * 30);
+    EXPECT_LT(ring.GetColour()[1], 0.5f) << "the ring did not warn that the bag is out of it";
+    EXPECT_GT(ring.GetColour()[0], 0.8f) << "the ring did not warn that the bag is out of it";
+    EXPECT_LT(toRing(), before - 0.75f) << "the Tumbo did not go to the ring";
+    EXPECT_EQ(EventCount("21,0"), 0u) << "a strike counted with the bag out of the ring";
+    EXPECT_EQ(PlayerRoutines::GetCurrentRoutineKind(), RoutineKind::kPunchBag);
+    EXPECT_EQ(MinigameManager::GetActiveMinigameType(), 1);
 }
