@@ -62,6 +62,7 @@
 #include "Minigames/MinigameZone.h"
 #include "PunchBag/PunchBag.h"
 #include "Routines/PlayerRoutines.h"
+#include "ObjectUsage.h"
 #include "RoutineKind.h"
 #include "DopFile.h"
 #include "TavDictionary.h"
@@ -1613,8 +1614,14 @@ TEST_F(InteractionGameTest, APunchBagHeldInItsRingIsPunchedByTheTumbo)
     const Minigame* training = MinigameManager::GetActiveMinigame();
     ASSERT_NE(training, nullptr);
     EXPECT_EQ(training->GetSessionMoves(), strikes) << "the training did not count every blow";
-    // Each blow is the training success the quests count ("Punch practice").
+    // Each blow is the training success the quests count ("Punch practice"),
+    // and uses up one of the bag's training moves, which their progress
+    // reads.
     EXPECT_EQ(EventCount("11,1"), strikes);
+    const ObjectUsage* progress = MinigameManager::GetActiveTrainingProgress();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_FLOAT_EQ(progress->GetUsageMax() - progress->GetUsageValue(), static_cast<float>(strikes))
+        << "not one use of the bag's training a blow";
 
     // Let go: the Tumbo stops training on it.
     game.Driver().TouchEnded(6);
