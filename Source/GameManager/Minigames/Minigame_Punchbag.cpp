@@ -14,8 +14,6 @@
 #include "Entity/Physics/PhysicsEntity.h"
 #include "XP/XpOrb.h"
 
-#include "platform/physics/RigidDynamic.h"
-
 #include "TavColour.h"
 #include "TavDictionary.h"
 
@@ -57,9 +55,8 @@ void ReadInt(const TavDictionaryEntry* root, const char* key, int32_t* out)
 // carries), not its stand; an object without one gives its root.
 void BagPosition(const DynamicObject* object, float out[4])
 {
-    const auto* bag = dynamic_cast<const PunchBag*>(object);
-    if (const platform::physics::RigidDynamic* body = bag ? bag->GetBagActor() : nullptr) {
-        const platform::physics::Vec3 p = body->globalPose().p;
+    if (const auto* bag = dynamic_cast<const PunchBag*>(object); bag && bag->GetBagActor()) {
+        const QMP::Vector3 p = bag->GetBagPosition();
         out[0] = p.x;
         out[1] = p.y;
         out[2] = p.z;
