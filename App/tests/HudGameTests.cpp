@@ -214,7 +214,7 @@ TEST(HudGameTest, TheBalancesShowAndThePanelsShownByTheirOperationsDrawAndTheirB
     // player has not trained on yet, for as long as it is in view.
     game.Driver().Step(8);
     EXPECT_EQ(SubScreenHint::GetCurrentHintId(), TavStringT("mc_hold_pulse"));
-    EXPECT_EQ(game.Text("_root.ftue_hint.bubble.text.text"), "Hold the punch bag to train!");
+    EXPECT_EQ(game.Text("_root.ftue_hint.bubble.text.text"), "Hold the punch bag in the ring to train!");
     Value visible;
     ASSERT_TRUE(game.Canvas()->GetVariable("_root.ftue_hint.bubble._visible", &visible));
     EXPECT_TRUE(visible.GetBool());
@@ -277,7 +277,7 @@ TEST(HudGameTest, OnASmallScreenTheHintBubblesWordsStayInsideIt)
          ++i)
         game.Driver().Step(1);
     ASSERT_EQ(SubScreenHint::GetCurrentHintId(), TavStringT("mc_hold_pulse"));
-    EXPECT_EQ(game.Text("_root.ftue_hint.bubble.text.text"), "Hold the punch bag to train!");
+    EXPECT_EQ(game.Text("_root.ftue_hint.bubble.text.text"), "Hold the punch bag in the ring to train!");
     // The screen's corners on the stage, and the bubble (300 by 90) there.
     double left = 0, top = 0, right = 0, bottom = 0;
     game.Canvas()->ViewportToStage(0, 0, &left, &top);

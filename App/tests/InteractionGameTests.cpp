@@ -57,8 +57,13 @@
 #include "PlacedTrampoline.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
+#include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
+#include "Minigames/MinigameZone.h"
 #include "PunchBag/PunchBag.h"
+#include "Routines/PlayerRoutines.h"
+#include "ObjectUsage.h"
+#include "RoutineKind.h"
 #include "DopFile.h"
 #include "TavDictionary.h"
 #include "TavJSON.h"
@@ -1526,4 +1531,144 @@ TEST_F(InteractionGameTest, AHeldDummyStaysStillUnderAStillFinger)
     ASSERT_TRUE(Pixel(grip(), &seen));
     EXPECT_NEAR(seen.x, finger_.x, 8.0f) << "the dummy is not under the finger";
     EXPECT_NEAR(seen.y, finger_.y, 8.0f) << "the dummy is not under the finger";
+}
+
+// The courtyard's punch bag held and carried part of the way towards the
+// Tumbo, inside the ring the training draws around it: the Tumbo comes over
+// in its fighting stance and punches the bag the finger holds, the bag
+// swinging away from each blow, and the training counts every blow; the
+// training stays on, and the Tumbo at it, the whole time the finger holds
+// the bag.
+TEST_F(InteractionGameTest, APunchBagHeldInItsRingIsPunchedByTheTumbo)
+{
+    auto* bag = dynamic_cast<PunchBag*>(DynamicObject::FindBySpecName("PunchBag"));
+    ASSERT_NE(bag, nullptr);
+    const QMP::Vector3 bagStart = At(bag->GetBagActor());
+    platform::shell::Point at;
+    ASSERT_TRUE(Pixel(bagStart, &at));
+    ASSERT_GT(at.x, 0.0f) << "the bag is out of view";
+    const float apart = Horizontal(Player()->GetRootPosition(), bagStart);
+    ASSERT_GT(apart, 4.0f);
+    finger_ = at;
+    game.Driver().TouchBegan(6, at);
+    Frames(game.Driver(), 14);
+    ASSERT_EQ(EventCount("52,3"), 1u) << "the hold did not take the bag:" << Holding();
+
+    // Two metres towards the Tumbo, over a second.
+    const QMP::Vector3 handle = At(bag->GetHandleActor());
+    platform::shell::Point to;
+    ASSERT_TRUE(Pixel(QMP::Vector3(handle.x + 2.0f, handle.y, 0.3f), &to));
+    Move(6, (to.x - at.x) / 30.0f, (to.y - at.y) / 30.0f, 30);
+    Frames(game.Driver(), 10);
+    EXPECT_GT(At(bag->GetBagActor()).x - bagStart.x, 1.2f) << "the bag did not follow the finger";
+
+    // Held still: the Tumbo walks over and strikes. A strike is the fist,
+    // foot or head meeting the bag: the nearest of the Tumbo's hands, feet
+    // and head to the bag's box at the frame the training counts it.
+    const Tumbo* tumbo = Player();
+    const int32_t trackers[] = {Tumbo::kTrackerLeftHandAttachment, Tumbo::kTrackerRightHandAttachment,
+                                Tumbo::kTrackerLeftAnkle, Tumbo::kTrackerRightAnkle, Tumbo::kTrackerHeadTop};
+    size_t strikes = 0;
+    int offFrames = 0;
+    float closest = 1e9f;
+    float nearestStrike = 0.0f;
+    // How far the bag swings out from under the handle: at the strike, and
+    // the most it swings out further in the third of a second after it.
+    float swingAtStrike = 0.0f;
+    float largestSwing = 0.0f;
+    int sinceStrike = 1000;
+    for (int frame = 0; frame < 15 * 30 && strikes < 3; ++frame) {
+        Frames(game.Driver(), 1);
+        offFrames += MinigameManager::GetActiveMinigameType() == 1 &&
+                             PlayerRoutines::GetCurrentRoutineKind() == RoutineKind::kPunchBag
+                         ? 0
+                         : 1;
+        const QMP::Vector3 body = At(bag->GetBagActor());
+        closest = std::min(closest, Horizontal(tumbo->GetRootPosition(), body));
+        const size_t now = EventCount("21,0");
+        if (now > strikes) {
+            const platform::physics::Bounds box = bag->GetBagActor()->worldBounds();
+            const auto outside = [](float v, float low, float high) {
+                return std::max({low - v, v - high, 0.0f});
+            };
+            float nearest = 1e9f;
+            for (int32_t tracker : trackers) {
+                const QMP::Vector3 p = tumbo->GetJointTracker(tracker).GetPosition();
+                nearest = std::min(nearest, std::hypot(outside(p.x, box.minimum.x, box.maximum.x),
+                                                       outside(p.y, box.minimum.y, box.maximum.y),
+                                                       outside(p.z, box.minimum.z, box.maximum.z)));
+            }
+            nearestStrike = std::max(nearestStrike, nearest);
+            strikes = now;
+            sinceStrike = 0;
+            swingAtStrike = Horizontal(body, At(bag->GetHandleActor()));
+        }
+        if (sinceStrike++ < 10)
+            largestSwing = std::max(largestSwing, Horizontal(body, At(bag->GetHandleActor())) - swingAtStrike);
+    }
+    EXPECT_LT(closest, 1.2f) << "the Tumbo did not come to the bag";
+    ASSERT_GE(strikes, 3u) << "the Tumbo did not punch the bag";
+    EXPECT_EQ(offFrames, 0) << "the training stopped while the finger held the bag";
+    EXPECT_LT(nearestStrike, 0.2f) << "a strike counted with no part of the Tumbo at the bag";
+    EXPECT_GT(largestSwing, 0.15f) << "the blows did not swing the bag";
+    const Minigame* training = MinigameManager::GetActiveMinigame();
+    ASSERT_NE(training, nullptr);
+    EXPECT_EQ(training->GetSessionMoves(), strikes) << "the training did not count every blow";
+    // Each blow is the training success the quests count ("Punch practice"),
+    // and uses up one of the bag's training moves, which their progress
+    // reads.
+    EXPECT_EQ(EventCount("11,1"), strikes);
+    const ObjectUsage* progress = MinigameManager::GetActiveTrainingProgress();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_FLOAT_EQ(progress->GetUsageMax() - progress->GetUsageValue(), static_cast<float>(strikes))
+        << "not one use of the bag's training a blow";
+
+    // Let go: the Tumbo stops training on it.
+    game.Driver().TouchEnded(6);
+    Frames(game.Driver(), 90);
+    EXPECT_NE(PlayerRoutines::GetCurrentRoutineKind(), RoutineKind::kPunchBag);
+}
+
+// The punch bag carried out of the ring the training draws where it hung,
+// to beside the Tumbo: the ring turns from white to its warning colour and
+// the Tumbo makes its way to the ring to wait for the bag there, punching
+// nothing.
+TEST_F(InteractionGameTest, APunchBagCarriedOutOfItsRingSendsTheTumboToTheRing)
+{
+    auto* bag = dynamic_cast<PunchBag*>(DynamicObject::FindBySpecName("PunchBag"));
+    ASSERT_NE(bag, nullptr);
+    platform::shell::Point at;
+    ASSERT_TRUE(Pixel(At(bag->GetBagActor()), &at));
+    finger_ = at;
+    game.Driver().TouchBegan(6, at);
+    Frames(game.Driver(), 14);
+    ASSERT_EQ(EventCount("52,3"), 1u) << "the hold did not take the bag:" << Holding();
+    const MinigameZone& ring = Minigame::GetSharedZone();
+    // A little way across the view (a still finger would take the bag to be
+    // placed), then held there a second.
+    Move(6, 4.0f, 0.0f, 5);
+    Frames(game.Driver(), 30);
+    ASSERT_EQ(MinigameManager::GetActiveMinigameType(), 1);
+    EXPECT_GT(ring.GetColour()[1], 0.9f) << "the ring is not white round the bag";
+
+    // Half a metre beside the Tumbo's hips, over 40 frames.
+    const QMP::Vector3 hips = Player()->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    platform::shell::Point to;
+    ASSERT_TRUE(Pixel(QMP::Vector3(hips.x - 0.5f, hips.y, hips.z), &to));
+    Move(6, (to.x - finger_.x) / 40.0f, (to.y - finger_.y) / 40.0f, 40);
+    const auto toRing = [&ring] {
+        const QMP::Vector3 root = Player()->GetRootPosition();
+        return std::hypot(root.x - ring.GetCentre()[0], root.z - ring.GetCentre()[2]);
+    };
+    const float before = toRing();
+    EXPECT_GT(Horizontal(At(bag->GetBagActor()), QMP::Vector3(ring.GetCentre()[0], 0.0f, ring.GetCentre()[2])),
+              ring.GetRadius())
+        << "the bag is still in the ring";
+    Frames(game.Driver(), 12 * 30);
+    EXPECT_LT(ring.GetColour()[1], 0.5f) << "the ring did not warn that the bag is out of it";
+    EXPECT_GT(ring.GetColour()[0], 0.8f) << "the ring did not warn that the bag is out of it";
+    EXPECT_LT(toRing(), before - 0.75f) << "the Tumbo did not go to the ring";
+    EXPECT_EQ(EventCount("21,0"), 0u) << "a strike counted with the bag out of the ring";
+    EXPECT_EQ(PlayerRoutines::GetCurrentRoutineKind(), RoutineKind::kPunchBag);
+    EXPECT_EQ(MinigameManager::GetActiveMinigameType(), 1);
 }

@@ -2,6 +2,7 @@
 
 #include "AIDirector.h"
 #include "AnimNetworkInstance.h"
+#include "Balloon/Balloon.h"
 #include "BodyMotion.h"
 #include "Character/Tumbo/Emotion/InterestDirector.h"
 #include "Character/Tumbo/Tumbo.h"
@@ -13,6 +14,7 @@
 #include "DynamicObject/HittableObject.h"
 #include "DynamicObject/NavigationComponent.h"
 #include "DynamicObject/ObjectDurability.h"
+#include "Entity/Physics/PhysicsEntity.h"
 #include "GameTumboWiring.h"
 #include "Interactions/CharacterGrabInteraction.h"
 #include "Interactions/InteractionList.h"
@@ -33,6 +35,9 @@
 #include <vector>
 
 namespace {
+
+// An object's actors a finger may hold that count as holding it.
+constexpr size_t kHeldActorsLookedAt = 32;
 
 // The Tumbo's trackers a striking joint reads (hands, ankles, head top).
 constexpr int32_t kTrackers[5] = {Tumbo::kTrackerLeftHandAttachment, Tumbo::kTrackerRightHandAttachment,
@@ -293,8 +298,19 @@ public:
     {
         return DynamicObject::GetWorld().IsSelectedInPlacement(object);
     }
-    bool IsBeingInteractedWith(const DynamicObject* object) const override { return object->IsHeld(); }
-    int32_t CountBalloons(const DynamicObject*) const override { return 0; }
+    // A finger holds one of the object's actors (the first 32): the punch
+    // bag a player carries is busy, so the routine keeps it as its target.
+    // Object drags target the object, not an actor, so the targets of the
+    // interactions do not tell.
+    bool IsBeingInteractedWith(const DynamicObject* object) const override
+    {
+        const PhysicsEntity* physics = object->GetPhysics();
+        return physics && physics->AnyOfFirstActors(kHeldActorsLookedAt, &InteractionList::IsActorHeld);
+    }
+    int32_t CountBalloons(const DynamicObject* object) const override
+    {
+        return Balloon::CountAttachedBalloons(object, "");
+    }
     QMP::Vector3 GetObjectPosition(const DynamicObject* object) const override
     {
         const HittableObject* hittable = object->GetHittableObject();

@@ -51,6 +51,21 @@ void ReadInt(const TavDictionaryEntry* root, const char* key, int32_t* out)
         *out = static_cast<int32_t>(value->intValue);
 }
 
+// Where the bag itself hangs (the part the Tumbo strikes and the player
+// carries), not its stand; an object without one gives its root.
+void BagPosition(const DynamicObject* object, float out[4])
+{
+    if (const auto* bag = dynamic_cast<const PunchBag*>(object); bag && bag->GetBagActor()) {
+        const QMP::Vector3 p = bag->GetBagPosition();
+        out[0] = p.x;
+        out[1] = p.y;
+        out[2] = p.z;
+        out[3] = 1.0f;
+        return;
+    }
+    object->GetRootPosition(out);
+}
+
 // The running routine's bag; null when it does not run or has none.
 DynamicObject* ActiveBag()
 {
@@ -142,7 +157,7 @@ void Minigame_Punchbag::OnUpdate(float dt)
         const float depthBefore = zone.GetCentre()[2];
         zone.Update(dt);
         float bagPosition[4];
-        bag->GetRootPosition(bagPosition);
+        BagPosition(bag, bagPosition);
         float centre[4];
         std::copy(zone.GetCentre(), zone.GetCentre() + 4, centre);
         centre[2] = depthBefore + (bagPosition[2] - depthBefore) * kDepthFollow;
@@ -183,7 +198,7 @@ void Minigame_Punchbag::UpdateOrb(float dt, const DynamicObject* bag)
     float orb[4];
     m_orb->GetRootPosition(orb);
     float bagPosition[4];
-    bag->GetRootPosition(bagPosition);
+    BagPosition(bag, bagPosition);
     if (m_orbHit) {
         const float pull[3] = {50.0f * (bagPosition[0] - orb[0]), 50.0f * (bagPosition[1] - orb[1]),
                                50.0f * (bagPosition[2] - orb[2])};
