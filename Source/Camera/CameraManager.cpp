@@ -1,5 +1,6 @@
 #include "CameraManager.h"
 
+#include "AI/CameraFsmStateStage.h"
 #include "AI/CameraFsmStates.h"
 #include "AI/CameraGameView.h"
 #include "AI/MainCameraFsm.h"
@@ -28,6 +29,9 @@
 namespace {
 
 CameraManager::Registry s_registry;
+// What the camera reads of the game, handed by Initialise; null while the
+// camera is not built.
+CameraGameView* s_game = nullptr;
 // The current level's "Camera" object as the bank reads it, filled when the
 // main camera is made for a world.
 LevelCameraRecord s_levelCamera;
@@ -130,7 +134,8 @@ void CameraManager::Update(float dt)
     Camera* camera = s_registry.activeCamera;
     if (!camera)
         return;
-    CameraGameView::Get().BeginFrame();
+    if (s_game)
+        s_game->BeginFrame();
     camera->Update(GameFlags::IsWorldPaused() ? 0.0f : dt);
 }
 
@@ -163,7 +168,7 @@ void CameraManager::GetFrameBounds(const Camera& camera, float bottom, float top
                        depth + bottom / std::tan(v * 0.5f), 0.0f);
 }
 
-int CameraManager::Initialise()
+int CameraManager::Initialise(CameraGameView& game)
 {
     // A world made again without the camera torn down: the new main camera
     // takes over the old one's view, and the old one goes.
@@ -175,7 +180,8 @@ int CameraManager::Initialise()
     if (hadMain)
         Deinitialise();
 
-    CameraGameView& view = CameraGameView::Get();
+    s_game = &game;
+    CameraGameView& view = game;
     Camera* camera = Camera::Create("Main Camera");
     s_registry.mainCamera = camera;
 
@@ -232,7 +238,7 @@ int CameraManager::Initialise()
     const Vector4 p = camera->position;
     GetFrameBounds(*camera, p.y, p.y + 1.2f, p.z, &s_registry.managerFrameTarget->box);
 
-    s_registry.visibilityCheck = TAV_NEW(Camera::GetMemoryId()) CharacterVisibilityCheck(camera, view.HasCharacter());
+    s_registry.visibilityCheck = TAV_NEW(Camera::GetMemoryId()) CharacterVisibilityCheck(camera, &view);
     s_registry.fieldOfViewCheck = TAV_NEW(Camera::GetMemoryId()) FieldOfViewEqualityCheck(camera);
 
     s_registry.panController = CameraControllerPan::Create();
@@ -260,7 +266,7 @@ int CameraManager::Initialise()
     }
     camera->AddController(s_registry.bankController);
 
-    camera->fsm = MainCameraFsm::Create(camera);
+    camera->fsm = MainCameraFsm::Create(camera, view);
 
     if (Camera* previous = s_registry.activeCamera) {
         camera->position = previous->position;
@@ -308,6 +314,7 @@ void CameraManager::Deinitialise()
         s_cameraList.Remove(node);
     if (Tav3dInstance::GetCamera() == &s_engineCamera)
         Tav3dInstance::SetCamera(nullptr);
+    s_game = nullptr;
 }
 
 void CameraManager::SetMainState(int32_t index)
@@ -336,10 +343,21 @@ void CameraManager::FocusOnObject(DynamicObject* object)
 
 void CameraManager::FocusOnObjectById(const uint32_t* labelHash)
 {
-    if (!labelHash)
+    // Without a camera there is nothing to focus.
+    if (!labelHash || !s_game)
         return;
-    if (DynamicObject* object = CameraGameView::Get().FindFirstObjectWithLabel(*labelHash))
+    if (DynamicObject* object = s_game->FindFirstObjectWithLabel(*labelHash))
         FocusOnObject(object);
+}
+
+bool CameraManager::GetViewedMinigameZone(Vector4* outCentre, float* outRadius)
+{
+    CameraGameView::Zone zone;
+    if (!s_game || !CameraFsmStateStage::FindZoneInView(*s_game, s_registry.mainCamera, &zone))
+        return false;
+    *outCentre = zone.centre;
+    *outRadius = zone.radius;
+    return true;
 }
 
 void CameraManager::GetEye(float outEye[4])

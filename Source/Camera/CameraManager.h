@@ -20,6 +20,7 @@ class CameraControllerBank;
 class CameraControllerBoundsClamp;
 class CameraControllerFramer;
 class CameraControllerPan;
+class CameraGameView;
 class CameraViewCheck;
 class DynamicObject;
 class ExtendedTouchEvent;
@@ -57,11 +58,13 @@ struct Registry {
 // naming the node and the environment; with no environment loaded at all
 // (its model failed to load and the level is played without it) the camera
 // opens on a fixed view 1.8 m up and 8 m back, 50 degrees wide. Called again without Deinitialise, the old main
-// camera is torn down and the new one takes over its view. Returns 1.
-int Initialise();
+// camera is torn down and the new one takes over its view. `game` is what
+// the camera reads of the game (not owned; kept, and handed to the machine's
+// states and rules, until Deinitialise). Returns 1.
+int Initialise(CameraGameView& game);
 // Stops and destroys the main camera, deletes the level's frame target and
-// its link, unlinks every remaining frame-target link and every camera.
-// Safe when nothing was built.
+// its link, unlinks every remaining frame-target link and every camera, and
+// lets go of the game view. Safe when nothing was built.
 void Deinitialise();
 // Forces a state of the main machine by its index: the current state is
 // left and the state entered on the next update. An index the machine does
@@ -74,6 +77,10 @@ void SetMainState(int32_t index);
 void FocusOnObject(DynamicObject* object);
 // FocusOnObject on the first object with the label; nothing without one.
 void FocusOnObjectById(const uint32_t* labelHash);
+// The minigame zone the main camera's stage states frame (the active,
+// non-marker zone nearest the camera's view plane); false without a main
+// camera or such a zone.
+bool GetViewedMinigameZone(Vector4* outCentre, float* outRadius);
 
 // The main camera's eye (x, y, z, w) and the lower corner of the level's
 // framing box; without a main camera a default view (eye (0, 1.6, 5)).

@@ -428,7 +428,7 @@ bool CameraUtilities::IsTumboOffScreen(const Camera* camera)
     return camera && GetPlayerBounds(&box) && camera->TestBoxInView(box) == Frustum::kOutside;
 }
 
-CameraUtilities::InteractionView::InteractionView() = default;
+CameraUtilities::InteractionView::InteractionView(CameraGameView& game) : m_game(game) {}
 
 CameraUtilities::InteractionView::~InteractionView() = default;
 
@@ -529,7 +529,7 @@ bool CameraUtilities::InteractionView::CreateInteraction(ExtendedTouchEvent* tou
 
 bool CameraUtilities::InteractionView::FrameHeld(CameraFrameTargetRecord* record, const void* object)
 {
-    CameraGameView& view = CameraGameView::Get();
+    CameraGameView& view = m_game;
     ObjectFramingBounds* bounds = object ? view.GetObjectFramingBounds(static_cast<const DynamicObject*>(object))
                                          : view.GetCharacterFramingBounds();
     return bounds && CameraControllerFramer::AddFrameTarget(CameraManager::GetRegistry().framerController, record,

@@ -22,6 +22,7 @@
 #include <span>
 
 class Camera;
+class CameraGameView;
 class Character;
 class ScreenMarginBounds;
 
@@ -143,10 +144,11 @@ bool IsTumboOffScreen(const Camera* camera);
 
 // What the interactions (InteractionCamera) ask of the main camera: its rays,
 // ground casts and position, its framer's targets, the player character's
-// body and the objects under a pixel, the camera's own interaction.
+// body and the objects under a pixel, the camera's own interaction. `game`
+// (not owned) answers which bounds a held character or object is framed by.
 class InteractionView final : public InteractionCamera::View {
 public:
-    InteractionView();
+    explicit InteractionView(CameraGameView& game);
     ~InteractionView() override;
     InteractionView(const InteractionView&) = delete;
     InteractionView& operator=(const InteractionView&) = delete;
@@ -165,6 +167,7 @@ public:
     bool FramePoint(CameraFrameTargetRecord* record, const Vector4& point) override;
 
 private:
+    CameraGameView& m_game;
     // The screen boxes points are framed with, one per record, made when a
     // record first frames a point and dropped when it is removed.
     std::map<const CameraFrameTargetRecord*, std::unique_ptr<ScreenMarginBounds>> m_pointBounds;

@@ -3,6 +3,11 @@
 #include "AI/CameraGameView.h"
 #include "Camera/Camera.h"
 
+CharacterVisibilityCheck::CharacterVisibilityCheck(const Camera* inCamera, const CameraGameView* inGame)
+    : camera(inCamera), game(inGame), hasCharacter(inGame && inGame->HasCharacter())
+{
+}
+
 void CharacterVisibilityCheck::Snapshot()
 {
     if (!camera)
@@ -11,7 +16,7 @@ void CharacterVisibilityCheck::Snapshot()
     projection.Set(0.0f, aspect, camera->projection.nearDistance, camera->projection.farDistance);
     pose = TargetPose(camera->position, camera->orientation);
     if (hasCharacter)
-        CameraGameView::Get().GetCharacterBounds(&characterBounds);
+        game->GetCharacterBounds(&characterBounds);
 }
 
 bool CharacterVisibilityCheck::Test(const float& fieldOfViewDegrees)

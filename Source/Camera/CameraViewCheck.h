@@ -13,6 +13,7 @@
 #include "Camera/CameraProjection.h"
 
 class Camera;
+class CameraGameView;
 
 class CameraViewCheck {
 public:
@@ -24,12 +25,9 @@ public:
 
 class CharacterVisibilityCheck : public CameraViewCheck {
 public:
-    // Neither is owned; hasCharacter says whether a character was
-    // registered when the check was made.
-    CharacterVisibilityCheck(const Camera* inCamera, bool inHasCharacter)
-        : camera(inCamera), hasCharacter(inHasCharacter)
-    {
-    }
+    // Neither is owned; hasCharacter says whether the game had a character
+    // when the check was made.
+    CharacterVisibilityCheck(const Camera* inCamera, const CameraGameView* inGame);
     // The lens (field of view 0, the camera's aspect and clip distances), the
     // camera's pose and the character's box (kept without a character).
     void Snapshot() override;
@@ -37,6 +35,7 @@ public:
     void Reset() override;
 
     const Camera* camera;
+    const CameraGameView* game;
     bool hasCharacter;
     Aabb characterBounds;
     CameraProjection projection;

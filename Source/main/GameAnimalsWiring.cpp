@@ -6,7 +6,6 @@
 #include "Animal.h"
 #include "AnimalManager.h"
 #include "Camera/AI/CameraFsm.h"
-#include "AI/CameraFsmStateStage.h"
 #include "Camera/Camera.h"
 #include "CameraManager.h"
 #include "CameraUtilities.h"
@@ -256,11 +255,10 @@ public:
     // The zone the camera's stage state frames (the minigames' zones only).
     bool GetViewedMinigameZone(QMP::Vector3& outCentre, float& outRadius) const override
     {
-        CameraGameView::Zone zone;
-        if (!CameraFsmStateStage::FindZoneInView(CameraManager::GetRegistry().mainCamera, &zone))
+        Vector4 centre;
+        if (!CameraManager::GetViewedMinigameZone(&centre, &outRadius))
             return false;
-        outCentre = QMP::Vector3(zone.centre.x, zone.centre.y, zone.centre.z, 1.0f);
-        outRadius = zone.radius;
+        outCentre = QMP::Vector3(centre.x, centre.y, centre.z, 1.0f);
         return true;
     }
     // The main camera's frustum with its field of view widened by the factor

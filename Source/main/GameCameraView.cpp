@@ -253,7 +253,7 @@ private:
 // main camera.
 struct CameraViews final : public CompositionPart {
     ProgramCameraView game;
-    CameraUtilities::InteractionView interactions;
+    CameraUtilities::InteractionView interactions{game};
 };
 
 } // namespace
@@ -262,11 +262,10 @@ void GameCameraView::Install(CompositionPartPtr& slot, CompositionPart* skating)
 {
     CameraViews& part = MadePart<CameraViews>(slot);
     part.game.skating = skating;
-    CameraGameView::Install(&part.game);
     InteractionCamera::Install(&part.interactions);
 }
 
-void GameCameraView::Uninstall()
+CameraGameView& GameCameraView::View(CompositionPartPtr& slot)
 {
-    CameraGameView::Install(nullptr);
+    return MadePart<CameraViews>(slot).game;
 }

@@ -9,12 +9,14 @@
 // manager and its zones, the collect and inventory screens, object
 // placement and the level's environment.
 
+class CameraGameView;
+
 namespace GameCameraView {
 
-// Installs the view for the camera (before CameraManager::Initialise).
+// Makes the views in the slot and installs the interactions' one.
 // skating: the skating wiring's part, null without a boot.
 void Install(CompositionPartPtr& slot, CompositionPart* skating);
-// Back to no view.
-void Uninstall();
+// The camera's view in the slot, for CameraManager::Initialise.
+CameraGameView& View(CompositionPartPtr& slot);
 
 } // namespace GameCameraView

@@ -601,7 +601,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     // The player character's uniform, made with the character.
     g_playerUniform = std::make_unique<CharacterUniform>();
     CharacterUniform::SetPlayerUniform(g_playerUniform.get());
-    CameraManager::Initialise();
+    CameraManager::Initialise(GameCameraView::View(g_composition.cameraView));
     if (!restarting) {
         UserStats::ResetSessionCounter();
         UserProfile::AddSessionCount(1);

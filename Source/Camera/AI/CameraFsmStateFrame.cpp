@@ -24,22 +24,22 @@ struct RuleEntry {
     bool expected;
 };
 
-FsmStateTransitionRule* MakeRule(const RuleEntry& entry)
+FsmStateTransitionRule* MakeRule(const CameraGameView& game, const RuleEntry& entry)
 {
     CameraFsmStateTransitionRule* rule = nullptr;
     switch (entry.kind) {
     case RuleKind::kMinigame:
-        rule = CameraFsmStateTransitionRuleMinigame::Create(entry.parameter);
+        rule = CameraFsmStateTransitionRuleMinigame::Create(game, entry.parameter);
         break;
     case RuleKind::kRoutine:
-        rule = CameraFsmStateTransitionRuleRoutine::Create(entry.parameter);
+        rule = CameraFsmStateTransitionRuleRoutine::Create(game, entry.parameter);
         break;
     case RuleKind::kNavigation:
-        rule = CameraFsmStateTransitionRuleNavigation::Create();
+        rule = CameraFsmStateTransitionRuleNavigation::Create(game);
         break;
     case RuleKind::kAnimation: {
-        auto* animation = CameraFsmStateTransitionRuleAnimation::Create();
-        animation->hasCharacter = CameraGameView::Get().HasCharacter();
+        auto* animation = CameraFsmStateTransitionRuleAnimation::Create(game);
+        animation->hasCharacter = game.HasCharacter();
         animation->flagIndex = entry.parameter;
         rule = animation;
         break;
@@ -49,19 +49,20 @@ FsmStateTransitionRule* MakeRule(const RuleEntry& entry)
     return rule;
 }
 
-void AddChildTransition(CameraFsm* child, uint32_t from, uint32_t to, std::initializer_list<RuleEntry> rules)
+void AddChildTransition(const CameraGameView& game, CameraFsm* child, uint32_t from, uint32_t to,
+                        std::initializer_list<RuleEntry> rules)
 {
     FsmStateTransition* transition = FsmStateTransition::Create(Camera::GetMemoryId(), true);
     for (const RuleEntry& entry : rules)
-        transition->AddRule(MakeRule(entry));
+        transition->AddRule(MakeRule(game, entry));
     child->AddTransition(child->GetState(from), child->GetState(to), transition);
 }
 
 } // namespace
 
-CameraFsmStateFrame* CameraFsmStateFrame::Create(CameraFsm* fsm)
+CameraFsmStateFrame* CameraFsmStateFrame::Create(CameraFsm* fsm, CameraGameView& game)
 {
-    auto* state = TAV_NEW(Camera::GetMemoryId()) CameraFsmStateFrame(fsm);
+    auto* state = TAV_NEW(Camera::GetMemoryId()) CameraFsmStateFrame(fsm, game);
     state->Initialise();
     return state;
 }
@@ -70,41 +71,47 @@ bool CameraFsmStateFrame::Initialise()
 {
     CameraFsm* child = CameraFsm::Create(GetName(), GetCamera());
     this->child = child;
-    child->AddState(kFrameDefault, CameraFsmStateFrameDefault::Create(child));
-    child->AddState(kMinigameDeflect, CameraFsmStateStageTumbo::Create("MinigameDeflect", child));
-    child->AddState(kMinigameDummy, CameraFsmStateStageDummy::Create("MinigameDummy", child));
-    child->AddState(kMinigamePunchBag, CameraFsmStateStagePunchBag::Create("MinigamePunchBag", child));
-    child->AddState(kMinigameTrampoline, CameraFsmStateStageTrampoline::Create("MinigameTrampoline", child));
-    child->AddState(kRoutineFighting, CameraFsmStateStageRoutineFighting::Create("RoutineFighting", child));
+    child->AddState(kFrameDefault, CameraFsmStateFrameDefault::Create(child, m_game));
+    child->AddState(kMinigameDeflect, CameraFsmStateStageTumbo::Create("MinigameDeflect", child, m_game));
+    child->AddState(kMinigameDummy, CameraFsmStateStageDummy::Create("MinigameDummy", child, m_game));
+    child->AddState(kMinigamePunchBag, CameraFsmStateStagePunchBag::Create("MinigamePunchBag", child, m_game));
+    child->AddState(kMinigameTrampoline, CameraFsmStateStageTrampoline::Create("MinigameTrampoline", child, m_game));
+    child->AddState(kRoutineFighting, CameraFsmStateStageRoutineFighting::Create("RoutineFighting", child, m_game));
     child->AddState(kRoutineInvestigate,
-                    CameraFsmStateStageRoutineInvestigate::Create("RoutineInvestigate", child));
-    child->AddState(kRoutineSkating, CameraFsmStateStageRoutineSkating::Create("RoutineSkating", child));
-    child->AddState(kNavigationPlayer, CameraFsmStateStageTumboNavigation::Create("NavigationPlayer", child));
+                    CameraFsmStateStageRoutineInvestigate::Create("RoutineInvestigate", child, m_game));
+    child->AddState(kRoutineSkating, CameraFsmStateStageRoutineSkating::Create("RoutineSkating", child, m_game));
+    child->AddState(kNavigationPlayer, CameraFsmStateStageTumboNavigation::Create("NavigationPlayer", child, m_game));
     child->AddState(kNothing, CameraFsmStateNULL::Create("Nothing", child));
 
     using K = RuleKind;
     using V = CameraGameView;
-    AddChildTransition(child, kFrameDefault, kMinigameDeflect, {{K::kMinigame, V::kMinigameDeflect, true}});
-    AddChildTransition(child, kFrameDefault, kMinigameDummy, {{K::kMinigame, V::kMinigameDummy, true}});
-    AddChildTransition(child, kFrameDefault, kMinigamePunchBag, {{K::kMinigame, V::kMinigamePunchbag, true}});
-    AddChildTransition(child, kFrameDefault, kMinigameTrampoline, {{K::kMinigame, V::kMinigameTrampoline, true}});
-    AddChildTransition(child, kFrameDefault, kRoutineFighting, {{K::kRoutine, V::kRoutineHitDynamicObject, true}});
-    AddChildTransition(child, kFrameDefault, kRoutineInvestigate, {{K::kRoutine, V::kRoutineInvestigate, true}});
-    AddChildTransition(child, kFrameDefault, kRoutineSkating, {{K::kRoutine, V::kRoutineSkating, true}});
-    AddChildTransition(child, kFrameDefault, kNavigationPlayer,
+    AddChildTransition(m_game, child, kFrameDefault, kMinigameDeflect, {{K::kMinigame, V::kMinigameDeflect, true}});
+    AddChildTransition(m_game, child, kFrameDefault, kMinigameDummy, {{K::kMinigame, V::kMinigameDummy, true}});
+    AddChildTransition(m_game, child, kFrameDefault, kMinigamePunchBag, {{K::kMinigame, V::kMinigamePunchbag, true}});
+    AddChildTransition(m_game, child, kFrameDefault, kMinigameTrampoline,
+                       {{K::kMinigame, V::kMinigameTrampoline, true}});
+    AddChildTransition(m_game, child, kFrameDefault, kRoutineFighting,
+                       {{K::kRoutine, V::kRoutineHitDynamicObject, true}});
+    AddChildTransition(m_game, child, kFrameDefault, kRoutineInvestigate,
+                       {{K::kRoutine, V::kRoutineInvestigate, true}});
+    AddChildTransition(m_game, child, kFrameDefault, kRoutineSkating, {{K::kRoutine, V::kRoutineSkating, true}});
+    AddChildTransition(m_game, child, kFrameDefault, kNavigationPlayer,
                        {{K::kNavigation, 0, true}, {K::kMinigame, V::kMinigameNone, true}});
-    AddChildTransition(child, kFrameDefault, kNothing, {{K::kAnimation, V::kFlagSleepingIdle, true}});
-    AddChildTransition(child, kFrameDefault, kNothing, {{K::kAnimation, V::kFlagEntrance, true}});
-    AddChildTransition(child, kMinigameDeflect, kFrameDefault, {{K::kMinigame, V::kMinigameDeflect, false}});
-    AddChildTransition(child, kMinigameDummy, kFrameDefault, {{K::kMinigame, V::kMinigameDummy, false}});
-    AddChildTransition(child, kMinigamePunchBag, kFrameDefault, {{K::kMinigame, V::kMinigamePunchbag, false}});
-    AddChildTransition(child, kMinigameTrampoline, kFrameDefault, {{K::kMinigame, V::kMinigameTrampoline, false}});
-    AddChildTransition(child, kRoutineFighting, kFrameDefault, {{K::kRoutine, V::kRoutineHitDynamicObject, false}});
-    AddChildTransition(child, kRoutineInvestigate, kFrameDefault, {{K::kRoutine, V::kRoutineInvestigate, false}});
-    AddChildTransition(child, kRoutineSkating, kFrameDefault, {{K::kRoutine, V::kRoutineSkating, false}});
-    AddChildTransition(child, kNavigationPlayer, kFrameDefault, {{K::kNavigation, 0, false}});
-    AddChildTransition(child, kNavigationPlayer, kFrameDefault, {{K::kMinigame, V::kMinigameNone, false}});
-    AddChildTransition(child, kNothing, kFrameDefault,
+    AddChildTransition(m_game, child, kFrameDefault, kNothing, {{K::kAnimation, V::kFlagSleepingIdle, true}});
+    AddChildTransition(m_game, child, kFrameDefault, kNothing, {{K::kAnimation, V::kFlagEntrance, true}});
+    AddChildTransition(m_game, child, kMinigameDeflect, kFrameDefault, {{K::kMinigame, V::kMinigameDeflect, false}});
+    AddChildTransition(m_game, child, kMinigameDummy, kFrameDefault, {{K::kMinigame, V::kMinigameDummy, false}});
+    AddChildTransition(m_game, child, kMinigamePunchBag, kFrameDefault, {{K::kMinigame, V::kMinigamePunchbag, false}});
+    AddChildTransition(m_game, child, kMinigameTrampoline, kFrameDefault,
+                       {{K::kMinigame, V::kMinigameTrampoline, false}});
+    AddChildTransition(m_game, child, kRoutineFighting, kFrameDefault,
+                       {{K::kRoutine, V::kRoutineHitDynamicObject, false}});
+    AddChildTransition(m_game, child, kRoutineInvestigate, kFrameDefault,
+                       {{K::kRoutine, V::kRoutineInvestigate, false}});
+    AddChildTransition(m_game, child, kRoutineSkating, kFrameDefault, {{K::kRoutine, V::kRoutineSkating, false}});
+    AddChildTransition(m_game, child, kNavigationPlayer, kFrameDefault, {{K::kNavigation, 0, false}});
+    AddChildTransition(m_game, child, kNavigationPlayer, kFrameDefault, {{K::kMinigame, V::kMinigameNone, false}});
+    AddChildTransition(m_game, child, kNothing, kFrameDefault,
                        {{K::kAnimation, V::kFlagSleepingIdle, false}, {K::kAnimation, V::kFlagEntrance, false}});
     return true;
 }
@@ -130,9 +137,9 @@ void CameraFsmStateFrame::Exit([[maybe_unused]] FsmState* next)
 
 // ---- Frame Default.
 
-CameraFsmStateFrameDefault* CameraFsmStateFrameDefault::Create(CameraFsm* fsm)
+CameraFsmStateFrameDefault* CameraFsmStateFrameDefault::Create(CameraFsm* fsm, CameraGameView& game)
 {
-    auto* state = TAV_NEW(Camera::GetMemoryId()) CameraFsmStateFrameDefault(fsm);
+    auto* state = TAV_NEW(Camera::GetMemoryId()) CameraFsmStateFrameDefault(fsm, game);
     state->Initialise();
     return state;
 }
@@ -146,7 +153,7 @@ void CameraFsmStateFrameDefault::Enter([[maybe_unused]] FsmState* previous)
     framer->acceleration = 3.0f;
     framer->maxSpeed = 5.0f;
     framer->Enable();
-    if (ObjectFramingBounds* character = CameraGameView::Get().GetCharacterFramingBounds())
+    if (ObjectFramingBounds* character = m_game.GetCharacterFramingBounds())
         CameraControllerFramer::AddFrameTarget(framer, &framingRecord, &character->objectBounds, 1);
 }
 
@@ -157,12 +164,12 @@ int CameraFsmStateFrameDefault::Update(float dt)
         return 0;
     framer->acceleration = 3.0f;
     framer->maxSpeed = 5.0f;
-    const CameraGameView& view = CameraGameView::Get();
+    const CameraGameView& view = m_game;
     if (dt > 0.0f && view.HasCharacter() &&
         (view.HasAnimationFlag(CameraGameView::kFlagNoAnimation, false) ||
          view.HasAnimationFlag(CameraGameView::kFlagFreefall, false)) &&
         view.GetFreefallDistanceToGround() > 0.75f) {
-        const float s = CameraFsmStateStage::GetSidewaysSpeed(GetCamera());
+        const float s = CameraFsmStateStage::GetSidewaysSpeed(view, GetCamera());
         if (s > 0.0f) {
             framer->acceleration = s / dt;
             framer->maxSpeed = s;

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+class CameraGameView;
+
 class CameraFsmStateFrame : public CameraFsmState {
 public:
     // Child state indices.
@@ -31,8 +33,9 @@ public:
         kChildStateCount
     };
 
-    static CameraFsmStateFrame* Create(CameraFsm* fsm);
-    explicit CameraFsmStateFrame(CameraFsm* fsm) : CameraFsmState("Frame", fsm) {}
+    // `game` (not owned) is handed to the child states and rules.
+    static CameraFsmStateFrame* Create(CameraFsm* fsm, CameraGameView& game);
+    CameraFsmStateFrame(CameraFsm* fsm, CameraGameView& game) : CameraFsmState("Frame", fsm), m_game(game) {}
 
     // Builds the child machine (its state 0 is not queued here).
     bool Initialise() override;
@@ -41,12 +44,18 @@ public:
     int Update(float dt) override;
     // Disables the bank, resets the child.
     void Exit(FsmState* next) override;
+
+private:
+    CameraGameView& m_game;
 };
 
 class CameraFsmStateFrameDefault : public CameraFsmState {
 public:
-    static CameraFsmStateFrameDefault* Create(CameraFsm* fsm);
-    explicit CameraFsmStateFrameDefault(CameraFsm* fsm) : CameraFsmState("Frame Default", fsm) {}
+    static CameraFsmStateFrameDefault* Create(CameraFsm* fsm, CameraGameView& game);
+    CameraFsmStateFrameDefault(CameraFsm* fsm, CameraGameView& game)
+        : CameraFsmState("Frame Default", fsm), m_game(game)
+    {
+    }
 
     void Enter(FsmState* previous) override;
     // Standard framer speeds; a falling character drifting sideways is
@@ -55,4 +64,7 @@ public:
     void Exit(FsmState* next) override;
 
     CameraFrameTargetRecord framingRecord;
+
+private:
+    CameraGameView& m_game;
 };

@@ -13,9 +13,9 @@ namespace {
 
 constexpr float kLargestFloat = 3.4028235e38f;
 
-ObjectFramingBounds* CharacterBounds()
+ObjectFramingBounds* CharacterBounds(CameraGameView& game)
 {
-    return CameraGameView::Get().GetCharacterFramingBounds();
+    return game.GetCharacterFramingBounds();
 }
 
 void SetStandardFramer(CameraControllerFramer* framer)
@@ -101,11 +101,11 @@ Plane CameraFsmStateStage::GetViewPlane(const Camera& camera, const Vector4& p)
     return plane;
 }
 
-bool CameraFsmStateStage::FindZoneInView(const Camera* camera, CameraGameView::Zone* out)
+bool CameraFsmStateStage::FindZoneInView(const CameraGameView& game, const Camera* camera, CameraGameView::Zone* out)
 {
     if (!camera)
         return false;
-    const CameraGameView& view = CameraGameView::Get();
+    const CameraGameView& view = game;
     const Plane plane = GetViewPlane(*camera, camera->position);
     float best = kLargestFloat;
     bool found = false;
@@ -124,9 +124,9 @@ bool CameraFsmStateStage::FindZoneInView(const Camera* camera, CameraGameView::Z
     return found;
 }
 
-float CameraFsmStateStage::GetSidewaysSpeed(const Camera* camera)
+float CameraFsmStateStage::GetSidewaysSpeed(const CameraGameView& game, const Camera* camera)
 {
-    const CameraGameView& view = CameraGameView::Get();
+    const CameraGameView& view = game;
     Vector4 p, v;
     if (!camera || !view.GetCharacterPosition(&p) || !view.GetCharacterVelocity(&v))
         return 0.0f;
@@ -177,9 +177,9 @@ void CameraFsmStateStage::PublishFrameTarget(CameraControllerFramer* privateFram
 
 // ---- Tumbo.
 
-CameraFsmStateStageTumbo* CameraFsmStateStageTumbo::Create(const char* name, CameraFsm* fsm)
+CameraFsmStateStageTumbo* CameraFsmStateStageTumbo::Create(const char* name, CameraFsm* fsm, CameraGameView& game)
 {
-    auto* state = TAV_NEW(Camera::GetMemoryId()) CameraFsmStateStageTumbo(name, fsm);
+    auto* state = TAV_NEW(Camera::GetMemoryId()) CameraFsmStateStageTumbo(name, fsm, game);
     state->Initialise();
     return state;
 }
@@ -187,7 +187,7 @@ CameraFsmStateStageTumbo* CameraFsmStateStageTumbo::Create(const char* name, Cam
 bool CameraFsmStateStageTumbo::Initialise()
 {
     CameraFsmStateStage::Initialise();
-    if (const ObjectFramingBounds* character = CharacterBounds()) {
+    if (const ObjectFramingBounds* character = CharacterBounds(m_game)) {
         stageBounds.widthFraction = ClampFraction(character->objectBounds.widthFraction);
         stageBounds.heightFraction = ClampFraction(character->objectBounds.heightFraction);
     }
@@ -197,7 +197,7 @@ bool CameraFsmStateStageTumbo::Initialise()
 void CameraFsmStateStageTumbo::Enter(FsmState* previous)
 {
     CameraFsmStateStage::Enter(previous);
-    if (ObjectFramingBounds* character = CharacterBounds())
+    if (ObjectFramingBounds* character = CharacterBounds(m_game))
         stageBounds.source = &character->screenBounds;
 }
 
@@ -209,9 +209,10 @@ void CameraFsmStateStageTumbo::Exit(FsmState* next)
 
 // ---- TumboNavigation.
 
-CameraFsmStateStageTumboNavigation* CameraFsmStateStageTumboNavigation::Create(const char* name, CameraFsm* fsm)
+CameraFsmStateStageTumboNavigation* CameraFsmStateStageTumboNavigation::Create(const char* name, CameraFsm* fsm,
+                                                                               CameraGameView& game)
 {
-    auto* state = TAV_NEW(Camera::GetMemoryId()) CameraFsmStateStageTumboNavigation(name, fsm);
+    auto* state = TAV_NEW(Camera::GetMemoryId()) CameraFsmStateStageTumboNavigation(name, fsm, game);
     state->Initialise();
     return state;
 }
@@ -226,7 +227,7 @@ void CameraFsmStateStageTumboNavigation::Enter(FsmState* previous)
     }
     stageBounds.source = &characterBounds;
     stageBounds.widthFraction = 0.89f;
-    if (const ObjectFramingBounds* character = CharacterBounds())
+    if (const ObjectFramingBounds* character = CharacterBounds(m_game))
         stageBounds.heightFraction = character->objectBounds.heightFraction;
 }
 
@@ -235,16 +236,16 @@ int CameraFsmStateStageTumboNavigation::Update(float dt)
     const Camera* camera = GetCamera();
     CameraControllerFramer* framer = GetFramer();
     if (dt > 0.0f && framer) {
-        const float s = GetSidewaysSpeed(camera);
+        const float s = GetSidewaysSpeed(m_game, camera);
         framer->acceleration = std::max(s / dt, 3.0f);
         framer->maxSpeed = std::max(s, 1.5f);
     }
-    const ObjectFramingBounds* character = CharacterBounds();
+    const ObjectFramingBounds* character = CharacterBounds(m_game);
     if (character)
         characterBounds.bounds = character->screenBounds.bounds;
     CameraFsmStateStage::Update(dt);
 
-    const CameraGameView& view = CameraGameView::Get();
+    const CameraGameView& view = m_game;
     Vector4 destination;
     if (!camera || !character || view.GetNavigatorMoveState() == CameraGameView::kMoveStopped ||
         !view.GetNavigatorDestination(&destination))
@@ -275,22 +276,24 @@ void CameraFsmStateStageTumboNavigation::Exit(FsmState* next)
 // ---- RoutineFighting and RoutineInvestigate.
 
 CameraFsmStateStageRoutineTarget::CameraFsmStateStageRoutineTarget(const char* name, CameraFsm* fsm,
-                                                                   int32_t routineKind)
-    : CameraFsmStateStage(name, fsm), m_routineKind(routineKind)
+                                                                   CameraGameView& game, int32_t routineKind)
+    : CameraFsmStateStage(name, fsm, game), m_routineKind(routineKind)
 {
 }
 
-CameraFsmStateStageRoutineFighting* CameraFsmStateStageRoutineFighting::Create(const char* name, CameraFsm* fsm)
+CameraFsmStateStageRoutineFighting* CameraFsmStateStageRoutineFighting::Create(const char* name, CameraFsm* fsm,
+                                                                               CameraGameView& game)
 {
-    auto* state = TAV_NEW(Camera::GetMemoryId()) CameraFsmStateStageRoutineFighting(name, fsm);
+    auto* state = TAV_NEW(Camera::GetMemoryId()) CameraFsmStateStageRoutineFighting(name, fsm, game);
     state->Initialise();
     return state;
 }
 
 CameraFsmStateStageRoutineInvestigate* CameraFsmStateStageRoutineInvestigate::Create(const char* name,
-                                                                                     CameraFsm* fsm)
+                                                                                     CameraFsm* fsm,
+                                                                                     CameraGameView& game)
 {
-    auto* state = TAV_NEW(Camera::GetMemoryId()) CameraFsmStateStageRoutineInvestigate(name, fsm);
+    auto* state = TAV_NEW(Camera::GetMemoryId()) CameraFsmStateStageRoutineInvestigate(name, fsm, game);
     state->Initialise();
     return state;
 }
@@ -307,7 +310,7 @@ void CameraFsmStateStageRoutineTarget::Enter(FsmState* previous)
 {
     CameraFsmStateStage::Enter(previous);
     CameraControllerFramer* framer = GetFramer();
-    ObjectFramingBounds* character = CharacterBounds();
+    ObjectFramingBounds* character = CharacterBounds(m_game);
     if (!framer || !character)
         return;
     CameraControllerFramer::RemoveFrameTarget(framer, &stageRecord);
@@ -316,7 +319,7 @@ void CameraFsmStateStageRoutineTarget::Enter(FsmState* previous)
 
 DynamicObject* CameraFsmStateStageRoutineTarget::FindTarget() const
 {
-    const CameraGameView& view = CameraGameView::Get();
+    const CameraGameView& view = m_game;
     if (view.GetCurrentRoutineKind() != m_routineKind || !view.HasRoutine(m_routineKind))
         return nullptr;
     return m_routineKind == CameraGameView::kRoutineInvestigate ? view.GetInvestigatedObject()
@@ -328,7 +331,7 @@ int CameraFsmStateStageRoutineTarget::Update(float dt)
     CameraControllerFramer* framer = GetFramer();
     Vector4 position;
     DynamicObject* target = FindTarget();
-    if (target && CameraGameView::Get().GetObjectPosition(target, &position)) {
+    if (target && m_game.GetObjectPosition(target, &position)) {
         targetBounds.trackedPoint = position;
         targetBounds.Compute();
         CameraControllerFramer::AddFrameTarget(framer, &targetRecord, &targetBounds, 0);
@@ -346,9 +349,10 @@ void CameraFsmStateStageRoutineTarget::Exit(FsmState* next)
 
 // ---- RoutineSkating.
 
-CameraFsmStateStageRoutineSkating* CameraFsmStateStageRoutineSkating::Create(const char* name, CameraFsm* fsm)
+CameraFsmStateStageRoutineSkating* CameraFsmStateStageRoutineSkating::Create(const char* name, CameraFsm* fsm,
+                                                                             CameraGameView& game)
 {
-    auto* state = TAV_NEW(Camera::GetMemoryId()) CameraFsmStateStageRoutineSkating(name, fsm);
+    auto* state = TAV_NEW(Camera::GetMemoryId()) CameraFsmStateStageRoutineSkating(name, fsm, game);
     state->Initialise();
     return state;
 }
@@ -383,7 +387,7 @@ void CameraFsmStateStageRoutineSkating::Enter(FsmState* previous)
     CameraFsmStateStage::Enter(previous);
     if (privateFramer)
         privateFramer->fieldOfViewFraction = 0.95f;
-    ObjectFramingBounds* character = CharacterBounds();
+    ObjectFramingBounds* character = CharacterBounds(m_game);
     if (!character)
         return;
     skateBounds.widthFraction = character->screenBounds.widthFraction;
@@ -396,8 +400,8 @@ void CameraFsmStateStageRoutineSkating::Enter(FsmState* previous)
 
 int CameraFsmStateStageRoutineSkating::Update(float dt)
 {
-    CameraGameView& view = CameraGameView::Get();
-    if (const ObjectFramingBounds* character = CharacterBounds()) {
+    CameraGameView& view = m_game;
+    if (const ObjectFramingBounds* character = CharacterBounds(m_game)) {
         Vector4 p = character->screenBounds.trackedPoint;
         Vector4 centre, size;
         DynamicObject* rink = view.HasRoutine(CameraGameView::kRoutineSkating)

@@ -25,7 +25,11 @@ class CameraControllerFramer;
 
 class CameraFsmStateStage : public CameraFsmState {
 public:
-    using CameraFsmState::CameraFsmState;
+    // `game` is what the stage reads of the game (not owned).
+    CameraFsmStateStage(const char* name, CameraFsm* fsm, CameraGameView& game)
+        : CameraFsmState(name, fsm), m_game(game)
+    {
+    }
 
     // stageBounds fractions 0.75.
     bool Initialise() override;
@@ -40,10 +44,10 @@ public:
 
     // The active, non-marker minigame zone nearest to the view plane
     // through the camera (the first of equally near ones); false when none.
-    static bool FindZoneInView(const Camera* camera, CameraGameView::Zone* out);
+    static bool FindZoneInView(const CameraGameView& game, const Camera* camera, CameraGameView::Zone* out);
     // How fast (units per second) the character leaves the camera's vertical
     // centre plane; 0 when it moves towards it, stands still or is missing.
-    static float GetSidewaysSpeed(const Camera* camera);
+    static float GetSidewaysSpeed(const CameraGameView& game, const Camera* camera);
     // The camera's forward with y dropped and x, z normalised; zero when it
     // looks straight up or down.
     static Vector4 GetHorizontalViewDirection(const Camera& camera);
@@ -58,6 +62,8 @@ public:
     CameraFrameTargetRecord stageRecord;
 
 protected:
+    CameraGameView& m_game;
+
     // A framer made and attached to the state's camera, never enabled.
     CameraControllerFramer* CreatePrivateFramer();
     static void ReleasePrivateFramer(CameraControllerFramer** framer);
@@ -74,7 +80,7 @@ protected:
 // character's own view fractions.
 class CameraFsmStateStageTumbo : public CameraFsmStateStage {
 public:
-    static CameraFsmStateStageTumbo* Create(const char* name, CameraFsm* fsm);
+    static CameraFsmStateStageTumbo* Create(const char* name, CameraFsm* fsm, CameraGameView& game);
     using CameraFsmStateStage::CameraFsmStateStage;
     bool Initialise() override;
     void Enter(FsmState* previous) override;
@@ -85,7 +91,7 @@ public:
 // in view, catching up with it sideways.
 class CameraFsmStateStageTumboNavigation : public CameraFsmStateStage {
 public:
-    static CameraFsmStateStageTumboNavigation* Create(const char* name, CameraFsm* fsm);
+    static CameraFsmStateStageTumboNavigation* Create(const char* name, CameraFsm* fsm, CameraGameView& game);
     using CameraFsmStateStage::CameraFsmStateStage;
     void Enter(FsmState* previous) override;
     int Update(float dt) override;
@@ -99,7 +105,7 @@ public:
 // character and the object it is busy with.
 class CameraFsmStateStageRoutineTarget : public CameraFsmStateStage {
 public:
-    CameraFsmStateStageRoutineTarget(const char* name, CameraFsm* fsm, int32_t routineKind);
+    CameraFsmStateStageRoutineTarget(const char* name, CameraFsm* fsm, CameraGameView& game, int32_t routineKind);
     bool Initialise() override;
     void Enter(FsmState* previous) override;
     int Update(float dt) override;
@@ -115,18 +121,18 @@ private:
 
 class CameraFsmStateStageRoutineFighting : public CameraFsmStateStageRoutineTarget {
 public:
-    static CameraFsmStateStageRoutineFighting* Create(const char* name, CameraFsm* fsm);
-    CameraFsmStateStageRoutineFighting(const char* name, CameraFsm* fsm)
-        : CameraFsmStateStageRoutineTarget(name, fsm, CameraGameView::kRoutineHitDynamicObject)
+    static CameraFsmStateStageRoutineFighting* Create(const char* name, CameraFsm* fsm, CameraGameView& game);
+    CameraFsmStateStageRoutineFighting(const char* name, CameraFsm* fsm, CameraGameView& game)
+        : CameraFsmStateStageRoutineTarget(name, fsm, game, CameraGameView::kRoutineHitDynamicObject)
     {
     }
 };
 
 class CameraFsmStateStageRoutineInvestigate : public CameraFsmStateStageRoutineTarget {
 public:
-    static CameraFsmStateStageRoutineInvestigate* Create(const char* name, CameraFsm* fsm);
-    CameraFsmStateStageRoutineInvestigate(const char* name, CameraFsm* fsm)
-        : CameraFsmStateStageRoutineTarget(name, fsm, CameraGameView::kRoutineInvestigate)
+    static CameraFsmStateStageRoutineInvestigate* Create(const char* name, CameraFsm* fsm, CameraGameView& game);
+    CameraFsmStateStageRoutineInvestigate(const char* name, CameraFsm* fsm, CameraGameView& game)
+        : CameraFsmStateStageRoutineTarget(name, fsm, game, CameraGameView::kRoutineInvestigate)
     {
     }
 };
@@ -136,7 +142,7 @@ public:
 // target.
 class CameraFsmStateStageRoutineSkating : public CameraFsmStateStage {
 public:
-    static CameraFsmStateStageRoutineSkating* Create(const char* name, CameraFsm* fsm);
+    static CameraFsmStateStageRoutineSkating* Create(const char* name, CameraFsm* fsm, CameraGameView& game);
     using CameraFsmStateStage::CameraFsmStateStage;
     ~CameraFsmStateStageRoutineSkating() override;
     bool Initialise() override;

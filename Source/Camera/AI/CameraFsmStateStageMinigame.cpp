@@ -45,9 +45,9 @@ Aabb LevelBox()
 
 // ---- Dummy.
 
-CameraFsmStateStageDummy* CameraFsmStateStageDummy::Create(const char* name, CameraFsm* fsm)
+CameraFsmStateStageDummy* CameraFsmStateStageDummy::Create(const char* name, CameraFsm* fsm, CameraGameView& game)
 {
-    auto* state = TAV_NEW(Camera::GetMemoryId()) CameraFsmStateStageDummy(name, fsm);
+    auto* state = TAV_NEW(Camera::GetMemoryId()) CameraFsmStateStageDummy(name, fsm, game);
     state->Initialise();
     return state;
 }
@@ -85,26 +85,26 @@ void CameraFsmStateStageDummy::Enter(FsmState* previous)
         privateFramer->fieldOfViewFraction = 0.95f;
     // The framer frames the zone's rim instead of the stage window.
     stageRecord.data = &zoneBounds;
-    if (CameraFrameTarget* minigame = CameraGameView::Get().GetMinigameFrameTarget())
+    if (CameraFrameTarget* minigame = m_game.GetMinigameFrameTarget())
         *minigame = frameTarget;
 }
 
 DynamicObject* CameraFsmStateStageDummy::FindNearestDummy(const Camera& camera, const CameraGameView::Zone& zone)
 {
     Nearest nearest;
-    nearest.view = &CameraGameView::Get();
+    nearest.view = &m_game;
     nearest.plane = GetViewPlane(camera, zone.centre);
-    CameraGameView::Get().ForEachObjectWithLabel("Dummy", VisitNearest, &nearest);
+    m_game.ForEachObjectWithLabel("Dummy", VisitNearest, &nearest);
     return nearest.object;
 }
 
 int CameraFsmStateStageDummy::Update(float dt)
 {
     const Camera* camera = GetCamera();
-    CameraGameView& view = CameraGameView::Get();
+    CameraGameView& view = m_game;
     CameraControllerFramer* framer = GetFramer();
     CameraGameView::Zone zone;
-    if (!camera || !FindZoneInView(camera, &zone))
+    if (!camera || !FindZoneInView(m_game, camera, &zone))
         return CameraFsmStateStage::Update(dt);
 
     const Vector4 f = GetHorizontalViewDirection(*camera);
@@ -167,9 +167,9 @@ void CameraFsmStateStageDummy::Exit(FsmState* next)
 
 // ---- PunchBag.
 
-CameraFsmStateStagePunchBag* CameraFsmStateStagePunchBag::Create(const char* name, CameraFsm* fsm)
+CameraFsmStateStagePunchBag* CameraFsmStateStagePunchBag::Create(const char* name, CameraFsm* fsm, CameraGameView& game)
 {
-    auto* state = TAV_NEW(Camera::GetMemoryId()) CameraFsmStateStagePunchBag(name, fsm);
+    auto* state = TAV_NEW(Camera::GetMemoryId()) CameraFsmStateStagePunchBag(name, fsm, game);
     state->Initialise();
     return state;
 }
@@ -193,25 +193,25 @@ void CameraFsmStateStagePunchBag::Enter(FsmState* previous)
     CameraControllerFramer::RemoveFrameTarget(framer, &stageRecord);
     stageBounds.widthFraction = 0.7f;
     stageBounds.heightFraction = 0.85f;
-    if (ObjectFramingBounds* character = CameraGameView::Get().GetCharacterFramingBounds())
+    if (ObjectFramingBounds* character = m_game.GetCharacterFramingBounds())
         CameraControllerFramer::AddFrameTarget(framer, &characterRecord, &character->objectBounds, 0);
-    if (CameraFrameTarget* minigame = CameraGameView::Get().GetMinigameFrameTarget())
+    if (CameraFrameTarget* minigame = m_game.GetMinigameFrameTarget())
         *minigame = frameTarget;
 }
 
 DynamicObject* CameraFsmStateStagePunchBag::FindNearestPunchBag(const Camera& camera)
 {
     Nearest nearest;
-    nearest.view = &CameraGameView::Get();
+    nearest.view = &m_game;
     nearest.plane = GetViewPlane(camera, camera.position);
-    CameraGameView::Get().ForEachObjectWithLabel("PunchBag", VisitNearest, &nearest);
+    m_game.ForEachObjectWithLabel("PunchBag", VisitNearest, &nearest);
     return nearest.object;
 }
 
 int CameraFsmStateStagePunchBag::Update(float dt)
 {
     CameraFsmStateStage::Update(dt);
-    CameraGameView& view = CameraGameView::Get();
+    CameraGameView& view = m_game;
     CameraControllerFramer* framer = GetFramer();
     DynamicObject* item = view.GetMinigameItem();
 
@@ -252,9 +252,10 @@ void CameraFsmStateStagePunchBag::Exit(FsmState* next)
 
 // ---- Trampoline.
 
-CameraFsmStateStageTrampoline* CameraFsmStateStageTrampoline::Create(const char* name, CameraFsm* fsm)
+CameraFsmStateStageTrampoline* CameraFsmStateStageTrampoline::Create(const char* name, CameraFsm* fsm,
+                                                                     CameraGameView& game)
 {
-    auto* state = TAV_NEW(Camera::GetMemoryId()) CameraFsmStateStageTrampoline(name, fsm);
+    auto* state = TAV_NEW(Camera::GetMemoryId()) CameraFsmStateStageTrampoline(name, fsm, game);
     state->Initialise();
     return state;
 }
@@ -287,13 +288,13 @@ void CameraFsmStateStageTrampoline::Enter(FsmState* previous)
     CameraFsmStateStage::Enter(previous);
     if (privateFramer)
         privateFramer->fieldOfViewFraction = 0.95f;
-    if (CameraFrameTarget* minigame = CameraGameView::Get().GetMinigameFrameTarget())
+    if (CameraFrameTarget* minigame = m_game.GetMinigameFrameTarget())
         *minigame = frameTarget;
 }
 
 int CameraFsmStateStageTrampoline::Update(float dt)
 {
-    CameraGameView& view = CameraGameView::Get();
+    CameraGameView& view = m_game;
     CameraControllerFramer* framer = GetFramer();
     DynamicObject* item = view.GetMinigameItem();
     ObjectFramingBounds* itemBounds = item ? view.GetObjectFramingBounds(item) : nullptr;

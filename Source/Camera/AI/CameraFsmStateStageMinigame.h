@@ -14,7 +14,7 @@ class DynamicObject;
 
 class CameraFsmStateStageDummy : public CameraFsmStateStage {
 public:
-    static CameraFsmStateStageDummy* Create(const char* name, CameraFsm* fsm);
+    static CameraFsmStateStageDummy* Create(const char* name, CameraFsm* fsm, CameraGameView& game);
     using CameraFsmStateStage::CameraFsmStateStage;
     ~CameraFsmStateStageDummy() override;
     bool Initialise() override;
@@ -38,7 +38,7 @@ public:
 
 class CameraFsmStateStagePunchBag : public CameraFsmStateStage {
 public:
-    static CameraFsmStateStagePunchBag* Create(const char* name, CameraFsm* fsm);
+    static CameraFsmStateStagePunchBag* Create(const char* name, CameraFsm* fsm, CameraGameView& game);
     using CameraFsmStateStage::CameraFsmStateStage;
     bool Initialise() override;
     void Enter(FsmState* previous) override;
@@ -57,7 +57,7 @@ public:
 
 class CameraFsmStateStageTrampoline : public CameraFsmStateStage {
 public:
-    static CameraFsmStateStageTrampoline* Create(const char* name, CameraFsm* fsm);
+    static CameraFsmStateStageTrampoline* Create(const char* name, CameraFsm* fsm, CameraGameView& game);
     using CameraFsmStateStage::CameraFsmStateStage;
     ~CameraFsmStateStageTrampoline() override;
     bool Initialise() override;

@@ -7,14 +7,14 @@
 #include "Interactions/Interaction.h"
 #include "TavMemory.h"
 
-CameraFsmStateTransitionRuleAnimation* CameraFsmStateTransitionRuleAnimation::Create()
+CameraFsmStateTransitionRuleAnimation* CameraFsmStateTransitionRuleAnimation::Create(const CameraGameView& game)
 {
-    return TAV_NEW(Camera::GetMemoryId()) CameraFsmStateTransitionRuleAnimation();
+    return TAV_NEW(Camera::GetMemoryId()) CameraFsmStateTransitionRuleAnimation(game);
 }
 
 bool CameraFsmStateTransitionRuleAnimation::Evaluate()
 {
-    const CameraGameView& view = CameraGameView::Get();
+    const CameraGameView& view = game;
     return hasCharacter && flagIndex >= 0 && view.HasCharacter() &&
            view.HasAnimationFlag(static_cast<uint32_t>(flagIndex), false);
 }
@@ -51,9 +51,9 @@ bool CameraFsmStateTransitionRuleInteractionCharacter::Evaluate()
 }
 
 CameraFsmStateTransitionRuleInteractionMinigameItem* CameraFsmStateTransitionRuleInteractionMinigameItem::Create(
-    CameraControllerFramer* framer)
+    CameraControllerFramer* framer, const CameraGameView& game)
 {
-    return TAV_NEW(Camera::GetMemoryId()) CameraFsmStateTransitionRuleInteractionMinigameItem(framer);
+    return TAV_NEW(Camera::GetMemoryId()) CameraFsmStateTransitionRuleInteractionMinigameItem(framer, game);
 }
 
 bool CameraFsmStateTransitionRuleInteractionMinigameItem::Evaluate()
@@ -61,7 +61,7 @@ bool CameraFsmStateTransitionRuleInteractionMinigameItem::Evaluate()
     Interaction* interaction = GetNewestInteraction(framer);
     if (!interaction)
         return false;
-    const CameraGameView& view = CameraGameView::Get();
+    const CameraGameView& view = game;
     if (view.GetActiveMinigameType() == CameraGameView::kMinigameNone)
         return false;
     const DynamicObject* item = view.GetMinigameItem();
@@ -78,35 +78,37 @@ bool CameraFsmStateTransitionRulePan::Evaluate()
     return CameraControllerPan::IsPanning(pan);
 }
 
-CameraFsmStateTransitionRuleRoutine* CameraFsmStateTransitionRuleRoutine::Create(int32_t routineKind)
+CameraFsmStateTransitionRuleRoutine* CameraFsmStateTransitionRuleRoutine::Create(const CameraGameView& game,
+                                                                                 int32_t routineKind)
 {
-    return TAV_NEW(Camera::GetMemoryId()) CameraFsmStateTransitionRuleRoutine(routineKind);
+    return TAV_NEW(Camera::GetMemoryId()) CameraFsmStateTransitionRuleRoutine(game, routineKind);
 }
 
 bool CameraFsmStateTransitionRuleRoutine::Evaluate()
 {
-    const CameraGameView& view = CameraGameView::Get();
+    const CameraGameView& view = game;
     return view.HasCharacter() && view.GetCurrentRoutineKind() == routineKind;
 }
 
-CameraFsmStateTransitionRuleMinigame* CameraFsmStateTransitionRuleMinigame::Create(int32_t minigameType)
+CameraFsmStateTransitionRuleMinigame* CameraFsmStateTransitionRuleMinigame::Create(const CameraGameView& game,
+                                                                                   int32_t minigameType)
 {
-    return TAV_NEW(Camera::GetMemoryId()) CameraFsmStateTransitionRuleMinigame(minigameType);
+    return TAV_NEW(Camera::GetMemoryId()) CameraFsmStateTransitionRuleMinigame(game, minigameType);
 }
 
 bool CameraFsmStateTransitionRuleMinigame::Evaluate()
 {
-    return CameraGameView::Get().GetActiveMinigameType() == minigameType;
+    return game.GetActiveMinigameType() == minigameType;
 }
 
-CameraFsmStateTransitionRuleNavigation* CameraFsmStateTransitionRuleNavigation::Create()
+CameraFsmStateTransitionRuleNavigation* CameraFsmStateTransitionRuleNavigation::Create(const CameraGameView& game)
 {
-    return TAV_NEW(Camera::GetMemoryId()) CameraFsmStateTransitionRuleNavigation();
+    return TAV_NEW(Camera::GetMemoryId()) CameraFsmStateTransitionRuleNavigation(game);
 }
 
 bool CameraFsmStateTransitionRuleNavigation::Evaluate()
 {
-    const CameraGameView& view = CameraGameView::Get();
+    const CameraGameView& view = game;
     if (!view.HasCharacter())
         return false;
     const int32_t move = view.GetNavigatorMoveState();

@@ -17,6 +17,7 @@
 
 class CameraControllerFramer;
 class CameraControllerPan;
+class CameraGameView;
 class Interaction;
 
 class CameraFsmStateTransitionRule : public FsmStateTransitionRule {
@@ -30,8 +31,12 @@ public:
 class CameraFsmStateTransitionRuleAnimation : public CameraFsmStateTransitionRule {
 public:
     // No character, flagIndex -1: false until the builder fills both.
-    static CameraFsmStateTransitionRuleAnimation* Create();
+    // `game` (not owned) is asked for the character's flags.
+    static CameraFsmStateTransitionRuleAnimation* Create(const CameraGameView& game);
+    explicit CameraFsmStateTransitionRuleAnimation(const CameraGameView& inGame) : game(inGame) {}
     bool Evaluate() override;
+
+    const CameraGameView& game;
 
     // Whether a character was registered when the rule was built; a rule
     // built without one stays false for its whole life.
@@ -62,9 +67,15 @@ public:
 // ... and that interaction holds the active minigame's item.
 class CameraFsmStateTransitionRuleInteractionMinigameItem : public CameraFsmStateTransitionRuleInteraction {
 public:
-    static CameraFsmStateTransitionRuleInteractionMinigameItem* Create(CameraControllerFramer* framer);
-    using CameraFsmStateTransitionRuleInteraction::CameraFsmStateTransitionRuleInteraction;
+    static CameraFsmStateTransitionRuleInteractionMinigameItem* Create(CameraControllerFramer* framer,
+                                                                      const CameraGameView& game);
+    CameraFsmStateTransitionRuleInteractionMinigameItem(CameraControllerFramer* inFramer, const CameraGameView& inGame)
+        : CameraFsmStateTransitionRuleInteraction(inFramer), game(inGame)
+    {
+    }
     bool Evaluate() override;
+
+    const CameraGameView& game;
 };
 
 // The pan controller holds a pan source.
@@ -80,20 +91,24 @@ public:
 // The character's current routine is of the kind.
 class CameraFsmStateTransitionRuleRoutine : public CameraFsmStateTransitionRule {
 public:
-    static CameraFsmStateTransitionRuleRoutine* Create(int32_t routineKind);
-    explicit CameraFsmStateTransitionRuleRoutine(int32_t kind) : routineKind(kind) {}
+    static CameraFsmStateTransitionRuleRoutine* Create(const CameraGameView& game, int32_t routineKind);
+    CameraFsmStateTransitionRuleRoutine(const CameraGameView& inGame, int32_t kind) : game(inGame), routineKind(kind) {}
     bool Evaluate() override;
 
+    const CameraGameView& game;
     int32_t routineKind;
 };
 
 // The active minigame is of the type (0: none is active).
 class CameraFsmStateTransitionRuleMinigame : public CameraFsmStateTransitionRule {
 public:
-    static CameraFsmStateTransitionRuleMinigame* Create(int32_t minigameType);
-    explicit CameraFsmStateTransitionRuleMinigame(int32_t type) : minigameType(type) {}
+    static CameraFsmStateTransitionRuleMinigame* Create(const CameraGameView& game, int32_t minigameType);
+    CameraFsmStateTransitionRuleMinigame(const CameraGameView& inGame, int32_t type) : game(inGame), minigameType(type)
+    {
+    }
     bool Evaluate() override;
 
+    const CameraGameView& game;
     int32_t minigameType;
 };
 
@@ -102,6 +117,9 @@ public:
 // locomotion or to-locomotion flag set in its combined flag set.
 class CameraFsmStateTransitionRuleNavigation : public CameraFsmStateTransitionRule {
 public:
-    static CameraFsmStateTransitionRuleNavigation* Create();
+    static CameraFsmStateTransitionRuleNavigation* Create(const CameraGameView& game);
+    explicit CameraFsmStateTransitionRuleNavigation(const CameraGameView& inGame) : game(inGame) {}
     bool Evaluate() override;
+
+    const CameraGameView& game;
 };

@@ -42,10 +42,10 @@ void SetStandardFramer(CameraControllerFramer* framer)
     framer->maxSpeed = 5.0f;
 }
 
-template <typename State>
-State* Make(CameraFsm* fsm)
+template <typename State, typename... Game>
+State* Make(CameraFsm* fsm, Game&... game)
 {
-    State* state = TAV_NEW(Camera::GetMemoryId()) State(fsm);
+    State* state = TAV_NEW(Camera::GetMemoryId()) State(fsm, game...);
     state->Initialise();
     return state;
 }
@@ -54,9 +54,9 @@ State* Make(CameraFsm* fsm)
 
 // ---- Customise.
 
-CameraFsmStateCustomise* CameraFsmStateCustomise::Create(CameraFsm* fsm)
+CameraFsmStateCustomise* CameraFsmStateCustomise::Create(CameraFsm* fsm, CameraGameView& game)
 {
-    return Make<CameraFsmStateCustomise>(fsm);
+    return Make<CameraFsmStateCustomise>(fsm, game);
 }
 
 void CameraFsmStateCustomise::Enter(FsmState* previous)
@@ -65,14 +65,14 @@ void CameraFsmStateCustomise::Enter(FsmState* previous)
     SetStandardFramer(Main().framerController);
     Enable(Main().framerController);
     Enable(Main().bankController);
-    if (ObjectFramingBounds* character = CameraGameView::Get().GetCharacterFramingBounds())
+    if (ObjectFramingBounds* character = m_game.GetCharacterFramingBounds())
         CameraControllerFramer::AddFrameTarget(Main().framerController, &framingRecord, &character->objectBounds, 1);
 }
 
 int CameraFsmStateCustomise::Update(float dt)
 {
     CameraFsmState::Update(dt);
-    return CameraGameView::Get().IsCustomisationMode() ? 0 : 1;
+    return m_game.IsCustomisationMode() ? 0 : 1;
 }
 
 void CameraFsmStateCustomise::Exit(FsmState* next)
@@ -132,9 +132,9 @@ void CameraFsmStateInteraction::Exit(FsmState* next)
 
 // ---- Object Focus.
 
-CameraFsmStateObjectFocus* CameraFsmStateObjectFocus::Create(CameraFsm* fsm)
+CameraFsmStateObjectFocus* CameraFsmStateObjectFocus::Create(CameraFsm* fsm, CameraGameView& game)
 {
-    return Make<CameraFsmStateObjectFocus>(fsm);
+    return Make<CameraFsmStateObjectFocus>(fsm, game);
 }
 
 bool CameraFsmStateObjectFocus::Initialise()
@@ -172,7 +172,7 @@ int CameraFsmStateObjectFocus::Update(float dt)
     }
     started = 1;
     Vector4 position;
-    if (CameraGameView::Get().GetObjectPosition(focusObject, &position))
+    if (m_game.GetObjectPosition(focusObject, &position))
         focusBounds.trackedPoint = position;
     focusBounds.Compute();
     return 0;
@@ -197,9 +197,9 @@ void CameraFsmStateObjectFocus::OnObjectRemoved(DynamicObject* object)
 
 // ---- Object Placement.
 
-CameraFsmStateObjectPlacement* CameraFsmStateObjectPlacement::Create(CameraFsm* fsm)
+CameraFsmStateObjectPlacement* CameraFsmStateObjectPlacement::Create(CameraFsm* fsm, CameraGameView& game)
 {
-    return Make<CameraFsmStateObjectPlacement>(fsm);
+    return Make<CameraFsmStateObjectPlacement>(fsm, game);
 }
 
 bool CameraFsmStateObjectPlacement::Initialise()
@@ -224,7 +224,7 @@ int CameraFsmStateObjectPlacement::Update(float dt)
 {
     CameraFsmState::Update(dt);
     Vector4 position;
-    if (CameraGameView::Get().GetPlacementObjectPosition(&position))
+    if (m_game.GetPlacementObjectPosition(&position))
         placementBounds.trackedPoint = position;
     placementBounds.Compute();
     return 0;
@@ -270,9 +270,9 @@ void CameraFsmStatePan::Exit(FsmState* next)
 
 // ---- Pause.
 
-CameraFsmStatePause* CameraFsmStatePause::Create(CameraFsm* fsm)
+CameraFsmStatePause* CameraFsmStatePause::Create(CameraFsm* fsm, CameraGameView& game)
 {
-    return Make<CameraFsmStatePause>(fsm);
+    return Make<CameraFsmStatePause>(fsm, game);
 }
 
 CameraFsmStatePause::~CameraFsmStatePause()
@@ -315,7 +315,7 @@ void CameraFsmStatePause::Enter(FsmState* previous)
 int CameraFsmStatePause::Update(float dt)
 {
     CameraFsmState::Update(dt);
-    const CameraGameView& view = CameraGameView::Get();
+    const CameraGameView& view = m_game;
     Camera* camera = GetCamera();
     if (view.IsCollectScreenOpen()) {
         timer.ClearDuration();

@@ -13,18 +13,23 @@
 #include "MarginBounds.h"
 
 class CameraControllerAccelerate;
+class CameraGameView;
 class DynamicObject;
 
 class CameraFsmStateCustomise : public CameraFsmState {
 public:
-    static CameraFsmStateCustomise* Create(CameraFsm* fsm);
-    explicit CameraFsmStateCustomise(CameraFsm* fsm) : CameraFsmState("Customise", fsm) {}
+    // `game` is what the state reads of the game (not owned).
+    static CameraFsmStateCustomise* Create(CameraFsm* fsm, CameraGameView& game);
+    CameraFsmStateCustomise(CameraFsm* fsm, CameraGameView& game) : CameraFsmState("Customise", fsm), m_game(game) {}
     void Enter(FsmState* previous) override;
     // 1 once the inventory's customisation mode is off.
     int Update(float dt) override;
     void Exit(FsmState* next) override;
 
     CameraFrameTargetRecord framingRecord;
+
+private:
+    CameraGameView& m_game;
 };
 
 class CameraFsmStateInteraction : public CameraFsmState {
@@ -45,8 +50,12 @@ public:
 
 class CameraFsmStateObjectFocus : public CameraFsmState {
 public:
-    static CameraFsmStateObjectFocus* Create(CameraFsm* fsm);
-    explicit CameraFsmStateObjectFocus(CameraFsm* fsm) : CameraFsmState("Object Focus", fsm) {}
+    // `game` is what the state reads of the game (not owned).
+    static CameraFsmStateObjectFocus* Create(CameraFsm* fsm, CameraGameView& game);
+    CameraFsmStateObjectFocus(CameraFsm* fsm, CameraGameView& game)
+        : CameraFsmState("Object Focus", fsm), m_game(game)
+    {
+    }
     bool Initialise() override;
     void Enter(FsmState* previous) override;
     // Tracks the object until the framer's move ends (then the camera is
@@ -60,12 +69,19 @@ public:
     ScreenMarginBounds focusBounds;
     CameraFrameTargetRecord framingRecord;
     uint8_t started = 0;
+
+private:
+    CameraGameView& m_game;
 };
 
 class CameraFsmStateObjectPlacement : public CameraFsmState {
 public:
-    static CameraFsmStateObjectPlacement* Create(CameraFsm* fsm);
-    explicit CameraFsmStateObjectPlacement(CameraFsm* fsm) : CameraFsmState("Object Placement", fsm) {}
+    // `game` is what the state reads of the game (not owned).
+    static CameraFsmStateObjectPlacement* Create(CameraFsm* fsm, CameraGameView& game);
+    CameraFsmStateObjectPlacement(CameraFsm* fsm, CameraGameView& game)
+        : CameraFsmState("Object Placement", fsm), m_game(game)
+    {
+    }
     bool Initialise() override;
     void Enter(FsmState* previous) override;
     int Update(float dt) override;
@@ -74,6 +90,9 @@ public:
     ScreenMarginBounds placementBounds;
     CameraFrameTargetRecord framingRecord;
     CameraFrameTargetLink frameTargetLink;
+
+private:
+    CameraGameView& m_game;
 };
 
 class CameraFsmStatePan : public CameraFsmState {
@@ -94,8 +113,9 @@ public:
     // The share of its speed the coasting camera loses every frame.
     static constexpr float kSlowdownPerFrame = 0.15f;
 
-    static CameraFsmStatePause* Create(CameraFsm* fsm);
-    explicit CameraFsmStatePause(CameraFsm* fsm) : CameraFsmState("Pause", fsm) {}
+    // `game` is what the state reads of the game (not owned).
+    static CameraFsmStatePause* Create(CameraFsm* fsm, CameraGameView& game);
+    CameraFsmStatePause(CameraFsm* fsm, CameraGameView& game) : CameraFsmState("Pause", fsm), m_game(game) {}
     ~CameraFsmStatePause() override;
     // Makes the state's own "Decelerate" controller and adds it, inactive.
     bool Initialise() override;
@@ -106,4 +126,7 @@ public:
     void Exit(FsmState* next) override;
 
     CameraControllerAccelerate* decelerate = nullptr;
+
+private:
+    CameraGameView& m_game;
 };

@@ -4,23 +4,6 @@
 #include "QMP/Vector3.h"
 #include "TavHashId.h"
 
-namespace {
-
-CameraGameView g_defaultView;
-CameraGameView* g_view = nullptr;
-
-} // namespace
-
-CameraGameView& CameraGameView::Get()
-{
-    return g_view ? *g_view : g_defaultView;
-}
-
-void CameraGameView::Install(CameraGameView* view)
-{
-    g_view = view;
-}
-
 bool CameraGameView::GetObjectPosition(const DynamicObject* object, Vector4* out) const
 {
     if (!object)

@@ -4,9 +4,10 @@
 // player character, its AI director and navigator, the running minigame and
 // its zones, the screens that hold the camera, object placement and the
 // level's environment. The camera sits below the systems that own these, so
-// it reads them through this one interface; the program installs a view that
-// asks the real systems (GameMain), tests install fakes. Without an
-// installed view every question has the "nothing there" answer.
+// it reads them through this one interface. The program's composition makes
+// a view that asks the real systems and hands it to the camera module, which
+// hands it on to the states and rules it builds; tests hand fakes. The base
+// class itself gives every question the "nothing there" answer.
 //
 // Main thread only. Nothing here allocates.
 
@@ -139,10 +140,4 @@ public:
     virtual Tav3dAnimation* FindNode([[maybe_unused]] const char* name) { return nullptr; }
     // The environment's file, for messages.
     virtual const char* GetEnvironmentName() const { return "(no environment)"; }
-
-    // The installed view; never null (a view with every default answer when
-    // none is installed).
-    static CameraGameView& Get();
-    // Installs a view (not owned; null restores the default).
-    static void Install(CameraGameView* view);
 };

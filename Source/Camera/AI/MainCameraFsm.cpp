@@ -33,24 +33,24 @@ void Add(CameraFsm* fsm, uint32_t from, uint32_t to, std::initializer_list<FsmSt
 
 } // namespace
 
-CameraFsm* MainCameraFsm::Create(Camera* camera)
+CameraFsm* MainCameraFsm::Create(Camera* camera, CameraGameView& game)
 {
     static TavMemoryId s_memoryId("MainCameraFsm");
     (void)s_memoryId;
     CameraFsm* fsm = CameraFsm::Create("Main", camera);
     fsm->AddState(kBegin, CameraFsmStateNULL::Create("Begin", fsm));
-    fsm->AddState(kFrame, CameraFsmStateFrame::Create(fsm));
+    fsm->AddState(kFrame, CameraFsmStateFrame::Create(fsm, game));
     fsm->AddState(kInteractionCharacter, CameraFsmStateInteraction::Create(fsm));
     fsm->AddState(kInteractionObject, CameraFsmStateInteraction::Create(fsm));
     fsm->AddState(kPan, CameraFsmStatePan::Create(fsm));
-    CameraFsmStatePause* pause = CameraFsmStatePause::Create(fsm);
+    CameraFsmStatePause* pause = CameraFsmStatePause::Create(fsm, game);
     pause->timer.SetDuration(kPauseBuildDuration);
     fsm->AddState(kPause, pause);
     fsm->AddState(kStaticRequest, CameraFsmStateNULL::Create("StaticRequest", fsm));
     fsm->AddState(kStaticRoutine, CameraFsmStateNULL::Create("StaticRoutine", fsm));
-    fsm->AddState(kCustomise, CameraFsmStateCustomise::Create(fsm));
-    fsm->AddState(kObjectFocus, CameraFsmStateObjectFocus::Create(fsm));
-    fsm->AddState(kObjectPlacement, CameraFsmStateObjectPlacement::Create(fsm));
+    fsm->AddState(kCustomise, CameraFsmStateCustomise::Create(fsm, game));
+    fsm->AddState(kObjectFocus, CameraFsmStateObjectFocus::Create(fsm, game));
+    fsm->AddState(kObjectPlacement, CameraFsmStateObjectPlacement::Create(fsm, game));
     fsm->AddState(kPhotoBomb, CameraFsmStateNULL::Create("PhotoBomb", fsm));
     fsm->AddState(kNull, CameraFsmStateNULL::Create("NULL", fsm));
     fsm->AddState(kEnd, CameraFsmStateNULL::Create("End", fsm));
@@ -67,16 +67,16 @@ CameraFsm* MainCameraFsm::Create(Camera* camera)
     constexpr int32_t kPunchbag = CameraGameView::kMinigamePunchbag;
 
     Add(fsm, kBegin, kFrame, {});
-    Add(fsm, kFrame, kStaticRoutine, {Expect(Routine::Create(kTapScreen), true)});
+    Add(fsm, kFrame, kStaticRoutine, {Expect(Routine::Create(game, kTapScreen), true)});
     Add(fsm, kFrame, kInteractionCharacter, {Expect(Character::Create(framer), true)});
     Add(fsm, kFrame, kInteractionObject,
-        {Expect(Interact::Create(framer), true), Expect(Item::Create(framer), false),
-         Expect(Minigame::Create(kPunchbag), false)});
+        {Expect(Interact::Create(framer), true), Expect(Item::Create(framer, game), false),
+         Expect(Minigame::Create(game, kPunchbag), false)});
     Add(fsm, kFrame, kPan, {Expect(Pan::Create(pan), true)});
-    Add(fsm, kStaticRoutine, kFrame, {Expect(Routine::Create(kTapScreen), false)});
+    Add(fsm, kStaticRoutine, kFrame, {Expect(Routine::Create(game, kTapScreen), false)});
     Add(fsm, kInteractionCharacter, kFrame, {Expect(Character::Create(framer), false)});
-    Add(fsm, kInteractionObject, kFrame, {Expect(Item::Create(framer), true)});
-    Add(fsm, kInteractionObject, kFrame, {Expect(Minigame::Create(kPunchbag), true)});
+    Add(fsm, kInteractionObject, kFrame, {Expect(Item::Create(framer, game), true)});
+    Add(fsm, kInteractionObject, kFrame, {Expect(Minigame::Create(game, kPunchbag), true)});
     Add(fsm, kInteractionObject, kPause, {Expect(Interact::Create(framer), false)});
     Add(fsm, kPan, kPause, {Expect(Pan::Create(pan), false)});
     Add(fsm, kPause, kInteractionCharacter, {Expect(Character::Create(framer), true)});

@@ -12,6 +12,7 @@
 
 class Camera;
 class CameraFsm;
+class CameraGameView;
 
 namespace MainCameraFsm {
 
@@ -39,7 +40,8 @@ inline constexpr float kPauseBuildDuration = 60.0f;
 
 // Builds the machine for the camera, Begin queued. The camera module's
 // framer and pan controllers must exist: the rules keep them. The caller
-// makes it the camera's machine, which then owns it.
-CameraFsm* Create(Camera* camera);
+// makes it the camera's machine, which then owns it. `game` (not owned, to
+// outlive the machine) is handed to the states and rules that read the game.
+CameraFsm* Create(Camera* camera, CameraGameView& game);
 
 } // namespace MainCameraFsm

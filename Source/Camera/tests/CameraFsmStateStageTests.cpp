@@ -36,7 +36,7 @@ TEST_F(StageTest, TheTumboStageClampsTheCharactersFractionsIntoZeroToOne)
     for (const Case& c : cases) {
         game.characterFraming.objectBounds.widthFraction = c.width;
         game.characterFraming.objectBounds.heightFraction = c.height;
-        CameraFsmStateStageTumbo* stage = CameraFsmStateStageTumbo::Create("MinigameDeflect", &Child());
+        CameraFsmStateStageTumbo* stage = CameraFsmStateStageTumbo::Create("MinigameDeflect", &Child(), game);
         EXPECT_EQ(stage->stageBounds.widthFraction, c.expectedWidth);
         EXPECT_EQ(stage->stageBounds.heightFraction, c.expectedHeight);
         stage->Deinitialise();

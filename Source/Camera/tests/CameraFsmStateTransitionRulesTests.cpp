@@ -14,7 +14,7 @@ class RulesTest : public MainCameraTest {
 protected:
     Rule Animation(int32_t flag, bool builtWithCharacter)
     {
-        auto* rule = CameraFsmStateTransitionRuleAnimation::Create();
+        auto* rule = CameraFsmStateTransitionRuleAnimation::Create(game);
         rule->hasCharacter = builtWithCharacter;
         rule->flagIndex = flag;
         return Rule(rule);
@@ -33,11 +33,11 @@ TEST_F(RulesTest, EachRuleAgainstTheSituationsThatDecideIt)
     };
     DynamicObject* item = game.Add("PunchBag", Vector4(0, 0, 0, 1));
     const Case cases[] = {
-        {"minigame 0 with none running", [] { return Rule(CameraFsmStateTransitionRuleMinigame::Create(0)); },
+        {"minigame 0 with none running", [&] { return Rule(CameraFsmStateTransitionRuleMinigame::Create(game, 0)); },
          [] {}, true},
-        {"minigame 0 with one running", [] { return Rule(CameraFsmStateTransitionRuleMinigame::Create(0)); },
+        {"minigame 0 with one running", [&] { return Rule(CameraFsmStateTransitionRuleMinigame::Create(game, 0)); },
          [&] { game.minigameType = View::kMinigameDummy; }, false},
-        {"minigame 3 with 3 running", [] { return Rule(CameraFsmStateTransitionRuleMinigame::Create(3)); },
+        {"minigame 3 with 3 running", [&] { return Rule(CameraFsmStateTransitionRuleMinigame::Create(game, 3)); },
          [&] { game.minigameType = 3; }, true},
         {"animation flag set, built without a character", [&] { return Animation(21, false); },
          [&] { game.primaryFlags.set(21); }, false},
@@ -52,16 +52,17 @@ TEST_F(RulesTest, EachRuleAgainstTheSituationsThatDecideIt)
              game.character = false;
          },
          false},
-        {"routine 20 current", [] { return Rule(CameraFsmStateTransitionRuleRoutine::Create(20)); },
+        {"routine 20 current", [&] { return Rule(CameraFsmStateTransitionRuleRoutine::Create(game, 20)); },
          [&] { game.routineKind = 20; }, true},
         {"routine 20 current without a character",
-         [] { return Rule(CameraFsmStateTransitionRuleRoutine::Create(20)); },
+         [&] { return Rule(CameraFsmStateTransitionRuleRoutine::Create(game, 20)); },
          [&] {
              game.routineKind = 20;
              game.character = false;
          },
          false},
-        {"navigation walking to a shown marker", [] { return Rule(CameraFsmStateTransitionRuleNavigation::Create()); },
+        {"navigation walking to a shown marker",
+         [&] { return Rule(CameraFsmStateTransitionRuleNavigation::Create(game)); },
          [&] {
              game.moveState = 1;
              game.markerActive = true;
@@ -69,7 +70,7 @@ TEST_F(RulesTest, EachRuleAgainstTheSituationsThatDecideIt)
          },
          true},
         {"navigation arrived with walking flags set",
-         [] { return Rule(CameraFsmStateTransitionRuleNavigation::Create()); },
+         [&] { return Rule(CameraFsmStateTransitionRuleNavigation::Create(game)); },
          [&] {
              game.moveState = View::kMoveArrived;
              game.markerActive = true;
@@ -77,14 +78,14 @@ TEST_F(RulesTest, EachRuleAgainstTheSituationsThatDecideIt)
          },
          false},
         {"navigation walking without a destination marker",
-         [] { return Rule(CameraFsmStateTransitionRuleNavigation::Create()); },
+         [&] { return Rule(CameraFsmStateTransitionRuleNavigation::Create(game)); },
          [&] {
              game.moveState = 1;
              game.combinedFlags.set(View::kFlagLocomotion);
          },
          false},
         {"navigation walking to a marker without the walking flags",
-         [] { return Rule(CameraFsmStateTransitionRuleNavigation::Create()); },
+         [&] { return Rule(CameraFsmStateTransitionRuleNavigation::Create(game)); },
          [&] {
              game.moveState = 1;
              game.markerActive = true;
@@ -109,7 +110,7 @@ TEST_F(RulesTest, EachRuleAgainstTheSituationsThatDecideIt)
          [&] { return Rule(CameraFsmStateTransitionRuleInteractionCharacter::Create(&Framer())); },
          [&] { Hold(nullptr, &otherObject); }, false},
         {"minigame item: the interaction holds the item",
-         [&] { return Rule(CameraFsmStateTransitionRuleInteractionMinigameItem::Create(&Framer())); },
+         [&] { return Rule(CameraFsmStateTransitionRuleInteractionMinigameItem::Create(&Framer(), game)); },
          [&] {
              game.minigameType = View::kMinigamePunchbag;
              game.minigameItem = item;
@@ -117,14 +118,14 @@ TEST_F(RulesTest, EachRuleAgainstTheSituationsThatDecideIt)
          },
          true},
         {"minigame item: the minigame has no item",
-         [&] { return Rule(CameraFsmStateTransitionRuleInteractionMinigameItem::Create(&Framer())); },
+         [&] { return Rule(CameraFsmStateTransitionRuleInteractionMinigameItem::Create(&Framer(), game)); },
          [&] {
              game.minigameType = View::kMinigamePunchbag;
              Hold(nullptr, item);
          },
          false},
         {"minigame item: another object",
-         [&] { return Rule(CameraFsmStateTransitionRuleInteractionMinigameItem::Create(&Framer())); },
+         [&] { return Rule(CameraFsmStateTransitionRuleInteractionMinigameItem::Create(&Framer(), game)); },
          [&] {
              game.minigameType = View::kMinigamePunchbag;
              game.minigameItem = item;

@@ -223,7 +223,7 @@ TEST_F(MainCameraTest, InitialisingAgainReplacesTheMainCameraKeepingItsView)
 {
     Step(2);
     MainCamera().position = Vector4(-1.0f, 2.5f, 14.0f, 1.0f);
-    CameraManager::Initialise();
+    CameraManager::Initialise(game);
     EXPECT_EQ(CameraManager::GetCameraList().GetCount(), 1u);
     EXPECT_EQ(CameraFrameTargetLink::GetRegisteredLinks().GetCount(), 1u);
     EXPECT_EQ(CameraManager::GetActiveCamera(), &MainCamera());
@@ -254,7 +254,7 @@ TEST_F(MainCameraDeathTest, AnEnvironmentWithoutTheDefaultViewStopsInitialiseNam
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     CameraManager::Deinitialise();
     game.hasNode = false;
-    EXPECT_DEATH(CameraManager::Initialise(),
+    EXPECT_DEATH(CameraManager::Initialise(game),
                  "Media/Environment/Courtyard/Courtyard_ENV.t3d has no node CAM_DEFAULTVIEW");
     game.hasNode = true;
     Build();
@@ -269,7 +269,7 @@ TEST(CharacterVisibilityCheckTest, TestsOnlyTheVerticalLimitsAndTheEqualityCheck
     camera.projection.Set(1.0f, 1.5f, 1.0f, 100.0f);
     camera.position = Vector4(0, 0.6f, 10, 1);
     camera.orientation = Quaternion(0, 1, 0, 0);
-    CharacterVisibilityCheck check(&camera, true);
+    CharacterVisibilityCheck check(&camera, &game);
     check.Snapshot();
     // 1.2 m tall at 10 m: fits in 20 degrees of vertical... of horizontal
     // field of view 30 (vertical 20), not in 6 (vertical 4).

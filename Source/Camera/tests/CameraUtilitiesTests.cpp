@@ -1,5 +1,6 @@
 #include "CameraUtilities.h"
 
+#include "AI/CameraGameView.h"
 #include "Camera/Camera.h"
 #include "CameraManager.h"
 #include "PhysXUtils.h"
@@ -159,7 +160,8 @@ TEST_F(CameraPickingTest, GroundCastHitsOnlyStaticShapesWithTheGroundWord)
 TEST_F(CameraPickingTest, InteractionsAskTheMainCameraThroughTheInstalledHooks)
 {
     AddBox(-6.0f, false, 0x20000);
-    CameraUtilities::InteractionView view;
+    CameraGameView game;
+    CameraUtilities::InteractionView view(game);
     InteractionCamera::Install(&view);
     Vector4 origin, direction, point, eye;
     ASSERT_TRUE(InteractionCamera::ScreenToWorldRay(0, 0, &origin, &direction));

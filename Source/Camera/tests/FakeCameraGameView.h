@@ -3,8 +3,8 @@
 // A game around the camera that a test sets field by field: a character
 // with framing bounds, flags, routine, navigator; a minigame with zones and
 // an item; labelled stand-in objects (addresses of ObjectSlot records, never
-// dereferenced as world objects); the default-view node. Installed for the
-// fixture's life.
+// dereferenced as world objects); the default-view node. Handed to the
+// camera module or to the state or rule under test.
 
 #include "AI/CameraGameView.h"
 #include "Camera/CameraFrameTarget.h"
@@ -39,9 +39,7 @@ public:
         node.keyCount = 1;
         node.keyRate = 30.0f;
         node.SetTiming();
-        CameraGameView::Install(this);
     }
-    ~FakeCameraGameView() override { CameraGameView::Install(nullptr); }
     FakeCameraGameView(const FakeCameraGameView&) = delete;
     FakeCameraGameView& operator=(const FakeCameraGameView&) = delete;
 

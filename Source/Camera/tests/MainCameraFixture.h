@@ -80,7 +80,7 @@ protected:
     }
     // Called by SetUp; a test may tear down and build again after changing
     // the fake.
-    void Build() { CameraManager::Initialise(); }
+    void Build() { CameraManager::Initialise(game); }
 
     Camera& MainCamera() { return *CameraManager::GetRegistry().mainCamera; }
     CameraFsm& Main() { return *MainCamera().fsm; }
