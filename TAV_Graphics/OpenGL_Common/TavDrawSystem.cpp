@@ -44,6 +44,9 @@ struct GlyphRun {
 
 struct State {
     TavVertexDeclaration* stripDeclaration = nullptr;
+    // Made at the first batch of strip quads (GL names of everything made
+    // before stay what they were).
+    TavIndexBuffer* stripQuadIndices = nullptr;
     uint8_t ready = 0;
     TavVertexDeclaration* textDeclaration = nullptr;
     uint8_t textReady = 0;
@@ -117,6 +120,8 @@ void TavDrawSystem::ReleaseResources()
         return;
     TavGraphicsDevice::ReleaseVertexDeclaration(s.stripDeclaration);
     s.stripDeclaration = nullptr;
+    TavIndexBuffer::Destroy(s.stripQuadIndices);
+    s.stripQuadIndices = nullptr;
     s.ready = 0;
 }
 
@@ -168,7 +173,8 @@ int32_t TavDrawSystem::VerticesDrawn(int32_t type, int32_t n)
     case kTriangles: return 3 * (n / 3);
     case kTriangleStrip:
     case kTriangleFan: return n;
-    case kQuads: return (n / 4) * 6;
+    case kQuads:
+    case kStripQuads: return (n / 4) * 6;
     case kNothing: return 0;
     default: TAV_FATAL("primitive type %d cannot be drawn", type);
     }
@@ -200,8 +206,8 @@ void TavDrawSystem::DrawImmediate()
         buffer->Stream(d.immediateVertexCount * d.immediateVertexSize);
         TavGraphicsLock lock;
         const TavGLFunctions& gl = TavGL();
-        if (type == kQuads) {
-            TavIndexBuffer* indices = d.quadIndexBuffer;
+        if (type == kQuads || type == kStripQuads) {
+            TavIndexBuffer* indices = type == kQuads ? d.quadIndexBuffer : S().stripQuadIndices;
             TavGraphicsDevice::SetIndexBuffer(indices);
             TavGraphicsDevice::SetStreamSource(0, buffer);
             TavGraphicsDevice::ApplyVertexStreams();
@@ -251,6 +257,99 @@ const float* TavDrawSystem::GetCubeMatrix(int32_t index)
 
 // ---- strips ---------------------------------------------------------------------------
 
+namespace {
+
+// The strip index pattern of a four-vertex strip: the triangles (0, 1, 2)
+// and (2, 1, 3), in the order and with the vertex order a strip's draw
+// gives them, so a batch rasterises as its strips drawn one by one.
+TavIndexBuffer* StripQuadIndices(State& s)
+{
+    if (s.stripQuadIndices)
+        return s.stripQuadIndices;
+    TavGraphicsLock lock;
+    TavIndexBuffer* buffer = TavIndexBuffer::Create(&DrawId(), TavDrawSystem::kMaxStripQuads * 6, 2, 0);
+    if (!buffer)
+        return nullptr;
+    buffer->SetDebugLabel("Strip Quad Index Buffer");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto* indices = static_cast<uint16_t*>(buffer->Lock(0));
+        if (!indices)
+            break;
+        for (int32_t quad = 0; quad < TavDrawSystem::kMaxStripQuads; ++quad) {
+            const auto base = static_cast<uint16_t>(quad * 4);
+            uint16_t* out = indices + quad * 6;
+            out[0] = base;
+            out[1] = static_cast<uint16_t>(base + 1);
+            out[2] = static_cast<uint16_t>(base + 2);
+            out[3] = static_cast<uint16_t>(base + 2);
+            out[4] = static_cast<uint16_t>(base + 1);
+            out[5] = static_cast<uint16_t>(base + 3);
+        }
+        // A failed unmap leaves the contents undefined: write them once more.
+        if (buffer->Unlock())
+            break;
+    }
+    s.stripQuadIndices = buffer;
+    return buffer;
+}
+
+// Writes and draws `count` strip vertices with the technique bound: the
+// 2D projection of the viewport (or of the screen in projection mode 1),
+// no culling, the caller's render states kept.
+void DrawStripVertices(State& s, TavShaderTechnique* technique, int32_t primitive, int32_t count, const float* x,
+                       const float* y, float z, int32_t projectionMode, const float* colours, const float* u,
+                       const float* v, const float* colours2, const float* u2, const float* v2)
+{
+    TavGraphicsLock lock;
+    const TavViewport& viewport = TavGraphicsDevice::GetViewport();
+    const float viewportW = static_cast<float>(viewport.width), viewportH = static_cast<float>(viewport.height);
+    const uint8_t offScreen = TavGraphicsDevice::GetFlipFlag();
+    // Mode 1 places pixels of the whole screen whatever the viewport.
+    float w = viewportW, h = viewportH;
+    if (projectionMode == 1 && TavGraphicsDevice::GetScreenWidth() > 0 && TavGraphicsDevice::GetScreenHeight() > 0) {
+        w = static_cast<float>(TavGraphicsDevice::GetScreenWidth());
+        h = static_cast<float>(TavGraphicsDevice::GetScreenHeight());
+    }
+    if (w <= 0.0f || h <= 0.0f)
+        return;
+    TavGraphicsDevice::SetVertexDeclaration(s.stripDeclaration);
+    TavRenderStates saved;
+    TavGraphicsDevice::GetRenderStates(saved);
+    TavGraphicsDevice::SetCullMode(2);
+    if (TavShaderParameterInternal* dimensions = TavDraw2D::GetParameter("g_viewportDimensions"))
+        dimensions->SetVector4(viewportW, viewportH, 0.0f, 0.0f);
+    float projection[16];
+    TavDrawSystem::Get2DProjection(projection, w, h, offScreen);
+    if (TavShaderParameterInternal* viewProjection = TavDraw2D::GetParameter("g_viewProjection"))
+        viewProjection->SetMatrix4(projection);
+
+    TavShaderManager::BindTechnique(technique);
+    auto* out = static_cast<uint8_t*>(
+        TavDrawSystem::BeginImmediate(primitive, TavDrawSystem::kStripVertexBytes, count));
+    for (int32_t i = 0; i < count; ++i) {
+        const float px = x ? x[i] : 0.0f, py = y ? y[i] : 0.0f;
+        float words[9];
+        words[0] = 1.0f - 2.0f * px / w;
+        words[1] = h / w - 2.0f * py / w;
+        words[2] = z;
+        const uint32_t c1 = colours ? PackColour(colours + 4 * i) : 0xFFFFFFFFu;
+        const uint32_t c2 = colours2 ? PackColour(colours2 + 4 * i) : 0xFFFFFFFFu;
+        std::memcpy(&words[3], &c1, 4);
+        std::memcpy(&words[4], &c2, 4);
+        words[5] = u ? u[i] : 0.0f;
+        words[6] = v ? v[i] : 0.0f;
+        words[7] = u2 ? u2[i] : 0.0f;
+        words[8] = v2 ? v2[i] : 0.0f;
+        std::memcpy(out + static_cast<size_t>(i) * TavDrawSystem::kStripVertexBytes, words,
+                    TavDrawSystem::kStripVertexBytes);
+    }
+    TavDrawSystem::DrawImmediate();
+    TavShaderManager::UnbindTechnique(technique);
+    TavGraphicsDevice::SetRenderStates(saved);
+}
+
+} // namespace
+
 void TavDrawSystem::DrawStrip2D(int32_t count, const float* x, const float* y, float z, int32_t projectionMode,
                                 const float* colours, const float* u, const float* v, TavTexture* texture,
                                 uint8_t textureClamped, const float* colours2, const float* u2, const float* v2,
@@ -272,51 +371,27 @@ void TavDrawSystem::DrawStrip2D(int32_t count, const float* x, const float* y, f
     }
     if (!technique)
         return;
+    DrawStripVertices(s, technique, kTriangleStrip, count, x, y, z, projectionMode, colours, u, v, colours2, u2, v2);
+}
 
-    TavGraphicsLock lock;
-    const TavViewport& viewport = TavGraphicsDevice::GetViewport();
-    const float viewportW = static_cast<float>(viewport.width), viewportH = static_cast<float>(viewport.height);
-    const uint8_t offScreen = TavGraphicsDevice::GetFlipFlag();
-    // Mode 1 places pixels of the whole screen whatever the viewport.
-    float w = viewportW, h = viewportH;
-    if (projectionMode == 1 && TavGraphicsDevice::GetScreenWidth() > 0 && TavGraphicsDevice::GetScreenHeight() > 0) {
-        w = static_cast<float>(TavGraphicsDevice::GetScreenWidth());
-        h = static_cast<float>(TavGraphicsDevice::GetScreenHeight());
-    }
-    if (w <= 0.0f || h <= 0.0f)
+void TavDrawSystem::DrawStripQuads2D(int32_t quadCount, const float* x, const float* y, float z,
+                                     int32_t projectionMode, const float* colours, const float* u, const float* v,
+                                     TavTexture* texture, uint8_t textureClamped)
+{
+    State& s = S();
+    if (quadCount > kMaxStripQuads)
+        TAV_FATAL("%d quads do not fit one draw", quadCount);
+    if (!s.ready || !TavDraw2D::IsInitialised() || quadCount <= 0)
         return;
-    TavGraphicsDevice::SetVertexDeclaration(s.stripDeclaration);
-    TavRenderStates saved;
-    TavGraphicsDevice::GetRenderStates(saved);
-    TavGraphicsDevice::SetCullMode(2);
-    if (TavShaderParameterInternal* dimensions = TavDraw2D::GetParameter("g_viewportDimensions"))
-        dimensions->SetVector4(viewportW, viewportH, 0.0f, 0.0f);
-    float projection[16];
-    Get2DProjection(projection, w, h, offScreen);
-    if (TavShaderParameterInternal* viewProjection = TavDraw2D::GetParameter("g_viewProjection"))
-        viewProjection->SetMatrix4(projection);
-
-    TavShaderManager::BindTechnique(technique);
-    auto* out = static_cast<uint8_t*>(BeginImmediate(kTriangleStrip, kStripVertexBytes, count));
-    for (int32_t i = 0; i < count; ++i) {
-        const float px = x ? x[i] : 0.0f, py = y ? y[i] : 0.0f;
-        float words[9];
-        words[0] = 1.0f - 2.0f * px / w;
-        words[1] = h / w - 2.0f * py / w;
-        words[2] = z;
-        const uint32_t c1 = colours ? PackColour(colours + 4 * i) : 0xFFFFFFFFu;
-        const uint32_t c2 = colours2 ? PackColour(colours2 + 4 * i) : 0xFFFFFFFFu;
-        std::memcpy(&words[3], &c1, 4);
-        std::memcpy(&words[4], &c2, 4);
-        words[5] = u ? u[i] : 0.0f;
-        words[6] = v ? v[i] : 0.0f;
-        words[7] = u2 ? u2[i] : 0.0f;
-        words[8] = v2 ? v2[i] : 0.0f;
-        std::memcpy(out + static_cast<size_t>(i) * kStripVertexBytes, words, kStripVertexBytes);
+    TavShaderTechnique* technique = TavDraw2D::GetColourTechnique();
+    if (texture) {
+        SetStripSampler(TavDraw2D::GetSampler(0), texture, 0, textureClamped);
+        technique = TavDraw2D::GetTextureTechnique();
     }
-    DrawImmediate();
-    TavShaderManager::UnbindTechnique(technique);
-    TavGraphicsDevice::SetRenderStates(saved);
+    if (!technique || !StripQuadIndices(s))
+        return;
+    DrawStripVertices(s, technique, kStripQuads, quadCount * 4, x, y, z, projectionMode, colours, u, v, nullptr,
+                      nullptr, nullptr);
 }
 
 void TavDrawSystem::DrawTextureAllocation(TavTexture* texture)

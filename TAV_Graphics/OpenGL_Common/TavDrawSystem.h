@@ -31,6 +31,10 @@ public:
         kTriangleFan = 6,
         kQuads = 7, // GL_TRIANGLES through the shared quad index buffer
         kNothing = 8,
+        // GL_TRIANGLES through the draw system's strip-quad index buffer:
+        // each four vertices are the two triangles a four-vertex strip of
+        // them makes, in the strip's order.
+        kStripQuads = 9,
     };
 
     static constexpr int32_t kStripVertexBytes = 36;
@@ -63,6 +67,15 @@ public:
                             const float* colours, const float* u, const float* v, TavTexture* texture,
                             uint8_t textureClamped, const float* colours2, const float* u2, const float* v2,
                             TavTexture* texture2, uint8_t texture2Clamped, int32_t blendType);
+
+    // Draws `quadCount` four-vertex strips (x, y, colours, u and v hold four
+    // entries a quad, in strip order) in one draw, as DrawStrip2D with one
+    // texture and blend type 1 would draw each of them in turn: the same
+    // triangles, in the same order. At most kMaxStripQuads quads.
+    static constexpr int32_t kMaxStripQuads = 4096;
+    static void DrawStripQuads2D(int32_t quadCount, const float* x, const float* y, float z, int32_t projectionMode,
+                                 const float* colours, const float* u, const float* v, TavTexture* texture,
+                                 uint8_t textureClamped);
 
     // Draws once with a new plain texture (colour writes off) so that GL
     // allocates it before its first real use. Nothing happens until the

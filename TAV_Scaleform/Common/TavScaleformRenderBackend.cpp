@@ -36,6 +36,9 @@ TavScaleformRenderBackend::~TavScaleformRenderBackend()
 
 void TavScaleformRenderBackend::Release()
 {
+    // Kept quads name textures about to go: they are not drawn.
+    m_batchQuads = 0;
+    m_batchTexture = nullptr;
     for (Slot& s : m_textures) {
         if (s.owned)
             TavTexture::Destroy(s.texture);
@@ -109,6 +112,7 @@ uint32_t TavScaleformRenderBackend::WrapTexture(uint32_t glName, int32_t width, 
 
 void TavScaleformRenderBackend::BeginFrame(const RenderFrame& frame)
 {
+    FlushQuads();
     m_renderTexture = frame.renderTexture;
     m_frameHeight = frame.height;
     TavGraphicsDevice::SetViewport(0, 0, frame.width, frame.height);
@@ -124,28 +128,44 @@ void TavScaleformRenderBackend::BeginFrame(const RenderFrame& frame)
 
 void TavScaleformRenderBackend::SetScissor(int32_t x, int32_t y, int32_t w, int32_t h)
 {
+    FlushQuads();
     TavGraphicsDevice::SetScissorRect(x, y, x + w, y + h);
 }
 
 void TavScaleformRenderBackend::DrawQuad(uint32_t texture, const QuadVertex (&corners)[4], uint32_t argb)
 {
-    // Strip order: top-left, top-right, bottom-left, bottom-right.
-    static constexpr int kOrder[4] = {0, 1, 3, 2};
-    float x[4], y[4], u[4], v[4], colours[16];
-    float c[4];
-    Colour(argb, c);
-    for (int i = 0; i < 4; ++i) {
-        const QuadVertex& q = corners[kOrder[i]];
-        x[i] = q.x;
-        y[i] = m_renderTexture ? static_cast<float>(m_frameHeight) - q.y : q.y;
-        u[i] = q.u;
-        v[i] = q.v;
-        std::memcpy(colours + i * 4, c, sizeof c);
-    }
     TavTexture* t = GetTexture(texture);
     if (!t)
         t = TavGraphicsDevice::GetWhiteTexture();
-    TavDrawSystem::DrawStrip2D(4, x, y, 0.0f, 1, colours, u, v, t, 1, nullptr, nullptr, nullptr, nullptr, 0, 1);
+    if (m_batchQuads > 0 && (t != m_batchTexture || m_batchQuads == kBatchQuads))
+        FlushQuads();
+    m_batchTexture = t;
+    // Strip order: top-left, top-right, bottom-left, bottom-right.
+    static constexpr int kOrder[4] = {0, 1, 3, 2};
+    float c[4];
+    Colour(argb, c);
+    const int32_t first = m_batchQuads * 4;
+    for (int i = 0; i < 4; ++i) {
+        const QuadVertex& q = corners[kOrder[i]];
+        m_batchX[first + i] = q.x;
+        m_batchY[first + i] = m_renderTexture ? static_cast<float>(m_frameHeight) - q.y : q.y;
+        m_batchU[first + i] = q.u;
+        m_batchV[first + i] = q.v;
+        std::memcpy(m_batchColours + (first + i) * 4, c, sizeof c);
+    }
+    ++m_batchQuads;
+}
+
+void TavScaleformRenderBackend::FlushQuads()
+{
+    if (m_batchQuads == 1)
+        TavDrawSystem::DrawStrip2D(4, m_batchX, m_batchY, 0.0f, 1, m_batchColours, m_batchU, m_batchV, m_batchTexture,
+                                   1, nullptr, nullptr, nullptr, nullptr, 0, 1);
+    else if (m_batchQuads > 1)
+        TavDrawSystem::DrawStripQuads2D(m_batchQuads, m_batchX, m_batchY, 0.0f, 1, m_batchColours, m_batchU,
+                                        m_batchV, m_batchTexture, 1);
+    m_batchQuads = 0;
+    m_batchTexture = nullptr;
 }
 
 TavFont* TavScaleformRenderBackend::FontFor(std::string_view name)
@@ -179,6 +199,7 @@ TavFont* TavScaleformRenderBackend::FontFile(const std::string& path)
 void TavScaleformRenderBackend::DrawText(std::string_view font, float size, std::string_view utf8,
                                          const QuadVertex (&box)[4], TextAlign align, uint32_t argb)
 {
+    FlushQuads();
     TavFont* f = FontFor(font);
     if (!f || utf8.empty())
         return;
@@ -202,6 +223,7 @@ void TavScaleformRenderBackend::DrawText(std::string_view font, float size, std:
 
 void TavScaleformRenderBackend::EndFrame()
 {
+    FlushQuads();
     TavGraphicsDevice::DisableScissor();
     TavGraphicsDevice::SetColourMask(15);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 // The kit's drawing on the engine's 2D drawing: quads through
-// TavDrawSystem::DrawStrip2D in screen pixels and text through TavFont. Kit
+// TavDrawSystem in screen pixels and text through TavFont. Quads in a row
+// with one texture are kept and drawn as one batch when something else
+// comes (another texture, text, a scissor, the frame's end): the same
+// triangles in the same order, one draw in place of one each. Kit
 // textures are engine textures, numbered from 1; a wrapped host texture is
 // borrowed (never deleted here). Main thread, inside the graphics lock.
 
@@ -49,6 +52,8 @@ public:
 
 private:
     TavFont* FontFor(std::string_view name);
+    // Draws the quads kept so far.
+    void FlushQuads();
     TavFont* FontFile(const std::string& path);
 
     struct Slot {
@@ -62,4 +67,14 @@ private:
     std::string m_text;
     bool m_renderTexture = false;
     int32_t m_frameHeight = 0;
+
+    // The batch of quads not drawn yet, four strip-ordered corners each.
+    static constexpr int32_t kBatchQuads = 256;
+    TavTexture* m_batchTexture = nullptr;
+    int32_t m_batchQuads = 0;
+    float m_batchX[kBatchQuads * 4] = {};
+    float m_batchY[kBatchQuads * 4] = {};
+    float m_batchU[kBatchQuads * 4] = {};
+    float m_batchV[kBatchQuads * 4] = {};
+    float m_batchColours[kBatchQuads * 16] = {};
 };

@@ -1,5 +1,6 @@
-// The draw system and fonts on Mesa: strips land on the pixels they name,
-// and a line of text covers exactly the glyph rectangles of its font.
+// The draw system and fonts on Mesa: strips land on the pixels they name, a
+// batch of strip quads paints what its strips drawn one by one paint, and a
+// line of text covers exactly the glyph rectangles of its font.
 
 #include "FontFixtures.h"
 #include "GLContext.h"
@@ -20,6 +21,8 @@
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -117,6 +120,73 @@ TEST_F(DrawHeadlessTest, AStripStartsAtTheTopLeftPixel)
         EXPECT_EQ(px[2], p.b) << p.x << "," << p.y;
         EXPECT_EQ(px[3], p.a) << p.x << "," << p.y;
     }
+}
+
+TEST_F(DrawHeadlessTest, ABatchOfStripQuadsPaintsWhatItsStripsPaintOneByOne)
+{
+    ASSERT_NE(TavDraw2D::GetColourTechnique(), nullptr) << Messages();
+    // Overlapping translucent quads, turned and sheared so that no edge
+    // falls on a pixel boundary, half of them sampling a textured ramp:
+    // blending shows any change of order, coverage or interpolation.
+    constexpr int kQuads = 24;
+    float x[kQuads * 4], y[kQuads * 4], u[kQuads * 4], v[kQuads * 4], colours[kQuads * 16];
+    for (int q = 0; q < kQuads; ++q) {
+        const float cx = 40.0f + 11.3f * static_cast<float>(q), cy = 60.0f + 13.7f * static_cast<float>(q % 9);
+        const float angle = 0.37f * static_cast<float>(q);
+        const float ax = 45.5f * std::cos(angle), ay = 45.5f * std::sin(angle);
+        const float bx = -30.25f * std::sin(angle) + 7.0f, by = 30.25f * std::cos(angle);
+        // Strip order: top-left, top-right, bottom-left, bottom-right.
+        const float corners[4][2] = {
+            {cx - ax - bx, cy - ay - by}, {cx + ax - bx, cy + ay - by}, {cx - ax + bx, cy - ay + by},
+            {cx + ax + bx, cy + ay + by}};
+        const float uv[4][2] = {{0.1f, 0.05f}, {0.93f, 0.05f}, {0.1f, 0.88f}, {0.93f, 0.88f}};
+        for (int i = 0; i < 4; ++i) {
+            x[q * 4 + i] = corners[i][0];
+            y[q * 4 + i] = corners[i][1];
+            u[q * 4 + i] = uv[i][0];
+            v[q * 4 + i] = uv[i][1];
+            const float colour[4] = {0.2f + 0.03f * static_cast<float>(q), 0.9f - 0.02f * static_cast<float>(i),
+                                     0.5f, 0.35f + 0.1f * static_cast<float>(i)};
+            std::memcpy(&colours[(q * 4 + i) * 4], colour, sizeof colour);
+        }
+    }
+    TavTexture* ramp = TavTexture::Create(TavFont::GetMemoryId(), "Ramp", 16, 16, 1, 3, 0, 0);
+    ASSERT_NE(ramp, nullptr);
+    auto* texels = static_cast<uint8_t*>(ramp->Lock(0));
+    for (int i = 0; i < 16 * 16; ++i) {
+        texels[i * 4 + 0] = static_cast<uint8_t>(i);
+        texels[i * 4 + 1] = static_cast<uint8_t>(255 - i);
+        texels[i * 4 + 2] = static_cast<uint8_t>((i * 37) & 0xFF);
+        texels[i * 4 + 3] = static_cast<uint8_t>(128 + (i & 127));
+    }
+    ramp->Unlock();
+    TavGraphicsDevice::SetBlend(1);
+    TavGraphicsDevice::SetBlendFunction(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD, GL_ONE, GL_ONE_MINUS_SRC_ALPHA,
+                                        GL_FUNC_ADD);
+    for (TavTexture* texture : {TavGraphicsDevice::GetWhiteTexture(), ramp}) {
+        const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        TavGraphicsDevice::ClearColour(black);
+        for (int q = 0; q < kQuads; ++q)
+            TavDrawSystem::DrawStrip2D(4, x + q * 4, y + q * 4, 0.0f, 1, colours + q * 16, u + q * 4, v + q * 4,
+                                       texture, 1, nullptr, nullptr, nullptr, nullptr, 0, 1);
+        const std::vector<uint8_t> oneByOne = Read();
+        TavGraphicsDevice::SetRenderTarget(TavGraphicsDevice::GetScreenDepthBuffer(),
+                                           TavGraphicsDevice::GetScreenTarget());
+        TavGraphicsDevice::ClearColour(black);
+        TavDrawSystem::DrawStripQuads2D(kQuads, x, y, 0.0f, 1, colours, u, v, texture, 1);
+        ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        const std::vector<uint8_t> batched = Read();
+        TavGraphicsDevice::SetRenderTarget(TavGraphicsDevice::GetScreenDepthBuffer(),
+                                           TavGraphicsDevice::GetScreenTarget());
+        size_t painted = 0, different = 0;
+        for (size_t i = 0; i < oneByOne.size(); i += 4) {
+            painted += oneByOne[i + 3] != 0 ? 1 : 0;
+            different += std::memcmp(&oneByOne[i], &batched[i], 4) != 0 ? 1 : 0;
+        }
+        EXPECT_GT(painted, 20000u) << "the quads cover much of the screen";
+        EXPECT_EQ(different, 0u) << (texture == ramp ? "textured" : "plain") << " quads: pixels differ";
+    }
+    TavTexture::Destroy(ramp);
 }
 
 TEST_F(DrawHeadlessTest, ALineOfTextCoversTheGlyphRectanglesOfItsFont)

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -127,6 +128,54 @@ TEST_F(DrawSystemTest, StripsAreDrawnFromTheStreamBufferNotClientMemory)
         EXPECT_EQ(std::memcmp(streamed.data(), shared->GetMemoryData(), bytes), 0);
         EXPECT_EQ(shared->GetStreamedOffset(), 0);
     }
+}
+
+TEST_F(DrawSystemTest, ABatchOfStripQuadsIsOneIndexedDrawOfTheStripsTriangles)
+{
+    TavVertexBuffer* shared = TavGraphicsDevice::GetDynamicVertexBuffer();
+    constexpr int kQuads = 3;
+    float x[kQuads * 4], y[kQuads * 4], colours[kQuads * 16];
+    for (int i = 0; i < kQuads * 4; ++i) {
+        x[i] = 10.0f * static_cast<float>(i) + 0.5f;
+        y[i] = 7.0f * static_cast<float>(i % 5);
+        for (int c = 0; c < 4; ++c)
+            colours[i * 4 + c] = 0.05f * static_cast<float>(i + c);
+    }
+    // The vertices the strips write one by one, quad after quad.
+    std::vector<uint8_t> strips;
+    for (int q = 0; q < kQuads; ++q) {
+        TavDrawSystem::DrawStrip2D(4, x + q * 4, y + q * 4, 0.25f, 0, colours + q * 16, nullptr, nullptr,
+                                   TavGraphicsDevice::GetWhiteTexture(), 1, nullptr, nullptr, nullptr, nullptr, 0, 1);
+        const std::vector<uint8_t>& streamed = gl.BufferContents(shared->GetStreamedName());
+        strips.insert(strips.end(), streamed.begin(), streamed.end());
+    }
+    gl.ClearCalls();
+    TavDrawSystem::DrawStripQuads2D(kQuads, x, y, 0.25f, 0, colours, nullptr, nullptr,
+                                    TavGraphicsDevice::GetWhiteTexture(), 1);
+    EXPECT_EQ(gl.Count("glDrawArrays"), 0u);
+    ASSERT_EQ(gl.Count("glDrawElements"), 1u);
+    EXPECT_EQ(gl.Last("glDrawElements"), TavGLRecorder::Call("glDrawElements", GL_TRIANGLES, kQuads * 6,
+                                                             GL_UNSIGNED_SHORT, static_cast<const void*>(nullptr)));
+    // The vertices come from the stream buffer, the indices from a GL
+    // buffer: nothing is read from client memory.
+    ASSERT_FALSE(gl.attributeArrayBuffers.empty());
+    for (GLuint buffer : gl.attributeArrayBuffers)
+        EXPECT_EQ(buffer, shared->GetStreamedName());
+    const std::vector<uint8_t>& streamed = gl.BufferContents(shared->GetStreamedName());
+    ASSERT_EQ(streamed.size(), strips.size());
+    EXPECT_EQ(std::memcmp(streamed.data(), strips.data(), strips.size()), 0);
+    // Each quad's triangles as its strip makes them: (0, 1, 2), (2, 1, 3).
+    const std::string prefix = "glBindBuffer(" + std::to_string(GL_ELEMENT_ARRAY_BUFFER) + ",";
+    GLuint elements = 0;
+    for (const std::string& call : gl.Only({"glBindBuffer"}))
+        if (call.rfind(prefix, 0) == 0)
+            elements = static_cast<GLuint>(std::stoul(call.substr(prefix.size())));
+    ASSERT_NE(elements, 0u) << "no index buffer bound";
+    const std::vector<uint8_t>& indexBytes = gl.BufferContents(elements);
+    ASSERT_GE(indexBytes.size(), static_cast<size_t>(kQuads) * 6 * 2);
+    std::vector<uint16_t> indices(kQuads * 6);
+    std::memcpy(indices.data(), indexBytes.data(), indices.size() * 2);
+    EXPECT_EQ(indices, (std::vector<uint16_t>{0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7, 8, 9, 10, 10, 9, 11}));
 }
 
 TEST_F(DrawSystemTest, AnUnknownPrimitiveTypeStops)

@@ -165,6 +165,50 @@ TEST_F(HandlerDeviceTest, ASampledDXTImageIsUploadedWithEveryLevelAndDrawn)
     backend.Release();
 }
 
+TEST_F(HandlerDeviceTest, QuadsInARowWithOneTextureAreOneDrawInTheirOrder)
+{
+    Start("");
+    ASSERT_NO_FATAL_FAILURE(StartDrawing());
+    TavScaleformRenderBackend backend;
+    const std::vector<uint8_t> rgba(8 * 8 * 4, 0x80);
+    const uint32_t handle = backend.CreateTexture(8, 8, rgba);
+    ASSERT_NE(handle, 0u);
+    TavTexture* texture = backend.GetTexture(handle);
+    platform::flashui::RenderFrame frame;
+    frame.width = 320;
+    frame.height = 480;
+    const platform::flashui::QuadVertex corners[4] = {{0, 0, 0, 0}, {8, 0, 1, 0}, {8, 8, 1, 1}, {0, 8, 0, 1}};
+    gl.ClearCalls();
+    backend.BeginFrame(frame);
+    for (int i = 0; i < 3; ++i)
+        backend.DrawQuad(0, corners, 0xFFFFFFFF);
+    EXPECT_EQ(gl.Count("glDrawArrays") + gl.Count("glDrawElements"), 0u) << "kept until something else comes";
+    // Another texture ends the row; so does a quad without one after it,
+    // and the frame's end draws what is kept.
+    backend.DrawQuad(handle, corners, 0xFFFFFFFF);
+    backend.DrawQuad(0, corners, 0x80FFFFFF);
+    backend.EndFrame();
+    const std::string white = TavGLRecorder::Call("glBindTexture", GL_TEXTURE_2D,
+                                                  TavGraphicsDevice::GetWhiteTexture()->name);
+    const std::string own = TavGLRecorder::Call("glBindTexture", GL_TEXTURE_2D, texture->name);
+    std::vector<std::string> sequence;
+    for (const std::string& call : gl.Only({"glBindTexture", "glDrawArrays", "glDrawElements"}))
+        if (call.rfind("glDraw", 0) == 0 || call == white || call == own)
+            sequence.push_back(call);
+    // Binds the cache skips are not repeated: the white texture is bound
+    // once before the batch and again after the textured quad.
+    const std::vector<std::string> expected = {
+        white,
+        TavGLRecorder::Call("glDrawElements", GL_TRIANGLES, 18, GL_UNSIGNED_SHORT, static_cast<const void*>(nullptr)),
+        own,
+        TavGLRecorder::Call("glDrawArrays", GL_TRIANGLE_STRIP, 0, 4),
+        white,
+        TavGLRecorder::Call("glDrawArrays", GL_TRIANGLE_STRIP, 0, 4),
+    };
+    EXPECT_EQ(sequence, expected);
+    backend.Release();
+}
+
 TEST_F(HandlerDeviceTest, ACompressedFormatTheDeviceDoesNotSampleMakesNoTexture)
 {
     // A DXT image reaching a device without the extension (made by hand:
