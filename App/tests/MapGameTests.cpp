@@ -407,8 +407,7 @@ TEST(TempleGameTest, ATripToTheTempleFindsTheTumboSittingDownToMeditateInTheTemp
     MapGame game(Screen{1024, 768});
     PlaceLook courtyard;
     ASSERT_NO_FATAL_FAILURE(TravelToTheTemple(game, &courtyard));
-    Tumbo* tumbo = Player();
-    ASSERT_TRUE(SitsDown(game, *tumbo));
+    ASSERT_TRUE(SitsDown(game, *Player()));
     PlaceLook temple;
     ASSERT_TRUE(LookAt(game, &temple));
     std::printf("courtyard: sky %s, wall %s; temple: sky %s, wall %s\n", Describe(courtyard.sky).c_str(),
