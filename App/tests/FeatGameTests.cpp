@@ -3,6 +3,7 @@
 // read is the program's own world: its Tumbo, joints, objects, contacts and
 // animals.
 
+#include "CanvasGame.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
 #include "Animal.h"
@@ -14,13 +15,17 @@
 #include "Kumbara/KumbaraManager.h"
 #include "Kumbara/KumbaraTracker.h"
 #include "Kumbara/KumbaraWorld.h"
+#include "Interactions/InteractionCamera.h"
 #include "TumboBody.h"
+#include "TumboStanding.h"
 
 #include <cmath>
 #include <cstring>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace feat_game_tests {
@@ -116,6 +121,68 @@ TEST(FeatGameTest, TheTrackersReadTheProgramsTumboObjectsContactsAndAnimals)
     ASSERT_TRUE(world.GetAnimalPosition(KumbaraWorld::kChicken, chicken));
     EXPECT_NEAR(chicken[0], AnimalManager::GetChicken()->GetPosition().x, 1e-4f);
     EXPECT_NEAR(chicken[2], AnimalManager::GetChicken()->GetPosition().z, 1e-4f);
+}
+
+// A returning player's three taps on the standing Tumbo's chest, 0.8 s
+// apart, where the screen shows it: each is a poke, and the third completes
+// "Poke three times" (three pokes of the Tumbo within its five seconds), which
+// pays the feat's investigatory experience on the XP bar; two pokes pay
+// nothing. The first poke pushes the chest across the ground. The table it
+// prints is how far the chest moved after each poke.
+TEST(FeatGameTest, ThreeTapsOnTheStandingTumboCompletePokeThreeTimesAndPayIt)
+{
+    tavtest::CanvasGame game;
+    game.Start();
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    // Standing still where it came in, its chest on the screen.
+    bool still = false;
+    for (int i = 0; i < 600 && !still; ++i) {
+        const QMP::Vector3 before = tavtest::LimbEnd(*tumbo, 5);
+        game.Driver().Step(20);
+        const QMP::Vector3 after = tavtest::LimbEnd(*tumbo, 5);
+        still = std::hypot(after.x - before.x, after.z - before.z) < 0.01f && tavtest::StandsUpright(*tumbo);
+    }
+    ASSERT_TRUE(still) << "the Tumbo never stood still";
+    ASSERT_TRUE(game.StepUntilHas("_root.xp_menu.bar.amount.text"));
+    const std::string before = game.Text("_root.xp_menu.bar.amount.text");
+    ASSERT_EQ(before, "233 / 250");
+
+    std::string table;
+    float firstMoved = 0.0f;
+    std::string afterTwo;
+    for (int poke = 0; poke < 3; ++poke) {
+        const QMP::Vector3 chest = tavtest::LimbEnd(*tumbo, 5);
+        platform::shell::Point at;
+        ASSERT_TRUE(tavtest::ScreenPixel(chest, 1024, 768, &at)) << "poke " << poke;
+        InteractionCamera::TouchedLimb limb;
+        ASSERT_TRUE(InteractionCamera::GetTouchedLimb(at.x, at.y, &limb)) << "poke " << poke;
+        ASSERT_EQ(limb.limbIndex, 5) << "poke " << poke << " lands on another part";
+        game.Driver().TouchBegan(60 + static_cast<uint64_t>(poke), at);
+        game.Driver().Step(2);
+        game.Driver().TouchEnded(60 + static_cast<uint64_t>(poke));
+        float moved = 0.0f;
+        for (int i = 0; i < 46; ++i) {
+            game.Driver().Step(1);
+            const QMP::Vector3 now = tavtest::LimbEnd(*tumbo, 5);
+            moved = std::max(moved, std::hypot(now.x - chest.x, now.z - chest.z));
+        }
+        if (poke == 0)
+            firstMoved = moved;
+        if (poke == 1)
+            afterTwo = game.Text("_root.xp_menu.bar.amount.text");
+        table += " " + std::to_string(moved).substr(0, 5);
+    }
+    game.Driver().Step(90);
+    const std::string after = game.Text("_root.xp_menu.bar.amount.text");
+    std::printf("the chest moved after each poke (m):%s; the XP bar %s, after two pokes %s, after three %s\n",
+                table.c_str(), before.c_str(), afterTwo.c_str(), after.c_str());
+    EXPECT_GT(firstMoved, 0.04f);
+    EXPECT_EQ(afterTwo, before) << "two pokes paid";
+    // The investigatory step of the profile's level: a tenth of its cap of 40.
+    EXPECT_EQ(after, "237 / 250");
+    ASSERT_NE(KumbaraManager::GetLastFeatName(), nullptr);
+    EXPECT_STREQ(KumbaraManager::GetLastFeatName(), "Poke three times");
 }
 
 } // namespace feat_game_tests
