@@ -124,32 +124,31 @@ TEST(FeatGameTest, TheTrackersReadTheProgramsTumboObjectsContactsAndAnimals)
 }
 
 // A returning player's three taps on the standing Tumbo's chest, 0.8 s
-// apart, where the screen shows it: each is a poke, and the third completes
-// "Poke three times" (three pokes of the Tumbo within its five seconds), which
-// pays the feat's investigatory experience on the XP bar; two pokes pay
-// nothing. The first poke pushes the chest across the ground. The table it
-// prints is how far the chest moved after each poke.
-TEST(FeatGameTest, ThreeTapsOnTheStandingTumboCompletePokeThreeTimesAndPayIt)
+// apart, where the screen shows it: each is a poke that pushes the chest
+// across the ground, and the third completes "Poke three times" (three pokes
+// of the Tumbo within its five seconds), which pays the feat's investigatory
+// experience on the XP bar; two pokes pay nothing. The Tumbo is still on its
+// feet after them, every half second for five seconds. From the walk-on start, two seconds after the Tumbo has
+// come to stand: the second poke lands while the steadying after the first
+// holds the body on its clip (before, the hold took the push away and the
+// chest moved 2 mm). The table it prints is how far the chest moved after
+// each poke.
+TEST(FeatGameTest, ThreeTapsOnTheStandingTumboPushItThriceCompletePokeThreeTimesAndPayIt)
 {
-    tavtest::CanvasGame game;
+    tavtest::CanvasGame game(tavtest::HeadlessGameSettings{.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = 0});
     game.Start();
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);
-    // Standing still where it came in, its chest on the screen.
-    bool still = false;
-    for (int i = 0; i < 600 && !still; ++i) {
-        const QMP::Vector3 before = tavtest::LimbEnd(*tumbo, 5);
-        game.Driver().Step(20);
-        const QMP::Vector3 after = tavtest::LimbEnd(*tumbo, 5);
-        still = std::hypot(after.x - before.x, after.z - before.z) < 0.01f && tavtest::StandsUpright(*tumbo);
-    }
-    ASSERT_TRUE(still) << "the Tumbo never stood still";
+    for (int i = 0; i < 20 * 60 && !tavtest::StandsUpright(*tumbo); ++i)
+        game.Driver().Step(1);
+    ASSERT_TRUE(tavtest::StandsUpright(*tumbo)) << "no Tumbo standing in the yard";
+    game.Driver().Step(120);
     ASSERT_TRUE(game.StepUntilHas("_root.xp_menu.bar.amount.text"));
     const std::string before = game.Text("_root.xp_menu.bar.amount.text");
     ASSERT_EQ(before, "233 / 250");
 
     std::string table;
-    float firstMoved = 0.0f;
+    float leastMoved = 1.0e9f;
     std::string afterTwo;
     for (int poke = 0; poke < 3; ++poke) {
         const QMP::Vector3 chest = tavtest::LimbEnd(*tumbo, 5);
@@ -167,17 +166,22 @@ TEST(FeatGameTest, ThreeTapsOnTheStandingTumboCompletePokeThreeTimesAndPayIt)
             const QMP::Vector3 now = tavtest::LimbEnd(*tumbo, 5);
             moved = std::max(moved, std::hypot(now.x - chest.x, now.z - chest.z));
         }
-        if (poke == 0)
-            firstMoved = moved;
+        leastMoved = std::min(leastMoved, moved);
         if (poke == 1)
             afterTwo = game.Text("_root.xp_menu.bar.amount.text");
         table += " " + std::to_string(moved).substr(0, 5);
     }
-    game.Driver().Step(90);
+    // On its feet for the next five seconds.
+    int fallen = 0;
+    for (int i = 0; i < 10; ++i) {
+        game.Driver().Step(30);
+        fallen += tavtest::StandsUpright(*tumbo) ? 0 : 1;
+    }
     const std::string after = game.Text("_root.xp_menu.bar.amount.text");
     std::printf("the chest moved after each poke (m):%s; the XP bar %s, after two pokes %s, after three %s\n",
                 table.c_str(), before.c_str(), afterTwo.c_str(), after.c_str());
-    EXPECT_GT(firstMoved, 0.04f);
+    EXPECT_GT(leastMoved, 0.04f) << "a poke did not move the chest";
+    EXPECT_EQ(fallen, 0) << "the pokes felled the Tumbo";
     EXPECT_EQ(afterTwo, before) << "two pokes paid";
     // The investigatory step of the profile's level: a tenth of its cap of 40.
     EXPECT_EQ(after, "237 / 250");
