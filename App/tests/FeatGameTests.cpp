@@ -3,6 +3,7 @@
 // read is the program's own world: its Tumbo, joints, objects, contacts and
 // animals.
 
+#include "CanvasGame.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
 #include "Animal.h"
@@ -14,13 +15,17 @@
 #include "Kumbara/KumbaraManager.h"
 #include "Kumbara/KumbaraTracker.h"
 #include "Kumbara/KumbaraWorld.h"
+#include "Interactions/InteractionCamera.h"
 #include "TumboBody.h"
+#include "TumboStanding.h"
 
 #include <cmath>
 #include <cstring>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace feat_game_tests {
@@ -116,6 +121,72 @@ TEST(FeatGameTest, TheTrackersReadTheProgramsTumboObjectsContactsAndAnimals)
     ASSERT_TRUE(world.GetAnimalPosition(KumbaraWorld::kChicken, chicken));
     EXPECT_NEAR(chicken[0], AnimalManager::GetChicken()->GetPosition().x, 1e-4f);
     EXPECT_NEAR(chicken[2], AnimalManager::GetChicken()->GetPosition().z, 1e-4f);
+}
+
+// A returning player's three taps on the standing Tumbo's chest, 0.8 s
+// apart, where the screen shows it: each is a poke that pushes the chest
+// across the ground, and the third completes "Poke three times" (three pokes
+// of the Tumbo within its five seconds), which pays the feat's investigatory
+// experience on the XP bar; two pokes pay nothing. The Tumbo is still on its
+// feet after them, every half second for five seconds. From the walk-on start, two seconds after the Tumbo has
+// come to stand: the second poke lands while the steadying after the first
+// holds the body on its clip (before, the hold took the push away and the
+// chest moved 2 mm). The table it prints is how far the chest moved after
+// each poke.
+TEST(FeatGameTest, ThreeTapsOnTheStandingTumboPushItThriceCompletePokeThreeTimesAndPayIt)
+{
+    tavtest::CanvasGame game(tavtest::HeadlessGameSettings{.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = 0});
+    game.Start();
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    for (int i = 0; i < 20 * 60 && !tavtest::StandsUpright(*tumbo); ++i)
+        game.Driver().Step(1);
+    ASSERT_TRUE(tavtest::StandsUpright(*tumbo)) << "no Tumbo standing in the yard";
+    game.Driver().Step(120);
+    ASSERT_TRUE(game.StepUntilHas("_root.xp_menu.bar.amount.text"));
+    const std::string before = game.Text("_root.xp_menu.bar.amount.text");
+    ASSERT_EQ(before, "233 / 250");
+
+    std::string table;
+    float leastMoved = 1.0e9f;
+    std::string afterTwo;
+    for (int poke = 0; poke < 3; ++poke) {
+        const QMP::Vector3 chest = tavtest::LimbEnd(*tumbo, 5);
+        platform::shell::Point at;
+        ASSERT_TRUE(tavtest::ScreenPixel(chest, 1024, 768, &at)) << "poke " << poke;
+        InteractionCamera::TouchedLimb limb;
+        ASSERT_TRUE(InteractionCamera::GetTouchedLimb(at.x, at.y, &limb)) << "poke " << poke;
+        ASSERT_EQ(limb.limbIndex, 5) << "poke " << poke << " lands on another part";
+        game.Driver().TouchBegan(60 + static_cast<uint64_t>(poke), at);
+        game.Driver().Step(2);
+        game.Driver().TouchEnded(60 + static_cast<uint64_t>(poke));
+        float moved = 0.0f;
+        for (int i = 0; i < 46; ++i) {
+            game.Driver().Step(1);
+            const QMP::Vector3 now = tavtest::LimbEnd(*tumbo, 5);
+            moved = std::max(moved, std::hypot(now.x - chest.x, now.z - chest.z));
+        }
+        leastMoved = std::min(leastMoved, moved);
+        if (poke == 1)
+            afterTwo = game.Text("_root.xp_menu.bar.amount.text");
+        table += " " + std::to_string(moved).substr(0, 5);
+    }
+    // On its feet for the next five seconds.
+    int fallen = 0;
+    for (int i = 0; i < 10; ++i) {
+        game.Driver().Step(30);
+        fallen += tavtest::StandsUpright(*tumbo) ? 0 : 1;
+    }
+    const std::string after = game.Text("_root.xp_menu.bar.amount.text");
+    std::printf("the chest moved after each poke (m):%s; the XP bar %s, after two pokes %s, after three %s\n",
+                table.c_str(), before.c_str(), afterTwo.c_str(), after.c_str());
+    EXPECT_GT(leastMoved, 0.04f) << "a poke did not move the chest";
+    EXPECT_EQ(fallen, 0) << "the pokes felled the Tumbo";
+    EXPECT_EQ(afterTwo, before) << "two pokes paid";
+    // The investigatory step of the profile's level: a tenth of its cap of 40.
+    EXPECT_EQ(after, "237 / 250");
+    ASSERT_NE(KumbaraManager::GetLastFeatName(), nullptr);
+    EXPECT_STREQ(KumbaraManager::GetLastFeatName(), "Poke three times");
 }
 
 } // namespace feat_game_tests

@@ -142,9 +142,12 @@ void GetUpDrive::Keep(const QMP::DataBuffer& pose)
 
 void GetUpDrive::Drive(KR::PhysicsRig& rig, const QMP::DataBuffer& pose, float dt)
 {
+    // A push loosens the drive's hold, not its bearing of the body's weight:
+    // the parts still weigh nothing, but how fast the drive may turn them
+    // back is cut to the grip.
     const KR::PhysicsRig::PartChooser every{rig.getAnimToPhysicsMap(), nullptr};
     rig.driveToTargetsByVelocity(&pose, nullptr, m_root, nullptr, true, true, false, 1.0f, 1.0f, dt, m_strength,
-                                 kMaxLinearAcceleration, kMaxAngularAcceleration, every);
+                                 kMaxLinearAcceleration * m_gripNow, kMaxAngularAcceleration * m_gripNow, every);
     rig.limitAngularVelocities(kMaxSpin);
     m_driving = true;
 }
@@ -152,6 +155,9 @@ void GetUpDrive::Drive(KR::PhysicsRig& rig, const QMP::DataBuffer& pose, float d
 void GetUpDrive::Step(KR::PhysicsRig& rig, bool gettingUp, bool follows, const QMP::DataBuffer* pose, float dt)
 {
     m_driving = false;
+    m_gripNow = m_grip;
+    if (dt > 0.0f)
+        m_grip = std::min(1.0f, m_grip + dt / kRampIn);
     if (!gettingUp) {
         if (m_state == State::kLifting && m_kept && !follows) {
             m_state = State::kHolding;

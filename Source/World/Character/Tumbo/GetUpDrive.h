@@ -19,6 +19,14 @@
 // or across the courtyard. A body still on its feet under a standing clip
 // (the steadying after a push it stayed up under) is driven onto that clip
 // where it stands: left to its balance it would sink to the ground.
+//
+// A push on a part of the body (a poke, a hit) loosens the grip: while the
+// push lasts the drive does not pull the parts back onto the clip, and it
+// takes them up again over kRampIn once the push has faded, so the pushed
+// part is seen to give and come back instead of being held where the clip
+// has it (at full grip the drive took a poke's push away within a step).
+// The drive still bears the body's weight meanwhile: let go altogether, the
+// body folds up under the push.
 
 #include "QMP/Matrix34.h"
 
@@ -88,6 +96,9 @@ public:
     // Whether the current get-up has seen the body lying and lifts it.
     bool IsLifting() const { return m_state == State::kLifting; }
     float GetStrength() const { return m_strength; }
+    // A push on a part of the body this step: the drive's grip goes and
+    // comes back over kRampIn after the push (see the top).
+    void Yield() { m_grip = 0.0f; }
 
 
 private:
@@ -111,5 +122,9 @@ private:
     uint32_t m_keptSize = 0;
     QMP::DataBuffer* m_kept = nullptr;
     float m_strength = 0.0f;
+    // The share of the drive's acceleration bounds it uses: 0 at a push,
+    // back to 1 over kRampIn.
+    float m_grip = 1.0f;
+    float m_gripNow = 1.0f; // this step's
     bool m_driving = false;
 };

@@ -959,6 +959,8 @@ void Tumbo::ApplyImpulseToPart(const QMP::Vector3& direction, float magnitude, i
     // the solver keeps the joints by moving every part with it.
     const QMP::Vector3 unit = UnitOrX(direction);
     rig->receiveImpulse(part, QMP::Vector3(), unit, magnitude, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, false, true, true);
+    // The get-up's drive gives way to the push rather than cancel it.
+    m_getUpDrive.Yield();
     if (std::fabs(magnitude) >= kKnockSpeed)
         m_knockedFor = kKnockedFor;
 }
