@@ -204,7 +204,12 @@ inline bool StepUntilMainGame(platform::shell::HeadlessDriver& driver, int refre
             loaded = nullptr;
         }
         driver.Step(1);
-        if (GameStates::GetCurrentState() == GameStates::kInitialiseGame && loading < kLoadingRefreshes) {
+        // The loader's worker (or, on a trip, the unloader's) runs beside
+        // the refreshes: its time is not the game's, so waiting on it takes
+        // none of the budget, however slow a loaded machine makes it.
+        const GameStates::State state = GameStates::GetCurrentState();
+        if ((state == GameStates::kInitialiseGame || state == GameStates::kDeinitialiseGame) &&
+            loading < kLoadingRefreshes) {
             ++loading;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         } else {
