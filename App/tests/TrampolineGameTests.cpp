@@ -15,6 +15,7 @@
 #include "TumboStanding.h"
 
 #include "Character/Tumbo/Tumbo.h"
+#include "Currency/CurrencyManager.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameTumboWiring.h"
 #include "Trampoline/Trampoline.h"
@@ -513,34 +514,27 @@ TEST(TrampolineGameTest, HeldByTheHeadAndDroppedOntoTheBedItBouncesOnFromTheLand
     EXPECT_EQ(outOfView, 0);
 }
 
-// A second training in a row, as a player gets one: the first training on
-// the placed trampoline played to its end (its star jump), its screens put
-// away and the Tumbo standing again, the mat tapped again. The second
-// training takes fewer moves than the first (its 15 less an eighth of the
-// 9 down to a practised trampoline's 6 per training done: 13), pays the
-// trampoline's whole experience (20) over them and ends with the move a
-// second training unlocks, the tuck, the knees drawn up to the hips; its
-// bounces before the last show no tuck.
-// Off: in the program the second tap starts nothing a player sees: no
-// bounce in two minutes and no experience. The trampoline's training record
-// stays used up after the first training (only a repair refills a record,
-// and the trampoline is not repairable; nor is the used-up trampoline taken
-// out of the world), so the minigame the tap starts stops on its first
-// update.
-TEST(TrampolineGameTest, DISABLED_ASecondTrainingInARowEndsWithTheTuckItUnlocks)
+// The first training on the placed trampoline played to its end (its star
+// jump) and its screens put away. False, with the reason recorded, when it
+// never ends or its screens stay up.
+bool TrainToTheStarJump(tavtest::CanvasGame& game, const DynamicObject& placed)
 {
-    Court court;
-    ASSERT_TRUE(court.Open());
-    tavtest::CanvasGame& game = court.game;
-    DynamicObject* placed = court.placed;
-    Tumbo* tumbo = court.tumbo;
     const TavStringT group(Trampoline::GetMovesUnlockableGroupName());
-    ASSERT_TRUE(TapTheMat(game, *placed));
+    if (!TapTheMat(game, placed)) {
+        ADD_FAILURE() << "the mat is out of view";
+        return false;
+    }
     for (int frames = 0; frames < 120 * 60 && !UnlockManager::IsUnlocked(group, TavStringT("StarJump")); ++frames)
         game.Driver().Step(1);
-    ASSERT_TRUE(UnlockManager::IsUnlocked(group, TavStringT("StarJump"))) << "the first training never ended";
+    if (!UnlockManager::IsUnlocked(group, TavStringT("StarJump"))) {
+        ADD_FAILURE() << "the first training never ended";
+        return false;
+    }
     game.Driver().Step(3 * 60);
-    ASSERT_TRUE(game.StepUntilHas("_root.scr_levelup")) << "no new move shown";
+    if (!game.StepUntilHas("_root.scr_levelup")) {
+        ADD_FAILURE() << "no new move shown";
+        return false;
+    }
     for (int screens = 0; screens < 4 && game.Has("_root.scr_levelup"); ++screens) {
         game.StepUntilInputOpen();
         game.Tap(632 + 88, 570 + 32);
@@ -551,11 +545,82 @@ TEST(TrampolineGameTest, DISABLED_ASecondTrainingInARowEndsWithTheTuckItUnlocks)
              ++i)
             game.Driver().Step(1);
     }
-    ASSERT_FALSE(game.Has("_root.scr_levelup")) << "the screens after the first training stay up";
-    game.Driver().Step(5 * 60);
-    ASSERT_FALSE(placed->IsDestroyed());
+    if (game.Has("_root.scr_levelup")) {
+        ADD_FAILURE() << "the screens after the first training stay up";
+        return false;
+    }
+    return true;
+}
+
+// A whole training wears the bought trampoline out, as a player sees it:
+// after the first training (to its star jump) the trampoline breaks and is
+// taken out of the world, one trampoline fewer standing, and the Tumbo is
+// left on its feet on the ground. The player owns no other: the shop sells
+// the next one for its coins (given here, as a player would save them up)
+// and it is placed and shows in the view.
+TEST(TrampolineGameTest, AWholeTrainingWearsTheTrampolineOutAndTheShopSellsTheNext)
+{
+    Court court;
+    ASSERT_TRUE(court.Open());
+    tavtest::CanvasGame& game = court.game;
+    const DynamicObject* first = court.placed;
+    const size_t standingBefore = tavtest::StandingTrampolines().size();
+    ASSERT_TRUE(TrainToTheStarJump(game, *first));
+    for (int frames = 0; frames < 20 * 60 && tavtest::InTheWorld(first); ++frames)
+        game.Driver().Step(1);
+    ASSERT_FALSE(tavtest::InTheWorld(first)) << "the used-up trampoline is still in the world";
+    EXPECT_EQ(tavtest::StandingTrampolines().size() + 1, standingBefore) << "trampolines standing";
+    game.Driver().Step(3 * 60);
+    EXPECT_TRUE(tavtest::StandsUpright(*court.tumbo)) << "the Tumbo is not standing after the trampoline broke";
+    EXPECT_LT(tavtest::HipHeight(*court.tumbo), 0.6f) << "the Tumbo is not on the ground";
+
+    CurrencyManager::AddCoins(250, CurrencyManager::kSourceUncounted);
+    const DynamicObject* next = tavtest::BuyAndPlaceTrampoline(game);
+    ASSERT_NE(next, nullptr) << "no new trampoline placed";
+    EXPECT_EQ(tavtest::StandingTrampolines().size(), standingBefore);
+    platform::shell::Point mat;
+    EXPECT_TRUE(tavtest::MatMiddle(next->GetPosition(), &mat) && mat.x >= 0.0f && mat.x < kWidth && mat.y >= 0.0f &&
+                mat.y < kHeight)
+        << "the new trampoline is out of view";
+}
+
+// A second training in a row, as a player gets one: the first trampoline
+// trained to its star jump and broken, a new one bought and placed (as
+// above), its mat tapped. The second training takes fewer moves than the
+// first (its 15 less an eighth of the 9 down to a practised trampoline's 6
+// per training done: 13), pays the trampoline's whole experience (20) over
+// them and ends with the move a second training unlocks, the tuck, the knees
+// drawn up to the hips; its bounces before the last show no tuck.
+// Off: the tap on the new trampoline starts its minigame and the Tumbo walks
+// up to it, but it stops some 1.3 m from the new mat's middle, on the side
+// where the broken one stood, and stands there for the two minutes without
+// climbing on: no bounce and no experience.
+TEST(TrampolineGameTest, DISABLED_ASecondTrainingOnANewTrampolineEndsWithTheTuckItUnlocks)
+{
+    Court court;
+    ASSERT_TRUE(court.Open());
+    tavtest::CanvasGame& game = court.game;
+    Tumbo* tumbo = court.tumbo;
+    const TavStringT group(Trampoline::GetMovesUnlockableGroupName());
+    const DynamicObject* first = court.placed;
+    ASSERT_TRUE(TrainToTheStarJump(game, *first));
+    for (int frames = 0; frames < 20 * 60 && tavtest::InTheWorld(first); ++frames)
+        game.Driver().Step(1);
+    ASSERT_FALSE(tavtest::InTheWorld(first)) << "the used-up trampoline is still in the world";
+    game.Driver().Step(3 * 60);
     ASSERT_FALSE(UnlockManager::IsUnlocked(group, TavStringT("Tuck")));
 
+    CurrencyManager::AddCoins(250, CurrencyManager::kSourceUncounted);
+    DynamicObject* placed = tavtest::BuyAndPlaceTrampoline(game);
+    ASSERT_NE(placed, nullptr) << "no new trampoline placed";
+    // The player taps the new mat once the view has come round to it.
+    platform::shell::Point mat;
+    const auto matInView = [&] {
+        return tavtest::MatMiddle(placed->GetPosition(), &mat) && mat.y < 760.0f && mat.x >= 0.0f && mat.x < kWidth;
+    };
+    for (int i = 0; i < 10 * 60 && !matInView(); ++i)
+        game.Driver().Step(1);
+    ASSERT_TRUE(matInView()) << "the new trampoline is out of view";
     const int32_t xpBefore = Progression::GetXp();
     const int32_t levelBefore = Progression::GetLevel();
     ASSERT_TRUE(TapTheMat(game, *placed));
@@ -570,8 +635,12 @@ TEST(TrampolineGameTest, DISABLED_ASecondTrainingInARowEndsWithTheTuckItUnlocks)
         watch.Sample(*tumbo);
     }
     const std::vector<Flight>& flights = watch.Flights();
-    std::printf("second training: %d frames, experience %d -> %d, %zu flights:\n%s", frames, xpBefore,
-                Progression::GetXp(), flights.size(), Describe(flights).c_str());
+    const QMP::Vector3 hip = Tracker(*tumbo, Tumbo::kTrackerHip);
+    const QMP::Vector3 bed = placed->GetPosition();
+    std::printf("second training: %d frames, experience %d -> %d, the hips %.2f m from the new mat's middle, %zu "
+                "flights:\n%s",
+                frames, xpBefore, Progression::GetXp(), double(Horizontal(hip, bed)), flights.size(),
+                Describe(flights).c_str());
     EXPECT_TRUE(UnlockManager::IsUnlocked(group, TavStringT("Tuck"))) << "the second training never ended";
     ASSERT_GE(flights.size(), 13u) << Describe(flights);
     for (size_t i = 0; i + 1 < flights.size(); ++i)

@@ -22,6 +22,7 @@
 #include "FlowEvents.h"
 #include "FlowManager.h"
 #include "GameWorld.h"
+#include "Kumbara/KumbaraManager.h"
 #include "PhysicsContact.h"
 #include "HeldItem/HeldItem.h"
 #include "XP/XpOrb.h"
@@ -121,6 +122,8 @@ public:
         GameBalloonWiring::NotifyObjectRemoved(m_toys, object);
         MinigameManager::OnObjectRemoved(object);
         ObjectPlacementManager::OnObjectRemoved(object);
+        // The trackers that watch launches, airtime and hits forget it.
+        KumbaraManager::OnObjectRemoved(object);
         // A finger dragging or prodding the object lets go of it.
         InteractionList::EndInteractionsWithObject(object);
         // A camera state that shows the object lets go of it.

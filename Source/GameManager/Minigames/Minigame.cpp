@@ -6,6 +6,7 @@
 
 #include "Routines/PlayerRoutines.h"
 #include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectSpecification.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
 #include "GameCenter.h"
@@ -254,7 +255,7 @@ void Minigame::End()
     if (HasItemSpec() && TrainingData::GetItemGroup(GetItemShopName(), &group))
         GameCenter::ReportAchievementProgress(group.CStr(), 0);
 
-    const ObjectUsage* record = GetTrainingProgress();
+    ObjectUsage* record = GetTrainingProgress();
     const bool completed = record && record->GetUsageValue() <= 0.0f;
     if (completed && m_countsCompletion) {
         QueueSessionEndEvent();
@@ -262,6 +263,8 @@ void Minigame::End()
             GameEventString name(GetItemName());
             GameEvents::Broadcast1(17, &name);
         }
+        // Before OnEnd, which forgets the item.
+        WearOutTrainedItem(GetItem(), record);
     } else {
         GameEventInt type(GetType());
         GameEventString item(HasItemSpec() ? GetItemShopName() : GetRememberedItemId());
@@ -284,6 +287,25 @@ void Minigame::End()
     m_competency = 0.0f;
     m_sessionMoves = m_consecutiveMoves = 0;
     ProfileSync::RequestSave();
+}
+
+void Minigame::WearOutTrainedItem(DynamicObject* item, ObjectUsage* record)
+{
+    // A bought training item is worn out by a whole training: the placed one
+    // breaks (its own uses run out, and its next update takes it out of the
+    // world, as any used-up object goes), and the inventory's record starts
+    // over, so that the next one the player places or buys trains afresh
+    // with as many moves as the player's practice then asks. A repairable
+    // item's record is the object's own and breaks it by itself; an
+    // infinite one never wears out.
+    if (!item || item->IsDestroyed() || !record)
+        return;
+    const DynamicObjectSpecification* spec = item->GetSpecification();
+    ObjectUsage* uses = item->GetObjectUsage();
+    if (!spec || spec->shop.repairable || spec->shop.infinite || !uses || uses == record)
+        return;
+    uses->SetUsageValue(0.0f);
+    record->SetUsageValue(record->GetUsageMax());
 }
 
 void Minigame::QueueSessionEndEvent()

@@ -140,6 +140,7 @@ protected:
 
 private:
     void QueueSessionEndEvent();
+    void WearOutTrainedItem(DynamicObject* item, ObjectUsage* record);
     void ThrowCompletionCoins(const char* shopName);
 
     bool m_active = false;

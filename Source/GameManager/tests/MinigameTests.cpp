@@ -320,6 +320,37 @@ TEST_F(MinigameTest, CompletingATrainingCountsOneSessionAndThrowsTheCoins)
     EXPECT_EQ(standins::Count("ProfileSync::RequestSave"), 1u);
 }
 
+// A whole training wears the bought bag out: its own uses run out (so its
+// next update breaks it) and the item's record is full again for the next
+// bag. A session that stops short wears nothing.
+TEST_F(MinigameTest, ACompletedTrainingWearsTheBagOutAndTheNextOneTrainsAfresh)
+{
+    for (const int32_t strikes : {30, 12}) {
+        SCOPED_TRACE(strikes);
+        const std::string name = "bag_w" + std::to_string(strikes);
+        DynamicObject* bag = MakeBag(name.c_str(), 30);
+        Director().Run(kPunchBagKind, bag);
+        MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
+        MinigameManager::Update(0.1f);
+        Strike(strikes);
+        MinigameManager::Update(0.1f);
+        if (Punchbag()->IsActive())
+            MinigameManager::StopActiveMinigame();
+        ASSERT_FALSE(Punchbag()->IsActive());
+        ASSERT_NE(bag->GetObjectUsage(), nullptr);
+        ASSERT_NE(bag->GetObjectUsage(), Record(name.c_str())) << "the bag's uses are its own";
+        const bool completed = strikes == 30;
+        EXPECT_EQ(bag->GetObjectUsage()->GetUsageValue() <= 0.0f, completed);
+        EXPECT_EQ(Record(name.c_str())->GetUsageValue(), completed ? 30.0f : 18.0f);
+        EXPECT_EQ(Record(name.c_str())->GetUsageMax(), 30.0f);
+        DynamicObject::UpdateObject(bag, 0.1f);
+        EXPECT_EQ(bag->IsDestroyed(), completed);
+        EXPECT_EQ(EventsWithId("67").size(), completed ? 1u : 0u);
+        g_minigameEvents.clear();
+        Director().Run(kPunchBagKind, nullptr);
+    }
+}
+
 TEST_F(MinigameTest, CompetencyTakesTheBestOfTheGroupAndTumboJuice)
 {
     LoadTraining(R"({"TRAINING_DATA": {"TRAINING_ITEMS": {"bag_a": {"GROUP": "bag", "MIN_COMPETENCY": 0.2},

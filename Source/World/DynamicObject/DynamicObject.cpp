@@ -398,7 +398,10 @@ void DynamicObject::SetShapeFilterFlag10(bool clear)
 void DynamicObject::PlayDestroyEffects()
 {
     SetPhysicsInScene(false);
-    for (const char* name : {"Anim-DestroyShrink", "Particle-Destroy"})
+    // A used-up object spins away in a burst of sparkles, so that a player
+    // sees it wore out; anything else shrinks out of sight.
+    const bool usedUp = m_usage && m_usage->GetUsageValue() <= 0.0f;
+    for (const char* name : {usedUp ? "Anim-DestroySpin" : "Anim-DestroyShrink", "Particle-Destroy"})
         g_world->SetEffectActive(this, name, 1);
 }
 

@@ -74,12 +74,14 @@ public:
         return g_objectHasHip;
     }
     void OnObjectRemoved(DynamicObject* object) override { g_objectsRemoved.push_back(object); }
+    void SetEffectActive(DynamicObject*, const char* name, int32_t) override { effects.emplace_back(name); }
     void RegisterHints(DynamicObject* object) override
     {
         if (hinted)
             hinted->push_back(object);
     }
     std::vector<DynamicObject*>* hinted = nullptr;
+    std::vector<std::string> effects;
 };
 
 class DynamicObjectTest : public ::testing::Test {
@@ -313,6 +315,28 @@ TEST_F(DynamicObjectTest, AUsedUpObjectWithoutLifespanGoesAtOnce)
     DynamicObject::UpdateObject(object, 0.1f);
     EXPECT_TRUE(object->IsDestroyed());
     EXPECT_EQ(g_objectEvents, (std::vector<std::string>{"67(toy_b)", "66(toy_b)"}));
+}
+
+// A used-up object spins away in its burst; one destroyed with uses left
+// (or without a usage record's run-out) shrinks away.
+TEST_F(DynamicObjectTest, AUsedUpObjectSpinsAwayAndAnyOtherShrinks)
+{
+    struct Case {
+        float usesLeft;
+        const char* animation;
+    };
+    for (const Case& c : {Case{0.0f, "Anim-DestroySpin"}, Case{1.0f, "Anim-DestroyShrink"}}) {
+        DynamicObject* object = Make(R"(, "USAGE_DATA": {"NUM_LIVES": 2})", "toy_c");
+        object->GetObjectUsage()->SetUsageValue(c.usesLeft);
+        m_world.effects.clear();
+        if (c.usesLeft > 0.0f)
+            object->Destroy(1);
+        else
+            DynamicObject::UpdateObject(object, 0.1f);
+        ASSERT_TRUE(object->IsDestroyed());
+        EXPECT_EQ(m_world.effects, (std::vector<std::string>{c.animation, "Particle-Destroy"})) << c.usesLeft;
+        EXPECT_EQ(object->GetPhysics()->GetRootActor()->scene(), nullptr) << "out of the scene";
+    }
 }
 
 TEST_F(DynamicObjectTest, PlacementClearanceLiftsOntoTheHipBoxAndPushesAwayUntilApart)
