@@ -207,7 +207,7 @@ inline bool StepUntilMainGame(platform::shell::HeadlessDriver& driver, int refre
         // The loader's worker (or, on a trip, the unloader's) runs beside
         // the refreshes: its time is not the game's, so waiting on it takes
         // none of the budget, however slow a loaded machine makes it.
-        const GameStates::State state = GameStates::GetCurrentState();
+        const int32_t state = GameStates::GetCurrentState();
         if ((state == GameStates::kInitialiseGame || state == GameStates::kDeinitialiseGame) &&
             loading < kLoadingRefreshes) {
             ++loading;
