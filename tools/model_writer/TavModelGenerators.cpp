@@ -68,7 +68,12 @@ int32_t FirstChild(int32_t joint)
 
 } // namespace
 
-Texture MakeCheckerTexture(const std::string& name, int32_t size, const uint8_t a[4], const uint8_t b[4])
+namespace {
+
+// A square RGBA texture of `size` with its whole mip chain, each level's
+// texels from texel(level side, x, y, rgba out).
+template <typename Texel>
+Texture MakeTexture(const std::string& name, int32_t size, Texel texel)
 {
     Texture t;
     t.name = name;
@@ -77,52 +82,46 @@ Texture MakeCheckerTexture(const std::string& name, int32_t size, const uint8_t 
     t.storageType = 0;
     for (int32_t s = size; s >= 1; s /= 2) {
         std::vector<uint8_t> level(static_cast<size_t>(s) * static_cast<size_t>(s) * 4);
-        const int32_t cell = s >= 8 ? s / 8 : 1;
         for (int32_t y = 0; y < s; ++y)
-            for (int32_t x = 0; x < s; ++x) {
-                const uint8_t* c = ((x / cell + y / cell) & 1) ? b : a;
-                for (int k = 0; k < 4; ++k)
-                    level[(static_cast<size_t>(y) * static_cast<size_t>(s) + static_cast<size_t>(x)) * 4 +
-                          static_cast<size_t>(k)] = c[k];
-            }
+            for (int32_t x = 0; x < s; ++x)
+                texel(s, x, y, &level[(static_cast<size_t>(y) * static_cast<size_t>(s) + static_cast<size_t>(x)) * 4]);
         t.levels.push_back(std::move(level));
     }
     return t;
 }
 
+} // namespace
+
+Texture MakeCheckerTexture(const std::string& name, int32_t size, const uint8_t a[4], const uint8_t b[4])
+{
+    return MakeTexture(name, size, [&](int32_t s, int32_t x, int32_t y, uint8_t* out) {
+        const int32_t cell = s >= 8 ? s / 8 : 1;
+        const uint8_t* c = ((x / cell + y / cell) & 1) ? b : a;
+        std::copy(c, c + 4, out);
+    });
+}
+
 Texture MakeRadialTexture(const std::string& name, int32_t size, const uint8_t centre[4], const uint8_t edge[4],
                           float peak, float width, int32_t rays)
 {
-    Texture t;
-    t.name = name;
-    t.width = t.height = size;
-    t.bytesPerPixel = 4;
-    t.storageType = 0;
-    for (int32_t s = size; s >= 1; s /= 2) {
-        std::vector<uint8_t> level(static_cast<size_t>(s) * static_cast<size_t>(s) * 4);
-        for (int32_t y = 0; y < s; ++y)
-            for (int32_t x = 0; x < s; ++x) {
-                // The pixel's middle, -1 ... 1 from the texture's middle.
-                const float u = (2.0f * static_cast<float>(x) + 1.0f) / static_cast<float>(s) - 1.0f;
-                const float v = (2.0f * static_cast<float>(y) + 1.0f) / static_cast<float>(s) - 1.0f;
-                const float d = std::sqrt(u * u + v * v);
-                float amount = std::max(0.0f, 1.0f - std::fabs(d - peak) / width);
-                amount *= amount;
-                if (rays > 0) {
-                    // Thin spokes fading to the edge: a star's points.
-                    const float spoke = std::pow(std::fabs(std::cos(0.5f * static_cast<float>(rays) * std::atan2(v, u))), 24.0f);
-                    amount = std::max(amount, spoke * std::max(0.0f, 1.0f - d));
-                }
-                amount = std::min(1.0f, amount);
-                for (int k = 0; k < 4; ++k) {
-                    const float c = static_cast<float>(edge[k]) + (static_cast<float>(centre[k]) - static_cast<float>(edge[k])) * amount;
-                    level[(static_cast<size_t>(y) * static_cast<size_t>(s) + static_cast<size_t>(x)) * 4 +
-                          static_cast<size_t>(k)] = static_cast<uint8_t>(std::lround(c));
-                }
-            }
-        t.levels.push_back(std::move(level));
-    }
-    return t;
+    return MakeTexture(name, size, [&](int32_t s, int32_t x, int32_t y, uint8_t* out) {
+        // The texel's middle, -1 ... 1 from the texture's middle.
+        const float u = (2.0f * static_cast<float>(x) + 1.0f) / static_cast<float>(s) - 1.0f;
+        const float v = (2.0f * static_cast<float>(y) + 1.0f) / static_cast<float>(s) - 1.0f;
+        const float d = std::sqrt(u * u + v * v);
+        float amount = std::max(0.0f, 1.0f - std::fabs(d - peak) / width);
+        amount *= amount;
+        if (rays > 0) {
+            // Thin spokes fading to the edge: a star's points.
+            const float spoke = std::pow(std::fabs(std::cos(0.5f * static_cast<float>(rays) * std::atan2(v, u))), 24.0f);
+            amount = std::max(amount, spoke * std::max(0.0f, 1.0f - d));
+        }
+        amount = std::min(1.0f, amount);
+        for (int k = 0; k < 4; ++k) {
+            const float c = static_cast<float>(edge[k]) + (static_cast<float>(centre[k]) - static_cast<float>(edge[k])) * amount;
+            out[k] = static_cast<uint8_t>(std::lround(c));
+        }
+    });
 }
 
 std::vector<uint8_t> MakeRunLengthLevel(int32_t w, int32_t h, int32_t bytesPerPixel, const uint8_t* pixels)
