@@ -77,7 +77,7 @@ int DifferingPixels(const platform::gl::PixelImage& a, const platform::gl::Pixel
 
 // Whether the screen shows the Tumbo whole: every corner of its body's box
 // falls on a pixel of the screen.
-bool TumboWhollyOnScreen()
+bool TumboWhollyOnScreen(int width = kWidth, int height = kHeight)
 {
     Aabb box;
     if (!CameraUtilities::GetPlayerBounds(&box))
@@ -86,8 +86,8 @@ bool TumboWhollyOnScreen()
         const Vector4 p((corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
                         (corner & 4) ? box.max.z : box.min.z, 1.0f);
         Vector4 pixel;
-        if (!CameraUtilities::WorldToScreenPixels(&MainCamera(), p, kWidth, kHeight, &pixel) || pixel.x < 0.0f ||
-            pixel.x > kWidth || pixel.y < 0.0f || pixel.y > kHeight)
+        if (!CameraUtilities::WorldToScreenPixels(&MainCamera(), p, width, height, &pixel) || pixel.x < 0.0f ||
+            pixel.x > width || pixel.y < 0.0f || pixel.y > height)
             return false;
     }
     return true;
@@ -248,6 +248,33 @@ TEST(CameraGameTest, FramesTheCharacterPansUnderAFingerCoastsHoldsAndFramesAgain
     const platform::gl::PixelImage after = Shot("3-framed-again");
     EXPECT_GT(DifferingPixels(before, after), kWidth * kHeight / 20);
     game.App().Terminate();
+}
+
+// On the program's own wide screen (1136 x 640), whose view is shallower than
+// a 3:2 screen's, the returning player's Tumbo walks on and idles about seven
+// metres before the camera: the camera tips down so that it shows from its
+// head to its feet, and it stays whole on screen while it idles (the level
+// view alone left its feet under the bottom edge).
+TEST(CameraGameTest, OnTheProgramsWideScreenTheIdlingTumboShowsFromHeadToFeet)
+{
+    constexpr int kWide = 1136, kTall = 640;
+    tavtest::HeadlessGame game({.pixelWidth = kWide, .pixelHeight = kTall, .overlay = false});
+    game.Launch();
+    platform::shell::HeadlessDriver& driver = game.Driver();
+    ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 5000));
+    ASSERT_TRUE(tavtest::StepUntilStartSceneOver(driver));
+    ASSERT_TRUE(StepUntilSettled(driver, 600));
+    Aabb box;
+    ASSERT_TRUE(CameraUtilities::GetPlayerBounds(&box));
+    // Standing, from the floor to the head, far enough back that the level
+    // view would cut it.
+    EXPECT_LT(box.min.y, 0.05f);
+    EXPECT_GT(box.max.y, 0.8f);
+    EXPECT_GT(MainCamera().position.z - box.max.z, 5.5f);
+    for (int second = 0; second < 20; ++second) {
+        EXPECT_TRUE(TumboWhollyOnScreen(kWide, kTall)) << second;
+        GameFrames(driver, 30);
+    }
 }
 
 } // namespace

@@ -167,7 +167,9 @@ void ExpectPlaces(MapGame& game, const std::vector<PlaceCard>& cards)
 // What the screen shows of a place: the mean colour of a patch of its sky
 // (just over the back wall, whose top is 4 m up: the view there passes over
 // the wall to the sky dome) and of its back wall, where the main camera
-// shows them.
+// shows them. The tall phone's view tips down and shows less above the
+// wall: its sky is under the top bar and the wall's patch stands low enough
+// to keep clear of the experience bar.
 struct Colour {
     int r = 0, g = 0, b = 0;
 };
@@ -210,8 +212,8 @@ bool LookAt(MapGame& game, PlaceLook* look)
         *out = {sum.r / n, sum.g / n, sum.b / n};
         return true;
     };
-    return patch(QMP::Vector3(0.0f, 5.0f, -6.3f), &look->sky) &&
-           patch(QMP::Vector3(-4.5f, 3.3f, -5.98f), &look->wall);
+    return patch(QMP::Vector3(0.0f, 4.4f, -6.3f), &look->sky) &&
+           patch(QMP::Vector3(-4.5f, 2.6f, -5.98f), &look->wall);
 }
 
 // The tablet's screen and the tall phone's, whose entry offsets differ.

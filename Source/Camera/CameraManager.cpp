@@ -168,6 +168,23 @@ void CameraManager::GetFrameBounds(const Camera& camera, float bottom, float top
                        depth + bottom / std::tan(v * 0.5f), 0.0f);
 }
 
+float CameraManager::GetScreenTiltFactor(const Camera& camera)
+{
+    constexpr float kWidestLaidOutAspect = 1.5f;
+    const float aspect = camera.projection.aspect;
+    const float v = camera.projection.GetVerticalFieldOfView();
+    if (!(aspect > kWidestLaidOutAspect) || !(v > 0.0f))
+        return 0.0f;
+    const float lost = camera.projection.fieldOfView / kWidestLaidOutAspect - v;
+    return -0.5f * lost / v;
+}
+
+void CameraManager::GetFrameTarget(const Camera& camera, float bottom, float top, float depth, CameraFrameTarget* out)
+{
+    GetFrameBounds(camera, bottom, top, depth, &out->box);
+    out->tiltFactor = GetScreenTiltFactor(camera);
+}
+
 int CameraManager::Initialise(CameraGameView& game)
 {
     // A world made again without the camera torn down: the new main camera
@@ -236,7 +253,7 @@ int CameraManager::Initialise(CameraGameView& game)
     s_registry.managerFrameTargetLink->target = s_registry.managerFrameTarget;
     CameraFrameTargetLink::Register(s_registry.managerFrameTargetLink);
     const Vector4 p = camera->position;
-    GetFrameBounds(*camera, p.y, p.y + 1.2f, p.z, &s_registry.managerFrameTarget->box);
+    GetFrameTarget(*camera, p.y, p.y + 1.2f, p.z, s_registry.managerFrameTarget);
 
     s_registry.visibilityCheck = TAV_NEW(Camera::GetMemoryId()) CharacterVisibilityCheck(camera, &view);
     s_registry.fieldOfViewCheck = TAV_NEW(Camera::GetMemoryId()) FieldOfViewEqualityCheck(camera);

@@ -128,6 +128,18 @@ void NotifyObjectRemoved(DynamicObject* object);
 // bank angles plus half the field of view, z from depth to
 // depth + bottom / tan(vertical field of view / 2).
 void GetFrameBounds(const Camera& camera, float bottom, float top, float depth, Aabb* out);
+// The tilt factor of the frame targets a camera frames the level within. A
+// level's views are laid out for screens up to 3:2; a wider screen's view is
+// shallower (its vertical field of view is the field of view over the
+// aspect), so from the level's camera height the floor would show only
+// from further away and a Tumbo standing where it idles would lose its feet
+// under the bottom edge. The camera tips down by half the height the view
+// lost, keeping the bottom edge where a 3:2 screen's is: 0 up to 3:2,
+// negative (down) beyond.
+float GetScreenTiltFactor(const Camera& camera);
+// GetFrameBounds into the target's box and GetScreenTiltFactor into its
+// tilt factor.
+void GetFrameTarget(const Camera& camera, float bottom, float top, float depth, CameraFrameTarget* out);
 
 // Whether the record's pixel positions lie more than the pan threshold
 // (CameraInteraction::s_panDistance, 10 pixels) apart.

@@ -368,8 +368,7 @@ bool CameraFsmStateStageRoutineSkating::Initialise()
     const CameraFrameTarget* level = CameraManager::GetRegistry().managerFrameTarget;
     const Aabb levelBox = level ? level->box : Aabb();
     if (const Camera* camera = GetCamera())
-        CameraManager::GetFrameBounds(*camera, 2.0f, std::max(levelBox.max.y, 2.0f), levelBox.min.z,
-                                      &frameTarget.box);
+        CameraManager::GetFrameTarget(*camera, 2.0f, std::max(levelBox.max.y, 2.0f), levelBox.min.z, &frameTarget);
     frameTargetLink.target = &frameTarget;
     privateFramer = CreatePrivateFramer();
     CameraControllerFramer::AddFrameTarget(privateFramer, &privateRecord, &stageBounds, 1);

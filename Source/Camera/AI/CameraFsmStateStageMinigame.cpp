@@ -65,7 +65,7 @@ bool CameraFsmStateStageDummy::Initialise()
     dummyBounds.widthFraction = 0.0f;
     dummyBounds.heightFraction = 0.125f;
     if (const Camera* camera = GetCamera())
-        CameraManager::GetFrameBounds(*camera, 2.0f, 2.0f, LevelBox().min.z, &frameTarget.box);
+        CameraManager::GetFrameTarget(*camera, 2.0f, 2.0f, LevelBox().min.z, &frameTarget);
     frameTargetLink.target = &frameTarget;
     privateFramer = CreatePrivateFramer();
     CameraControllerFramer::AddFrameTarget(privateFramer, &privateRecord, &zoneBounds, 1);
@@ -182,7 +182,7 @@ bool CameraFsmStateStagePunchBag::Initialise()
     characterRecord.includeDuringInteraction = 1;
     const Aabb level = LevelBox();
     if (const Camera* camera = GetCamera())
-        CameraManager::GetFrameBounds(*camera, 1.4f, std::max(level.max.y, 1.4f), level.min.z, &frameTarget.box);
+        CameraManager::GetFrameTarget(*camera, 1.4f, std::max(level.max.y, 1.4f), level.min.z, &frameTarget);
     return true;
 }
 
@@ -270,7 +270,7 @@ bool CameraFsmStateStageTrampoline::Initialise()
     CameraFsmStateStage::Initialise();
     stageBounds.source = &trampolineBounds;
     if (const Camera* camera = GetCamera())
-        CameraManager::GetFrameBounds(*camera, 2.0f, 2.0f, LevelBox().min.z, &frameTarget.box);
+        CameraManager::GetFrameTarget(*camera, 2.0f, 2.0f, LevelBox().min.z, &frameTarget);
     frameTargetLink.target = &frameTarget;
     privateFramer = CreatePrivateFramer();
     CameraControllerFramer::AddFrameTarget(privateFramer, &privateRecord, &stageBounds, 1);

@@ -146,4 +146,37 @@ TEST_F(CameraManagerTest, FrameBoundsFromTheLevelsFocalPointsAndBankAngles)
     EXPECT_NEAR(box.max.x, 0.6296f, 1e-4f);
 }
 
+// Screens up to 3:2 keep the level's own view; a wider one tips down until
+// the bottom edge of its view lies where a 3:2 screen's does, so the floor
+// shows from the same distance.
+TEST_F(CameraManagerTest, AWideScreensFrameTargetsTipTheViewDownToA3To2ScreensBottomEdge)
+{
+    const float fov = 50.0f * 3.1415927f / 180.0f;
+    const float bottomOf3To2 = fov / 1.5f / 2.0f;
+    struct Case {
+        float aspect;
+        bool tips;
+    } cases[] = {{4.0f / 3.0f, false}, {1.5f, false}, {1136.0f / 640.0f, true}, {2.0f, true}};
+    for (const Case& c : cases) {
+        Camera camera("Main Camera");
+        camera.projection.Set(fov, c.aspect, 0.1f, 200.0f);
+        CameraFrameTarget target;
+        CameraManager::GetFrameTarget(camera, 1.8f, 3.0f, 8.0f, &target);
+        Aabb box;
+        CameraManager::GetFrameBounds(camera, 1.8f, 3.0f, 8.0f, &box);
+        EXPECT_EQ(target.box.min.z, box.min.z) << c.aspect;
+        EXPECT_EQ(target.box.max.z, box.max.z) << c.aspect;
+        const float v = fov / c.aspect;
+        // The framer's pitch: the vertical field of view times the tilt.
+        const float pitch = v * target.tiltFactor;
+        if (!c.tips) {
+            EXPECT_EQ(target.tiltFactor, 0.0f) << c.aspect;
+            continue;
+        }
+        EXPECT_LT(pitch, 0.0f) << c.aspect;
+        // The bottom edge, half the view under the pitch.
+        EXPECT_NEAR(-pitch + v / 2.0f, bottomOf3To2, 1e-5f) << c.aspect;
+    }
+}
+
 } // namespace
