@@ -13,6 +13,7 @@
 #include "GameStates.h"
 #include "IconForFlash.h"
 #include "OnlineServices.h"
+#include "ProfileManager.h"
 #include "ScreenBeltProgress.h"
 #include "ScreenPopupPhoto.h"
 #include "ScreenSettings.h"
@@ -22,6 +23,7 @@
 #include "SocialSettings.h"
 #include "SubScreenInventory.h"
 #include "Twitter.h"
+#include "UserProfile.h"
 #include "Timer/GameTime.h"
 
 #include "TavAppCallback.h"
@@ -103,6 +105,11 @@ public:
     void PhotoShowShareResult(int32_t result) override { ScreenPopupPhoto::ShowShareResult(result); }
     void InventoryTwitterInviteSent() override { SubScreenInventory::OnTwitterInviteSent(); }
 
+    SocialData* SocialRecord() const override
+    {
+        UserProfile* profile = ProfileManager::GetProfile();
+        return profile ? profile->social : nullptr;
+    }
     int32_t GetGameState() const override { return GameStates::GetCurrentState(); }
     int64_t GetSecondsSinceResume() const override { return GameManager::GetSecondsSinceResume(); }
     int64_t GetGameTime() const override { return GameTime::GetCurrentTime(); }

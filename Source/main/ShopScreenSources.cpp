@@ -141,6 +141,12 @@ CartUpgrades* PlayerCarts()
     return profile ? profile->cartUpgrades : nullptr;
 }
 
+SocialData* SocialRecord()
+{
+    UserProfile* profile = ProfileManager::GetProfile();
+    return profile ? profile->social : nullptr;
+}
+
 } // namespace
 
 namespace ShopScreenSources {
@@ -430,24 +436,24 @@ public:
     void FacebookLogin(int32_t action) override { Facebook::Login(action); }
     bool ShouldOfferBeltLogin() const override
     {
-        const SocialData* social = SocialData::Get();
+        const SocialData* social = SocialRecord();
         return social && social->ShouldOfferBeltFacebookLogin();
     }
     void OnBeltLoginRefused() override
     {
-        if (SocialData* social = SocialData::Get())
+        if (SocialData* social = SocialRecord())
             social->AddBeltFacebookLoginRefusal();
     }
     void OnBeltLoginSeen() override
     {
-        if (SocialData* social = SocialData::Get())
+        if (SocialData* social = SocialRecord())
             social->SetBeltFacebookLoginSeen();
     }
     // The connect reward while it can still be earned: not yet claimable and
     // not yet claimed.
     bool GetConnectIncentive(std::string* outCurrency, int32_t* outAmount) const override
     {
-        const SocialData* social = SocialData::Get();
+        const SocialData* social = SocialRecord();
         TavStringT currency;
         int32_t amount = 0;
         if (!social || social->CanClaimReward(0, nullptr) || social->IsRewardClaimedForAction(0, nullptr) ||

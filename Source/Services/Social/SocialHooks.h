@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class SocialData;
 class TavStringT;
 class TavTexture;
 struct TavMailAttachment;
@@ -51,6 +52,9 @@ public:
     virtual void InventoryTwitterInviteSent() = 0;
 
     // ---- The game.
+    // The social record of the current profile, which the profile owns;
+    // null while no profile exists.
+    virtual SocialData* SocialRecord() const = 0;
     // The game-state machine's current state (4-6 are the loading states).
     virtual int32_t GetGameState() const = 0;
     // Whole seconds since the game last resumed (the Twitter lookups' clock).

@@ -183,7 +183,7 @@ void SocialNetworkingManager::OnGameEvent(int32_t id, GameEventValue* const* val
             OnUnlock(*group, *name);
     } else if (id == 130 && count >= 1 && values) {
         const auto* postType = dynamic_cast<const GameEventInt*>(values[0]);
-        SocialData* social = SocialData::Get();
+        SocialData* social = H().SocialRecord();
         if (postType && social && social->HasPublishedStory(postType->value))
             social->UnmarkStoryPublished(postType->value);
     }
@@ -298,7 +298,7 @@ bool SocialNetworkingManager::GetShareImageLink(int32_t postType, const char* te
 int32_t SocialNetworkingManager::PublishPhotoStory(int32_t postType, const char* title, bool interactive,
                                                    TavStringHashMap* parameters)
 {
-    SocialData* social = SocialData::Get();
+    SocialData* social = H().SocialRecord();
     if (!IsEnabled() || (social && social->HasPublishedStory(postType)) || !Facebook::Engine().IsAvailable() ||
         (!interactive && !Facebook::Engine().IsSessionOpen()))
         return 0;

@@ -149,7 +149,7 @@ void FinishCurrent()
     case Twitter::kRequestFollow:
         if (done && validAccount) {
             Account& a = m.accounts[static_cast<size_t>(r.accountIndex)];
-            if (SocialData* social = SocialData::Get())
+            if (SocialData* social = H().SocialRecord())
                 social->OnTwitterFollowResult(a.name.CStr(), 1);
             a.followed = 1;
             RebuildSettingsMenu();
@@ -165,7 +165,7 @@ void FinishCurrent()
         if (done) {
             Account& a = m.accounts[static_cast<size_t>(r.accountIndex)];
             a.followed = static_cast<uint8_t>(r.bridge.GetResult());
-            if (SocialData* social = SocialData::Get())
+            if (SocialData* social = H().SocialRecord())
                 social->OnTwitterFollowResult(a.name.CStr(), a.followed);
             RebuildSettingsMenu();
             SocialNetworkingManager::CheckSocialRewards();
@@ -363,7 +363,7 @@ void Twitter::ClearAccounts()
 
 void Twitter::RefreshFollowedFlags()
 {
-    const SocialData* social = SocialData::Get();
+    const SocialData* social = H().SocialRecord();
     for (Account& a : M().accounts)
         a.followed = social && social->HasFollowed(a.name.CStr()) ? 1 : 0;
 }

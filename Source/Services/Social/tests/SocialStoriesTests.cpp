@@ -48,7 +48,7 @@ protected:
         F().sessionOpen = true;
         F().user = std::make_unique<TavFacebookProfile>();
         F().user->id.AssignCString("1000");
-        if (SocialData* social = SocialData::Get())
+        if (SocialData* social = SocialHooks::Get().SocialRecord())
             social->SetLastSocialAction(0);
     }
     static void Unlock(const char* name, int32_t type, const char* textId)
@@ -160,12 +160,12 @@ TEST_F(SocialStoriesTest, APhotoStoryIsPublishedOnceUntilItFails)
     Start(kStoriesSection);
     OpenSession();
     EXPECT_EQ(SocialNetworkingManager::PublishPhotoStory(17, nullptr, false, nullptr), 1);
-    EXPECT_TRUE(SocialData::Get()->HasPublishedStory(17));
+    EXPECT_TRUE(SocialHooks::Get().SocialRecord()->HasPublishedStory(17));
     EXPECT_EQ(SocialNetworkingManager::PublishPhotoStory(17, nullptr, false, nullptr), 0);
     GameEventInt failed(17);
     GameEventValue* values[] = {&failed};
     SocialNetworkingManager::OnGameEvent(130, values, 1);
-    EXPECT_FALSE(SocialData::Get()->HasPublishedStory(17));
+    EXPECT_FALSE(SocialHooks::Get().SocialRecord()->HasPublishedStory(17));
     EXPECT_EQ(SocialNetworkingManager::PublishPhotoStory(17, nullptr, false, nullptr), 1);
     EXPECT_EQ(F().Calls("capture request").size(), 2u);
 
@@ -176,7 +176,7 @@ TEST_F(SocialStoriesTest, APhotoStoryIsPublishedOnceUntilItFails)
     F().sessionOpen = true;
     F().gameState = 6;
     EXPECT_EQ(SocialNetworkingManager::PublishPhotoStory(19, nullptr, false, nullptr), 0);
-    EXPECT_FALSE(SocialData::Get()->HasPublishedStory(19));
+    EXPECT_FALSE(SocialHooks::Get().SocialRecord()->HasPublishedStory(19));
 }
 
 TEST_F(SocialStoriesTest, AnEventStoryUsesItsRecordAndTheDreamWaitsForTheTumboOffScreen)
@@ -186,10 +186,10 @@ TEST_F(SocialStoriesTest, AnEventStoryUsesItsRecordAndTheDreamWaitsForTheTumboOf
     SocialStoryRecord dream;
     dream.postType = kPostDream;
     SocialNetworkingManager::OnStoryAnimEventOffScreen(&dream);
-    EXPECT_FALSE(SocialData::Get()->HasPublishedStory(kPostDream));
+    EXPECT_FALSE(SocialHooks::Get().SocialRecord()->HasPublishedStory(kPostDream));
     F().offScreen = true;
     SocialNetworkingManager::OnStoryAnimEventOffScreen(&dream);
-    EXPECT_TRUE(SocialData::Get()->HasPublishedStory(kPostDream));
+    EXPECT_TRUE(SocialHooks::Get().SocialRecord()->HasPublishedStory(kPostDream));
     ASSERT_EQ(Facebook::GetSharingQueueCount(), 1);
     EXPECT_EQ(Facebook::GetQueuedSharingKind(0), Facebook::kSharePhoto);
     EXPECT_EQ(Facebook::GetQueuedSharingPostType(0), kPostDream);
