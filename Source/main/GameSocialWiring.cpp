@@ -76,9 +76,16 @@ void LoadSharingSettings()
 
 // Social sharing's game: the flow's pop-ups, the currency, the screens it
 // tells, the game's clocks and state, the renderer's photos, the camera and
-// the icon map; and the program's photo command.
-class ProgramSocial final : public SocialHooks {
+// the icon map; and the program's photo command. A part of the online hub's:
+// social sharing may ask until the end.
+class ProgramSocial final : public SocialHooks, public SocialSharingStep, public TavAppListener,
+                            public CompositionPart {
 public:
+    ProgramSocial() = default;
+    ProgramSocial(const ProgramSocial&) = delete;
+    ProgramSocial& operator=(const ProgramSocial&) = delete;
+    ~ProgramSocial() override { TavAppCallback::RemoveListener(kTavAppEventOpenUrl, this); }
+
     int32_t QueuePopupUnique(const char* name, const char* title, const char* body, bool closeButton) override
     {
         return FlowManager::QueuePopupUnique(name, title, body, kOkButton, 1, nullptr, nullptr, closeButton, nullptr,
@@ -133,12 +140,18 @@ public:
 
     // The photo command: the photo is taken in the next main-game frame,
     // where the renderer may draw its capture frame.
-    void RequestPhoto() { m_photoRequested = true; }
-    bool TakePhotoRequest()
+    void OnAppEvent(int32_t, const TavAppCallbackData* data) override
     {
-        const bool requested = m_photoRequested;
-        m_photoRequested = false;
-        return requested;
+        if (data && data->text && std::strcmp(data->text, kPhotoCommandURL) == 0)
+            m_photoRequested = true;
+    }
+    void Update() override
+    {
+        SocialNetworkingManager::Update();
+        if (m_photoRequested) {
+            m_photoRequested = false;
+            TakeSocialPhoto();
+        }
     }
 
 private:
@@ -180,20 +193,6 @@ int32_t ProgramSocial::CapturePhoto()
     return 1;
 }
 
-// One wiring for the program's life: the shell's URL callback and the online
-// hub's step carry no context, and social sharing may ask until the end.
-ProgramSocial& Social()
-{
-    static ProgramSocial social;
-    return social;
-}
-
-void OnOpenURL(int32_t, const TavAppCallbackData* data)
-{
-    if (data && data->text && std::strcmp(data->text, kPhotoCommandURL) == 0)
-        Social().RequestPhoto();
-}
-
 } // namespace
 
 void SocialPhotoPath(int32_t number, bool share, TavStringT& out)
@@ -204,9 +203,10 @@ void SocialPhotoPath(int32_t number, bool share, TavStringT& out)
         SocialNetworkingManager::GetPhotoPath(out, number);
 }
 
-void InstallSocialSharing()
+SocialSharingStep& InstallSocialSharing(CompositionPartPtr& slot)
 {
-    SocialHooks::Install(&Social());
+    ProgramSocial& social = MadePart<ProgramSocial>(slot);
+    SocialHooks::Install(&social);
 
     SocialData::ManagerHooks manager;
     manager.onSocialDataLoaded = &SocialNetworkingManager::OnSocialDataLoaded;
@@ -215,15 +215,9 @@ void InstallSocialSharing()
     SocialData::SetManagerHooks(manager);
 
     LoadSharingSettings();
-    TavAppCallback::Remove(kTavAppEventOpenUrl, OnOpenURL);
-    TavAppCallback::Add(kTavAppEventOpenUrl, OnOpenURL, 2);
-}
-
-void UpdateSocialSharing()
-{
-    SocialNetworkingManager::Update();
-    if (Social().TakePhotoRequest())
-        TakeSocialPhoto();
+    TavAppCallback::RemoveListener(kTavAppEventOpenUrl, &social);
+    TavAppCallback::AddListener(kTavAppEventOpenUrl, &social, 2);
+    return social;
 }
 
 void TakeSocialPhoto()
