@@ -45,9 +45,10 @@ const char* const kOkButton[] = {"TXT_OK"};
 constexpr const char* kPhotoCommandURL = "tumbo://photo";
 
 // The "sharing" object and the stand-ins' "social" hosts of the online
-// settings file; without a file the defaults stay (social off unless the
-// "Social" section turns it on, and then with no Facebook or Twitter host).
-void LoadSharingSettings()
+// settings file into sharing and the stand-ins; without a file what was
+// there stays (at first the defaults: social off unless the "Social" section
+// turns it on, and then with no Facebook or Twitter host).
+void LoadSharingSettings(SocialSharingSettings& kept)
 {
     const char* path = OnlineServices::GetSettingsPath();
     if (!path || !path[0])
@@ -63,7 +64,7 @@ void LoadSharingSettings()
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     SocialSharingSettings sharing;
     if (SocialSharingSettings::Parse(text.c_str(), text.size(), sharing))
-        SocialSharingSettings::Set(sharing);
+        kept = sharing;
     else
         std::printf("social sharing: the \"sharing\" settings of %s are not valid; the defaults stay\n", path);
     platform::social::Settings social;
@@ -112,6 +113,7 @@ public:
     void PhotoShowShareResult(int32_t result) override { ScreenPopupPhoto::ShowShareResult(result); }
     void InventoryTwitterInviteSent() override { SubScreenInventory::OnTwitterInviteSent(); }
 
+    const SocialSharingSettings& SharingSettings() const override { return m_sharing; }
     SocialData* SocialRecord() const override
     {
         UserProfile* profile = ProfileManager::GetProfile();
@@ -154,7 +156,11 @@ public:
         }
     }
 
+    // The sharing settings, read again with each game.
+    void LoadSettings() { LoadSharingSettings(m_sharing); }
+
 private:
+    SocialSharingSettings m_sharing;
     // Whether a photo was written since the last capture request.
     bool m_photoWritten = false;
     bool m_photoRequested = false;
@@ -214,7 +220,7 @@ SocialSharingStep& InstallSocialSharing(CompositionPartPtr& slot)
     manager.isRepairVideoAvailable = &MarketingManager::IsInstantRepairVideoAvailable;
     SocialData::SetManagerHooks(manager);
 
-    LoadSharingSettings();
+    social.LoadSettings();
     TavAppCallback::RemoveListener(kTavAppEventOpenUrl, &social);
     TavAppCallback::AddListener(kTavAppEventOpenUrl, &social, 2);
     return social;

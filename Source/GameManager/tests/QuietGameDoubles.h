@@ -129,6 +129,7 @@ public:
         UserProfile* profile = ProfileManager::GetProfile();
         return profile ? profile->social : nullptr;
     }
+    const SocialSharingSettings& SharingSettings() const override { return m_sharing; }
     int32_t GetGameState() const override { return 1; }
     int64_t GetSecondsSinceResume() const override { return {}; }
     int64_t GetGameTime() const override { return GetWallClock(); }
@@ -137,6 +138,9 @@ public:
     bool WasPhotoWritten() const override { return {}; }
     bool IsTumboOffScreen() const override { return {}; }
     const char* GetIconForFlash(const char*) const override { return {}; }
+
+private:
+    SocialSharingSettings m_sharing;
 };
 
 } // namespace gametest

@@ -175,7 +175,7 @@ FacebookModule& FB()
 
 std::string facebook_internal::WebPage(const std::string& id)
 {
-    return std::string(SocialSharingSettings::Get().facebookSite) + "/" + id;
+    return std::string(H().SharingSettings().facebookSite) + "/" + id;
 }
 
 int64_t facebook_internal::Now()
@@ -332,11 +332,11 @@ void Facebook::Initialise()
     if (m.postData->Load(kPostDataFile, nullptr, nullptr, nullptr, nullptr, nullptr) != 1 ||
         m.postData->GetRoot()->type != kTavDictionaryObject)
         m.postData = std::make_unique<TavDictionary>();
-    E().Initialise(SocialSharingSettings::Get().facebookAppId, kReadPermissions);
+    E().Initialise(H().SharingSettings().facebookAppId, kReadPermissions);
     if (const TavFacebookProfile* profile = E().GetUserProfile()) {
         // The address is personal data: it goes to the services only with
         // the player's consent.
-        if (SocialSharingSettings::Get().shareEmail)
+        if (H().SharingSettings().shareEmail)
             H().SetUserSocialData(1, profile->email.CStr());
         H().SetUserSocialData(0, profile->id.CStr());
     }

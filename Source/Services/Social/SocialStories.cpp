@@ -291,7 +291,7 @@ bool SocialNetworkingManager::GetShareImageLink(int32_t postType, const char* te
         return false;
     char path[160];
     std::snprintf(path, sizeof path, "/fb_assets/%s%s.%s", folder, code, "jpg");
-    outLink = std::string(SocialSharingSettings::Get().assetHost) + path;
+    outLink = std::string(H().SharingSettings().assetHost) + path;
     return true;
 }
 
@@ -336,7 +336,7 @@ void SocialNetworkingManager::OnStoryAnimEvent(void* record)
 
 bool SocialNetworkingManager::MayPostPlayStory()
 {
-    return SocialSharingSettings::Get().postStories && Facebook::IsImplicitOpenGraphEnabled();
+    return H().SharingSettings().postStories && Facebook::IsImplicitOpenGraphEnabled();
 }
 
 void SocialNetworkingManager::OnStoryAnimEventOffScreen(void* record)

@@ -230,7 +230,7 @@ int32_t QueueTweet(int32_t kind, int32_t postType, int32_t entryType, const TavS
 {
     SocialNetworkingManager::AddDeviceParameter(parameters);
     TavStringT textId("TXT_DEFAULT_TWEET");
-    TavStringT link(SocialSharingSettings::Get().tweetLink);
+    TavStringT link(H().SharingSettings().tweetLink);
     Twitter::GetPostData(entryType, textId, link);
     auto r = NewRequest(kind, postType, 0);
     r->text = parameters ? TavTranslator::TranslateWithParameters(textId, parameters) : TavTranslator::Translate(textId);

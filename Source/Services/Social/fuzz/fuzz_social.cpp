@@ -57,6 +57,7 @@ public:
         UserProfile* profile = ProfileManager::GetProfile();
         return profile ? profile->social : nullptr;
     }
+    const SocialSharingSettings& SharingSettings() const override { return m_sharing; }
     int32_t GetGameState() const override { return 1; }
     int64_t GetSecondsSinceResume() const override { return 0; }
     int64_t GetGameTime() const override { return 0; }
@@ -70,6 +71,9 @@ public:
     TavTexture* CreateTexture(const char*, int32_t, const void*, size_t) override { return nullptr; }
     const char* GetDeviceFamily() const override { return "iPhone"; }
     void SetUserSocialData(int32_t, const char*) override {}
+
+private:
+    SocialSharingSettings m_sharing;
 };
 QuietSocialGame g_game;
 

@@ -78,9 +78,7 @@ TEST_F(FacebookTest, TheEmailReachesTheServicesOnlyWithConsent)
     for (bool consent : {false, true}) {
         SocialNetworkingManager::Deinitialise();
         F().calls.clear();
-        SocialSharingSettings settings;
-        settings.shareEmail = consent;
-        SocialSharingSettings::Set(settings);
+        F().sharing.shareEmail = consent;
         OpenSession();
         SocialNetworkingManager::ApplyEnabledSetting(nullptr);
         TavDictionary section;

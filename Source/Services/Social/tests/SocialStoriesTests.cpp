@@ -25,9 +25,7 @@ protected:
         WriteResource("Media/Social/facebookPostData.json",
                       R"({"got_level":{"action":"reach","target":"level"},)"
                       R"("og_potion_dizzy":{"description":"TXT_DIZZY"}})");
-        SocialSharingSettings settings;
-        std::snprintf(settings.assetHost, sizeof settings.assetHost, "http://assets.test");
-        SocialSharingSettings::Set(settings);
+        std::snprintf(F().sharing.assetHost, sizeof F().sharing.assetHost, "http://assets.test");
         F().icons = {{"kick", "Icons/PunchBag_KICK_01.png"},
                      {"dummy", "icons/PUNCHDUMMY.png"},
                      {"bounce", "x/trampoline/y.png"},
@@ -198,9 +196,7 @@ TEST_F(SocialStoriesTest, AnEventStoryUsesItsRecordAndTheDreamWaitsForTheTumboOf
 TEST_F(SocialStoriesTest, PlayPostsStoriesOnlyWithThePlayersConsentAndImplicitPublishing)
 {
     Start(R"({"Enabled":true})");
-    SocialSharingSettings settings = SocialSharingSettings::Get();
-    settings.postStories = true;
-    SocialSharingSettings::Set(settings);
+    F().sharing.postStories = true;
     EXPECT_FALSE(SocialNetworkingManager::MayPostPlayStory()); // implicit publishing is off by default
 }
 
@@ -208,9 +204,7 @@ TEST_F(SocialStoriesTest, PlayPostsStoriesOnlyOnceThePlayerAgreed)
 {
     Start(kStoriesSection);
     EXPECT_FALSE(SocialNetworkingManager::MayPostPlayStory());
-    SocialSharingSettings settings = SocialSharingSettings::Get();
-    settings.postStories = true;
-    SocialSharingSettings::Set(settings);
+    F().sharing.postStories = true;
     EXPECT_TRUE(SocialNetworkingManager::MayPostPlayStory());
 }
 

@@ -136,6 +136,7 @@ public:
         UserProfile* profile = ProfileManager::GetProfile();
         return profile ? profile->social : nullptr;
     }
+    const SocialSharingSettings& SharingSettings() const override { return F().sharing; }
     int32_t GetGameState() const override { return F().gameState; }
     int64_t GetSecondsSinceResume() const override { return F().resume; }
     int64_t GetGameTime() const override { return F().gameTime; }
@@ -352,7 +353,6 @@ void SocialFixture::TearDown()
     Twitter::SetEngine(nullptr);
     Facebook::SetEngine(nullptr);
     SocialHooks::Install(nullptr);
-    SocialSharingSettings::Set(SocialSharingSettings());
     GameEvents::SetListeners({});
     delete g_fakes;
     g_fakes = nullptr;
