@@ -18,6 +18,7 @@
 #include "GameWorldSpec.h"
 #include "MarketingManager.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
+#include "ProfileManager.h"
 #include "ProfileSyncMessages.h"
 #include "ProfileSync.h"
 #include "VFX/RenderSonar.h"
@@ -121,8 +122,8 @@ void OnEnterMainGame()
     SubScreenXP::ShowActiveBoosts();
     SleepRewards::CheckPendingReward();
     g_singleStep = true;
-    if (SocialData* social = SocialData::Get())
-        social->SetFbLoginLocation(0);
+    if (UserProfile* profile = ProfileManager::GetProfile())
+        profile->social->SetFbLoginLocation(0);
 }
 
 void OnLeaveMainGame()

@@ -105,8 +105,8 @@ int32_t FlagOf(const GameEventValue* value)
 
 float PlayTime()
 {
-    const UserStats* stats = UserStats::Get();
-    return stats ? stats->totalTimeInGame : 0.0f;
+    const UserProfile* profile = ProfileManager::GetProfile();
+    return profile ? profile->stats.totalTimeInGame : 0.0f;
 }
 
 std::string ActiveTerm()

@@ -2,8 +2,6 @@
 
 #include "JsonSetters.h"
 #include "ProfileClock.h"
-#include "ProfileManager.h"
-#include "UserProfile.h"
 
 #include "GameEvents.h"
 #include "ProfileSync.h"
@@ -165,12 +163,6 @@ void SocialData::SetTrustedClock(const TrustedClock& clock)
 void SocialData::SetManagerHooks(const ManagerHooks& hooks)
 {
     g_managerHooks = hooks;
-}
-
-SocialData* SocialData::Get()
-{
-    UserProfile* profile = ProfileManager::GetProfile();
-    return profile ? profile->social : nullptr;
 }
 
 void SocialData::SetMetadata(const TavDictionaryEntry* section)

@@ -77,9 +77,6 @@ public:
     };
     static void SetManagerHooks(const ManagerHooks& hooks);
 
-    // The record of the current profile; null while none exists.
-    static SocialData* Get();
-
     // Applies the "Social" section: the incentives in order (an element
     // without a known "action" is skipped; "type" exactly "gems" pays gems)
     // and the three limits (a missing key keeps its default). Null: the

@@ -82,29 +82,30 @@ void ReadUInt(const TavDictionaryEntry* object, const char* key, uint32_t* out)
         *out = static_cast<uint32_t>(value);
 }
 
-} // namespace
-
-UserStats* UserStats::Get()
+// The current profile's record; null while none exists.
+UserStats* CurrentStats()
 {
     UserProfile* profile = ProfileManager::GetProfile();
     return profile ? &profile->stats : nullptr;
 }
 
+} // namespace
+
 void UserStats::OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count)
 {
-    if (UserStats* stats = Get())
+    if (UserStats* stats = CurrentStats())
         stats->ApplyGameEvent(id, values, count);
 }
 
 void UserStats::Update(float dt)
 {
-    if (UserStats* stats = Get())
+    if (UserStats* stats = CurrentStats())
         stats->AddFrameTime(dt);
 }
 
 void UserStats::ResetSessionCounter()
 {
-    if (UserStats* stats = Get())
+    if (UserStats* stats = CurrentStats())
         stats->ResetSession();
 }
 

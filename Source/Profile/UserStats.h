@@ -31,8 +31,6 @@ public:
     static void Update(float dt);
     // "iaps_made" back to 0 at every play-session start.
     static void ResetSessionCounter();
-    // The current profile's record; null while none exists.
-    static UserStats* Get();
 
     // What the listener does for one event; other ids change nothing.
     void ApplyGameEvent(int32_t id, GameEventValue* const* values, int32_t count);

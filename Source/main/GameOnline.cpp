@@ -105,7 +105,11 @@ public:
         GameCenterData::Clear();
     }
     void UpdateGameCenter() override { GameCenter::Update(); }
-    void UpdateSocial() override { UpdateSocialSharing(); }
+    void UpdateSocial() override
+    {
+        if (social)
+            social->Update();
+    }
 
     void InitialisePurchases(const char* productName) override { BumbloIAP::Initialise(productName); }
     void ShutdownPurchases() override { BumbloIAP::Shutdown(); }
@@ -130,6 +134,9 @@ public:
     }
     void OpenURL(const char* url) override { TavDevice::OpenURL(url); }
     bool GetDeviceToken(char* out, size_t capacity) override { return DeviceToken(out, capacity); }
+
+    // Social sharing's part, once installed.
+    SocialSharingStep* social = nullptr;
 };
 
 // The online-backed stores around the services layer: the shop catalogue
@@ -207,8 +214,11 @@ struct ProgramOnline final : public CompositionPart {
     ProgramShop shop;
     ProgramProfileSync profile;
     ProgramProfileSyncGame sync;
-    // The shop catalogue's hooks, which may be asked until the end.
+    // The shop catalogue's hooks, the purchases and social sharing, which
+    // may be asked until the end.
     CompositionPartPtr shopHooks;
+    CompositionPartPtr purchases;
+    CompositionPartPtr social;
 };
 
 } // namespace
@@ -216,9 +226,9 @@ struct ProgramOnline final : public CompositionPart {
 void InstallOnlineServices(CompositionPartPtr& slot)
 {
     ProgramOnline& part = MadePart<ProgramOnline>(slot);
-    InstallPurchasesAndGameCenter();
+    InstallPurchasesAndGameCenter(part.purchases);
     OnlineServices::SetGame(&part.hub);
-    InstallSocialSharing();
+    part.hub.social = &InstallSocialSharing(part.social);
 
     // The shop catalogue comes and goes with the services' shop.
     GameServices::SetShop(&part.shop);

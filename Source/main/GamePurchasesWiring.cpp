@@ -140,9 +140,15 @@ const ShoppingCatalogue* PurchaseCatalogue()
 
 // The purchases' game: the grant catalogue, the currencies, the profile's
 // inventory and its save, the flow's pop-ups, the coin shop, the music; and
-// the shop screens' purchase waiting for its end.
-class ProgramPurchases final : public BumbloIAPGame {
+// the program's command that buys the sample gem pack. A part of the online
+// hub's: the purchase service may ask until the end.
+class ProgramPurchases final : public BumbloIAPGame, public TavAppListener, public CompositionPart {
 public:
+    ProgramPurchases() = default;
+    ProgramPurchases(const ProgramPurchases&) = delete;
+    ProgramPurchases& operator=(const ProgramPurchases&) = delete;
+    ~ProgramPurchases() override { TavAppCallback::RemoveListener(kTavAppEventOpenUrl, this); }
+
     const ShoppingCatalogue* GetCatalogue() const override { return PurchaseCatalogue(); }
     void AddCoins(int32_t amount, int32_t source) override { CurrencyManager::AddCoins(amount, source); }
     void AddGems(int32_t amount, int32_t source) override { CurrencyManager::AddGems(amount, source); }
@@ -184,39 +190,13 @@ public:
     const char* GetPortalSwitch(const char* name) const override { return TavSvcs::GetPortalSwitch(name); }
     void DebugLog(const char* text) override { TavDebug::Printf("%s\n", text); }
 
-    // The screens' purchase ends with (product id, 1 bought / 0 not).
-    void StartScreenPurchase(const char* productId, void (*done)(const char*, int32_t))
+    // The buy-gems command.
+    void OnAppEvent(int32_t, const TavAppCallbackData* data) override
     {
-        m_screenDone = done;
-        BumbloIAP::Purchase(TavStringT(productId), &OnScreenPurchaseDone);
+        if (data && data->text && std::strcmp(data->text, kBuyGemsCommandURL) == 0)
+            BumbloIAP::Purchase(TavStringT(kSampleGemPack), nullptr);
     }
-
-private:
-    static void OnScreenPurchaseDone(const TavStringT& productId, const TavStringT&, int32_t, bool success);
-
-    void (*m_screenDone)(const char*, int32_t) = nullptr;
 };
-
-// One wiring for the program's life: the purchase's end carries no context.
-ProgramPurchases& Purchases()
-{
-    static ProgramPurchases purchases;
-    return purchases;
-}
-
-void ProgramPurchases::OnScreenPurchaseDone(const TavStringT& productId, const TavStringT&, int32_t, bool success)
-{
-    auto done = Purchases().m_screenDone;
-    Purchases().m_screenDone = nullptr;
-    if (done)
-        done(productId.CStr(), success ? 1 : 0);
-}
-
-void OnOpenURL(int32_t, const TavAppCallbackData* data)
-{
-    if (data && data->text && std::strcmp(data->text, kBuyGemsCommandURL) == 0)
-        BumbloIAP::Purchase(TavStringT(kSampleGemPack), nullptr);
-}
 
 } // namespace
 
@@ -229,9 +209,10 @@ void InitialiseGameStoreManager(const TavStringT&, const TavStringT&)
     TavIAP::InitialiseStoreManager();
 }
 
-void InstallPurchasesAndGameCenter()
+void InstallPurchasesAndGameCenter(CompositionPartPtr& slot)
 {
-    BumbloIAP::SetGame(&Purchases());
+    ProgramPurchases& purchases = MadePart<ProgramPurchases>(slot);
+    BumbloIAP::SetGame(&purchases);
 
     GameCenterHooks gameCenter;
     gameCenter.queuePopup = [](const char* name, const char* title, const char* body) {
@@ -239,14 +220,9 @@ void InstallPurchasesAndGameCenter()
                                       false);
     };
     GameCenter::SetHooks(gameCenter);
-    TavAppCallback::Add(kTavAppEventOpenUrl, &OnOpenURL, 2);
-}
-
-void StartScreenPurchase(const char* productId, void (*done)(const char*, int32_t))
-{
-    if (!productId || !*productId || BumbloIAP::IsPurchaseInProgress())
-        return;
-    Purchases().StartScreenPurchase(productId, done);
+    // Installed with each game: one registration however often.
+    TavAppCallback::RemoveListener(kTavAppEventOpenUrl, &purchases);
+    TavAppCallback::AddListener(kTavAppEventOpenUrl, &purchases, 2);
 }
 
 bool GameStorePrice(const char* productId, TavStringT* outPrice)

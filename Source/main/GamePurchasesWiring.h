@@ -4,9 +4,11 @@
 // the Game Center sandbox's settings (the online settings file's "store" and
 // "gameCenter" objects, with the bundle's sample store by default), the store
 // module's start-up, the purchase service's game (one implementation) and
-// Game Center's hooks, the shop screens' store purchases and prices, and the
-// program's command that buys the sample gem pack ("tumbo://buy-gems", the
+// Game Center's hooks, the shop screens' store prices, and the program's
+// command that buys the sample gem pack ("tumbo://buy-gems", the
 // desktop's G key).
+
+#include "CompositionPart.h"
 
 #include <cstdint>
 
@@ -18,13 +20,10 @@ class TavStringT;
 // never logged.
 void InitialiseGameStoreManager(const TavStringT& bundleIdentifier, const TavStringT& storeKey);
 
-// Installs the purchase service's game and Game Center's hooks (the
-// hub drives both through the program's online game).
-void InstallPurchasesAndGameCenter();
-
-// The shop screens' store purchase: done(product id, 1 bought / 0 not) when
-// it ends; none starts while another purchase runs (nor for an empty id).
-void StartScreenPurchase(const char* productId, void (*done)(const char* productId, int32_t result));
+// Installs the purchase service's game, made in the slot the first time, and
+// Game Center's hooks (the hub drives both through the program's online
+// game).
+void InstallPurchasesAndGameCenter(CompositionPartPtr& slot);
 
 // The shop catalogue's and the shop screens' store price.
 bool GameStorePrice(const char* productId, TavStringT* outPrice);

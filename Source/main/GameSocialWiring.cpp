@@ -13,6 +13,7 @@
 #include "GameStates.h"
 #include "IconForFlash.h"
 #include "OnlineServices.h"
+#include "ProfileManager.h"
 #include "ScreenBeltProgress.h"
 #include "ScreenPopupPhoto.h"
 #include "ScreenSettings.h"
@@ -22,6 +23,7 @@
 #include "SocialSettings.h"
 #include "SubScreenInventory.h"
 #include "Twitter.h"
+#include "UserProfile.h"
 #include "Timer/GameTime.h"
 
 #include "TavAppCallback.h"
@@ -43,9 +45,10 @@ const char* const kOkButton[] = {"TXT_OK"};
 constexpr const char* kPhotoCommandURL = "tumbo://photo";
 
 // The "sharing" object and the stand-ins' "social" hosts of the online
-// settings file; without a file the defaults stay (social off unless the
-// "Social" section turns it on, and then with no Facebook or Twitter host).
-void LoadSharingSettings()
+// settings file into sharing and the stand-ins; without a file what was
+// there stays (at first the defaults: social off unless the "Social" section
+// turns it on, and then with no Facebook or Twitter host).
+void LoadSharingSettings(SocialSharingSettings& kept)
 {
     const char* path = OnlineServices::GetSettingsPath();
     if (!path || !path[0])
@@ -61,7 +64,7 @@ void LoadSharingSettings()
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     SocialSharingSettings sharing;
     if (SocialSharingSettings::Parse(text.c_str(), text.size(), sharing))
-        SocialSharingSettings::Set(sharing);
+        kept = sharing;
     else
         std::printf("social sharing: the \"sharing\" settings of %s are not valid; the defaults stay\n", path);
     platform::social::Settings social;
@@ -74,9 +77,16 @@ void LoadSharingSettings()
 
 // Social sharing's game: the flow's pop-ups, the currency, the screens it
 // tells, the game's clocks and state, the renderer's photos, the camera and
-// the icon map; and the program's photo command.
-class ProgramSocial final : public SocialHooks {
+// the icon map; and the program's photo command. A part of the online hub's:
+// social sharing may ask until the end.
+class ProgramSocial final : public SocialHooks, public SocialSharingStep, public TavAppListener,
+                            public CompositionPart {
 public:
+    ProgramSocial() = default;
+    ProgramSocial(const ProgramSocial&) = delete;
+    ProgramSocial& operator=(const ProgramSocial&) = delete;
+    ~ProgramSocial() override { TavAppCallback::RemoveListener(kTavAppEventOpenUrl, this); }
+
     int32_t QueuePopupUnique(const char* name, const char* title, const char* body, bool closeButton) override
     {
         return FlowManager::QueuePopupUnique(name, title, body, kOkButton, 1, nullptr, nullptr, closeButton, nullptr,
@@ -103,6 +113,12 @@ public:
     void PhotoShowShareResult(int32_t result) override { ScreenPopupPhoto::ShowShareResult(result); }
     void InventoryTwitterInviteSent() override { SubScreenInventory::OnTwitterInviteSent(); }
 
+    const SocialSharingSettings& SharingSettings() const override { return m_sharing; }
+    SocialData* SocialRecord() const override
+    {
+        UserProfile* profile = ProfileManager::GetProfile();
+        return profile ? profile->social : nullptr;
+    }
     int32_t GetGameState() const override { return GameStates::GetCurrentState(); }
     int64_t GetSecondsSinceResume() const override { return GameManager::GetSecondsSinceResume(); }
     int64_t GetGameTime() const override { return GameTime::GetCurrentTime(); }
@@ -126,15 +142,25 @@ public:
 
     // The photo command: the photo is taken in the next main-game frame,
     // where the renderer may draw its capture frame.
-    void RequestPhoto() { m_photoRequested = true; }
-    bool TakePhotoRequest()
+    void OnAppEvent(int32_t, const TavAppCallbackData* data) override
     {
-        const bool requested = m_photoRequested;
-        m_photoRequested = false;
-        return requested;
+        if (data && data->text && std::strcmp(data->text, kPhotoCommandURL) == 0)
+            m_photoRequested = true;
+    }
+    void Update() override
+    {
+        SocialNetworkingManager::Update();
+        if (m_photoRequested) {
+            m_photoRequested = false;
+            TakeSocialPhoto();
+        }
     }
 
+    // The sharing settings, read again with each game.
+    void LoadSettings() { LoadSharingSettings(m_sharing); }
+
 private:
+    SocialSharingSettings m_sharing;
     // Whether a photo was written since the last capture request.
     bool m_photoWritten = false;
     bool m_photoRequested = false;
@@ -173,20 +199,6 @@ int32_t ProgramSocial::CapturePhoto()
     return 1;
 }
 
-// One wiring for the program's life: the shell's URL callback and the online
-// hub's step carry no context, and social sharing may ask until the end.
-ProgramSocial& Social()
-{
-    static ProgramSocial social;
-    return social;
-}
-
-void OnOpenURL(int32_t, const TavAppCallbackData* data)
-{
-    if (data && data->text && std::strcmp(data->text, kPhotoCommandURL) == 0)
-        Social().RequestPhoto();
-}
-
 } // namespace
 
 void SocialPhotoPath(int32_t number, bool share, TavStringT& out)
@@ -197,9 +209,10 @@ void SocialPhotoPath(int32_t number, bool share, TavStringT& out)
         SocialNetworkingManager::GetPhotoPath(out, number);
 }
 
-void InstallSocialSharing()
+SocialSharingStep& InstallSocialSharing(CompositionPartPtr& slot)
 {
-    SocialHooks::Install(&Social());
+    ProgramSocial& social = MadePart<ProgramSocial>(slot);
+    SocialHooks::Install(&social);
 
     SocialData::ManagerHooks manager;
     manager.onSocialDataLoaded = &SocialNetworkingManager::OnSocialDataLoaded;
@@ -207,16 +220,10 @@ void InstallSocialSharing()
     manager.isRepairVideoAvailable = &MarketingManager::IsInstantRepairVideoAvailable;
     SocialData::SetManagerHooks(manager);
 
-    LoadSharingSettings();
-    TavAppCallback::Remove(kTavAppEventOpenUrl, OnOpenURL);
-    TavAppCallback::Add(kTavAppEventOpenUrl, OnOpenURL, 2);
-}
-
-void UpdateSocialSharing()
-{
-    SocialNetworkingManager::Update();
-    if (Social().TakePhotoRequest())
-        TakeSocialPhoto();
+    social.LoadSettings();
+    TavAppCallback::RemoveListener(kTavAppEventOpenUrl, &social);
+    TavAppCallback::AddListener(kTavAppEventOpenUrl, &social, 2);
+    return social;
 }
 
 void TakeSocialPhoto()

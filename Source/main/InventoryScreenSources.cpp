@@ -82,6 +82,12 @@ Customisation* SavedCustomisation()
     return profile ? profile->customisation : nullptr;
 }
 
+SocialData* SocialRecord()
+{
+    UserProfile* profile = ProfileManager::GetProfile();
+    return profile ? profile->social : nullptr;
+}
+
 // The popup event's user data: who hears the answer, and the item id it was
 // queued with.
 struct PopupSlot {
@@ -529,7 +535,7 @@ public:
     bool TwitterAvailable() const override { return SocialNetworkingManager::IsTwitterAvailable(); }
     int32_t RepairMode() override
     {
-        SocialData* social = SocialData::Get();
+        SocialData* social = SocialRecord();
         if (!social)
             return 0;
         social->UpdateRepairMode();
@@ -537,18 +543,18 @@ public:
     }
     int32_t RemainingTwitterInvites() const override
     {
-        const SocialData* social = SocialData::Get();
+        const SocialData* social = SocialRecord();
         return social ? social->GetRemainingTwitterInvites() : 0;
     }
     void PostTwitterInvite() override { SocialNetworkingManager::SharePhotoOnTwitter(kPostFix, nullptr, -1); }
     void RecordTwitterInvite() override
     {
-        if (SocialData* social = SocialData::Get())
+        if (SocialData* social = SocialRecord())
             social->OnTwitterInviteSent();
     }
     void RecordRepairVideo() override
     {
-        if (SocialData* social = SocialData::Get())
+        if (SocialData* social = SocialRecord())
             social->OnRepairVideoWatched();
     }
     bool RepairVideoAvailable() const override { return MarketingManager::IsInstantRepairVideoAvailable(); }

@@ -7,6 +7,7 @@
 #include "Audio/AudioManager.h"
 #include "Audio/NamedSounds.h"
 #include "CameraManager.h"
+#include "BumbloIAP.h"
 #include "CartUpgrades.h"
 #include "CraftingManager.h"
 #include "ProfileManager.h"
@@ -141,6 +142,12 @@ CartUpgrades* PlayerCarts()
     return profile ? profile->cartUpgrades : nullptr;
 }
 
+SocialData* SocialRecord()
+{
+    UserProfile* profile = ProfileManager::GetProfile();
+    return profile ? profile->social : nullptr;
+}
+
 } // namespace
 
 namespace ShopScreenSources {
@@ -232,7 +239,8 @@ InventoryManager* Inventory()
 // first asked for), the popups' answers, and the systems behind each answer.
 // A part of the root's composition: the screens may ask until the end, and
 // the catalogue, once read, stays.
-class ProgramShopScreens final : public ShopScreens::Services, public CompositionPart {
+class ProgramShopScreens final : public ShopScreens::Services, public BumbloIAPPurchaseListener,
+                                 public CompositionPart {
 public:
     ProgramShopScreens() = default;
     ProgramShopScreens(const ProgramShopScreens&) = delete;
@@ -258,9 +266,21 @@ public:
         return GameStorePrice(productId, &price) ? std::string(price.CStr()) : std::string();
     }
     bool HasAllProductPrices() const override { return TavIAP::HasAllProductPrices(); }
+    // The screens' store purchase: done(product id, 1 bought / 0 not) when
+    // it ends; none starts while another purchase runs (nor for an empty id).
     void Purchase(const char* productId, void (*done)(const char*, int32_t)) override
     {
-        StartScreenPurchase(productId, done);
+        if (!productId || !*productId || BumbloIAP::IsPurchaseInProgress())
+            return;
+        m_purchaseDone = done;
+        BumbloIAP::Purchase(TavStringT(productId), this);
+    }
+    void OnPurchaseEnded(const TavStringT& productId, const TavStringT&, int32_t, bool success) override
+    {
+        auto done = m_purchaseDone;
+        m_purchaseDone = nullptr;
+        if (done)
+            done(productId.CStr(), success ? 1 : 0);
     }
 
     // --- Balances.
@@ -430,24 +450,24 @@ public:
     void FacebookLogin(int32_t action) override { Facebook::Login(action); }
     bool ShouldOfferBeltLogin() const override
     {
-        const SocialData* social = SocialData::Get();
+        const SocialData* social = SocialRecord();
         return social && social->ShouldOfferBeltFacebookLogin();
     }
     void OnBeltLoginRefused() override
     {
-        if (SocialData* social = SocialData::Get())
+        if (SocialData* social = SocialRecord())
             social->AddBeltFacebookLoginRefusal();
     }
     void OnBeltLoginSeen() override
     {
-        if (SocialData* social = SocialData::Get())
+        if (SocialData* social = SocialRecord())
             social->SetBeltFacebookLoginSeen();
     }
     // The connect reward while it can still be earned: not yet claimable and
     // not yet claimed.
     bool GetConnectIncentive(std::string* outCurrency, int32_t* outAmount) const override
     {
-        const SocialData* social = SocialData::Get();
+        const SocialData* social = SocialRecord();
         TavStringT currency;
         int32_t amount = 0;
         if (!social || social->CanClaimReward(0, nullptr) || social->IsRewardClaimedForAction(0, nullptr) ||
@@ -504,6 +524,8 @@ private:
         {"popup_confirm_env", nullptr},
         {"popup_fb_belt_login", nullptr},
     };
+    // The running store purchase's requester.
+    void (*m_purchaseDone)(const char*, int32_t) = nullptr;
 };
 
 } // namespace

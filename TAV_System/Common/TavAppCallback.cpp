@@ -18,8 +18,10 @@ TavMemoryId& SystemNotifyMemoryId()
     return s_id;
 }
 
+// Either a function or a listener.
 struct CallbackNode {
     TavAppCallbackFunction function = nullptr;
+    TavAppListener* listener = nullptr;
     TavLinkedListNode<CallbackNode> node{this};
 };
 
@@ -64,22 +66,24 @@ bool IsEvent(int32_t event)
     return event >= 0 && event < kTavAppEventCount;
 }
 
-}  // namespace
-
-int32_t TavAppCallback::Add(int32_t event, TavAppCallbackFunction function, int32_t priority)
+int32_t AppendRegistration(int32_t event, TavAppCallbackFunction function, TavAppListener* listener,
+                           int32_t priority)
 {
     if (!IsEvent(event))
         TAV_FATAL("application event %d does not exist", event);
-    if (priority < 0 || priority >= kPriorityCount)
+    if (priority < 0 || priority >= TavAppCallback::kPriorityCount)
         TAV_FATAL("application event priority %d is outside 0-3", priority);
     CallbackNode* registration = TAV_NEW(&AppCallbackMemoryId()) CallbackNode();
     registration->function = function;
+    registration->listener = listener;
     TavLinkedList<CallbackNode>& list = g_callbacks.lists[event][priority];
     list.Append(&registration->node);
     return static_cast<int32_t>(list.GetCount());
 }
 
-void TavAppCallback::Remove(int32_t event, TavAppCallbackFunction function)
+// Removes every registration of the event for which matches(node) holds.
+template <typename Matches>
+void RemoveRegistrations(int32_t event, Matches matches)
 {
     if (!IsEvent(event))
         return;
@@ -87,7 +91,7 @@ void TavAppCallback::Remove(int32_t event, TavAppCallbackFunction function)
         auto* node = list.GetHead();
         while (node) {
             auto* next = node->next;
-            if (node->item->function == function) {
+            if (matches(*node->item)) {
                 CallbackNode* registration = node->item;
                 list.Remove(node);
                 TAV_DELETE(registration);
@@ -95,6 +99,35 @@ void TavAppCallback::Remove(int32_t event, TavAppCallbackFunction function)
             node = next;
         }
     }
+}
+
+}  // namespace
+
+int32_t TavAppCallback::Add(int32_t event, TavAppCallbackFunction function, int32_t priority)
+{
+    return AppendRegistration(event, function, nullptr, priority);
+}
+
+void TavAppCallback::Remove(int32_t event, TavAppCallbackFunction function)
+{
+    // A listener's node has no function: removing null leaves listeners be.
+    RemoveRegistrations(event, [function](const CallbackNode& node) {
+        return !node.listener && node.function == function;
+    });
+}
+
+int32_t TavAppCallback::AddListener(int32_t event, TavAppListener* listener, int32_t priority)
+{
+    if (!listener)
+        TAV_FATAL("application event %d: a null listener", event);
+    return AppendRegistration(event, nullptr, listener, priority);
+}
+
+void TavAppCallback::RemoveListener(int32_t event, TavAppListener* listener)
+{
+    if (!listener)
+        return;
+    RemoveRegistrations(event, [listener](const CallbackNode& node) { return node.listener == listener; });
 }
 
 void TavAppCallback::Call(int32_t event, const TavAppCallbackData* data)
@@ -105,7 +138,9 @@ void TavAppCallback::Call(int32_t event, const TavAppCallbackData* data)
         // The successor is read after the function returns, so functions it
         // appends are reached in this pass.
         for (auto* node = g_callbacks.lists[event][priority].GetHead(); node; node = node->next) {
-            if (node->item->function)
+            if (node->item->listener)
+                node->item->listener->OnAppEvent(event, data);
+            else if (node->item->function)
                 node->item->function(event, data);
         }
     }

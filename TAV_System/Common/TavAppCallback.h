@@ -43,6 +43,17 @@ struct TavAppCallbackData {
 
 using TavAppCallbackFunction = void (*)(int32_t event, const TavAppCallbackData* data);
 
+// A registration that carries its owner: the object that registers itself is
+// called, so it needs no global to find its own state. The registry does not
+// own it; whoever adds it removes it before it goes.
+class TavAppListener {
+public:
+    virtual void OnAppEvent(int32_t event, const TavAppCallbackData* data) = 0;
+
+protected:
+    ~TavAppListener() = default;
+};
+
 // Hook slots of the GL view: 0 framebuffer created (data: framebuffer), 1
 // framebuffer about to be deleted, 2 framebuffer about to be bound or
 // presented (data: framebuffer; a non-zero answer makes the view skip its own
@@ -66,6 +77,11 @@ public:
     // Removes every registration of function from the event's four lists.
     // A function must not remove its own registration while being called.
     static void Remove(int32_t event, TavAppCallbackFunction function);
+    // The same for a listener: it shares the lists, their order and their
+    // priorities with the functions. Null is a programming error (fatal
+    // stop) in AddListener and removes nothing in RemoveListener.
+    static int32_t AddListener(int32_t event, TavAppListener* listener, int32_t priority);
+    static void RemoveListener(int32_t event, TavAppListener* listener);
     // Calls lists 1, 2 and 3 of the event, each from head to tail, with
     // (event, data). A function added during the call to the list being
     // walked, or to a later list, is reached in the same pass. An event

@@ -36,8 +36,8 @@ int32_t SaturatingAdd(int32_t a, int32_t b)
 // profile exists).
 void CountAddition(bool coins, int32_t amount, int32_t kind)
 {
-    if (UserStats* stats = UserStats::Get())
-        stats->AddCurrencyReceived(!coins, amount, kind);
+    if (UserProfile* profile = ProfileManager::GetProfile())
+        profile->stats.AddCurrencyReceived(!coins, amount, kind);
 }
 
 // The balance changed: mark, save, show.

@@ -237,8 +237,8 @@ void LevelUp(int32_t reason)
     const int32_t next = level + 1;
 
     // The score is kept; it leaves the device only when the player agreed.
-    if (SocialData* social = SocialData::Get())
-        social->SetLastSocialAction(next);
+    if (UserProfile* profile = ProfileManager::GetProfile())
+        profile->social->SetLastSocialAction(next);
     if (SocialNetworkingManager::IsScorePublishingAllowed())
         SocialNetworkingManager::PublishScore();
     SocialNetworkingManager::ClearUnlockCache();

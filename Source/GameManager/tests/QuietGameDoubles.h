@@ -7,7 +7,9 @@
 // request does nothing. The device's operations stay the engine's.
 
 #include "ShopScreenServices.h"
+#include "ProfileManager.h"
 #include "SocialHooks.h"
+#include "UserProfile.h"
 
 #include <string>
 #include <vector>
@@ -121,6 +123,13 @@ public:
     void BeltProgressRenderShareImage(TavTexture*, int32_t) override {}
     void PhotoShowShareResult(int32_t) override {}
     void InventoryTwitterInviteSent() override {}
+    // The current profile's record, as the program hands it.
+    SocialData* SocialRecord() const override
+    {
+        UserProfile* profile = ProfileManager::GetProfile();
+        return profile ? profile->social : nullptr;
+    }
+    const SocialSharingSettings& SharingSettings() const override { return m_sharing; }
     int32_t GetGameState() const override { return 1; }
     int64_t GetSecondsSinceResume() const override { return {}; }
     int64_t GetGameTime() const override { return GetWallClock(); }
@@ -129,6 +138,9 @@ public:
     bool WasPhotoWritten() const override { return {}; }
     bool IsTumboOffScreen() const override { return {}; }
     const char* GetIconForFlash(const char*) const override { return {}; }
+
+private:
+    SocialSharingSettings m_sharing;
 };
 
 } // namespace gametest

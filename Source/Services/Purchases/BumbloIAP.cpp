@@ -28,7 +28,7 @@ struct State {
     // The store's purchase id of the request handed over; -1 when none.
     int32_t runningPurchaseId = -1;
     bool pricesShown = false;
-    BumbloIAP::PurchaseCallback callback = nullptr;
+    BumbloIAPPurchaseListener* requester = nullptr;
     std::unique_ptr<BumbloIAPListener> listener;
     bool debugLog = false;
 };
@@ -116,10 +116,10 @@ void EndPopups(const char* popup, void (*onClose)(const char*, int32_t, void*))
 
 void CallBack(const TavStringT& productId, const char* kind, int32_t amount, bool success)
 {
-    BumbloIAP::PurchaseCallback callback = S().callback;
-    S().callback = nullptr;
-    if (callback)
-        callback(productId, TavStringT(kind), amount, success);
+    BumbloIAPPurchaseListener* requester = S().requester;
+    S().requester = nullptr;
+    if (requester)
+        requester->OnPurchaseEnded(productId, TavStringT(kind), amount, success);
 }
 
 void Broadcast137(const TavStringT& productId, const char* kind, int32_t amount, const TavStringT& identifier)
@@ -211,13 +211,13 @@ void HandleCompleted(int32_t purchaseId, bool running)
     if (!running) {
         // A purchase from an earlier run or a restore: the waiting requester
         // belongs to another purchase.
-        const BumbloIAP::PurchaseCallback kept = S().callback;
-        S().callback = nullptr;
+        BumbloIAPPurchaseListener* const kept = S().requester;
+        S().requester = nullptr;
         if (found.item)
             GrantItem(*found.item, productId, !granted);
         else
             GrantCategory(*found.category, productId, !granted);
-        S().callback = kept;
+        S().requester = kept;
     } else if (found.item) {
         GrantItem(*found.item, productId, !granted);
     } else {
@@ -317,14 +317,14 @@ void BumbloIAP::EnableOnlineSession()
         S().debugLog = true;
 }
 
-void BumbloIAP::Purchase(const TavStringT& productId, PurchaseCallback callback)
+void BumbloIAP::Purchase(const TavStringT& productId, BumbloIAPPurchaseListener* requester)
 {
     // One purchase at a time: a second would replace the first's requester
     // and end its "in progress" early.
     if (!S().pendingProductId.IsEmpty() || S().inProgress || productId.IsEmpty())
         return;
     S().pendingProductId = productId;
-    S().callback = callback;
+    S().requester = requester;
     BumbloIAPGame& game = G();
     game.PauseMusic(true);
     game.MuteMusic(true);

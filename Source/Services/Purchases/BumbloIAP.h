@@ -68,11 +68,20 @@ public:
     virtual void DebugLog(const char* text) = 0;
 };
 
-namespace BumbloIAP {
+// Who asked for a purchase, told once when it ends: (product id, granted
+// kind: the item's purchased type, "category", or "" on failure, amount: the
+// quantity, 1 for a category, 0 on failure, success). Not owned; it outlives
+// the purchase it asked for.
+class BumbloIAPPurchaseListener {
+public:
+    virtual void OnPurchaseEnded(const TavStringT& productId, const TavStringT& kind, int32_t amount,
+                                 bool success) = 0;
 
-// (product id, granted kind: the item's purchased type, "category", or ""
-// on failure, amount: the quantity, 1 for a category, 0 on failure, success)
-using PurchaseCallback = void (*)(const TavStringT& productId, const TavStringT& kind, int32_t amount, bool success);
+protected:
+    ~BumbloIAPPurchaseListener() = default;
+};
+
+namespace BumbloIAP {
 
 inline constexpr const char* kProductListPath = "Media/Stores/productlist.json";
 inline constexpr const char* kConnectingPopup = "popup_iap_connecting";
@@ -94,9 +103,10 @@ void SetGame(BumbloIAPGame* game);
 // Reads the product list into the store module and installs the listener.
 void Initialise(const char* productName);
 void EnableOnlineSession();
-// Asks to buy the product; refused without a word while another request
-// waits for the store or the store works on one.
-void Purchase(const TavStringT& productId, PurchaseCallback callback);
+// Asks to buy the product (requester may be null: nobody is told); refused
+// without a word while another request waits for the store or the store
+// works on one.
+void Purchase(const TavStringT& productId, BumbloIAPPurchaseListener* requester);
 void Update();
 void Shutdown();
 

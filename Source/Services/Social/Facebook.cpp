@@ -99,7 +99,7 @@ void UpdateSession()
     const bool open = E().IsSessionOpen();
     if (open && !m.sessionWasOpen) {
         E().PublishInstall();
-        SocialData* social = SocialData::Get();
+        SocialData* social = H().SocialRecord();
         if (social)
             social->OnFacebookConnected();
         m.state = Facebook::kStateReady;
@@ -123,7 +123,7 @@ void UpdatePermissionRequest()
 {
     FacebookModule& m = FB();
     const int32_t st = m.permissionRequest.GetState();
-    SocialData* social = SocialData::Get();
+    SocialData* social = H().SocialRecord();
     if (st == TavFacebookRequest::kFailed || st == TavFacebookRequest::kCancelled) {
         ShowLoginError(m.permissionRequest);
         Facebook::ClearSharingRequests();
@@ -175,7 +175,7 @@ FacebookModule& FB()
 
 std::string facebook_internal::WebPage(const std::string& id)
 {
-    return std::string(SocialSharingSettings::Get().facebookSite) + "/" + id;
+    return std::string(H().SharingSettings().facebookSite) + "/" + id;
 }
 
 int64_t facebook_internal::Now()
@@ -332,11 +332,11 @@ void Facebook::Initialise()
     if (m.postData->Load(kPostDataFile, nullptr, nullptr, nullptr, nullptr, nullptr) != 1 ||
         m.postData->GetRoot()->type != kTavDictionaryObject)
         m.postData = std::make_unique<TavDictionary>();
-    E().Initialise(SocialSharingSettings::Get().facebookAppId, kReadPermissions);
+    E().Initialise(H().SharingSettings().facebookAppId, kReadPermissions);
     if (const TavFacebookProfile* profile = E().GetUserProfile()) {
         // The address is personal data: it goes to the services only with
         // the player's consent.
-        if (SocialSharingSettings::Get().shareEmail)
+        if (H().SharingSettings().shareEmail)
             H().SetUserSocialData(1, profile->email.CStr());
         H().SetUserSocialData(0, profile->id.CStr());
     }
@@ -436,7 +436,7 @@ void Facebook::Login(int32_t pendingFlag)
     m.loginStartTime = H().GetGameTime();
     E().RequestLogin(m.loginRequest);
     GameEvents::Broadcast(124, nullptr, 0);
-    if (SocialData* social = SocialData::Get()) {
+    if (SocialData* social = H().SocialRecord()) {
         social->SetFbPermPending(pendingFlag != 0);
         SetLoginLocation(*social);
     }
@@ -481,7 +481,7 @@ const char* Facebook::GetPageId(int32_t index)
 void Facebook::RefreshLikedFlags()
 {
     FacebookModule& m = FB();
-    const SocialData* social = SocialData::Get();
+    const SocialData* social = H().SocialRecord();
     for (size_t i = 0; i < m.likedFlags.size() && i < m.pageIds.size(); ++i)
         m.likedFlags[i] = social && social->HasLiked(m.pageIds[i].c_str()) ? 1 : 0;
 }
@@ -528,7 +528,7 @@ void Facebook::OnPermissionsReceived(const char* text, size_t length)
             // A value that is not a number still says the address was shared.
             m.granted[i] = true;
     }
-    SocialData* social = SocialData::Get();
+    SocialData* social = H().SocialRecord();
     if (social && social->IsFbPermPending() && !m.granted[kPermissionPublishActions]) {
         RequestPermission(kPermissionPublishActions);
         SetLoginLocation(*social);

@@ -335,7 +335,7 @@ void Facebook::UpdateSharingRequests()
             SocialNetworkingManager::RemoveUnlockCacheItem(value);
             break;
         case kShareScore:
-            if (SocialData* social = SocialData::Get())
+            if (SocialData* social = H().SocialRecord())
                 social->SetLastSocialAction(0);
             break;
         default:

@@ -15,7 +15,6 @@
 namespace {
 
 SocialHooks* g_hooks = nullptr;
-SocialSharingSettings g_settings;
 
 // The album saver lives for the program, as the device's album does.
 TavPhotoLibrary& Album()
@@ -114,16 +113,6 @@ SocialHooks& SocialHooks::Get()
     if (!g_hooks)
         TAV_FATAL("social sharing asked the game before its hooks were installed");
     return *g_hooks;
-}
-
-void SocialSharingSettings::Set(const SocialSharingSettings& settings)
-{
-    g_settings = settings;
-}
-
-const SocialSharingSettings& SocialSharingSettings::Get()
-{
-    return g_settings;
 }
 
 bool SocialSharingSettings::Parse(const char* text, size_t length, SocialSharingSettings& out)

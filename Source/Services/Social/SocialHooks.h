@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class SocialData;
+struct SocialSharingSettings;
 class TavStringT;
 class TavTexture;
 struct TavMailAttachment;
@@ -51,6 +53,12 @@ public:
     virtual void InventoryTwitterInviteSent() = 0;
 
     // ---- The game.
+    // The social record of the current profile, which the profile owns;
+    // null while no profile exists.
+    virtual SocialData* SocialRecord() const = 0;
+    // The sharing settings of the online settings file (the defaults
+    // without one).
+    virtual const SocialSharingSettings& SharingSettings() const = 0;
     // The game-state machine's current state (4-6 are the loading states).
     virtual int32_t GetGameState() const = 0;
     // Whole seconds since the game last resumed (the Twitter lookups' clock).
@@ -114,8 +122,6 @@ struct SocialSharingSettings {
     // five's): only when the player turns this on.
     bool postStories = false;
 
-    static void Set(const SocialSharingSettings& settings);
-    static const SocialSharingSettings& Get();
     // Reads the "sharing" object of an online settings text (JSON). Every
     // member is optional; false, with out unchanged, when the text is not a
     // JSON object, a member has the wrong type, a text does not fit, an

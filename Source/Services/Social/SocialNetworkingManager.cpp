@@ -230,7 +230,7 @@ int32_t SocialNetworkingManager::PublishOpenGraphStory(int32_t postType, const c
 
 void SocialNetworkingManager::PublishScore()
 {
-    const SocialData* social = SocialData::Get();
+    const SocialData* social = H().SocialRecord();
     if (social && social->GetXpToShare() != 0)
         Facebook::PublishScore(social->GetXpToShare());
 }
@@ -304,7 +304,7 @@ void SocialNetworkingManager::CheckSocialRewards()
 {
     if (!IsEnabled())
         return;
-    SocialData* social = SocialData::Get();
+    SocialData* social = H().SocialRecord();
     if (!social)
         return;
     if (FacebookModuleAvailable() && SessionOpen()) {
@@ -339,7 +339,7 @@ void SocialNetworkingManager::GrantSocialReward(int32_t action, const char* targ
     } else {
         H().AddCoins(amount, kRewardSourceSocial);
     }
-    if (SocialData* social = SocialData::Get())
+    if (SocialData* social = H().SocialRecord())
         social->SetRewardClaimedForAction(action, target);
     RebuildSettingsMenu();
 }

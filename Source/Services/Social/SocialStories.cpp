@@ -183,7 +183,7 @@ void SocialNetworkingManager::OnGameEvent(int32_t id, GameEventValue* const* val
             OnUnlock(*group, *name);
     } else if (id == 130 && count >= 1 && values) {
         const auto* postType = dynamic_cast<const GameEventInt*>(values[0]);
-        SocialData* social = SocialData::Get();
+        SocialData* social = H().SocialRecord();
         if (postType && social && social->HasPublishedStory(postType->value))
             social->UnmarkStoryPublished(postType->value);
     }
@@ -291,14 +291,14 @@ bool SocialNetworkingManager::GetShareImageLink(int32_t postType, const char* te
         return false;
     char path[160];
     std::snprintf(path, sizeof path, "/fb_assets/%s%s.%s", folder, code, "jpg");
-    outLink = std::string(SocialSharingSettings::Get().assetHost) + path;
+    outLink = std::string(H().SharingSettings().assetHost) + path;
     return true;
 }
 
 int32_t SocialNetworkingManager::PublishPhotoStory(int32_t postType, const char* title, bool interactive,
                                                    TavStringHashMap* parameters)
 {
-    SocialData* social = SocialData::Get();
+    SocialData* social = H().SocialRecord();
     if (!IsEnabled() || (social && social->HasPublishedStory(postType)) || !Facebook::Engine().IsAvailable() ||
         (!interactive && !Facebook::Engine().IsSessionOpen()))
         return 0;
@@ -336,7 +336,7 @@ void SocialNetworkingManager::OnStoryAnimEvent(void* record)
 
 bool SocialNetworkingManager::MayPostPlayStory()
 {
-    return SocialSharingSettings::Get().postStories && Facebook::IsImplicitOpenGraphEnabled();
+    return H().SharingSettings().postStories && Facebook::IsImplicitOpenGraphEnabled();
 }
 
 void SocialNetworkingManager::OnStoryAnimEventOffScreen(void* record)

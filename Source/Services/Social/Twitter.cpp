@@ -149,7 +149,7 @@ void FinishCurrent()
     case Twitter::kRequestFollow:
         if (done && validAccount) {
             Account& a = m.accounts[static_cast<size_t>(r.accountIndex)];
-            if (SocialData* social = SocialData::Get())
+            if (SocialData* social = H().SocialRecord())
                 social->OnTwitterFollowResult(a.name.CStr(), 1);
             a.followed = 1;
             RebuildSettingsMenu();
@@ -165,7 +165,7 @@ void FinishCurrent()
         if (done) {
             Account& a = m.accounts[static_cast<size_t>(r.accountIndex)];
             a.followed = static_cast<uint8_t>(r.bridge.GetResult());
-            if (SocialData* social = SocialData::Get())
+            if (SocialData* social = H().SocialRecord())
                 social->OnTwitterFollowResult(a.name.CStr(), a.followed);
             RebuildSettingsMenu();
             SocialNetworkingManager::CheckSocialRewards();
@@ -230,7 +230,7 @@ int32_t QueueTweet(int32_t kind, int32_t postType, int32_t entryType, const TavS
 {
     SocialNetworkingManager::AddDeviceParameter(parameters);
     TavStringT textId("TXT_DEFAULT_TWEET");
-    TavStringT link(SocialSharingSettings::Get().tweetLink);
+    TavStringT link(H().SharingSettings().tweetLink);
     Twitter::GetPostData(entryType, textId, link);
     auto r = NewRequest(kind, postType, 0);
     r->text = parameters ? TavTranslator::TranslateWithParameters(textId, parameters) : TavTranslator::Translate(textId);
@@ -363,7 +363,7 @@ void Twitter::ClearAccounts()
 
 void Twitter::RefreshFollowedFlags()
 {
-    const SocialData* social = SocialData::Get();
+    const SocialData* social = H().SocialRecord();
     for (Account& a : M().accounts)
         a.followed = social && social->HasFollowed(a.name.CStr()) ? 1 : 0;
 }

@@ -63,6 +63,12 @@ ProfileOptions* Options()
     return profile ? profile->options : nullptr;
 }
 
+SocialData* SocialRecord()
+{
+    UserProfile* profile = Profile();
+    return profile ? profile->social : nullptr;
+}
+
 std::string BundleVersion()
 {
     return TavDevice::GetInfo().bundleVersion;
@@ -72,7 +78,7 @@ std::string BundleVersion()
 // claimed, and the action was not done yet.
 bool Offered(int32_t action, const char* target, TavStringT* outCurrency, int32_t* outAmount)
 {
-    SocialData* social = SocialData::Get();
+    SocialData* social = SocialRecord();
     if (!social || !SocialData::GetIncentive(action, outCurrency, outAmount))
         return false;
     return !social->CanClaimReward(action, target) && !social->IsRewardClaimedForAction(action, target);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -117,6 +118,63 @@ TEST_F(TavAppCallbackTest, AFunctionAddedDuringTheCallToALaterListIsReached)
     TavAppCallback::Remove(kTavAppEventMemoryWarning, &AddsThird);
 }
 
+// A listener that keeps its own name and the URL it was handed.
+class NamedListener final : public TavAppListener {
+public:
+    explicit NamedListener(std::string name) : m_name(std::move(name)) {}
+    void OnAppEvent(int32_t event, const TavAppCallbackData* data) override
+    {
+        g_calls.push_back(m_name + ":" + std::to_string(event));
+        if (data && data->text)
+            m_lastText = data->text;
+    }
+    const std::string& LastText() const { return m_lastText; }
+
+private:
+    std::string m_name;
+    std::string m_lastText;
+};
+
+TEST_F(TavAppCallbackTest, ListenersShareTheListsWithTheFunctionsAndGetTheirData)
+{
+    NamedListener photo("photo");
+    NamedListener gems("gems");
+    EXPECT_EQ(TavAppCallback::Add(kTavAppEventOpenUrl, &Second, 2), 1);
+    EXPECT_EQ(TavAppCallback::AddListener(kTavAppEventOpenUrl, &photo, 2), 2);
+    EXPECT_EQ(TavAppCallback::AddListener(kTavAppEventOpenUrl, &gems, 1), 1);
+    EXPECT_EQ(TavAppCallback::Add(kTavAppEventOpenUrl, &Third, 3), 1);
+    TavAppCallbackData data;
+    data.text = "tumbo://photo";
+    TavAppCallback::Call(kTavAppEventOpenUrl, &data);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"gems:5", "2:5", "photo:5", "3:5"}));
+    EXPECT_EQ(photo.LastText(), "tumbo://photo");
+    EXPECT_EQ(gems.LastText(), "tumbo://photo");
+    TavAppCallback::RemoveListener(kTavAppEventOpenUrl, &photo);
+    TavAppCallback::RemoveListener(kTavAppEventOpenUrl, &gems);
+}
+
+TEST_F(TavAppCallbackTest, RemovingAListenerLeavesTheOthersAndTheFunctions)
+{
+    NamedListener a("a");
+    NamedListener b("b");
+    TavAppCallback::AddListener(kTavAppEventBecameActive, &a, 2);
+    TavAppCallback::AddListener(kTavAppEventBecameActive, &a, 3);
+    TavAppCallback::AddListener(kTavAppEventBecameActive, &b, 2);
+    TavAppCallback::Add(kTavAppEventBecameActive, &First, 2);
+    // Neither a function's removal nor a null one takes a listener.
+    TavAppCallback::Remove(kTavAppEventBecameActive, nullptr);
+    TavAppCallback::Remove(kTavAppEventBecameActive, &Second);
+    TavAppCallback::RemoveListener(kTavAppEventBecameActive, nullptr);
+    EXPECT_EQ(TavAppCallback::GetCount(kTavAppEventBecameActive, 2), 3);
+    TavAppCallback::RemoveListener(kTavAppEventBecameActive, &a);
+    EXPECT_EQ(TavAppCallback::GetCount(kTavAppEventBecameActive, 2), 2);
+    EXPECT_EQ(TavAppCallback::GetCount(kTavAppEventBecameActive, 3), 0);
+    TavAppCallback::Call(kTavAppEventBecameActive, nullptr);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"b:3", "1:3"}));
+    TavAppCallback::RemoveListener(kTavAppEventBecameActive, &b);
+    EXPECT_EQ(TavAppCallback::GetCount(kTavAppEventBecameActive, 2), 1);
+}
+
 int64_t g_hookSlot = -1;
 int64_t Hook(int32_t slot, const TavAppHookData* data, int32_t zero)
 {
@@ -144,6 +202,7 @@ TEST(TavAppCallbackDeathTest, UnknownEventOrPriorityStops)
 {
     EXPECT_DEATH(TavAppCallback::Add(13, &First, 2), "application event 13 does not exist");
     EXPECT_DEATH(TavAppCallback::Add(1, &First, 4), "priority 4 is outside 0-3");
+    EXPECT_DEATH(TavAppCallback::AddListener(1, nullptr, 2), "a null listener");
 }
 
 int g_notified = 0;

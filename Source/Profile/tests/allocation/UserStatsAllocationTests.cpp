@@ -3,6 +3,7 @@
 
 #include "ProfileManager.h"
 #include "QuestProgress.h"
+#include "UserProfile.h"
 #include "UserStats.h"
 
 #include "CountingNew.h"
@@ -33,8 +34,8 @@ TEST(UserStatsAllocationTest, TheFrameUpdateAllocatesNothing)
     for (int i = 0; i < 10; ++i)
         UserStats::Update(1.0f / 30.0f);
     EXPECT_EQ(TavTest::newCalls() - before, 0u);
-    ASSERT_NE(UserStats::Get(), nullptr);
-    EXPECT_GT(UserStats::Get()->ftueTime, 0.0f);
+    ASSERT_NE(ProfileManager::GetProfile(), nullptr);
+    EXPECT_GT(ProfileManager::GetProfile()->stats.ftueTime, 0.0f);
     ProfileManager::Deinitialise();
     TutorialHooks::Install(nullptr);
     standins::ResetAnswers();

@@ -107,16 +107,24 @@ void RecordEvent(int32_t id, GameEventValue* const* values, int32_t count)
 }
 const GameEvents::Listener kListeners[] = {{&RecordEvent, nullptr, false}};
 
-void Callback(const TavStringT& product, const TavStringT& kind, int32_t amount, bool success)
-{
-    g_calls.push_back("callback(" + std::string(product.CStr()) + "," + kind.CStr() + "," + std::to_string(amount) +
-                      "," + (success ? "true" : "false") + ")");
-}
+class Requester final : public BumbloIAPPurchaseListener {
+public:
+    void OnPurchaseEnded(const TavStringT& product, const TavStringT& kind, int32_t amount, bool success) override
+    {
+        g_calls.push_back("callback(" + std::string(product.CStr()) + "," + kind.CStr() + "," +
+                          std::to_string(amount) + "," + (success ? "true" : "false") + ")");
+    }
+};
+Requester g_requester;
 
-void SecondCallback(const TavStringT&, const TavStringT&, int32_t, bool)
-{
-    g_calls.push_back("second callback");
-}
+class SecondRequester final : public BumbloIAPPurchaseListener {
+public:
+    void OnPurchaseEnded(const TavStringT&, const TavStringT&, int32_t, bool) override
+    {
+        g_calls.push_back("second callback");
+    }
+};
+SecondRequester g_secondRequester;
 
 ShoppingItem& AddItem(const char* category, const char* id, const char* type, int32_t quantity, const char* iap)
 {
@@ -195,7 +203,7 @@ protected:
     // A frame after the store answered the running purchase.
     void Buy(const char* product, const char* transaction)
     {
-        BumbloIAP::Purchase(TavStringT(product), &Callback);
+        BumbloIAP::Purchase(TavStringT(product), &g_requester);
         BumbloIAP::Update();
         store.Deliver({FakeStore::Purchased(transaction, product)});
         BumbloIAP::Update();
@@ -215,12 +223,12 @@ protected:
 
 TEST_F(BumbloIAPTest, TwoRequestsInAFrameHandOnlyTheFirstToTheStore)
 {
-    BumbloIAP::Purchase(TavStringT(kGemPack), &Callback);
-    BumbloIAP::Purchase(TavStringT(kCoinPack), &SecondCallback);
+    BumbloIAP::Purchase(TavStringT(kGemPack), &g_requester);
+    BumbloIAP::Purchase(TavStringT(kCoinPack), &g_secondRequester);
     BumbloIAP::Update();
     EXPECT_EQ(store.payments, std::vector<std::string>{kGemPack});
     // Nor while the store works on it.
-    BumbloIAP::Purchase(TavStringT(kCoinPack), &SecondCallback);
+    BumbloIAP::Purchase(TavStringT(kCoinPack), &g_secondRequester);
     BumbloIAP::Update();
     EXPECT_EQ(store.payments, std::vector<std::string>{kGemPack});
     store.Deliver({FakeStore::Purchased("t1", kGemPack)});
@@ -257,7 +265,7 @@ TEST_F(BumbloIAPTest, AnIdOfBothAnItemAndACategoryGrantsTheItemOnly)
 
 TEST_F(BumbloIAPTest, ACancelReportsTheItemAndAFailureNothing)
 {
-    BumbloIAP::Purchase(TavStringT(kCoinPack), &Callback);
+    BumbloIAP::Purchase(TavStringT(kCoinPack), &g_requester);
     BumbloIAP::Update();
     store.Deliver({FakeStore::Failed("t1", kCoinPack, platform::store::kErrorPaymentCancelled)});
     BumbloIAP::Update();
@@ -267,7 +275,7 @@ TEST_F(BumbloIAPTest, ACancelReportsTheItemAndAFailureNothing)
 
     g_events.clear();
     g_calls.clear();
-    BumbloIAP::Purchase(TavStringT(kCoinPack), &Callback);
+    BumbloIAP::Purchase(TavStringT(kCoinPack), &g_requester);
     BumbloIAP::Update();
     store.Deliver({FakeStore::Failed("t2", kCoinPack, 0)});
     BumbloIAP::Update();

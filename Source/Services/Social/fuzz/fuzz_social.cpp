@@ -7,6 +7,7 @@
 //   settings' "sharing" object.
 
 #include "Facebook.h"
+#include "ProfileManager.h"
 #include "Progression.h"
 #include "SocialHooks.h"
 #include "SocialNetworkingManager.h"
@@ -15,6 +16,7 @@
 #include "TavFile.h"
 #include "TavString.h"
 #include "Twitter.h"
+#include "UserProfile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +51,13 @@ public:
     void BeltProgressRenderShareImage(TavTexture*, int32_t) override {}
     void PhotoShowShareResult(int32_t) override {}
     void InventoryTwitterInviteSent() override {}
+    // The current profile's record, as the program hands it.
+    SocialData* SocialRecord() const override
+    {
+        UserProfile* profile = ProfileManager::GetProfile();
+        return profile ? profile->social : nullptr;
+    }
+    const SocialSharingSettings& SharingSettings() const override { return m_sharing; }
     int32_t GetGameState() const override { return 1; }
     int64_t GetSecondsSinceResume() const override { return 0; }
     int64_t GetGameTime() const override { return 0; }
@@ -62,6 +71,9 @@ public:
     TavTexture* CreateTexture(const char*, int32_t, const void*, size_t) override { return nullptr; }
     const char* GetDeviceFamily() const override { return "iPhone"; }
     void SetUserSocialData(int32_t, const char*) override {}
+
+private:
+    SocialSharingSettings m_sharing;
 };
 QuietSocialGame g_game;
 

@@ -78,9 +78,7 @@ TEST_F(FacebookTest, TheEmailReachesTheServicesOnlyWithConsent)
     for (bool consent : {false, true}) {
         SocialNetworkingManager::Deinitialise();
         F().calls.clear();
-        SocialSharingSettings settings;
-        settings.shareEmail = consent;
-        SocialSharingSettings::Set(settings);
+        F().sharing.shareEmail = consent;
         OpenSession();
         SocialNetworkingManager::ApplyEnabledSetting(nullptr);
         TavDictionary section;
@@ -102,7 +100,7 @@ TEST_F(FacebookTest, AnOpeningSessionPublishesTheInstallAndQueuesTheLevelWithout
     OpenSession();
     Frame(1000);
     EXPECT_EQ(F().Calls("facebook install"), (std::vector<std::string>{"facebook install"}));
-    EXPECT_EQ(SocialData::Get()->GetXpToShare(), 4);
+    EXPECT_EQ(SocialHooks::Get().SocialRecord()->GetXpToShare(), 4);
     EXPECT_EQ(CountOps("post score"), 1);
     EXPECT_EQ(F().LastFacebook("post score")->detail, "4");
     for (int32_t id : {124, 125, 126})
@@ -110,7 +108,7 @@ TEST_F(FacebookTest, AnOpeningSessionPublishesTheInstallAndQueuesTheLevelWithout
     // A score post that succeeds clears the score to publish.
     Finish("post score", TavFacebookRequest::kDone);
     Frame(1001);
-    EXPECT_EQ(SocialData::Get()->GetXpToShare(), 0);
+    EXPECT_EQ(SocialHooks::Get().SocialRecord()->GetXpToShare(), 0);
 }
 
 TEST_F(FacebookTest, AClosingSessionEmptiesTheQueuesAndMakesEveryPeriodicRequestDue)
@@ -140,7 +138,7 @@ TEST_F(FacebookTest, LoginIsRefusedWhilePendingLoggingOutOrOpen)
     Facebook::Login(1);
     EXPECT_EQ(CountOps("login"), 1);
     EXPECT_EQ(F().CountEvents(124), 1);
-    EXPECT_TRUE(SocialData::Get()->IsFbPermPending());
+    EXPECT_TRUE(SocialHooks::Get().SocialRecord()->IsFbPermPending());
     Facebook::Login(0); // pending
     Finish("login", TavFacebookRequest::kFailed);
     Frame(1);
@@ -214,7 +212,7 @@ TEST_F(FacebookTest, PublishPermissionsAreAskedForTheFriendsAudience)
     Start(kFacebookSection);
     OpenSession();
     Frame(1000);
-    SocialData::Get()->SetFbPermPending(true);
+    SocialHooks::Get().SocialRecord()->SetFbPermPending(true);
     Finish("permissions", TavFacebookRequest::kDone, R"({"data":[{"email":1,"publish_actions":0}]})");
     Frame(1001);
     ASSERT_NE(F().LastFacebook("new permissions"), nullptr);

@@ -25,9 +25,7 @@ protected:
         WriteResource("Media/Social/facebookPostData.json",
                       R"({"got_level":{"action":"reach","target":"level"},)"
                       R"("og_potion_dizzy":{"description":"TXT_DIZZY"}})");
-        SocialSharingSettings settings;
-        std::snprintf(settings.assetHost, sizeof settings.assetHost, "http://assets.test");
-        SocialSharingSettings::Set(settings);
+        std::snprintf(F().sharing.assetHost, sizeof F().sharing.assetHost, "http://assets.test");
         F().icons = {{"kick", "Icons/PunchBag_KICK_01.png"},
                      {"dummy", "icons/PUNCHDUMMY.png"},
                      {"bounce", "x/trampoline/y.png"},
@@ -48,7 +46,7 @@ protected:
         F().sessionOpen = true;
         F().user = std::make_unique<TavFacebookProfile>();
         F().user->id.AssignCString("1000");
-        if (SocialData* social = SocialData::Get())
+        if (SocialData* social = SocialHooks::Get().SocialRecord())
             social->SetLastSocialAction(0);
     }
     static void Unlock(const char* name, int32_t type, const char* textId)
@@ -160,12 +158,12 @@ TEST_F(SocialStoriesTest, APhotoStoryIsPublishedOnceUntilItFails)
     Start(kStoriesSection);
     OpenSession();
     EXPECT_EQ(SocialNetworkingManager::PublishPhotoStory(17, nullptr, false, nullptr), 1);
-    EXPECT_TRUE(SocialData::Get()->HasPublishedStory(17));
+    EXPECT_TRUE(SocialHooks::Get().SocialRecord()->HasPublishedStory(17));
     EXPECT_EQ(SocialNetworkingManager::PublishPhotoStory(17, nullptr, false, nullptr), 0);
     GameEventInt failed(17);
     GameEventValue* values[] = {&failed};
     SocialNetworkingManager::OnGameEvent(130, values, 1);
-    EXPECT_FALSE(SocialData::Get()->HasPublishedStory(17));
+    EXPECT_FALSE(SocialHooks::Get().SocialRecord()->HasPublishedStory(17));
     EXPECT_EQ(SocialNetworkingManager::PublishPhotoStory(17, nullptr, false, nullptr), 1);
     EXPECT_EQ(F().Calls("capture request").size(), 2u);
 
@@ -176,7 +174,7 @@ TEST_F(SocialStoriesTest, APhotoStoryIsPublishedOnceUntilItFails)
     F().sessionOpen = true;
     F().gameState = 6;
     EXPECT_EQ(SocialNetworkingManager::PublishPhotoStory(19, nullptr, false, nullptr), 0);
-    EXPECT_FALSE(SocialData::Get()->HasPublishedStory(19));
+    EXPECT_FALSE(SocialHooks::Get().SocialRecord()->HasPublishedStory(19));
 }
 
 TEST_F(SocialStoriesTest, AnEventStoryUsesItsRecordAndTheDreamWaitsForTheTumboOffScreen)
@@ -186,10 +184,10 @@ TEST_F(SocialStoriesTest, AnEventStoryUsesItsRecordAndTheDreamWaitsForTheTumboOf
     SocialStoryRecord dream;
     dream.postType = kPostDream;
     SocialNetworkingManager::OnStoryAnimEventOffScreen(&dream);
-    EXPECT_FALSE(SocialData::Get()->HasPublishedStory(kPostDream));
+    EXPECT_FALSE(SocialHooks::Get().SocialRecord()->HasPublishedStory(kPostDream));
     F().offScreen = true;
     SocialNetworkingManager::OnStoryAnimEventOffScreen(&dream);
-    EXPECT_TRUE(SocialData::Get()->HasPublishedStory(kPostDream));
+    EXPECT_TRUE(SocialHooks::Get().SocialRecord()->HasPublishedStory(kPostDream));
     ASSERT_EQ(Facebook::GetSharingQueueCount(), 1);
     EXPECT_EQ(Facebook::GetQueuedSharingKind(0), Facebook::kSharePhoto);
     EXPECT_EQ(Facebook::GetQueuedSharingPostType(0), kPostDream);
@@ -198,9 +196,7 @@ TEST_F(SocialStoriesTest, AnEventStoryUsesItsRecordAndTheDreamWaitsForTheTumboOf
 TEST_F(SocialStoriesTest, PlayPostsStoriesOnlyWithThePlayersConsentAndImplicitPublishing)
 {
     Start(R"({"Enabled":true})");
-    SocialSharingSettings settings = SocialSharingSettings::Get();
-    settings.postStories = true;
-    SocialSharingSettings::Set(settings);
+    F().sharing.postStories = true;
     EXPECT_FALSE(SocialNetworkingManager::MayPostPlayStory()); // implicit publishing is off by default
 }
 
@@ -208,9 +204,7 @@ TEST_F(SocialStoriesTest, PlayPostsStoriesOnlyOnceThePlayerAgreed)
 {
     Start(kStoriesSection);
     EXPECT_FALSE(SocialNetworkingManager::MayPostPlayStory());
-    SocialSharingSettings settings = SocialSharingSettings::Get();
-    settings.postStories = true;
-    SocialSharingSettings::Set(settings);
+    F().sharing.postStories = true;
     EXPECT_TRUE(SocialNetworkingManager::MayPostPlayStory());
 }
 

@@ -1,6 +1,8 @@
 #include "SocialTestKit.h"
 
 #include "GameEvents.h"
+#include "ProfileManager.h"
+#include "UserProfile.h"
 #include "TavDictionary.h"
 #include "TavFile.h"
 #include "TavMail.h"
@@ -128,6 +130,13 @@ public:
     }
     void PhotoShowShareResult(int32_t result) override { Call("share result " + std::to_string(result)); }
     void InventoryTwitterInviteSent() override { Call("inventory invite sent"); }
+    // The current profile's record, as the program hands it.
+    SocialData* SocialRecord() const override
+    {
+        UserProfile* profile = ProfileManager::GetProfile();
+        return profile ? profile->social : nullptr;
+    }
+    const SocialSharingSettings& SharingSettings() const override { return F().sharing; }
     int32_t GetGameState() const override { return F().gameState; }
     int64_t GetSecondsSinceResume() const override { return F().resume; }
     int64_t GetGameTime() const override { return F().gameTime; }
@@ -344,7 +353,6 @@ void SocialFixture::TearDown()
     Twitter::SetEngine(nullptr);
     Facebook::SetEngine(nullptr);
     SocialHooks::Install(nullptr);
-    SocialSharingSettings::Set(SocialSharingSettings());
     GameEvents::SetListeners({});
     delete g_fakes;
     g_fakes = nullptr;

@@ -39,6 +39,7 @@ struct Fakes {
     bool offScreen = false;
     bool writePhotos = true;
     std::map<std::string, std::string> icons;
+    SocialSharingSettings sharing;
 
     // Twitter bridge.
     bool twitterAvailable = true;

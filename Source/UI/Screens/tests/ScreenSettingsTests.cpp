@@ -176,7 +176,7 @@ TEST_F(SettingsTest, OffersFollowTheIncentivesAndWhatThePlayerDid)
     EXPECT_EQ(Member("sTwitterFollowReward"), "5(int)");
     EXPECT_EQ(Member("sUserID"), "\"4711\"");
     // Liked but not claimed: no longer offered.
-    SocialData::Get()->OnFacebookLikeResult("page0", 1);
+    ProfileManager::GetProfile()->social->OnFacebookLikeResult("page0", 1);
     EXPECT_EQ(Member("sFacebookLikeReward"), "absent");
     EXPECT_EQ(Member("sTwitterFollowReward"), "5(int)");
 }
