@@ -593,12 +593,11 @@ TEST(TrampolineGameTest, AWholeTrainingWearsTheTrampolineOutAndTheShopSellsTheNe
 // first (its 15 less an eighth of the 9 down to a practised trampoline's 6
 // per training done: 13), pays the trampoline's whole experience (20) over
 // them and ends with the move a second training unlocks, the tuck, the knees
-// drawn up to the hips; its bounces before the last show no tuck.
-// Off: the tap on the new trampoline starts its minigame and the Tumbo walks
-// up to it, but it stops some 1.3 m from the new mat's middle, on the side
-// where the broken one stood, and stands there for the two minutes without
-// climbing on: no bounce and no experience.
-TEST(TrampolineGameTest, DISABLED_ASecondTrainingOnANewTrampolineEndsWithTheTuckItUnlocks)
+// drawn up to the hips; its bounces before the last show no tuck. (The shop
+// sets the new trampoline down with an edge over the sleeping bag, so it
+// rests tilted some 2 degrees, its origin 3 cm up: it is climbed all the
+// same.)
+TEST(TrampolineGameTest, ASecondTrainingOnANewTrampolineEndsWithTheTuckItUnlocks)
 {
     Court court;
     ASSERT_TRUE(court.Open());
