@@ -18,6 +18,9 @@
 #include "Currency/CurrencyManager.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameTumboWiring.h"
+#include "GameFingerHolds.h"
+#include "TrampolineRoutineView.h"
+#include "Routines/PlayerRoutines.h"
 #include "Trampoline/Trampoline.h"
 #include "UICanvas.h"
 #include "Progression.h"
@@ -590,12 +593,11 @@ TEST(TrampolineGameTest, AWholeTrainingWearsTheTrampolineOutAndTheShopSellsTheNe
 // first (its 15 less an eighth of the 9 down to a practised trampoline's 6
 // per training done: 13), pays the trampoline's whole experience (20) over
 // them and ends with the move a second training unlocks, the tuck, the knees
-// drawn up to the hips; its bounces before the last show no tuck.
-// Off: the tap on the new trampoline starts its minigame and the Tumbo walks
-// up to it, but it stops some 1.3 m from the new mat's middle, on the side
-// where the broken one stood, and stands there for the two minutes without
-// climbing on: no bounce and no experience.
-TEST(TrampolineGameTest, DISABLED_ASecondTrainingOnANewTrampolineEndsWithTheTuckItUnlocks)
+// drawn up to the hips; its bounces before the last show no tuck. (The shop
+// sets the new trampoline down with an edge over the sleeping bag, so it
+// rests tilted some 2 degrees, its origin 3 cm up: it is climbed all the
+// same.)
+TEST(TrampolineGameTest, ASecondTrainingOnANewTrampolineEndsWithTheTuckItUnlocks)
 {
     Court court;
     ASSERT_TRUE(court.Open());
@@ -648,6 +650,131 @@ TEST(TrampolineGameTest, DISABLED_ASecondTrainingOnANewTrampolineEndsWithTheTuck
     EXPECT_GT(flights.back().kneesUp, -0.1f) << "no tuck at the end\n" << Describe(flights);
     if (Progression::GetLevel() == levelBefore)
         EXPECT_EQ(Progression::GetXp() - xpBefore, 20) << "the training's experience";
+}
+
+} // namespace trampolinegame
+
+namespace trampolinegame {
+
+// Steps until the bouncing Tumbo's hips are on their way up from the bed,
+// past the height of a standing Tumbo; false when they never are.
+bool StepUntilRisingOffTheBed(tavtest::CanvasGame& game, const Tumbo& tumbo, const DynamicObject& trampoline,
+                              BedWatch& watch)
+{
+    float last = 1.0e9f;
+    for (int i = 0; i < 5 * 60; ++i) {
+        const float over = Tracker(tumbo, Tumbo::kTrackerHip).y - trampoline.GetPosition().y;
+        if (over > 0.8f && over > last)
+            return true;
+        last = over;
+        game.Driver().Step(1);
+        watch.Sample(tumbo);
+    }
+    return false;
+}
+
+// The Tumbo bouncing on the placed trampoline; the player holds the front
+// of the trampoline while the Tumbo is in the air (a hold while it stands
+// on the bed pulls its ground away, and it reacts) and drags it 0.4 m
+// along the screen, then holds it there. The trampoline goes with the
+// finger; the Tumbo, left some 0.4 m off the middle, is pulled back to
+// the middle bounce by bounce while the finger is on the trampoline (left
+// alone, a bounce off the middle drifts further out), and it bounces on
+// over the bed all the while.
+// Off: the finger on the trampoline is felt (each bounce's drift then
+// points back to the middle), but the Tumbo does not carry a bounce's drift
+// (root motion the bounce clip does not take, carried only with a walk or
+// its correction), so its hips stay where they were as the trampoline goes
+// from under them, and it falls off once the bed's middle is some 0.8 m
+// away. Carrying that drift as a walk's correction is carried makes this
+// pass (with the unpractised pull-back strength of 2.5 cut to 0.5: at 2.5
+// a bounce throws the Tumbo past the middle and off the far side), but then
+// an untouched juiced training drifts out from a move's off-centre landing
+// as the untouched drift does, leaves the bed at its edge and comes down
+// into the frame, where it stays.
+TEST(TrampolineGameTest, DISABLED_TheTrampolineDraggedUnderTheBouncingTumboPullsItBackToTheMiddle)
+{
+    Court court;
+    ASSERT_TRUE(court.Open());
+    tavtest::CanvasGame& game = court.game;
+    DynamicObject* placed = court.placed;
+    Tumbo* tumbo = court.tumbo;
+    ASSERT_TRUE(TapTheMat(game, *placed));
+    BedWatch watch(*placed);
+    for (int i = 0; i < 60 * 60 && watch.Flights().size() < 3; ++i) {
+        game.Driver().Step(1);
+        watch.Sample(*tumbo);
+    }
+    ASSERT_GE(watch.Flights().size(), 3u) << "it never bounced";
+    ASSERT_TRUE(StepUntilRisingOffTheBed(game, *tumbo, *placed, watch));
+
+    const QMP::Vector3 start = placed->GetPosition();
+    const QMP::Vector3 hipsBefore = Tracker(*tumbo, Tumbo::kTrackerHip);
+    // The bed's front edge, and the point 0.4 m along the screen from it.
+    constexpr float kDrag = 0.4f;
+    platform::shell::Point front;
+    platform::shell::Point aside;
+    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(start.x, start.y + 0.2f, start.z + 0.8f), kWidth, kHeight, &front));
+    ASSERT_TRUE(
+        tavtest::ScreenPixel(QMP::Vector3(start.x + kDrag, start.y + 0.2f, start.z + 0.8f), kWidth, kHeight, &aside));
+    game.Driver().TouchBegan(7, front);
+    // Held until the touch is a hold, then carried aside over half a second.
+    for (int i = 0; i < 25; ++i) {
+        game.Driver().Step(1);
+        watch.Sample(*tumbo);
+    }
+    constexpr int kCarry = 30;
+    platform::shell::Point finger = front;
+    for (int i = 1; i <= kCarry; ++i) {
+        const float t = float(i) / float(kCarry);
+        finger = {front.x + (aside.x - front.x) * t, front.y + (aside.y - front.y) * t};
+        game.Driver().TouchMoved(7, finger);
+        game.Driver().Step(1);
+        watch.Sample(*tumbo);
+    }
+    const QMP::Vector3 moved = placed->GetPosition();
+    const float leftOff = Horizontal(Tracker(*tumbo, Tumbo::kTrackerHip), moved);
+    // Held there: each landing's distance from the bed's middle.
+    const size_t flightsBefore = watch.Flights().size();
+    std::vector<float> landings;
+    bool wasInAir = false;
+    for (int i = 0; i < 6 * 60; ++i) {
+        // The finger stays over the same point of the ground as the view
+        // follows the Tumbo.
+        platform::shell::Point at;
+        if (tavtest::ScreenPixel(QMP::Vector3(start.x + kDrag, start.y + 0.2f, start.z + 0.8f), kWidth, kHeight, &at))
+            finger = at;
+        game.Driver().TouchMoved(7, finger);
+        game.Driver().Step(1);
+        watch.Sample(*tumbo);
+        const QMP::Vector3 hip = Tracker(*tumbo, Tumbo::kTrackerHip);
+        const QMP::Vector3 bed = placed->GetPosition();
+        const bool inAir = hip.y - bed.y > kOnTheBed;
+        if (wasInAir && !inAir)
+            landings.push_back(Horizontal(hip, bed));
+        wasInAir = inAir;
+    }
+    game.Driver().TouchEnded(7);
+    const QMP::Vector3 end = placed->GetPosition();
+    const QMP::Vector3 hipsAfter = Tracker(*tumbo, Tumbo::kTrackerHip);
+    std::string seen;
+    for (float d : landings) {
+        char line[40];
+        std::snprintf(line, sizeof line, " %.2f", double(d));
+        seen += line;
+    }
+    std::printf("the trampoline dragged %.2f m aside (%.2f m by the end), the hips left %.2f m off its middle and "
+                "%.2f m aside by the end; %zu flights while held, landing this far from the middle:%s\n",
+                double(Horizontal(moved, start)), double(Horizontal(end, start)), double(leftOff),
+                double(Horizontal(hipsAfter, hipsBefore)), watch.Flights().size() - flightsBefore, seen.c_str());
+    EXPECT_GT(moved.x - start.x, 0.3f) << "the trampoline did not follow the finger";
+    EXPECT_LT(Horizontal(end, moved), 0.2f) << "the held trampoline did not stay where the finger left it";
+    EXPECT_GT(leftOff, 0.3f) << "the drag did not leave the Tumbo off the middle";
+    EXPECT_GE(watch.Flights().size() - flightsBefore, 4u) << "it stopped bouncing on the held trampoline";
+    ASSERT_GE(landings.size(), 4u) << "it stopped bouncing on the held trampoline";
+    for (float d : landings)
+        EXPECT_LT(d, std::min(0.35f, leftOff - 0.1f)) << "not pulled back to the middle:" << seen;
+    EXPECT_GT(hipsAfter.x - hipsBefore.x, 0.25f) << "the Tumbo did not follow its trampoline";
 }
 
 } // namespace trampolinegame

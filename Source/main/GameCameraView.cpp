@@ -9,9 +9,9 @@
 #include "Routines/PlayerRoutines.h"
 #include "GameRenderEnvironment.h"
 #include "GameWorld.h"
+#include "GameFingerHolds.h"
 #include "GameTumboWiring.h"
 #include "CharacterNavigator.h"
-#include "Interactions/InteractionList.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
 #include "GameWorldSpec.h"
 #include "Minigames/Minigame.h"
@@ -19,7 +19,6 @@
 #include "Minigames/MinigameZone.h"
 #include "Character.h"
 #include "DynamicObject/DynamicObject.h"
-#include "Entity/Physics/PhysicsEntity.h"
 
 #include "ScreenGeneratorCollect.h"
 #include "SubScreenInventory.h"
@@ -40,8 +39,6 @@ constexpr float kCharacterMiddleHeight = 0.6f;
 // dragged bag): each keeps its framing bounds in one of these slots, the
 // least recently asked for giving way to a new one.
 constexpr size_t kObjectFramingSlots = 8;
-// The actors of an object looked at for a finger's hold.
-constexpr size_t kLookedAtActors = 32;
 
 struct ObjectFramingSlot {
     const DynamicObject* object = nullptr;
@@ -215,13 +212,9 @@ public:
         return &slot->bounds;
     }
 
-    // A finger holds one of the object's actors (the first 32). Object drags
-    // target the object, not an actor, so the targets of the interactions do
-    // not tell.
     bool IsObjectBeingInteractedWith(const DynamicObject* object) const override
     {
-        const PhysicsEntity* physics = object ? object->GetPhysics() : nullptr;
-        return physics && physics->AnyOfFirstActors(kLookedAtActors, &InteractionList::IsActorHeld);
+        return GameFingerHolds::IsObjectHeld(object);
     }
     bool GetPlacementObjectPosition(Vector4* out) const override
     {

@@ -15,6 +15,7 @@
 #include "DynamicObject/NavigationComponent.h"
 #include "DynamicObject/ObjectDurability.h"
 #include "Entity/Physics/PhysicsEntity.h"
+#include "GameFingerHolds.h"
 #include "GameTumboWiring.h"
 #include "Interactions/CharacterGrabInteraction.h"
 #include "Interactions/InteractionList.h"
@@ -35,9 +36,6 @@
 #include <vector>
 
 namespace {
-
-// An object's actors a finger may hold that count as holding it.
-constexpr size_t kHeldActorsLookedAt = 32;
 
 // The Tumbo's trackers a striking joint reads (hands, ankles, head top).
 constexpr int32_t kTrackers[5] = {Tumbo::kTrackerLeftHandAttachment, Tumbo::kTrackerRightHandAttachment,
@@ -298,14 +296,11 @@ public:
     {
         return DynamicObject::GetWorld().IsSelectedInPlacement(object);
     }
-    // A finger holds one of the object's actors (the first 32): the punch
-    // bag a player carries is busy, so the routine keeps it as its target.
-    // Object drags target the object, not an actor, so the targets of the
-    // interactions do not tell.
+    // The punch bag a player carries is busy, so the routine keeps it as
+    // its target.
     bool IsBeingInteractedWith(const DynamicObject* object) const override
     {
-        const PhysicsEntity* physics = object->GetPhysics();
-        return physics && physics->AnyOfFirstActors(kHeldActorsLookedAt, &InteractionList::IsActorHeld);
+        return GameFingerHolds::IsObjectHeld(object);
     }
     int32_t CountBalloons(const DynamicObject* object) const override
     {

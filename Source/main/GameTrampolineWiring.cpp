@@ -10,6 +10,7 @@
 #include "CharacterNavigator.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectWorld.h"
+#include "GameFingerHolds.h"
 #include "GameTumboWiring.h"
 #include "Minigames/MinigameManager.h"
 #include "Minigames/Minigame_Trampoline.h"
@@ -281,7 +282,12 @@ public:
     {
         return DynamicObject::GetWorld().IsSelectedInPlacement(object);
     }
-    bool IsBeingInteractedWith(const DynamicObject* object) const override { return object->IsHeld(); }
+    // A finger on the trampoline (a drag holds its body): the bounces pull
+    // the Tumbo back towards the middle.
+    bool IsBeingInteractedWith(const DynamicObject* object) const override
+    {
+        return GameFingerHolds::IsObjectHeld(object);
+    }
     const char* GetObjectName(const DynamicObject* object) const override { return object->GetName(); }
     bool GetShape(const DynamicObject* object, TrampolineShape* out) const override
     {

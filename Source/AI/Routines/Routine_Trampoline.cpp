@@ -495,19 +495,28 @@ void Routine_Trampoline::ApproachStep(float dt)
     // an arrival: its stop correction mostly puts the root on the spot, but
     // when an object or the body's lag leaves it a few centimetres further
     // off after its tries, ending the training there would answer the
-    // player's tap with a Tumbo standing beside the bed; a climb from up to
-    // 0.3 m off lands that much off the middle, inside the mat's 0.75 m
-    // inner radius.
-    if (!AIHelpers::IsWithinDistanceAndFacing(g_world->GetRootPosition(), g_world->GetForward(), m_approachTarget,
-                                              m_approachFacing, CharacterNavigator::kSettleDistance,
+    // player's tap with a Tumbo standing beside the bed, and a new walk from
+    // there does not finish the way (the walk-on start's trampoline is left
+    // 0.11 m short, and three more walks end within a millimetre of where
+    // the first did); a climb from up to 0.3 m off lands that much off the
+    // middle, inside the mat's 0.75 m inner radius.
+    const QMP::Vector3 root = g_world->GetRootPosition();
+    if (!AIHelpers::IsWithinDistanceAndFacing(root, g_world->GetForward(), m_approachTarget, m_approachFacing,
+                                              CharacterNavigator::kSettleDistance,
                                               CharacterNavigator::kSettleDegrees)) {
         RequestStop();
         return;
     }
+    // The trampoline stands level (within 3 degrees) on the ground the Tumbo
+    // stands on: its foot at the Tumbo's height. Its foot is its origin, at
+    // the bottom of its frame, or the lowest point of its body when that is
+    // lower: one that rests a little tilted on a flat thing (a sleeping bag)
+    // has its origin a few centimetres up while its frame's edge stands on
+    // the ground beside the Tumbo.
     TrampolineShape shape;
     const bool level = g_world->GetShape(m_trampoline, &shape) && shape.up.y >= kClimbUprightY;
-    if (std::fabs(g_world->GetRootPosition().y - m_lastTrampolinePosition.y) <= kMaxMove && level &&
-        !m_trampolineMoved) {
+    const float foot = std::min(m_lastTrampolinePosition.y, shape.centre.y - shape.halfExtents.y);
+    if (level && std::fabs(root.y - foot) <= kMaxMove && !m_trampolineMoved) {
         m_state = kClimbOn;
         m_startWait.Reset();
     }

@@ -610,6 +610,49 @@ TEST(TrampolineApproach, AWalkEndedShortOfTheSideClimbsOnWhenSettledAndStopsOthe
     }
 }
 
+// At the side, the climb starts when the trampoline stands level on the
+// Tumbo's ground: a trampoline resting tilted 2 degrees over a sleeping bag
+// (its origin 3 cm up, its frame's edge on the ground) is climbed; one
+// standing on a 10 cm step, or tilted 5 degrees, is not.
+TEST(TrampolineApproach, TheClimbStartsOnATrampolineStandingLevelOnTheTumbosGround)
+{
+    struct Stand {
+        const char* name;
+        float origin;  // m, the trampoline's origin over the Tumbo's ground
+        float foot;    // m, its body's lowest point over it
+        float degrees; // its tilt
+        bool climbs;
+    };
+    const Stand cases[] = {
+        {"on the ground", 0.0f, 0.0f, 0.0f, true},
+        {"tilted over a sleeping bag", 0.032f, 0.0f, 2.0f, true},
+        {"on a step", 0.1f, 0.1f, 0.0f, false},
+        {"tilted too far", 0.0f, 0.0f, 5.0f, false},
+    };
+    for (const Stand& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        const float a = c.degrees * 3.1415927f / 180.0f;
+        f.bed.position.y = c.origin;
+        f.bed.shape.halfExtents = {0.9f, 0.25f, 0.9f, 0.0f};
+        f.bed.shape.centre = {0.0f, c.foot + 0.25f, 0.0f, 1.0f};
+        f.bed.shape.up = {0.0f, std::cos(a), std::sin(a), 0.0f};
+        f.world.position = {3.0f, 0.0f, 0.0f, 1.0f};
+        f.Activate();
+        f.Step();
+        // At the side, on the ground, facing the bed.
+        f.world.position = {1.2f, 0.0f, 0.0f, 1.0f};
+        f.world.forward = {-1.0f, 0.0f, 0.0f, 0.0f};
+        f.world.navigatorState = 2;
+        f.Step();
+        if (c.climbs) {
+            EXPECT_EQ(f.T().GetState(), Routine_Trampoline::kClimbOn);
+        } else {
+            EXPECT_TRUE(f.T().IsStopRequested());
+        }
+    }
+}
+
 TEST(TrampolineApproach, AStopWhileWalkingEndsQuietlyAndNoGetOnMeansNoWalk)
 {
     {
