@@ -64,6 +64,7 @@ bool g_busy = false;
 bool g_initialised = false;
 bool g_shutDown = false;
 std::optional<DeviceFacts> g_factsOverride;
+void (*g_overlayAdvance)() = nullptr;
 void (*g_overlay)() = nullptr;
 
 DeviceFacts Facts()
@@ -257,8 +258,9 @@ void MakeRunRepeatable(int32_t seed)
     SocialData::SetTrustedClock({.getServerTime = NoServerTime, .getTime = ShellWallSeconds});
 }
 
-void SetDebugOverlay(void (*draw)())
+void SetDebugOverlay(void (*advance)(), void (*draw)())
 {
+    g_overlayAdvance = advance;
     g_overlay = draw;
 }
 
@@ -346,6 +348,8 @@ void FrameCallback()
 {
     RunFrame();
     RenderFrameUI();
+    if (g_overlayAdvance)
+        g_overlayAdvance();
     if (g_overlay)
         g_overlay();
 }
@@ -409,6 +413,7 @@ void Reset()
     g_initialised = false;
     g_shutDown = false;
     g_factsOverride.reset();
+    g_overlayAdvance = nullptr;
     g_overlay = nullptr;
     GameParticles::Shutdown();
     if (Tav3d::GetShaderBackend())

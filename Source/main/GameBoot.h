@@ -57,9 +57,11 @@ struct DeviceFacts {
 // Null: the device's own facts.
 void SetDeviceFactsOverride(const DeviceFacts* facts);
 
-// Called at the end of every frame, over the UI (the program's debug view:
-// its log of gestures, its optional overlay). Null removes it.
-void SetDebugOverlay(void (*draw)());
+// The program's debug view (its log of gestures, its optional overlay):
+// `advance` at the end of every frame, whether its picture is drawn or not
+// (its clock and frame count), then `draw` over the UI where the frame is
+// drawn. Null removes either.
+void SetDebugOverlay(void (*advance)(), void (*draw)());
 
 // A repeatable run, asked for before the launch: the game's chance clock
 // reads `seed` (0 to 59) for its seconds; the loading screen waits
