@@ -354,6 +354,32 @@ void FrameCallback()
         g_overlay();
 }
 
+int32_t UpdateCallback()
+{
+    MainGameState::SetDrawingOptional(true);
+    RunFrame();
+    MainGameState::SetDrawingOptional(false);
+    if (g_overlayAdvance)
+        g_overlayAdvance();
+    if (MainGameState::LeftPictureUndrawn())
+        return 0;
+    RenderFrameUI();
+    if (g_overlay)
+        g_overlay();
+    return 1;
+}
+
+void DrawCallback()
+{
+    // Only the main game leaves a picture undrawn; every other state's frame
+    // drew its own.
+    if (MainGameState::LeftPictureUndrawn())
+        MainGameState::Draw();
+    RenderFrameUI();
+    if (g_overlay)
+        g_overlay();
+}
+
 void ShutdownCallback()
 {
     if (!g_initialised || g_shutDown)
@@ -405,6 +431,7 @@ void Reset()
     GameManager::Reset();
     GameWorldSpec::Deinitialise();
     FrameTiming::Reset();
+    MainGameState::SetDrawingOptional(false);
     for (int32_t event : {kTavAppEventEnteredBackground, kTavAppEventEnteringForeground, kTavAppEventBecameActive})
         TavAppCallback::Remove(event, GameManager::OnAppEvent);
     TavAppCallback::Remove(kTavAppEventDataCheckFailed, OnDataCheckFailed);
@@ -430,6 +457,8 @@ uint32_t* FillApplicationDescription(TavAppStartUp* record)
     record->initCallback = GameBoot::InitCallback;
     record->shutdownCallback = GameBoot::ShutdownCallback;
     record->frameCallback = GameBoot::FrameCallback;
+    record->updateCallback = GameBoot::UpdateCallback;
+    record->drawCallback = GameBoot::DrawCallback;
     record->busyQuery = GameBoot::IsBusyCallback;
     record->SetApplicationName("BumbloTumbo");
     record->maximumUpdateRate = 60;
