@@ -341,13 +341,18 @@ void Draw()
     DrawFrameTime();
 }
 
-// Called by the game at the end of each frame; the game's frame has already
-// run the engine's system and input updates and drawn the frame.
+// Called by the game at the end of each frame, drawn or not; the game's
+// frame has already run the engine's system and input updates.
 void Frame()
 {
     RegisterGestures();
     g_elapsed += TavTimer::GetFrameTime();
     ++g_frames;
+}
+
+// Called by the game over the frame it drew.
+void DrawFrame()
+{
     Draw();
     if (g_printFirstFrame && g_frames == 1)
         PrintFirstFrame();
@@ -517,7 +522,7 @@ void Install()
         TavAppCallback::Add(event, OnLifeCycleEvent, 1);
     }
     InstallNavigationView();
-    GameBoot::SetDebugOverlay(Frame);
+    GameBoot::SetDebugOverlay(Frame, DrawFrame);
 }
 
 } // namespace debugoverlay

@@ -68,6 +68,8 @@ struct BootedCourtyard {
         settings.pixelHeight = 640;
         settings.shadowMapSide = 0;
         settings.seed = 1;
+        // The frame measured is the program's, its drawing included.
+        settings.drawEveryRefresh = true;
         return settings;
     }()};
     bool ready = false;

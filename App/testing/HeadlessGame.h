@@ -30,6 +30,7 @@
 #include "MainGameTouchScript.h"
 #include "ProfileManager.h"
 #include "DebugOverlay.h"
+#include "GLContext.h"
 #include "TavAppDelegate.h"
 #include "TavAppStartUp.h"
 #include "TavDevice.h"
@@ -37,10 +38,12 @@
 #include "TavInput.h"
 #include "TavPerf.h"
 #include "TavRandom.h"
+#include "TavViewController.h"
 #include "TempDir.h"
 #include "TouchScript.h"
 #include "Tutorial/Onboarding.h"
 #include "Tutorial/TutorialManager.h"
+#include "Window.h"
 #include "UserDefaults.h"
 #include "UserProfile.h"
 #include "Shadow/RenderShadow.h"
@@ -81,6 +84,21 @@ inline float HandAboveShoulder(const Tumbo& tumbo, int hand)
     const Tumbo::TrackerIndex tracker =
         hand == 0 ? Tumbo::kTrackerLeftHandAttachment : Tumbo::kTrackerRightHandAttachment;
     return tumbo.GetJointTracker(tracker).GetPosition().y - shoulder.y;
+}
+
+// The screen's pixels as the running game shows them now. A test's
+// refreshes leave the world's picture undrawn where nobody reads it
+// (HeadlessGameSettings::drawEveryRefresh): the last frame is drawn first
+// when it was. False when the drawable cannot be read.
+inline bool ReadPicture(platform::gl::PixelImage& out)
+{
+    platform::shell::Application* app = platform::shell::Application::Shared();
+    platform::shell::Window* window = app ? app->KeyWindow() : nullptr;
+    auto* controller = window ? dynamic_cast<TavViewController*>(window->RootViewController()) : nullptr;
+    if (controller)
+        controller->DrawPicture();
+    platform::gl::Context* context = platform::gl::Context::Current();
+    return context && context->ReadDrawablePixels(out);
 }
 
 inline void ResetHeadlessGameGlobals()
@@ -168,6 +186,14 @@ struct HeadlessGameSettings
     // refreshes Run makes. Null: Run's refreshes follow one another at once.
     platform::shell::Clock* pace = nullptr;
     uint64_t runFrames = 60;
+    // True: every refresh draws and presents its picture, as on a display (a
+    // test or bench that measures the drawing's own work). False: the world's
+    // picture of a refresh is drawn only where the game needs it or a test
+    // reads it (ReadPicture draws the last frame first); everything else the
+    // frame does, the render update and the UI's advance included, runs every
+    // refresh either way. The software rasteriser spends most of a test's
+    // time on pictures nobody reads.
+    bool drawEveryRefresh = false;
 };
 
 // The data folder the program saved at the end of a scripted run through the
@@ -361,6 +387,7 @@ public:
         config.scale = m_settings.scale;
         config.pace = m_settings.pace;
         config.frames = m_settings.runFrames;
+        config.refreshesShown = m_settings.drawEveryRefresh;
         m_driver.emplace(config);
         m_delegate.emplace();
         m_app.emplace(*m_driver, *m_delegate);

@@ -447,7 +447,7 @@ TEST(AnimalGameTest, TheChickenWearsItsHatWhileTheTumboWearsTheWinterSuit)
     const auto frame = [&run] {
         run.game.Driver().Step(1);
         platform::gl::PixelImage image;
-        EXPECT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        EXPECT_TRUE(tavtest::ReadPicture(image));
         return image;
     };
     frame();

@@ -58,7 +58,7 @@ float Speed()
 platform::gl::PixelImage Shot(const char* name)
 {
     platform::gl::PixelImage image;
-    EXPECT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+    EXPECT_TRUE(tavtest::ReadPicture(image));
     if (const char* folder = std::getenv("TUMBO_CAMERA_PNG_DIR")) {
         std::string error;
         WritePng(std::string(folder) + "/" + name + ".png", image, error);

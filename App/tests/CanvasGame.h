@@ -139,7 +139,7 @@ public:
     {
         EXPECT_EQ(m_game.Settings().scale, 1.0f) << "a test that reads pixels draws its screen at a pixel a point";
         platform::gl::PixelImage image;
-        EXPECT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        EXPECT_TRUE(ReadPicture(image));
         const uint32_t abgr = image.PixelAt(x, y);
         return ((abgr & 0xFF) << 16) | (abgr & 0xFF00) | ((abgr >> 16) & 0xFF);
     }

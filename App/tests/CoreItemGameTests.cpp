@@ -221,7 +221,7 @@ TEST(CoreItemGameTest, TheStandingCoreItemsAreDrawnLitInTheirOwnColours)
             particle.active = 0;
     game.Driver().Step(2);
     platform::gl::PixelImage image;
-    ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+    ASSERT_TRUE(tavtest::ReadPicture(image));
     ASSERT_EQ(image.width, kWidth);
 
     // Each model's colour as its file gives it: the chest's plum red, the
@@ -434,7 +434,7 @@ TEST(CoreItemGameTest, ThePosterThePolaroidAndTheDoorHangOnTheBackWallInAReturni
             particle.active = 0;
     game.Driver().Step(2);
     platform::gl::PixelImage image;
-    ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+    ASSERT_TRUE(tavtest::ReadPicture(image));
 
     // Each in its model's colours, lit: the poster's paper beside its
     // column of belts and its green belt, the polaroid's picture, the door's

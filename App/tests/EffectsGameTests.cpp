@@ -70,13 +70,13 @@ TEST(EffectsGameTest, LeavesAreDrawnWhereTheyFallAndTheLogKeepsItsTint)
     GameFlags::SetWorldPaused(true);
     driver.Step(2);
     platform::gl::PixelImage with;
-    ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(with));
+    ASSERT_TRUE(tavtest::ReadPicture(with));
     std::vector<FallingParticle> shown = leaves->GetParticles();
     for (FallingParticle& particle : leaves->GetParticles())
         particle.active = 0;
     driver.Step(2);
     platform::gl::PixelImage without;
-    ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(without));
+    ASSERT_TRUE(tavtest::ReadPicture(without));
 
     GameRenderCamera camera;
     ASSERT_TRUE(GameRenderWiring::DefaultView(with.width, with.height, camera));
@@ -128,7 +128,7 @@ TEST(EffectsGameTest, LeavesAreDrawnWhereTheyFallAndTheLogKeepsItsTint)
         c = 1.0f;
     driver.Step(2);
     platform::gl::PixelImage plain;
-    ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(plain));
+    ASSERT_TRUE(tavtest::ReadPicture(plain));
     const uint32_t untinted = plain.PixelAt(lx, ly);
     // The strongest channel of the tint gains against the others.
     int strongest = 0;
@@ -180,11 +180,11 @@ TEST(EffectsGameTest, AnEngineParticleEffectIsDrawnWhereTheWorldsCameraSeesIt)
     ASSERT_GT(puff->GetEmitter(0)->liveCount, 0);
     driver.Step(2);
     platform::gl::PixelImage with;
-    ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(with));
+    ASSERT_TRUE(tavtest::ReadPicture(with));
     GameRenderParticle::Release(puff);
     driver.Step(2);
     platform::gl::PixelImage without;
-    ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(without));
+    ASSERT_TRUE(tavtest::ReadPicture(without));
     // What shows is the colour (the frame is opaque): the cloud, two metres
     // from the eye, spreads its puffs around the point, thin at its middle.
     const auto changed = [&](int x, int y) { return ((with.PixelAt(x, y) ^ without.PixelAt(x, y)) & 0xFFFFFFu) != 0; };

@@ -55,7 +55,8 @@ struct Allocations {
 
 TEST(GameFrameAllocationTest, AWarmWorldFrameAllocatesNothing)
 {
-    tavtest::HeadlessGame game;
+    // The drawing's allocations count too: every refresh is drawn.
+    tavtest::HeadlessGame game(tavtest::HeadlessGameSettings{.drawEveryRefresh = true});
     {
         game.Launch();
         platform::shell::HeadlessDriver& driver = game.Driver();
@@ -138,6 +139,7 @@ TEST(GameFrameAllocationTest, AWarmCourtyardAllocatesNothingOfOurs)
     {
         tavtest::HeadlessGameSettings settings;
         settings.seed = 1;
+        settings.drawEveryRefresh = true;
         tavtest::HeadlessGame game(settings);
         game.Launch();
         platform::shell::HeadlessDriver& driver = game.Driver();

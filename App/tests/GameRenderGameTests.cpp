@@ -195,7 +195,7 @@ TEST(GameRenderGameTest, TheCratesRestOnWhatIsUnderThemAndAreDrawnWhereTheirBodi
             driver.Step(2);
         }
         platform::gl::PixelImage image;
-        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        ASSERT_TRUE(tavtest::ReadPicture(image));
         GameRenderCamera camera;
         ASSERT_TRUE(GameRenderWiring::DefaultView(image.width, image.height, camera));
         for (const auto& centre : centres) {
@@ -278,11 +278,11 @@ TEST(TumboSuitGameTest, TheTumboIsDrawnInItsSuitWhereItStands)
     GameFlags::SetWorldPaused(true);
     driver.Step(2);
     platform::gl::PixelImage dressed;
-    ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(dressed));
+    ASSERT_TRUE(tavtest::ReadPicture(dressed));
     tumbo->visible = 0;
     driver.Step(3);
     platform::gl::PixelImage bare;
-    ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(bare));
+    ASSERT_TRUE(tavtest::ReadPicture(bare));
     tumbo->visible = 1;
 
     GameRenderCamera camera;
@@ -429,7 +429,7 @@ TEST(GameShadowGameTest, TheTumboAndTheCratesShadeTheGroundOnTheSideAwayFromTheL
     // Everything casts: the Tumbo into map 0, the crates in front of the
     // camera into map 1.
     platform::gl::PixelImage shaded;
-    ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(shaded));
+    ASSERT_TRUE(tavtest::ReadPicture(shaded));
     EXPECT_EQ(tumbo->shadowMapIndex, 0);
     for (GameRenderObject* renderer : crateRenderers)
         EXPECT_EQ(renderer->shadowMapIndex, 1);
@@ -442,7 +442,7 @@ TEST(GameShadowGameTest, TheTumboAndTheCratesShadeTheGroundOnTheSideAwayFromTheL
         renderer->castsShadow = 0;
     driver.Step(3);
     platform::gl::PixelImage plain;
-    ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(plain));
+    ASSERT_TRUE(tavtest::ReadPicture(plain));
     for (GameRenderObject* renderer : crateRenderers)
         EXPECT_EQ(renderer->shadowMapIndex, -1);
     tumbo->visible = 1;

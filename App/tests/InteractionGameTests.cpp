@@ -441,7 +441,7 @@ TEST_F(InteractionGameTest, AHandHeldAndFlickedUpIsLiftedAndThrownASlowLiftIsDro
     EXPECT_GT(LimbEnd(1).y, 1.2f);
     if (const char* folder = std::getenv("TUMBO_INTERACTION_PNG_DIR")) {
         platform::gl::PixelImage image;
-        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        ASSERT_TRUE(tavtest::ReadPicture(image));
         std::string error;
         WritePng(std::string(folder) + "/held.png", image, error);
     }

@@ -44,7 +44,7 @@ public:
     void Shot(const char* name)
     {
         platform::gl::PixelImage image;
-        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        ASSERT_TRUE(tavtest::ReadPicture(image));
         if (const char* folder = std::getenv("TUMBO_INVENTORY_PNG_DIR")) {
             std::string error;
             WritePng(std::string(folder) + "/" + name + ".png", image, error);

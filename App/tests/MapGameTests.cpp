@@ -193,7 +193,7 @@ std::string Describe(const Colour& c)
 bool LookAt(MapGame& game, PlaceLook* look)
 {
     platform::gl::PixelImage image;
-    if (!platform::gl::Context::Current()->ReadDrawablePixels(image))
+    if (!tavtest::ReadPicture(image))
         return false;
     const auto patch = [&](const QMP::Vector3& p, Colour* out) {
         platform::shell::Point at;

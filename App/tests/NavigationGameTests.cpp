@@ -218,7 +218,7 @@ namespace {
 int CountPixels(const float colour[4])
 {
     platform::gl::PixelImage image;
-    if (!platform::gl::Context::Current()->ReadDrawablePixels(image))
+    if (!tavtest::ReadPicture(image))
         return -1;
     const int r = static_cast<int>(colour[0] * 255.0f);
     const int g = static_cast<int>(colour[1] * 255.0f);
@@ -249,7 +249,8 @@ void ToggleNavigationLines()
 // hides them.
 TEST(NavigationGameTest, TheNavigationMeshAndThePathAreDrawnAsLinesWhenShown)
 {
-    tavtest::HeadlessGame game({.chanceSecond = 1});
+    // The line counts are the last drawn frame's: every refresh is drawn.
+    tavtest::HeadlessGame game({.chanceSecond = 1, .drawEveryRefresh = true});
     ASSERT_TRUE(StartCourtyard(game));
     platform::shell::HeadlessDriver& driver = game.Driver();
     EXPECT_FALSE(debugoverlay::IsNavigationShown());

@@ -230,7 +230,7 @@ TEST(ProgramTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         EXPECT_EQ(driver.Clock().SleepCount(), sleeps + 2);
 
         platform::gl::PixelImage image;
-        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        ASSERT_TRUE(tavtest::ReadPicture(image));
         ASSERT_EQ(image.width, 96);
         ASSERT_EQ(image.height, 64);
         // The courtyard drawn by the render manager from the level's default
@@ -266,7 +266,7 @@ TEST(ProgramTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         // A finger at the middle of the screen: a white square there.
         driver.TouchBegan(1, {48.0f, 32.0f});
         driver.Step(2);
-        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        ASSERT_TRUE(tavtest::ReadPicture(image));
         EXPECT_EQ(image.PixelAt(48, 32), 0xFFFFFFFFu);
         EXPECT_TRUE(IsSky(image.PixelAt(0, 12))) << std::hex << image.PixelAt(0, 12);
 
@@ -276,13 +276,13 @@ TEST(ProgramTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         driver.TouchEnded(1);
         driver.Step(2);
         EXPECT_EQ(debugoverlay::LastGesture(), debugoverlay::GestureKind::Tap);
-        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        ASSERT_TRUE(tavtest::ReadPicture(image));
         EXPECT_EQ(image.PixelAt(48, 0), 0xFF0000FFu) << std::hex << image.PixelAt(48, 0);
         EXPECT_TRUE(IsPaving(image.PixelAt(48, 63))) << std::hex << image.PixelAt(48, 63);
 
         // The band goes once the gesture is old.
         driver.Step(60);
-        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        ASSERT_TRUE(tavtest::ReadPicture(image));
         EXPECT_NE(image.PixelAt(48, 0), 0xFF0000FFu);
 
         // The frame time ("33.3 ms" at 30 frames per second) is white text in
@@ -348,7 +348,7 @@ TEST(ProgramTest, AFingerDraggedOverTheGameBecomesACameraInteractionAndTheOverla
         driver.Step(2);
         platform::gl::PixelImage image;
         const auto pixel = [&](int x, int y) {
-            EXPECT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+            EXPECT_TRUE(tavtest::ReadPicture(image));
             return image.PixelAt(x, y);
         };
         constexpr uint32_t kWhite = 0xFFFFFFFFu, kYellow = 0xFF00FFFFu, kCyan = 0xFFFFFF00u;
@@ -486,7 +486,7 @@ TEST(ProgramTest, TheHudsButtonsTakeTheTapAwayFromTheGameAndTheFullScreenCoinSho
         driver.Step(4);
         ASSERT_TRUE(stepUntil("_root.scr_coinshop", true));
         driver.Step(4);
-        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        ASSERT_TRUE(tavtest::ReadPicture(image));
         EXPECT_TRUE(IsBackdropBlue(image.PixelAt(30, 150))) << std::hex << image.PixelAt(30, 150);
         EXPECT_TRUE(IsBackdropBlue(image.PixelAt(370, 250))) << std::hex << image.PixelAt(370, 250);
 
@@ -508,7 +508,7 @@ TEST(ProgramTest, TheHudsButtonsTakeTheTapAwayFromTheGameAndTheFullScreenCoinSho
         tap(6, 162.0f + 640.0f + 25.0f, 64.0f + 10.0f + 25.0f);
         driver.Step(4);
         EXPECT_TRUE(stepUntil("_root.scr_coinshop", false));
-        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        ASSERT_TRUE(tavtest::ReadPicture(image));
         EXPECT_FALSE(IsBackdropBlue(image.PixelAt(30, 150))) << std::hex << image.PixelAt(30, 150);
         EXPECT_FALSE(IsBackdropBlue(image.PixelAt(370, 250))) << std::hex << image.PixelAt(370, 250);
         // The ambience faded out under the full-screen shop and comes back

@@ -67,7 +67,7 @@ bool StepUntil(platform::shell::HeadlessDriver& driver, int32_t state, int frame
 platform::gl::PixelImage Read(const char* name)
 {
     platform::gl::PixelImage image;
-    EXPECT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+    EXPECT_TRUE(tavtest::ReadPicture(image));
     // A look at the frame when asked for (TUMBO_SCENE_PNG_DIR=folder).
     if (const char* folder = std::getenv("TUMBO_SCENE_PNG_DIR")) {
         std::string error;

@@ -178,7 +178,7 @@ public:
             return;
         platform::gl::PixelImage image;
         std::string error;
-        if (platform::gl::Context::Current()->ReadDrawablePixels(image))
+        if (tavtest::ReadPicture(image))
             WritePng(std::string(folder) + "/" + name + ".png", image, error);
     }
 

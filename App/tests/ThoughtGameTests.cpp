@@ -77,7 +77,7 @@ TEST(ThoughtGameTest, TheDebugCommandShowsAThoughtAndItsPictureIsDrawnBesideTheH
     GameFlags::SetWorldPaused(true);
     driver.Step(2);
     platform::gl::PixelImage early;
-    ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(early));
+    ASSERT_TRUE(tavtest::ReadPicture(early));
     float left = 0.0f, top = 0.0f, size = 0.0f;
     ASSERT_TRUE(BubbleSquare(*tumbo, &left, &top, &size));
     ASSERT_GT(size, 40.0f);
@@ -97,7 +97,7 @@ TEST(ThoughtGameTest, TheDebugCommandShowsAThoughtAndItsPictureIsDrawnBesideTheH
     GameFlags::SetWorldPaused(true);
     driver.Step(2);
     platform::gl::PixelImage shown;
-    ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(shown));
+    ASSERT_TRUE(tavtest::ReadPicture(shown));
     ASSERT_TRUE(BubbleSquare(*tumbo, &left, &top, &size));
     ASSERT_GE(left, 0.0f);
     ASSERT_GE(top, 0.0f);

@@ -103,7 +103,7 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
     // blue and pink (the three kinds the command ties).
     Frames(game.Driver(), 1);
     platform::gl::PixelImage image;
-    ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+    ASSERT_TRUE(tavtest::ReadPicture(image));
     // Where each balloon's sphere is drawn: its middle, 0.15 m above the knot.
     struct Drawn {
         int x, y, colour;
@@ -336,7 +336,7 @@ TEST(ToyGameTest, ABalloonBlownUpAtATapGrowsFromItsKnotInItsColour)
     platform::gl::PixelImage image;
     for (int frame = 0; frame < 40 && !balloon->IsActive(); ++frame) {
         Frames(game.Driver(), 1);
-        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        ASSERT_TRUE(tavtest::ReadPicture(image));
         Vector4 base, high;
         ASSERT_TRUE(CameraUtilities::WorldToScreenPixels(camera, Vector4(knot.x, knot.y, knot.z, 1.0f),
                                                          static_cast<float>(image.width),
@@ -460,7 +460,7 @@ TEST(ToyGameTest, AnAwningThrowsBackABallDroppedOnIt)
     // it, beside the near whites (a white canvas in the same light is white
     // in all three).
     platform::gl::PixelImage image;
-    ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+    ASSERT_TRUE(tavtest::ReadPicture(image));
     Vector4 middle;
     ASSERT_TRUE(CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera,
                                                      Vector4(base.x, 1.54f, base.z, 1.0f),

@@ -108,7 +108,7 @@ TEST(TrainingItemGameTest, TheCourtyardsTrainingItemsBounceAndSwing)
     ASSERT_TRUE(bag->GetChainCurve(upper, middle, lower));
     float strip[3][4];
     float colour[4];
-    ASSERT_TRUE(chain->StepChain(strip[0], strip[1], strip[2], colour));
+    ASSERT_TRUE(chain->GetChainStrip(strip[0], strip[1], strip[2], colour));
     for (int i = 0; i < 3; ++i) {
         const pp::Vec3& expected = i == 0 ? upper : i == 1 ? middle : lower;
         EXPECT_FLOAT_EQ(strip[i][0], expected.x) << i;

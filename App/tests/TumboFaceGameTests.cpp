@@ -152,7 +152,7 @@ protected:
     platform::gl::PixelImage Frame(const char* name)
     {
         platform::gl::PixelImage image;
-        EXPECT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        EXPECT_TRUE(tavtest::ReadPicture(image));
         if (const char* folder = std::getenv("TUMBO_FACE_PNG_DIR")) {
             std::string error;
             WritePng(std::string(folder) + "/" + name + ".png", image, error);

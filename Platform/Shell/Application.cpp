@@ -137,9 +137,13 @@ void Application::RegisterDeviceToken(std::span<const uint8_t> token)
     m_delegate.DidRegisterForRemoteNotifications(*this, token);
 }
 
-void Application::DisplayRefresh()
+void Application::DisplayRefresh(bool shown)
 {
     ++m_refreshes;
+    // A refresh made from a link's target is its own; the outer one's
+    // comes back after it.
+    const bool outerShown = m_refreshShown;
+    m_refreshShown = shown;
     if (g_refreshListener)
         g_refreshListener->WillRefresh(*this);
     double now = CurrentClock().UptimeSeconds();
@@ -156,6 +160,7 @@ void Application::DisplayRefresh()
             link->OnRefresh(now);
     }
     m_refreshing.resize(base);
+    m_refreshShown = outerShown;
     // The closures queued for the main thread, after the frame.
     MainQueue::RunPending();
 }

@@ -85,8 +85,12 @@ public:
     void RegisterDeviceToken(std::span<const uint8_t> token);
 
     // One refresh of the display: the refresh listener is told, then every
-    // running display link counts it.
-    void DisplayRefresh();
+    // running display link counts it. `shown` false: nobody sees this
+    // refresh's picture (a display-less driver whose picture is not read),
+    // so what a link's target draws only for the eye may be left undrawn.
+    void DisplayRefresh(bool shown = true);
+    // Whether the refresh being made is seen (true outside a refresh).
+    bool RefreshShown() const { return m_refreshShown; }
     // One listener at most for the process, whichever application runs (a
     // program sets it before the shell makes its application); null removes
     // it. The caller keeps it alive while it is set.
@@ -130,6 +134,7 @@ private:
     Window* m_keyWindow = nullptr;
     int m_badge = 0;
     uint64_t m_refreshes = 0;
+    bool m_refreshShown = true;
     bool m_quit = false;
     int m_exitStatus = 0;
     std::vector<DisplayLink*> m_links;

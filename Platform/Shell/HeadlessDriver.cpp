@@ -33,7 +33,7 @@ void HeadlessDriver::Step(int count)
         uint64_t after = m_stepIndex * 1'000'000ull / rate;
         m_clock.Advance(after - before);
         if (Application* app = Application::Shared())
-            app->DisplayRefresh();
+            app->DisplayRefresh(m_config.refreshesShown);
     }
 }
 

@@ -36,6 +36,11 @@ struct HeadlessConfig
     // refreshes as on a display. Null: refreshes follow one another at once.
     // Step never waits.
     Clock* pace = nullptr;
+    // False: the refreshes are not seen (Application::DisplayRefresh), so the
+    // program may leave a picture nobody reads undrawn; whoever reads the
+    // drawable has the program draw it first. True: every refresh is seen,
+    // as on a display.
+    bool refreshesShown = true;
 };
 
 class HeadlessDriver final : public Driver

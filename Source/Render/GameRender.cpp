@@ -177,8 +177,9 @@ void ApplyLighting()
     Tav3dLighting::MarkChanged();
 }
 
-// The camera of the world pass, for the bound target; false without one.
-bool ApplyCamera(TavRenderTarget* target)
+// The world's camera for a draw into the target (null: the screen), from the
+// game's camera; false without one.
+bool PlaceCamera(TavRenderTarget* target)
 {
     GameRenderCamera view;
     if (!g_state.hooks || !g_state.hooks->GetCamera(view))
@@ -194,6 +195,15 @@ bool ApplyCamera(TavRenderTarget* target)
     g_state.camera.SetFromMatrixPair(frame, projection, frame, projection);
     g_state.cameraFrame = frame;
     g_state.fieldOfView = view.fieldOfView;
+    return true;
+}
+
+// The camera of the world pass, for the bound target, handed to the
+// shaders and the instances; false without one.
+bool ApplyCamera(TavRenderTarget* target)
+{
+    if (!PlaceCamera(target))
+        return false;
     if (Tav3dShaderBackend* backend = Tav3d::GetShaderBackend())
         if (TavShaderParameter* parameter = backend->FindParameter(nullptr, "g_matTransposeView"))
             backend->SetParameter(parameter, &g_state.camera.sets[0].view.rows[0][0], 16, 0);
@@ -679,6 +689,23 @@ const Tav3dCamera& GameRender::GetWorldCamera()
 bool GameRender::WasFrameRendered()
 {
     return g_state.frameRendered;
+}
+
+void GameRender::PlaceCameraUndrawn()
+{
+    const int32_t state = GameState();
+    if ((state == 2 || state == 3) && g_state.sceneRender)
+        return;
+    if (g_state.hooks && g_state.hooks->IsFullScreenUI())
+        return;
+    if (Tav3d::GetShaderBackend())
+        PlaceCamera(nullptr);
+}
+
+bool GameRender::NeedsPicture()
+{
+    return !g_state.frameRendered ||
+           (g_state.capturePending && g_state.captureCountdown <= 0.0f && g_state.captureShots >= 1);
 }
 
 int32_t GameRender::GetLastPhotoNumber()

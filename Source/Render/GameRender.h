@@ -153,6 +153,14 @@ int32_t GetCaptureShots();
 float GetCaptureCountdown();
 float GetCaptureDelay();
 bool WasFrameRendered();
+// Whether the next Render does more than draw for the eye: no frame has been
+// drawn since Initialise (what waits for a first drawn frame), or a photo is
+// due to be taken from the world's drawing.
+bool NeedsPicture();
+// For a frame whose picture is left undrawn: the world's camera placed as
+// Render would have placed it (GetWorldCamera, which what reads the world as
+// last shown goes by), without drawing.
+void PlaceCameraUndrawn();
 // The camera the world was last drawn with (its view and projection).
 const Tav3dCamera& GetWorldCamera();
 int32_t GetLastPhotoNumber();

@@ -761,6 +761,13 @@ DynamicObject* GameBalloonWiring::PlaceAwning()
     return DynamicObject::CreateFromSpecification(kAwningSpec, at, nullptr);
 }
 
+void GameBalloonWiring::UpdateStrings()
+{
+    for (Balloon* b = Balloon::GetFirst(); b; b = b->GetNext())
+        if (b->IsActive() && !b->IsDestroyed())
+            b->SetStringEnd(BalloonShape::AdvanceStringEnd(*b, b->GetStringEnd()));
+}
+
 void GameBalloonWiring::DrawStrings()
 {
     static constexpr float kColour[4] = {0.85f, 0.85f, 0.85f, 0.65f};
@@ -771,7 +778,7 @@ void GameBalloonWiring::DrawStrings()
         pp::Vec3 p0;
         pp::Vec3 p1;
         pp::Vec3 p2;
-        BalloonShape::ComputeStringPoints(*b, &b->StringEnd(), &p0, &p1, &p2);
+        BalloonShape::ComputeStringPoints(*b, b->GetStringEnd(), &p0, &p1, &p2);
         const float a[4] = {p0.x, p0.y, p0.z, 0.0f};
         const float m[4] = {p1.x, p1.y, p1.z, 0.0f};
         const float c[4] = {p2.x, p2.y, p2.z, 0.0f};

@@ -37,6 +37,9 @@ void NotifyObjectRemoved(Worlds& worlds, DynamicObject* object);
 // A crate beside the character with three full balloons tied to its top;
 // the number tied.
 int32_t CarryCrate();
+// A frame of every flying balloon's string: its end follows the holder or
+// the knot (the render update; the drawing only reads it).
+void UpdateStrings();
 // Every flying balloon's string, as a strip from the balloon to its holder
 // (or hanging free); none while a balloon is still being inflated.
 void DrawStrings();

@@ -64,6 +64,7 @@ bool g_busy = false;
 bool g_initialised = false;
 bool g_shutDown = false;
 std::optional<DeviceFacts> g_factsOverride;
+void (*g_overlayAdvance)() = nullptr;
 void (*g_overlay)() = nullptr;
 
 DeviceFacts Facts()
@@ -257,8 +258,9 @@ void MakeRunRepeatable(int32_t seed)
     SocialData::SetTrustedClock({.getServerTime = NoServerTime, .getTime = ShellWallSeconds});
 }
 
-void SetDebugOverlay(void (*draw)())
+void SetDebugOverlay(void (*advance)(), void (*draw)())
 {
+    g_overlayAdvance = advance;
     g_overlay = draw;
 }
 
@@ -346,6 +348,34 @@ void FrameCallback()
 {
     RunFrame();
     RenderFrameUI();
+    if (g_overlayAdvance)
+        g_overlayAdvance();
+    if (g_overlay)
+        g_overlay();
+}
+
+int32_t UpdateCallback()
+{
+    MainGameState::SetDrawingOptional(true);
+    RunFrame();
+    MainGameState::SetDrawingOptional(false);
+    if (g_overlayAdvance)
+        g_overlayAdvance();
+    if (MainGameState::LeftPictureUndrawn())
+        return 0;
+    RenderFrameUI();
+    if (g_overlay)
+        g_overlay();
+    return 1;
+}
+
+void DrawCallback()
+{
+    // Only the main game leaves a picture undrawn; every other state's frame
+    // drew its own.
+    if (MainGameState::LeftPictureUndrawn())
+        MainGameState::Draw();
+    RenderFrameUI();
     if (g_overlay)
         g_overlay();
 }
@@ -401,6 +431,7 @@ void Reset()
     GameManager::Reset();
     GameWorldSpec::Deinitialise();
     FrameTiming::Reset();
+    MainGameState::SetDrawingOptional(false);
     for (int32_t event : {kTavAppEventEnteredBackground, kTavAppEventEnteringForeground, kTavAppEventBecameActive})
         TavAppCallback::Remove(event, GameManager::OnAppEvent);
     TavAppCallback::Remove(kTavAppEventDataCheckFailed, OnDataCheckFailed);
@@ -409,6 +440,7 @@ void Reset()
     g_initialised = false;
     g_shutDown = false;
     g_factsOverride.reset();
+    g_overlayAdvance = nullptr;
     g_overlay = nullptr;
     GameParticles::Shutdown();
     if (Tav3d::GetShaderBackend())
@@ -425,6 +457,8 @@ uint32_t* FillApplicationDescription(TavAppStartUp* record)
     record->initCallback = GameBoot::InitCallback;
     record->shutdownCallback = GameBoot::ShutdownCallback;
     record->frameCallback = GameBoot::FrameCallback;
+    record->updateCallback = GameBoot::UpdateCallback;
+    record->drawCallback = GameBoot::DrawCallback;
     record->busyQuery = GameBoot::IsBusyCallback;
     record->SetApplicationName("BumbloTumbo");
     record->maximumUpdateRate = 60;

@@ -31,6 +31,12 @@ int32_t InitCallback();
 // switch and the current state's update, the UI movies over what the state
 // drew (outside the loading states), then the debug overlay when one is set.
 void FrameCallback();
+// The frame split for a refresh nobody sees: the update is the frame
+// callback's work with the main game's world picture left undrawn where the
+// game does not need it (then nothing is drawn, and 0 says so; 1: the frame
+// drew all of it); the draw draws that picture and the UI over it.
+int32_t UpdateCallback();
+void DrawCallback();
 // Runs Deinitialise Game to its end on this thread, then releases the
 // services. Also run when the application terminates.
 void ShutdownCallback();
@@ -57,9 +63,11 @@ struct DeviceFacts {
 // Null: the device's own facts.
 void SetDeviceFactsOverride(const DeviceFacts* facts);
 
-// Called at the end of every frame, over the UI (the program's debug view:
-// its log of gestures, its optional overlay). Null removes it.
-void SetDebugOverlay(void (*draw)());
+// The program's debug view (its log of gestures, its optional overlay):
+// `advance` at the end of every frame, whether its picture is drawn or not
+// (its clock and frame count), then `draw` over the UI where the frame is
+// drawn. Null removes either.
+void SetDebugOverlay(void (*advance)(), void (*draw)());
 
 // A repeatable run, asked for before the launch: the game's chance clock
 // reads `seed` (0 to 59) for its seconds; the loading screen waits

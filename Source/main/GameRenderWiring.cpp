@@ -743,6 +743,7 @@ void GameRenderWiring::UpdateObjectRenderers(CompositionPart* render, float dt)
             ++i;
         }
     }
+    GameBalloonWiring::UpdateStrings();
 }
 
 void GameRenderWiring::SetObjectEffectActive(CompositionPart* render, DynamicObject* object, const char* name,

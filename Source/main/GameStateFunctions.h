@@ -47,6 +47,15 @@ void Enter();
 // The frame, drawing the world's objects through the renderers' part (the
 // composition hands it over: GameSystemOrder::UpdateMainGame).
 void Update(CompositionPart* render);
+// The world's picture of the frame last updated (the UI is drawn over it
+// after): the frame draws it itself unless it was let leave it undrawn.
+void Draw();
+// Whether the frames that follow may leave their picture undrawn, for
+// refreshes nobody sees (GameBoot's update callback). Such a frame still
+// draws where the game needs its picture (GameRender::NeedsPicture).
+void SetDrawingOptional(bool optional);
+// Whether the frame last updated left its picture undrawn.
+bool LeftPictureUndrawn();
 void Exit();
 // The engine reported a failed data-file check (application event 10).
 void SetDataCheckFailed(bool failed);

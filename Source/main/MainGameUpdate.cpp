@@ -47,6 +47,9 @@
 
 namespace {
 
+bool g_drawingOptional = false;
+bool g_pictureUndrawn = false;
+
 bool Paused()
 {
     return GameFlags::IsWorldPaused();
@@ -137,8 +140,36 @@ void MainGameState::Update(CompositionPart* render)
     // with the world's camera at the end of the world pass.
     GameRender::Update(renderStep);
     UiCalls::UpdateCanvas(dt);
-    GameRender::Render();
+    g_pictureUndrawn = g_drawingOptional && !GameRender::NeedsPicture();
+    if (g_pictureUndrawn)
+        GameRender::PlaceCameraUndrawn();
+    else
+        GameRender::Render();
     EndFrame(start);
+}
+
+void MainGameState::Draw()
+{
+    TavGraphicsDevice::EnterCriticalSection();
+    GameEngine::Get().beginRender();
+    GameRender::Render();
+    GameEngine::Get().endRender();
+    TavGraphicsDevice::LeaveCriticalSection();
+    g_pictureUndrawn = false;
+}
+
+void MainGameState::SetDrawingOptional(bool optional)
+{
+    g_drawingOptional = optional;
+    // What the last frame left undrawn stays so after it: the draw that
+    // follows it asks.
+    if (optional)
+        g_pictureUndrawn = false;
+}
+
+bool MainGameState::LeftPictureUndrawn()
+{
+    return g_pictureUndrawn;
 }
 
 void ComparisonSceneState::Update()

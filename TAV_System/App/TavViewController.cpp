@@ -1,5 +1,6 @@
 #include "TavViewController.h"
 
+#include "Application.h"
 #include "DisplayLink.h"
 #include "EAGLView.h"
 #include "GLContext.h"
@@ -129,11 +130,30 @@ void TavViewController::DrawFrame()
     if (view)
         view->SetFramebuffer();
     ++m_framesDrawn;
-    if (config.frameCallback)
+    const platform::shell::Application* app = platform::shell::Application::Shared();
+    bool drawn = true;
+    if (app && !app->RefreshShown() && config.updateCallback && config.drawCallback)
+        drawn = config.updateCallback() != 0;
+    else if (config.frameCallback)
         config.frameCallback();
+    if (view && drawn)
+        view->PresentFramebuffer();
+    m_pictureCurrent = drawn;
+    m_displayLinkDurationValid = 1;
+}
+
+void TavViewController::DrawPicture()
+{
+    const TavAppStartUp& config = TavGetAppConfig();
+    if (m_pictureCurrent || !config.drawCallback)
+        return;
+    EAGLView* view = GetGLView();
+    if (view)
+        view->SetFramebuffer();
+    config.drawCallback();
     if (view)
         view->PresentFramebuffer();
-    m_displayLinkDurationValid = 1;
+    m_pictureCurrent = true;
 }
 
 void TavViewController::ViewDidLoad()

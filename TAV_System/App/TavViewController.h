@@ -12,6 +12,10 @@
 //      (TavFrameIntervalForRate) without stopping the link;
 //   3. bind the view's framebuffer, 4. the start-up record's frame callback,
 //   5. present, 6. mark that a frame was drawn.
+// A refresh nobody sees (platform::shell::Application::RefreshShown) runs the
+// record's update callback in place of the frame callback, when it has one,
+// and presents only what that drew; DrawPicture draws the picture later, for
+// whoever reads the view's pixels.
 //
 // The shell never unloads a controller's view (there is no memory warning
 // that would), so there is no view-unloading step: what it would do, leaving
@@ -59,6 +63,10 @@ public:
     void PauseExecution();
     void ResumeExecution();
     void DrawFrame();
+    // After a refresh that left its picture undrawn: binds, draws the last
+    // frame's picture (the record's draw callback) and presents it. Nothing
+    // when the picture is already drawn.
+    void DrawPicture();
 
     int32_t IsAnimating() const { return m_animating; }
     int32_t GetDisplayLinkDurationValid() const { return m_displayLinkDurationValid; }
@@ -93,4 +101,6 @@ private:
     int32_t m_displayLinkDurationValid = 0;
     uint32_t m_currentMaximumUpdateRate = 0;
     uint64_t m_framesDrawn = 0;
+    // Whether the view shows the last frame made.
+    bool m_pictureCurrent = true;
 };

@@ -24,6 +24,7 @@
 using TavAppInitCallback = int32_t (*)();  // 1 the game started, 0 it failed (the process ends)
 using TavAppVoidCallback = void (*)();     // shutdown, frame, background draw
 using TavAppBusyQuery = int32_t (*)();     // kept, never called by the engine
+using TavAppUpdateCallback = int32_t (*)(); // a frame's update; 1 when it drew its picture all the same
 // A received local notification's payload text and the mode (0 active, 1 not
 // active, 2 launched by the notification).
 using TavLocalNotificationCallback = void (*)(const char* payload, int32_t mode);
@@ -61,6 +62,14 @@ struct TavAppStartUp {
     TavAppInitCallback initCallback = nullptr;
     TavAppVoidCallback shutdownCallback = nullptr;     // called by the boot flow only
     TavAppVoidCallback frameCallback = nullptr;        // once per displayed frame, between bind and present
+    // optional: the frame split in two, for a refresh nobody sees. The update
+    // is all of the frame's work but the drawing a player would only look
+    // at (it draws where the game itself needs the picture, and says so: the
+    // picture is then presented); the draw draws the last updated frame's
+    // picture, when it is asked for after such a refresh. Without them every
+    // refresh runs the frame callback.
+    TavAppUpdateCallback updateCallback = nullptr;
+    TavAppVoidCallback drawCallback = nullptr;
     TavAppBusyQuery busyQuery = nullptr;
     uint32_t reserved0 = 0;
     // optional: a last frame drawn for the task switcher; the game draws none

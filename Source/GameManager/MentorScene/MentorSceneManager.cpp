@@ -388,6 +388,9 @@ void Update(float dt)
     g_scene.tumbo->Update(dt);
     if (g_scene.mentor)
         g_scene.mentor->Update(dt);
+    // The belt shows on the frame it starts, before its own markup shows it:
+    // that frame only, however many times it is drawn.
+    g_scene.beltFirstFrame = false;
     if (!g_scene.beltStarted) {
         const AnimNetworkInstance* network = g_scene.tumbo->GetNetworkInstance();
         const uint16_t endSwitch = AnimNetworkIds::BumbloTumboNISNode_EndTree_EndSwitch;
@@ -452,7 +455,6 @@ void Render(TavRenderTarget* colourTarget, TavDepthBuffer* depthTarget)
             g_scene.belt->Render();
         g_scene.beltDrawn = true;
     }
-    g_scene.beltFirstFrame = false;
     if (device) {
         scenedrawing::RestoreLighting(lighting);
         Tav3dInstance::SetCamera(nullptr);

@@ -83,7 +83,7 @@ protected:
     bool Frame(float dt)
     {
         m_renderer->UpdateAnimations(dt);
-        return m_renderer->StepChain(m_strip[0], m_strip[1], m_strip[2], m_colour);
+        return m_renderer->GetChainStrip(m_strip[0], m_strip[1], m_strip[2], m_colour);
     }
 
     tavtest::TempDir m_temp;
@@ -121,6 +121,19 @@ TEST_F(PunchBagChain, TheChainRunsFromTheHandleToTheBagAndFadesInOverHalfASecond
     for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(m_strip[1][k], 0.5f * (m_strip[0][k] + m_strip[2][k]), 1e-5f);
     EXPECT_EQ(m_strip[1][3], 1.0f);
+}
+
+TEST_F(PunchBagChain, TheFadeGoesByTheFramesWhetherTheChainIsDrawnOnceTwiceOrNotAtAll)
+{
+    // Three frames nobody draws, then one drawn twice (a photo's frame).
+    for (int i = 0; i < 3; ++i)
+        m_renderer->UpdateAnimations(0.1f);
+    EXPECT_NEAR(m_renderer->GetChainAlpha(), 0.6f, 1e-6f);
+    m_renderer->UpdateAnimations(0.1f);
+    ASSERT_TRUE(m_renderer->GetChainStrip(m_strip[0], m_strip[1], m_strip[2], m_colour));
+    ASSERT_TRUE(m_renderer->GetChainStrip(m_strip[0], m_strip[1], m_strip[2], m_colour));
+    EXPECT_NEAR(m_renderer->GetChainAlpha(), 0.8f, 1e-6f);
+    EXPECT_NEAR(m_colour[3], 0.85f * 0.8f, 1e-6f);
 }
 
 TEST_F(PunchBagChain, WhileAnObjectAnimationPlaysTheChainIsNotDrawnAndKeepsItsAlpha)

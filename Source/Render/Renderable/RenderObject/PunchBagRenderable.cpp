@@ -29,14 +29,15 @@ PunchBagRenderable::PunchBagRenderable(Tav3dDatabase* asset, PhysicsEntity* phys
 void PunchBagRenderable::UpdateAnimations(float dt)
 {
     GameRenderObject::UpdateAnimations(dt);
-    m_frameStep = dt;
+    if (!GetObjectAnimation())
+        m_chainAlpha = std::min(1.0f, std::max(0.0f, m_chainAlpha + kChainFadeRate * dt));
 }
 
-bool PunchBagRenderable::StepChain(float outUpper[4], float outMiddle[4], float outLower[4], float outColour[4])
+bool PunchBagRenderable::GetChainStrip(float outUpper[4], float outMiddle[4], float outLower[4],
+                                       float outColour[4]) const
 {
     if (GetObjectAnimation())
         return false;
-    m_chainAlpha = std::min(1.0f, std::max(0.0f, m_chainAlpha + kChainFadeRate * m_frameStep));
     platform::physics::Vec3 upper;
     platform::physics::Vec3 middle;
     platform::physics::Vec3 lower;
@@ -61,7 +62,7 @@ void PunchBagRenderable::ApplyShadowSettings(int32_t pass)
     float middle[4];
     float lower[4];
     float colour[4];
-    if (StepChain(upper, middle, lower, colour))
+    if (GetChainStrip(upper, middle, lower, colour))
         GameRenderSpecialEffects::DrawStrip(upper, middle, lower, kChainWidth, colour,
                                             GameRenderSpecialEffects::GetChainTexture());
     GameRenderObject::ApplyShadowSettings(pass);

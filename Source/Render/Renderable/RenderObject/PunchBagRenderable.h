@@ -3,7 +3,7 @@
 // The punch bag's renderer: the object renderer of its model, and the chain
 // between handle and bag drawn as a textured strip along the chain's curve
 // (taut: straight; slack: sagging). The chain fades in over half a second
-// once drawn and is not drawn while an object animation plays. Main thread.
+// of frames and is not drawn while an object animation plays. Main thread.
 
 #include "Renderable/RenderObject/GameRenderObject.h"
 
@@ -26,21 +26,21 @@ public:
     PunchBagRenderable(Tav3dDatabase* asset, PhysicsEntity* physicsEntity, bool visible, const char* name,
                        const RenderObjectEffectsRecord* effects, const PunchBag& owner);
 
-    // A frame of the chain's drawing: unless an object animation plays (then
-    // false, and the alpha stays), the alpha rises by the fade rate times
-    // the last frame's step, up to 1, and the strip's upper end, middle and
-    // lower end (w 1) and colour are given; false when the bag has no chain
-    // joint.
-    bool StepChain(float outUpper[4], float outMiddle[4], float outLower[4], float outColour[4]);
+    // The chain's strip as the frame draws it: its upper end, middle and
+    // lower end (w 1) and colour; false while an object animation plays or
+    // when the bag has no chain joint. Reads only: the fade is the update's.
+    bool GetChainStrip(float outUpper[4], float outMiddle[4], float outLower[4], float outColour[4]) const;
     float GetChainAlpha() const { return m_chainAlpha; }
 
     // Draws the chain, then the base's settings.
     void ApplyShadowSettings(int32_t pass) override;
-    // Keeps the frame's step for the chain's fade.
+    // The base's animations, then the chain's fade: unless an object
+    // animation plays (the alpha then stays), the alpha rises by the fade
+    // rate times the step, up to 1. A frame drawn or not, twice or once,
+    // fades the chain alike.
     void UpdateAnimations(float dt) override;
 
 private:
     const PunchBag& m_owner;
     float m_chainAlpha = 0.0f;
-    float m_frameStep = 0.0f;
 };

@@ -126,10 +126,11 @@ void ThoughtManager::Update(float dt)
     const int32_t kind = m_routineKind ? m_routineKind(m_character) : -1;
     if (m_showing) {
         m_displayTimeLeft -= dt;
-        if (kind >= 0 && kind == HidingRoutine(m_thoughtType)) {
+        if (kind >= 0 && kind == HidingRoutine(m_thoughtType))
             m_displayTimeLeft = 0.0f;
+        // The thought ends with its time, whether a frame draws it or not.
+        if (m_displayTimeLeft <= 0.0f)
             m_showing = false;
-        }
     }
     if (m_nextThoughtTimer >= 0.0f) {
         // Training already: the next thought waits.
@@ -143,14 +144,10 @@ void ThoughtManager::Update(float dt)
     }
 }
 
-bool ThoughtManager::Render(const QMP::Vector3& head, Bubble* outBubble)
+bool ThoughtManager::Render(const QMP::Vector3& head, Bubble* outBubble) const
 {
-    if (!m_showing)
+    if (!m_showing || m_displayTimeLeft <= 0.0f)
         return false;
-    if (m_displayTimeLeft <= 0.0f) {
-        m_showing = false;
-        return false;
-    }
     // A thought without a picture draws no empty bubble.
     if (!m_picture)
         return false;

@@ -71,7 +71,7 @@ public:
     static void SetActivity(int32_t type);
     // Lays out and draws the bubble for a head at `head` (the cowl); false
     // when nothing is drawn.
-    bool Render(const QMP::Vector3& head, Bubble* outBubble = nullptr);
+    bool Render(const QMP::Vector3& head, Bubble* outBubble = nullptr) const;
     // One of 0, 1, 2, 3, 3, 4 by a 16-bit draw.
     static int32_t PickRandomThought(uint32_t draw);
     // The picture of a type; null for none.

@@ -120,6 +120,20 @@ TEST_F(ThoughtManagerTest, APunchBagThoughtHidesWhenThePunchBagRoutineStartsAndT
     EXPECT_EQ(thoughts.GetNextThoughtTimer(), timer - 5.0f);
 }
 
+TEST_F(ThoughtManagerTest, AThoughtEndsWithItsTimeWhetherOrNotItIsDrawn)
+{
+    ThoughtManager::ThoughtsEnabled = true;
+    thoughts.ShowActivity(0);
+    ASSERT_TRUE(thoughts.IsShowing());
+    // Seven seconds of frames, none of them drawn.
+    for (int i = 0; i < 70; ++i)
+        thoughts.Update(0.1f);
+    thoughts.Update(0.05f);
+    EXPECT_FALSE(thoughts.IsShowing());
+    EXPECT_FALSE(thoughts.Render(QMP::Vector3(0, 1, 0, 1)));
+    EXPECT_EQ(g_drawn, 0);
+}
+
 TEST_F(ThoughtManagerTest, AThoughtWithoutAPictureDrawsNoBubble)
 {
     ThoughtManager::ThoughtsEnabled = true;

@@ -152,8 +152,9 @@ public:
     // The renderable's state: 0 inflating, 1 floating, 2 deflating.
     int32_t GetRenderState() const { return m_renderState; }
     const PhysicsVec3& GetSpawnPosition() const { return m_spawnPosition; }
-    // The string's loose end as last drawn (the drawing keeps it).
-    PhysicsVec3& StringEnd() { return m_stringEnd; }
+    // The string's end as the frame's render update left it.
+    const PhysicsVec3& GetStringEnd() const { return m_stringEnd; }
+    void SetStringEnd(const PhysicsVec3& end) { m_stringEnd = end; }
     // How often "BalloonTie" played.
     int32_t GetTieSounds() const { return m_tieSounds; }
     // The string's end on the holder in the world (the anchor W).

@@ -78,39 +78,59 @@ pp::Vec3 BalloonShape::FollowFreeEnd(const pp::Vec3& knot, const pp::Vec3& lastE
     return e;
 }
 
-void BalloonShape::ComputeStringPoints(const Balloon& balloon, pp::Vec3* stringEnd, pp::Vec3* outP0, pp::Vec3* outP1,
-                                       pp::Vec3* outP2)
+namespace {
+
+// The knot, and the string's length and end on its holder when the balloon
+// is tied (false: it floats free, its end loose).
+bool StringEnds(const Balloon& balloon, pp::Vec3* outKnot, pp::Vec3* outTiedEnd, float* outLength)
 {
     float position[3];
     float rotation[4];
-    const pp::Vec3 p0 = BodyMotion::GetPose(balloon.GetBody(), position, rotation)
-                            ? pp::Vec3(position[0], position[1], position[2])
-                            : balloon.GetSpawnPosition();
-    pp::Vec3 p2;
-    float l = kFreeStringLength;
+    *outKnot = BodyMotion::GetPose(balloon.GetBody(), position, rotation)
+                   ? pp::Vec3(position[0], position[1], position[2])
+                   : balloon.GetSpawnPosition();
+    *outLength = BalloonShape::kFreeStringLength;
     const pp::DistanceJoint* joint = balloon.GetStringJoint();
-    if (joint && balloon.GetHolderActor()) {
-        l = kTiedStringLength;
-        float frame[3];
-        float frameTurn[4];
-        JointControl::GetFrame(*joint, 0, frame, frameTurn);
-        pp::Vec3 anchor(frame[0], frame[1], frame[2]);
-        // The string runs from between the fingers, not the hand's origin.
-        if (balloon.GetBodyPart() == 0)
-            anchor += pp::Vec3{0.08f, -0.02f, 0.07f};
-        else if (balloon.GetBodyPart() == 1)
-            anchor += pp::Vec3{-0.08f, 0.02f, -0.07f};
-        float holder[3];
-        float holderTurn[4];
-        BodyMotion::GetPose(balloon.GetHolderActor(), holder, holderTurn);
-        p2 = pp::Transform(pp::Vec3(holder[0], holder[1], holder[2]),
-                           pp::Quat(holderTurn[0], holderTurn[1], holderTurn[2], holderTurn[3]))
-                 .transform(anchor);
-    } else {
-        p2 = FollowFreeEnd(p0, *stringEnd);
-    }
+    if (!joint || !balloon.GetHolderActor())
+        return false;
+    *outLength = BalloonShape::kTiedStringLength;
+    float frame[3];
+    float frameTurn[4];
+    JointControl::GetFrame(*joint, 0, frame, frameTurn);
+    pp::Vec3 anchor(frame[0], frame[1], frame[2]);
+    // The string runs from between the fingers, not the hand's origin.
+    if (balloon.GetBodyPart() == 0)
+        anchor += pp::Vec3{0.08f, -0.02f, 0.07f};
+    else if (balloon.GetBodyPart() == 1)
+        anchor += pp::Vec3{-0.08f, 0.02f, -0.07f};
+    float holder[3];
+    float holderTurn[4];
+    BodyMotion::GetPose(balloon.GetHolderActor(), holder, holderTurn);
+    *outTiedEnd = pp::Transform(pp::Vec3(holder[0], holder[1], holder[2]),
+                                pp::Quat(holderTurn[0], holderTurn[1], holderTurn[2], holderTurn[3]))
+                      .transform(anchor);
+    return true;
+}
+
+} // namespace
+
+pp::Vec3 BalloonShape::AdvanceStringEnd(const Balloon& balloon, const pp::Vec3& lastEnd)
+{
+    pp::Vec3 knot;
+    pp::Vec3 tied;
+    float l = 0.0f;
+    return StringEnds(balloon, &knot, &tied, &l) ? tied : FollowFreeEnd(knot, lastEnd);
+}
+
+void BalloonShape::ComputeStringPoints(const Balloon& balloon, const pp::Vec3& stringEnd, pp::Vec3* outP0,
+                                       pp::Vec3* outP1, pp::Vec3* outP2)
+{
+    pp::Vec3 p0;
+    pp::Vec3 p2;
+    float l = 0.0f;
+    if (!StringEnds(balloon, &p0, &p2, &l))
+        p2 = stringEnd;
     *outP0 = p0;
     *outP1 = SagPoint(p0, p2, l);
     *outP2 = p2;
-    *stringEnd = p2;
 }

@@ -53,9 +53,13 @@ PhysicsVec3 SagPoint(const PhysicsVec3& p0, const PhysicsVec3& p2, float l);
 // The loose end of a free balloon's string, following the knot from where
 // it was last frame.
 PhysicsVec3 FollowFreeEnd(const PhysicsVec3& knot, const PhysicsVec3& lastEnd);
-// The strip's three points for the balloon; `stringEnd` is the loose end
-// kept from the last frame, updated.
-void ComputeStringPoints(const Balloon& balloon, PhysicsVec3* stringEnd, PhysicsVec3* outP0,
+// The string's end for this frame, from where it was: a tied balloon's on
+// its holder, a free one's following the knot (once a frame, whether the
+// frame is drawn or not).
+PhysicsVec3 AdvanceStringEnd(const Balloon& balloon, const PhysicsVec3& lastEnd);
+// The strip's three points for the balloon as the frame draws it; a free
+// balloon's string ends at `stringEnd`, the frame's advanced end.
+void ComputeStringPoints(const Balloon& balloon, const PhysicsVec3& stringEnd, PhysicsVec3* outP0,
                          PhysicsVec3* outP1, PhysicsVec3* outP2);
 
 } // namespace BalloonShape
