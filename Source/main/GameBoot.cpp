@@ -273,6 +273,7 @@ int32_t InitCallback()
     hooks.blockSize = tav_qmp_size;
     QMP::Memory::initialise(hooks);
     GameSystemOrder::ComposeBoot();
+    const GameEngineCalls& engine = GameSystemOrder::Engine();
     InstallUIHooks();
 
     for (int32_t event : {kTavAppEventEnteredBackground, kTavAppEventEnteringForeground, kTavAppEventBecameActive}) {
@@ -310,20 +311,20 @@ int32_t InitCallback()
     platform::shell::Application* app = platform::shell::Application::Shared();
     if (app && app->GetDriver().NativeWindow())
         sound.output = platform::audio::OutputKind::Sdl;
-    if (GameEngine::Get().soundInitialise(sound) != 1) {
+    if (engine.soundInitialise(sound) != 1) {
         TavDebug::Printf("GameBoot: the sound system could not be started");
         return 0;
     }
-    GameEngine::Get().soundSetMediaPath("Media\\Audio\\");
-    if (GameEngine::Get().uiInitialise(0) != 1) {
+    engine.soundSetMediaPath("Media\\Audio\\");
+    if (engine.uiInitialise(0) != 1) {
         TavDebug::Printf("GameBoot: the UI system could not be started");
         return 0;
     }
-    GameEngine::Get().uiInitialiseGlyphCache(64, 1.5f);
+    engine.uiInitialiseGlyphCache(64, 1.5f);
 
     FrameTiming::Initialise();
     GameFonts::Initialise();
-    GameEngine::Get().animationInitialise(nullptr);
+    engine.animationInitialise(nullptr);
     InstallContentPrompts();
     GameSystemOrder::ComposeOnline();
     OnlineServices::Initialise();
@@ -336,7 +337,7 @@ int32_t InitCallback()
 
     TavStringT bundleIdentifier(kGameBundleIdentifier);
     TavStringT storeKey(kGameStoreKey);
-    GameEngine::Get().initialiseStoreManager(bundleIdentifier, storeKey);
+    engine.initialiseStoreManager(bundleIdentifier, storeKey);
     g_initialised = true;
     g_shutDown = false;
     return 1;
@@ -374,11 +375,12 @@ void ShutdownCallback()
     } while (GameStates::GetCurrentState() == GameStates::kDeinitialiseGame);
 
     GameWorldSpec::Deinitialise();
-    GameEngine::Get().animationShutdown();
+    const GameEngineCalls& engine = GameSystemOrder::Engine();
+    engine.animationShutdown();
     GameFonts::Deinitialise();
     MarketingManager::Deinitialise();
-    GameEngine::Get().uiShutdown();
-    GameEngine::Get().soundShutdown();
+    engine.uiShutdown();
+    engine.soundShutdown();
     // The 3D system's resources belong to the device's context.
     if (Tav3d::GetShaderBackend())
         TavGraphicsDevice::RunReleaseStep(Shutdown3d);

@@ -127,24 +127,11 @@ const GameEngineCalls kProgram = {
     InitialiseGameStoreManager,
 };
 
-// The root's engine: the calls the boot and the orders make.
-const GameEngineCalls* g_calls = &kProgram;
-
 } // namespace
-
-const GameEngineCalls& Get()
-{
-    return *g_calls;
-}
 
 const GameEngineCalls& ProgramCalls()
 {
     return kProgram;
-}
-
-void Install(const GameEngineCalls* calls)
-{
-    g_calls = calls ? calls : &kProgram;
 }
 
 } // namespace GameEngine

@@ -4,9 +4,10 @@
 // program's table calls the engine (the screen's frame, the sound event
 // system, the UI kit and its flash manager, the animation glue with the game's
 // network loading and behaviour-character pool) and the store manager over
-// the in-app purchase module. Tests install a table that records each call
-// (GameMainTesting), so the game's order of engine calls is checked without a
-// device; the program always runs the real engine.
+// the in-app purchase module. The composition holds the table the game calls
+// and hands it on (GameSystemOrder::ComposeEngine); tests compose a table
+// that records each call (GameMainTesting), so the game's order of engine
+// calls is checked without a device; the program always runs the real engine.
 //
 // Main thread only (the state workers call the animation glue's slots too,
 // while the main thread only draws the loading screen).
@@ -48,12 +49,7 @@ struct GameEngineCalls {
 
 namespace GameEngine {
 
-// The installed table (the program's unless a test installed its own).
-const GameEngineCalls& Get();
 // The program's table.
 const GameEngineCalls& ProgramCalls();
-// Installs a table (kept by reference: static storage); null: the program's.
-// optional: a test seam; without one, the program's table
-void Install(const GameEngineCalls* calls);
 
 } // namespace GameEngine

@@ -172,18 +172,19 @@ void RegisterStates()
 
 void StartSmokeTransition()
 {
+    const GameEngineCalls& engine = GameSystemOrder::Engine();
     if (!g_smokeMovie) {
-        g_smokeMovie = GameEngine::Get().loadMovie("Media/UI/Canvas/!effects/full_smoke.swf");
-        GameEngine::Get().registerMovieCallback(g_smokeMovie, "SmokeCleared", "_root.codeobj");
+        g_smokeMovie = engine.loadMovie("Media/UI/Canvas/!effects/full_smoke.swf");
+        engine.registerMovieCallback(g_smokeMovie, "SmokeCleared", "_root.codeobj");
     }
-    GameEngine::Get().invokeMovieMethod(g_smokeMovie, "SmokeStart", "");
+    engine.invokeMovieMethod(g_smokeMovie, "SmokeStart", "");
 }
 
 void OnSmokeCleared()
 {
     if (!g_smokeMovie)
         return;
-    GameEngine::Get().unloadMovie(g_smokeMovie);
+    GameSystemOrder::Engine().unloadMovie(g_smokeMovie);
     g_smokeMovie = 0;
 }
 

@@ -41,12 +41,14 @@ void SetWaitForLoading(bool wait);
 } // namespace InitialiseGameState
 
 class CompositionPart;
+struct GameEngineCalls;
 
 namespace MainGameState {
 void Enter();
-// The frame, drawing the world's objects through the renderers' part (the
-// composition hands it over: GameSystemOrder::UpdateMainGame).
-void Update(CompositionPart* render);
+// The frame, through the engine's calls, drawing the world's objects through
+// the renderers' part (the composition hands both over:
+// GameSystemOrder::UpdateMainGame).
+void Update(const GameEngineCalls& engine, CompositionPart* render);
 void Exit();
 // The engine reported a failed data-file check (application event 10).
 void SetDataCheckFailed(bool failed);

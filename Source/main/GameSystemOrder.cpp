@@ -137,6 +137,7 @@ namespace {
 // run again without a boot), so a part released there would be asked
 // afterwards.
 struct Composition {
+    const GameEngineCalls* engine = &GameEngine::ProgramCalls();
     CompositionPartPtr render;
     CompositionPartPtr tumbo;
     CompositionPartPtr consumables;
@@ -404,6 +405,16 @@ void ComposeBoot()
     ScreenSources::Install(g_composition.screens);
 }
 
+void ComposeEngine(const GameEngineCalls* engine)
+{
+    g_composition.engine = engine ? engine : &GameEngine::ProgramCalls();
+}
+
+const GameEngineCalls& Engine()
+{
+    return *g_composition.engine;
+}
+
 void ComposeOnline()
 {
     InstallOnlineServices(g_composition.online);
@@ -418,7 +429,7 @@ TimerManager* GetTimerManager()
 
 void UpdateMainGame()
 {
-    MainGameState::Update(g_composition.render.get());
+    MainGameState::Update(*g_composition.engine, g_composition.render.get());
 }
 
 BootedGame GetBootedGame()
@@ -497,7 +508,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     EntitySystem::Initialise();
     if (StopBefore("the physics scene"))
         return;
-    GameEngine::Get().createPhysicsScene();
+    g_composition.engine->createPhysicsScene();
     if (StopBefore("the game's records"))
         return;
     TutorialManager::Initialise();
@@ -567,10 +578,10 @@ void InitialiseGame(bool (*crashedLastRun)())
 
     if (StopBefore("the networks"))
         return;
-    GameEngine::Get().loadNetworkDefinitions();
+    g_composition.engine->loadNetworkDefinitions();
     if (StopBefore("the behaviour pool"))
         return;
-    GameEngine::Get().behaviourPoolInitialise(1);
+    g_composition.engine->behaviourPoolInitialise(1);
 
     if (StopBefore("the renderers"))
         return;
@@ -667,8 +678,8 @@ void DeinitialiseGame()
     ReleaseWorldData();
     DynamicObjectSpecification::Deinitialise();
 
-    GameEngine::Get().behaviourPoolShutdown();
-    GameEngine::Get().unloadNetworkDefinitions();
+    g_composition.engine->behaviourPoolShutdown();
+    g_composition.engine->unloadNetworkDefinitions();
 
     UnlockManager::Deinitialise();
     ProfileManager::Deinitialise();

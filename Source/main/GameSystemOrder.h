@@ -10,6 +10,7 @@
 
 class CompositionPart;
 class TimerManager;
+struct GameEngineCalls;
 
 namespace GameSystemOrder {
 
@@ -47,6 +48,13 @@ void DeinitialiseGame();
 // each game by InitialiseGame.
 void ComposeBoot();
 void ComposeOnline();
+// The engine the game calls (GameEngine.h), held by the composition by
+// reference: the program's, unless a launcher composes another before the
+// boot (a test's recording table); null goes back to the program's. The
+// boot's callbacks and the states, which the engine and the state table call
+// without a context, take it from here and hand it to what they run.
+void ComposeEngine(const GameEngineCalls* engine);
+const GameEngineCalls& Engine();
 // The main game's frame (the state's update, MainGameUpdate.cpp), handed
 // the renderers' part it draws the world's objects through.
 void UpdateMainGame();

@@ -54,17 +54,17 @@ bool Paused()
 
 // The shared tail of every frame: the 20 ms floor (inside the critical
 // section, before the frame is presented), then present and leave.
-void EndFrame(uint64_t start)
+void EndFrame(const GameEngineCalls& engine, uint64_t start)
 {
     FrameTiming::ApplyFrameFloor(start);
-    GameEngine::Get().endRender();
+    engine.endRender();
     TavGraphicsDevice::LeaveCriticalSection();
 }
 
-void SceneUpdate(void (*scene)(float))
+void SceneUpdate(const GameEngineCalls& engine, void (*scene)(float))
 {
     TavGraphicsDevice::EnterCriticalSection();
-    GameEngine::Get().beginRender();
+    engine.beginRender();
     const uint64_t start = FrameTiming::FloorNow();
     const float dt = FrameTiming::GetFrameStep();
     const float measured = TavTimer::GetFrameTime();
@@ -80,17 +80,17 @@ void SceneUpdate(void (*scene)(float))
     UiCalls::UpdateCanvas(measured);
     GameRender::Render();
     GameParticles::Render();
-    EndFrame(start);
+    EndFrame(engine, start);
 }
 
 } // namespace
 
-void MainGameState::Update(CompositionPart* render)
+void MainGameState::Update(const GameEngineCalls& engine, CompositionPart* render)
 {
     const float dt = FrameTiming::GetFrameStep();
 
     TavGraphicsDevice::EnterCriticalSection();
-    GameEngine::Get().beginRender();
+    engine.beginRender();
     const uint64_t start = FrameTiming::FloorNow();
     QuestManager::Update(dt);
     VariationTracker::Update(dt);
@@ -138,15 +138,15 @@ void MainGameState::Update(CompositionPart* render)
     GameRender::Update(renderStep);
     UiCalls::UpdateCanvas(dt);
     GameRender::Render();
-    EndFrame(start);
+    EndFrame(engine, start);
 }
 
 void ComparisonSceneState::Update()
 {
-    SceneUpdate(Kardavo::Update);
+    SceneUpdate(GameSystemOrder::Engine(), Kardavo::Update);
 }
 
 void LevelUpSceneState::Update()
 {
-    SceneUpdate(MentorSceneManager::Update);
+    SceneUpdate(GameSystemOrder::Engine(), MentorSceneManager::Update);
 }

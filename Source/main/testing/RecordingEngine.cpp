@@ -1,6 +1,7 @@
 #include "RecordingEngine.h"
 
 #include "GameEngine.h"
+#include "GameSystemOrder.h"
 #include "StandInRecord.h"
 
 #include "TavSoundEvent.h"
@@ -126,7 +127,7 @@ const GameEngineCalls kRecording = {
 
 void Install()
 {
-    GameEngine::Install(&kRecording);
+    GameSystemOrder::ComposeEngine(&kRecording);
 }
 
 } // namespace RecordingEngine

@@ -8,8 +8,8 @@
 
 namespace RecordingEngine {
 
-// Installs the recording table; GameEngine::Install(nullptr) goes back to the
-// program's.
+// Composes the game over the recording table;
+// GameSystemOrder::ComposeEngine(nullptr) goes back to the program's.
 void Install();
 
 } // namespace RecordingEngine

@@ -2,7 +2,7 @@
 #include "Fonts/GameFonts.h"
 #include "GameParticles.h"
 
-#include "GameEngine.h"
+#include "GameSystemOrder.h"
 #include "GameStates.h"
 #include "MarketingManager.h"
 #include "RecordingEngine.h"
@@ -45,7 +45,7 @@ protected:
         GameFonts::Deinitialise();
         GameBoot::Reset();
         standins::Reset();
-        GameEngine::Install(nullptr);
+        GameSystemOrder::ComposeEngine(nullptr);
         TavGetAppConfig() = TavAppStartUp{};
         *TavGetStartUpFlags() = 0;
         TavFile::ShutdownFileSystem();

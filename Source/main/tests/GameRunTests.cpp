@@ -136,7 +136,7 @@ protected:
         GameTime::SetClock(nullptr);
         GameBoot::Reset();
         standins::Reset();
-        GameEngine::Install(nullptr);
+        GameSystemOrder::ComposeEngine(nullptr);
         TavGetAppConfig() = TavAppStartUp{};
         TavFile::ShutdownFileSystem();
         TavFile::ClearFileExtensionSearch();
