@@ -299,7 +299,8 @@ int32_t InitCallback()
     Tav3dMaterialsRenderManager::SetErrorCallback(IgnoreRendererError);
     if (IsLowEndDevice())
         Tav3dTexture::SetDefaultMipSkip(1);
-    GameParticles::Initialise();
+    GameParticles& particles = *GameSystemOrder::GetBootedGame().particles;
+    particles.Initialise();
 
     TavSoundEventInit sound;
     sound.poolSize = 3145728;
@@ -384,8 +385,10 @@ void ShutdownCallback()
     // The 3D system's resources belong to the device's context.
     if (Tav3d::GetShaderBackend())
         TavGraphicsDevice::RunReleaseStep(Shutdown3d);
-    GameParticles::Shutdown();
+    if (GameParticles* particles = GameSystemOrder::GetBootedGame().particles)
+        particles->Shutdown();
     OnlineServices::Shutdown();
+    GameSystemOrder::ReleaseBoot();
     g_initialised = false;
 }
 
@@ -397,7 +400,6 @@ int32_t IsBusyCallback()
 void Reset()
 {
     ResetGameStateFunctions();
-    GameAutosave::Reset();
     FlowManager::Deinitialise();
     GameStates::Reset();
     GameManager::Reset();
@@ -412,7 +414,9 @@ void Reset()
     g_shutDown = false;
     g_factsOverride.reset();
     g_overlay = nullptr;
-    GameParticles::Shutdown();
+    if (GameParticles* particles = GameSystemOrder::GetBootedGame().particles)
+        particles->Shutdown();
+    GameSystemOrder::ReleaseBoot();
     if (Tav3d::GetShaderBackend())
         TavGraphicsDevice::RunReleaseStep(Shutdown3d);
     Tav3dTexture::SetDefaultMipSkip(0);

@@ -159,7 +159,7 @@ namespace GameStates {
 void RegisterStates()
 {
     SetStateFunctions(kNone, Empty, Empty, Empty);
-    SetStateFunctions(kMainGame, MainGameState::Enter, GameSystemOrder::UpdateMainGame, MainGameState::Exit);
+    SetStateFunctions(kMainGame, GameSystemOrder::EnterMainGame, GameSystemOrder::UpdateMainGame, MainGameState::Exit);
     SetStateFunctions(kComparisonScene, ComparisonSceneState::Enter, ComparisonSceneState::Update,
                       ComparisonSceneState::Exit);
     SetStateFunctions(kLevelUpScene, LevelUpSceneState::Enter, LevelUpSceneState::Update, LevelUpSceneState::Exit);
@@ -274,7 +274,7 @@ void SetDataCheckFailed(bool failed)
     g_dataCheckFailed = failed;
 }
 
-void Enter()
+void Enter(GameAutosave* autosave)
 {
     GameRender::UnloadUnusedAssets();
     GameManager::SetRestarting(false);
@@ -288,7 +288,8 @@ void Enter()
                                       nullptr, nullptr, true);
     }
     // The new session's count and start are kept at once.
-    GameAutosave::Enter();
+    if (autosave)
+        autosave->Enter();
 
     // Each "Ambience" object's own loop and its shared one, through its audio.
     std::vector<DynamicObject*> ambience;

@@ -41,14 +41,18 @@ void SetWaitForLoading(bool wait);
 } // namespace InitialiseGameState
 
 class CompositionPart;
+class GameAutosave;
 struct GameEngineCalls;
 
 namespace MainGameState {
-void Enter();
+// Entering the main game, with the root's autosave (null outside a boot: no
+// save at the entry). The composition hands it over:
+// GameSystemOrder::EnterMainGame.
+void Enter(GameAutosave* autosave);
 // The frame, through the engine's calls, drawing the world's objects through
-// the renderers' part (the composition hands both over:
-// GameSystemOrder::UpdateMainGame).
-void Update(const GameEngineCalls& engine, CompositionPart* render);
+// the renderers' part and timing the autosave (null outside a boot); the
+// composition hands them over: GameSystemOrder::UpdateMainGame.
+void Update(const GameEngineCalls& engine, CompositionPart* render, GameAutosave* autosave);
 void Exit();
 // The engine reported a failed data-file check (application event 10).
 void SetDataCheckFailed(bool failed);

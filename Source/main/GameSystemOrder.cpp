@@ -18,7 +18,9 @@
 
 #include "GameBoot.h"
 #include "FrameTiming.h"
+#include "GameAutosave.h"
 #include "GameEngine.h"
+#include "GameParticles.h"
 #include "GameRecordHooks.h"
 
 #include "AnimalManager.h"
@@ -136,8 +138,15 @@ namespace {
 // reverse as it ends: a shutdown leaves the seams installed (the states can
 // run again without a boot), so a part released there would be asked
 // afterwards.
+// What the root holds from a boot to its shutdown.
+struct Booted {
+    GameParticles particles;
+    GameAutosave autosave;
+};
+
 struct Composition {
     const GameEngineCalls* engine = &GameEngine::ProgramCalls();
+    std::unique_ptr<Booted> booted;
     CompositionPartPtr render;
     CompositionPartPtr tumbo;
     CompositionPartPtr consumables;
@@ -392,6 +401,7 @@ void ReleaseWorldData()
 
 void ComposeBoot()
 {
+    g_composition.booted = std::make_unique<Booted>();
     GameListeners::Install();
     GameRenderWiring::Install(g_composition.render);
     RoutineServices& routineServices = GameTumboWiring::Install(g_composition.tumbo);
@@ -403,6 +413,11 @@ void ComposeBoot()
     GameOnboardingWiring::Install(g_composition.onboarding);
     GameTumboAnswers::Install();
     ScreenSources::Install(g_composition.screens);
+}
+
+void ReleaseBoot()
+{
+    g_composition.booted.reset();
 }
 
 void ComposeEngine(const GameEngineCalls* engine)
@@ -427,14 +442,23 @@ TimerManager* GetTimerManager()
     return g_timerManager.get();
 }
 
+void EnterMainGame()
+{
+    Booted* booted = g_composition.booted.get();
+    MainGameState::Enter(booted ? &booted->autosave : nullptr);
+}
+
 void UpdateMainGame()
 {
-    MainGameState::Update(*g_composition.engine, g_composition.render.get());
+    Booted* booted = g_composition.booted.get();
+    MainGameState::Update(*g_composition.engine, g_composition.render.get(), booted ? &booted->autosave : nullptr);
 }
 
 BootedGame GetBootedGame()
 {
-    return BootedGame{g_composition.render.get()};
+    Booted* booted = g_composition.booted.get();
+    return BootedGame{g_composition.render.get(), booted ? &booted->particles : nullptr,
+                      booted ? &booted->autosave : nullptr};
 }
 
 void SetLoadingStopRequested(bool stop)

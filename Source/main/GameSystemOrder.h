@@ -9,6 +9,8 @@
 #include <atomic>
 
 class CompositionPart;
+class GameAutosave;
+class GameParticles;
 class TimerManager;
 struct GameEngineCalls;
 
@@ -46,7 +48,13 @@ void DeinitialiseGame();
 // each game (a test may run the states without the boot). The game's own
 // parts (hint facts, camera view, interactions, animals) are installed with
 // each game by InitialiseGame.
+//
+// ComposeBoot also makes what the root holds from the boot to its shutdown
+// (the particles, the autosave); ReleaseBoot lets it go once the shutdown has
+// run (or with a reset), so a game booted again in the same process starts
+// from nothing.
 void ComposeBoot();
+void ReleaseBoot();
 void ComposeOnline();
 // The engine the game calls (GameEngine.h), held by the composition by
 // reference: the program's, unless a launcher composes another before the
@@ -55,15 +63,20 @@ void ComposeOnline();
 // without a context, take it from here and hand it to what they run.
 void ComposeEngine(const GameEngineCalls* engine);
 const GameEngineCalls& Engine();
-// The main game's frame (the state's update, MainGameUpdate.cpp), handed
-// the renderers' part it draws the world's objects through.
+// The main game's entry and frame (the state's update, MainGameUpdate.cpp),
+// handed the engine, the renderers' part it draws the world's objects through
+// and the root's autosave.
+void EnterMainGame();
 void UpdateMainGame();
 
 // What a launcher sees of the game it booted (a game test's fixture looks
 // into it through this): the renderers' part of the composition, null
 // before ComposeBoot. The game's own code is handed the part it needs.
+// The particles and the autosave, null outside a boot.
 struct BootedGame {
     CompositionPart* render = nullptr;
+    GameParticles* particles = nullptr;
+    GameAutosave* autosave = nullptr;
 };
 BootedGame GetBootedGame();
 

@@ -61,7 +61,7 @@ void EndFrame(const GameEngineCalls& engine, uint64_t start)
     TavGraphicsDevice::LeaveCriticalSection();
 }
 
-void SceneUpdate(const GameEngineCalls& engine, void (*scene)(float))
+void SceneUpdate(const GameEngineCalls& engine, GameParticles* particles, void (*scene)(float))
 {
     TavGraphicsDevice::EnterCriticalSection();
     engine.beginRender();
@@ -79,13 +79,14 @@ void SceneUpdate(const GameEngineCalls& engine, void (*scene)(float))
     GameRender::Update(dt);
     UiCalls::UpdateCanvas(measured);
     GameRender::Render();
-    GameParticles::Render();
+    if (particles)
+        particles->Render();
     EndFrame(engine, start);
 }
 
 } // namespace
 
-void MainGameState::Update(const GameEngineCalls& engine, CompositionPart* render)
+void MainGameState::Update(const GameEngineCalls& engine, CompositionPart* render, GameAutosave* autosave)
 {
     const float dt = FrameTiming::GetFrameStep();
 
@@ -108,7 +109,8 @@ void MainGameState::Update(const GameEngineCalls& engine, CompositionPart* rende
     IdleHints::Update(dt);
     OnlineServices::Update(dt);
     ProfileManager::Update();
-    GameAutosave::Update();
+    if (autosave)
+        autosave->Update();
     InteractionList::Update(dt);
     TouchManager::Update(dt);
     const float renderStep = Paused() ? 0.0f : dt;
@@ -143,10 +145,10 @@ void MainGameState::Update(const GameEngineCalls& engine, CompositionPart* rende
 
 void ComparisonSceneState::Update()
 {
-    SceneUpdate(GameSystemOrder::Engine(), Kardavo::Update);
+    SceneUpdate(GameSystemOrder::Engine(), GameSystemOrder::GetBootedGame().particles, Kardavo::Update);
 }
 
 void LevelUpSceneState::Update()
 {
-    SceneUpdate(GameSystemOrder::Engine(), MentorSceneManager::Update);
+    SceneUpdate(GameSystemOrder::Engine(), GameSystemOrder::GetBootedGame().particles, MentorSceneManager::Update);
 }

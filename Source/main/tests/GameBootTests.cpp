@@ -140,7 +140,8 @@ TEST_F(GameBootTest, InitStartsServicesInOrderAndRequestsInitialiseGame)
     EXPECT_EQ(TavGetAppConfig().maximumUpdateRate, 30u);
     // The particles draw through the graphics device, which these tests do
     // not start: they stay off.
-    EXPECT_FALSE(GameParticles::IsStarted());
+    ASSERT_NE(GameSystemOrder::GetBootedGame().particles, nullptr);
+    EXPECT_FALSE(GameSystemOrder::GetBootedGame().particles->IsStarted());
     // So does the 3D system; the low-end device still skips the top level
     // of every model texture.
     EXPECT_EQ(Tav3d::GetShaderBackend(), nullptr);
