@@ -83,6 +83,7 @@
 #include "VFX/RenderSonar.h"
 #include "Resource/ResourceData.h"
 #include "Resource/ResourceGenerator.h"
+#include "Routines/RoutineWorlds.h"
 #include "Routines/Routine_Fighting.h"
 #include "Routines/Routine_ScrubFloor.h"
 #include "Routines/Routine_Sleep.h"
@@ -405,11 +406,12 @@ void ComposeBoot()
     GameListeners::Install();
     GameRenderWiring::Install(g_composition.render);
     RoutineServices& routineServices = GameTumboWiring::Install(g_composition.tumbo);
+    RoutineWorlds& routineWorlds = GameTumboWiring::GetRoutineWorlds(*g_composition.tumbo);
     GameConsumablesWiring::Install(g_composition.consumables);
-    GameFightingWiring::Install(g_composition.fighting);
+    routineWorlds.fighting = &GameFightingWiring::Install(g_composition.fighting);
     GameTrampolineWiring::Install(g_composition.trampoline, routineServices);
-    GameDeflectWiring::Install(g_composition.deflect);
-    GameSkatingWiring::Install(g_composition.skating);
+    routineWorlds.deflect = &GameDeflectWiring::Install(g_composition.deflect);
+    routineWorlds.skating = &GameSkatingWiring::Install(g_composition.skating);
     GameOnboardingWiring::Install(g_composition.onboarding);
     GameTumboAnswers::Install();
     ScreenSources::Install(g_composition.screens);
