@@ -273,7 +273,7 @@ int32_t InitCallback()
     hooks.blockSize = tav_qmp_size;
     QMP::Memory::initialise(hooks);
     GameSystemOrder::ComposeBoot();
-    const GameEngineCalls& engine = GameSystemOrder::Engine();
+    GameEngineCalls& engine = GameSystemOrder::Engine();
     InstallUIHooks();
 
     for (int32_t event : {kTavAppEventEnteredBackground, kTavAppEventEnteringForeground, kTavAppEventBecameActive}) {
@@ -312,20 +312,20 @@ int32_t InitCallback()
     platform::shell::Application* app = platform::shell::Application::Shared();
     if (app && app->GetDriver().NativeWindow())
         sound.output = platform::audio::OutputKind::Sdl;
-    if (engine.soundInitialise(sound) != 1) {
+    if (engine.SoundInitialise(sound) != 1) {
         TavDebug::Printf("GameBoot: the sound system could not be started");
         return 0;
     }
-    engine.soundSetMediaPath("Media\\Audio\\");
-    if (engine.uiInitialise(0) != 1) {
+    engine.SoundSetMediaPath("Media\\Audio\\");
+    if (engine.UiInitialise(0) != 1) {
         TavDebug::Printf("GameBoot: the UI system could not be started");
         return 0;
     }
-    engine.uiInitialiseGlyphCache(64, 1.5f);
+    engine.UiInitialiseGlyphCache(64, 1.5f);
 
     FrameTiming::Initialise();
     GameFonts::Initialise();
-    engine.animationInitialise(nullptr);
+    engine.AnimationInitialise(nullptr);
     InstallContentPrompts();
     GameSystemOrder::ComposeOnline();
     OnlineServices::Initialise();
@@ -338,7 +338,7 @@ int32_t InitCallback()
 
     TavStringT bundleIdentifier(kGameBundleIdentifier);
     TavStringT storeKey(kGameStoreKey);
-    engine.initialiseStoreManager(bundleIdentifier, storeKey);
+    engine.InitialiseStoreManager(bundleIdentifier, storeKey);
     g_initialised = true;
     g_shutDown = false;
     return 1;
@@ -376,12 +376,12 @@ void ShutdownCallback()
     } while (GameStates::GetCurrentState() == GameStates::kDeinitialiseGame);
 
     GameWorldSpec::Deinitialise();
-    const GameEngineCalls& engine = GameSystemOrder::Engine();
-    engine.animationShutdown();
+    GameEngineCalls& engine = GameSystemOrder::Engine();
+    engine.AnimationShutdown();
     GameFonts::Deinitialise();
     MarketingManager::Deinitialise();
-    engine.uiShutdown();
-    engine.soundShutdown();
+    engine.UiShutdown();
+    engine.SoundShutdown();
     // The 3D system's resources belong to the device's context.
     if (Tav3d::GetShaderBackend())
         TavGraphicsDevice::RunReleaseStep(Shutdown3d);

@@ -172,19 +172,19 @@ void RegisterStates()
 
 void StartSmokeTransition()
 {
-    const GameEngineCalls& engine = GameSystemOrder::Engine();
+    GameEngineCalls& engine = GameSystemOrder::Engine();
     if (!g_smokeMovie) {
-        g_smokeMovie = engine.loadMovie("Media/UI/Canvas/!effects/full_smoke.swf");
-        engine.registerMovieCallback(g_smokeMovie, "SmokeCleared", "_root.codeobj");
+        g_smokeMovie = engine.LoadMovie("Media/UI/Canvas/!effects/full_smoke.swf");
+        engine.RegisterMovieCallback(g_smokeMovie, "SmokeCleared", "_root.codeobj");
     }
-    engine.invokeMovieMethod(g_smokeMovie, "SmokeStart", "");
+    engine.InvokeMovieMethod(g_smokeMovie, "SmokeStart", "");
 }
 
 void OnSmokeCleared()
 {
     if (!g_smokeMovie)
         return;
-    GameSystemOrder::Engine().unloadMovie(g_smokeMovie);
+    GameSystemOrder::Engine().UnloadMovie(g_smokeMovie);
     g_smokeMovie = 0;
 }
 

@@ -42,7 +42,7 @@ void SetWaitForLoading(bool wait);
 
 class CompositionPart;
 class GameAutosave;
-struct GameEngineCalls;
+class GameEngineCalls;
 
 namespace MainGameState {
 // Entering the main game, with the root's autosave (null outside a boot: no
@@ -52,7 +52,7 @@ void Enter(GameAutosave* autosave);
 // The frame, through the engine's calls, drawing the world's objects through
 // the renderers' part and timing the autosave (null outside a boot); the
 // composition hands them over: GameSystemOrder::UpdateMainGame.
-void Update(const GameEngineCalls& engine, CompositionPart* render, GameAutosave* autosave);
+void Update(GameEngineCalls& engine, CompositionPart* render, GameAutosave* autosave);
 void Exit();
 // The engine reported a failed data-file check (application event 10).
 void SetDataCheckFailed(bool failed);

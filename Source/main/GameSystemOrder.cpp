@@ -146,7 +146,8 @@ struct Booted {
 };
 
 struct Composition {
-    const GameEngineCalls* engine = &GameEngine::ProgramCalls();
+    ProgramEngine programEngine;
+    GameEngineCalls* engine = &programEngine;
     std::unique_ptr<Booted> booted;
     CompositionPartPtr render;
     CompositionPartPtr tumbo;
@@ -422,12 +423,12 @@ void ReleaseBoot()
     g_composition.booted.reset();
 }
 
-void ComposeEngine(const GameEngineCalls* engine)
+void ComposeEngine(GameEngineCalls* engine)
 {
-    g_composition.engine = engine ? engine : &GameEngine::ProgramCalls();
+    g_composition.engine = engine ? engine : &g_composition.programEngine;
 }
 
-const GameEngineCalls& Engine()
+GameEngineCalls& Engine()
 {
     return *g_composition.engine;
 }
@@ -534,7 +535,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     EntitySystem::Initialise();
     if (StopBefore("the physics scene"))
         return;
-    g_composition.engine->createPhysicsScene();
+    g_composition.engine->CreatePhysicsScene();
     if (StopBefore("the game's records"))
         return;
     TutorialManager::Initialise();
@@ -604,10 +605,10 @@ void InitialiseGame(bool (*crashedLastRun)())
 
     if (StopBefore("the networks"))
         return;
-    g_composition.engine->loadNetworkDefinitions();
+    g_composition.engine->LoadNetworkDefinitions();
     if (StopBefore("the behaviour pool"))
         return;
-    g_composition.engine->behaviourPoolInitialise(1);
+    g_composition.engine->BehaviourPoolInitialise(1);
 
     if (StopBefore("the renderers"))
         return;
@@ -704,8 +705,8 @@ void DeinitialiseGame()
     ReleaseWorldData();
     DynamicObjectSpecification::Deinitialise();
 
-    g_composition.engine->behaviourPoolShutdown();
-    g_composition.engine->unloadNetworkDefinitions();
+    g_composition.engine->BehaviourPoolShutdown();
+    g_composition.engine->UnloadNetworkDefinitions();
 
     UnlockManager::Deinitialise();
     ProfileManager::Deinitialise();

@@ -12,7 +12,7 @@ class CompositionPart;
 class GameAutosave;
 class GameParticles;
 class TimerManager;
-struct GameEngineCalls;
+class GameEngineCalls;
 
 namespace GameSystemOrder {
 
@@ -56,13 +56,13 @@ void DeinitialiseGame();
 void ComposeBoot();
 void ReleaseBoot();
 void ComposeOnline();
-// The engine the game calls (GameEngine.h), held by the composition by
-// reference: the program's, unless a launcher composes another before the
-// boot (a test's recording table); null goes back to the program's. The
+// The engine the game calls (GameEngine.h): the composition's program
+// engine, unless a launcher composes another before the boot (a test's
+// recording engine, kept by reference); null goes back to the program's. The
 // boot's callbacks and the states, which the engine and the state table call
 // without a context, take it from here and hand it to what they run.
-void ComposeEngine(const GameEngineCalls* engine);
-const GameEngineCalls& Engine();
+void ComposeEngine(GameEngineCalls* engine);
+GameEngineCalls& Engine();
 // The main game's entry and frame (the state's update, MainGameUpdate.cpp),
 // handed the engine, the renderers' part it draws the world's objects through
 // and the root's autosave.

@@ -54,17 +54,17 @@ bool Paused()
 
 // The shared tail of every frame: the 20 ms floor (inside the critical
 // section, before the frame is presented), then present and leave.
-void EndFrame(const GameEngineCalls& engine, uint64_t start)
+void EndFrame(GameEngineCalls& engine, uint64_t start)
 {
     FrameTiming::ApplyFrameFloor(start);
-    engine.endRender();
+    engine.EndRender();
     TavGraphicsDevice::LeaveCriticalSection();
 }
 
-void SceneUpdate(const GameEngineCalls& engine, GameParticles* particles, void (*scene)(float))
+void SceneUpdate(GameEngineCalls& engine, GameParticles* particles, void (*scene)(float))
 {
     TavGraphicsDevice::EnterCriticalSection();
-    engine.beginRender();
+    engine.BeginRender();
     const uint64_t start = FrameTiming::FloorNow();
     const float dt = FrameTiming::GetFrameStep();
     const float measured = TavTimer::GetFrameTime();
@@ -86,12 +86,12 @@ void SceneUpdate(const GameEngineCalls& engine, GameParticles* particles, void (
 
 } // namespace
 
-void MainGameState::Update(const GameEngineCalls& engine, CompositionPart* render, GameAutosave* autosave)
+void MainGameState::Update(GameEngineCalls& engine, CompositionPart* render, GameAutosave* autosave)
 {
     const float dt = FrameTiming::GetFrameStep();
 
     TavGraphicsDevice::EnterCriticalSection();
-    engine.beginRender();
+    engine.BeginRender();
     const uint64_t start = FrameTiming::FloorNow();
     QuestManager::Update(dt);
     VariationTracker::Update(dt);

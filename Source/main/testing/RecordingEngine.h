@@ -1,6 +1,6 @@
 #pragma once
 
-// An engine-call table (GameEngine.h) for tests: every call records itself in
+// An engine (GameEngine.h) for tests: every call records itself in
 // the stand-ins' log as "TavScreen::BeginRender",
 // "TavSoundEvent::Initialise(pool,flags,channels,software)" and so on, and the
 // two start-ups answer standins::GetAnswers().soundInitialise and
@@ -8,7 +8,7 @@
 
 namespace RecordingEngine {
 
-// Composes the game over the recording table;
+// Composes the game over the recording engine;
 // GameSystemOrder::ComposeEngine(nullptr) goes back to the program's.
 void Install();
 

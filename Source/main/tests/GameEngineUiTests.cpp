@@ -53,7 +53,7 @@ TEST(GameEngineUi, TheSmokeTransitionRunsOnTheRealManager)
     EXPECT_EQ(TavFlashManager::GetUnloadQueue().GetCount(), 0u);
     EXPECT_EQ(TavScaleform::GetList().GetCount(), 0u);
 
-    GameEngine::ProgramCalls().uiShutdown();
+    GameSystemOrder::Engine().UiShutdown();
     TavScaleform::SetLoader(nullptr);
 }
 
