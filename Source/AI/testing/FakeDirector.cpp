@@ -14,7 +14,6 @@ public:
             new FakeRoutine(director, kind);
     }
 };
-FakeMaker g_fakes;
 
 AIDirector* g_player = nullptr;
 
@@ -74,7 +73,9 @@ int32_t DirectorFixture::tickles = 0;
 DirectorFixture::DirectorFixture(bool asPlayer) : m_savedHooks(AIDirector::GetHooks())
 {
     AIDirector::Hooks hooks;
-    hooks.routineMaker = &g_fakes;
+    // Stateless: one for the test process.
+    static FakeMaker fakes;
+    hooks.routineMaker = &fakes;
     hooks.tickleInteractionCount = [] { return tickles; };
     AIDirector::SetHooks(hooks);
     if (asPlayer) {
