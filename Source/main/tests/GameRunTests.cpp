@@ -444,6 +444,22 @@ TEST_F(GameRunTest, ShutdownRunsDeinitialiseOnThisThreadAndReleasesTheServices)
     EXPECT_TRUE(standins::Calls().empty());
 }
 
+TEST_F(GameRunTest, ASmokeTransitionShowingAtTheQuitIsUnloadedBeforeTheUIKitStops)
+{
+    Boot();
+    GameStates::StartSmokeTransition();
+    ASSERT_TRUE(GameStates::IsSmokeMovieLoaded());
+    standins::Clear();
+    GameBoot::ShutdownCallback();
+    EXPECT_FALSE(GameStates::IsSmokeMovieLoaded());
+    const std::vector<std::string> calls = standins::Calls();
+    const auto unload = std::find(calls.begin(), calls.end(), "TavFlashManager::UnloadMovie");
+    const auto uiKit = std::find(calls.begin(), calls.end(), "TavScaleform::Shutdown");
+    ASSERT_NE(unload, calls.end());
+    ASSERT_NE(uiKit, calls.end());
+    EXPECT_LT(unload, uiKit);
+}
+
 TEST_F(GameRunTest, PortalWaitMatrix)
 {
     struct Case {
