@@ -376,9 +376,6 @@ void ShutdownCallback()
     } while (GameStates::GetCurrentState() == GameStates::kDeinitialiseGame);
 
     GameWorldSpec::Deinitialise();
-    // A smoke transition still showing goes before the UI kit does, so that
-    // a game booted again in this process starts its own.
-    GameStates::OnSmokeCleared();
     GameEngineCalls& engine = GameSystemOrder::Engine();
     engine.AnimationShutdown();
     GameFonts::Deinitialise();

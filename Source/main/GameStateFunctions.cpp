@@ -388,6 +388,10 @@ bool g_shuttingDown = false;
 
 void Enter()
 {
+    // The game's release takes its UI down with every movie in it: a smoke
+    // transition still showing is let go first, so that the next game (a
+    // restart, or a boot again in this process) starts its own.
+    GameStates::OnSmokeCleared();
     SubScreenInventory::ClearCustomisingFlag();
     // A loading stopped by a quit never entered the main game.
     if (!GameSystemOrder::WasLoadingStopped())

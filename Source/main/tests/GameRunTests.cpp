@@ -444,7 +444,7 @@ TEST_F(GameRunTest, ShutdownRunsDeinitialiseOnThisThreadAndReleasesTheServices)
     EXPECT_TRUE(standins::Calls().empty());
 }
 
-TEST_F(GameRunTest, ASmokeTransitionShowingAtTheQuitIsUnloadedBeforeTheUIKitStops)
+TEST_F(GameRunTest, ASmokeTransitionShowingAtTheQuitIsUnloadedBeforeTheGameIsReleased)
 {
     Boot();
     GameStates::StartSmokeTransition();
@@ -454,9 +454,13 @@ TEST_F(GameRunTest, ASmokeTransitionShowingAtTheQuitIsUnloadedBeforeTheUIKitStop
     EXPECT_FALSE(GameStates::IsSmokeMovieLoaded());
     const std::vector<std::string> calls = standins::Calls();
     const auto unload = std::find(calls.begin(), calls.end(), "TavFlashManager::UnloadMovie");
+    // Before the game's release (its networks go there) and the UI kit's end.
+    const auto release = std::find(calls.begin(), calls.end(), "TavKinetra::UnloadNetworkDefinitions");
     const auto uiKit = std::find(calls.begin(), calls.end(), "TavScaleform::Shutdown");
     ASSERT_NE(unload, calls.end());
+    ASSERT_NE(release, calls.end());
     ASSERT_NE(uiKit, calls.end());
+    EXPECT_LT(unload, release);
     EXPECT_LT(unload, uiKit);
 }
 
