@@ -40,6 +40,7 @@ struct Fight {
     fightingtesting::FakeWorld world;
     fightingtesting::FakeObject dummy;
     Senses senses;
+    RoutineFactory routines;
     AIDirector director{nullptr, senses, nullptr, 1.5f};
     Routine_Dummy* routine = nullptr;
 
@@ -47,9 +48,9 @@ struct Fight {
     {
         for (int32_t i = 0; i < kMoves; ++i)
             world.moves.push_back(MakeMove(i));
-        Routine_Fighting::SetWorld(&world);
+        routines.worlds.fighting = &world;
         AIDirector::Hooks hooks;
-        hooks.createRoutines = RoutineFactory::CreateAll;
+        hooks.routineMaker = &routines;
         AIDirector::SetHooks(hooks);
         director.Initialise();
         routine = static_cast<Routine_Dummy*>(director.GetRoutine(RoutineKind::kDummy));
@@ -65,7 +66,6 @@ struct Fight {
     ~Fight()
     {
         director.Shutdown();
-        Routine_Fighting::SetWorld(nullptr);
         AIDirector::SetHooks(AIDirector::Hooks());
     }
 };

@@ -157,7 +157,10 @@ TEST(MotionGameTest, AtTheDummyTheTumboTakesItsOwnGuardOnTheSideTheFightGivesIt)
     const uint16_t strikeEnd = def->getNodeIDFromNodeName(kStrikeEndNode);
     for (uint16_t node : guards)
         EXPECT_NEAR(instance->GetDefinition()->GetCache()->GetNodeClipDuration(node), kGuardSeconds, 0.02f);
-    const FightingWorld* world = Routine_Fighting::GetWorld();
+    // The fighting routines' world, as the director hands it to them.
+    const auto* fighting = dynamic_cast<const Routine_Fighting*>(director->GetRoutine(RoutineKind::kDummy));
+    ASSERT_NE(fighting, nullptr);
+    const FightingWorld* world = fighting->GetWorld();
     ASSERT_NE(world, nullptr);
     float fraction = -1.0f;
     EXPECT_FALSE(world->GetNodeTime(kGuardNode, &fraction));

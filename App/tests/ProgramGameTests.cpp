@@ -208,7 +208,8 @@ TEST(ProgramTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         tavtest::StepUntilPlayable(driver, 2000);
         ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
         // The boot started the particles on the live device.
-        EXPECT_TRUE(GameParticles::IsStarted());
+        ASSERT_NE(GameSystemOrder::GetBootedGame().particles, nullptr);
+        EXPECT_TRUE(GameSystemOrder::GetBootedGame().particles->IsStarted());
         EXPECT_EQ(TavParticleRender::GetBudget(), GameParticles::kBudget);
         EXPECT_TRUE(TavParticleRender::HasTechnique());
         // The bundle's sample effect finds the textures the build drew.
@@ -313,7 +314,8 @@ TEST(ProgramTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         EXPECT_FALSE(GameRenderEnvironment::HasEnvironment());
         EXPECT_EQ(GameRenderable::GetAllList().count, 0);
         EXPECT_EQ(Tav3d::GetShaderBackend(), nullptr);
-        EXPECT_FALSE(GameParticles::IsStarted());
+        // The root let its particles go with the shutdown.
+        EXPECT_EQ(GameSystemOrder::GetBootedGame().particles, nullptr);
         EXPECT_FALSE(TavParticleRender::IsInitialised());
     }
 }

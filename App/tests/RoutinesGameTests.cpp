@@ -1691,7 +1691,7 @@ void SkateOnTheRink(PlayAlongGame& run, Routine_Skating** outSkating, RinkRun* o
     RinkRun& at = *out;
     at.rink = rink;
     at.centre = rink->GetPosition();
-    at.size = Routine_Skating::GetWorld()->GetRinkSize(rink);
+    at.size = skating->GetWorld()->GetRinkSize(rink);
     platform::shell::Point ice;
     ASSERT_TRUE(PlayAlongGame::Pixel(QMP::Vector3(at.centre.x + 1.0f, 0.04f, at.centre.z + 0.25f, 1.0f), &ice));
     run.Tap(ice);

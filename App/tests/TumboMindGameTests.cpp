@@ -57,6 +57,15 @@
 
 namespace {
 
+// The fighting routines' world, as the player's director hands it to them;
+// null without a player.
+FightingWorld* PlayerFightingWorld()
+{
+    AIDirector* director = AIDirector::GetPlayer();
+    auto* routine = director ? dynamic_cast<Routine_Fighting*>(director->GetRoutine(RoutineKind::kPunchBag)) : nullptr;
+    return routine ? routine->GetWorld() : nullptr;
+}
+
 namespace pp = platform::physics;
 
 class RequestLog final : public TumboNetworkObserver {
@@ -329,7 +338,7 @@ TEST(TumboMindGameTest, ACrateHandedToTheHitObjectRoutineBecomesItsMarkedTarget)
     ASSERT_NE(contacts.routineKind, nullptr);
     EXPECT_EQ(contacts.routineKind(), RoutineKind::kHitDynamicObject);
     EXPECT_NE(contacts.fightingContact, nullptr);
-    FightingWorld* fight = Routine_Fighting::GetWorld();
+    FightingWorld* fight = PlayerFightingWorld();
     ASSERT_NE(fight, nullptr);
     ASSERT_GT(PunchBag::GetMoveCount(), 0u);
     ASSERT_EQ(fight->GetMoveCount(), static_cast<int32_t>(PunchBag::GetMoveCount()));
@@ -421,7 +430,7 @@ CrateFight FightCrateOnTable(float ahead)
 
     RequestLog log;
     run.tumbo->SetNetworkObserver(&log);
-    FightingWorld* fight = Routine_Fighting::GetWorld();
+    FightingWorld* fight = PlayerFightingWorld();
     if (!fight) {
         ADD_FAILURE() << "no fighting world";
         return out;
@@ -824,7 +833,7 @@ TEST(TumboMindGameTest, TheAngryTumbosStandeeIsAHittableBoard)
     ASSERT_NE(standee->GetHittableObject(), nullptr);
     run.game.Driver().Step(30);
     // It lands on the courtyard's floor, standing on its edge or lying flat.
-    const QMP::Vector3 rest = Routine_Fighting::GetWorld()->GetObjectPosition(standee);
+    const QMP::Vector3 rest = PlayerFightingWorld()->GetObjectPosition(standee);
     EXPECT_LT(rest.y, 0.6f);
     EXPECT_GT(rest.y, 0.0f);
     DynamicObject::Delete(standee);

@@ -153,8 +153,8 @@ AIDirector::~AIDirector()
 void AIDirector::Initialise()
 {
     m_routines.reserve(kNumRoutines);
-    if (g_hooks.createRoutines && m_routines.empty())
-        g_hooks.createRoutines(*this);
+    if (g_hooks.routineMaker && m_routines.empty())
+        g_hooks.routineMaker->CreateRoutines(*this);
     Reset();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // AIDirector: decides what the player character does. It holds one object
-// of each routine class (made by the installed factory), a stack of the
+// of each routine class (made by the installed maker), a stack of the
 // routines asked for (the last entry is the top; Idle is always there and
 // never leaves the bottom once pushed), the character's positioning for
 // the running screen, and each frame picks, starts, stops and updates the
@@ -28,6 +28,7 @@
 #include <span>
 #include <vector>
 
+class AIDirector;
 class CharacterNavigator;
 class RoutineGame;
 class Tumbo;
@@ -87,6 +88,15 @@ struct TumboPlacement {
     float distance[TumboPositioning::kNumDistances] = {};
 };
 
+// Makes a director's routine objects; each registers itself with the
+// director. The program's maker carries what its routines reach outside
+// themselves.
+class RoutineMaker {
+public:
+    virtual ~RoutineMaker() = default;
+    virtual void CreateRoutines(AIDirector& director) = 0;
+};
+
 class AIDirector final : public TumboMind {
 public:
     static constexpr int32_t kNumRoutines = 32;
@@ -98,8 +108,8 @@ public:
     // What the director reaches through the program (GameMain installs it;
     // each may be null).
     struct Hooks {
-        // Makes the routine objects; each registers itself with the director.
-        void (*createRoutines)(AIDirector& director) = nullptr;
+        // Makes the routine objects (kept by reference).
+        RoutineMaker* routineMaker = nullptr;
         // The number of tickle interactions under way.
         int32_t (*tickleInteractionCount)() = nullptr;
         // A character message for the active minigame (nothing without one).

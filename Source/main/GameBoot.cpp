@@ -275,6 +275,7 @@ int32_t InitCallback()
     hooks.blockSize = tav_qmp_size;
     QMP::Memory::initialise(hooks);
     GameSystemOrder::ComposeBoot();
+    GameEngineCalls& engine = GameSystemOrder::Engine();
     InstallUIHooks();
 
     for (int32_t event : {kTavAppEventEnteredBackground, kTavAppEventEnteringForeground, kTavAppEventBecameActive}) {
@@ -300,7 +301,8 @@ int32_t InitCallback()
     Tav3dMaterialsRenderManager::SetErrorCallback(IgnoreRendererError);
     if (IsLowEndDevice())
         Tav3dTexture::SetDefaultMipSkip(1);
-    GameParticles::Initialise();
+    GameParticles& particles = *GameSystemOrder::GetBootedGame().particles;
+    particles.Initialise();
 
     TavSoundEventInit sound;
     sound.poolSize = 3145728;
@@ -312,20 +314,20 @@ int32_t InitCallback()
     platform::shell::Application* app = platform::shell::Application::Shared();
     if (app && app->GetDriver().NativeWindow())
         sound.output = platform::audio::OutputKind::Sdl;
-    if (GameEngine::Get().soundInitialise(sound) != 1) {
+    if (engine.SoundInitialise(sound) != 1) {
         TavDebug::Printf("GameBoot: the sound system could not be started");
         return 0;
     }
-    GameEngine::Get().soundSetMediaPath("Media\\Audio\\");
-    if (GameEngine::Get().uiInitialise(0) != 1) {
+    engine.SoundSetMediaPath("Media\\Audio\\");
+    if (engine.UiInitialise(0) != 1) {
         TavDebug::Printf("GameBoot: the UI system could not be started");
         return 0;
     }
-    GameEngine::Get().uiInitialiseGlyphCache(64, 1.5f);
+    engine.UiInitialiseGlyphCache(64, 1.5f);
 
     FrameTiming::Initialise();
     GameFonts::Initialise();
-    GameEngine::Get().animationInitialise(nullptr);
+    engine.AnimationInitialise(nullptr);
     InstallContentPrompts();
     GameSystemOrder::ComposeOnline();
     OnlineServices::Initialise();
@@ -338,7 +340,7 @@ int32_t InitCallback()
 
     TavStringT bundleIdentifier(kGameBundleIdentifier);
     TavStringT storeKey(kGameStoreKey);
-    GameEngine::Get().initialiseStoreManager(bundleIdentifier, storeKey);
+    engine.InitialiseStoreManager(bundleIdentifier, storeKey);
     g_initialised = true;
     g_shutDown = false;
     return 1;
@@ -374,7 +376,7 @@ void DrawCallback()
     // Only the main game leaves a picture undrawn; every other state's frame
     // drew its own.
     if (MainGameState::LeftPictureUndrawn())
-        MainGameState::Draw();
+        MainGameState::Draw(GameSystemOrder::Engine());
     RenderFrameUI();
     if (g_overlay)
         g_overlay();
@@ -404,16 +406,19 @@ void ShutdownCallback()
     } while (GameStates::GetCurrentState() == GameStates::kDeinitialiseGame);
 
     GameWorldSpec::Deinitialise();
-    GameEngine::Get().animationShutdown();
+    GameEngineCalls& engine = GameSystemOrder::Engine();
+    engine.AnimationShutdown();
     GameFonts::Deinitialise();
     MarketingManager::Deinitialise();
-    GameEngine::Get().uiShutdown();
-    GameEngine::Get().soundShutdown();
+    engine.UiShutdown();
+    engine.SoundShutdown();
     // The 3D system's resources belong to the device's context.
     if (Tav3d::GetShaderBackend())
         TavGraphicsDevice::RunReleaseStep(Shutdown3d);
-    GameParticles::Shutdown();
+    if (GameParticles* particles = GameSystemOrder::GetBootedGame().particles)
+        particles->Shutdown();
     OnlineServices::Shutdown();
+    GameSystemOrder::ReleaseBoot();
     g_initialised = false;
 }
 
@@ -425,7 +430,6 @@ int32_t IsBusyCallback()
 void Reset()
 {
     ResetGameStateFunctions();
-    GameAutosave::Reset();
     FlowManager::Deinitialise();
     GameStates::Reset();
     GameManager::Reset();
@@ -442,7 +446,9 @@ void Reset()
     g_factsOverride.reset();
     g_overlayAdvance = nullptr;
     g_overlay = nullptr;
-    GameParticles::Shutdown();
+    if (GameParticles* particles = GameSystemOrder::GetBootedGame().particles)
+        particles->Shutdown();
+    GameSystemOrder::ReleaseBoot();
     if (Tav3d::GetShaderBackend())
         TavGraphicsDevice::RunReleaseStep(Shutdown3d);
     Tav3dTexture::SetDefaultMipSkip(0);

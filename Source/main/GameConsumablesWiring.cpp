@@ -77,8 +77,13 @@ bool HitTargetPosition(QMP::Vector3& out)
 // routine could strike counts.
 bool AnyHittableBesidesAnimals()
 {
+    AIDirector* director = Director();
+    const auto* routine =
+        director ? dynamic_cast<const Routine_HitDynamicObject*>(director->GetRoutine(kHitDynamicObject)) : nullptr;
+    if (!routine)
+        return false;
     for (const DynamicObject* object : DynamicObject::GetAllObjects())
-        if (object && !InteractionGame::IsAnimal(object) && Routine_HitDynamicObject::IsHittable(object))
+        if (object && !InteractionGame::IsAnimal(object) && routine->IsHittable(object))
             return true;
     return false;
 }

@@ -92,13 +92,7 @@ public:
 
 } // namespace
 
-void GameDeflectWiring::Install(CompositionPartPtr& slot)
+DeflectWorld& GameDeflectWiring::Install(CompositionPartPtr& slot)
 {
-    ProgramDeflectWorld& part = MadePart<ProgramDeflectWorld>(slot);
-    Routine_Deflect::SetWorld(&part);
-}
-
-void GameDeflectWiring::Uninstall()
-{
-    Routine_Deflect::SetWorld(nullptr);
+    return MadePart<ProgramDeflectWorld>(slot);
 }

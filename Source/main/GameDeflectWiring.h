@@ -6,7 +6,10 @@
 // ring, the navigation mesh, the deflect data's specials, the player
 // Tumbo's sampled events and trackers, and the strike trails.
 
+class DeflectWorld;
+
 namespace GameDeflectWiring {
-void Install(CompositionPartPtr& slot);
-void Uninstall();
+// Makes the world in the slot (the first time); answers it, for the routine
+// maker's record.
+DeflectWorld& Install(CompositionPartPtr& slot);
 } // namespace GameDeflectWiring

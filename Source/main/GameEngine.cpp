@@ -13,69 +13,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
-
-namespace GameEngine {
 
 namespace {
-
-// ---- the UI kit and its flash manager, behind the table's plain types ----
-
-int32_t UiInitialise(uint32_t flags)
-{
-    return TavScaleform::Initialise(static_cast<int32_t>(flags));
-}
-
-void UiInitialiseGlyphCache(int32_t maxSlotHeight, float maxRasterScale)
-{
-    TavScaleform::InitialiseGlyphCache(static_cast<uint32_t>(maxSlotHeight), maxRasterScale);
-}
-
-// Movies handed to the game, by handle (index + 1); a released handle's slot
-// is reused.
-std::vector<TavFlashManagerMovie*>& Movies()
-{
-    static std::vector<TavFlashManagerMovie*> movies;
-    return movies;
-}
-
-TavFlashManagerMovie* MovieOf(int32_t handle)
-{
-    auto& movies = Movies();
-    return handle >= 1 && static_cast<size_t>(handle) <= movies.size() ? movies[static_cast<size_t>(handle - 1)]
-                                                                       : nullptr;
-}
-
-void UiShutdown()
-{
-    TavFlashManager::Deinitialise();
-    Movies().clear();
-    TavScaleform::Shutdown();
-}
-
-// A top-level effect movie: loaded, advanced once and shown.
-int32_t LoadMovie(const char* path)
-{
-    TavFlashManagerMovie* movie = TavFlashManager::LoadMovie(TavStringT(path), 1);
-    TavFlashManager::ActivateMovie(movie);
-    auto& movies = Movies();
-    for (size_t i = 0; i < movies.size(); ++i)
-        if (movies[i] == movie || !movies[i]) {
-            movies[i] = movie;
-            return static_cast<int32_t>(i + 1);
-        }
-    movies.push_back(movie);
-    return static_cast<int32_t>(movies.size());
-}
-
-void UnloadMovie(int32_t handle)
-{
-    TavFlashManagerMovie* movie = MovieOf(handle);
-    if (!movie)
-        return;
-    Movies()[static_cast<size_t>(handle - 1)] = nullptr;
-    TavFlashManager::UnloadMovie(movie);
-}
 
 // The game's movie callbacks by name.
 void OnSmokeCleared(TavScaleformMovie*, platform::flashui::Value*, platform::flashui::Movie*,
@@ -84,7 +23,81 @@ void OnSmokeCleared(TavScaleformMovie*, platform::flashui::Value*, platform::fla
     GameStates::OnSmokeCleared();
 }
 
-void RegisterMovieCallback(int32_t handle, const char* name, const char* path)
+} // namespace
+
+void ProgramEngine::BeginRender()
+{
+    TavScreen::BeginRender();
+}
+
+void ProgramEngine::EndRender()
+{
+    TavScreen::EndRender();
+}
+
+int32_t ProgramEngine::SoundInitialise(const TavSoundEventInit& init)
+{
+    return TavSoundEvent::Initialise(init);
+}
+
+void ProgramEngine::SoundSetMediaPath(const char* path)
+{
+    TavSoundEvent::SetMediaPath(path);
+}
+
+void ProgramEngine::SoundShutdown()
+{
+    TavSoundEvent::Shutdown();
+}
+
+// ---- the UI kit and its flash manager, behind the interface's plain types ----
+
+int32_t ProgramEngine::UiInitialise(uint32_t flags)
+{
+    return TavScaleform::Initialise(static_cast<int32_t>(flags));
+}
+
+void ProgramEngine::UiInitialiseGlyphCache(int32_t maxSlotHeight, float maxRasterScale)
+{
+    TavScaleform::InitialiseGlyphCache(static_cast<uint32_t>(maxSlotHeight), maxRasterScale);
+}
+
+TavFlashManagerMovie* ProgramEngine::MovieOf(int32_t handle) const
+{
+    return handle >= 1 && static_cast<size_t>(handle) <= m_movies.size() ? m_movies[static_cast<size_t>(handle - 1)]
+                                                                         : nullptr;
+}
+
+void ProgramEngine::UiShutdown()
+{
+    TavFlashManager::Deinitialise();
+    m_movies.clear();
+    TavScaleform::Shutdown();
+}
+
+int32_t ProgramEngine::LoadMovie(const char* path)
+{
+    TavFlashManagerMovie* movie = TavFlashManager::LoadMovie(TavStringT(path), 1);
+    TavFlashManager::ActivateMovie(movie);
+    for (size_t i = 0; i < m_movies.size(); ++i)
+        if (m_movies[i] == movie || !m_movies[i]) {
+            m_movies[i] = movie;
+            return static_cast<int32_t>(i + 1);
+        }
+    m_movies.push_back(movie);
+    return static_cast<int32_t>(m_movies.size());
+}
+
+void ProgramEngine::UnloadMovie(int32_t handle)
+{
+    TavFlashManagerMovie* movie = MovieOf(handle);
+    if (!movie)
+        return;
+    m_movies[static_cast<size_t>(handle - 1)] = nullptr;
+    TavFlashManager::UnloadMovie(movie);
+}
+
+void ProgramEngine::RegisterMovieCallback(int32_t handle, const char* name, const char* path)
 {
     TavFlashManagerMovie* movie = MovieOf(handle);
     if (!movie || !movie->GetInstance())
@@ -95,8 +108,7 @@ void RegisterMovieCallback(int32_t handle, const char* name, const char* path)
         std::fprintf(stderr, "UI: no game callback named \"%s\"\n", name);
 }
 
-// Methods on the movie's root, without arguments.
-void InvokeMovieMethod(int32_t handle, const char* method, const char*)
+void ProgramEngine::InvokeMovieMethod(int32_t handle, const char* method, const char*)
 {
     TavFlashManagerMovie* movie = MovieOf(handle);
     if (!movie || !movie->GetInstance())
@@ -104,47 +116,44 @@ void InvokeMovieMethod(int32_t handle, const char* method, const char*)
     movie->GetInstance()->GetKitMovie()->Invoke(std::string("_root.") + method);
 }
 
-const GameEngineCalls kProgram = {
-    TavScreen::BeginRender,
-    TavScreen::EndRender,
-    TavSoundEvent::Initialise,
-    TavSoundEvent::SetMediaPath,
-    TavSoundEvent::Shutdown,
-    UiInitialise,
-    UiInitialiseGlyphCache,
-    UiShutdown,
-    LoadMovie,
-    UnloadMovie,
-    RegisterMovieCallback,
-    InvokeMovieMethod,
-    TavKinetra::Initialise,
-    TavKinetra::Shutdown,
-    GameNetworks::CreatePhysicsScene,
-    GameNetworks::LoadNetworkDefinitions,
-    GameNetworks::UnloadNetworkDefinitions,
-    GameNetworks::InitialiseBehaviourPool,
-    GameNetworks::ShutdownBehaviourPool,
-    InitialiseGameStoreManager,
-};
+// ---- the animation glue, the behaviour pool and the store manager ----
 
-// The root's engine: the calls the boot and the orders make.
-const GameEngineCalls* g_calls = &kProgram;
-
-} // namespace
-
-const GameEngineCalls& Get()
+void ProgramEngine::AnimationInitialise(void* debugOutput)
 {
-    return *g_calls;
+    TavKinetra::Initialise(debugOutput);
 }
 
-const GameEngineCalls& ProgramCalls()
+void ProgramEngine::AnimationShutdown()
 {
-    return kProgram;
+    TavKinetra::Shutdown();
 }
 
-void Install(const GameEngineCalls* calls)
+void ProgramEngine::CreatePhysicsScene()
 {
-    g_calls = calls ? calls : &kProgram;
+    GameNetworks::CreatePhysicsScene();
 }
 
-} // namespace GameEngine
+void ProgramEngine::LoadNetworkDefinitions()
+{
+    GameNetworks::LoadNetworkDefinitions();
+}
+
+void ProgramEngine::UnloadNetworkDefinitions()
+{
+    GameNetworks::UnloadNetworkDefinitions();
+}
+
+void ProgramEngine::BehaviourPoolInitialise(int32_t count)
+{
+    GameNetworks::InitialiseBehaviourPool(count);
+}
+
+void ProgramEngine::BehaviourPoolShutdown()
+{
+    GameNetworks::ShutdownBehaviourPool();
+}
+
+void ProgramEngine::InitialiseStoreManager(const TavStringT& bundleIdentifier, const TavStringT& storeKey)
+{
+    InitialiseGameStoreManager(bundleIdentifier, storeKey);
+}

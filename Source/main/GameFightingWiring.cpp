@@ -537,19 +537,18 @@ void GameFightingWiring::WithdrawDummy(DynamicObject* dummy)
         routine->OnObjectRemoved(dummy);
 }
 
-void GameFightingWiring::Install(CompositionPartPtr& slot)
+FightingWorld& GameFightingWiring::Install(CompositionPartPtr& slot)
 {
     ProgramFightingWorld& part = MadePart<ProgramFightingWorld>(slot);
-    Routine_Fighting::SetWorld(&part);
     TumboNetworkCache::SetStrikeDataWriter(WriteStrikeData);
     PhysicsContactModifyHooks& hooks = GetPhysicsContactModifier().hooks;
     hooks.routineKind = CurrentRoutineKind;
     hooks.fightingContact = FightingContact;
+    return part;
 }
 
 void GameFightingWiring::Uninstall()
 {
-    Routine_Fighting::SetWorld(nullptr);
     TumboNetworkCache::SetStrikeDataWriter(nullptr);
     PhysicsContactModifyHooks& hooks = GetPhysicsContactModifier().hooks;
     hooks.routineKind = nullptr;

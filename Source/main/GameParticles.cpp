@@ -10,17 +10,9 @@
 #include <cmath>
 #include <cstring>
 
-namespace GameParticles {
-
+// Named, since the unity build sets other files' helpers beside these.
+namespace ParticleHelpers {
 namespace {
-
-// The root's particle system: started at the boot, and the camera each
-// frame draws its particles with.
-bool g_started = false;
-bool g_cameraSet = false;
-float g_view[16];
-float g_projection[16];
-float g_fieldOfView = kFieldOfView;
 
 void Normalise(float v[3])
 {
@@ -50,23 +42,24 @@ void ReleaseAll()
 }
 
 } // namespace
+} // namespace ParticleHelpers
 
-void DefaultCamera(float aspect, float outView[16], float outProjection[16])
+void GameParticles::DefaultCamera(float aspect, float outView[16], float outProjection[16])
 {
     // A right-handed look-at: the camera looks down its -z axis.
     float forward[3] = {kTarget[0] - kEye[0], kTarget[1] - kEye[1], kTarget[2] - kEye[2]};
-    Normalise(forward);
+    ParticleHelpers::Normalise(forward);
     const float up[3] = {0.0f, 1.0f, 0.0f};
     float side[3];
-    Cross(forward, up, side);
-    Normalise(side);
+    ParticleHelpers::Cross(forward, up, side);
+    ParticleHelpers::Normalise(side);
     float trueUp[3];
-    Cross(side, forward, trueUp);
+    ParticleHelpers::Cross(side, forward, trueUp);
     const float view[16] = {
         side[0], trueUp[0], -forward[0], 0.0f,
         side[1], trueUp[1], -forward[1], 0.0f,
         side[2], trueUp[2], -forward[2], 0.0f,
-        -Dot(side, kEye), -Dot(trueUp, kEye), Dot(forward, kEye), 1.0f,
+        -ParticleHelpers::Dot(side, kEye), -ParticleHelpers::Dot(trueUp, kEye), ParticleHelpers::Dot(forward, kEye), 1.0f,
     };
     std::memcpy(outView, view, sizeof view);
 
@@ -82,60 +75,53 @@ void DefaultCamera(float aspect, float outView[16], float outProjection[16])
     std::memcpy(outProjection, projection, sizeof projection);
 }
 
-void Initialise()
+void GameParticles::Initialise()
 {
-    if (g_started || !TavGraphics::IsStarted())
+    if (m_started || !TavGraphics::IsStarted())
         return;
     // No first frame draws particles: their programs are built with the
     // engine's other later programs while the loading screen shows.
     TavParticleEffect::Initialise(nullptr, kBudget, true);
     new ParticleEffectCatalogue;
-    g_started = true;
+    m_started = true;
 }
 
-void Update(float dt)
+void GameParticles::Update(float dt)
 {
-    if (g_started)
+    if (m_started)
         TavParticleEffect::UpdateAll(dt);
 }
 
-void Render()
+void GameParticles::Render()
 {
-    if (!g_started)
+    if (!m_started)
         return;
     const int32_t width = TavGraphicsDevice::GetScreenWidth();
     const int32_t height = TavGraphicsDevice::GetScreenHeight();
     if (width <= 0 || height <= 0)
         return;
-    if (!g_cameraSet)
-        DefaultCamera(static_cast<float>(width) / static_cast<float>(height), g_view, g_projection);
+    if (!m_cameraSet)
+        DefaultCamera(static_cast<float>(width) / static_cast<float>(height), m_view, m_projection);
     TavGraphicsDevice::SetRenderTarget(TavGraphicsDevice::GetScreenDepthBuffer(), TavGraphicsDevice::GetScreenTarget());
     TavGraphicsDevice::SetViewport(0, 0, width, height);
-    TavParticleEffect::RenderAll(g_view, g_projection, g_cameraSet ? g_fieldOfView : kFieldOfView);
+    TavParticleEffect::RenderAll(m_view, m_projection, m_cameraSet ? m_fieldOfView : kFieldOfView);
 }
 
-void Shutdown()
+void GameParticles::Shutdown()
 {
-    if (!g_started)
+    if (!m_started)
         return;
     // The drawing resources belong to the device's context; a test whose
     // context is gone already releases the memory only.
-    TavGraphicsDevice::RunReleaseStep(ReleaseAll);
-    g_started = false;
-    g_cameraSet = false;
+    TavGraphicsDevice::RunReleaseStep(ParticleHelpers::ReleaseAll);
+    m_started = false;
+    m_cameraSet = false;
 }
 
-bool IsStarted()
+void GameParticles::SetCamera(const float view[16], const float projection[16], float fieldOfView)
 {
-    return g_started;
+    std::memcpy(m_view, view, sizeof m_view);
+    std::memcpy(m_projection, projection, sizeof m_projection);
+    m_fieldOfView = fieldOfView;
+    m_cameraSet = true;
 }
-
-void SetCamera(const float view[16], const float projection[16], float fieldOfView)
-{
-    std::memcpy(g_view, view, sizeof g_view);
-    std::memcpy(g_projection, projection, sizeof g_projection);
-    g_fieldOfView = fieldOfView;
-    g_cameraSet = true;
-}
-
-} // namespace GameParticles

@@ -12,34 +12,43 @@
 //
 // Here they are drawn with a fixed courtyard camera (SetCamera replaces it).
 //
+// The root holds one from the boot to its shutdown (GameSystemOrder).
+//
 // Main thread only.
 
 #include <cstdint>
 
-namespace GameParticles {
+class GameParticles {
+public:
+    static constexpr int32_t kBudget = 2048;
 
-inline constexpr int32_t kBudget = 2048;
+    // The default camera: eye, target, vertical field of view (radians), near
+    // and far planes.
+    static constexpr float kEye[3] = {0.0f, 1.6f, 5.0f};
+    static constexpr float kTarget[3] = {0.0f, 0.8f, 0.0f};
+    static constexpr float kFieldOfView = 1.0471976f; // 60 degrees
+    static constexpr float kNear = 0.1f;
+    static constexpr float kFar = 100.0f;
 
-// The default camera: eye, target, vertical field of view (radians), near
-// and far planes.
-inline constexpr float kEye[3] = {0.0f, 1.6f, 5.0f};
-inline constexpr float kTarget[3] = {0.0f, 0.8f, 0.0f};
-inline constexpr float kFieldOfView = 1.0471976f; // 60 degrees
-inline constexpr float kNear = 0.1f;
-inline constexpr float kFar = 100.0f;
+    void Initialise();
+    // The frame's render step (0 while the world is paused).
+    void Update(float dt);
+    // Draws every particle instance into the screen.
+    void Render();
+    // Destroys every effect and instance and the drawing resources.
+    void Shutdown();
+    bool IsStarted() const { return m_started; }
 
-void Initialise();
-// The frame's render step (0 while the world is paused).
-void Update(float dt);
-// Draws every particle instance into the screen.
-void Render();
-// Destroys every effect and instance and the drawing resources.
-void Shutdown();
-bool IsStarted();
+    // View and projection are column-major (GL order).
+    void SetCamera(const float view[16], const float projection[16], float fieldOfView);
+    // The default camera's matrices for a screen's aspect ratio (width / height).
+    static void DefaultCamera(float aspect, float outView[16], float outProjection[16]);
 
-// View and projection are column-major (GL order).
-void SetCamera(const float view[16], const float projection[16], float fieldOfView);
-// The default camera's matrices for a screen's aspect ratio (width / height).
-void DefaultCamera(float aspect, float outView[16], float outProjection[16]);
-
-} // namespace GameParticles
+private:
+    // Started at the boot, and the camera each frame draws its particles with.
+    bool m_started = false;
+    bool m_cameraSet = false;
+    float m_view[16] = {};
+    float m_projection[16] = {};
+    float m_fieldOfView = kFieldOfView;
+};

@@ -18,6 +18,7 @@
 #include "Interactions/SwipeInteractions.h"
 #include "Interactions/TouchHitRecord.h"
 #include "Audio/ObjectAudio.h"
+#include "Routines/RoutineWorlds.h"
 #include "Routines/Routine_BallTap.h"
 #include "Routines/Routine_BucketOnHead.h"
 #include "Routines/Routine_Sparring.h"
@@ -255,34 +256,27 @@ private:
 
 // The routines' worlds with the Tumbo's held items and the offered gesture
 // they share.
-struct RoutineWorlds final : public CompositionPart {
+struct TumboRoutineWorlds final : public CompositionPart {
     TumboHeldItems held;
     GestureOffer gestures;
     ProgramBallTapWorld ballTap{held};
     ProgramBucketWorld bucket{held, gestures};
     ProgramSparringWorld sparring{held, gestures};
 };
-RoutineWorlds& RoutineWorldsOf(CompositionPart& part)
+TumboRoutineWorlds& RoutineWorldsOf(CompositionPart& part)
 {
-    return static_cast<RoutineWorlds&>(part);
+    return static_cast<TumboRoutineWorlds&>(part);
 }
 
 } // namespace
 
-CompositionPart& GameRoutineWorlds::Install(CompositionPartPtr& slot)
+CompositionPart& GameRoutineWorlds::Install(CompositionPartPtr& slot, RoutineWorlds& routines)
 {
-    RoutineWorlds& worlds = MadePart<RoutineWorlds>(slot);
-    Routine_BallTap::SetWorld(&worlds.ballTap);
-    Routine_BucketOnHead::SetWorld(&worlds.bucket);
-    Routine_Sparring::SetWorld(&worlds.sparring);
+    TumboRoutineWorlds& worlds = MadePart<TumboRoutineWorlds>(slot);
+    routines.ballTap = &worlds.ballTap;
+    routines.bucket = &worlds.bucket;
+    routines.sparring = &worlds.sparring;
     return worlds;
-}
-
-void GameRoutineWorlds::Uninstall()
-{
-    Routine_BallTap::SetWorld(nullptr);
-    Routine_BucketOnHead::SetWorld(nullptr);
-    Routine_Sparring::SetWorld(nullptr);
 }
 
 bool GameRoutineWorlds::OfferGesture(CompositionPart& worlds, AIDirector& director, const ExtendedTouchEvent* touch)

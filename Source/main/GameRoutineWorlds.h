@@ -15,13 +15,14 @@ class AIDirector;
 class ExtendedTouchEvent;
 class HeldItemManager;
 class Tumbo;
+struct RoutineWorlds;
 
 namespace GameRoutineWorlds {
 
-// Makes the worlds in the slot (the first time) and installs them on their
-// routines; answers the part, which the calls below are handed.
-CompositionPart& Install(CompositionPartPtr& slot);
-void Uninstall();
+// Makes the worlds in the slot (the first time) and hands them to their
+// routines through the routine maker's record; answers the part, which the
+// calls below are handed.
+CompositionPart& Install(CompositionPartPtr& slot, RoutineWorlds& routines);
 
 // --- Gestures. A finger's gesture goes to the director's running routine;
 // while the routine looks at it the gesture is known by a handle, which the

@@ -210,15 +210,14 @@ public:
 
 } // namespace
 
-void GameSkatingWiring::Install(CompositionPartPtr& slot)
+SkatingWorld& GameSkatingWiring::Install(CompositionPartPtr& slot)
 {
-    Routine_Skating::SetWorld(&MadePart<ProgramSkatingWorld>(slot));
+    return MadePart<ProgramSkatingWorld>(slot);
 }
 
 void GameSkatingWiring::Uninstall(CompositionPart& part)
 {
     CameraFrameTargetLink::Unregister(&static_cast<ProgramSkatingWorld&>(part).frameLink);
-    Routine_Skating::SetWorld(nullptr);
 }
 
 CameraFrameTarget* GameSkatingWiring::GetFrameTarget(CompositionPart* part)

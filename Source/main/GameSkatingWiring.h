@@ -7,9 +7,12 @@
 // the glide target, the skating minigame and the shared target zone.
 
 struct CameraFrameTarget;
+class SkatingWorld;
 
 namespace GameSkatingWiring {
-void Install(CompositionPartPtr& slot);
+// Makes the world in the slot (the first time); answers it, for the routine
+// maker's record.
+SkatingWorld& Install(CompositionPartPtr& slot);
 // The part Install made.
 void Uninstall(CompositionPart& part);
 // The skating routine's frame target while the Tumbo skates, else null.

@@ -159,7 +159,7 @@ namespace GameStates {
 void RegisterStates()
 {
     SetStateFunctions(kNone, Empty, Empty, Empty);
-    SetStateFunctions(kMainGame, MainGameState::Enter, GameSystemOrder::UpdateMainGame, MainGameState::Exit);
+    SetStateFunctions(kMainGame, GameSystemOrder::EnterMainGame, GameSystemOrder::UpdateMainGame, MainGameState::Exit);
     SetStateFunctions(kComparisonScene, ComparisonSceneState::Enter, ComparisonSceneState::Update,
                       ComparisonSceneState::Exit);
     SetStateFunctions(kLevelUpScene, LevelUpSceneState::Enter, LevelUpSceneState::Update, LevelUpSceneState::Exit);
@@ -172,18 +172,19 @@ void RegisterStates()
 
 void StartSmokeTransition()
 {
+    GameEngineCalls& engine = GameSystemOrder::Engine();
     if (!g_smokeMovie) {
-        g_smokeMovie = GameEngine::Get().loadMovie("Media/UI/Canvas/!effects/full_smoke.swf");
-        GameEngine::Get().registerMovieCallback(g_smokeMovie, "SmokeCleared", "_root.codeobj");
+        g_smokeMovie = engine.LoadMovie("Media/UI/Canvas/!effects/full_smoke.swf");
+        engine.RegisterMovieCallback(g_smokeMovie, "SmokeCleared", "_root.codeobj");
     }
-    GameEngine::Get().invokeMovieMethod(g_smokeMovie, "SmokeStart", "");
+    engine.InvokeMovieMethod(g_smokeMovie, "SmokeStart", "");
 }
 
 void OnSmokeCleared()
 {
     if (!g_smokeMovie)
         return;
-    GameEngine::Get().unloadMovie(g_smokeMovie);
+    GameSystemOrder::Engine().UnloadMovie(g_smokeMovie);
     g_smokeMovie = 0;
 }
 
@@ -273,7 +274,7 @@ void SetDataCheckFailed(bool failed)
     g_dataCheckFailed = failed;
 }
 
-void Enter()
+void Enter(GameAutosave* autosave)
 {
     GameRender::UnloadUnusedAssets();
     GameManager::SetRestarting(false);
@@ -287,7 +288,8 @@ void Enter()
                                       nullptr, nullptr, true);
     }
     // The new session's count and start are kept at once.
-    GameAutosave::Enter();
+    if (autosave)
+        autosave->Enter();
 
     // Each "Ambience" object's own loop and its shared one, through its audio.
     std::vector<DynamicObject*> ambience;
@@ -386,6 +388,10 @@ bool g_shuttingDown = false;
 
 void Enter()
 {
+    // The game's release takes its UI down with every movie in it: a smoke
+    // transition still showing is let go first, so that the next game (a
+    // restart, or a boot again in this process) starts its own.
+    GameStates::OnSmokeCleared();
     SubScreenInventory::ClearCustomisingFlag();
     // A loading stopped by a quit never entered the main game.
     if (!GameSystemOrder::WasLoadingStopped())

@@ -41,15 +41,22 @@ void SetWaitForLoading(bool wait);
 } // namespace InitialiseGameState
 
 class CompositionPart;
+class GameAutosave;
+class GameEngineCalls;
 
 namespace MainGameState {
-void Enter();
-// The frame, drawing the world's objects through the renderers' part (the
-// composition hands it over: GameSystemOrder::UpdateMainGame).
-void Update(CompositionPart* render);
+// Entering the main game, with the root's autosave (null outside a boot: no
+// save at the entry). The composition hands it over:
+// GameSystemOrder::EnterMainGame.
+void Enter(GameAutosave* autosave);
+// The frame, through the engine's calls, drawing the world's objects through
+// the renderers' part and timing the autosave (null outside a boot); the
+// composition hands them over: GameSystemOrder::UpdateMainGame.
+void Update(GameEngineCalls& engine, CompositionPart* render, GameAutosave* autosave);
 // The world's picture of the frame last updated (the UI is drawn over it
-// after): the frame draws it itself unless it was let leave it undrawn.
-void Draw();
+// after), through the engine's calls: the frame draws it itself unless it
+// was let leave it undrawn.
+void Draw(GameEngineCalls& engine);
 // Whether the frames that follow may leave their picture undrawn, for
 // refreshes nobody sees (GameBoot's update callback). Such a frame still
 // draws where the game needs its picture (GameRender::NeedsPicture).

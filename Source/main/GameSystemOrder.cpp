@@ -18,7 +18,9 @@
 
 #include "GameBoot.h"
 #include "FrameTiming.h"
+#include "GameAutosave.h"
 #include "GameEngine.h"
+#include "GameParticles.h"
 #include "GameRecordHooks.h"
 
 #include "AnimalManager.h"
@@ -81,6 +83,7 @@
 #include "VFX/RenderSonar.h"
 #include "Resource/ResourceData.h"
 #include "Resource/ResourceGenerator.h"
+#include "Routines/RoutineWorlds.h"
 #include "Routines/Routine_Fighting.h"
 #include "Routines/Routine_ScrubFloor.h"
 #include "Routines/Routine_Sleep.h"
@@ -136,7 +139,16 @@ namespace {
 // reverse as it ends: a shutdown leaves the seams installed (the states can
 // run again without a boot), so a part released there would be asked
 // afterwards.
+// What the root holds from a boot to its shutdown.
+struct Booted {
+    GameParticles particles;
+    GameAutosave autosave;
+};
+
 struct Composition {
+    ProgramEngine programEngine;
+    GameEngineCalls* engine = &programEngine;
+    std::unique_ptr<Booted> booted;
     CompositionPartPtr render;
     CompositionPartPtr tumbo;
     CompositionPartPtr consumables;
@@ -391,17 +403,34 @@ void ReleaseWorldData()
 
 void ComposeBoot()
 {
+    g_composition.booted = std::make_unique<Booted>();
     GameListeners::Install();
     GameRenderWiring::Install(g_composition.render);
     RoutineServices& routineServices = GameTumboWiring::Install(g_composition.tumbo);
+    RoutineWorlds& routineWorlds = GameTumboWiring::GetRoutineWorlds(*g_composition.tumbo);
     GameConsumablesWiring::Install(g_composition.consumables);
-    GameFightingWiring::Install(g_composition.fighting);
+    routineWorlds.fighting = &GameFightingWiring::Install(g_composition.fighting);
     GameTrampolineWiring::Install(g_composition.trampoline, routineServices);
-    GameDeflectWiring::Install(g_composition.deflect);
-    GameSkatingWiring::Install(g_composition.skating);
+    routineWorlds.deflect = &GameDeflectWiring::Install(g_composition.deflect);
+    routineWorlds.skating = &GameSkatingWiring::Install(g_composition.skating);
     GameOnboardingWiring::Install(g_composition.onboarding);
     GameTumboAnswers::Install();
     ScreenSources::Install(g_composition.screens);
+}
+
+void ReleaseBoot()
+{
+    g_composition.booted.reset();
+}
+
+void ComposeEngine(GameEngineCalls* engine)
+{
+    g_composition.engine = engine ? engine : &g_composition.programEngine;
+}
+
+GameEngineCalls& Engine()
+{
+    return *g_composition.engine;
 }
 
 void ComposeOnline()
@@ -416,14 +445,23 @@ TimerManager* GetTimerManager()
     return g_timerManager.get();
 }
 
+void EnterMainGame()
+{
+    Booted* booted = g_composition.booted.get();
+    MainGameState::Enter(booted ? &booted->autosave : nullptr);
+}
+
 void UpdateMainGame()
 {
-    MainGameState::Update(g_composition.render.get());
+    Booted* booted = g_composition.booted.get();
+    MainGameState::Update(*g_composition.engine, g_composition.render.get(), booted ? &booted->autosave : nullptr);
 }
 
 BootedGame GetBootedGame()
 {
-    return BootedGame{g_composition.render.get()};
+    Booted* booted = g_composition.booted.get();
+    return BootedGame{g_composition.render.get(), booted ? &booted->particles : nullptr,
+                      booted ? &booted->autosave : nullptr};
 }
 
 void SetLoadingStopRequested(bool stop)
@@ -497,7 +535,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     EntitySystem::Initialise();
     if (StopBefore("the physics scene"))
         return;
-    GameEngine::Get().createPhysicsScene();
+    g_composition.engine->CreatePhysicsScene();
     if (StopBefore("the game's records"))
         return;
     TutorialManager::Initialise();
@@ -567,10 +605,10 @@ void InitialiseGame(bool (*crashedLastRun)())
 
     if (StopBefore("the networks"))
         return;
-    GameEngine::Get().loadNetworkDefinitions();
+    g_composition.engine->LoadNetworkDefinitions();
     if (StopBefore("the behaviour pool"))
         return;
-    GameEngine::Get().behaviourPoolInitialise(1);
+    g_composition.engine->BehaviourPoolInitialise(1);
 
     if (StopBefore("the renderers"))
         return;
@@ -667,8 +705,8 @@ void DeinitialiseGame()
     ReleaseWorldData();
     DynamicObjectSpecification::Deinitialise();
 
-    GameEngine::Get().behaviourPoolShutdown();
-    GameEngine::Get().unloadNetworkDefinitions();
+    g_composition.engine->BehaviourPoolShutdown();
+    g_composition.engine->UnloadNetworkDefinitions();
 
     UnlockManager::Deinitialise();
     ProfileManager::Deinitialise();

@@ -9,7 +9,10 @@
 #include <atomic>
 
 class CompositionPart;
+class GameAutosave;
+class GameParticles;
 class TimerManager;
+class GameEngineCalls;
 
 namespace GameSystemOrder {
 
@@ -45,17 +48,35 @@ void DeinitialiseGame();
 // each game (a test may run the states without the boot). The game's own
 // parts (hint facts, camera view, interactions, animals) are installed with
 // each game by InitialiseGame.
+//
+// ComposeBoot also makes what the root holds from the boot to its shutdown
+// (the particles, the autosave); ReleaseBoot lets it go once the shutdown has
+// run (or with a reset), so a game booted again in the same process starts
+// from nothing.
 void ComposeBoot();
+void ReleaseBoot();
 void ComposeOnline();
-// The main game's frame (the state's update, MainGameUpdate.cpp), handed
-// the renderers' part it draws the world's objects through.
+// The engine the game calls (GameEngine.h): the composition's program
+// engine, unless a launcher composes another before the boot (a test's
+// recording engine, kept by reference); null goes back to the program's. The
+// boot's callbacks and the states, which the engine and the state table call
+// without a context, take it from here and hand it to what they run.
+void ComposeEngine(GameEngineCalls* engine);
+GameEngineCalls& Engine();
+// The main game's entry and frame (the state's update, MainGameUpdate.cpp),
+// handed the engine, the renderers' part it draws the world's objects through
+// and the root's autosave.
+void EnterMainGame();
 void UpdateMainGame();
 
 // What a launcher sees of the game it booted (a game test's fixture looks
 // into it through this): the renderers' part of the composition, null
 // before ComposeBoot. The game's own code is handed the part it needs.
+// The particles and the autosave, null outside a boot.
 struct BootedGame {
     CompositionPart* render = nullptr;
+    GameParticles* particles = nullptr;
+    GameAutosave* autosave = nullptr;
 };
 BootedGame GetBootedGame();
 

@@ -478,6 +478,8 @@ struct TumboParts final : public CompositionPart {
     CompositionPartPtr routineWorlds;
     CompositionPartPtr routineServices;
     CompositionPartPtr objectWorld;
+    // The directors' routine maker, with the worlds its routines act in.
+    RoutineFactory routines;
     // The Tumbos' minds, handed the routine game, services and object world.
     std::unique_ptr<TumboDirectorFactory> minds;
 };
@@ -494,13 +496,13 @@ TumboPlayerHost* WorldHost()
 RoutineServices& GameTumboWiring::Install(CompositionPartPtr& slot)
 {
     TumboParts& part = MadePart<TumboParts>(slot);
-    part.player.routineWorlds = &GameRoutineWorlds::Install(part.routineWorlds);
+    part.player.routineWorlds = &GameRoutineWorlds::Install(part.routineWorlds, part.routines.worlds);
     ObjectRoutineWorld& objectWorld = GameObjectRoutineWorld::Install(part.objectWorld, *part.player.routineWorlds);
     part.player.objectWorld = &objectWorld;
     GameWorld::SetPlayerHost(&part.player);
 
     AIDirector::Hooks director;
-    director.createRoutines = RoutineFactory::CreateAll;
+    director.routineMaker = &part.routines;
     director.tickleInteractionCount = TickleController::GetLiveCount;
     director.minigameMessage = TellMinigame;
     AIDirector::SetHooks(director);
@@ -526,6 +528,11 @@ RoutineServices& GameTumboWiring::Install(CompositionPartPtr& slot)
     InstallRoutineQueries(part.links, *part.player.routineWorlds);
     InstallCharacterLink(part.links);
     return services;
+}
+
+RoutineWorlds& GameTumboWiring::GetRoutineWorlds(CompositionPart& part)
+{
+    return static_cast<TumboParts&>(part).routines.worlds;
 }
 
 Tumbo* GameTumboWiring::GetTumbo()

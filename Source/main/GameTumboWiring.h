@@ -11,6 +11,7 @@
 class CharacterNavigator;
 class DynamicObject;
 class RoutineServices;
+struct RoutineWorlds;
 class Tumbo;
 
 namespace QMP {
@@ -22,6 +23,9 @@ namespace GameTumboWiring {
 // the routines' services the Tumbo's directors are handed (they live in the
 // part, as long as the composition).
 RoutineServices& Install(CompositionPartPtr& slot);
+// The worlds the part's routine maker hands the routines (the part Install
+// made): the composition fills in the ones other wirings make.
+RoutineWorlds& GetRoutineWorlds(CompositionPart& part);
 // The world's player as the Tumbo; null without one (or before Install).
 Tumbo* GetTumbo();
 // The Tumbo's navigator (made with the Tumbo's first use, released with

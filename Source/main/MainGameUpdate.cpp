@@ -57,17 +57,17 @@ bool Paused()
 
 // The shared tail of every frame: the 20 ms floor (inside the critical
 // section, before the frame is presented), then present and leave.
-void EndFrame(uint64_t start)
+void EndFrame(GameEngineCalls& engine, uint64_t start)
 {
     FrameTiming::ApplyFrameFloor(start);
-    GameEngine::Get().endRender();
+    engine.EndRender();
     TavGraphicsDevice::LeaveCriticalSection();
 }
 
-void SceneUpdate(void (*scene)(float))
+void SceneUpdate(GameEngineCalls& engine, GameParticles* particles, void (*scene)(float))
 {
     TavGraphicsDevice::EnterCriticalSection();
-    GameEngine::Get().beginRender();
+    engine.BeginRender();
     const uint64_t start = FrameTiming::FloorNow();
     const float dt = FrameTiming::GetFrameStep();
     const float measured = TavTimer::GetFrameTime();
@@ -82,18 +82,19 @@ void SceneUpdate(void (*scene)(float))
     GameRender::Update(dt);
     UiCalls::UpdateCanvas(measured);
     GameRender::Render();
-    GameParticles::Render();
-    EndFrame(start);
+    if (particles)
+        particles->Render();
+    EndFrame(engine, start);
 }
 
 } // namespace
 
-void MainGameState::Update(CompositionPart* render)
+void MainGameState::Update(GameEngineCalls& engine, CompositionPart* render, GameAutosave* autosave)
 {
     const float dt = FrameTiming::GetFrameStep();
 
     TavGraphicsDevice::EnterCriticalSection();
-    GameEngine::Get().beginRender();
+    engine.BeginRender();
     const uint64_t start = FrameTiming::FloorNow();
     QuestManager::Update(dt);
     VariationTracker::Update(dt);
@@ -111,7 +112,8 @@ void MainGameState::Update(CompositionPart* render)
     IdleHints::Update(dt);
     OnlineServices::Update(dt);
     ProfileManager::Update();
-    GameAutosave::Update();
+    if (autosave)
+        autosave->Update();
     InteractionList::Update(dt);
     TouchManager::Update(dt);
     const float renderStep = Paused() ? 0.0f : dt;
@@ -145,15 +147,15 @@ void MainGameState::Update(CompositionPart* render)
         GameRender::PlaceCameraUndrawn();
     else
         GameRender::Render();
-    EndFrame(start);
+    EndFrame(engine, start);
 }
 
-void MainGameState::Draw()
+void MainGameState::Draw(GameEngineCalls& engine)
 {
     TavGraphicsDevice::EnterCriticalSection();
-    GameEngine::Get().beginRender();
+    engine.BeginRender();
     GameRender::Render();
-    GameEngine::Get().endRender();
+    engine.EndRender();
     TavGraphicsDevice::LeaveCriticalSection();
     g_pictureUndrawn = false;
 }
@@ -174,10 +176,10 @@ bool MainGameState::LeftPictureUndrawn()
 
 void ComparisonSceneState::Update()
 {
-    SceneUpdate(Kardavo::Update);
+    SceneUpdate(GameSystemOrder::Engine(), GameSystemOrder::GetBootedGame().particles, Kardavo::Update);
 }
 
 void LevelUpSceneState::Update()
 {
-    SceneUpdate(MentorSceneManager::Update);
+    SceneUpdate(GameSystemOrder::Engine(), GameSystemOrder::GetBootedGame().particles, MentorSceneManager::Update);
 }

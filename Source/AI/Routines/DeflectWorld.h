@@ -4,8 +4,8 @@
 // (the character's network, navigator and random draws): the deflect
 // minigame and its target zone, the navigation mesh's clearance, the
 // special deflects, the sampled events, the joint trackers and the strike
-// trails. The program installs its own (Routine_Deflect::SetWorld); tests
-// give theirs. Without a world there is no minigame and the routine leaves.
+// trails. The program hands its own to the routine maker (RoutineWorlds);
+// tests give theirs. Without a world there is no minigame and the routine leaves.
 //
 // Main thread.
 

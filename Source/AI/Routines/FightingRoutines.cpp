@@ -285,7 +285,7 @@ void Routine_HitDynamicObject::ClearTargets()
         slot = nullptr;
 }
 
-bool Routine_HitDynamicObject::IsHittable(const DynamicObject* object)
+bool Routine_HitDynamicObject::IsHittable(const DynamicObject* object) const
 {
     FightingWorld* w = GetWorld();
     if (!object || !w || !w->IsHittableEnabled(object) || w->IsPlacementObject(object) || w->IsDestroyed(object))

@@ -12,7 +12,7 @@
 class Routine_Dummy final : public Routine_Fighting {
 public:
     static constexpr int32_t kMaxCandidates = 8;
-    explicit Routine_Dummy(AIDirector& director) : Routine_Fighting(director) {}
+    Routine_Dummy(AIDirector& director, const RoutineWorlds& worlds) : Routine_Fighting(director, worlds) {}
 
     int32_t GetKind() const override { return RoutineKind::kDummy; }
     int32_t GetTrainingKind() const override { return 2; }
@@ -46,7 +46,7 @@ private:
 class Routine_PunchBag final : public Routine_Fighting {
 public:
     static constexpr int32_t kMaxCandidates = 5;
-    explicit Routine_PunchBag(AIDirector& director) : Routine_Fighting(director) {}
+    Routine_PunchBag(AIDirector& director, const RoutineWorlds& worlds) : Routine_Fighting(director, worlds) {}
 
     int32_t GetKind() const override { return RoutineKind::kPunchBag; }
     int32_t GetTrainingKind() const override { return 0; }
@@ -88,7 +88,7 @@ public:
     static constexpr int32_t kEventTargetTaken = 106;
     static constexpr int32_t kEventTargetGone = 107;
 
-    explicit Routine_HitDynamicObject(AIDirector& director) : Routine_Fighting(director) {}
+    Routine_HitDynamicObject(AIDirector& director, const RoutineWorlds& worlds) : Routine_Fighting(director, worlds) {}
 
     int32_t GetKind() const override { return RoutineKind::kHitDynamicObject; }
     int32_t GetTrainingKind() const override { return 2; }
@@ -97,7 +97,7 @@ public:
 
     void SetTargets(DynamicObject* const* objects, int32_t count);
     void ClearTargets();
-    static bool IsHittable(const DynamicObject* object);
+    bool IsHittable(const DynamicObject* object) const;
     DynamicObject* FindNearestTarget() const;
     void SetTarget(DynamicObject* object);
     DynamicObject* GetCandidate(int32_t index) const;

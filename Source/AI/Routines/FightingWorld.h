@@ -3,8 +3,8 @@
 // FightingWorld: everything the fighting routines read from and do to the
 // world outside the director: the character's network, joint trackers, root
 // motion and navigator, the active minigame, the fight moves and the
-// objects fought. The program installs the Tumbo's (Routine_Fighting::
-// SetWorld); tests give their own. Objects are only handed back to it, so a
+// objects fought. The program hands the Tumbo's to the routine maker
+// (RoutineWorlds); tests give their own. Objects are only handed back to it, so a
 // world may answer for any pointer it was given.
 //
 // Main thread.

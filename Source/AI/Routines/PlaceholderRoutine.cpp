@@ -96,7 +96,8 @@ void PlaceholderRoutine::Update(float)
 
 namespace {
 
-void Create(AIDirector& director, bool ownClasses)
+// `own` makes the kinds that have a class of their own; null: placeholders only.
+void Create(AIDirector& director, const RoutineFactory* own)
 {
     struct Entry {
         int32_t kind;
@@ -138,18 +139,18 @@ void Create(AIDirector& director, bool ownClasses)
         {RoutineKind::kRecovery, "Recovery"},
     };
     for (const Entry& entry : kRoutines)
-        if (!ownClasses || !RoutineFactory::CreateOwn(director, entry.kind))
+        if (!own || !own->CreateOwn(director, entry.kind))
             new PlaceholderRoutine(director, entry.kind, entry.name);
 }
 
 } // namespace
 
-void RoutineFactory::CreateAll(AIDirector& director)
+void RoutineFactory::CreateRoutines(AIDirector& director)
 {
-    Create(director, true);
+    Create(director, this);
 }
 
 void RoutineFactory::CreatePlaceholders(AIDirector& director)
 {
-    Create(director, false);
+    Create(director, nullptr);
 }

@@ -25,7 +25,7 @@
 #include "Routine_Sparring.h"
 #include "Routine_Trampoline.h"
 
-Routine* RoutineFactory::CreateOwn(AIDirector& director, int32_t kind)
+Routine* RoutineFactory::CreateOwn(AIDirector& director, int32_t kind) const
 {
     switch (kind) {
     case RoutineKind::kIdle:
@@ -59,15 +59,15 @@ Routine* RoutineFactory::CreateOwn(AIDirector& director, int32_t kind)
     case RoutineKind::kCustomBehaviour:
         return new Routine_CustomBehaviour(director);
     case RoutineKind::kPunchBag:
-        return new Routine_PunchBag(director);
+        return new Routine_PunchBag(director, worlds);
     case RoutineKind::kDummy:
-        return new Routine_Dummy(director);
+        return new Routine_Dummy(director, worlds);
     case RoutineKind::kHitDynamicObject:
-        return new Routine_HitDynamicObject(director);
+        return new Routine_HitDynamicObject(director, worlds);
     case RoutineKind::kTrampoline:
         return new Routine_Trampoline(director);
     case RoutineKind::kDeflect:
-        return new Routine_Deflect(director);
+        return new Routine_Deflect(director, worlds);
     case RoutineKind::kEnterWorld:
         return new Routine_EnterWorld(director);
     case RoutineKind::kBored:
@@ -75,13 +75,13 @@ Routine* RoutineFactory::CreateOwn(AIDirector& director, int32_t kind)
     case RoutineKind::kCelebrate:
         return new Routine_Celebrate(director);
     case RoutineKind::kSkating:
-        return new Routine_Skating(director);
+        return new Routine_Skating(director, worlds);
     case RoutineKind::kSparring:
-        return new Routine_Sparring(director);
+        return new Routine_Sparring(director, worlds);
     case RoutineKind::kBallTap:
-        return new Routine_BallTap(director);
+        return new Routine_BallTap(director, worlds);
     case RoutineKind::kBucketOnHead:
-        return new Routine_BucketOnHead(director);
+        return new Routine_BucketOnHead(director, worlds);
     case RoutineKind::kOnHighPlace:
         return new Routine_OnHighPlace(director);
     case RoutineKind::kPanic:

@@ -33,8 +33,6 @@ constexpr Strike kStrikes[6] = {
     {"BeatBack_Foot", 0.3f, 0.25f, 0.4f, -0.15f, 1.0f},  {"BeatBack_FinalKick", 0.3f, 0.25f, 0.4f, -0.15f, 1.0f},
 };
 
-BallTapWorld* g_world = nullptr;
-
 
 float HorizontalDistance(const QMP::Vector3& a, const QMP::Vector3& b)
 {
@@ -44,11 +42,6 @@ float HorizontalDistance(const QMP::Vector3& a, const QMP::Vector3& b)
 }
 
 } // namespace
-
-void Routine_BallTap::SetWorld(BallTapWorld* world)
-{
-    g_world = world;
-}
 
 float Routine_BallTap::ArcProgressForHeight(float height)
 {
@@ -70,8 +63,8 @@ void Routine_BallTap::OnActivate()
 void Routine_BallTap::OnDeactivate()
 {
     Services().DropHeldItem(0, 3.0f);
-    if (m_ball && g_world)
-        g_world->StartDestroyCountdown(m_ball, kCountdown);
+    if (m_ball && GetWorld())
+        GetWorld()->StartDestroyCountdown(m_ball, kCountdown);
     m_ball = nullptr;
 }
 
@@ -102,8 +95,8 @@ void Routine_BallTap::OnTap()
     const Strike& strike = kStrikes[m_tapKind];
     m_strikePoint = QMP::Vector3(m_spot.x + strike.offsetX, 0.0f, m_spot.z + 0.3f, 1.0f);
     Services().SetParameter("ControlParameters|BallTap_Side", strike.side);
-    if (g_world)
-        g_world->PlayAudioEvent(m_ball, "CollisionObject");
+    if (GetWorld())
+        GetWorld()->PlayAudioEvent(m_ball, "CollisionObject");
 }
 
 void Routine_BallTap::Update(float dt)
@@ -160,19 +153,19 @@ void Routine_BallTap::TakeBall()
     m_cameraDepth = std::fabs(services.GetCameraPosition().z - m_strikePoint.z);
     m_farPoint = QMP::Vector3(at.x, 0.0f, m_strikePoint.z + m_cameraDepth, 1.0f);
     m_returning = false;
-    if (!g_world)
+    if (!GetWorld())
         return;
-    m_ball = g_world->ReleaseHeldItem(0, -1.0f);
+    m_ball = GetWorld()->ReleaseHeldItem(0, -1.0f);
     if (!m_ball)
         return;
     m_state = kJuggling;
     m_spot = QMP::Vector3(at.x, 0.0f, at.z + 0.5f, 1.0f);
     // On its arc where its height is.
-    const float progress = ArcProgressForHeight(g_world->GetBallPosition(m_ball).y);
+    const float progress = ArcProgressForHeight(GetWorld()->GetBallPosition(m_ball).y);
     m_ballPoint = QMP::Vector3(m_strikePoint.x + (m_farPoint.x - m_strikePoint.x) * progress, 0.0f,
                                m_strikePoint.z + (m_farPoint.z - m_strikePoint.z) * progress, 1.0f);
     const float h = m_returns < 5 ? kArcHeight : kHighArcHeight;
-    g_world->MoveBall(m_ball, QMP::Vector3(m_ballPoint.x, kArcBase + h * std::fabs(std::sin(kPi * progress)),
+    GetWorld()->MoveBall(m_ball, QMP::Vector3(m_ballPoint.x, kArcBase + h * std::fabs(std::sin(kPi * progress)),
                                            m_ballPoint.z, 1.0f),
                       0.0f);
 }
@@ -188,14 +181,14 @@ void Routine_BallTap::Miss()
     // The flag is set first: its hook would end the game without a reaction.
     RequestStop();
     m_state = kEnding;
-    if (m_ball && g_world)
-        g_world->StartDestroyCountdown(m_ball, kCountdown);
+    if (m_ball && GetWorld())
+        GetWorld()->StartDestroyCountdown(m_ball, kCountdown);
     m_ball = nullptr;
 }
 
 void Routine_BallTap::Juggle(float dt)
 {
-    if (!m_ball || !g_world) {
+    if (!m_ball || !GetWorld()) {
         Miss();
         return;
     }
@@ -210,7 +203,7 @@ void Routine_BallTap::Juggle(float dt)
     const float progress = Progress();
     const float h = m_returns < 5 ? kArcHeight : kHighArcHeight;
     const float height = kArcBase + h * std::fabs(std::sin(kPi * progress));
-    g_world->MoveBall(m_ball, QMP::Vector3(m_ballPoint.x, height, m_ballPoint.z, 1.0f), dt);
+    GetWorld()->MoveBall(m_ball, QMP::Vector3(m_ballPoint.x, height, m_ballPoint.z, 1.0f), dt);
 
     if (!m_returning) {
         if (progress >= kMissedShare)
@@ -239,6 +232,6 @@ void Routine_BallTap::Juggle(float dt)
             m_farPoint.x += 10.5f;
             m_ballSpeed *= 2.0f;
         }
-        g_world->PlayAudioEvent(m_ball, "CollisionTumbo");
+        GetWorld()->PlayAudioEvent(m_ball, "CollisionTumbo");
     }
 }

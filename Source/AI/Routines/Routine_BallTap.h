@@ -10,6 +10,7 @@
 // States: 0 walking, 1 taking the ball, 2 juggling, 3 ending, 4 finished.
 
 #include "Routine.h"
+#include "RoutineWorlds.h"
 
 #include "QMP/Vector3.h"
 
@@ -39,9 +40,10 @@ public:
     static constexpr float kHighArcHeight = 2.25f;
     static constexpr float kPi = 3.1415f;
 
-    explicit Routine_BallTap(AIDirector& director) : Routine(director) {}
+    Routine_BallTap(AIDirector& director, const RoutineWorlds& worlds) : Routine(director), m_worlds(worlds) {}
 
-    static void SetWorld(BallTapWorld* world);
+    // The world it acts in, from its maker's record (null: nothing to act on).
+    BallTapWorld* GetWorld() const { return m_worlds.ballTap; }
     // The arc's progress at which a ball of that height flies (0 at the
     // strike point, 0.5 at the top); any height gives a finite progress.
     static float ArcProgressForHeight(float height);
@@ -64,6 +66,8 @@ protected:
     void OnStopRequested() override;
 
 private:
+    const RoutineWorlds& m_worlds;
+
     void OnTap();
     void TakeBall();
     void Juggle(float dt);

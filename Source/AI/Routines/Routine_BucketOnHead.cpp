@@ -2,7 +2,6 @@
 
 namespace {
 
-BucketWorld* g_world = nullptr;
 
 class BucketOnHeadState_Wear final : public AIState {
 public:
@@ -12,7 +11,7 @@ public:
     }
     int32_t Enter() override
     {
-        BucketWorld* world = Routine_BucketOnHead::GetWorld();
+        BucketWorld* world = m_owner->GetWorld();
         DynamicObject* bucket =
             world ? world->HoldItem(Routine_BucketOnHead::kBucketItem, Routine_BucketOnHead::kHeadSlot) : nullptr;
         m_owner->SetBucket(bucket);
@@ -26,7 +25,7 @@ public:
     int32_t Update(float) override { return 0; }
     int32_t Exit() override
     {
-        BucketWorld* world = Routine_BucketOnHead::GetWorld();
+        BucketWorld* world = m_owner->GetWorld();
         if (DynamicObject* bucket = m_owner->GetBucket(); bucket && world) {
             world->SetPhysicsInScene(bucket, false);
             world->ReleaseHeldItem(Routine_BucketOnHead::kHeadSlot, 0.0f);
@@ -41,19 +40,10 @@ private:
 
 } // namespace
 
-Routine_BucketOnHead::Routine_BucketOnHead(AIDirector& director) : Routine(director)
+Routine_BucketOnHead::Routine_BucketOnHead(AIDirector& director, const RoutineWorlds& worlds)
+    : Routine(director), m_worlds(worlds)
 {
     m_states.AddState(new BucketOnHeadState_Wear(this));
-}
-
-void Routine_BucketOnHead::SetWorld(BucketWorld* world)
-{
-    g_world = world;
-}
-
-BucketWorld* Routine_BucketOnHead::GetWorld()
-{
-    return g_world;
 }
 
 void Routine_BucketOnHead::OnActivate()
@@ -83,10 +73,10 @@ bool Routine_BucketOnHead::PullOff(int32_t gesture)
     if (!front || front->GetIndex() != kWearState)
         return false;
     SetDone();
-    if (m_bucket && g_world) {
-        g_world->StartDrag(gesture, m_bucket);
-        g_world->SetPhysicsInScene(m_bucket, false);
-        g_world->ReleaseHeldItem(kHeadSlot, -1.0f);
+    if (m_bucket && GetWorld()) {
+        GetWorld()->StartDrag(gesture, m_bucket);
+        GetWorld()->SetPhysicsInScene(m_bucket, false);
+        GetWorld()->ReleaseHeldItem(kHeadSlot, -1.0f);
     }
     m_bucket = nullptr;
     return true;

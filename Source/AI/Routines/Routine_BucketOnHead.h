@@ -7,6 +7,7 @@
 
 #include "AIStateManager.h"
 #include "Routine.h"
+#include "RoutineWorlds.h"
 
 #include <cstdint>
 
@@ -33,15 +34,15 @@ public:
     static constexpr int32_t kHeadSlot = 2;
     static constexpr int32_t kWearState = 0;
 
-    explicit Routine_BucketOnHead(AIDirector& director);
+    Routine_BucketOnHead(AIDirector& director, const RoutineWorlds& worlds);
 
-    static void SetWorld(BucketWorld* world);
+    // The world it acts in, from its maker's record (null: nothing to act on).
+    BucketWorld* GetWorld() const { return m_worlds.bucket; }
 
     int32_t GetKind() const override { return RoutineKind::kBucketOnHead; }
     bool HandlesGesture(int32_t gesture) const override;
     DynamicObject* GetBucket() const { return m_bucket; }
     void SetBucket(DynamicObject* bucket) { m_bucket = bucket; }
-    static BucketWorld* GetWorld();
 
 protected:
     void OnActivate() override;
@@ -49,6 +50,8 @@ protected:
     void Update(float dt) override;
 
 private:
+    const RoutineWorlds& m_worlds;
+
     bool PullOff(int32_t gesture);
 
     DynamicObject* m_bucket = nullptr;

@@ -36,7 +36,6 @@ constexpr float kActiveSkill = -0.5f;
 const char* const kAnticipation[2] = {"ControlParameters|DeflectAnticipationLeft",
                                       "ControlParameters|DeflectAnticipationRight"};
 
-DeflectWorld* g_world = nullptr;
 DeflectRoutineView* g_view = nullptr;
 bool g_viewActive = false;
 float g_standingOffset = 0.0f;
@@ -105,7 +104,8 @@ float DeflectRoutineView::GetStandingOffset()
 
 // --- The routine.
 
-Routine_Deflect::Routine_Deflect(AIDirector& director) : Routine(director)
+Routine_Deflect::Routine_Deflect(AIDirector& director, const RoutineWorlds& worlds)
+    : Routine(director), m_worlds(worlds)
 {
     Set(this, false);
 }
@@ -114,16 +114,6 @@ Routine_Deflect::~Routine_Deflect()
 {
     if (g_view == static_cast<DeflectRoutineView*>(this))
         Set(nullptr, false);
-}
-
-void Routine_Deflect::SetWorld(DeflectWorld* world)
-{
-    g_world = world;
-}
-
-DeflectWorld* Routine_Deflect::GetWorld()
-{
-    return g_world;
 }
 
 void Routine_Deflect::Setup()
@@ -137,7 +127,7 @@ void Routine_Deflect::Setup()
         const float offset = (i % 2 == 1) ? -step : step;
         const QMP::Vector3 point(position.x + offset, 0.0f, m_spotZ, 1.0f);
         float distance = 0.0f;
-        if (g_world && g_world->GetNearestPointDistance(point, &distance) && distance >= kSpotClearance) {
+        if (GetWorld() && GetWorld()->GetNearestPointDistance(point, &distance) && distance >= kSpotClearance) {
             m_spot = point;
             return;
         }
@@ -165,8 +155,8 @@ void Routine_Deflect::OnActivate()
     m_skill = kMaxSkill;
     m_timeInRoutine = 0.0f;
     m_competency = 0.0f;
-    if (g_world && g_world->IsMinigameActive())
-        m_competency = g_world->GetMinigameCompetency();
+    if (GetWorld() && GetWorld()->IsMinigameActive())
+        m_competency = GetWorld()->GetMinigameCompetency();
     m_skillRate = kSkillRateMin + (kSkillRateMax - kSkillRateMin) * std::clamp(m_competency, 0.0f, 1.0f);
 }
 
@@ -202,7 +192,7 @@ void Routine_Deflect::Update(float dt)
 
 void Routine_Deflect::WalkStep(float dt)
 {
-    if (!g_world || !g_world->IsMinigameActive()) {
+    if (!GetWorld() || !GetWorld()->IsMinigameActive()) {
         m_state = kLeaving;
         RequestStop();
         return;
@@ -213,7 +203,7 @@ void Routine_Deflect::WalkStep(float dt)
         return;
     }
     if (Services().GetNavigatorState() == -1) {
-        g_world->MoveTargetZone(m_spot);
+        GetWorld()->MoveTargetZone(m_spot);
         Services().GoTo(m_spot, m_spotFacing, 0);
         return;
     }
@@ -236,7 +226,7 @@ void Routine_Deflect::DeflectStep(float dt)
 {
     RoutineServices& s = Services();
     m_timeInRoutine += dt;
-    if (!g_world || !g_world->IsMinigameActive()) {
+    if (!GetWorld() || !GetWorld()->IsMinigameActive()) {
         m_state = kLeaving;
         RequestStop();
     }
@@ -298,13 +288,13 @@ void Routine_Deflect::DeflectStep(float dt)
 
 void Routine_Deflect::SpecialTrails()
 {
-    if (!g_world || !g_world->HasSampledEvent(kEventSpecialTrail) || !InUnion(kFlagSpecial) ||
+    if (!GetWorld() || !GetWorld()->HasSampledEvent(kEventSpecialTrail) || !InUnion(kFlagSpecial) ||
         InUnion(kFlagDeflectLeft) || InUnion(kFlagDeflectRight)) {
         StopTrails();
         return;
     }
     const float type = Services().GetParameter("ControlParameters|DeflectSpecialType");
-    const int32_t count = g_world->GetSpecialCount();
+    const int32_t count = GetWorld()->GetSpecialCount();
     // A type the data does not list draws nothing and tells nothing.
     if (!(type >= 0.0f) || type >= static_cast<float>(count)) {
         if (!m_specialTypeReported)
@@ -314,28 +304,28 @@ void Routine_Deflect::SpecialTrails()
         return;
     }
     const int32_t k = static_cast<int32_t>(type);
-    GameEventString name(g_world->GetSpecialName(k));
+    GameEventString name(GetWorld()->GetSpecialName(k));
     GameEvents::Broadcast1(kEventSpecialMove, &name);
     const char* joints[2] = {nullptr, nullptr};
-    const int32_t n = std::min(2, g_world->GetSpecialJoints(k, joints));
+    const int32_t n = std::min(2, GetWorld()->GetSpecialJoints(k, joints));
     const bool left = InUnion(kFlagSpecialLeft);
     for (int32_t i = 0; i < n; ++i) {
         const int32_t tracker = TrackerOf(joints[i], left);
         if (tracker < 0)
             continue;
-        const QMP::Vector3 at = g_world->GetTrackerPosition(tracker);
+        const QMP::Vector3 at = GetWorld()->GetTrackerPosition(tracker);
         if (!m_trails[i])
-            m_trails[i] = g_world->StartTrail(m_trailColour, kTrailDuration, at);
+            m_trails[i] = GetWorld()->StartTrail(m_trailColour, kTrailDuration, at);
         else
-            g_world->AddTrailPoint(m_trails[i], at);
+            GetWorld()->AddTrailPoint(m_trails[i], at);
     }
 }
 
 void Routine_Deflect::StopTrails()
 {
     for (void*& trail : m_trails) {
-        if (trail && g_world)
-            g_world->StopTrail(trail);
+        if (trail && GetWorld())
+            GetWorld()->StopTrail(trail);
         trail = nullptr;
     }
 }

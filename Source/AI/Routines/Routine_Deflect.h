@@ -12,6 +12,7 @@
 #include "DeflectRoutineView.h"
 #include "DeflectWorld.h"
 #include "Routine.h"
+#include "RoutineWorlds.h"
 
 #include <cstdint>
 
@@ -25,11 +26,11 @@ public:
     static constexpr int32_t kEventSpecialMove = 19;
     static constexpr int32_t kSpotTries = 16;
 
-    explicit Routine_Deflect(AIDirector& director);
+    Routine_Deflect(AIDirector& director, const RoutineWorlds& worlds);
     ~Routine_Deflect() override;
 
-    static void SetWorld(DeflectWorld* world);
-    static DeflectWorld* GetWorld();
+    // The world it acts in, from its maker's record (null: nothing to act on).
+    DeflectWorld* GetWorld() const { return m_worlds.deflect; }
 
     int32_t GetKind() const override { return RoutineKind::kDeflect; }
     void Prepare(const RoutineRequest&) override { Setup(); }
@@ -54,6 +55,8 @@ protected:
     void BackgroundUpdate(float dt) override;
 
 private:
+    const RoutineWorlds& m_worlds;
+
     void WalkStep(float dt);
     void DeflectStep(float dt);
     void SpecialTrails();

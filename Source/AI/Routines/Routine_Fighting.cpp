@@ -47,7 +47,6 @@ constexpr float kRestSpeedSquared = 1.0e-6f;
 
 Routine_Fighting::ParameterRecord g_parameters[Routine_Fighting::kNumParameters];
 float g_recency[Routine_Fighting::kRecencySlots];
-FightingWorld* g_world = nullptr;
 
 float Clamp01(float v)
 {
@@ -241,19 +240,10 @@ const char* Routine_Fighting::RigPartOfJoint(int32_t joint, bool mirrored)
     return kParts[joint];
 }
 
-void Routine_Fighting::SetWorld(FightingWorld* world)
-{
-    g_world = world;
-}
-
-FightingWorld* Routine_Fighting::GetWorld()
-{
-    return g_world;
-}
-
 // --- The routine.
 
-Routine_Fighting::Routine_Fighting(AIDirector& director) : Routine(director)
+Routine_Fighting::Routine_Fighting(AIDirector& director, const RoutineWorlds& worlds)
+    : Routine(director), m_worlds(worlds)
 {
     ResetMoveRecency();
     SetStarted(true);
@@ -261,8 +251,8 @@ Routine_Fighting::Routine_Fighting(AIDirector& director) : Routine(director)
 
 void Routine_Fighting::ResetTargetHitState()
 {
-    if (g_world && m_target)
-        g_world->ResetTargetMotion(m_target);
+    if (GetWorld() && m_target)
+        GetWorld()->ResetTargetMotion(m_target);
 }
 
 void Routine_Fighting::PostKindEvent(int32_t id, const char* name)
@@ -275,26 +265,27 @@ void Routine_Fighting::PostKindEvent(int32_t id, const char* name)
 
 bool Routine_Fighting::IsTargetUsable() const
 {
-    if (!m_target || !g_world || g_world->IsDestroyed(m_target))
+    if (!m_target || !GetWorld() || GetWorld()->IsDestroyed(m_target))
         return false;
-    return g_world->GetActiveMinigame() == 0 || g_world->IsInsideMinigameZone(g_world->GetObjectPosition(m_target));
+    return GetWorld()->GetActiveMinigame() == 0 ||
+           GetWorld()->IsInsideMinigameZone(GetWorld()->GetObjectPosition(m_target));
 }
 
 void Routine_Fighting::OnActivate()
 {
     m_state = 0;
     m_hitThisFrame = false;
-    if (g_world) {
-        g_world->StopNavigator();
-        m_moveCount = g_world->GetMoveCount();
+    if (GetWorld()) {
+        GetWorld()->StopNavigator();
+        m_moveCount = GetWorld()->GetMoveCount();
         for (int32_t i = 0; i < m_moveCount; ++i)
-            if (FightMove* move = g_world->GetMove(i))
-                move->unlocked = g_world->IsMoveUnlocked(*move);
+            if (FightMove* move = GetWorld()->GetMove(i))
+                move->unlocked = GetWorld()->IsMoveUnlocked(*move);
     } else {
         m_moveCount = 0;
     }
     UpdateTargets(0.0f);
-    const int32_t minigame = g_world ? g_world->GetActiveMinigame() : 0;
+    const int32_t minigame = GetWorld() ? GetWorld()->GetActiveMinigame() : 0;
     if (!m_target && minigame != 1 && minigame != 2)
         RequestStop();
 }
@@ -302,13 +293,13 @@ void Routine_Fighting::OnActivate()
 void Routine_Fighting::OnDeactivate()
 {
     SetRecoveryReturn(0);
-    if (g_world) {
-        g_world->SetControlParameter("ControlParameters|Grab0Activate", 0.0f);
-        g_world->SetControlParameter("ControlParameters|Grab1Activate", 0.0f);
-        g_world->SetControlParameter("ControlParameters|DoRoutine", 0.0f);
-        g_world->SetControlParameter("ControlParameters|ShuffleAmount", 0.0f);
-        if (!g_world->HasFlag(FightingWorld::kUnionSet, kFlagFightingFail) &&
-            !g_world->HasFlag(FightingWorld::kUnionSet, kFlagFollowAnimation))
+    if (GetWorld()) {
+        GetWorld()->SetControlParameter("ControlParameters|Grab0Activate", 0.0f);
+        GetWorld()->SetControlParameter("ControlParameters|Grab1Activate", 0.0f);
+        GetWorld()->SetControlParameter("ControlParameters|DoRoutine", 0.0f);
+        GetWorld()->SetControlParameter("ControlParameters|ShuffleAmount", 0.0f);
+        if (!GetWorld()->HasFlag(FightingWorld::kUnionSet, kFlagFightingFail) &&
+            !GetWorld()->HasFlag(FightingWorld::kUnionSet, kFlagFollowAnimation))
             PostRoutineEvent(14);
     }
     PostRoutineEvent(16);
@@ -318,15 +309,15 @@ void Routine_Fighting::OnDeactivate()
 
 void Routine_Fighting::StopTrail()
 {
-    if (m_strikeTrail && g_world)
-        g_world->StopTrail(m_strikeTrail);
+    if (m_strikeTrail && GetWorld())
+        GetWorld()->StopTrail(m_strikeTrail);
     m_strikeTrail = nullptr;
     m_trailColour = 1;
 }
 
 void Routine_Fighting::UpdateTrail()
 {
-    FightingWorld* w = g_world;
+    FightingWorld* w = GetWorld();
     const FightMove* move = w->GetMove(m_currentMove);
     if (!move || !move->qualityMove || !m_attacking || !w->HasSampledEvent(kEventTrail, nullptr)) {
         StopTrail();
@@ -344,7 +335,7 @@ void Routine_Fighting::UpdateTrail()
 void Routine_Fighting::Update(float dt)
 {
     UpdateTargets(dt);
-    FightingWorld* w = g_world;
+    FightingWorld* w = GetWorld();
     if (!w) {
         SetDone();
         return;
@@ -403,8 +394,8 @@ void Routine_Fighting::Update(float dt)
 void Routine_Fighting::OnStopRequested()
 {
     m_state = 2;
-    if (g_world)
-        g_world->StopNavigator();
+    if (GetWorld())
+        GetWorld()->StopNavigator();
 }
 
 // The get-up variation the recovery routine starts from: with it the
@@ -419,7 +410,7 @@ void Routine_Fighting::SetRecoveryReturn(int32_t variation)
 
 void Routine_Fighting::SetUp()
 {
-    FightingWorld* w = g_world;
+    FightingWorld* w = GetWorld();
     m_level = w->GetCompetency() * 0.85f + 0.15f;
     w->SetControlParameter("ControlParameters|Expertise", m_level);
     if (w->HasFlag(FightingWorld::kMainSet, kFlagWalking) && w->HasFlag(FightingWorld::kMainSet, kFlagLocomotion)) {
@@ -446,7 +437,7 @@ void Routine_Fighting::SetUp()
 
 void Routine_Fighting::WalkToZone(float dt)
 {
-    FightingWorld* w = g_world;
+    FightingWorld* w = GetWorld();
     const QMP::Vector3 centre = w->GetMinigameZoneCentre();
     const float radius = w->GetMinigameZoneRadius();
     const QMP::Vector3 character = w->GetRootPosition();
@@ -479,7 +470,7 @@ void Routine_Fighting::WalkToZone(float dt)
 
 void Routine_Fighting::Fight(float dt)
 {
-    FightingWorld* w = g_world;
+    FightingWorld* w = GetWorld();
     if (!IsTargetUsable()) {
         const int32_t minigame = w->GetActiveMinigame();
         if (minigame == 1 || minigame == 2)
@@ -542,16 +533,16 @@ void Routine_Fighting::Fight(float dt)
 
 void Routine_Fighting::ReadFrame(FrameView* view) const
 {
-    g_world->GetTargetShape(m_target, &view->shape);
-    view->root = g_world->GetRootPosition();
-    view->forward = g_world->GetForward();
-    view->moves = g_world->GetMoves(&view->moveCount);
+    GetWorld()->GetTargetShape(m_target, &view->shape);
+    view->root = GetWorld()->GetRootPosition();
+    view->forward = GetWorld()->GetForward();
+    view->moves = GetWorld()->GetMoves(&view->moveCount);
     view->kind = GetKind();
 }
 
 Routine_Fighting::Plan Routine_Fighting::PlanFrame(float dt, bool canRehit, bool noMiss, float scatter, int32_t* move)
 {
-    if (!g_world || !m_target) {
+    if (!GetWorld() || !m_target) {
         *move = m_chosenMove;
         return Plan();
     }
@@ -564,7 +555,7 @@ Routine_Fighting::Plan Routine_Fighting::PlanFrame(float dt, bool canRehit, bool
 Routine_Fighting::Plan Routine_Fighting::PlanAttack(int32_t moveIndex, float dt, bool canRehit, bool noMiss,
                                                     float scatter)
 {
-    if (!g_world || !m_target)
+    if (!GetWorld() || !m_target)
         return Plan();
     FrameView view;
     ReadFrame(&view);
@@ -711,7 +702,7 @@ Routine_Fighting::Plan Routine_Fighting::PlanAttack(const FrameView& view, int32
 
 void Routine_Fighting::StepTowards(const Plan& plan, int32_t moveIndex, float dt)
 {
-    FightingWorld* w = g_world;
+    FightingWorld* w = GetWorld();
     const FightMove* move = w->GetMove(moveIndex);
     if (!move)
         return;
@@ -771,7 +762,7 @@ void Routine_Fighting::StepTowards(const Plan& plan, int32_t moveIndex, float dt
 
 int32_t Routine_Fighting::ChooseMove(float dt)
 {
-    if (!g_world || !m_target || !(dt > 0.0f))
+    if (!GetWorld() || !m_target || !(dt > 0.0f))
         return m_chosenMove;
     FrameView view;
     ReadFrame(&view);
@@ -780,7 +771,7 @@ int32_t Routine_Fighting::ChooseMove(float dt)
 
 int32_t Routine_Fighting::ChooseMove(const FrameView& view, float dt)
 {
-    FightingWorld* w = g_world;
+    FightingWorld* w = GetWorld();
     if (!(dt > 0.0f))
         return m_chosenMove;
     const FightTargetShape& shape = view.shape;
@@ -911,7 +902,7 @@ int32_t Routine_Fighting::ChooseMove(const FrameView& view, float dt)
 void Routine_Fighting::StartAttack(int32_t moveIndex, const QMP::Vector3& aim, const QMP::Vector3& slide,
                                    float jumpBlend)
 {
-    FightingWorld* w = g_world;
+    FightingWorld* w = GetWorld();
     const FightMove* move = w ? w->GetMove(moveIndex) : nullptr;
     if (!move)
         return;
@@ -940,7 +931,7 @@ void Routine_Fighting::StartAttack(int32_t moveIndex, const QMP::Vector3& aim, c
 bool Routine_Fighting::OnContact(const void* characterShape, const void* otherShape, const QMP::Vector3& normal,
                                  const QMP::Vector3& position)
 {
-    FightingWorld* w = g_world;
+    FightingWorld* w = GetWorld();
     if (!w || !m_target)
         return m_hitThisFrame;
     const FightMove* move = w->GetMove(m_currentMove);
@@ -972,7 +963,7 @@ int32_t Routine_Fighting::OnPhysicsContact(AIDirector& director, const void* cha
 
 void Routine_Fighting::RegisterStrike()
 {
-    FightingWorld* w = g_world;
+    FightingWorld* w = GetWorld();
     if (!m_attacking || m_strikeRegistered || !w->HasSampledEvent(kEventStrike, nullptr))
         return;
     m_strikeRegistered = true;
@@ -1011,7 +1002,7 @@ void Routine_Fighting::CheckMiss()
 {
     if (!m_attacking || m_attackResult != 0 || !(m_attackTimeLeft < 0.0f))
         return;
-    FightingWorld* w = g_world;
+    FightingWorld* w = GetWorld();
     const FightMove* move = w->GetMove(m_currentMove);
     const bool quality = move && move->qualityMove;
     w->PlayImpactSound(quality);

@@ -13,6 +13,7 @@
 
 #include "FightingWorld.h"
 #include "Routine.h"
+#include "RoutineWorlds.h"
 
 #include "QMP/Vector3.h"
 
@@ -76,10 +77,10 @@ public:
 
     // The world the fighting routines act in (null: the routines find no
     // target and end).
-    static void SetWorld(FightingWorld* world);
-    static FightingWorld* GetWorld();
+    // The world it acts in, from its maker's record (null: nothing to act on).
+    FightingWorld* GetWorld() const { return m_worlds.fighting; }
 
-    explicit Routine_Fighting(AIDirector& director);
+    Routine_Fighting(AIDirector& director, const RoutineWorlds& worlds);
 
     DynamicObject* GetTargetObject() const override { return m_target; }
     bool OnContact(const void* characterShape, const void* otherShape, const QMP::Vector3& normal,
@@ -151,6 +152,8 @@ protected:
     void PostKindEvent(int32_t id, const char* name);
 
 private:
+    const RoutineWorlds& m_worlds;
+
     // What a planning frame reads of the world and of the routine: the
     // target's shape and motion, the character's root and its horizontal
     // forward, the move table and the routine's kind.

@@ -25,8 +25,6 @@ constexpr float kIceShare = 0.475f;
 constexpr float kGroundHeight = 0.05f;
 constexpr float kTurnStep = 0.02f;
 
-SkatingWorld* g_world = nullptr;
-
 
 float Clamp(float v, float lo, float hi)
 {
@@ -53,18 +51,8 @@ float Dot(const QMP::Vector3& a, const QMP::Vector3& b)
 
 Routine_Skating::~Routine_Skating()
 {
-    if (m_destinationInterest != 0 && g_world)
-        g_world->UnregisterInterest(m_destinationInterest);
-}
-
-void Routine_Skating::SetWorld(SkatingWorld* world)
-{
-    g_world = world;
-}
-
-SkatingWorld* Routine_Skating::GetWorld()
-{
-    return g_world;
+    if (m_destinationInterest != 0 && GetWorld())
+        GetWorld()->UnregisterInterest(m_destinationInterest);
 }
 
 void Routine_Skating::OnObjectRemoved(DynamicObject* object)
@@ -77,23 +65,23 @@ void Routine_Skating::OnObjectRemoved(DynamicObject* object)
 
 QMP::Vector3 Routine_Skating::ToLocal(const QMP::Vector3& world) const
 {
-    const QMP::Vector3 origin = g_world->GetRinkPosition(m_rink);
+    const QMP::Vector3 origin = GetWorld()->GetRinkPosition(m_rink);
     const QMP::Vector3 d(world.x - origin.x, world.y - origin.y, world.z - origin.z, 0.0f);
-    return g_world->GetRinkOrientation(m_rink).conjugate().rotateVector(d);
+    return GetWorld()->GetRinkOrientation(m_rink).conjugate().rotateVector(d);
 }
 
 QMP::Vector3 Routine_Skating::ToWorld(const QMP::Vector3& local) const
 {
-    const QMP::Vector3 origin = g_world->GetRinkPosition(m_rink);
+    const QMP::Vector3 origin = GetWorld()->GetRinkPosition(m_rink);
     const QMP::Vector3 r =
-        g_world->GetRinkOrientation(m_rink).rotateVector(QMP::Vector3(local.x, local.y, local.z, 0.0f));
+        GetWorld()->GetRinkOrientation(m_rink).rotateVector(QMP::Vector3(local.x, local.y, local.z, 0.0f));
     return QMP::Vector3(origin.x + r.x, origin.y + r.y, origin.z + r.z, 1.0f);
 }
 
 bool Routine_Skating::InsideIce(const QMP::Vector3& world) const
 {
     const QMP::Vector3 local = ToLocal(world);
-    const QMP::Vector3 size = g_world->GetRinkSize(m_rink);
+    const QMP::Vector3 size = GetWorld()->GetRinkSize(m_rink);
     return std::fabs(local.x) <= kIceShare * size.x && std::fabs(local.z) <= kIceShare * size.z;
 }
 
@@ -101,28 +89,28 @@ bool Routine_Skating::StandsOnTheIce() const
 {
     // Stood on by a foot on its rim, with the body beside it (a walk past
     // the rink's corner), the slab is not the ice the character is on.
-    return g_world->IsStandingOn(m_rink) && InsideIce(g_world->GetRootPosition());
+    return GetWorld()->IsStandingOn(m_rink) && InsideIce(GetWorld()->GetRootPosition());
 }
 
 bool Routine_Skating::IsRinkUsable() const
 {
-    if (!g_world || !m_rink || g_world->IsDestroyed(m_rink))
+    if (!GetWorld() || !m_rink || GetWorld()->IsDestroyed(m_rink))
         return false;
     if (StandsOnTheIce())
         return true;
-    if (!g_world->HasSupport())
+    if (!GetWorld()->HasSupport())
         return false;
-    return InsideIce(g_world->GetRootPosition());
+    return InsideIce(GetWorld()->GetRootPosition());
 }
 
 void Routine_Skating::SetTarget(const QMP::Vector3& position)
 {
-    if (m_state != kSkating || !g_world)
+    if (m_state != kSkating || !GetWorld())
         return;
     m_glideTarget = QMP::Vector3(position.x, kGlideHeight, position.z, 1.0f);
     m_playerTarget = true;
     PlaceInterest();
-    g_world->ShowZone(m_glideTarget, kZoneRadius);
+    GetWorld()->ShowZone(m_glideTarget, kZoneRadius);
     m_zoneShown = true;
 }
 
@@ -131,25 +119,25 @@ void Routine_Skating::SetTarget(const QMP::Vector3& position)
 void Routine_Skating::PlaceInterest()
 {
     if (m_destinationInterest == 0)
-        m_destinationInterest = g_world->RegisterDestinationInterest(m_glideTarget);
+        m_destinationInterest = GetWorld()->RegisterDestinationInterest(m_glideTarget);
     else
-        g_world->MoveInterest(m_destinationInterest, m_glideTarget);
+        GetWorld()->MoveInterest(m_destinationInterest, m_glideTarget);
 }
 
 void Routine_Skating::ChooseGlideTarget(bool fromPosition)
 {
     if (m_zoneShown)
-        g_world->HideZone();
+        GetWorld()->HideZone();
     m_zoneShown = false;
     m_playerTarget = false;
     QMP::Vector3 direction;
     if (fromPosition) {
-        const QMP::Vector3 local = ToLocal(g_world->GetRootPosition());
+        const QMP::Vector3 local = ToLocal(GetWorld()->GetRootPosition());
         direction = Horizontal(local);
     }
     else {
-        const QMP::Vector3 forward = g_world->GetForward();
-        direction = Horizontal(g_world->GetRinkOrientation(m_rink).conjugate().rotateVector(forward));
+        const QMP::Vector3 forward = GetWorld()->GetForward();
+        direction = Horizontal(GetWorld()->GetRinkOrientation(m_rink).conjugate().rotateVector(forward));
     }
     m_glideLocal.x = direction.x > 0.0f ? kGlideX : -kGlideX;
     if (fromPosition)
@@ -169,32 +157,32 @@ void Routine_Skating::OnActivate()
     Services().SetParameter("ControlParameters|LocomotionSpeed", 0.0f);
     m_variantTimer = 0.0f;
     m_state = InUnion(kFlagNoAnimation) ? kArriving : kWalking;
-    if (g_world)
-        g_world->SetFramed(true);
+    if (GetWorld())
+        GetWorld()->SetFramed(true);
 }
 
 void Routine_Skating::OnDeactivate()
 {
-    if (!g_world)
+    if (!GetWorld())
         return;
-    g_world->SetFramed(false);
-    g_world->SetAlternateCollisionFilter(true);
+    GetWorld()->SetFramed(false);
+    GetWorld()->SetAlternateCollisionFilter(true);
     if (m_destinationInterest != 0)
-        g_world->UnregisterInterest(m_destinationInterest);
+        GetWorld()->UnregisterInterest(m_destinationInterest);
     m_destinationInterest = 0;
     if (m_rink)
-        g_world->SetRinkBoarded(m_rink, false);
-    g_world->HideZone();
+        GetWorld()->SetRinkBoarded(m_rink, false);
+    GetWorld()->HideZone();
     m_zoneShown = false;
     // The skating minigame runs only while the character skates: left
     // running it would keep the character from walking anywhere.
-    if (g_world->GetActiveMinigameType() == kMinigameType)
-        g_world->StopActiveMinigame();
+    if (GetWorld()->GetActiveMinigameType() == kMinigameType)
+        GetWorld()->StopActiveMinigame();
 }
 
 void Routine_Skating::Update(float dt)
 {
-    if (!g_world || !m_rink || g_world->IsDestroyed(m_rink))
+    if (!GetWorld() || !m_rink || GetWorld()->IsDestroyed(m_rink))
         m_state = kFalling;
     switch (m_state) {
     case kWalking:
@@ -213,8 +201,8 @@ void Routine_Skating::Update(float dt)
         SetDone();
         break;
     case kFalling:
-        if (g_world)
-            g_world->SetPendingReact();
+        if (GetWorld())
+            GetWorld()->SetPendingReact();
         break;
     default:
         break;
@@ -228,19 +216,19 @@ void Routine_Skating::WalkStep(float dt)
 {
     if (StandsOnTheIce()) {
         m_state = kArriving;
-        g_world->StopNavigator();
+        GetWorld()->StopNavigator();
         return;
     }
-    const QMP::Vector3 root = g_world->GetRootPosition();
-    const QMP::Vector3 rink = g_world->GetRinkPosition(m_rink);
+    const QMP::Vector3 root = GetWorld()->GetRootPosition();
+    const QMP::Vector3 rink = GetWorld()->GetRinkPosition(m_rink);
     const QMP::Vector3 d = Horizontal(QMP::Vector3(rink.x - root.x, 0.0f, rink.z - root.z, 0.0f));
-    const QMP::Quat q = g_world->GetRinkOrientation(m_rink);
+    const QMP::Quat q = GetWorld()->GetRinkOrientation(m_rink);
     const QMP::Vector3 x = q.rotateVector(QMP::Vector3(1.0f, 0.0f, 0.0f, 0.0f));
     const QMP::Vector3 z = q.rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f));
     const float cx = Dot(d, x);
     const float cz = Dot(d, z);
-    const QMP::Vector3 size = g_world->GetRinkSize(m_rink);
-    const QMP::Vector3 offset = g_world->GetRinkShapeOffset(m_rink);
+    const QMP::Vector3 size = GetWorld()->GetRinkSize(m_rink);
+    const QMP::Vector3 offset = GetWorld()->GetRinkShapeOffset(m_rink);
     QMP::Vector3 target;
     if (std::fabs(cz) > std::fabs(cx)) {
         m_approachFacing = cz > 0.0f ? z : QMP::Vector3(-z.x, -z.y, -z.z, 0.0f);
@@ -265,31 +253,31 @@ void Routine_Skating::WalkStep(float dt)
         target.z -= m_approachFacing.z * extra;
     }
     m_approachTarget = target;
-    if (g_world->GetNavigatorState() == -1) {
-        g_world->GoTo(m_approachTarget, m_approachFacing, 0x40);
+    if (GetWorld()->GetNavigatorState() == -1) {
+        GetWorld()->GoTo(m_approachTarget, m_approachFacing, 0x40);
     }
     else {
-        g_world->SetMoveFlags(root.y > kGroundHeight ? 0xc0 : 0x40);
-        g_world->SetDestination(m_approachTarget, m_approachFacing);
+        GetWorld()->SetMoveFlags(root.y > kGroundHeight ? 0xc0 : 0x40);
+        GetWorld()->SetDestination(m_approachTarget, m_approachFacing);
     }
-    g_world->UpdateNavigator(dt);
-    if (g_world->GetNavigatorState() != 2)
+    GetWorld()->UpdateNavigator(dt);
+    if (GetWorld()->GetNavigatorState() != 2)
         return;
     // The move is over: at the rink's edge, or settled near enough to step
     // on; anywhere else the walk did not get there.
-    if (!AIHelpers::IsWithinDistanceAndFacing(g_world->GetRootPosition(), g_world->GetForward(), m_approachTarget,
+    if (!AIHelpers::IsWithinDistanceAndFacing(GetWorld()->GetRootPosition(), GetWorld()->GetForward(), m_approachTarget,
                                               m_approachFacing, CharacterNavigator::kSettleDistance,
                                               CharacterNavigator::kSettleDegrees)) {
         RequestStop();
         return;
     }
     RoutineServices& services = Services();
-    if (g_world->GetRootPosition().y <= kGroundHeight) {
+    if (GetWorld()->GetRootPosition().y <= kGroundHeight) {
         m_state = kGettingOn;
         ChooseGlideTarget(true);
         services.SetParameter("ControlParameters|AnimationRandom", services.RandomFloat());
         Send("SkateGetOn");
-        g_world->SetRinkBoarded(m_rink, true);
+        GetWorld()->SetRinkBoarded(m_rink, true);
     }
     else {
         // Standing on something: hop down first.
@@ -306,8 +294,8 @@ void Routine_Skating::ArriveStep()
     }
     ChooseGlideTarget(true);
     Send("Skate");
-    const QMP::Vector3 root = g_world->GetRootPosition();
-    const QMP::Vector3 forward = Horizontal(g_world->GetForward());
+    const QMP::Vector3 root = GetWorld()->GetRootPosition();
+    const QMP::Vector3 forward = Horizontal(GetWorld()->GetForward());
     const QMP::Vector3 to = Horizontal(QMP::Vector3(m_glideTarget.x - root.x, 0.0f, m_glideTarget.z - root.z, 0.0f));
     float angle = std::acos(Clamp(Dot(forward, to), -1.0f, 1.0f)) * kRadToDeg;
     if (forward.x * to.z - forward.z * to.x < 0.0f)
@@ -326,7 +314,7 @@ void Routine_Skating::GetOnStep()
 void Routine_Skating::SkateStep(float dt)
 {
     RoutineServices& services = Services();
-    const QMP::Vector3 root = g_world->GetRootPosition();
+    const QMP::Vector3 root = GetWorld()->GetRootPosition();
     const float dx = m_glideTarget.x - root.x;
     const float dz = m_glideTarget.z - root.z;
     const float distance = std::sqrt(dx * dx + dz * dz);
@@ -334,7 +322,7 @@ void Routine_Skating::SkateStep(float dt)
         if (!m_playerTarget) {
             // On to the next corner of the rink's rectangle.
             if (m_zoneShown)
-                g_world->HideZone();
+                GetWorld()->HideZone();
             m_zoneShown = false;
             if (m_flipX)
                 m_glideLocal.x = -m_glideLocal.x;
@@ -349,15 +337,15 @@ void Routine_Skating::SkateStep(float dt)
         }
     }
 
-    const QMP::Vector3 forward = Horizontal(g_world->GetForward());
+    const QMP::Vector3 forward = Horizontal(GetWorld()->GetForward());
     const QMP::Vector3 to = Horizontal(QMP::Vector3(m_glideTarget.x - root.x, 0.0f, m_glideTarget.z - root.z, 0.0f));
     const float c = Dot(forward, to);
     const float a = Clamp((c - 1.0f) / -0.05f, 0.0f, 1.0f);
     const float side = forward.x * to.z - forward.z * to.x < 0.0f ? 1.0f : -1.0f;
-    const bool doubled = g_world->HasSampledEvent(side > 0.0f ? 10 : 11);
+    const bool doubled = GetWorld()->HasSampledEvent(side > 0.0f ? 10 : 11);
     // Side +1 is the target on the character's left, where a yaw turns it
     // the negative way.
-    g_world->AddRootOffset(QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), -a * (doubled ? 2.0f : 1.0f) * side * kTurnStep);
+    GetWorld()->AddRootOffset(QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), -a * (doubled ? 2.0f : 1.0f) * side * kTurnStep);
     services.SetParameter("ControlParameters|LocomotionSpeed", Clamp((c - 0.8f) / 0.2f, 0.0f, 1.0f));
 
     m_variantTimer += dt;
@@ -370,26 +358,26 @@ void Routine_Skating::SkateStep(float dt)
 
     const QMP::Vector3 ahead(root.x + forward.x * 0.3f, root.y, root.z + forward.z * 0.3f, 1.0f);
     if (!InsideIce(ahead))
-        g_world->SetPendingReact();
+        GetWorld()->SetPendingReact();
 }
 
 void Routine_Skating::BackgroundUpdate(float)
 {
-    if (!g_world)
+    if (!GetWorld())
         return;
     RoutineServices& services = Services();
-    const bool rinkThere = m_rink && !g_world->IsDestroyed(m_rink);
+    const bool rinkThere = m_rink && !GetWorld()->IsDestroyed(m_rink);
     // Only while skating: a rink standing in the world starts nothing.
-    if (IsActive() && rinkThere && g_world->GetActiveMinigameType() != kMinigameType)
-        g_world->StartMinigame(kMinigameType, m_rink);
+    if (IsActive() && rinkThere && GetWorld()->GetActiveMinigameType() != kMinigameType)
+        GetWorld()->StartMinigame(kMinigameType, m_rink);
     if (rinkThere && IsRinkUsable()) {
         if (!InUnion(kFlagIdle) && InUnion(kFlagFollowAnimation) && !InUnion(kFlagSkating))
-            g_world->SetPendingReact();
+            GetWorld()->SetPendingReact();
         services.SetParameter("ControlParameters|OnIce", 1.0f);
     }
     else {
         services.SetParameter("ControlParameters|OnIce", 0.0f);
     }
     if (InUnion(kFlagSkating) && !rinkThere)
-        g_world->SetPendingReact();
+        GetWorld()->SetPendingReact();
 }

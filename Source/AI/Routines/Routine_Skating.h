@@ -11,6 +11,7 @@
 // 2 getting on, 3 skating, 5 done, 6 falling.
 
 #include "Routine.h"
+#include "RoutineWorlds.h"
 #include "SkatingWorld.h"
 
 #include <cstdint>
@@ -22,11 +23,11 @@ public:
     static constexpr float kGlideHeight = 0.85f;
     static constexpr float kZoneRadius = 0.5f;
 
-    explicit Routine_Skating(AIDirector& director) : Routine(director) {}
+    Routine_Skating(AIDirector& director, const RoutineWorlds& worlds) : Routine(director), m_worlds(worlds) {}
     ~Routine_Skating() override;
 
-    static void SetWorld(SkatingWorld* world);
-    static SkatingWorld* GetWorld();
+    // The world it acts in, from its maker's record (null: nothing to act on).
+    SkatingWorld* GetWorld() const { return m_worlds.skating; }
 
     int32_t GetKind() const override { return RoutineKind::kSkating; }
     void OnObjectRemoved(DynamicObject* object) override;
@@ -51,6 +52,8 @@ protected:
     void BackgroundUpdate(float dt) override;
 
 private:
+    const RoutineWorlds& m_worlds;
+
     QMP::Vector3 ToLocal(const QMP::Vector3& world) const;
     QMP::Vector3 ToWorld(const QMP::Vector3& local) const;
     bool InsideIce(const QMP::Vector3& world) const;

@@ -15,16 +15,11 @@ constexpr uint32_t kFlagShowToIdle = 107;
 constexpr float kSpotDepth = 3.5f;
 constexpr int32_t kPoseTries = 32;
 
-SparringWorld* g_world = nullptr;
-
-
 } // namespace
 
-Routine_Sparring::Routine_Sparring(AIDirector& director) : Routine(director) {}
-
-void Routine_Sparring::SetWorld(SparringWorld* world)
+Routine_Sparring::Routine_Sparring(AIDirector& director, const RoutineWorlds& worlds)
+    : Routine(director), m_worlds(worlds)
 {
-    g_world = world;
 }
 
 void Routine_Sparring::OnActivate()
@@ -41,8 +36,8 @@ void Routine_Sparring::OnActivate()
 
 void Routine_Sparring::OnDeactivate()
 {
-    if (g_world)
-        g_world->DeleteHeldItems();
+    if (GetWorld())
+        GetWorld()->DeleteHeldItems();
 }
 
 void Routine_Sparring::OnStopRequested()
@@ -73,9 +68,9 @@ void Routine_Sparring::OnTap(int32_t gesture)
         return;
     }
     const QMP::Vector3 hand = services.GetHandPosition(m_shownSide);
-    if (!g_world || !g_world->GestureHitsSphere(gesture, hand, kHandRadius))
+    if (!GetWorld() || !GetWorld()->GestureHitsSphere(gesture, hand, kHandRadius))
         return;
-    g_world->PlayHeldItemAudio(m_shownSide == 1 ? 1 : 0, "InteractionProd");
+    GetWorld()->PlayHeldItemAudio(m_shownSide == 1 ? 1 : 0, "InteractionProd");
     ++m_hits;
     if (m_hits < m_targetHits)
         ChooseNextPose();

@@ -11,6 +11,7 @@
 // 3 raising the pads, 4 changing pose after a hit, 5 ending, 6 done.
 
 #include "Routine.h"
+#include "RoutineWorlds.h"
 
 #include "QMP/Vector3.h"
 #include "TavRandom.h"
@@ -37,9 +38,10 @@ public:
     static constexpr float kIgnoredLimit = 3.0f;
     static constexpr float kHoldTime = 0.07f;
 
-    explicit Routine_Sparring(AIDirector& director);
+    Routine_Sparring(AIDirector& director, const RoutineWorlds& worlds);
 
-    static void SetWorld(SparringWorld* world);
+    // The world it acts in, from its maker's record (null: nothing to act on).
+    SparringWorld* GetWorld() const { return m_worlds.sparring; }
 
     int32_t GetKind() const override { return RoutineKind::kSparring; }
     bool HandlesGesture(int32_t gesture) const override;
@@ -63,6 +65,8 @@ protected:
     void OnStopRequested() override;
 
 private:
+    const RoutineWorlds& m_worlds;
+
     void OnTap(int32_t gesture);
     void ChooseNextPose();
     // The draws the game once took from the C library.

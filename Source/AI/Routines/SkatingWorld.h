@@ -5,7 +5,7 @@
 // rink's pose, size and state, the character's root, support and root
 // motion, the navigator with its move flags, the look at the glide target,
 // the skating minigame and its zone, and the camera's framing. The program
-// installs its own (Routine_Skating::SetWorld); tests give theirs. Objects
+// hands its own to the routine maker (RoutineWorlds); tests give theirs. Objects
 // are only handed back to it.
 //
 // Main thread.

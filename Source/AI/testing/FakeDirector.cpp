@@ -6,11 +6,14 @@ const int32_t kAllKinds[AIDirector::kNumRoutines] = {6,  7,  13, 9,  18, 14, 15,
                                                      12, 10, 24, 28, 4,  19, 21, 20, 23, 22, 11,
                                                      27, 29, 25, 26, 30, 31, 33, 32, 3,  0};
 
-void MakeFakes(AIDirector& director)
-{
-    for (int32_t kind : kAllKinds)
-        new FakeRoutine(director, kind);
-}
+class FakeMaker final : public RoutineMaker {
+public:
+    void CreateRoutines(AIDirector& director) override
+    {
+        for (int32_t kind : kAllKinds)
+            new FakeRoutine(director, kind);
+    }
+};
 
 AIDirector* g_player = nullptr;
 
@@ -70,7 +73,9 @@ int32_t DirectorFixture::tickles = 0;
 DirectorFixture::DirectorFixture(bool asPlayer) : m_savedHooks(AIDirector::GetHooks())
 {
     AIDirector::Hooks hooks;
-    hooks.createRoutines = MakeFakes;
+    // Stateless: one for the test process.
+    static FakeMaker fakes;
+    hooks.routineMaker = &fakes;
     hooks.tickleInteractionCount = [] { return tickles; };
     AIDirector::SetHooks(hooks);
     if (asPlayer) {

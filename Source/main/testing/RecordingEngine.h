@@ -1,6 +1,6 @@
 #pragma once
 
-// An engine-call table (GameEngine.h) for tests: every call records itself in
+// An engine (GameEngine.h) for tests: every call records itself in
 // the stand-ins' log as "TavScreen::BeginRender",
 // "TavSoundEvent::Initialise(pool,flags,channels,software)" and so on, and the
 // two start-ups answer standins::GetAnswers().soundInitialise and
@@ -8,8 +8,8 @@
 
 namespace RecordingEngine {
 
-// Installs the recording table; GameEngine::Install(nullptr) goes back to the
-// program's.
+// Composes the game over the recording engine;
+// GameSystemOrder::ComposeEngine(nullptr) goes back to the program's.
 void Install();
 
 } // namespace RecordingEngine

@@ -2,7 +2,7 @@
 #include "Fonts/GameFonts.h"
 #include "GameParticles.h"
 
-#include "GameEngine.h"
+#include "GameSystemOrder.h"
 #include "GameStates.h"
 #include "MarketingManager.h"
 #include "RecordingEngine.h"
@@ -45,7 +45,7 @@ protected:
         GameFonts::Deinitialise();
         GameBoot::Reset();
         standins::Reset();
-        GameEngine::Install(nullptr);
+        GameSystemOrder::ComposeEngine(nullptr);
         TavGetAppConfig() = TavAppStartUp{};
         *TavGetStartUpFlags() = 0;
         TavFile::ShutdownFileSystem();
@@ -140,7 +140,8 @@ TEST_F(GameBootTest, InitStartsServicesInOrderAndRequestsInitialiseGame)
     EXPECT_EQ(TavGetAppConfig().maximumUpdateRate, 30u);
     // The particles draw through the graphics device, which these tests do
     // not start: they stay off.
-    EXPECT_FALSE(GameParticles::IsStarted());
+    ASSERT_NE(GameSystemOrder::GetBootedGame().particles, nullptr);
+    EXPECT_FALSE(GameSystemOrder::GetBootedGame().particles->IsStarted());
     // So does the 3D system; the low-end device still skips the top level
     // of every model texture.
     EXPECT_EQ(Tav3d::GetShaderBackend(), nullptr);

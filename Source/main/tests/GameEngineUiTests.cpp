@@ -5,6 +5,7 @@
 #include "GameEngine.h"
 #include "GameInteractionWiring.h"
 #include "GameStateFunctions.h"
+#include "GameSystemOrder.h"
 #include "Interactions/InteractionGame.h"
 #include "VFX/RenderSonar.h"
 
@@ -34,7 +35,7 @@ TEST(GameEngineUi, TheSmokeTransitionRunsOnTheRealManager)
     states.scriptLimits.processorSeconds = 30;
     platform::flashui::Loader loader(states);
     TavScaleform::SetLoader(&loader);
-    GameEngine::Install(nullptr);
+    GameSystemOrder::ComposeEngine(nullptr);
 
     GameStates::StartSmokeTransition();
     ASSERT_TRUE(GameStates::IsSmokeMovieLoaded());
@@ -52,7 +53,7 @@ TEST(GameEngineUi, TheSmokeTransitionRunsOnTheRealManager)
     EXPECT_EQ(TavFlashManager::GetUnloadQueue().GetCount(), 0u);
     EXPECT_EQ(TavScaleform::GetList().GetCount(), 0u);
 
-    GameEngine::ProgramCalls().uiShutdown();
+    GameSystemOrder::Engine().UiShutdown();
     TavScaleform::SetLoader(nullptr);
 }
 

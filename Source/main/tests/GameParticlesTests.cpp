@@ -61,12 +61,13 @@ TEST(GameParticlesTest, TheDefaultCameraSitsAtItsEyeAndLooksAtItsTarget)
 
 TEST(GameParticlesTest, WithoutAGraphicsDeviceNothingStartsAndTheFrameCallsDoNothing)
 {
-    GameParticles::Initialise();
-    EXPECT_FALSE(GameParticles::IsStarted());
-    GameParticles::Update(0.1f);
-    GameParticles::Render();
-    GameParticles::Shutdown();
-    EXPECT_FALSE(GameParticles::IsStarted());
+    GameParticles particles;
+    particles.Initialise();
+    EXPECT_FALSE(particles.IsStarted());
+    particles.Update(0.1f);
+    particles.Render();
+    particles.Shutdown();
+    EXPECT_FALSE(particles.IsStarted());
 }
 
 } // namespace

@@ -136,7 +136,7 @@ protected:
         GameTime::SetClock(nullptr);
         GameBoot::Reset();
         standins::Reset();
-        GameEngine::Install(nullptr);
+        GameSystemOrder::ComposeEngine(nullptr);
         TavGetAppConfig() = TavAppStartUp{};
         TavFile::ShutdownFileSystem();
         TavFile::ClearFileExtensionSearch();
@@ -442,6 +442,26 @@ TEST_F(GameRunTest, ShutdownRunsDeinitialiseOnThisThreadAndReleasesTheServices)
     standins::Clear();
     GameBoot::ShutdownCallback();
     EXPECT_TRUE(standins::Calls().empty());
+}
+
+TEST_F(GameRunTest, ASmokeTransitionShowingAtTheQuitIsUnloadedBeforeTheGameIsReleased)
+{
+    Boot();
+    GameStates::StartSmokeTransition();
+    ASSERT_TRUE(GameStates::IsSmokeMovieLoaded());
+    standins::Clear();
+    GameBoot::ShutdownCallback();
+    EXPECT_FALSE(GameStates::IsSmokeMovieLoaded());
+    const std::vector<std::string> calls = standins::Calls();
+    const auto unload = std::find(calls.begin(), calls.end(), "TavFlashManager::UnloadMovie");
+    // Before the game's release (its networks go there) and the UI kit's end.
+    const auto release = std::find(calls.begin(), calls.end(), "TavKinetra::UnloadNetworkDefinitions");
+    const auto uiKit = std::find(calls.begin(), calls.end(), "TavScaleform::Shutdown");
+    ASSERT_NE(unload, calls.end());
+    ASSERT_NE(release, calls.end());
+    ASSERT_NE(uiKit, calls.end());
+    EXPECT_LT(unload, release);
+    EXPECT_LT(unload, uiKit);
 }
 
 TEST_F(GameRunTest, PortalWaitMatrix)

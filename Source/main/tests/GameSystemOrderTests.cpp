@@ -99,7 +99,7 @@ protected:
         GameTime::Deinitialise();
         GameBoot::Reset();
         standins::Reset();
-        GameEngine::Install(nullptr);
+        GameSystemOrder::ComposeEngine(nullptr);
         TavFile::ShutdownFileSystem();
     }
 

@@ -37,10 +37,10 @@ class BallTapTest : public RoutineWorld {
 protected:
     BallTapTest()
     {
-        Routine_BallTap::SetWorld(&balls);
+        routines.worlds.ballTap = &balls;
         world.camera = {0.0f, 2.0f, 10.0f, 1.0f};
     }
-    ~BallTapTest() override { Routine_BallTap::SetWorld(nullptr); }
+    ~BallTapTest() override { routines.worlds.ballTap = nullptr; }
     // Juggling: the ball taken out of the hand.
     Routine_BallTap& Juggling()
     {

@@ -29,8 +29,8 @@ public:
 
 class BucketTest : public RoutineWorld {
 protected:
-    BucketTest() { Routine_BucketOnHead::SetWorld(&bucket); }
-    ~BucketTest() override { Routine_BucketOnHead::SetWorld(nullptr); }
+    BucketTest() { routines.worlds.bucket = &bucket; }
+    ~BucketTest() override { routines.worlds.bucket = nullptr; }
     FakeBucketWorld bucket;
 };
 

@@ -72,8 +72,8 @@ public:
 
 class DeflectTest : public RoutineWorld {
 protected:
-    DeflectTest() { Routine_Deflect::SetWorld(&deflect); }
-    ~DeflectTest() override { Routine_Deflect::SetWorld(nullptr); }
+    DeflectTest() { routines.worlds.deflect = &deflect; }
+    ~DeflectTest() override { routines.worlds.deflect = nullptr; }
     Routine_Deflect& D() { return Get<Routine_Deflect>(RoutineKind::kDeflect); }
     // Activated and in the stance.
     Routine_Deflect& Deflecting()

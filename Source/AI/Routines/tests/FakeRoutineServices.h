@@ -261,7 +261,7 @@ protected:
         GameEvents::SetListeners(kEventListeners);
         director.SetServices(&world);
         AIDirector::Hooks hooks;
-        hooks.createRoutines = RoutineFactory::CreateAll;
+        hooks.routineMaker = &routines;
         AIDirector::SetHooks(hooks);
         director.Initialise();
     }
@@ -301,6 +301,9 @@ protected:
 
     FakeServices world;
     NoSenses senses;
+    // The routine maker, with the worlds a test hands its routines; made
+    // before the director, which its routines outlive no longer than it.
+    RoutineFactory routines;
     AIDirector director{nullptr, senses, nullptr, 1.5f};
 };
 

@@ -75,9 +75,9 @@ struct Fixture {
         g_targetsTaken.clear();
         GameEvents::SetListeners(kListeners);
         Routine_Fighting::ResetFightingData();
-        Routine_Fighting::SetWorld(&world);
+        routines.worlds.fighting = &world;
         AIDirector::Hooks hooks;
-        hooks.createRoutines = RoutineFactory::CreateAll;
+        hooks.routineMaker = &routines;
         AIDirector::SetHooks(hooks);
         director.Initialise();
         world.moves.push_back(Punch());
@@ -85,7 +85,7 @@ struct Fixture {
     ~Fixture()
     {
         director.Shutdown();
-        Routine_Fighting::SetWorld(nullptr);
+        routines.worlds.fighting = nullptr;
         Routine_Fighting::ResetFightingData();
         AIDirector::SetHooks(AIDirector::Hooks());
         GameEvents::SetListeners({});
@@ -108,6 +108,9 @@ struct Fixture {
     }
     FakeWorld world;
     Senses senses;
+    // The routine maker, with the worlds a test hands its routines; made
+    // before the director, which its routines outlive no longer than it.
+    RoutineFactory routines;
     AIDirector director{nullptr, senses, nullptr, 1.5f};
     FakeObject crate;
 };
@@ -820,6 +823,7 @@ TEST(FightTargets, EveryDummyIsUsableWhateverItsHeight)
 TEST(FightTargets, ADestructionCountdownBelowTenSecondsIsNotHit)
 {
     Fixture f;
+    const Routine_HitDynamicObject& hit = f.Hit();
     struct Case {
         float countdown;
         bool hittable;
@@ -828,11 +832,11 @@ TEST(FightTargets, ADestructionCountdownBelowTenSecondsIsNotHit)
                          Case{10.0f, true}}) {
         FakeObject crate;
         crate.countdown = c.countdown;
-        EXPECT_EQ(Routine_HitDynamicObject::IsHittable(crate.Ptr()), c.hittable) << c.countdown;
+        EXPECT_EQ(hit.IsHittable(crate.Ptr()), c.hittable) << c.countdown;
     }
     FakeObject placed;
     placed.placement = true;
-    EXPECT_FALSE(Routine_HitDynamicObject::IsHittable(placed.Ptr()));
+    EXPECT_FALSE(hit.IsHittable(placed.Ptr()));
 }
 
 TEST(FightTargets, TheHitObjectRoutineForgetsAfterTwoMinutesOrAPickUp)

@@ -73,7 +73,7 @@ protected:
         director.SetGame(&game);
         RoutineCharacter::SetOverride(&body);
         AIDirector::Hooks hooks;
-        hooks.createRoutines = RoutineFactory::CreateAll;
+        hooks.routineMaker = &routines;
         AIDirector::SetHooks(hooks);
         director.Initialise();
     }
@@ -107,6 +107,9 @@ protected:
     IdleGame game;
     FakeRoutineCharacter body;
     IdleBodySenses senses{body};
+    // The routine maker, with the worlds a test hands its routines; made
+    // before the director, which its routines outlive no longer than it.
+    RoutineFactory routines;
     AIDirector director{nullptr, senses, nullptr, 1.5f};
 };
 

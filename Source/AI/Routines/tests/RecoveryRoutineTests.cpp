@@ -87,7 +87,7 @@ protected:
         director.SetGame(&game);
         RoutineCharacter::SetOverride(&body);
         AIDirector::Hooks hooks;
-        hooks.createRoutines = RoutineFactory::CreateAll;
+        hooks.routineMaker = &routines;
         AIDirector::SetHooks(hooks);
         director.Initialise();
         // Lying flat on the ground, everything at 15 cm.
@@ -131,6 +131,9 @@ protected:
     RecoveryGame game;
     FakeRoutineCharacter body;
     RecoverySenses senses{body};
+    // The routine maker, with the worlds a test hands its routines; made
+    // before the director, which its routines outlive no longer than it.
+    RoutineFactory routines;
     AIDirector director{nullptr, senses, nullptr, 1.5f};
 };
 
@@ -383,7 +386,7 @@ public:
 TEST_F(RecoveryRoutineTest, OnAUsableRinkTheGetUpIsTheSkatersOne)
 {
     RecoveryRinkWorld ice;
-    Routine_Skating::SetWorld(&ice);
+    routines.worlds.skating = &ice;
     int rink = 0;
     auto& skating = *static_cast<Routine_Skating*>(director.GetRoutine(RoutineKind::kSkating));
     skating.SetRink(reinterpret_cast<DynamicObject*>(&rink));
@@ -400,7 +403,7 @@ TEST_F(RecoveryRoutineTest, OnAUsableRinkTheGetUpIsTheSkatersOne)
     Run(1);
     EXPECT_EQ(body.parameters["ControlParameters|GetUpSuperVariation"], 0.0f);
     skating.SetRink(nullptr);
-    Routine_Skating::SetWorld(nullptr);
+    routines.worlds.skating = nullptr;
 }
 
 TEST_F(RecoveryRoutineTest, AFallOnFlatQuietGroundAsksToGetUpThenEndsBackInIdle)

@@ -35,15 +35,23 @@ void OnEvent(int32_t id, GameEventValue* const* values, int32_t count)
 
 const GameEvents::Listener kListeners[] = {{OnEvent, nullptr, false}};
 
+// Every kind as its placeholder.
+class PlaceholderMaker final : public RoutineMaker {
+public:
+    void CreateRoutines(AIDirector& director) override { RoutineFactory::CreatePlaceholders(director); }
+};
+PlaceholderMaker g_placeholders;
+
 struct RoutineFixture {
-    explicit RoutineFixture(void (*create)(AIDirector&) = RoutineFactory::CreateAll)
+    // Null: the routine factory's own classes.
+    explicit RoutineFixture(RoutineMaker* maker = nullptr)
     {
         g_activatedKinds.clear();
         g_messages.clear();
         g_minigameActive = false;
         GameEvents::SetListeners(kListeners);
         AIDirector::Hooks hooks;
-        hooks.createRoutines = create;
+        hooks.routineMaker = maker ? maker : &routines;
         // Like the minigame manager: only an active minigame hears it.
         hooks.minigameMessage = [](int32_t message, const int32_t* values, int32_t count) {
             if (g_minigameActive && count == 1)
@@ -59,6 +67,7 @@ struct RoutineFixture {
     }
     PlaceholderRoutine& R(int32_t kind) { return *static_cast<PlaceholderRoutine*>(director.GetRoutine(kind)); }
     FlagSenses senses;
+    RoutineFactory routines;
     AIDirector director{nullptr, senses, nullptr, 1.5f};
 };
 
@@ -81,7 +90,7 @@ TEST(RoutineFactory, MakesTheThirtyTwoRoutinesIdleFirstRecoveryLast)
 
 TEST(Routine, EachActivationCountsAndPostsEvent106)
 {
-    RoutineFixture f{RoutineFactory::CreatePlaceholders};
+    RoutineFixture f{&g_placeholders};
     PlaceholderRoutine& sparring = f.R(RoutineKind::kInterestingObject);
     sparring.Activate();
     sparring.Deactivate();
@@ -92,7 +101,7 @@ TEST(Routine, EachActivationCountsAndPostsEvent106)
 
 TEST(Routine, RequestStopRunsItsHookOncePerActivation)
 {
-    RoutineFixture f{RoutineFactory::CreatePlaceholders};
+    RoutineFixture f{&g_placeholders};
     PlaceholderRoutine& yoga = f.R(RoutineKind::kInterestingObject);
     yoga.Activate();
     yoga.RequestStop();
@@ -107,7 +116,7 @@ TEST(Routine, RequestStopRunsItsHookOncePerActivation)
 
 TEST(Routine, DeactivateKeepsStartedAndTellsOnlyAnActiveMinigame)
 {
-    RoutineFixture f{RoutineFactory::CreatePlaceholders};
+    RoutineFixture f{&g_placeholders};
     PlaceholderRoutine& yoga = f.R(RoutineKind::kInterestingObject);
     yoga.Activate();
     yoga.CallUpdate(0.1f);
@@ -128,7 +137,7 @@ TEST(Routine, DeactivateKeepsStartedAndTellsOnlyAnActiveMinigame)
 
 TEST(PlaceholderRoutine, IdleRunsUntilStoppedRecoveryUntilBackInActionOthersEndAtOnce)
 {
-    RoutineFixture f{RoutineFactory::CreatePlaceholders};
+    RoutineFixture f{&g_placeholders};
     f.director.Update(0.1f);
     f.director.Update(0.1f);
     EXPECT_EQ(f.director.GetCurrentRoutineKind(), RoutineKind::kIdle);

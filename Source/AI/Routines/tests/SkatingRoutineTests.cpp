@@ -93,10 +93,10 @@ class SkatingTest : public RoutineWorld {
 protected:
     SkatingTest()
     {
-        Routine_Skating::SetWorld(&ice);
+        routines.worlds.skating = &ice;
         S().SetRink(ice.rink.Ptr());
     }
-    ~SkatingTest() override { Routine_Skating::SetWorld(nullptr); }
+    ~SkatingTest() override { routines.worlds.skating = nullptr; }
     Routine_Skating& S() { return Get<Routine_Skating>(RoutineKind::kSkating); }
     // Activated on the ice and skating, the character at `at`.
     Routine_Skating& Skating(const QMP::Vector3& at)

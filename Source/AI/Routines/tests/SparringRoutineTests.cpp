@@ -32,8 +32,8 @@ public:
 
 class SparringTest : public RoutineWorld {
 protected:
-    SparringTest() { Routine_Sparring::SetWorld(&pads); }
-    ~SparringTest() override { Routine_Sparring::SetWorld(nullptr); }
+    SparringTest() { routines.worlds.sparring = &pads; }
+    ~SparringTest() override { routines.worlds.sparring = nullptr; }
     // In position with the first pose shown (left hand, middle height).
     Routine_Sparring& Showing(uint32_t seed = 7)
     {

@@ -85,7 +85,7 @@ struct Fixture {
         GameEvents::SetListeners(kListeners);
         Routine_Trampoline::SetWorld(&world);
         AIDirector::Hooks hooks;
-        hooks.createRoutines = RoutineFactory::CreateAll;
+        hooks.routineMaker = &routines;
         hooks.minigameMessage = OnMessage;
         AIDirector::SetHooks(hooks);
         director.Initialise();
@@ -138,6 +138,9 @@ struct Fixture {
     }
     FakeWorld world;
     Senses senses;
+    // The routine maker, with the worlds a test hands its routines; made
+    // before the director, which its routines outlive no longer than it.
+    RoutineFactory routines;
     AIDirector director{nullptr, senses, nullptr, 1.5f};
     FakeObject bed;
 };
