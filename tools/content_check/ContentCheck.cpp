@@ -585,8 +585,12 @@ private:
         if (!Parse(file, &doc))
             return;
         for (const TavJSONValue* consumable : Elements(SectionOf(doc.GetRoot(), file), "CONSUMABLES"))
-            if (const char* name = MemberString(consumable, "NAME"))
+            if (const char* name = MemberString(consumable, "NAME")) {
                 m_index.consumables.emplace_back(name);
+                // While it works, the experience bar's boost notice shows
+                // the consumable's icon by its name.
+                Add(&m_requests, Kind::kIcon, name, file + " (consumable)");
+            }
     }
 
     // Quests of every act; the terms' child quests and each quest's title and

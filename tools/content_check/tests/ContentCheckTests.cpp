@@ -149,6 +149,12 @@ TEST(ContentCheck, EachNameTakenAwayIsReportedWithItsAsker)
          {"file Media/UI/Canvas/images/ball.tga, asked by Media/UI/IconForFlash.json"}},
         {"an item's icon", [](Fixture& f) { f.files["Media/UI/IconForFlash.json"] = "{}"; },
          {"icon ball, asked by Media/Metadata/shop.json (item)", "icon fizz, asked by Media/Metadata/shop.json (item)"}},
+        {"a consumable's icon, which the boost notice shows while it works",
+         [](Fixture& f) {
+             f.files["Media/Metadata/Consumables.json"] =
+                 R"({"Consumables": {"CONSUMABLES": [{"NAME": "fizz", "Effect": "Freeze"}, {"NAME": "spin", "Effect": "Dizzy"}]}})";
+         },
+         {"icon spin, asked by Media/Metadata/Consumables.json (consumable)"}},
         {"a potion's effect",
          [](Fixture& f) { f.files["Media/Metadata/Consumables.json"] = R"({"Consumables": {"CONSUMABLES": []}})"; },
          {"consumable fizz, asked by Media/Metadata/shop.json (item)"}},
