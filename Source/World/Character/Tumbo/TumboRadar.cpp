@@ -84,11 +84,13 @@ void TumboRadar::Update(float dt)
     // a looser hold. Nor while the correction that ends a walk or a step on
     // its spot still turns the character: the looser hold would leave the
     // body behind the turning root. A fight always has its object near and
-    // would stand still in its stance.
+    // would stand still in its stance. Nor for the meditation's seat: its
+    // pose hovers clear of the floor, and the looser hold would let it sink
+    // onto it, where the body, pressed off its pose, walks the root away.
     const bool walking = m_host.HasUnionFlag(LOCOMOTION) || m_host.HasUnionFlag(TO_LOCOMOTION) ||
                          m_host.HasUnionFlag(TO_IDLE) || m_host.IsRootMotionRunning();
     if (near && !walking && !m_host.HasUnionFlag(SLEEPING) && !m_host.HasUnionFlag(FORWARD_FLIP) &&
-        !m_host.HasUnionFlag(FIGHTING))
+        !m_host.HasUnionFlag(FIGHTING) && !m_host.HasUnionFlag(MEDITATE_IDLE))
         requests |= kDriveSK;
 
     const float sleepy = m_host.GetControlParameter(kSleepyTumbo);

@@ -87,6 +87,7 @@ TEST(TumboRadar, WhatEachSenseAsksFor)
         {"near while starting a walk", {TO_LOCOMOTION}, 0, 0, 0, 5, 1, -1, -1, 0x01},
         {"near while stopping", {TO_IDLE}, 0, 0, 0, 5, 1, -1, -1, 0x01},
         {"near while fighting", {FIGHTING}, 0, 0, 0, 5, 1, -1, -1, 0x01},
+        {"near while meditating", {MEDITATE_IDLE}, 0, 0, 0, 5, 1, -1, -1, 0x01},
         {"big hit while walking", {LOCOMOTION}, 31, 0, 0, 5, 1, -1, -1, 0x11},
         {"big hit while sleeping", {SLEEPING}, 31, 0, 0, 5, 1, -1, -1, 0x11},
         {"spin while sleeping", {SLEEPING}, 0, 5, 0.2f, 5, 0, -1, -1, 0x01},
