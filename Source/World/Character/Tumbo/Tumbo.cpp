@@ -802,7 +802,9 @@ void Tumbo::HoldSeat()
     // Left to follow the body, as the root of a body on its feet does, it
     // would walk off by the fraction of a millimetre the body misses its
     // pose by each step: centimetres over the meditation. A push, a grab or
-    // the end of the meditation lets it go.
+    // the end of the meditation lets it go; a character placed elsewhere
+    // meanwhile sits where it was put.
+    constexpr float kPlacedDistance = 0.25f;
     CharacterController* controller = GetController();
     const bool seated = controller && HasFlag(AnimNetworkInstance::kAllFlags, MEDITATE_IDLE) &&
                         HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_HK_FULLBODY);
@@ -811,7 +813,9 @@ void Tumbo::HoldSeat()
         return;
     }
     const QMP::Vector3 at = controller->GetPosition();
-    if (!m_seatHeld) {
+    const float movedX = at.x - m_seat.x;
+    const float movedZ = at.z - m_seat.z;
+    if (!m_seatHeld || movedX * movedX + movedZ * movedZ > kPlacedDistance * kPlacedDistance) {
         m_seat = at;
         m_seatHeld = true;
         return;
