@@ -423,13 +423,7 @@ TEST(TempleGameTest, ATripToTheTempleFindsTheTumboSittingDownToMeditateInTheTemp
 // Seated, the Tumbo meditates for the meditation's fifteen seconds (or
 // until its eyes open and it topples out of it), its hips low and still and
 // in the camera's view; then it stands up again.
-// Off: the program's seated body does not hold still. Over three runs it
-// slid across the floor at about 0.1 m a second and tipped past 20 degrees
-// within three seconds of sitting; in another it stayed seated 18 s but its
-// hips travelled 1.35 m; in a third it sat 12 s and moved 0.18 m. The
-// sitting clip holds one pose throughout, so the slide is the physical
-// body's, on its seat.
-TEST(TempleGameTest, DISABLED_TheTumboMeditatesInTheTempleSeatedAndStillForItsFifteenSeconds)
+TEST(TempleGameTest, TheTumboMeditatesInTheTempleSeatedAndStillForItsFifteenSeconds)
 {
     MapGame game(Screen{1024, 768});
     PlaceLook courtyard;

@@ -795,6 +795,38 @@ void Tumbo::CarryBodyByRootMotion()
     }
 }
 
+void Tumbo::HoldSeat()
+{
+    // Seated in the meditation the hard drive holds the body on its pose,
+    // clear of the floor, and nothing moves it: its root stays where it sat.
+    // Left to follow the body, as the root of a body on its feet does, it
+    // would walk off by the fraction of a millimetre the body misses its
+    // pose by each step: centimetres over the meditation. A push, a grab or
+    // the end of the meditation lets it go; a character placed elsewhere
+    // meanwhile sits where it was put.
+    constexpr float kPlacedDistance = 0.25f;
+    CharacterController* controller = GetController();
+    const bool seated = controller && HasFlag(AnimNetworkInstance::kAllFlags, MEDITATE_IDLE) &&
+                        HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_HK_FULLBODY);
+    if (!seated) {
+        m_seatHeld = false;
+        return;
+    }
+    const QMP::Vector3 at = controller->GetPosition();
+    const float movedX = at.x - m_seat.x;
+    const float movedZ = at.z - m_seat.z;
+    if (!m_seatHeld || movedX * movedX + movedZ * movedZ > kPlacedDistance * kPlacedDistance) {
+        m_seat = at;
+        m_seatHeld = true;
+        return;
+    }
+    const QMP::Vector3 seat(m_seat.x, at.y, m_seat.z, 0.0f);
+    controller->SetPosition(seat);
+    if (AnimNetworkInstance* instance = GetNetworkInstance())
+        instance->GetNetwork()->resetCharacterWorldRootTransform(
+            QMP::Matrix34::createFromQuat(controller->GetOrientation(), seat));
+}
+
 void Tumbo::RecordCarriedPose()
 {
     if (const CharacterController* controller = GetController()) {
@@ -890,6 +922,7 @@ void Tumbo::StepAfterPhysics(float dt)
 {
     if (dt > 0.0f)
         UpdatePostPhysics(dt);
+    HoldSeat();
     RecordCarriedPose();
     UpdateIfTimePassed(dt);
 }

@@ -132,6 +132,8 @@ public:
     // take it off the spot. The root follows the body after the step.
     void CarryBodyByRootMotion();
     void RecordCarriedPose();
+    // Keeps the meditating body's root on its seat (after the step).
+    void HoldSeat();
     // The get-up's lift (GetUpDrive) after the network's update of the
     // step, while its hard-keyframe phase or blend back plays.
     void DriveGetUp(float dt);
@@ -628,6 +630,9 @@ private:
     QMP::Vector3 m_carriedPosition;
     QMP::Quat m_carriedOrientation = QMP::Quat::identity();
     bool m_hasCarriedPose = false;
+    // Where the meditation's seat is, while it is held.
+    QMP::Vector3 m_seat;
+    bool m_seatHeld = false;
     GetUpDrive m_getUpDrive;
     uint8_t* m_channels = nullptr;
     uint32_t m_numChannels = 0;

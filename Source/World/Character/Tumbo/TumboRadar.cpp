@@ -21,6 +21,7 @@ constexpr const char* kSleepyTumbo = "ControlParameters|SleepyTumbo";
 
 // The OnHighPlace routine keeps the body calm too.
 constexpr int32_t kOnHighPlaceKind = 29;
+constexpr int32_t kMeditateKind = 10;
 
 float Clamp(float value, float low, float high)
 {
@@ -84,11 +85,14 @@ void TumboRadar::Update(float dt)
     // a looser hold. Nor while the correction that ends a walk or a step on
     // its spot still turns the character: the looser hold would leave the
     // body behind the turning root. A fight always has its object near and
-    // would stand still in its stance.
+    // would stand still in its stance. Nor for the meditation, sitting down
+    // or seated: its pose hovers clear of the floor, and the looser hold
+    // would let the body sink onto it, tilted and pressed off its pose.
     const bool walking = m_host.HasUnionFlag(LOCOMOTION) || m_host.HasUnionFlag(TO_LOCOMOTION) ||
                          m_host.HasUnionFlag(TO_IDLE) || m_host.IsRootMotionRunning();
     if (near && !walking && !m_host.HasUnionFlag(SLEEPING) && !m_host.HasUnionFlag(FORWARD_FLIP) &&
-        !m_host.HasUnionFlag(FIGHTING))
+        !m_host.HasUnionFlag(FIGHTING) && !m_host.HasUnionFlag(MEDITATE_IDLE) &&
+        m_host.GetCurrentRoutineKind() != kMeditateKind)
         requests |= kDriveSK;
 
     const float sleepy = m_host.GetControlParameter(kSleepyTumbo);

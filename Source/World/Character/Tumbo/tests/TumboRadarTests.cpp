@@ -77,6 +77,7 @@ TEST(TumboRadar, WhatEachSenseAsksFor)
         uint32_t nearby;
         float thresholdA, thresholdB;
         uint32_t expected;
+        int32_t routine = 6; // the current routine's kind (6: none of those named here)
     };
     const Case cases[] = {
         {"nothing", {}, 0, 0, 0, 5, 0, -1, -1, 0x01},
@@ -87,6 +88,8 @@ TEST(TumboRadar, WhatEachSenseAsksFor)
         {"near while starting a walk", {TO_LOCOMOTION}, 0, 0, 0, 5, 1, -1, -1, 0x01},
         {"near while stopping", {TO_IDLE}, 0, 0, 0, 5, 1, -1, -1, 0x01},
         {"near while fighting", {FIGHTING}, 0, 0, 0, 5, 1, -1, -1, 0x01},
+        {"near while meditating", {MEDITATE_IDLE}, 0, 0, 0, 5, 1, -1, -1, 0x01},
+        {"near while sitting down to meditate", {}, 0, 0, 0, 5, 1, -1, -1, 0x01, 10},
         {"big hit while walking", {LOCOMOTION}, 31, 0, 0, 5, 1, -1, -1, 0x11},
         {"big hit while sleeping", {SLEEPING}, 31, 0, 0, 5, 1, -1, -1, 0x11},
         {"spin while sleeping", {SLEEPING}, 0, 5, 0.2f, 5, 0, -1, -1, 0x01},
@@ -107,6 +110,7 @@ TEST(TumboRadar, WhatEachSenseAsksFor)
         host.flags = c.flags;
         host.spin = c.spin;
         host.nearby = c.nearby;
+        host.kind = c.routine;
         host.parameters["ControlParameters|TimeToImpact"] = c.timeToImpact;
         host.parameters["ControlParameters|Hazard_free_time"] = c.hazardFree;
         TumboRadar radar(host);
