@@ -155,11 +155,21 @@ TEST(SaveGameTests, ADamagedProfileFallsBackToTheLastGoodCopy)
         const std::filesystem::path data = folder.Path() / "data";
         const std::filesystem::path log = folder.Path() / "program.log";
         std::filesystem::create_directories(data);
-        {
+        const std::optional<std::filesystem::path> profile = [&] {
             std::optional<Program> program;
-            ASSERT_TRUE(StartSession(program, data, log, 1));
-        }
-        const std::optional<std::filesystem::path> profile = FindProfile(data);
+            EXPECT_TRUE(StartSession(program, data, log, 1));
+            // A save writes the profile, then its good copy: the kill waits
+            // for the copy of this session's save, or it could fall between
+            // the two writes (a slow machine's window is wider) and leave the
+            // copy one save behind, a session earlier than the one damaged.
+            std::optional<std::filesystem::path> found = FindProfile(data);
+            EXPECT_TRUE(found && WaitFor([&] {
+                            std::filesystem::path good = *found;
+                            good += ".good";
+                            return std::filesystem::exists(good) && ReadText(good) == ReadText(*found);
+                        }));
+            return found;
+        }();
         ASSERT_TRUE(profile);
         std::string text = ReadText(*profile);
         const std::string before = text;
