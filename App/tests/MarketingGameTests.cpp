@@ -340,6 +340,14 @@ TEST(MarketingGameTest, BackFromAnotherApplicationTheGameAsksTheServicesForNewer
     OnlineServices::SetSettingsFile(settings.c_str());
     game.Start();
     ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+    // The services connect when the portal's reply arrives, which on a busy
+    // machine can be after the main game has begun; a request made before
+    // then has no server to go to (and is not sent later).
+    for (int i = 0; i < 3000 && (!TavSvcs::GetCoreId() || !*TavSvcs::GetCoreId()); ++i) {
+        game.Driver().Step(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(TavSvcs::GetCoreId() && *TavSvcs::GetCoreId());
     EXPECT_EQ(server.CountRequests("/game/meta.php"), 0u);
 
     game.Game().App().ResignActive();
