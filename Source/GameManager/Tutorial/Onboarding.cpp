@@ -306,8 +306,11 @@ void Onboarding::Start(const char* savedState)
 {
     const StateEntry* e = FindState(savedState);
     if (!e) {
-        TavDebug::Printf("Onboarding: saved state \"%s\" is not a state; starting again at %s",
-                         savedState ? savedState : "", GetFirstState());
+        // A new player has no saved step: only a named step that is not one
+        // is worth a line in the log.
+        if (savedState && *savedState)
+            TavDebug::Printf("Onboarding: saved state \"%s\" is not a state; starting again at %s", savedState,
+                             GetFirstState());
         e = FindState(GetFirstState());
     }
     ChangeState(e->handler, 0.0f);
