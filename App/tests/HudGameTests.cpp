@@ -202,8 +202,10 @@ TEST(HudGameTest, TheBalancesShowAndThePanelsShownByTheirOperationsDrawAndTheirB
     ASSERT_TRUE(game.StepUntilHas("_root.currency"));
     EXPECT_EQ(game.Text("_root.currency.bar.coins.text"), std::to_string(CurrencyManager::GetCoins()));
     EXPECT_EQ(game.Text("_root.currency.bar.gems.text"), std::to_string(CurrencyManager::GetGems()));
-    // The coin and gem icons of the bar (x 12, y 76 on the stage).
+    // The coin and gem icons of the bar (x 12, y 76 on the stage): a round
+    // coin, whose square's corner shows the bar behind it.
     EXPECT_EQ(game.Pixel(38, 102), 0xF0C020u);
+    EXPECT_NE(game.Pixel(23, 87), 0xF0C020u);
     EXPECT_EQ(game.Pixel(198, 102), 0x40D0F0u);
     const int32_t coins = CurrencyManager::GetCoins();
     CurrencyManager::AddCoins(37, 0);
@@ -218,6 +220,14 @@ TEST(HudGameTest, TheBalancesShowAndThePanelsShownByTheirOperationsDrawAndTheirB
     Value visible;
     ASSERT_TRUE(game.Canvas()->GetVariable("_root.ftue_hint.bubble._visible", &visible));
     EXPECT_TRUE(visible.GetBool());
+    // Its picture, the icon map's hint image: the exclamation mark's stroke
+    // on the orange disc beside the words.
+    {
+        const int x = static_cast<int>(game.Get("_root.ftue_hint.bubble._x").GetNumber());
+        const int y = static_cast<int>(game.Get("_root.ftue_hint.bubble._y").GetNumber());
+        EXPECT_EQ(game.Pixel(x + 45, y + 41), 0xFFF0D0u);
+        EXPECT_EQ(game.Pixel(x + 31, y + 45), 0xF08030u);
+    }
     game.Tap(362 + 272, 355 + 73);  // its OK button
     game.Driver().Step(2);
     EXPECT_EQ(SubScreenHint::GetCurrentHintId(), TavStringT("mc_hold_pulse"));

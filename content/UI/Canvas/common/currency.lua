@@ -5,6 +5,9 @@
 local asked = false
 local flash = 0
 
+ui.image(self.bar.coin, "../images/hud_coin.tga")
+ui.image(self.bar.gem, "../images/hud_gem.tga")
+
 local function show(coins, gems)
   self.bar.coins.text = tostring(math.floor(coins))
   self.bar.gems.text = tostring(math.floor(gems))

@@ -7,6 +7,11 @@ self.ShowMe = function()
   if data then
     self.bubble.text.text = data.hintText or ""
     self.clipName = data.clipName
+    -- The hint's picture, as the icon map names it (from the canvas folder).
+    if data.imagePath and data.imagePath ~= self.imagePath then
+      self.imagePath = data.imagePath
+      ui.image(self.bubble.picture, "../" .. data.imagePath)
+    end
   end
   self.bubble._visible = true
 end
