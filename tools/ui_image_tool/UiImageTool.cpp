@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 
 namespace uiimage {
@@ -490,6 +493,42 @@ std::string WriteFor(const std::string& path, const Picture& picture)
     if (endsWith(".jpg") || endsWith(".jpeg"))
         return WriteJpeg(picture, 90);
     return WritePng(picture);
+}
+
+bool DrawFolder(const std::string& folder, std::map<std::string, std::string>* outFiles,
+                std::vector<std::string>* outProblems)
+{
+    static constexpr std::string_view kSuffix = ".image.json";
+    std::error_code error;
+    bool ok = true;
+    for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string path = it->path().generic_string();
+        if (!it->is_regular_file() || !path.ends_with(kSuffix))
+            continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string name =
+            std::filesystem::relative(it->path(), folder).generic_string();
+        const std::string output = name.substr(0, name.size() - kSuffix.size());
+        Picture picture;
+        std::string bytes;
+        if (!in.bad() && Draw(text, &picture, outProblems))
+            bytes = WriteFor(output, picture);
+        if (bytes.empty()) {
+            if (outProblems)
+                outProblems->push_back(path + ": not drawn");
+            ok = false;
+            continue;
+        }
+        (*outFiles)[output] = std::move(bytes);
+    }
+    if (error) {
+        if (outProblems)
+            outProblems->push_back(folder + ": " + error.message());
+        return false;
+    }
+    return ok;
 }
 
 std::string WritePng(const Picture& picture)

@@ -26,6 +26,7 @@
 // Characters the font lacks are drawn as its '?'.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,5 +68,12 @@ std::string WriteJpeg(const Picture& picture, int32_t quality);
 // The writer the output name's extension picks (".tga", ".pvr", ".jpg" or
 // ".jpeg", else PNG); empty when it fails.
 std::string WriteFor(const std::string& path, const Picture& picture);
+
+// Every description in `folder` and below ("name.ext.image.json") drawn and
+// written as its output name asks, keyed by its path under `folder` less
+// ".image.json" ("shop/pack_gems.tga"): the pictures the bundle ships there.
+// False, with reasons, when one does not read, draw or write.
+bool DrawFolder(const std::string& folder, std::map<std::string, std::string>* outFiles,
+                std::vector<std::string>* outProblems);
 
 } // namespace uiimage

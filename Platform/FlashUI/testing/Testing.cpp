@@ -1,5 +1,6 @@
 #include "platform/flashui/Testing.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace platform::flashui::testing {
@@ -37,6 +38,85 @@ std::string MovieJson(const std::string& children, const std::string& script, co
            std::to_string(stage.height) + R"(,"frameRate":)" + std::to_string(stage.frameRate) + "}," + extra +
            R"("root":{"type":"clip","members":{"codeobj":{}},"children":[)" + children + R"(]},"script":")" +
            escaped + "\"}";
+}
+
+namespace {
+
+class TgaSource final : public ImageSource {
+public:
+    TgaSource(File& file, int32_t width, int32_t height, bool topDown) : file_(file), topDown_(topDown)
+    {
+        header_.width = width;
+        header_.height = height;
+        header_.format = ImageFormat::RGBA8;
+    }
+    bool Decode(Image& dest, ScanlineConverter convert, void* context) override
+    {
+        std::vector<uint8_t> row(static_cast<size_t>(header_.width) * 4);
+        for (int32_t i = 0; i < header_.height; ++i) {
+            if (file_.Read(row.data(), static_cast<int32_t>(row.size())) != static_cast<int32_t>(row.size()))
+                return false;
+            const int32_t y = topDown_ ? i : header_.height - 1 - i;
+            convert(dest.Scanline(0, y), row.data(), header_.width, ImageFormat::BGRA8, context);
+        }
+        return true;
+    }
+
+private:
+    File& file_;
+    bool topDown_;
+};
+
+} // namespace
+
+bool TgaImageHandler::Match(File&, std::span<const uint8_t> firstBytes)
+{
+    // Uncompressed true colour, no colour map, 32 bits a pixel.
+    return firstBytes.size() >= 18 && firstBytes[1] == 0 && firstBytes[2] == 2 && firstBytes[16] == 32;
+}
+
+std::unique_ptr<ImageSource> TgaImageHandler::Read(File& file)
+{
+    uint8_t h[18];
+    if (file.Read(h, 18) != 18 || h[0] != 0)
+        return nullptr;
+    const int32_t width = h[12] | (h[13] << 8);
+    const int32_t height = h[14] | (h[15] << 8);
+    if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height * 4 + 18 > file.GetLength())
+        return nullptr;
+    return std::make_unique<TgaSource>(file, width, height, (h[17] & 0x20) != 0);
+}
+
+bool FolderUrlBuilder::BuildURL(const UrlLocation& location, std::string* outPath)
+{
+    const std::string& name = location.fileName;
+    if (name.empty() || name[0] == '/' || name.find(':') != std::string::npos || name.find('\\') != std::string::npos)
+        return false;
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return false;
+    const std::string joined = location.parentPath + name;
+    std::vector<std::string> steps;
+    size_t start = 0;
+    while (start <= joined.size()) {
+        const size_t slash = std::min(joined.find('/', start), joined.size());
+        const std::string step = joined.substr(start, slash - start);
+        if (step == "..") {
+            if (steps.empty())
+                return false;
+            steps.pop_back();
+        } else if (!step.empty() && step != ".") {
+            steps.push_back(step);
+        }
+        start = slash + 1;
+    }
+    if (steps.empty())
+        return false;
+    std::string path;
+    for (const std::string& step : steps)
+        path += (path.empty() ? "" : "/") + step;
+    *outPath = path;
+    return true;
 }
 
 std::unique_ptr<File> MemoryFileOpener::OpenFile(const std::string& path)

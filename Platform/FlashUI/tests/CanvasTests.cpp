@@ -1,12 +1,14 @@
 // The game's canvas, home and popup screens from content/, run headless: once under
 // the scripted canvas, once as the game runs them with a recording bridge.
 #include "KitFixture.h"
+#include "UiImageTool.h"
 #include "UiMovieTool.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,18 @@ std::string ReadContent(const std::string& name)
     std::ifstream in(std::string(FLASHUI_CONTENT_DIR) + "/" + name, std::ios::binary);
     EXPECT_TRUE(in) << name;
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The canvas's pictures, drawn as the bundle draws them: the HUD's movies
+// load theirs as they start.
+void ServeCanvasImages(testing::MemoryFileOpener& files)
+{
+    std::map<std::string, std::string> images;
+    std::vector<std::string> problems;
+    EXPECT_TRUE(uiimage::DrawFolder(std::string(FLASHUI_CONTENT_DIR) + "/Canvas/images", &images, &problems))
+        << (problems.empty() ? "" : problems[0]);
+    for (auto& [name, bytes] : images)
+        files.files["Media/UI/Canvas/images/" + name] = std::move(bytes);
 }
 
 std::string BuildContent(const std::string& base, uimovie::Role role)
@@ -130,7 +144,9 @@ TEST(Canvas, PopupUnderTheScriptedCanvas)
 
 TEST(Canvas, GameCanvasLoadsHomeThenBracketsAFullScreenThroughTheBridge)
 {
-    Kit kit;
+    testing::FolderUrlBuilder urls;
+    Kit kit(2'000'000, &urls);
+    ServeCanvasImages(kit.files);
     kit.files.files["Media/UI/Canvas/canvas.gfx"] = BuildContent("Canvas/canvas", uimovie::Role::Canvas);
     kit.files.files["Media/UI/Canvas/screens/scr_home.gfx"] =
         BuildContent("Canvas/screens/scr_home", uimovie::Role::Screen);

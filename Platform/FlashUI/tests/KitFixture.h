@@ -13,13 +13,18 @@ namespace platform::flashui {
 struct Kit {
     testing::RecordingLog log;
     testing::MemoryFileOpener files;
+    testing::TgaImageHandler tga;
     Loader loader;
-    explicit Kit(int64_t budget = 2'000'000) : loader(States(budget)) {}
-    LoaderStates States(int64_t budget)
+    // `urls` (kept by the caller) resolves the movies' names; the kit's
+    // default when null.
+    explicit Kit(int64_t budget = 2'000'000, UrlBuilder* urls = nullptr) : loader(States(budget, urls)) {}
+    LoaderStates States(int64_t budget, UrlBuilder* urls)
     {
         LoaderStates s;
         s.log = &log;
         s.fileOpener = &files;
+        s.urlBuilder = urls;
+        s.imageHandlers = {&tga};
         s.scriptLimits.instructionBudget = budget;
         // Sanitized builds on a busy machine run scripts many times slower
         // than a release build: the instruction budget bounds these tests,

@@ -2,9 +2,13 @@
 
 #include "UiImageTool.h"
 
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <jpeglib.h>
 #include <vector>
 
@@ -241,6 +245,36 @@ TEST(UiImageTool, TgaAndPngCarryThePixels)
     const std::string png = uiimage::WritePng(p);
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+// A folder of descriptions, as the bundle's canvas images: each drawn under
+// its own path and written as its name asks; one that does not draw is
+// named, and the others are still there.
+TEST(UiImageTool, AFolderIsDrawnUnderItsPathsAndABadDescriptionIsNamed)
+{
+    tavtest::TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "shop");
+    std::ofstream(dir.Path() / "coin.tga.image.json") << R"({"width":2,"height":1,"background":"#FFF0C020"})";
+    std::ofstream(dir.Path() / "shop" / "gem.png.image.json") << R"({"width":1,"height":1})";
+    std::ofstream(dir.Path() / "shop" / "notes.txt") << "not a picture";
+    std::map<std::string, std::string> files;
+    std::vector<std::string> problems;
+    ASSERT_TRUE(uiimage::DrawFolder(dir.Str(), &files, &problems));
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files.count("coin.tga"), 1u);
+    ASSERT_EQ(files["coin.tga"].size(), 18u + 8u);
+    EXPECT_EQ(static_cast<uint8_t>(files["coin.tga"][18]), 0x20);
+    ASSERT_EQ(files.count("shop/gem.png"), 1u);
+    EXPECT_EQ(files["shop/gem.png"].substr(1, 3), "PNG");
+    EXPECT_TRUE(problems.empty());
+
+    std::ofstream(dir.Path() / "shop" / "bad.tga.image.json") << R"({"width":0})";
+    files.clear();
+    EXPECT_FALSE(uiimage::DrawFolder(dir.Str(), &files, &problems));
+    EXPECT_EQ(files.size(), 2u);
+    ASSERT_FALSE(problems.empty());
+    EXPECT_NE(problems.back().find("bad.tga.image.json"), std::string::npos) << problems.back();
+    EXPECT_FALSE(uiimage::DrawFolder((dir.Path() / "none").string(), &files, &problems));
 }
 
 // The loading screen's pictures: an uncompressed version-3 PVR and a JPEG,

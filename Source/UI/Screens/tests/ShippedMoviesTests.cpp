@@ -3,6 +3,7 @@
 // over the contract rows (content/UI/Canvas/contracts.json).
 
 #include "GameScreens.h"
+#include "ImageHandlers/TavTGA_ImageFile.h"
 #include "ShopScreensFake.h"
 
 #include "ScreenInterface.h"
@@ -18,6 +19,7 @@
 #include "TavScaleform.h"
 #include "TavTranslator.h"
 #include "TempDir.h"
+#include "UiImageTool.h"
 #include "UiMovieTool.h"
 
 #include "platform/flashui/Movie.h"
@@ -54,6 +56,18 @@ std::string Build(const std::string& base, uimovie::Role role)
                                     &movie, &problems))
         << base << ": " << (problems.empty() ? "" : problems[0]);
     return movie;
+}
+
+// The canvas's pictures, drawn as the bundle draws them: the HUD's movies
+// load theirs as they start.
+void ServeCanvasImages(platform::flashui::testing::MemoryFileOpener& files)
+{
+    std::map<std::string, std::string> images;
+    std::vector<std::string> problems;
+    EXPECT_TRUE(uiimage::DrawFolder(std::string(TAV_CONTENT_DIR) + "/UI/Canvas/images", &images, &problems))
+        << (problems.empty() ? "" : problems[0]);
+    for (auto& [name, bytes] : images)
+        files.files["Media/UI/Canvas/images/" + name] = std::move(bytes);
 }
 
 // The draws of one display of the movie.
@@ -187,6 +201,8 @@ protected:
         platform::flashui::LoaderStates s;
         s.log = &m_log;
         s.fileOpener = &m_files;
+        s.urlBuilder = &m_urls;
+        s.imageHandlers = {&TavTGA_ImageFile::Get()};
         s.scriptLimits.processorSeconds = 30;
         return s;
     }
@@ -201,6 +217,7 @@ protected:
     tavtest::TempDir m_dir;
     platform::flashui::testing::RecordingLog m_log;
     platform::flashui::testing::MemoryFileOpener m_files;
+    platform::flashui::testing::FolderUrlBuilder m_urls;
     platform::flashui::Loader m_loader;
 };
 
@@ -208,6 +225,7 @@ TEST_F(ShippedMoviesTest, EveryMovieOfTheContractLoadsShowsAsksItsDataAndTakesIt
 {
     const std::vector<Row> rows = ContractRows();
     ASSERT_FALSE(rows.empty());
+    ServeCanvasImages(m_files);
     m_files.files["Media/UI/Canvas/canvas.swf"] = Build("UI/Canvas/canvas", uimovie::Role::Canvas);
     for (const Row& row : rows) {
         const std::string base = "UI/Canvas/" + row.file.substr(0, row.file.rfind('.'));
@@ -295,6 +313,7 @@ TEST_F(ShippedMoviesTest, TheHintBubbleSitsOverItsAnchorOnAWideScreenAndKeepsIns
     // they point, and its bubble (300 x 90 stage units, 30 above its
     // anchor) stay on screen.
     TavScaleformMovie::SetScreenSize(1136, 640);
+    ServeCanvasImages(m_files);
     m_files.files["Media/UI/Canvas/canvas.swf"] = Build("UI/Canvas/canvas", uimovie::Role::Canvas);
     for (const Row& row : ContractRows()) {
         const std::string base = "UI/Canvas/" + row.file.substr(0, row.file.rfind('.'));

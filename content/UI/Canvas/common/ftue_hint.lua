@@ -8,7 +8,7 @@ self.ShowMe = function()
     self.bubble.text.text = data.hintText or ""
     self.clipName = data.clipName
     -- The hint's picture, as the icon map names it (from the canvas folder).
-    if data.imagePath and data.imagePath ~= self.imagePath then
+    if data.imagePath and data.imagePath ~= "" and data.imagePath ~= self.imagePath then
       self.imagePath = data.imagePath
       ui.image(self.bubble.picture, "../" .. data.imagePath)
     end

@@ -4,6 +4,7 @@
 // an invoke recorder, calls made the way a movie makes them, and a scripted
 // canvas that loads and unloads screens as the shipped canvas does.
 
+#include "platform/flashui/Image.h"
 #include "platform/flashui/Movie.h"
 
 #include <functional>
@@ -19,6 +20,26 @@ public:
     bool Contains(std::string_view part) const;
     size_t Count(LogLevel level) const;
     std::vector<std::pair<LogLevel, std::string>> lines;
+};
+
+// Names resolved as the game's UI resolves them: relative to the asking
+// movie's folder, with "." and ".." steps folded away, refused when they
+// would climb above the joined path's first folder (and for an absolute
+// name, a ':', a backslash or a control character). The kit's own default
+// refuses every ".." step; the shipped movies reach the canvas's shared
+// images through "../images/".
+class FolderUrlBuilder final : public UrlBuilder {
+public:
+    bool BuildURL(const UrlLocation& location, std::string* outPath) override;
+};
+
+// Reads the uncompressed 32-bit TGA files the UI image tool writes (rows
+// top to bottom or bottom to top): the kit itself reads no image format.
+class TgaImageHandler final : public ImageFileHandler {
+public:
+    int32_t FormatId() const override { return 3; }
+    bool Match(File& file, std::span<const uint8_t> firstBytes) override;
+    std::unique_ptr<ImageSource> Read(File& file) override;
 };
 
 // Files held in memory by path.
