@@ -500,7 +500,11 @@ void Routine_Trampoline::ApproachStep(float dt)
     // there does not finish the way (the walk-on start's trampoline is left
     // 0.11 m short, and three more walks end within a millimetre of where
     // the first did); a climb from up to 0.3 m off lands that much off the
-    // middle, inside the mat's 0.75 m inner radius.
+    // middle, inside the mat's 0.75 m inner radius. Those 0.11 m: the get-on
+    // mark, 1.2 m out from the middle square to the frame, lies 0.06 m
+    // inside the walkable mesh's margin round the trampoline, so the path
+    // ends at the margin, and the walk's stop 0.05 m before that end counts
+    // as at it.
     const QMP::Vector3 root = g_world->GetRootPosition();
     if (!AIHelpers::IsWithinDistanceAndFacing(root, g_world->GetForward(), m_approachTarget, m_approachFacing,
                                               CharacterNavigator::kSettleDistance,
