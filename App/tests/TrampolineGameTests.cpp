@@ -678,21 +678,10 @@ bool StepUntilRisingOffTheBed(tavtest::CanvasGame& game, const Tumbo& tumbo, con
 // on the bed pulls its ground away, and it reacts) and drags it 0.4 m
 // along the screen, then holds it there. The trampoline goes with the
 // finger; the Tumbo, left some 0.4 m off the middle, is pulled back to
-// the middle bounce by bounce while the finger is on the trampoline (left
-// alone, a bounce off the middle drifts further out), and it bounces on
-// over the bed all the while.
-// Off: the finger on the trampoline is felt (each bounce's drift then
-// points back to the middle), but the Tumbo does not carry a bounce's drift
-// (root motion the bounce clip does not take, carried only with a walk or
-// its correction), so its hips stay where they were as the trampoline goes
-// from under them, and it falls off once the bed's middle is some 0.8 m
-// away. Carrying that drift as a walk's correction is carried makes this
-// pass (with the unpractised pull-back strength of 2.5 cut to 0.5: at 2.5
-// a bounce throws the Tumbo past the middle and off the far side), but then
-// an untouched juiced training drifts out from a move's off-centre landing
-// as the untouched drift does, leaves the bed at its edge and comes down
-// into the frame, where it stays.
-TEST(TrampolineGameTest, DISABLED_TheTrampolineDraggedUnderTheBouncingTumboPullsItBackToTheMiddle)
+// the middle bounce by bounce while the finger is on the trampoline (each
+// bounce's drift points back to the middle and carries its body through
+// the air), and it bounces on over the bed all the while.
+TEST(TrampolineGameTest, TheTrampolineDraggedUnderTheBouncingTumboPullsItBackToTheMiddle)
 {
     Court court;
     ASSERT_TRUE(court.Open());

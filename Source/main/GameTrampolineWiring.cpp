@@ -190,6 +190,11 @@ public:
     {
         GameTumboWiring::AddRootOffset(offset, yaw);
     }
+    void AddCarriedRootOffset(const QMP::Vector3& offset, float yaw) override
+    {
+        if (Tumbo* tumbo = T())
+            tumbo->AddCarriedRootOffset(offset, yaw);
+    }
     void PlaceHips(const QMP::Vector3& hips) override
     {
         Tumbo* tumbo = T();

@@ -307,6 +307,7 @@ void Routine_Trampoline::OnActivate()
     m_state = kApproach;
     m_hasGetOn = false;
     m_driftX = m_driftZ = m_yawRate = 0.0f;
+    m_driftCarried = false;
     m_trampolineMoved = false;
     if (g_world && m_trampoline) {
         m_maxJumpHeight = g_world->GetBounceHeight(m_trampoline);
@@ -499,7 +500,11 @@ void Routine_Trampoline::ApproachStep(float dt)
     // there does not finish the way (the walk-on start's trampoline is left
     // 0.11 m short, and three more walks end within a millimetre of where
     // the first did); a climb from up to 0.3 m off lands that much off the
-    // middle, inside the mat's 0.75 m inner radius.
+    // middle, inside the mat's 0.75 m inner radius. Those 0.11 m: the get-on
+    // mark, 1.2 m out from the middle square to the frame, lies 0.06 m
+    // inside the walkable mesh's margin round the trampoline, so the path
+    // ends at the margin, and the walk's stop 0.05 m before that end counts
+    // as at it.
     const QMP::Vector3 root = g_world->GetRootPosition();
     if (!AIHelpers::IsWithinDistanceAndFacing(root, g_world->GetForward(), m_approachTarget, m_approachFacing,
                                               CharacterNavigator::kSettleDistance,
@@ -613,7 +618,18 @@ float Routine_Trampoline::BouncingStep(float dt)
     }
     const QMP::Vector3 p = g_world->GetObjectPosition(m_trampoline);
     const float dy = Clamp((p.y + kBounceRootHeight - g_world->GetRootPosition().y) * dt, -0.3f, 0.3f);
-    g_world->AddRootOffset(QMP::Vector3(m_driftX * dt, dy, m_driftZ * dt, 0.0f), m_yawRate * dt);
+    const QMP::Vector3 step(m_driftX * dt, dy, m_driftZ * dt, 0.0f);
+    // A touched bounce's drift, back towards the middle, takes the body
+    // through the air with the root: the player who drags the trampoline
+    // aside sees the Tumbo come back over its bed. The untouched outward
+    // drift moves the root alone: it grows with the offset bounce by bounce
+    // (by more than the offset itself in a 1.3 s bounce on a 0.75 m bed),
+    // and carried with the body it would throw an untouched Tumbo off the
+    // bed, or into its frame, within a few bounces of a training.
+    if (m_driftCarried)
+        g_world->AddCarriedRootOffset(step, m_yawRate * dt);
+    else
+        g_world->AddRootOffset(step, m_yawRate * dt);
     return progress;
 }
 
@@ -765,7 +781,9 @@ void Routine_Trampoline::BounceCycle(float progress)
     } while (rx * rx + rz * rz > 1.0f);
     float k = 1.0f;
     float n = 0.0f;
+    m_driftCarried = false;
     if (trampoline && g_world->IsBeingInteractedWith(trampoline)) {
+        m_driftCarried = true;
         // The player's touch pulls the character back to the middle.
         const float h = m_maxJumpHeight > 0.0f ? Clamp(m_jumpHeight / m_maxJumpHeight, 0.0f, 1.0f) : 0.0f;
         const float s = g_world->GetLateralBounceStrength(trampoline);

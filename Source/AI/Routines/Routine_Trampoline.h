@@ -121,6 +121,7 @@ public:
     bool IsTrampolineMoved() const { return m_trampolineMoved; }
     float GetDriftX() const { return m_driftX; }
     float GetDriftZ() const { return m_driftZ; }
+    bool IsDriftCarried() const { return m_driftCarried; }
     float GetYawRate() const { return m_yawRate; }
     bool HasGetOn() const { return m_hasGetOn; }
     const QMP::Vector3& GetApproachTarget() const { return m_approachTarget; }
@@ -173,6 +174,9 @@ private:
     bool m_bouncePassed = false;
     float m_driftX = 0.0f;
     float m_driftZ = 0.0f;
+    // The drift was set while the player touched the trampoline: it takes
+    // the body back towards the middle with the root.
+    bool m_driftCarried = false;
     float m_yawRate = 0.0f;
     TrampolineGetOn m_getOn;
     bool m_hasGetOn = false;

@@ -74,6 +74,8 @@ public:
     // The character stands on the object's main actor.
     virtual bool IsStandingOn(const DynamicObject* object) const = 0;
     virtual void AddRootOffset(const QMP::Vector3& offset, float yaw) = 0;
+    // The root offset, and the body goes with it whatever it plays.
+    virtual void AddCarriedRootOffset(const QMP::Vector3& offset, float yaw) = 0;
     // The body moved, the root with it, so that its hips are at the point.
     virtual void PlaceHips(const QMP::Vector3& hips) = 0;
     // The character sends "React" at its next update.

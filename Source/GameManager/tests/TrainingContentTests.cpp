@@ -64,7 +64,9 @@ TEST_F(TrainingContentTest, TheTrainingTuningHasATrampolineAndABall)
     EXPECT_TRUE(group == "Deflect");
     EXPECT_EQ(TrainingData::GetMaxNumSuccessfulMoves("trampoline_wooden"), 15u);
     EXPECT_EQ(TrainingData::GetMaxLateralBounceNoise("trampoline_wooden"), 0.2f);
-    EXPECT_EQ(TrainingData::GetMinLateralBounceStrength("trampoline_wooden"), 2.5f);
+    // The pull back to the middle grows with practice.
+    EXPECT_EQ(TrainingData::GetMinLateralBounceStrength("trampoline_wooden"), 0.5f);
+    EXPECT_EQ(TrainingData::GetMaxLateralBounceStrength("trampoline_wooden"), 1.0f);
     EXPECT_EQ(TrainingData::GetMaxNumSuccessfulMoves("deflectionball_rubber"), 12u);
 }
 

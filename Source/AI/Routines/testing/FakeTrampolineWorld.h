@@ -95,7 +95,11 @@ public:
         return it == trackers.end() ? position : it->second;
     }
     bool IsStandingOn(const DynamicObject* object) const override { return object && object == standingOn; }
-    void AddRootOffset(const QMP::Vector3& offset, float yaw) override { offsets.push_back({offset, yaw}); }
+    void AddRootOffset(const QMP::Vector3& offset, float yaw) override { offsets.push_back({offset, yaw, false}); }
+    void AddCarriedRootOffset(const QMP::Vector3& offset, float yaw) override
+    {
+        offsets.push_back({offset, yaw, true});
+    }
     void PlaceHips(const QMP::Vector3& hips) override
     {
         placements.push_back(hips);
@@ -232,6 +236,7 @@ public:
     struct Offset {
         QMP::Vector3 offset;
         float yaw;
+        bool carried;
     };
     struct BedPush {
         float strength, period;

@@ -249,9 +249,11 @@ TEST(TrampolineBounce, AnOffCentreCharacterDriftsOutwardAcrossTheScreenAndInward
         EXPECT_NEAR(f.T().GetDriftX(), c.expectedX, 1e-5f) << c.touched;
         // Along the camera's facing nothing is left.
         EXPECT_NEAR(f.T().GetDriftZ(), 0.0f, 1e-6f) << c.touched;
-        // The drift is added to the root while bouncing.
+        // The drift is added to the root while bouncing; touched, the body
+        // goes with it.
         f.Step();
         EXPECT_NEAR(f.world.offsets.back().offset.x, c.expectedX * kStep, 1e-6f);
+        EXPECT_EQ(f.world.offsets.back().carried, c.touched);
     }
 }
 

@@ -718,6 +718,8 @@ void Tumbo::CarryBodyByRootMotion()
     const CharacterController* controller = GetController();
     KR::Network* network = instance ? instance->GetNetwork() : nullptr;
     KR::PhysicsRig* rig = network ? KR::getPhysicsRig(network) : nullptr;
+    const bool carriedStep = m_carryNextRootStep;
+    m_carryNextRootStep = false;
     if (!rig || !controller || network->getCharacterControllerOverride() != 1 ||
         !HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION))
         return;
@@ -738,9 +740,9 @@ void Tumbo::CarryBodyByRootMotion()
                         kCarriedStep * kCarriedStep;
     m_carryingCorrection =
         moving && (HasFlag(AnimNetworkInstance::kAllFlags, SHUFFLING) || m_carryingCorrection);
-    QMP::Vector3 carry =
-        walking || m_carryingCorrection ? m_rootMotionStep : QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
-    if (m_carryingCorrection)
+    QMP::Vector3 carry = walking || m_carryingCorrection || carriedStep ? m_rootMotionStep
+                                                                        : QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    if (m_carryingCorrection || carriedStep)
         SlideTrajectory(m_rootMotionStep);
     bool animated = false;
     if (m_ids.animationStates != KR::kInvalidNodeID) {

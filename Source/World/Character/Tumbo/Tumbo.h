@@ -234,6 +234,14 @@ public:
     // --- Root motion.
     void SetRootMotion(const QMP::Vector3& offset, float yaw, float duration) { m_rootMotion.Set(offset, yaw, duration); }
     void AddRootOffset(const QMP::Vector3& offset, float yaw) { m_rootMotion.Add(offset, yaw); }
+    // The offset goes to the next step and takes the body with it, whatever
+    // the body plays (the root motion of a walk always does): a bounce's
+    // drift moves the body through the air.
+    void AddCarriedRootOffset(const QMP::Vector3& offset, float yaw)
+    {
+        m_rootMotion.Add(offset, yaw);
+        m_carryNextRootStep = true;
+    }
     void ClearRootMotion() { m_rootMotion.Clear(); }
     const RootMotion& GetRootMotion() const { return m_rootMotion; }
 
@@ -625,6 +633,8 @@ private:
     QMP::Vector3 m_rootMotionStep;
     // A correction begun in a walk or a step is being carried to its end.
     bool m_carryingCorrection = false;
+    // The next step's root motion is carried with the body (AddCarriedRootOffset).
+    bool m_carryNextRootStep = false;
     // The root's pose after the last step: a turn given to the root since
     // (the navigator's steering) turns the body about it too.
     QMP::Vector3 m_carriedPosition;
