@@ -562,18 +562,22 @@ template <int B, bool kLastPart, Parts kParts, typename V>
 }
 
 // B blocks from channel s on, folded through `count` sources (kLastPart: the
-// last block a part block).
-template <int B, bool kLastPart, Parts kParts, typename V>
+// last block a part block). With kCount (not 0) the count is known when
+// compiled and the steps are unrolled: the running blend then stays in
+// registers from one source to the next instead of going round a loop.
+template <int B, bool kLastPart, Parts kParts, uint32_t kCount = 0, typename V>
 [[gnu::always_inline]] inline void foldBlocks(const Vector3* const* pos, const Quat* const* att, const V* weights,
-                                              uint32_t count, uint32_t s, uint32_t part, Vector3* outPos,
+                                              uint32_t countIn, uint32_t s, uint32_t part, Vector3* outPos,
                                               Quat* outAtt)
 {
     constexpr uint32_t kStep = Lanes<V>::kChannels;
+    const uint32_t count = kCount != 0 ? kCount : countIn;
     Channels<V> acc[B], next[B];
 #pragma GCC unroll 8
     for (uint32_t b = 0; b < B; ++b)
         loadChannels<true, kParts>(pos[0] + s + kStep * b, att[0] + s + kStep * b, acc[b],
                                    kLastPart && b == B - 1 ? part : 0);
+#pragma GCC unroll 4
     for (uint32_t j = 1; j < count; ++j)
     {
         V w[B];
@@ -693,8 +697,24 @@ struct FoldRun
     template <int B, bool kLastPart>
     [[gnu::always_inline]] void blocks(uint32_t s, uint32_t part)
     {
-        foldBlocks<B, kLastPart, Parts::Attitudes>(pos, att, weights, count, s, part, outPos, outAtt);
-        foldBlocks<B, kLastPart, Parts::Positions>(pos, att, weights, count, s, part, outPos, outAtt);
+        // Folds of up to four sources, the common ones, are unrolled.
+        switch (count)
+        {
+        case 2:
+            return countedBlocks<B, kLastPart, 2>(s, part);
+        case 3:
+            return countedBlocks<B, kLastPart, 3>(s, part);
+        case 4:
+            return countedBlocks<B, kLastPart, 4>(s, part);
+        default:
+            return countedBlocks<B, kLastPart, 0>(s, part);
+        }
+    }
+    template <int B, bool kLastPart, uint32_t kCount>
+    [[gnu::always_inline]] void countedBlocks(uint32_t s, uint32_t part)
+    {
+        foldBlocks<B, kLastPart, Parts::Attitudes, kCount>(pos, att, weights, count, s, part, outPos, outAtt);
+        foldBlocks<B, kLastPart, Parts::Positions, kCount>(pos, att, weights, count, s, part, outPos, outAtt);
     }
 };
 
