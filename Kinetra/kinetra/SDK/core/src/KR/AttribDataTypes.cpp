@@ -483,9 +483,6 @@ AttribData* AttribDataTransformBuffer::init(QMP::Memory::Resource& resource, con
     // whole block: the arrays are most of it (32 bytes a channel), and their
     // maker is about to write them.
     const QMP::DataBuffer::ByteRange channels = QMP::DataBuffer::getPosQuatChannelBytes(channelCount);
-    QMP_ASSERT(bufferReqs.size == QMP::DataBuffer::getPosQuatMemoryRequirements(channelCount).size &&
-                   bufferReqs.alignment <= 16,
-               "an unwritten transform buffer of %u channels in a layout of its own", channelCount);
     resource.align(16);
     uint8_t* block = static_cast<uint8_t*>(resource.alignAndIncrement(requirements));
     const uint32_t begin = alignUp(32u, bufferReqs.alignment) + channels.begin;

@@ -122,6 +122,17 @@ uint32_t wordCount(const QMP::DataBuffer* b)
     return b->m_usedFlags->wordCount;
 }
 
+// A position-attitude buffer's arrays, read in line (the buffer's own
+// accessors are calls into another file, a few per blend of a small rig).
+Vector3* positionsOf(const QMP::DataBuffer* b)
+{
+    return static_cast<Vector3*>(b->getElementData(0));
+}
+Quat* attitudesOf(const QMP::DataBuffer* b)
+{
+    return static_cast<Quat*>(b->getElementData(1));
+}
+
 // The channel's weight: alpha, or alpha x its bone weight for feather blends.
 float channelWeight(float alpha, uint32_t channel, uint32_t numWeights, const float* weights)
 {
@@ -793,9 +804,11 @@ struct FoldRun
                                             uint32_t count, uint32_t s, uint32_t n, Vector3* outPos, Quat* outAtt)
 {
     FoldRun<lanes16_t> run(pos, att, weights, count, outPos, outAtt);
-    // A fold's chain is one blend per source long: four blocks a step keep
-    // enough independent work in flight beside it.
-    runBlocks<lanes16_t, 4>(s, n, run);
+    // A fold's chain is one blend per source long, so several blocks a step
+    // keep independent work in flight beside it; with the sources unrolled,
+    // four blocks' running blends and next sources fill every register and
+    // the rest goes through the stack: three are quicker.
+    runBlocks<lanes16_t, 3>(s, n, run);
 }
 
 #endif
@@ -1146,15 +1159,15 @@ void BlendOpsBase::blend2x2InterpAttInterpPosFull(QMP::DataBuffer* out, const QM
                                                   float x, float y)
 {
     const uint32_t n = out->getLength();
-    Vector3* outPos = out->getPosQuatChannelPos(0);
-    Quat* outAtt = out->getPosQuatChannelQuat(0);
+    Vector3* outPos = positionsOf(out);
+    Quat* outAtt = attitudesOf(out);
     const Vector3* pos[4];
     const Quat* att[4];
     for (int i = 0; i < 4; ++i)
     {
         QMP_ASSERT(sources[i]->isFull() && sources[i]->getLength() >= n, "a one-pass 2x2 blend source is not full");
-        pos[i] = sources[i]->getPosQuatChannelPos(0);
-        att[i] = sources[i]->getPosQuatChannelQuat(0);
+        pos[i] = positionsOf(sources[i]);
+        att[i] = attitudesOf(sources[i]);
     }
     // The element arrays are padded to a multiple of four channels, so the
     // last block is read and written whole, as the kernel passes do.
@@ -1170,16 +1183,16 @@ void BlendOpsBase::blendFoldInterpAttInterpPosFull(QMP::DataBuffer* out, const Q
 {
     QMP_ASSERT(count >= 2 && count <= kMaxFoldSources, "a one-pass fold of %u sources", count);
     const uint32_t n = out->getLength();
-    Vector3* outPos = out->getPosQuatChannelPos(0);
-    Quat* outAtt = out->getPosQuatChannelQuat(0);
+    Vector3* outPos = positionsOf(out);
+    Quat* outAtt = attitudesOf(out);
     const Vector3* pos[kMaxFoldSources];
     const Quat* att[kMaxFoldSources];
     float weights[kMaxFoldSources];
     for (uint32_t j = 0; j < count; ++j)
     {
         QMP_ASSERT(sources[j]->isFull() && sources[j]->getLength() >= n, "a one-pass fold source is not full");
-        pos[j] = sources[j]->getPosQuatChannelPos(0);
-        att[j] = sources[j]->getPosQuatChannelQuat(0);
+        pos[j] = positionsOf(sources[j]);
+        att[j] = attitudesOf(sources[j]);
         weights[j] = clampedAlpha(fractions[j]);
     }
     uint32_t s = 0;
