@@ -67,6 +67,16 @@ struct AttribDataHandle
 // has nothing left.
 AttribData* createAttrib(AttribDataHandle& outHandle, QMP::MemoryAllocator& allocator,
                          const QMP::Memory::Requirements& requirements, uint16_t typeID, uint16_t refCount);
+// What a new transform buffer's channel arrays hold: zeros, or what the
+// memory held before, for a maker that writes every byte of them (the padding
+// channels too) before anything reads them. The rest of the block is cleared
+// either way.
+enum class ChannelFill : uint8_t
+{
+    Cleared,
+    Unwritten,
+};
+
 // Takes the requirements from the resource (aligned to 16 before and after),
 // clears the block and writes type and count; no allocator owns it.
 AttribData* initAttrib(QMP::Memory::Resource& resource, const QMP::Memory::Requirements& requirements,

@@ -471,10 +471,27 @@ Requirements AttribDataTransformBuffer::getPosVelAngVelMemoryRequirements(uint32
 }
 
 AttribData* AttribDataTransformBuffer::init(QMP::Memory::Resource& resource, const Requirements& bufferReqs,
-                                            uint32_t channelCount, uint16_t refCount)
+                                            uint32_t channelCount, uint16_t refCount, ChannelFill fill)
 {
     const Requirements requirements = transformBufferRequirements(bufferReqs);
-    AttribData* attrib = initAttrib(resource, requirements, ATTRIB_TYPE_TRANSFORM_BUFFER, refCount);
+    if (fill == ChannelFill::Cleared)
+    {
+        AttribData* attrib = initAttrib(resource, requirements, ATTRIB_TYPE_TRANSFORM_BUFFER, refCount);
+        return buildTransformBuffer(attrib->bytes(), bufferReqs, channelCount, refCount, false);
+    }
+    // Everything but the channel arrays is cleared, as initAttrib clears the
+    // whole block: the arrays are most of it (32 bytes a channel), and their
+    // maker is about to write them.
+    const QMP::DataBuffer::ByteRange channels = QMP::DataBuffer::getPosQuatChannelBytes(channelCount);
+    resource.align(16);
+    uint8_t* block = static_cast<uint8_t*>(resource.alignAndIncrement(requirements));
+    const uint32_t begin = alignUp(32u, bufferReqs.alignment) + channels.begin;
+    const uint32_t end = alignUp(32u, bufferReqs.alignment) + channels.end;
+    std::memset(block, 0, begin);
+    std::memset(block + end, 0, requirements.size - end);
+    AttribData* attrib = reinterpret_cast<AttribData*>(block);
+    attrib->setHeader(ATTRIB_TYPE_TRANSFORM_BUFFER, refCount, nullptr);
+    resource.align(16);
     return buildTransformBuffer(attrib->bytes(), bufferReqs, channelCount, refCount, false);
 }
 

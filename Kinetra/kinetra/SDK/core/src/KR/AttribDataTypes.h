@@ -273,8 +273,9 @@ struct AttribDataTransformBuffer : AttribData
                                                            QMP::Memory::Requirements& outBufferReqs);
     static QMP::Memory::Requirements getPosVelAngVelMemoryRequirements(uint32_t channelCount,
                                                                        QMP::Memory::Requirements& outBufferReqs);
+    // A position-attitude buffer.
     static AttribData* init(QMP::Memory::Resource& resource, const QMP::Memory::Requirements& bufferReqs,
-                            uint32_t channelCount, uint16_t refCount);
+                            uint32_t channelCount, uint16_t refCount, ChannelFill fill = ChannelFill::Cleared);
     static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator,
                               const QMP::Memory::Requirements& bufferReqs, uint32_t channelCount,
                               uint16_t refCount = 0);

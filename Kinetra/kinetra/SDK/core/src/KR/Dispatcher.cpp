@@ -45,12 +45,12 @@ void Dispatcher::TaskParameters::registerOutput(uint32_t index, const AttribData
     m_dispatcher->addOutputAttribToNetwork(param.m_attribAddress, handle, param.m_lifespan);
 }
 
-AttribData* Dispatcher::TaskParameters::createOutputAttribTransformBuffer(uint32_t index, uint32_t numChannels)
+AttribData* Dispatcher::TaskParameters::createOutputAttribTransformBuffer(uint32_t index, uint32_t numChannels,
+                                                                        ChannelFill fill)
 {
     TaskParameter& param = m_parameters[index];
     QMP::Memory::Requirements bufferReqs;
     const QMP::Memory::Requirements reqs = AttribDataTransformBuffer::getMemoryRequirements(numChannels, bufferReqs);
-    AttribDataHandle handle;
     if (param.m_lifespan == 0)
     {
         // Frame-local buffers live in the dispatcher's cached blocks, each big
@@ -61,19 +61,24 @@ AttribData* Dispatcher::TaskParameters::createOutputAttribTransformBuffer(uint32
                           : m_dispatcher->getTempMemoryAllocator()->allocate(reqs.size, reqs.alignment);
         QMP_ASSERT(block, "out of frame memory for a transform buffer of %u channels", numChannels);
         QMP::Memory::Resource resource{static_cast<uint8_t*>(block), reqs.size};
-        AttribData* attrib = AttribDataTransformBuffer::init(resource, bufferReqs, numChannels, 0);
+        AttribData* attrib = AttribDataTransformBuffer::init(resource, bufferReqs, numChannels, 0, fill);
         attrib->m_allocator = m_dispatcher->getTempMemoryAllocator();
-        handle.m_attribData = attrib;
-        handle.m_format = reqs;
+        // Written into the parameter field by field: a handle built on the
+        // stack and copied whole is read back wider than it was written,
+        // which stalls the copy.
+        param.m_attribDataHandle.m_attribData = attrib;
+        param.m_attribDataHandle.m_format = reqs;
     }
     else
     {
+        AttribDataHandle handle;
         AttribDataTransformBuffer::create(handle, *m_dispatcher->getPersistentMemoryAllocator(), bufferReqs,
                                           numChannels, 0);
         QMP_ASSERT(handle.m_attribData, "out of memory for a transform buffer of %u channels", numChannels);
+        param.m_attribDataHandle = handle;
     }
-    registerOutput(index, handle);
-    return handle.m_attribData;
+    m_dispatcher->addOutputAttribToNetwork(param.m_attribAddress, param.m_attribDataHandle, param.m_lifespan);
+    return param.m_attribDataHandle.m_attribData;
 }
 
 // Non-virtual operations.

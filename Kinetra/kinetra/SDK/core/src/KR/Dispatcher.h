@@ -61,8 +61,11 @@ public:
         void registerOutput(uint32_t index, const AttribDataHandle& handle);
         // Creates the transform-buffer output of parameter `index` for that many
         // channels: frame-local ones in a cached block, counted from 0; others
-        // from the persistent allocator. Answers the attribute.
-        AttribData* createOutputAttribTransformBuffer(uint32_t index, uint32_t numChannels);
+        // from the persistent allocator. Answers the attribute. A task that
+        // writes every channel array byte may ask for a frame-local one's
+        // arrays unwritten (persistent ones are cleared whatever it asks).
+        AttribData* createOutputAttribTransformBuffer(uint32_t index, uint32_t numChannels,
+                                                      ChannelFill fill = ChannelFill::Cleared);
     };
 
     using TaskFn = void (*)(TaskParameters* parameters);

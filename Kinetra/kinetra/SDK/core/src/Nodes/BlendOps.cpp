@@ -122,6 +122,17 @@ uint32_t wordCount(const QMP::DataBuffer* b)
     return b->m_usedFlags->wordCount;
 }
 
+// A position-attitude buffer's arrays, read in line (the buffer's own
+// accessors are calls into another file, a few per blend of a small rig).
+Vector3* positionsOf(const QMP::DataBuffer* b)
+{
+    return static_cast<Vector3*>(b->getElementData(0));
+}
+Quat* attitudesOf(const QMP::DataBuffer* b)
+{
+    return static_cast<Quat*>(b->getElementData(1));
+}
+
 // The channel's weight: alpha, or alpha x its bone weight for feather blends.
 float channelWeight(float alpha, uint32_t channel, uint32_t numWeights, const float* weights)
 {
@@ -562,18 +573,22 @@ template <int B, bool kLastPart, Parts kParts, typename V>
 }
 
 // B blocks from channel s on, folded through `count` sources (kLastPart: the
-// last block a part block).
-template <int B, bool kLastPart, Parts kParts, typename V>
+// last block a part block). With kCount (not 0) the count is known when
+// compiled and the steps are unrolled: the running blend then stays in
+// registers from one source to the next instead of going round a loop.
+template <int B, bool kLastPart, Parts kParts, uint32_t kCount = 0, typename V>
 [[gnu::always_inline]] inline void foldBlocks(const Vector3* const* pos, const Quat* const* att, const V* weights,
-                                              uint32_t count, uint32_t s, uint32_t part, Vector3* outPos,
+                                              uint32_t countIn, uint32_t s, uint32_t part, Vector3* outPos,
                                               Quat* outAtt)
 {
     constexpr uint32_t kStep = Lanes<V>::kChannels;
+    const uint32_t count = kCount != 0 ? kCount : countIn;
     Channels<V> acc[B], next[B];
 #pragma GCC unroll 8
     for (uint32_t b = 0; b < B; ++b)
         loadChannels<true, kParts>(pos[0] + s + kStep * b, att[0] + s + kStep * b, acc[b],
                                    kLastPart && b == B - 1 ? part : 0);
+#pragma GCC unroll 4
     for (uint32_t j = 1; j < count; ++j)
     {
         V w[B];
@@ -693,8 +708,24 @@ struct FoldRun
     template <int B, bool kLastPart>
     [[gnu::always_inline]] void blocks(uint32_t s, uint32_t part)
     {
-        foldBlocks<B, kLastPart, Parts::Attitudes>(pos, att, weights, count, s, part, outPos, outAtt);
-        foldBlocks<B, kLastPart, Parts::Positions>(pos, att, weights, count, s, part, outPos, outAtt);
+        // Folds of up to four sources, the common ones, are unrolled.
+        switch (count)
+        {
+        case 2:
+            return countedBlocks<B, kLastPart, 2>(s, part);
+        case 3:
+            return countedBlocks<B, kLastPart, 3>(s, part);
+        case 4:
+            return countedBlocks<B, kLastPart, 4>(s, part);
+        default:
+            return countedBlocks<B, kLastPart, 0>(s, part);
+        }
+    }
+    template <int B, bool kLastPart, uint32_t kCount>
+    [[gnu::always_inline]] void countedBlocks(uint32_t s, uint32_t part)
+    {
+        foldBlocks<B, kLastPart, Parts::Attitudes, kCount>(pos, att, weights, count, s, part, outPos, outAtt);
+        foldBlocks<B, kLastPart, Parts::Positions, kCount>(pos, att, weights, count, s, part, outPos, outAtt);
     }
 };
 
@@ -773,9 +804,11 @@ struct FoldRun
                                             uint32_t count, uint32_t s, uint32_t n, Vector3* outPos, Quat* outAtt)
 {
     FoldRun<lanes16_t> run(pos, att, weights, count, outPos, outAtt);
-    // A fold's chain is one blend per source long: four blocks a step keep
-    // enough independent work in flight beside it.
-    runBlocks<lanes16_t, 4>(s, n, run);
+    // A fold's chain is one blend per source long, so several blocks a step
+    // keep independent work in flight beside it; with the sources unrolled,
+    // four blocks' running blends and next sources fill every register and
+    // the rest goes through the stack: three are quicker.
+    runBlocks<lanes16_t, 3>(s, n, run);
 }
 
 #endif
@@ -1126,15 +1159,15 @@ void BlendOpsBase::blend2x2InterpAttInterpPosFull(QMP::DataBuffer* out, const QM
                                                   float x, float y)
 {
     const uint32_t n = out->getLength();
-    Vector3* outPos = out->getPosQuatChannelPos(0);
-    Quat* outAtt = out->getPosQuatChannelQuat(0);
+    Vector3* outPos = positionsOf(out);
+    Quat* outAtt = attitudesOf(out);
     const Vector3* pos[4];
     const Quat* att[4];
     for (int i = 0; i < 4; ++i)
     {
         QMP_ASSERT(sources[i]->isFull() && sources[i]->getLength() >= n, "a one-pass 2x2 blend source is not full");
-        pos[i] = sources[i]->getPosQuatChannelPos(0);
-        att[i] = sources[i]->getPosQuatChannelQuat(0);
+        pos[i] = positionsOf(sources[i]);
+        att[i] = attitudesOf(sources[i]);
     }
     // The element arrays are padded to a multiple of four channels, so the
     // last block is read and written whole, as the kernel passes do.
@@ -1150,16 +1183,16 @@ void BlendOpsBase::blendFoldInterpAttInterpPosFull(QMP::DataBuffer* out, const Q
 {
     QMP_ASSERT(count >= 2 && count <= kMaxFoldSources, "a one-pass fold of %u sources", count);
     const uint32_t n = out->getLength();
-    Vector3* outPos = out->getPosQuatChannelPos(0);
-    Quat* outAtt = out->getPosQuatChannelQuat(0);
+    Vector3* outPos = positionsOf(out);
+    Quat* outAtt = attitudesOf(out);
     const Vector3* pos[kMaxFoldSources];
     const Quat* att[kMaxFoldSources];
     float weights[kMaxFoldSources];
     for (uint32_t j = 0; j < count; ++j)
     {
         QMP_ASSERT(sources[j]->isFull() && sources[j]->getLength() >= n, "a one-pass fold source is not full");
-        pos[j] = sources[j]->getPosQuatChannelPos(0);
-        att[j] = sources[j]->getPosQuatChannelQuat(0);
+        pos[j] = positionsOf(sources[j]);
+        att[j] = attitudesOf(sources[j]);
         weights[j] = clampedAlpha(fractions[j]);
     }
     uint32_t s = 0;

@@ -26,9 +26,11 @@ const DataBuffer* bufferOf(Dispatcher::TaskParameters* p, uint32_t index)
     return attrib->m_transformBuffer.get();
 }
 
-DataBuffer* createOutput(Dispatcher::TaskParameters* p, uint32_t index, uint32_t channels)
+DataBuffer* createOutput(Dispatcher::TaskParameters* p, uint32_t index, uint32_t channels,
+                         ChannelFill fill = ChannelFill::Cleared)
 {
-    auto* attrib = static_cast<AttribDataTransformBuffer*>(p->createOutputAttribTransformBuffer(index, channels));
+    auto* attrib =
+        static_cast<AttribDataTransformBuffer*>(p->createOutputAttribTransformBuffer(index, channels, fill));
     return attrib->m_transformBuffer.get();
 }
 
@@ -179,15 +181,18 @@ void blend2x2Task(Dispatcher::TaskParameters* p)
     const uint32_t channels = s[0]->getLength();
     for (const DataBuffer* source : s)
         QMP_ASSERT(source->getLength() >= channels, "a Blend2x2 source has fewer channels than the first");
-    DataBuffer* out = createOutput(p, 0, channels);
+    DataBuffer* out;
     if (s[0]->isFull() && s[1]->isFull() && s[2]->isFull() && s[3]->isFull())
     {
         // The three passes would all take the kernel's full path: one pass
-        // over memory instead, with the same bits.
+        // over memory instead, with the same bits. It writes every channel,
+        // so the output's arrays need no clearing first.
+        out = createOutput(p, 0, channels, ChannelFill::Unwritten);
         BlendOpsBase::blend2x2InterpAttInterpPosFull(out, s, x, y);
     }
     else
     {
+        out = createOutput(p, 0, channels);
         Scratch scratch(p);
         const QMP::Memory::Requirements requirements = DataBuffer::getPosQuatMemoryRequirements(channels);
         DataBuffer* a = scratch.create(requirements, channels);
@@ -246,7 +251,6 @@ void blendAllTask(Dispatcher::TaskParameters* p, bool slerpTrajectory)
     const float* weights = weightsAttrib->values<float>();
     const DataBuffer* first = bufferOf(p, 1);
     const uint32_t channels = first->getLength();
-    DataBuffer* out = createOutput(p, 0, channels);
 
     // The temporaries take the first source's own size when it is the larger.
     const QMP::Memory::Requirements standard = DataBuffer::getPosQuatMemoryRequirements(channels);
@@ -255,12 +259,12 @@ void blendAllTask(Dispatcher::TaskParameters* p, bool slerpTrajectory)
     requirements.alignment = std::max<uint32_t>(requirements.alignment, first->m_alignment);
 
     // When every source is full, every pass takes the kernel's full path, and
-    // when the temporaries and the output share the standard layout the last
+    // when the temporaries share the output's standard layout the last
     // temporary is byte-copied whole into the output: one pass over memory
-    // straight into the output then gives the same channels and flags.
+    // straight into the output then gives the same channels and flags. That
+    // pass writes every channel, so the output's arrays need no clearing.
     if (k >= 2 && k <= BlendOpsBase::kMaxFoldSources && requirements.size == standard.size &&
-        requirements.alignment == standard.alignment && out->m_size == standard.size &&
-        out->m_alignment == standard.alignment && out->getElementCount() == 2)
+        requirements.alignment == standard.alignment)
     {
         const DataBuffer* sources[BlendOpsBase::kMaxFoldSources];
         float fractions[BlendOpsBase::kMaxFoldSources];
@@ -281,11 +285,16 @@ void blendAllTask(Dispatcher::TaskParameters* p, bool slerpTrajectory)
         }
         if (allFull)
         {
+            DataBuffer* out = createOutput(p, 0, channels, ChannelFill::Unwritten);
+            QMP_ASSERT(out->m_size == standard.size && out->m_alignment == standard.alignment &&
+                           out->getElementCount() == 2,
+                       "a BlendAll output of %u channels in a layout of its own", channels);
             BlendOpsBase::blendFoldInterpAttInterpPosFull(out, sources, fractions, k, slerpTrajectory);
             return;
         }
     }
 
+    DataBuffer* out = createOutput(p, 0, channels);
     Scratch scratch(p);
     DataBuffer* temps[2] = {scratch.create(requirements, channels), scratch.create(requirements, channels)};
 

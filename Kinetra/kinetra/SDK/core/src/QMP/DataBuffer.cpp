@@ -145,6 +145,12 @@ DataBuffer* DataBuffer::initPosQuat(Memory::Resource& resource, const Memory::Re
     return init(resource, requirements, 2, kPosQuatDescriptors, length, false);
 }
 
+DataBuffer::ByteRange DataBuffer::getPosQuatChannelBytes(uint32_t length)
+{
+    const Layout layout = computeLayout(2, kPosQuatDescriptors, length);
+    return {static_cast<uint32_t>(layout.elements[0]), static_cast<uint32_t>(layout.end)};
+}
+
 DataBuffer* DataBuffer::createPosQuat(MemoryAllocator& allocator, const Memory::Requirements& requirements,
                                       uint32_t length)
 {

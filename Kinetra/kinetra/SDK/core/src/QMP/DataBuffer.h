@@ -79,6 +79,14 @@ struct DataBuffer
                                    uint32_t length);
     static DataBuffer* createPosQuat(MemoryAllocator& allocator, const Memory::Requirements& requirements,
                                      uint32_t length);
+    // Where such a buffer keeps its channels: bytes [begin, end) from its
+    // start, the positions then the attitudes of every padded channel, with
+    // no gap between them.
+    struct ByteRange
+    {
+        uint32_t begin, end;
+    };
+    static ByteRange getPosQuatChannelBytes(uint32_t length);
 
     // The second layout: two vectors (types 3 and 4); used flags all set.
     static Memory::Requirements getPosVelAngVelMemoryRequirements(uint32_t length);

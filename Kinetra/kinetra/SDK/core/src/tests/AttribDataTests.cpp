@@ -201,6 +201,45 @@ TEST_F(AttribDataTest, TransformBufferMatchesTheWrittenImage)
     EXPECT_EQ(std::memcmp(built, image.data(), image.size()), 0);
 }
 
+// A transform buffer made with its channel arrays unwritten, in memory full of
+// 0xFF bytes, is byte for byte the cleared one once its arrays are written:
+// every byte outside them is cleared or set, whatever the channel count (the
+// flag words and the gap before the arrays change with it).
+TEST_F(AttribDataTest, UnwrittenTransformBufferIsTheClearedOneOnceItsChannelsAreWritten)
+{
+    for (uint32_t channels = 0; channels <= 70; ++channels)
+    {
+        SCOPED_TRACE(channels);
+        QMP::Memory::Requirements bufferReqs;
+        const QMP::Memory::Requirements reqs = KR::AttribDataTransformBuffer::getMemoryRequirements(channels, bufferReqs);
+        std::vector<uint8_t> storage[2];
+        AttribData* built[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            storage[i].assign(reqs.size + 16, i == 0 ? 0x00 : 0xFF);
+            QMP::Memory::Resource resource{
+                reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(storage[i].data()) + 15) & ~uintptr_t{15}),
+                reqs.size};
+            built[i] = KR::AttribDataTransformBuffer::init(resource, bufferReqs, channels, 3,
+                                                           i == 0 ? KR::ChannelFill::Cleared
+                                                                  : KR::ChannelFill::Unwritten);
+            QMP::DataBuffer* buffer = static_cast<KR::AttribDataTransformBuffer*>(built[i])->m_transformBuffer.get();
+            const uint32_t padded = (channels + 3u) & ~3u;
+            for (uint32_t c = 0; c < padded; ++c)
+            {
+                *buffer->getPosQuatChannelPos(c) = {float(c), 1.0f, 2.0f, 0.0f};
+                *buffer->getPosQuatChannelQuat(c) = QMP::Quat::identity();
+            }
+            EXPECT_EQ(resource.bytesLeft, 0u);
+        }
+        EXPECT_EQ(std::memcmp(built[0], built[1], reqs.size), 0);
+        // Both are the same built buffer in their own block.
+        KR::AttribDataTransformBuffer::dislocate(built[0]);
+        KR::AttribDataTransformBuffer::dislocate(built[1]);
+        EXPECT_EQ(std::memcmp(built[0], built[1], reqs.size), 0);
+    }
+}
+
 TEST_F(AttribDataTest, TransformBufferWithBadInnerOffsetIsRefused)
 {
     const Bytes image = KinetraTools::writeTransformBufferAttrib(std::vector<KinetraTools::Transform>(3));

@@ -476,6 +476,75 @@ TEST_F(MultiBlendTask, BlendAllOnFullSourcesGivesTheBitsOfThePairwisePasses)
     }
 }
 
+// The one-pass blends of full sources write their output whole, so its
+// channel arrays are not cleared first: the output must still be the same,
+// byte for byte (header, flags, gaps and padding channels included), when the
+// frame memory it lands in holds what earlier work left there.
+struct LeftoverCase
+{
+    const char* name;
+    KR::Dispatcher::TaskFn fn;
+    uint32_t channels;
+};
+
+TEST_F(MultiBlendTask, OnePassBlendsGiveTheSameBytesOverLeftoverFrameMemory)
+{
+    const LeftoverCase cases[] = {
+        {"2x2, one channel", KR::TaskBlend2x2TransformBuffsInterpAttInterpPos, 1},
+        {"2x2, sixteen", KR::TaskBlend2x2TransformBuffsInterpAttInterpPos, 16},
+        {"2x2 with the trajectory rule, sixty", KR::TaskBlend2x2TrajectoryDeltaAndTransformsSlerpTraj, 60},
+        {"2x2, a part block", KR::TaskBlend2x2TrajectoryDeltaAndTransformsInterpTraj, 37},
+        {"fold, three channels", KR::TaskBlendAllTransformBuffsInterpAttInterpPos, 3},
+        {"fold, sixty", KR::TaskBlendAllTransformBuffsInterpAttInterpPos, 60},
+        {"fold with the trajectory slerp, 128", KR::TaskBlendAllTrajectoryDeltaAndTransformsSlerpTraj, 128},
+        {"fold, a part block", KR::TaskBlendAllTrajectoryDeltaAndTransformsInterpTraj, 45},
+    };
+    std::mt19937 rng(29);
+    for (const LeftoverCase& tc : cases)
+    {
+        SCOPED_TRACE(tc.name);
+        const bool grid = tc.fn == KR::TaskBlend2x2TransformBuffsInterpAttInterpPos ||
+                          tc.fn == KR::TaskBlend2x2TrajectoryDeltaAndTransformsSlerpTraj ||
+                          tc.fn == KR::TaskBlend2x2TrajectoryDeltaAndTransformsInterpTraj;
+        std::vector<KR::AttribDataHandle> handles{{}};
+        for (int i = 0; i < 4; ++i)
+            handles.push_back(randomSource(tc.channels, rng));
+        if (grid)
+        {
+            handles.push_back(weight(0.3f));
+            handles.push_back(weight(0.6f));
+        }
+        else
+            handles.push_back(floats({1.0f, 2.0f, 0.5f, 3.0f}));
+
+        // The same run on frame memory of zeros, then of 0xFF bytes (NaNs
+        // wherever a float is read).
+        std::vector<uint8_t> outputs[2];
+        for (int run = 0; run < 2; ++run)
+        {
+            uint8_t* mark = temp->getCurrent();
+            const size_t ahead = 64 * 1024;
+            std::memset(temp->allocate(ahead, 16), run == 0 ? 0x00 : 0xFF, ahead);
+            temp->setCurrent(mark);
+            this->run(tc.fn, handles, 0);
+            const KR::AttribDataHandle& out = params[0].m_attribDataHandle;
+            ASSERT_NE(out.m_attribData, nullptr);
+            const auto* bytes = reinterpret_cast<const uint8_t*>(out.m_attribData);
+            outputs[run].assign(bytes, bytes + out.m_format.size);
+            temp->setCurrent(mark);
+        }
+        ASSERT_EQ(outputs[0].size(), outputs[1].size());
+        // Where the two differ, the offset of the first byte that does.
+        const auto differs = std::mismatch(outputs[0].begin(), outputs[0].end(), outputs[1].begin());
+        EXPECT_EQ(differs.first - outputs[0].begin(), static_cast<std::ptrdiff_t>(outputs[0].size()));
+        // And what both hold is the blend, not memory left as it was: every
+        // attitude of a blend of nearby unit rotations has length.
+        const DataBuffer* blended = bufferOf(params[0].m_attribDataHandle);
+        for (uint32_t c = 0; c < tc.channels; ++c)
+            EXPECT_GT(blended->getPosQuatChannelQuat(c)->dot(*blended->getPosQuatChannelQuat(c)), 0.1f) << c;
+    }
+}
+
 // The feather tasks with a rig whose trajectory bone is 0.
 class FeatherTask : public MultiBlendTask
 {
