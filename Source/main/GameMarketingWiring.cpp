@@ -40,7 +40,6 @@
 #include "Metrics.h"
 #include "OnlineServices.h"
 #include "PlayerActivity.h"
-#include "ProfileClock.h"
 #include "ProfileManager.h"
 #include "ProfileSync.h"
 #include "Progression.h"
@@ -101,8 +100,8 @@ public:
     }
     int32_t totalPlaySessions() override
     {
-        ProfileClock* clock = ProfileClock::Get();
-        return clock ? clock->GetTotalPlaySessions() : 0;
+        const TimerManager* timers = GameSystemOrder::GetTimerManager();
+        return timers ? timers->GetTotalPlaySessions() : 0;
     }
     int32_t level() override { return Profile() ? Progression::GetLevel() : 0; }
     int32_t xp() override { return Profile() ? Progression::GetXp() : 0; }
