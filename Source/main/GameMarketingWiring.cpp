@@ -438,6 +438,8 @@ public:
     const char* postTypeName(int32_t type) override { return SocialNetworkingManager::GetPostTypeName(type); }
     bool gameCenterLoggedIn() override { return GameCenter::IsLoggedIn(); }
     int32_t placedNotifications() override { return Notifications::GetNumPlacedLastPass(); }
+    const MarketingSettings& settings() override { return m_settings; }
+    void SetSettings(const MarketingSettings& settings) { m_settings = settings; }
 
 private:
     static InventoryManager* Inventory()
@@ -462,6 +464,7 @@ private:
     TavStringT m_customisationItem;
     TavStringT m_activityName;
     TavStringT m_firedKey;
+    MarketingSettings m_settings;
 };
 
 void LogFtueEvent(const char* event, const FtueMetrics::AnalyticsParams& params)
@@ -476,7 +479,7 @@ void LogFtueEvent(const char* event, const FtueMetrics::AnalyticsParams& params)
 
 } // namespace
 
-void LoadMarketingSettings()
+void LoadMarketingSettings(CompositionPartPtr& slot)
 {
     const char* path = OnlineServices::GetSettingsPath();
     TavSvcsSettings online;
@@ -485,7 +488,7 @@ void LoadMarketingSettings()
         MarketingSettingsFile::Load(path, marketing);
         TavMarketingAdsSandbox::ApplyFromSettingsFile(path);
     }
-    MarketingSettingsFile::Set(marketing);
+    MadePart<ProgramMarketingGame>(slot).SetSettings(marketing);
     TavMarketingOfferWallSettings wall;
     wall.online = online;
     MarketingManager::SetOfferWallSettings(wall);

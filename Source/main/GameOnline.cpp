@@ -121,7 +121,7 @@ public:
     // start with come from the online settings.
     void StartMetrics() override
     {
-        LoadMarketingSettings();
+        GameSystemOrder::LoadMarketingSettings();
         Metrics::Start();
     }
     void StopMetrics() override { Metrics::Stop(); }

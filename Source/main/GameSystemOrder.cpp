@@ -440,6 +440,11 @@ void ComposeOnline()
     InstallMarketing(g_composition.marketing);
 }
 
+void LoadMarketingSettings()
+{
+    ::LoadMarketingSettings(g_composition.marketing);
+}
+
 TimerManager* GetTimerManager()
 {
     return g_timerManager.get();
