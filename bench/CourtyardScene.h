@@ -50,6 +50,8 @@ class PlainTumboHost final : public TumboHost {};
 
 struct Courtyard {
     bool ready = false;
+    // The game's network types, as the program's engine holds them.
+    GameAnimNetworkTypeManager networkTypes;
 
     // `host` must outlive the courtyard.
     explicit Courtyard(GameWorld::PlayerHost& host)
@@ -58,9 +60,8 @@ struct Courtyard {
         TavFile::InitialiseFileSystem();
         TavKinetra::Initialise(nullptr);
         TavKinetra::CreatePhysicsScene(PhysXSceneDescription{PhysicsFilterShader, &GetPhysicsContactModifier()});
-        GameAnimNetworkTypeManager& types = GameAnimNetworkTypeManager::Get();
-        types.UnbindAll();
-        TavKinetra::LoadNetworkDefinitions(types);
+        networkTypes.UnbindAll();
+        TavKinetra::LoadNetworkDefinitions(networkTypes);
         AnimNetworkDef* player = TavKinetra::GetNetworkDefinition(0);
         if (!player) {
             std::fprintf(stderr, "the player's network bundle did not load\n");

@@ -51,7 +51,7 @@ struct Fight {
         routines.worlds.fighting = &world;
         AIDirector::Hooks hooks;
         hooks.routineMaker = &routines;
-        AIDirector::SetHooks(hooks);
+        director.SetHooks(hooks);
         director.Initialise();
         routine = static_cast<Routine_Dummy*>(director.GetRoutine(RoutineKind::kDummy));
         dummy.position = {0.3f, 0.6f, 1.2f, 1.0f};
@@ -66,7 +66,6 @@ struct Fight {
     ~Fight()
     {
         director.Shutdown();
-        AIDirector::SetHooks(AIDirector::Hooks());
     }
 };
 

@@ -55,8 +55,11 @@ public:
     const char* GetBundleFileName(int32_t) const override { return "BumbloTumbo.qmb"; }
     AnimNetworkCache* CreateAnimNetworkCache(int32_t type) override
     {
-        return GameAnimNetworkTypeManager::Get().CreateAnimNetworkCache(type);
+        return m_game.CreateAnimNetworkCache(type);
     }
+
+private:
+    GameAnimNetworkTypeManager m_game;
 };
 
 // Pixel (x, y) of a 1000 x 1000 screen looks at ((x - 500) / 100, 1.5 - (y -

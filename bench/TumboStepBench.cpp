@@ -34,8 +34,11 @@ public:
     const char* GetBundleFileName(int32_t) const override { return "BumbloTumbo.qmb"; }
     AnimNetworkCache* CreateAnimNetworkCache(int32_t type) override
     {
-        return GameAnimNetworkTypeManager::Get().CreateAnimNetworkCache(type);
+        return m_game.CreateAnimNetworkCache(type);
     }
+
+private:
+    GameAnimNetworkTypeManager m_game;
 };
 
 // The Tumbo standing on a ground in the physics scene, settled for a

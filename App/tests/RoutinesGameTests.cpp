@@ -555,20 +555,15 @@ struct MinigameMessages {
         if (previous)
             previous(message, values, count);
     }
-    // Put between them for its lifetime.
-    MinigameMessages()
+    // Put between them for the rest of the director's life (the game's end
+    // releases the director).
+    explicit MinigameMessages(AIDirector& director)
     {
-        AIDirector::Hooks hooks = AIDirector::GetHooks();
+        AIDirector::Hooks hooks = director.GetHooks();
         bounces = 0;
         previous = hooks.minigameMessage;
         hooks.minigameMessage = Record;
-        AIDirector::SetHooks(hooks);
-    }
-    ~MinigameMessages()
-    {
-        AIDirector::Hooks hooks = AIDirector::GetHooks();
-        hooks.minigameMessage = previous;
-        AIDirector::SetHooks(hooks);
+        director.SetHooks(hooks);
     }
     MinigameMessages(const MinigameMessages&) = delete;
     MinigameMessages& operator=(const MinigameMessages&) = delete;
@@ -596,7 +591,7 @@ TEST(RoutinesGameTest, ATrampolineClimbedOnIsBouncedOnHigherByThirds)
     float low[3];
     float high[3];
     ASSERT_TRUE(Trampoline::GetMainActorBounds(trampoline, low, high));
-    const MinigameMessages messages;
+    const MinigameMessages messages(*run.director);
     const auto hips = [&run] { return run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition(); };
     const float floorHips = hips().y;
     ASSERT_NE(run.director->RequestTrampoline(trampoline), nullptr);

@@ -15,8 +15,6 @@
 
 namespace {
 
-AIDirector::Hooks g_hooks;
-
 // Sampled event values that switch the controller's alternate filter.
 constexpr int32_t kEventFilterOn = 39;
 constexpr int32_t kEventFilterOff = 38;
@@ -120,16 +118,6 @@ void AIDirector::ApplyAspectRatio(float aspect)
 
 // --- Life cycle.
 
-void AIDirector::SetHooks(const Hooks& hooks)
-{
-    g_hooks = hooks;
-}
-
-const AIDirector::Hooks& AIDirector::GetHooks()
-{
-    return g_hooks;
-}
-
 AIDirector::AIDirector(Tumbo* character, AIDirectorSenses& senses, const char* positioningPath, float aspect)
     : m_character(character), m_senses(senses)
 {
@@ -153,8 +141,8 @@ AIDirector::~AIDirector()
 void AIDirector::Initialise()
 {
     m_routines.reserve(kNumRoutines);
-    if (g_hooks.routineMaker && m_routines.empty())
-        g_hooks.routineMaker->CreateRoutines(*this);
+    if (m_hooks.routineMaker && m_routines.empty())
+        m_hooks.routineMaker->CreateRoutines(*this);
     Reset();
 }
 
@@ -240,8 +228,8 @@ void AIDirector::SelectRoutine()
     AIRoutine* candidate = nullptr;
     if (AIRoutine* trampoline = GetRoutine(RoutineKind::kTrampoline); trampoline && trampoline->WantsToRun())
         candidate = trampoline;
-    if (!candidate && m_senses.HasUnionFlag(kFlagTickle) && g_hooks.tickleInteractionCount &&
-        g_hooks.tickleInteractionCount() > 0)
+    if (!candidate && m_senses.HasUnionFlag(kFlagTickle) && m_hooks.tickleInteractionCount &&
+        m_hooks.tickleInteractionCount() > 0)
         candidate = RequestBeingTickled();
     if (!candidate) {
         AIRoutine* interact = GetRoutine(RoutineKind::kObjectInteract);
@@ -351,8 +339,8 @@ void AIDirector::NotifyObjectRemoved(DynamicObject* object)
 
 void AIDirector::NotifyActiveMinigame(int32_t message, const int32_t* values, int32_t count)
 {
-    if (g_hooks.minigameMessage)
-        g_hooks.minigameMessage(message, values, count);
+    if (m_hooks.minigameMessage)
+        m_hooks.minigameMessage(message, values, count);
 }
 
 void AIDirector::RegisterRoutine(AIRoutine* routine)

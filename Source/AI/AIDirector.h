@@ -105,8 +105,8 @@ public:
     // The character message sent to the active minigame when a routine ends.
     static constexpr const char* kRoutineDeactivatedMessage = "GAME_EVENT_ROUTINE_DEACTIVATED";
 
-    // What the director reaches through the program (GameMain installs it;
-    // each may be null).
+    // What the director reaches through the program (handed by the mind
+    // factory before Initialise; each may be null).
     struct Hooks {
         // Makes the routine objects (kept by reference).
         RoutineMaker* routineMaker = nullptr;
@@ -115,8 +115,9 @@ public:
         // A character message for the active minigame (nothing without one).
         void (*minigameMessage)(int32_t message, const int32_t* values, int32_t count) = nullptr;
     };
-    static void SetHooks(const Hooks& hooks);
-    static const Hooks& GetHooks();
+    // Before Initialise, which asks the routine maker for the routines.
+    void SetHooks(const Hooks& hooks) { m_hooks = hooks; }
+    const Hooks& GetHooks() const { return m_hooks; }
 
     // The positioning file is read here, through `positioningPath` (null:
     // the built-in values), for the screen of `aspect` (width / height; the
@@ -258,6 +259,7 @@ private:
     ObjectRoutineWorld m_harmlessObjectWorld;
     ObjectRoutineWorld* m_objectWorld = &m_harmlessObjectWorld;
     RoutineGame* m_game = nullptr;
+    Hooks m_hooks;
     AIRoutine* m_stack[kStackCapacity] = {};
     int32_t m_stackCount = 0;
     std::vector<AIRoutine*> m_routines;

@@ -43,6 +43,7 @@ TumboMind* TumboDirectorFactory::Create(Tumbo& character)
     director->SetServices(&m_services);
     director->SetObjectWorld(&m_objectWorld);
     director->SetGame(&m_game);
+    director->SetHooks(m_hooks);
     director->Initialise();
     return director;
 }

@@ -5,6 +5,8 @@
 // whose routines reach the game through the services, object world and
 // game it was handed.
 
+#include "AIDirector.h"
+
 #include "Character/Tumbo/TumboMind.h"
 
 class ObjectRoutineWorld;
@@ -15,9 +17,10 @@ class TumboDirectorFactory final : public TumboMindFactory {
 public:
     // `services`, `objectWorld`, `game`: the routines' services, object
     // world and game of every director made here (not owned; they outlive
-    // the directors).
-    TumboDirectorFactory(RoutineServices& services, ObjectRoutineWorld& objectWorld, RoutineGame& game)
-        : m_services(services), m_objectWorld(objectWorld), m_game(game)
+    // the directors); `hooks` what each director reaches through the program.
+    TumboDirectorFactory(RoutineServices& services, ObjectRoutineWorld& objectWorld, RoutineGame& game,
+                         const AIDirector::Hooks& hooks)
+        : m_services(services), m_objectWorld(objectWorld), m_game(game), m_hooks(hooks)
     {
     }
 
@@ -28,4 +31,5 @@ private:
     RoutineServices& m_services;
     ObjectRoutineWorld& m_objectWorld;
     RoutineGame& m_game;
+    AIDirector::Hooks m_hooks;
 };

@@ -104,9 +104,3 @@ void GameAnimNetworkTypeManager::UnbindAll()
     for (const TypeEntry& entry : kTypes)
         entry.unbind();
 }
-
-GameAnimNetworkTypeManager& GameAnimNetworkTypeManager::Get()
-{
-    static GameAnimNetworkTypeManager manager;
-    return manager;
-}

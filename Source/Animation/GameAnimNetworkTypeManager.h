@@ -70,10 +70,6 @@ public:
     // reset.
     void UnbindAll();
 
-    // The program's one manager: made before main code runs, alive for the
-    // whole run.
-    static GameAnimNetworkTypeManager& Get();
-
 private:
     CacheFactory m_factories[kTypeCount] = {};
 };

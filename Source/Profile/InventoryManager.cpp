@@ -150,7 +150,7 @@ void InventoryManager::StartRepairTimer(const TavStringT& name, int32_t extraSec
     if (!item || !shopItem)
         return;
     const int64_t duration = item->repairSeconds != -1 ? item->repairSeconds : static_cast<int64_t>(shopItem->cadence);
-    ProfileClock::StartTimer(kRepairTimerKind, name.CStr(), extraSeconds + duration, 0);
+    ProfileTime::StartTimer(m_clock, kRepairTimerKind, name.CStr(), extraSeconds + duration, 0);
     item->repairSeconds = -1;
     GameEventString value(name);
     GameEvents::Broadcast1(kEventRepairStarted, &value);
@@ -171,7 +171,7 @@ void InventoryManager::StartWaitingRepairs(int32_t refreshFlag, int32_t extraSec
     // the started event might.
     const std::vector<TavStringT> queue = repairQueue;
     for (const TavStringT& name : queue) {
-        if (!ProfileClock::HasTimer(kRepairTimerKind, name.CStr()))
+        if (!ProfileTime::HasTimer(m_clock, kRepairTimerKind, name.CStr()))
             StartRepairTimer(name, extraSeconds);
     }
     if (refreshFlag == 1)
@@ -222,7 +222,7 @@ int32_t InventoryManager::GetTimeUntilRepairsDone() const
     int32_t waitingCount = 0;
     for (const TavStringT& name : repairQueue) {
         int64_t remaining = 0;
-        if (ProfileClock::GetTimerRemaining(kRepairTimerKind, name.CStr(), &remaining)) {
+        if (ProfileTime::GetTimerRemaining(m_clock, kRepairTimerKind, name.CStr(), &remaining)) {
             if (runningCount < kEstimateCapacity)
                 running[runningCount++] = std::max<int64_t>(remaining, 0);
             continue;

@@ -28,6 +28,7 @@
 #include <vector>
 
 class InventoryItem;
+class ProfileClock;
 struct ShoppingItem;
 
 class InventoryManager {
@@ -107,7 +108,12 @@ public:
     const ShoppingItem* mostValuableQueuedItem = nullptr;
     int32_t queuedEntryCount = 0;
 
+    // The clock the repair timers run on, handed by the profile (null: no
+    // timers).
+    void SetClock(ProfileClock* clock) { m_clock = clock; }
+
 private:
     std::vector<std::unique_ptr<InventoryItem>> m_items;
+    ProfileClock* m_clock = nullptr;
     TavDictionary m_record;
 };

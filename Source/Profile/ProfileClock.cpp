@@ -2,37 +2,32 @@
 
 #include <ctime>
 
-namespace {
-ProfileClock* g_clock = nullptr;
+namespace ProfileTime {
+
+int64_t Now(ProfileClock* clock)
+{
+    return clock ? clock->GetCurrentTime() : static_cast<int64_t>(std::time(nullptr));
 }
 
-void ProfileClock::Install(ProfileClock* clock)
+void StartTimer(ProfileClock* clock, int32_t kind, const char* name, int64_t lengthSeconds, int32_t flags)
 {
-    g_clock = clock;
+    if (clock)
+        clock->StartEventTimer(kind, name, lengthSeconds, flags);
 }
 
-ProfileClock* ProfileClock::Get()
+bool HasTimer(ProfileClock* clock, int32_t kind, const char* name)
 {
-    return g_clock;
+    return clock && clock->HasEventTimer(kind, name);
 }
 
-int64_t ProfileClock::Now()
+bool GetTimerRemaining(ProfileClock* clock, int32_t kind, const char* name, int64_t* outSeconds)
 {
-    return g_clock ? g_clock->GetCurrentTime() : static_cast<int64_t>(std::time(nullptr));
+    return clock && clock->GetEventTimerRemaining(kind, name, outSeconds);
 }
 
-void ProfileClock::StartTimer(int32_t kind, const char* name, int64_t lengthSeconds, int32_t flags)
+int32_t PlaySessions(ProfileClock* clock)
 {
-    if (g_clock)
-        g_clock->StartEventTimer(kind, name, lengthSeconds, flags);
+    return clock ? clock->GetTotalPlaySessions() : 0;
 }
 
-bool ProfileClock::HasTimer(int32_t kind, const char* name)
-{
-    return g_clock && g_clock->HasEventTimer(kind, name);
-}
-
-bool ProfileClock::GetTimerRemaining(int32_t kind, const char* name, int64_t* outSeconds)
-{
-    return g_clock && g_clock->GetEventTimerRemaining(kind, name, outSeconds);
-}
+} // namespace ProfileTime

@@ -2,9 +2,10 @@
 
 // The game clock, its event timers and the play statistics as the profile
 // reaches them. They belong to the game framework above the profile, so the
-// game installs them at start-up (GameMain) and removes them at shutdown.
-// With none installed the clock is the system time and the timer calls do
-// nothing (a profile read by a tool or a fuzz target).
+// game hands its clock to the profile at start-up (UserProfile::SetClock) and
+// the profile hands it to its records. Without one the clock is the system
+// time and the timer calls do nothing (a profile read by a tool or a fuzz
+// target).
 
 #include <cstdint>
 
@@ -31,13 +32,13 @@ public:
     // The play sessions counted so far ("total_play_sessions").
     virtual int32_t GetTotalPlaySessions() { return 0; }
 
-    // The installed clock (not owned; null: none).
-    static void Install(ProfileClock* clock);
-    static ProfileClock* Get();
-
-    // The installed clock's answers, or the fallbacks above.
-    static int64_t Now();
-    static void StartTimer(int32_t kind, const char* name, int64_t lengthSeconds, int32_t flags);
-    static bool HasTimer(int32_t kind, const char* name);
-    static bool GetTimerRemaining(int32_t kind, const char* name, int64_t* outSeconds);
 };
+
+// A record's clock's answers (the clock may be null), or the fallbacks above.
+namespace ProfileTime {
+int64_t Now(ProfileClock* clock);
+void StartTimer(ProfileClock* clock, int32_t kind, const char* name, int64_t lengthSeconds, int32_t flags);
+bool HasTimer(ProfileClock* clock, int32_t kind, const char* name);
+bool GetTimerRemaining(ProfileClock* clock, int32_t kind, const char* name, int64_t* outSeconds);
+int32_t PlaySessions(ProfileClock* clock);
+} // namespace ProfileTime

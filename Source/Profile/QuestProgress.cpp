@@ -102,7 +102,7 @@ void QuestProgress::RestorePause() const
 {
     if (questPausedTimestamp < 1 || !activeTerm)
         return;
-    const int64_t since = ProfileClock::Now() - questPausedTimestamp;
+    const int64_t since = ProfileTime::Now(m_clock) - questPausedTimestamp;
     if (!g_line)
         return;
     const float pause = g_line->TermPauseTime(activeTerm);

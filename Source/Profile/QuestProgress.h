@@ -17,6 +17,7 @@
 #include <vector>
 
 class Quest;
+class ProfileClock;
 class QuestTerm;
 struct TavDictionaryEntry;
 
@@ -71,6 +72,9 @@ public:
     void Load(const TavDictionaryEntry* root, bool defaults);
     // True when no term was active and the first term became active.
     bool ActivateFirstTermIfNone();
+    // The clock the pause is measured by, handed by the profile (null: the
+    // system time).
+    void SetClock(ProfileClock* clock) { m_clock = clock; }
 
     // The profile's record (no profile: each does nothing).
     // The remaining pause becomes the term's pause less the time since the
@@ -82,6 +86,8 @@ public:
 
 private:
     void RestorePause() const;
+
+    ProfileClock* m_clock = nullptr;
 };
 
 // The tutorial manager sits above the profile too: the game implements it

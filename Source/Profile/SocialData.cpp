@@ -294,7 +294,7 @@ void SocialData::LoadSocialData(const TavDictionaryEntry* root, [[maybe_unused]]
             m_lastInviteTime = stored;
     } else {
         // The game's timer time: the game clock, which always answers.
-        m_lastInviteTime = ProfileClock::Now();
+        m_lastInviteTime = ProfileTime::Now(m_clock);
     }
     const TavDictionaryEntry* claims = TavDictionaryEntry::GetEntry(root, "social_claimed_rewards", 1);
     if (claims && claims->type == kTavDictionaryArray) {
@@ -427,15 +427,13 @@ bool SocialData::ShouldOfferBeltFacebookLogin() const
 {
     if (m_beltFbLoginRefused > 2)
         return false;
-    ProfileClock* clock = ProfileClock::Get();
-    const int32_t sessions = clock ? clock->GetTotalPlaySessions() : 0;
+    const int32_t sessions = ProfileTime::PlaySessions(m_clock);
     return sessions - m_beltFbLoginSeen > 4;
 }
 
 void SocialData::SetBeltFacebookLoginSeen()
 {
-    ProfileClock* clock = ProfileClock::Get();
-    m_beltFbLoginSeen = clock ? clock->GetTotalPlaySessions() : 0;
+    m_beltFbLoginSeen = ProfileTime::PlaySessions(m_clock);
 }
 
 bool SocialData::HasPublishedStory(int32_t id) const

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class ProfileClock;
 struct TavDictionaryEntry;
 
 enum SocialAction : int32_t {
@@ -158,8 +159,14 @@ public:
     int32_t GetVideosOnLastDay() const { return m_numVideos; }
     int64_t GetLastVideoTime() const { return m_lastVideoTime; }
 
+    // The game clock and its play-session count, handed by the profile
+    // (null: the system time and no sessions).
+    void SetClock(ProfileClock* clock) { m_clock = clock; }
+
 private:
     void Reset();
+
+    ProfileClock* m_clock = nullptr;
 
     bool m_fbConnected = false;
     std::vector<std::string> m_following;

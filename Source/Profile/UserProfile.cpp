@@ -105,6 +105,15 @@ UserProfile::~UserProfile()
     delete options;
 }
 
+void UserProfile::SetClock(ProfileClock* clock)
+{
+    m_clock = clock;
+    inventory->SetClock(clock);
+    questProgress->SetClock(clock);
+    social->SetClock(clock);
+    stats.SetClock(clock);
+}
+
 void UserProfile::ResetToDefaults()
 {
     GameRecordHooks::SetCurrentLevelIndex(0);
@@ -112,8 +121,8 @@ void UserProfile::ResetToDefaults()
     TavDictionary defaults(MemoryId(), kTavDictionaryObject);
     ReadDefaultProfile(&defaults);
     LoadFromJSON(defaults.GetRoot(), true, false);
-    if (ProfileClock* clock = ProfileClock::Get())
-        clock->SetPlayStartTime(clock->GetCurrentTime());
+    if (m_clock)
+        m_clock->SetPlayStartTime(m_clock->GetCurrentTime());
     m_hasContents = true;
 }
 
@@ -144,9 +153,9 @@ bool UserProfile::Save(int32_t* outVersion, TavDictionary* document, int32_t mod
     progression->Save(root);
     inventory->Save(root);
     social->SaveSocialData(root);
-    if (ProfileClock* clock = ProfileClock::Get()) {
-        clock->SavePlayStats(root);
-        clock->SaveTimers(root);
+    if (m_clock) {
+        m_clock->SavePlayStats(root);
+        m_clock->SaveTimers(root);
     }
     cartUpgrades->Save(root);
     // A quest that cannot be saved fails the whole save, so the previous
@@ -199,8 +208,8 @@ int32_t UserProfile::LoadDefaults()
     TavDictionary defaults(MemoryId(), kTavDictionaryObject);
     ReadDefaultProfile(&defaults);
     LoadFromJSON(defaults.GetRoot(), true, false);
-    if (ProfileClock* clock = ProfileClock::Get())
-        clock->SetPlayStartTime(clock->GetCurrentTime());
+    if (m_clock)
+        m_clock->SetPlayStartTime(m_clock->GetCurrentTime());
     m_hasContents = true;
     return 1;
 }
@@ -230,9 +239,9 @@ int32_t UserProfile::LoadFromJSON(const TavDictionaryEntry* root, bool defaults,
     if (!balanceChanged)
         ApplyStartingCurrencies();
     social->LoadSocialData(root, defaults);
-    if (ProfileClock* clock = ProfileClock::Get()) {
-        clock->LoadPlayStats(root, defaults);
-        clock->LoadTimers(root);
+    if (m_clock) {
+        m_clock->LoadPlayStats(root, defaults);
+        m_clock->LoadTimers(root);
     }
     cartUpgrades->Load(root, defaults);
     entities->Load(root, defaults, serverCopy);
@@ -254,8 +263,8 @@ int32_t UserProfile::LoadFromJSON(const TavDictionaryEntry* root, bool defaults,
 
 void UserProfile::BeginTrainingSession()
 {
-    if (ProfileClock* clock = ProfileClock::Get())
-        clock->BeginTrainingTime();
+    if (m_clock)
+        m_clock->BeginTrainingTime();
 }
 
 void UserProfile::ApplyStartingCurrencies()

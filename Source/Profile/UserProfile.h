@@ -31,6 +31,7 @@ class Customisation;
 class EntitiesData;
 class FtueMetrics;
 class InventoryManager;
+class ProfileClock;
 class ProfileOptions;
 class Progression;
 class QuestProgress;
@@ -86,6 +87,12 @@ public:
     void ApplyStartingCurrencies();
     // Whether the profile holds loaded, defaulted or reset contents.
     bool HasContents() const { return m_hasContents; }
+    // The game's clock, timers and play statistics (not owned), handed to the
+    // records that read the time; the game hands it once its timer manager
+    // exists and the profile outlives neither. Null: the system time, no
+    // timers and no play statistics.
+    void SetClock(ProfileClock* clock);
+    ProfileClock* GetClock() const { return m_clock; }
 
     // Registers SetMetadata as the Base metadata section's listener and calls
     // it once with the current section.
@@ -109,8 +116,8 @@ public:
 
     // The game's timer manager (the play statistics), made and released by
     // the game with the profile; null outside a game. The profile keeps it
-    // for the game's systems and never calls it (its saves go through the
-    // installed ProfileClock).
+    // for the game's systems and never calls it (its saves go through its
+    // clock).
     static TimerManager* GetTimerManager();
     static void SetTimerManager(TimerManager* timers);
     // The time spent in the comparison scene: the second it was entered and
@@ -147,4 +154,5 @@ private:
     // Mode-1 reset: the first level, Clear, the default file.
     void ResetToDefaults();
     bool m_hasContents = false;
+    ProfileClock* m_clock = nullptr;
 };

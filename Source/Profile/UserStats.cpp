@@ -157,7 +157,7 @@ void UserStats::ApplyGameEvent(int32_t id, GameEventValue* const* values, int32_
         break;
     }
     case kEventPlaySessionStarted:
-        sessionStart = ProfileClock::Now();
+        sessionStart = ProfileTime::Now(m_clock);
         sessionMinigames = 0;
         break;
     case kEventPushPromptShown: {
@@ -198,7 +198,7 @@ void UserStats::AddNewResourceTime([[maybe_unused]] int32_t id, GameEventValue* 
     for (const ResourceTiming& timing : resourceTimings)
         if (timing.type == type->value && timing.name == name->value.CStr())
             return;
-    resourceTimings.push_back({name->value.CStr(), type->value, ProfileClock::Now()});
+    resourceTimings.push_back({name->value.CStr(), type->value, ProfileTime::Now(m_clock)});
 }
 
 int32_t UserStats::TakeResourceTime(const char* name, int32_t type)
@@ -207,7 +207,7 @@ int32_t UserStats::TakeResourceTime(const char* name, int32_t type)
     for (auto it = resourceTimings.begin(); it != resourceTimings.end(); ++it) {
         if (it->type != type || it->name != text)
             continue;
-        const int64_t waited = ProfileClock::Now() - it->readyTime;
+        const int64_t waited = ProfileTime::Now(m_clock) - it->readyTime;
         resourceTimings.erase(it);
         return static_cast<int32_t>(waited);
     }
@@ -216,7 +216,7 @@ int32_t UserStats::TakeResourceTime(const char* name, int32_t type)
 
 int32_t UserStats::GetSessionTime() const
 {
-    return static_cast<int32_t>(ProfileClock::Now() - sessionStart);
+    return static_cast<int32_t>(ProfileTime::Now(m_clock) - sessionStart);
 }
 
 void UserStats::AddCurrencyReceived(bool gems, int32_t amount, int32_t sourceKind)
@@ -251,12 +251,14 @@ void UserStats::Reset()
 {
     const int64_t lastSession = lastSessionTime;
     const int32_t sessions = sessionCount;
+    ProfileClock* clock = m_clock;
     *this = UserStats();
+    m_clock = clock;
     // The session facts belong to the running program, not to the saved
     // statistics.
     lastSessionTime = lastSession;
     sessionCount = sessions;
-    cleanup = ProfileClock::Now();
+    cleanup = ProfileTime::Now(m_clock);
 }
 
 void UserStats::LoadUserStats(const TavDictionaryEntry* root, int32_t coins, int32_t gems)
@@ -333,7 +335,7 @@ void UserStats::SaveUserStats(TavDictionaryEntry* root) const
     document->AddInt(stats, "cohort_date", cohortDate);
     document->AddFloat(stats, "time_since_last_quality_move", timeSinceLastQualityMove);
     document->AddInt(stats, "time_when_last_session_closed",
-                     StoredSeconds(ProfileClock::Now(), "time_when_last_session_closed"));
+                     StoredSeconds(ProfileTime::Now(m_clock), "time_when_last_session_closed"));
     document->AddInt(stats, "num_successful_moves", numSuccessfulMoves);
     document->AddInt(stats, "num_missed_moves", numMissedMoves);
     document->AddInt64(stats, "cleanup", cleanup);

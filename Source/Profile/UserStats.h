@@ -16,6 +16,7 @@
 
 struct TavDictionaryEntry;
 class GameEventValue;
+class ProfileClock;
 
 struct ResourceTiming {
     std::string name;
@@ -101,4 +102,11 @@ public:
     // Saved.
     int32_t pushnRepairCount = 0;
     int32_t pushnDisplayCount = 0;
+
+    // The game clock the session and resource times are read from, handed by
+    // the profile (null: the system time). Kept by Reset.
+    void SetClock(ProfileClock* clock) { m_clock = clock; }
+
+private:
+    ProfileClock* m_clock = nullptr;
 };

@@ -331,7 +331,7 @@ int32_t InitCallback()
     InstallContentPrompts();
     GameSystemOrder::ComposeOnline();
     OnlineServices::Initialise();
-    LoadMarketingSettings();
+    GameSystemOrder::LoadMarketingSettings();
     GameWorldSpec::Initialise();
     MarketingManager::Initialise();
     GameStates::RegisterStates();

@@ -1,5 +1,6 @@
 #include "GameEngine.h"
 
+#include "GameAnimNetworkTypeManager.h"
 #include "GameNetworks.h"
 #include "GameStateFunctions.h"
 #include "GamePurchasesWiring.h"
@@ -24,6 +25,10 @@ void OnSmokeCleared(TavScaleformMovie*, platform::flashui::Value*, platform::fla
 }
 
 } // namespace
+
+ProgramEngine::ProgramEngine() : m_networkTypes(std::make_unique<GameAnimNetworkTypeManager>()) {}
+
+ProgramEngine::~ProgramEngine() = default;
 
 void ProgramEngine::BeginRender()
 {
@@ -135,7 +140,7 @@ void ProgramEngine::CreatePhysicsScene()
 
 void ProgramEngine::LoadNetworkDefinitions()
 {
-    GameNetworks::LoadNetworkDefinitions();
+    GameNetworks::LoadGameNetworkDefinitions(*m_networkTypes);
 }
 
 void ProgramEngine::UnloadNetworkDefinitions()

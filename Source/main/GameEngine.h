@@ -13,8 +13,10 @@
 // while the main thread only draws the loading screen).
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class GameAnimNetworkTypeManager;
 class TavFlashManagerMovie;
 class TavStringT;
 struct TavSoundEventInit;
@@ -55,6 +57,9 @@ public:
 // store manager. The composition holds one.
 class ProgramEngine final : public GameEngineCalls {
 public:
+    ProgramEngine();
+    ~ProgramEngine() override;
+
     void BeginRender() override;
     void EndRender() override;
     int32_t SoundInitialise(const TavSoundEventInit& init) override;
@@ -86,4 +91,7 @@ private:
     // Movies handed to the game, by handle (index + 1); a released handle's
     // slot is reused.
     std::vector<TavFlashManagerMovie*> m_movies;
+    // The network types the animation loader reads the bundles and caches
+    // through; the loader keeps it while the definitions live.
+    std::unique_ptr<GameAnimNetworkTypeManager> m_networkTypes;
 };

@@ -40,7 +40,6 @@
 #include "Metrics.h"
 #include "OnlineServices.h"
 #include "PlayerActivity.h"
-#include "ProfileClock.h"
 #include "ProfileManager.h"
 #include "ProfileSync.h"
 #include "Progression.h"
@@ -101,8 +100,8 @@ public:
     }
     int32_t totalPlaySessions() override
     {
-        ProfileClock* clock = ProfileClock::Get();
-        return clock ? clock->GetTotalPlaySessions() : 0;
+        const TimerManager* timers = GameSystemOrder::GetTimerManager();
+        return timers ? timers->GetTotalPlaySessions() : 0;
     }
     int32_t level() override { return Profile() ? Progression::GetLevel() : 0; }
     int32_t xp() override { return Profile() ? Progression::GetXp() : 0; }
@@ -439,6 +438,8 @@ public:
     const char* postTypeName(int32_t type) override { return SocialNetworkingManager::GetPostTypeName(type); }
     bool gameCenterLoggedIn() override { return GameCenter::IsLoggedIn(); }
     int32_t placedNotifications() override { return Notifications::GetNumPlacedLastPass(); }
+    const MarketingSettings& settings() override { return m_settings; }
+    void SetSettings(const MarketingSettings& settings) { m_settings = settings; }
 
 private:
     static InventoryManager* Inventory()
@@ -463,6 +464,7 @@ private:
     TavStringT m_customisationItem;
     TavStringT m_activityName;
     TavStringT m_firedKey;
+    MarketingSettings m_settings;
 };
 
 void LogFtueEvent(const char* event, const FtueMetrics::AnalyticsParams& params)
@@ -477,7 +479,7 @@ void LogFtueEvent(const char* event, const FtueMetrics::AnalyticsParams& params)
 
 } // namespace
 
-void LoadMarketingSettings()
+void LoadMarketingSettings(CompositionPartPtr& slot)
 {
     const char* path = OnlineServices::GetSettingsPath();
     TavSvcsSettings online;
@@ -486,7 +488,7 @@ void LoadMarketingSettings()
         MarketingSettingsFile::Load(path, marketing);
         TavMarketingAdsSandbox::ApplyFromSettingsFile(path);
     }
-    MarketingSettingsFile::Set(marketing);
+    MadePart<ProgramMarketingGame>(slot).SetSettings(marketing);
     TavMarketingOfferWallSettings wall;
     wall.online = online;
     MarketingManager::SetOfferWallSettings(wall);

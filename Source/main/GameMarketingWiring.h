@@ -11,5 +11,6 @@
 void InstallMarketing(CompositionPartPtr& slot);
 // Reads the marketing members and the advertising sandbox switch of the
 // online settings file (refused with the settings: a file others may read
-// leaves them empty). Before the providers start.
-void LoadMarketingSettings();
+// leaves them empty) into the table in the slot, which answers them to the
+// manager and the analytics. Before the providers start.
+void LoadMarketingSettings(CompositionPartPtr& slot);

@@ -26,11 +26,10 @@ void CreatePhysicsScene()
     TavKinetra::CreatePhysicsScene(PhysXSceneDescription{PhysicsFilterShader, &GetPhysicsContactModifier()});
 }
 
-void LoadNetworkDefinitions()
+void LoadGameNetworkDefinitions(GameAnimNetworkTypeManager& types)
 {
     // Every type's identifiers start from reset, so a type whose bundle
     // fails to load reads as missing, never as a previous run's binding.
-    GameAnimNetworkTypeManager& types = GameAnimNetworkTypeManager::Get();
     types.UnbindAll();
     // The chicken's states read their flags and samples from its own cache.
     types.SetCacheFactory(GameAnimNetworkTypeManager::kChicken, ChickenAnimEventHandler::Create);

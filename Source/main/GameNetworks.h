@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class AnimNetworkTypeManager;
+class GameAnimNetworkTypeManager;
 
 namespace KR {
 class Network;
@@ -18,8 +19,10 @@ namespace GameNetworks {
 // The one physics scene (the runtime's filter shader and contact-modify
 // callback until the game brings its own).
 void CreatePhysicsScene();
-// Loads every type's bundle through the program's type manager.
-void LoadNetworkDefinitions();
+// Loads every type's bundle through the game's type manager (the engine's,
+// which the loader keeps while the definitions live): its identifiers reset
+// and the caches of the types above the animation glue given their factories.
+void LoadGameNetworkDefinitions(GameAnimNetworkTypeManager& types);
 // The same through `types`. The player character's type (entry 0) must have
 // loaded: without it the start-up stops at once, naming the bundle's path on
 // standard error. Logs each loaded type's node and clip counts.

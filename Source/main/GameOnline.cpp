@@ -14,7 +14,7 @@
 #include "GamePurchasesWiring.h"
 #include "GameSocialWiring.h"
 #include "GameStates.h"
-#include "ProfileClock.h"
+#include "GameSystemOrder.h"
 #include "ProfileManager.h"
 #include "Progression.h"
 #include "ProfileSyncMessages.h"
@@ -25,6 +25,7 @@
 #include "ShopCatalogueHooks.h"
 #include "ShopMetadata.h"
 #include "SubScreenCurrency.h"
+#include "Timer/TimerManager.h"
 #include "UnlockManager.h"
 
 #include "TavDevice.h"
@@ -120,7 +121,7 @@ public:
     // start with come from the online settings.
     void StartMetrics() override
     {
-        LoadMarketingSettings();
+        GameSystemOrder::LoadMarketingSettings();
         Metrics::Start();
     }
     void StopMetrics() override { Metrics::Stop(); }
@@ -184,8 +185,8 @@ public:
     void RequestFullStop() override { GameStates::SetServicesStopFlag(true); }
     int32_t GetPlaySessions() override
     {
-        ProfileClock* clock = ProfileClock::Get();
-        return clock ? clock->GetTotalPlaySessions() : 0;
+        const TimerManager* timers = GameSystemOrder::GetTimerManager();
+        return timers ? timers->GetTotalPlaySessions() : 0;
     }
     int32_t GetLocalLevel() override { return Progression::GetLevel(); }
     void LoadRemote(const TavDictionary* gameData, bool keepLocal) override

@@ -2,7 +2,7 @@
 
 // The profile's view of the game clock, its event timers and the play
 // statistics: the game's own GameTime and the timer manager it makes with
-// the profile. Installed while the game runs (GameSystemOrder).
+// the profile. Handed to the profile while the game runs (GameSystemOrder).
 
 #include "ProfileClock.h"
 

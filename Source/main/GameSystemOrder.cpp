@@ -440,6 +440,11 @@ void ComposeOnline()
     InstallMarketing(g_composition.marketing);
 }
 
+void LoadMarketingSettings()
+{
+    ::LoadMarketingSettings(g_composition.marketing);
+}
+
 TimerManager* GetTimerManager()
 {
     return g_timerManager.get();
@@ -579,7 +584,8 @@ void InitialiseGame(bool (*crashedLastRun)())
     g_timerManager = std::make_unique<TimerManager>();
     UserProfile::SetTimerManager(g_timerManager.get());
     g_profileClock.SetTimerManager(g_timerManager.get());
-    ProfileClock::Install(&g_profileClock);
+    if (UserProfile* profile = ProfileManager::GetProfile())
+        profile->SetClock(&g_profileClock);
     FtueMetrics::SetStateQuery(GameStates::GetCurrentState);
     TimerManager::RegisterWaitsListener();
     GameManager::LoadMetadata();
@@ -719,7 +725,6 @@ void DeinitialiseGame()
     GameFonts::UnloadFont(2);
     GameFonts::UnloadFont(3);
     GameTime::Deinitialise();
-    ProfileClock::Install(nullptr);
     FtueMetrics::SetStateQuery(nullptr);
     g_profileClock.SetTimerManager(nullptr);
     UserProfile::SetTimerManager(nullptr);

@@ -56,6 +56,9 @@ void DeinitialiseGame();
 void ComposeBoot();
 void ReleaseBoot();
 void ComposeOnline();
+// The online settings' marketing members, read again into the composition's
+// marketing table (LoadMarketingSettings).
+void LoadMarketingSettings();
 // The engine the game calls (GameEngine.h): the composition's program
 // engine, unless a launcher composes another before the boot (a test's
 // recording engine, kept by reference); null goes back to the program's. The

@@ -505,7 +505,6 @@ RoutineServices& GameTumboWiring::Install(CompositionPartPtr& slot)
     director.routineMaker = &part.routines;
     director.tickleInteractionCount = TickleController::GetLiveCount;
     director.minigameMessage = TellMinigame;
-    AIDirector::SetHooks(director);
     InstallTrackerHooks();
     InstallInterestHooks();
     InstallAudioHooks(part.links);
@@ -514,7 +513,7 @@ RoutineServices& GameTumboWiring::Install(CompositionPartPtr& slot)
         return ObjectPlacementManager::IsActive() && ObjectPlacementManager::GetSelected() == object;
     });
     if (!part.minds)
-        part.minds = std::make_unique<TumboDirectorFactory>(services, objectWorld, part.routineGame);
+        part.minds = std::make_unique<TumboDirectorFactory>(services, objectWorld, part.routineGame, director);
     Tumbo::SetMindFactory(part.minds.get());
     PhysicsContacts::GetHooks().addLimbImpulse = AddLimbImpulse;
     PhysicsContacts::GetHooks().classifyRigPart = ClassifyRigPart;

@@ -70,14 +70,14 @@ void FakeRoutine::Prepare(const RoutineRequest& request)
 
 int32_t DirectorFixture::tickles = 0;
 
-DirectorFixture::DirectorFixture(bool asPlayer) : m_savedHooks(AIDirector::GetHooks())
+DirectorFixture::DirectorFixture(bool asPlayer)
 {
     AIDirector::Hooks hooks;
     // Stateless: one for the test process.
     static FakeMaker fakes;
     hooks.routineMaker = &fakes;
     hooks.tickleInteractionCount = [] { return tickles; };
-    AIDirector::SetHooks(hooks);
+    director.SetHooks(hooks);
     if (asPlayer) {
         g_player = &director;
         AIDirector::SetPlayerSource([] { return g_player; });
@@ -88,7 +88,6 @@ DirectorFixture::DirectorFixture(bool asPlayer) : m_savedHooks(AIDirector::GetHo
 
 DirectorFixture::~DirectorFixture()
 {
-    AIDirector::SetHooks(m_savedHooks);
     if (g_player == &director) {
         g_player = nullptr;
         AIDirector::SetPlayerSource(nullptr);

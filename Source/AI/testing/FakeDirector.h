@@ -81,7 +81,6 @@ struct DirectorFixture {
 
     // The tickle interactions under way (the director's selection reads it).
     static int32_t tickles;
-    AIDirector::Hooks m_savedHooks;
     FakeSenses senses;
     AIDirector director{nullptr, senses, nullptr, 1.5f};
 };

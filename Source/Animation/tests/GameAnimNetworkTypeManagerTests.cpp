@@ -160,7 +160,7 @@ TEST(GameAnimNetworkTypeManager, UnbindAllResetsEveryTypesIdsBeforeLoading)
         BindChest003(*chest.get());
     }
     ASSERT_EQ(Sandbag::nodeID[5], 5);
-    GameAnimNetworkTypeManager::Get().UnbindAll();
+    GameAnimNetworkTypeManager().UnbindAll();
     EXPECT_TRUE(std::all_of(std::begin(Sandbag::nodeID), std::end(Sandbag::nodeID),
                             [](uint16_t id) { return id == kMissingNodeID; }));
     EXPECT_TRUE(std::all_of(std::begin(Sandbag::requestID), std::end(Sandbag::requestID),

@@ -35,11 +35,10 @@ protected:
         GameTime::Deinitialise();
         // A repair timer's end completes the repair in the profile's inventory.
         ProfileManager::Initialise();
-        ProfileClock::Install(&m_clock);
+        ProfileManager::GetProfile()->SetClock(&m_clock);
     }
     void TearDown() override
     {
-        ProfileClock::Install(nullptr);
         ProfileManager::Deinitialise();
         GameTime::Deinitialise();
         GameTime::SetClock(nullptr);

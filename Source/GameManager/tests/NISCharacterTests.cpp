@@ -37,8 +37,8 @@ protected:
         TavFile::InitialiseFileSystem();
         TavKinetra::Initialise(nullptr);
         TavKinetra::CreatePhysicsScene();
-        GameAnimNetworkTypeManager::Get().UnbindAll();
-        ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(GameAnimNetworkTypeManager::Get()), 0);
+        m_networkTypes.UnbindAll();
+        ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(m_networkTypes), 0);
         m_suit = Tav3dDatabase::Create(nullptr, "Media/Characters/Tumbo/SK_Tumbo_Suit01.bof",
                                        Tav3dDatabase::kFlagNoDevice);
         m_mentor = Tav3dDatabase::Create(nullptr, "Media/Characters/Mentor/SK_Mentor.bof", Tav3dDatabase::kFlagNoDevice);
@@ -73,6 +73,9 @@ protected:
     Tav3dDatabase* m_suit = nullptr;
     Tav3dDatabase* m_mentor = nullptr;
     GameRenderJointMapping* m_mapping = nullptr;
+
+    // The game's network types, as the program's engine holds them.
+    GameAnimNetworkTypeManager m_networkTypes;
 };
 
 const Tav3dJointInstance& Joint(const Tav3dInstance& instance, const char* name)

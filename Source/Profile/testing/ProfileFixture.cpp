@@ -141,7 +141,6 @@ void ProfileFixture::SetUp()
                           static_cast<double>(params.dur), params.success);
     };
     FtueMetrics::SetAnalytics(analytics);
-    ProfileClock::Install(&g_clock);
     GameRecordHooks::Install(&g_records);
     fakequests::Reset();
     QuestLineHooks::Install(&fakequests::RecordingHooks());
@@ -153,12 +152,12 @@ void ProfileFixture::SetUp()
     UserProfile::StartingCoins = 100;
     UserProfile::StartingGems = 50;
     ProfileManager::Initialise();
+    ProfileManager::GetProfile()->SetClock(&g_clock);
 }
 
 void ProfileFixture::TearDown()
 {
     ProfileManager::Deinitialise();
-    ProfileClock::Install(nullptr);
     GameRecordHooks::Install(nullptr);
     QuestLineHooks::Install(nullptr);
     TutorialHooks::Install(nullptr);
@@ -167,6 +166,13 @@ void ProfileFixture::TearDown()
     fakequests::Reset();
     EntitiesData::ResetWorld();
     standins::Reset();
+}
+
+void ProfileFixture::RemakeProfile()
+{
+    ProfileManager::Deinitialise();
+    ProfileManager::Initialise();
+    ProfileManager::GetProfile()->SetClock(&g_clock);
 }
 
 void ProfileFixture::WriteDefaultProfile(const std::string& json)

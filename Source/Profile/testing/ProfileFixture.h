@@ -39,6 +39,9 @@ protected:
     // Writes "Media/Profile/defaultProfile/defaultProfile.json".
     void WriteDefaultProfile(const std::string& json);
     UserProfile& Profile();
+    // The profile deleted and made again, handed the clock as the game hands
+    // its own.
+    void RemakeProfile();
     // Save (mode) into a new document, written as compact text.
     std::string SaveText(int32_t mode);
     // Loads the JSON text with the mode; the Load result.

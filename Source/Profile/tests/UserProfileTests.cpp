@@ -174,8 +174,7 @@ TEST_F(UserProfileTest, EveryRecordRoundTripsThroughTheDocument)
           R"("played_outfit_anim_2":true)"})
         EXPECT_NE(first_.find(member), std::string::npos) << member << " in " << first_;
     // A fresh profile reads it all back.
-    ProfileManager::Deinitialise();
-    ProfileManager::Initialise();
+    RemakeProfile();
     UnlockManager::Initialise();
     ASSERT_TRUE(LoadText(first_, 1));
     EXPECT_EQ(SaveText(2), first_);

@@ -9,6 +9,8 @@
 //
 // Main thread, like the callers.
 
+#include "MarketingSettings.h"
+
 #include "TavString.h"
 
 #include <cstdint>
@@ -188,6 +190,9 @@ public:
     // The icon map's path for a key; null when the map has no such key.
     virtual const char* iconForFlash(const char* key) = 0;
     virtual void queueSpecialOffer(const MarketingSpecialOffer& offer) = 0;
+    // The online settings' marketing members the manager and the analytics
+    // start their clients with (empty: no client starts).
+    virtual const MarketingSettings& settings() = 0;
 };
 
 namespace MarketingGameHooks {

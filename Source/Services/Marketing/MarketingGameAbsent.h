@@ -92,4 +92,8 @@ public:
     void onRepairVideoWatched() override {}
     const char* iconForFlash(const char*) override { return nullptr; }
     void queueSpecialOffer(const MarketingSpecialOffer&) override {}
+    const MarketingSettings& settings() override { return m_noSettings; }
+
+private:
+    MarketingSettings m_noSettings;
 };

@@ -286,7 +286,7 @@ void CreateAdProviders(const TavDictionaryEntry* a, const bool (&flags)[kMediato
     if (m.providersCreated)
         return;
     m.providersCreated = true;
-    const MarketingSettings& ids = MarketingSettingsFile::Get();
+    const MarketingSettings& ids = Game().settings();
     if (flags[kInterstitials]) {
         TavMarketingInterstitials::Initialise(TavStringT(ids.interstitialAppId.c_str()),
                                               TavStringT(ids.interstitialSignature.c_str()));

@@ -8,8 +8,6 @@
 
 namespace {
 
-MarketingSettings g_settings;
-
 constexpr size_t kMaxText = 256;
 
 void ReadText(const TavDictionaryEntry* parent, const char* name, std::string& out)
@@ -70,12 +68,3 @@ bool MarketingSettingsFile::Load(const char* path, MarketingSettings& out)
     return Parse(text.data(), text.size(), out);
 }
 
-void MarketingSettingsFile::Set(const MarketingSettings& settings)
-{
-    g_settings = settings;
-}
-
-const MarketingSettings& MarketingSettingsFile::Get()
-{
-    return g_settings;
-}

@@ -42,7 +42,4 @@ namespace MarketingSettingsFile {
 bool Parse(const char* text, size_t length, MarketingSettings& out);
 // The same over a file at a platform path; false when it cannot be read.
 bool Load(const char* path, MarketingSettings& out);
-// The settings the manager and the analytics use (empty until set).
-void Set(const MarketingSettings& settings);
-const MarketingSettings& Get();
 } // namespace MarketingSettingsFile

@@ -30,14 +30,14 @@ class MetricsAnalyticsProvider : public TavSvcsMetricsListener {
 public:
     void OnSessionStart() override
     {
-        const std::string& key = MarketingSettingsFile::Get().analyticsKey;
+        const std::string& key = Game().settings().analyticsKey;
         if (!key.empty())
             TavAnalytics::StartSession(TavStringT(key.c_str()));
     }
     void OnSessionEnd() override { TavAnalytics::EndSession(); }
     void OnEvent(const char* name, const TavDictionary* parameters) override
     {
-        if (parameters && !MarketingSettingsFile::Get().analyticsKey.empty())
+        if (parameters && !Game().settings().analyticsKey.empty())
             TavAnalytics::LogEvent(TavStringT(name ? name : ""), *parameters);
     }
 };
@@ -47,7 +47,7 @@ class MetricsAttributionProvider : public TavSvcsMetricsListener {
 public:
     void OnSessionStart() override
     {
-        const MarketingSettings& settings = MarketingSettingsFile::Get();
+        const MarketingSettings& settings = Game().settings();
         if (!settings.attributionKey.empty() && !settings.attributionSecret.empty())
             TavMarketingAttribution::StartSession(TavStringT(settings.attributionKey.c_str()),
                                                   TavStringT(settings.attributionSecret.c_str()));

@@ -84,7 +84,7 @@ int32_t UnlocksForItem(const char* itemId)
 // The social profile, only with the player's consent to share it.
 bool SharedSocialProfile(MarketingSocialProfile& out)
 {
-    return MarketingSettingsFile::Get().shareSocialProfile && Game().facebookOpen() &&
+    return Game().settings().shareSocialProfile && Game().facebookOpen() &&
            Game().socialProfile(out);
 }
 

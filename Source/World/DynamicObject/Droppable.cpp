@@ -81,7 +81,7 @@ void Droppable::DropResource()
     const TavStringT resource(kResourceSpec);
     UserProfile* profile = ProfileManager::GetProfile();
     const float base = DroppablesData::GetProbability();
-    const int64_t now = ProfileClock::Now();
+    const int64_t now = ProfileTime::Now(profile ? profile->GetClock() : nullptr);
     const float chance =
         profile ? DropRules::GetGemChance(profile->droppables, resource, now > 0 ? now : -1, base,
                                           DroppablesData::GetProbabilityResetCountdownTime())

@@ -32,6 +32,9 @@ protected:
         TavFile::InitialiseFileSystem();
     }
     void TearDown() override { TavFile::ShutdownFileSystem(); }
+
+    // The engine's type manager, as the program's engine holds it.
+    GameAnimNetworkTypeManager m_types;
 };
 
 // The player character's type pointing at a bundle that is not there.
@@ -48,8 +51,11 @@ public:
     }
     AnimNetworkCache* CreateAnimNetworkCache(int32_t type) override
     {
-        return GameAnimNetworkTypeManager::Get().CreateAnimNetworkCache(type);
+        return m_game.CreateAnimNetworkCache(type);
     }
+
+private:
+    GameAnimNetworkTypeManager m_game;
 };
 
 TEST_F(GameNetworksTest, InitialiseAndRestartLoadThePlayersBundleAndFindItsClipsAgain)
@@ -61,7 +67,7 @@ TEST_F(GameNetworksTest, InitialiseAndRestartLoadThePlayersBundleAndFindItsClips
     // The game's own collision rules, not the animation runtime's.
     EXPECT_EQ(PhysXUtils::GetScene()->filterShader(), &PhysicsFilterShader);
     EXPECT_EQ(PhysXUtils::GetScene()->contactModifyCallback(), &GetPhysicsContactModifier());
-    GameNetworks::LoadNetworkDefinitions();
+    GameNetworks::LoadGameNetworkDefinitions(m_types);
     ASSERT_NE(TavKinetra::GetNetworkDefinition(0), nullptr);
     AnimRegistry::Entry* idle = TavKinetra::GetAnimRegistry().Find("idle.asa");
     ASSERT_NE(idle, nullptr);
@@ -84,7 +90,7 @@ TEST_F(GameNetworksTest, InitialiseAndRestartLoadThePlayersBundleAndFindItsClips
     EXPECT_EQ(PhysXUtils::GetScene(), nullptr);
     EXPECT_TRUE(TavKinetra::GetNetworkDefinitions().empty());
     GameNetworks::CreatePhysicsScene();
-    GameNetworks::LoadNetworkDefinitions();
+    GameNetworks::LoadGameNetworkDefinitions(m_types);
     idle = TavKinetra::GetAnimRegistry().Find("idle.asa");
     ASSERT_NE(idle, nullptr);
     EXPECT_EQ(idle->data, data);
@@ -103,7 +109,7 @@ TEST_F(GameNetworksTest, TheShippedMainNetworkResolvesEveryFlaggedNodeAndLoadsTh
     KinetraMessagePresets::Reset();
     TavKinetra::Initialise(nullptr);
     GameNetworks::CreatePhysicsScene();
-    GameNetworks::LoadNetworkDefinitions();
+    GameNetworks::LoadGameNetworkDefinitions(m_types);
     const TumboNetworkCache* cache = TumboNetworkCache::FromDefinition(TavKinetra::GetNetworkDefinition(0));
     ASSERT_NE(cache, nullptr);
     EXPECT_TRUE(cache->GetSkippedNodePaths().empty());

@@ -262,13 +262,12 @@ protected:
         director.SetServices(&world);
         AIDirector::Hooks hooks;
         hooks.routineMaker = &routines;
-        AIDirector::SetHooks(hooks);
+        director.SetHooks(hooks);
         director.Initialise();
     }
     ~RoutineWorld() override
     {
         director.Shutdown();
-        AIDirector::SetHooks(AIDirector::Hooks());
         GameEvents::SetListeners({});
     }
     template <typename T> T& Get(int32_t kind) { return *dynamic_cast<T*>(director.GetRoutine(kind)); }

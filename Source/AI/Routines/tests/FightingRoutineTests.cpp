@@ -78,7 +78,7 @@ struct Fixture {
         routines.worlds.fighting = &world;
         AIDirector::Hooks hooks;
         hooks.routineMaker = &routines;
-        AIDirector::SetHooks(hooks);
+        director.SetHooks(hooks);
         director.Initialise();
         world.moves.push_back(Punch());
     }
@@ -87,7 +87,6 @@ struct Fixture {
         director.Shutdown();
         routines.worlds.fighting = nullptr;
         Routine_Fighting::ResetFightingData();
-        AIDirector::SetHooks(AIDirector::Hooks());
         GameEvents::SetListeners({});
     }
     Routine_Dummy& Dummy() { return *static_cast<Routine_Dummy*>(director.GetRoutine(RoutineKind::kDummy)); }

@@ -74,13 +74,12 @@ protected:
         RoutineCharacter::SetOverride(&body);
         AIDirector::Hooks hooks;
         hooks.routineMaker = &routines;
-        AIDirector::SetHooks(hooks);
+        director.SetHooks(hooks);
         director.Initialise();
     }
     void TearDown() override
     {
         director.Shutdown();
-        AIDirector::SetHooks(AIDirector::Hooks());
         RoutineCharacter::SetOverride(nullptr);
         VariationTracker::Deinitialise();
         VariationTracker::SetHooks({});

@@ -88,7 +88,7 @@ protected:
         RoutineCharacter::SetOverride(&body);
         AIDirector::Hooks hooks;
         hooks.routineMaker = &routines;
-        AIDirector::SetHooks(hooks);
+        director.SetHooks(hooks);
         director.Initialise();
         // Lying flat on the ground, everything at 15 cm.
         body.joints[Tumbo::kTrackerHip] = QMP::Vector3(0.0f, 0.15f, 0.0f, 1.0f);
@@ -100,7 +100,6 @@ protected:
     void TearDown() override
     {
         director.Shutdown();
-        AIDirector::SetHooks(AIDirector::Hooks());
         RoutineCharacter::SetOverride(nullptr);
         GameEvents::SetListeners({});
     }

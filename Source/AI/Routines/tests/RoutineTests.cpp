@@ -57,12 +57,11 @@ struct RoutineFixture {
             if (g_minigameActive && count == 1)
                 g_messages.push_back({message, values[0]});
         };
-        AIDirector::SetHooks(hooks);
+        director.SetHooks(hooks);
         director.Initialise();
     }
     ~RoutineFixture()
     {
-        AIDirector::SetHooks(AIDirector::Hooks());
         GameEvents::SetListeners({});
     }
     PlaceholderRoutine& R(int32_t kind) { return *static_cast<PlaceholderRoutine*>(director.GetRoutine(kind)); }

@@ -87,7 +87,7 @@ struct Fixture {
         AIDirector::Hooks hooks;
         hooks.routineMaker = &routines;
         hooks.minigameMessage = OnMessage;
-        AIDirector::SetHooks(hooks);
+        director.SetHooks(hooks);
         director.Initialise();
         bed.shape.centre = {0.0f, 0.4f, 0.0f, 1.0f};
         bed.shape.halfExtents = {0.9f, 0.1f, 0.9f, 0.0f};
@@ -97,7 +97,6 @@ struct Fixture {
     {
         director.Shutdown();
         Routine_Trampoline::SetWorld(nullptr);
-        AIDirector::SetHooks(AIDirector::Hooks());
         GameEvents::SetListeners({});
     }
     Routine_Trampoline& T() { return *static_cast<Routine_Trampoline*>(director.GetRoutine(RoutineKind::kTrampoline)); }

@@ -102,6 +102,7 @@ public:
     {
         g_fake.offers.push_back(std::string(offer.shopId) + "|" + offer.title + "|" + offer.icon);
     }
+    const MarketingSettings& settings() override { return g_fake.settings; }
 };
 FakeMarketingGame g_game;
 } // namespace

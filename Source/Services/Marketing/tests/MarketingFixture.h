@@ -53,6 +53,7 @@ struct FakeGame {
     std::string coreId = "core-1";
     int32_t repairsWatched = 0;
     std::vector<std::string> offers; // "shop_id|title|icon"
+    MarketingSettings settings;
 };
 
 FakeGame& Fake();

@@ -34,7 +34,6 @@ protected:
     {
         Metrics::Reset();
         InstallFakeGame();
-        MarketingSettingsFile::Set(MarketingSettings{});
         ShoppingInventory::Clear();
         auto& catalogue = ShoppingInventory::GetCatalogue();
         AddItem(catalogue, "Shop", "PunchingBags", "bag_a", true);
@@ -379,15 +378,12 @@ TEST_F(MetricsTest, TheSocialProfileIsSentOnlyWithConsent)
         EXPECT_EQ(Logged().back().Get(name), "") << name;
     EXPECT_EQ(Logged().back().Get("fbNumFriends"), "0");
 
-    MarketingSettings consent;
-    consent.shareSocialProfile = true;
-    MarketingSettingsFile::Set(consent);
+    Fake().settings.shareSocialProfile = true;
     Metrics::LogEvent("e", MetricsEventParams{});
     EXPECT_EQ(Logged().back().Get("fbGender"), "female");
     EXPECT_EQ(Logged().back().Get("fbAge"), "31");
     EXPECT_EQ(Logged().back().Get("fbLocation"), "Leeds");
     EXPECT_EQ(Logged().back().Get("fbNumFriends"), "12");
-    MarketingSettingsFile::Set(MarketingSettings{});
 }
 
 TEST(MetricsParameterTable, HoldsSeventySixDistinctNames)

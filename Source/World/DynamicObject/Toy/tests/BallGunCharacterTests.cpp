@@ -37,8 +37,8 @@ protected:
         TavFile::InitialiseFileSystem();
         TavKinetra::Initialise(nullptr);
         TavKinetra::CreatePhysicsScene();
-        GameAnimNetworkTypeManager::Get().UnbindAll();
-        ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(GameAnimNetworkTypeManager::Get()), 0);
+        m_networkTypes.UnbindAll();
+        ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(m_networkTypes), 0);
     }
     void TearDown() override
     {
@@ -52,6 +52,9 @@ protected:
     {
         return character.GetNetworkInstance()->IsNodeActive(AnimNetworkIds::BallGunNodeIDs[index]) != 0;
     }
+
+    // The game's network types, as the program's engine holds them.
+    GameAnimNetworkTypeManager m_networkTypes;
 };
 
 TEST_F(BallGunCharacterTest, StartsInDefaultAndAnswersOnlyTheGunsNames)

@@ -35,8 +35,8 @@ protected:
         TavFile::InitialiseFileSystem();
         TavKinetra::Initialise(nullptr);
         TavKinetra::CreatePhysicsScene();
-        GameAnimNetworkTypeManager::Get().UnbindAll();
-        ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(GameAnimNetworkTypeManager::Get()), 0);
+        m_networkTypes.UnbindAll();
+        ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(m_networkTypes), 0);
     }
     void TearDown() override
     {
@@ -58,6 +58,9 @@ protected:
         EXPECT_LT(joint, network->GetBoneCount());
         return network->GetLocalOrientations() + 4 * joint;
     }
+
+    // The game's network types, as the program's engine holds them.
+    GameAnimNetworkTypeManager m_networkTypes;
 };
 
 TEST_F(TrainingCharacterTest, TheBagRestsInItsIdleStateAndLeansTheWayItSwings)

@@ -346,8 +346,8 @@ protected:
         TavFile::SetResourceDirectory(TAV_BUNDLE_DIR);
         TavFile::InitialiseFileSystem();
         TavKinetra::Initialise(nullptr);
-        GameAnimNetworkTypeManager::Get().UnbindAll();
-        ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(GameAnimNetworkTypeManager::Get()), 0);
+        m_networkTypes.UnbindAll();
+        ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(m_networkTypes), 0);
         TavFile::ShutdownFileSystem();
         TrainingItemTest::SetUp();
     }
@@ -357,6 +357,9 @@ protected:
         TavKinetra::UnloadNetworkDefinitions();
         TavKinetra::Shutdown();
     }
+
+    // The game's network types, as the program's engine holds them.
+    GameAnimNetworkTypeManager m_networkTypes;
 };
 
 TEST_F(NetworkBagTest, TheBagHandsItsSwingToItsNetworkButALowEndOnePosesItOnce)
