@@ -310,6 +310,8 @@ void TavIndexBuffer::Destroy(TavIndexBuffer* buffer)
     }
     if (d.appliedIndexBuffer == buffer)
         d.appliedIndexBuffer = reinterpret_cast<const void*>(~uintptr_t(0));
+    if (d.directIndexBuffer == buffer)
+        d.directIndexBuffer = reinterpret_cast<const void*>(~uintptr_t(0));
     TAV_DELETE(buffer);
 }
 

@@ -7,7 +7,9 @@
 #include "TavVertexBuffer.h"
 #include "internal/TavDeviceState.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstring>
 #include <strings.h>
 
@@ -49,9 +51,8 @@ void ForgetAttributePointers()
         cache = AttributeCache{};
 }
 
-// Unbinds the bound VAO. VAO 0 had every array disabled before the first
-// VAO was bound, so nothing is enabled there; the pointers it holds are
-// unknown.
+// Unbinds the bound VAO. VAO 0's arrays, pointers and element buffer are
+// what they were when it was left (the caches kept them).
 void LeaveVertexArray()
 {
     DeviceState& d = Device();
@@ -60,10 +61,23 @@ void LeaveVertexArray()
     TavGraphicsDevice::BindVertexArray(0);
     d.boundVao = 0;
     d.boundRecord = nullptr;
-    d.enabledMask = 0;
+    d.elementBuffer = d.directElementBuffer;
+    d.appliedIndexBuffer = d.directIndexBuffer;
+}
+
+// Binds a VAO, keeping what VAO 0's element binding was when it is left.
+void EnterVertexArray(TavVertexArrayRecord* record)
+{
+    DeviceState& d = Device();
+    if (!d.boundVao) {
+        d.directElementBuffer = d.elementBuffer;
+        d.directIndexBuffer = d.appliedIndexBuffer;
+    }
+    TavGraphicsDevice::BindVertexArray(record->name);
+    d.boundVao = record->name;
+    d.boundRecord = record;
     d.elementBuffer = kUnknown;
     d.appliedIndexBuffer = UnknownIndexBuffer();
-    ForgetAttributePointers();
 }
 
 // Pointers and enables of the current declaration for the current mapping.
@@ -199,40 +213,29 @@ void ObjectPath()
     if (record) {
         hint = {declaration, record};
     } else {
-        if (!d.boundVao)
-            DisableEnabledArrays();
         record = TakeRecord();
         record->mapping = d.mapping;
         record->indexBuffer = d.indexBuffer;
         for (int32_t s = 0; s <= declaration->highestStream; ++s)
             record->streams[s] = d.streams[s];
         TavGraphicsDevice::GenVertexArrays(1, &record->name);
-        TavGraphicsDevice::BindVertexArray(record->name);
-        // A new object starts with nothing enabled and no pointers.
+        EnterVertexArray(record);
+        // A new object starts with nothing enabled and no pointers; the
+        // caches describe VAO 0, so they are set aside while it is filled.
+        const uint32_t directMask = d.enabledMask;
+        AttributeCache direct[TavGraphicsDevice::kMaxVertexAttributes];
+        std::copy(std::begin(d.attributes), std::end(d.attributes), direct);
         d.enabledMask = 0;
         ForgetAttributePointers();
         record->enabledMask = SetAttributePointers();
         TavGL().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, IndexBufferName(d.indexBuffer));
-        TavGraphicsDevice::BindVertexArray(0);
-        d.boundVao = 0;
-        d.boundRecord = nullptr;
-        d.enabledMask = 0;
-        d.elementBuffer = kUnknown;
-        d.appliedIndexBuffer = UnknownIndexBuffer();
-        ForgetAttributePointers();
+        d.enabledMask = directMask;
+        std::copy(std::begin(direct), std::end(direct), d.attributes);
         *tail = record;
         hint = {declaration, record};
     }
-    if (record->name != d.boundVao) {
-        if (!d.boundVao) {
-            DisableEnabledArrays();
-            d.elementBuffer = kUnknown;
-        }
-        TavGraphicsDevice::BindVertexArray(record->name);
-        d.boundVao = record->name;
-        d.boundRecord = record;
-        d.appliedIndexBuffer = UnknownIndexBuffer();
-    }
+    if (record->name != d.boundVao)
+        EnterVertexArray(record);
 }
 
 // Deletes the record's GL object; the record itself goes back to the spare
@@ -325,6 +328,8 @@ void ForgetStreamCaches()
     d.boundRecord = nullptr;
     d.arrayBuffer = kUnknown;
     d.elementBuffer = kUnknown;
+    d.directElementBuffer = kUnknown;
+    d.directIndexBuffer = UnknownIndexBuffer();
     d.enabledMask = 0;
     ForgetAttributePointers();
 }
@@ -614,12 +619,9 @@ void TavGraphicsDevice::UnbindBuffers()
     DeviceState& d = Device();
     if (d.caps[kTavCapVertexArrayObjects]) {
         TavGL().BindVertexArrayOES(0);
-        if (d.boundVao) {
-            // Back on VAO 0, where nothing is enabled (see LeaveVertexArray).
-            d.boundVao = 0;
-            d.boundRecord = nullptr;
-            d.enabledMask = 0;
-        }
+        // Back on VAO 0, whose enabled arrays the caches kept.
+        d.boundVao = 0;
+        d.boundRecord = nullptr;
     }
     TavGL().BindBuffer(GL_ARRAY_BUFFER, 0);
     TavGL().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -642,12 +644,9 @@ void TavGraphicsDevice::BindArrayBuffer(uint32_t name)
 void TavGraphicsDevice::ResetAttributeCaches()
 {
     DeviceState& d = Device();
-    if (d.boundVao)
-        LeaveVertexArray();
-    else
-        DisableEnabledArrays();
+    LeaveVertexArray();
+    DisableEnabledArrays();
     ForgetAttributePointers();
-    d.enabledMask = 0;
     d.streamsDirty = 1;
 }
 

@@ -113,7 +113,17 @@ struct DeviceState {
     uint32_t boundVao = 0;
     TavVertexArrayRecord* boundRecord = nullptr;
     uint32_t arrayBuffer = kUnknown;
+    // The bound vertex array's element buffer (VAO 0's when none is bound).
     uint32_t elementBuffer = kUnknown;
+    // VAO 0's element buffer and index buffer applied there, kept while
+    // another vertex array is bound: its element binding is VAO 0's own
+    // state, there again when VAO 0 is bound back.
+    uint32_t directElementBuffer = kUnknown;
+    const void* directIndexBuffer = reinterpret_cast<const void*>(~uintptr_t(0));
+    // VAO 0's enabled arrays and attribute pointers, whichever vertex array
+    // is bound: they are VAO 0's state, so a draw through a vertex array
+    // object neither sees nor changes them, and the draws from client
+    // memory between those draws find them as they left them.
     uint32_t enabledMask = 0;
     AttributeCache attributes[TavGraphicsDevice::kMaxVertexAttributes];
     TavVertexDeclaration* declarations = nullptr; // shared list (head)

@@ -131,7 +131,11 @@ TEST_F(DrawNoAllocationTest, ParticleFramesAllocateNothingAfterWarmUp)
     EXPECT_EQ(TavTest::newCalls() - newCallsBefore, 0u);
 
     // A frame's sprites go to a GL buffer in one upload, and every emitter
-    // and atmosphere draws from GL buffers, none from client memory.
+    // and atmosphere draws from GL buffers, none from client memory. The
+    // device keeps the attribute pointers the last frame set while they stay
+    // the same; with its caches forgotten the frame sends every pointer it
+    // draws with.
+    TavGraphicsDevice::InvalidateStateCache();
     gl.ClearCalls();
     frame();
     EXPECT_EQ(gl.Count("glBufferData"), 1u);

@@ -392,6 +392,80 @@ TEST_F(StreamTest, DirectPathWithoutVertexArrayObjects)
     TavIndexBuffer::Destroy(indices);
 }
 
+// Draws from client memory and draws through vertex array objects take
+// turns in a frame (the 2D strips and text between the meshes). VAO 0's
+// arrays and pointers are its own state: a mesh's object neither needs them
+// disabled nor changes them, so the next draw from client memory finds them
+// as the last one left them and sends nothing but the bind of VAO 0; one
+// that reads fewer attributes disables only the one it no longer reads.
+TEST_F(StreamTest, ClientMemoryDrawsAroundAnObjectDrawKeepTheirArrays)
+{
+    Begin(kDefaultExtensions);
+    TavVertexBuffer* strip = TavVertexBuffer::Create(&g_testId, 3, 12, TavVertexBuffer::kMemoryOnly);
+    TavVertexBuffer* stripUv = TavVertexBuffer::Create(&g_testId, 3, 8, TavVertexBuffer::kMemoryOnly);
+    TavVertexBuffer* mesh = TavVertexBuffer::Create(&g_testId, 3, 12, 0);
+    TavVertexBuffer* meshUv = TavVertexBuffer::Create(&g_testId, 3, 8, 0);
+    TavIndexBuffer* indices = TavIndexBuffer::Create(&g_testId, 3, 2, 0);
+    auto stripDraw = [&] {
+        TavGraphicsDevice::SetStreamSource(0, strip);
+        TavGraphicsDevice::SetStreamSource(1, stripUv);
+        TavGraphicsDevice::SetIndexBuffer(nullptr);
+        TavGraphicsDevice::ApplyVertexStreams();
+    };
+    auto meshDraw = [&] {
+        TavGraphicsDevice::SetStreamSource(0, mesh);
+        TavGraphicsDevice::SetStreamSource(1, meshUv);
+        TavGraphicsDevice::SetIndexBuffer(indices);
+        TavGraphicsDevice::ApplyVertexStreams();
+    };
+    stripDraw();
+    ASSERT_EQ(gl.Count("glEnableVertexAttribArray"), 2u);
+
+    // The mesh's first draw makes its object: nothing of VAO 0 is disabled,
+    // one bind of the new object.
+    gl.ClearCalls();
+    meshDraw();
+    EXPECT_EQ(gl.Count("glDisableVertexAttribArray"), 0u);
+    EXPECT_EQ(gl.Count("glGenVertexArraysOES"), 1u);
+    ASSERT_EQ(gl.Count("glBindVertexArrayOES"), 1u);
+    const std::string meshObject = gl.Last("glBindVertexArrayOES");
+    EXPECT_NE(meshObject, VertexBufferRec::Call("glBindVertexArrayOES", 0));
+
+    gl.ClearCalls();
+    stripDraw();
+    EXPECT_THAT(gl.calls, ElementsAre(VertexBufferRec::Call("glBindVertexArrayOES", 0)));
+    gl.ClearCalls();
+    meshDraw();
+    EXPECT_THAT(gl.calls, ElementsAre(meshObject));
+
+    // A strip of positions alone: location 1 is disabled on VAO 0, nothing
+    // else is sent.
+    const TavVertexElement positionOnly[] = {{0, 0, 3, 0, 0}};
+    TavVertexDeclaration* positions = TavGraphicsDevice::CreateVertexDeclaration(&g_testId, 1, positionOnly);
+    TavGraphicsDevice::SetVertexDeclaration(positions);
+    gl.ClearCalls();
+    stripDraw();
+    EXPECT_THAT(gl.calls, ElementsAre(VertexBufferRec::Call("glBindVertexArrayOES", 0),
+                                      VertexBufferRec::Call("glDisableVertexAttribArray", 1)));
+    TavGraphicsDevice::SetVertexDeclaration(declaration);
+    gl.ClearCalls();
+    stripDraw();
+    EXPECT_THAT(gl.calls, ElementsAre(VertexBufferRec::Call("glEnableVertexAttribArray", 1)));
+
+    // Destroying a GL buffer forgets the pointers: the next draw from client
+    // memory sets them again, as it must for a name GL may hand out anew.
+    TavVertexBuffer::Destroy(meshUv);
+    gl.ClearCalls();
+    stripDraw();
+    EXPECT_EQ(gl.Count("glVertexAttribPointer"), 2u);
+    EXPECT_EQ(gl.Count("glDisableVertexAttribArray"), 0u);
+    TavGraphicsDevice::ReleaseVertexDeclaration(positions);
+    TavVertexBuffer::Destroy(strip);
+    TavVertexBuffer::Destroy(stripUv);
+    TavVertexBuffer::Destroy(mesh);
+    TavIndexBuffer::Destroy(indices);
+}
+
 TEST_F(StreamTest, MemoryOnlyBufferDrawsFromClientMemoryEvenWithVertexArrayObjects)
 {
     Begin(kDefaultExtensions);
