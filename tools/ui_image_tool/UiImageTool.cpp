@@ -495,7 +495,7 @@ std::string WriteFor(const std::string& path, const Picture& picture)
     return WritePng(picture);
 }
 
-bool DrawFolder(const std::string& folder, std::map<std::string, std::string>* outFiles,
+bool DrawFolder(const std::string& folder, const std::string& keyPrefix, std::map<std::string, std::string>* outFiles,
                 std::vector<std::string>* outProblems)
 {
     static constexpr std::string_view kSuffix = ".image.json";
@@ -508,8 +508,7 @@ bool DrawFolder(const std::string& folder, std::map<std::string, std::string>* o
             continue;
         std::ifstream in(it->path(), std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::string name =
-            std::filesystem::relative(it->path(), folder).generic_string();
+        const std::string name = std::filesystem::relative(it->path(), folder).generic_string();
         const std::string output = name.substr(0, name.size() - kSuffix.size());
         Picture picture;
         std::string bytes;
@@ -521,7 +520,7 @@ bool DrawFolder(const std::string& folder, std::map<std::string, std::string>* o
             ok = false;
             continue;
         }
-        (*outFiles)[output] = std::move(bytes);
+        (*outFiles)[keyPrefix + output] = std::move(bytes);
     }
     if (error) {
         if (outProblems)

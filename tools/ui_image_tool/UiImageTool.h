@@ -70,10 +70,10 @@ std::string WriteJpeg(const Picture& picture, int32_t quality);
 std::string WriteFor(const std::string& path, const Picture& picture);
 
 // Every description in `folder` and below ("name.ext.image.json") drawn and
-// written as its output name asks, keyed by its path under `folder` less
-// ".image.json" ("shop/pack_gems.tga"): the pictures the bundle ships there.
-// False, with reasons, when one does not read, draw or write.
-bool DrawFolder(const std::string& folder, std::map<std::string, std::string>* outFiles,
+// written as its output name asks, keyed by `keyPrefix` and its path under
+// `folder` less ".image.json" ("shop/pack_gems.tga"): the pictures the bundle
+// ships there. False, with reasons, when one does not read, draw or write.
+bool DrawFolder(const std::string& folder, const std::string& keyPrefix, std::map<std::string, std::string>* outFiles,
                 std::vector<std::string>* outProblems);
 
 } // namespace uiimage

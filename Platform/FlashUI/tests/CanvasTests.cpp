@@ -26,12 +26,9 @@ std::string ReadContent(const std::string& name)
 // load theirs as they start.
 void ServeCanvasImages(testing::MemoryFileOpener& files)
 {
-    std::map<std::string, std::string> images;
     std::vector<std::string> problems;
-    EXPECT_TRUE(uiimage::DrawFolder(std::string(FLASHUI_CONTENT_DIR) + "/Canvas/images", &images, &problems))
+    EXPECT_TRUE(uiimage::DrawFolder(std::string(FLASHUI_CONTENT_DIR) + "/Canvas/images", "Media/UI/Canvas/images/", &files.files, &problems))
         << (problems.empty() ? "" : problems[0]);
-    for (auto& [name, bytes] : images)
-        files.files["Media/UI/Canvas/images/" + name] = std::move(bytes);
 }
 
 std::string BuildContent(const std::string& base, uimovie::Role role)

@@ -259,7 +259,7 @@ TEST(UiImageTool, AFolderIsDrawnUnderItsPathsAndABadDescriptionIsNamed)
     std::ofstream(dir.Path() / "shop" / "notes.txt") << "not a picture";
     std::map<std::string, std::string> files;
     std::vector<std::string> problems;
-    ASSERT_TRUE(uiimage::DrawFolder(dir.Str(), &files, &problems));
+    ASSERT_TRUE(uiimage::DrawFolder(dir.Str(), "", &files, &problems));
     ASSERT_EQ(files.size(), 2u);
     ASSERT_EQ(files.count("coin.tga"), 1u);
     ASSERT_EQ(files["coin.tga"].size(), 18u + 8u);
@@ -270,11 +270,11 @@ TEST(UiImageTool, AFolderIsDrawnUnderItsPathsAndABadDescriptionIsNamed)
 
     std::ofstream(dir.Path() / "shop" / "bad.tga.image.json") << R"({"width":0})";
     files.clear();
-    EXPECT_FALSE(uiimage::DrawFolder(dir.Str(), &files, &problems));
+    EXPECT_FALSE(uiimage::DrawFolder(dir.Str(), "", &files, &problems));
     EXPECT_EQ(files.size(), 2u);
     ASSERT_FALSE(problems.empty());
     EXPECT_NE(problems.back().find("bad.tga.image.json"), std::string::npos) << problems.back();
-    EXPECT_FALSE(uiimage::DrawFolder((dir.Path() / "none").string(), &files, &problems));
+    EXPECT_FALSE(uiimage::DrawFolder((dir.Path() / "none").string(), "", &files, &problems));
 }
 
 // The loading screen's pictures: an uncompressed version-3 PVR and a JPEG,

@@ -62,12 +62,9 @@ std::string Build(const std::string& base, uimovie::Role role)
 // load theirs as they start.
 void ServeCanvasImages(platform::flashui::testing::MemoryFileOpener& files)
 {
-    std::map<std::string, std::string> images;
     std::vector<std::string> problems;
-    EXPECT_TRUE(uiimage::DrawFolder(std::string(TAV_CONTENT_DIR) + "/UI/Canvas/images", &images, &problems))
+    EXPECT_TRUE(uiimage::DrawFolder(std::string(TAV_CONTENT_DIR) + "/UI/Canvas/images", "Media/UI/Canvas/images/", &files.files, &problems))
         << (problems.empty() ? "" : problems[0]);
-    for (auto& [name, bytes] : images)
-        files.files["Media/UI/Canvas/images/" + name] = std::move(bytes);
 }
 
 // The draws of one display of the movie.
