@@ -139,6 +139,7 @@ local function closeIntro(byGame)
   end
   code("IntroClosed", byGame)
 end
+local shownHead = nil
 self.ShowIntro = function(data)
   data = data or {}
   self.intro.title.text = data.fTitle or ""
@@ -146,6 +147,11 @@ self.ShowIntro = function(data)
   -- The speaker comes as its character's id, as the panel's giver does.
   local head = data.fHead or ""
   self.intro.head.text = head ~= "" and ("TXT_GIVER_" .. string.upper(head)) or ""
+  -- The speaker's portrait, drawn for each character that speaks.
+  if head ~= "" and head ~= shownHead then
+    shownHead = head
+    ui.image(self.intro.face, "../images/head_" .. string.lower(head) .. ".tga")
+  end
   self.intro._visible = true
   self._visible = true
   code("IntroOpened")
