@@ -545,30 +545,23 @@ TEST(RoutinesGameTest, ATrampolineAskedForIsWalkedUpToAndClimbedOn)
 
 namespace {
 
-// Between the director and the running minigame: counts the bounces the
-// trampoline routine tells it of, and hands every message on.
-struct MinigameMessages {
-    static void Record(int32_t message, const int32_t* values, int32_t count)
+// The bounces the player sees: the target ring under the Tumbo on the bed
+// swells on each bounce the training hears of (its pulse starts again at
+// full) and eases back in between. Read once a refresh; a pulse that rises
+// is one bounce.
+struct BounceRing {
+    int32_t bounces = 0;
+    void Look()
     {
-        if (static_cast<uint32_t>(message) == Minigame_Trampoline::BounceEvent())
+        const auto* training = dynamic_cast<const Minigame_Trampoline*>(MinigameManager::GetActiveMinigame());
+        const float now = training && training->GetTargetZone().IsActive() ? training->GetBouncePulse() : 0.0f;
+        if (now > pulse + 1e-3f)
             ++bounces;
-        if (previous)
-            previous(message, values, count);
+        pulse = now;
     }
-    // Put between them for the rest of the director's life (the game's end
-    // releases the director).
-    explicit MinigameMessages(AIDirector& director)
-    {
-        AIDirector::Hooks hooks = director.GetHooks();
-        bounces = 0;
-        previous = hooks.minigameMessage;
-        hooks.minigameMessage = Record;
-        director.SetHooks(hooks);
-    }
-    MinigameMessages(const MinigameMessages&) = delete;
-    MinigameMessages& operator=(const MinigameMessages&) = delete;
-    static inline int32_t bounces = 0;
-    static inline void (*previous)(int32_t, const int32_t*, int32_t) = nullptr;
+
+private:
+    float pulse = 0.0f;
 };
 
 } // namespace
@@ -576,7 +569,7 @@ struct MinigameMessages {
 // Climbed on, the Tumbo stands on the bed, within its footprint, and bounces:
 // its hips rise and come down onto the bed again and again, each flight a
 // third of the bed's bounce height higher than the last until the full
-// height, and the training hears of each bounce as it lands. When the
+// height, and the ring under it swells as each bounce lands. When the
 // player ends the training it winds down, steps off onto the floor and
 // stays off.
 TEST(RoutinesGameTest, ATrampolineClimbedOnIsBouncedOnHigherByThirds)
@@ -591,7 +584,7 @@ TEST(RoutinesGameTest, ATrampolineClimbedOnIsBouncedOnHigherByThirds)
     float low[3];
     float high[3];
     ASSERT_TRUE(Trampoline::GetMainActorBounds(trampoline, low, high));
-    const MinigameMessages messages(*run.director);
+    BounceRing ring;
     const auto hips = [&run] { return run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition(); };
     const float floorHips = hips().y;
     ASSERT_NE(run.director->RequestTrampoline(trampoline), nullptr);
@@ -609,9 +602,10 @@ TEST(RoutinesGameTest, ATrampolineClimbedOnIsBouncedOnHigherByThirds)
     bool inside = true;
     bool down = true;
     int32_t rises = 0;
-    for (int32_t frame = 0; frame < 900 && MinigameMessages::bounces < kFlights; ++frame) {
-        const int32_t told = MinigameMessages::bounces;
+    for (int32_t frame = 0; frame < 900 && ring.bounces < kFlights; ++frame) {
+        const int32_t told = ring.bounces;
         run.game.Driver().Step(1);
+        ring.Look();
         const QMP::Vector3 p = hips();
         inside = inside && p.x > low[0] && p.x < high[0] && p.z > low[2] && p.z < high[2] && p.y > high[1];
         const float rise = p.y - standing;
@@ -622,14 +616,14 @@ TEST(RoutinesGameTest, ATrampolineClimbedOnIsBouncedOnHigherByThirds)
             down = false;
             ++rises;
         }
-        if (MinigameMessages::bounces > told) {
+        if (ring.bounces > told) {
             landedAt[told] = rises;
             EXPECT_LT(rise, 0.15f) << "bounce " << told + 1 << " told of in the air";
             down = true;
         }
     }
     EXPECT_TRUE(inside);
-    ASSERT_EQ(MinigameMessages::bounces, kFlights);
+    ASSERT_EQ(ring.bounces, kFlights);
     EXPECT_EQ(routine->GetState(), Routine_Trampoline::kBouncing);
     // One bounce told of each time the Tumbo came down from a flight.
     for (int32_t i = 0; i < kFlights; ++i)
