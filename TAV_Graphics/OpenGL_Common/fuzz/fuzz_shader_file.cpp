@@ -4,6 +4,7 @@
 #include "TavFile.h"
 #include "TavShaderParser.h"
 #include "TavShaderProduct.h"
+#include "TempDir.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -23,8 +23,9 @@ void StartFileSystem()
     if (started)
         return;
     started = true;
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("tav_fuzz_shader_" + std::to_string(getpid()));
+    // Removed, with the includes written into it, when the process ends.
+    static const tavtest::TempDir dir;
+    const std::filesystem::path& folder = dir.Path();
     std::filesystem::create_directories(folder / "fx");
     std::ofstream(folder / "fx" / "loop.inc") << "TavCommon { float loop; }\n#include \"loop.inc\"\n";
     std::ofstream(folder / "fx" / "blocks.inc")

@@ -2,10 +2,11 @@
 
 // The engine file system started once per fuzzing process on a private
 // temporary folder (resources in <tmp>/res, "DOCUMENTS:" in <tmp>/docs,
-// "CACHE:" in <tmp>/cache), and a way to put the fuzzer's bytes there as a
-// resource file.
+// "CACHE:" in <tmp>/cache), removed when the process ends, and a way to put
+// the fuzzer's bytes there as a resource file.
 
 #include "TavFile.h"
+#include "TempDir.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -17,22 +18,17 @@ namespace tavfuzz {
 
 inline const std::filesystem::path& Root()
 {
+    // A static folder: removed, with what the readers wrote, when the
+    // process ends.
+    static const tavtest::TempDir folder;
     static const std::filesystem::path root = [] {
-        char pattern[] = "/tmp/tav_fuzz_XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        if (!made)
-            std::abort();
-        const std::filesystem::path path(made);
+        const std::filesystem::path& path = folder.Path();
         for (const char* sub : {"res", "docs", "cache"})
             std::filesystem::create_directories(path / sub);
         TavFile::SetResourceDirectory((path / "res").c_str());
         TavFile::SetDocumentsDirectory((path / "docs").c_str());
         TavFile::SetCacheDirectory((path / "cache").c_str());
         TavFile::InitialiseFileSystem();
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(Root(), ignored);
-        });
         return path;
     }();
     return root;

@@ -3,6 +3,7 @@
 // describes) with the kit's default bridges and limits. A frame that takes
 // longer than a second or a movie past its memory limit is a finding.
 #include "platform/flashui/Movie.h"
+#include "TempDir.h"
 
 #include <chrono>
 #include <ctime>
@@ -38,14 +39,14 @@ public:
 // default resolver and opener.
 std::string MovieFolder()
 {
+    // Removed, with the child movie, when the process ends.
+    static const tavtest::TempDir dir;
     static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "flashui-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        std::ofstream(pattern + "/child.gfx", std::ios::binary)
+        const std::string path = dir.Str();
+        std::ofstream(path + "/child.gfx", std::ios::binary)
             << R"({"uiMovie":1,"stage":{"width":10,"height":10},)"
                R"("root":{"type":"clip","members":{"codeobj":{}}},"script":"self.x = 1"})";
-        return pattern + "/";
+        return path + "/";
     }();
     return folder;
 }
