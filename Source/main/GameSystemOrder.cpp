@@ -348,7 +348,7 @@ void InstallStartScenarioTiming()
 // The world's game-wide data, once the game manager made the world.
 void InitialiseWorldData()
 {
-    MinigameManager::Initialise();
+    MinigameManager::Initialise(GameDeflectWiring::RoutineSource(g_composition.deflect));
     InteractionList::Initialise();
     GameInteractionWiring::Install(g_composition.interaction);
     GameAnimalsWiring::Install(g_composition.animalManager);
