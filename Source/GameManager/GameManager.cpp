@@ -106,7 +106,7 @@ void Deinitialise()
     }
 }
 
-void OnEnterMainGame()
+void OnEnterMainGame(NotificationManager& notifications)
 {
     SetMainThread(std::this_thread::get_id());
     TouchManager::Initialise();
@@ -114,9 +114,9 @@ void OnEnterMainGame()
     // Loads the canvas, whose movies play the UI's sounds through _root.audio.
     UICanvas::Initialise();
     RenderSonar::Show();
-    StartScenarios::OnEnterMainGame();
+    StartScenarios::OnEnterMainGame(notifications);
     if (!TutorialManager::IsRunning())
-        StartScenarios::PlayStartScenario(0);
+        StartScenarios::PlayStartScenario(0, notifications);
     MarketingManager::RegisterAppEvents();
     SocialNetworkingManager::Initialise();
     SubScreenXP::ShowActiveBoosts();

@@ -21,6 +21,7 @@
 #include <thread>
 
 struct TavAppCallbackData;
+class NotificationManager;
 
 namespace GameManager {
 
@@ -37,8 +38,8 @@ void Deinitialise();
 
 // Initialise Game's exit (main thread): the calling thread becomes the main
 // thread; touches, input hooks, UI canvas, start scenarios; the single-step
-// flag is set.
-void OnEnterMainGame();
+// flag is set. The start scenarios are handed the game's notifications.
+void OnEnterMainGame(NotificationManager& notifications);
 // Deinitialise Game's enter: undoes OnEnterMainGame; no main thread after.
 void OnLeaveMainGame();
 

@@ -291,7 +291,7 @@ void QuestScreenLink::UpdateInventoryTutorialData()
 
 int32_t QuestScreenLink::RequestPushPermission(const char* termName)
 {
-    return Notifications::RequestPermissionIfNeeded(termName) ? 1 : 0;
+    return m_notifications.RequestPermissionIfNeeded(termName) ? 1 : 0;
 }
 
 // The term's story goes out only through the share dialog, where the player
@@ -304,7 +304,7 @@ void QuestScreenLink::OfferSocialPost(const char* postType, const char* termTitl
 
 void QuestScreenLink::RegisterSituation(const char* name)
 {
-    Notifications::RegisterSituation(name, [](const TavDictionaryEntry*) { SubScreenQuests::OnQuestFreeToSkip(); });
+    m_notifications.RegisterSituation(name, [](const TavDictionaryEntry*) { SubScreenQuests::OnQuestFreeToSkip(); });
 }
 
 bool QuestScreenLink::Hidden() const

@@ -10,9 +10,12 @@
 
 #include "TavString.h"
 
+class NotificationManager;
+
 class QuestScreenLink final : public SubScreenQuests::QuestLine {
 public:
-    QuestScreenLink() = default;
+    // The push prompt and the situations are the notifications'.
+    explicit QuestScreenLink(NotificationManager& notifications) : m_notifications(notifications) {}
     ~QuestScreenLink() override;
     QuestScreenLink(const QuestScreenLink&) = delete;
     QuestScreenLink& operator=(const QuestScreenLink&) = delete;
@@ -57,6 +60,7 @@ public:
     bool Hidden() const override;
 
 private:
+    NotificationManager& m_notifications;
     // The icon keys of the term described last (the panel reads them at
     // once).
     TavStringT m_rewardKeys[2] = {TavStringT(""), TavStringT("")};

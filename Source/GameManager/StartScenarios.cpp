@@ -308,11 +308,11 @@ const std::vector<StartScenarios::StartScenario>& StartScenarios::GetScenarios()
     return g_scenarios;
 }
 
-void StartScenarios::OnEnterMainGame()
+void StartScenarios::OnEnterMainGame(NotificationManager& notifications)
 {
     TavAppCallback::Add(kTavAppEventEnteredBackground, OnEnterBackground, kAppCallbackPriority);
     TavAppCallback::Add(kTavAppEventEnteringForeground, OnEnterForeground, kAppCallbackPriority);
-    Notifications::RegisterSituation("situation", OnSituation);
+    notifications.RegisterSituation("situation", OnSituation);
 }
 
 void StartScenarios::OnLeaveMainGame()
@@ -392,12 +392,12 @@ void StartScenarios::ChooseEnvironmentSwitchScenario()
     g_selected = ChooseFor(GameWorldSpec::GetCurrentLevelName(), true);
 }
 
-int32_t StartScenarios::PlayStartScenario(int32_t showProgress)
+int32_t StartScenarios::PlayStartScenario(int32_t showProgress, NotificationManager& notifications)
 {
     const int64_t now = GameTime::GetCurrentTime();
     bool staged = false;
     if (g_selected == -1) {
-        Notifications::ApplyDueSituation(now);
+        notifications.ApplyDueSituation(now);
         if (g_selected == -1 && static_cast<float>(now - g_backgroundTime) > kResumeSeconds)
             g_selected = ChooseStartScenario();
     }

@@ -24,6 +24,7 @@
 
 struct TavAppCallbackData;
 struct TavDictionaryEntry;
+class NotificationManager;
 
 namespace StartScenarios {
 
@@ -59,8 +60,9 @@ void Clear();
 const std::vector<StartScenario>& GetScenarios();
 
 // The main game is entered (or ReturnToApp ends): the background and
-// foreground callbacks and the notification situation "situation".
-void OnEnterMainGame();
+// foreground callbacks and the notification situation "situation" (with the
+// game's notifications).
+void OnEnterMainGame(NotificationManager& notifications);
 // The main game is left (or ReturnToApp starts): the callbacks go and the
 // in-background flag is cleared.
 void OnLeaveMainGame();
@@ -72,8 +74,9 @@ void OnSituation(const TavDictionaryEntry* data);
 
 // Stages the selected scenario, else (unless back within 60 seconds) a
 // chosen one. showProgress: the loading bar follows the fast-forward.
-// 1 when one was staged.
-int32_t PlayStartScenario(int32_t showProgress);
+// 1 when one was staged. A situation of the notifications that came due
+// while away is applied first.
+int32_t PlayStartScenario(int32_t showProgress, NotificationManager& notifications);
 // The level changed: selects an environment-switch scenario for the new
 // level, staged by the next PlayStartScenario.
 void ChooseEnvironmentSwitchScenario();

@@ -31,19 +31,9 @@ void QuestLineHooks::Install(QuestLineHooks* line)
     g_line = line;
 }
 
-QuestLineHooks* QuestLineHooks::Get()
-{
-    return g_line;
-}
-
 void TutorialHooks::Install(TutorialHooks* tutorials)
 {
     g_tutorials = tutorials;
-}
-
-TutorialHooks* TutorialHooks::Get()
-{
-    return g_tutorials;
 }
 
 bool TutorialHooks::IsRunning()

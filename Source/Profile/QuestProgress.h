@@ -50,7 +50,6 @@ public:
     // The installed line (not owned; it outlives its installation); null
     // removes it.
     static void Install(QuestLineHooks* line);
-    static QuestLineHooks* Get();
 };
 
 class QuestProgress {
@@ -106,7 +105,6 @@ public:
     // The installed tutorials (not owned; they outlive their installation);
     // null removes them.
     static void Install(TutorialHooks* tutorials);
-    static TutorialHooks* Get();
     // Whether a tutorial runs (false without one installed).
     static bool IsRunning();
 };

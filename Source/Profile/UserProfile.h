@@ -32,6 +32,7 @@ class EntitiesData;
 class FtueMetrics;
 class InventoryManager;
 class ProfileClock;
+class NotificationManager;
 class ProfileOptions;
 class Progression;
 class QuestProgress;
@@ -93,6 +94,9 @@ public:
     // timers and no play statistics.
     void SetClock(ProfileClock* clock);
     ProfileClock* GetClock() const { return m_clock; }
+    // The game's notifications (not owned), which the statistics ask for the
+    // push prompt after repairs; null: no prompt.
+    void SetNotifications(NotificationManager* notifications) { stats.SetNotifications(notifications); }
 
     // Registers SetMetadata as the Base metadata section's listener and calls
     // it once with the current section.

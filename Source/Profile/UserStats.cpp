@@ -126,7 +126,8 @@ void UserStats::ApplyGameEvent(int32_t id, GameEventValue* const* values, int32_
         break;
     case kEventRepairStarted:
         ++pushnRepairCount;
-        Notifications::AskPermissionAfterRepairs(pushnRepairCount);
+        if (m_notifications)
+            m_notifications->AskPermissionAfterRepairs(pushnRepairCount);
         break;
     case kEventQuestCompleted:
         ++questsCompleted;
@@ -252,8 +253,10 @@ void UserStats::Reset()
     const int64_t lastSession = lastSessionTime;
     const int32_t sessions = sessionCount;
     ProfileClock* clock = m_clock;
+    NotificationManager* notifications = m_notifications;
     *this = UserStats();
     m_clock = clock;
+    m_notifications = notifications;
     // The session facts belong to the running program, not to the saved
     // statistics.
     lastSessionTime = lastSession;

@@ -17,6 +17,7 @@
 struct TavDictionaryEntry;
 class GameEventValue;
 class ProfileClock;
+class NotificationManager;
 
 struct ResourceTiming {
     std::string name;
@@ -106,7 +107,11 @@ public:
     // The game clock the session and resource times are read from, handed by
     // the profile (null: the system time). Kept by Reset.
     void SetClock(ProfileClock* clock) { m_clock = clock; }
+    // The notifications asked for the push prompt after each repair, handed
+    // by the profile (null: none asked). Kept by Reset.
+    void SetNotifications(NotificationManager* notifications) { m_notifications = notifications; }
 
 private:
     ProfileClock* m_clock = nullptr;
+    NotificationManager* m_notifications = nullptr;
 };

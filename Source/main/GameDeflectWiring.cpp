@@ -1,5 +1,6 @@
 #include "GameDeflectWiring.h"
 
+#include "AIDirector.h"
 #include "AnimNetworkInstance.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "GameTumboWiring.h"
@@ -10,6 +11,7 @@
 #include "Minigames/Minigame_Deflect.h"
 #include "Pathfinder.h"
 #include "Projectile/DeflectData.h"
+#include "Routines/PlayerRoutines.h"
 #include "Routines/Routine_Deflect.h"
 #include "VFX/RenderTrail.h"
 
@@ -26,8 +28,22 @@ const DeflectSpecial* Special(int32_t index)
                                                                                         : nullptr;
 }
 
-class ProgramDeflectWorld final : public DeflectWorld, public CompositionPart {
+// The player's director's Deflect routine; null without one.
+AIRoutine* PlayerDeflectRoutine()
+{
+    const AIDirector* director = PlayerRoutines::GetDirector();
+    return director ? director->GetRoutine(DeflectRoutineView::kKind) : nullptr;
+}
+
+class ProgramDeflectWorld final : public DeflectWorld, public DeflectRoutineSource, public CompositionPart {
 public:
+    DeflectRoutineView* Find() override { return dynamic_cast<DeflectRoutineView*>(PlayerDeflectRoutine()); }
+    DeflectRoutineView* FindActive() override
+    {
+        AIRoutine* routine = PlayerDeflectRoutine();
+        return routine && routine->IsActive() ? dynamic_cast<DeflectRoutineView*>(routine) : nullptr;
+    }
+
     bool IsMinigameActive() const override { return MinigameManager::GetActiveMinigameType() == kMinigameDeflect; }
     float GetMinigameCompetency() const override
     {
@@ -93,6 +109,11 @@ public:
 } // namespace
 
 DeflectWorld& GameDeflectWiring::Install(CompositionPartPtr& slot)
+{
+    return MadePart<ProgramDeflectWorld>(slot);
+}
+
+DeflectRoutineSource& GameDeflectWiring::RoutineSource(CompositionPartPtr& slot)
 {
     return MadePart<ProgramDeflectWorld>(slot);
 }

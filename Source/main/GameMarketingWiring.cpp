@@ -229,16 +229,16 @@ public:
     }
     int32_t loadingTipIndex() override { return LoadingScreen::GetTipIndex(); }
     int32_t liveObjectCount() override { return static_cast<int32_t>(DynamicObject::GetAllObjects().GetCount()); }
-    int32_t permissionRequests() override { return Notifications::GetNumPermissionRequests(); }
+    int32_t permissionRequests() override { return GameSystemOrder::LocalNotifications().GetNumPermissionRequests(); }
     int64_t lastFiredDueTime() override
     {
         int64_t due = 0;
-        Notifications::GetLastFiredDueTime(&due);
+        GameSystemOrder::LocalNotifications().GetLastFiredDueTime(&due);
         return due;
     }
     const char* lastFiredKey() override
     {
-        Notifications::GetLastFiredKey(&m_firedKey);
+        GameSystemOrder::LocalNotifications().GetLastFiredKey(&m_firedKey);
         return m_firedKey.IsEmpty() ? nullptr : m_firedKey.CStr();
     }
     const char* contentVersion() override { return DLCInstaller::IsInitialised() ? TavSvcsDLC::GetVersion() : nullptr; }
@@ -437,7 +437,7 @@ public:
     }
     const char* postTypeName(int32_t type) override { return SocialNetworkingManager::GetPostTypeName(type); }
     bool gameCenterLoggedIn() override { return GameCenter::IsLoggedIn(); }
-    int32_t placedNotifications() override { return Notifications::GetNumPlacedLastPass(); }
+    int32_t placedNotifications() override { return GameSystemOrder::LocalNotifications().GetNumPlacedLastPass(); }
     const MarketingSettings& settings() override { return m_settings; }
     void SetSettings(const MarketingSettings& settings) { m_settings = settings; }
 

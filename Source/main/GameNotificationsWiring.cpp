@@ -120,9 +120,9 @@ public:
 
 } // namespace
 
-void InstallNotifications(CompositionPartPtr& slot)
+void InstallNotifications(CompositionPartPtr& slot, NotificationManager& notifications)
 {
-    Notifications::SetGame(&MadePart<ProgramNotificationGame>(slot));
+    notifications.SetGame(&MadePart<ProgramNotificationGame>(slot));
 
     RateTheAppHooks rate;
     rate.queuePopup = [](const RateTheAppPopup& popup) {

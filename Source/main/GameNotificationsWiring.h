@@ -2,8 +2,11 @@
 
 #include "CompositionPart.h"
 
+class NotificationManager;
+
 // Connects the local notifications and the two prompts (push permission,
 // rate the app) to the game: the game clock and its event timers, the sleep
 // record, the profile's repairs and statistics, the current quest, the object
 // specs, the flow manager's popups, the icon table and the settings menu.
-void InstallNotifications(CompositionPartPtr& slot);
+// The notifications are handed the game in the slot.
+void InstallNotifications(CompositionPartPtr& slot, NotificationManager& notifications);

@@ -132,7 +132,7 @@ void GameSettingsServices::SetWifiOnly(bool on)
 
 void GameSettingsServices::ShowPushPermission()
 {
-    Notifications::ShowPermissionPopup(false);
+    m_notifications.ShowPermissionPopup(false);
 }
 
 bool GameSettingsServices::PushRegistered() const
@@ -142,7 +142,7 @@ bool GameSettingsServices::PushRegistered() const
 
 bool GameSettingsServices::PushRequestOnBoot() const
 {
-    return Notifications::GetRequestOnBoot();
+    return m_notifications.GetRequestOnBoot();
 }
 
 void GameSettingsServices::EndInteractions()

@@ -7,8 +7,13 @@
 
 #include "ScreenSettings.h"
 
+class NotificationManager;
+
 class GameSettingsServices final : public ScreenSettings::Services {
 public:
+    // The push prompt is the notifications'.
+    explicit GameSettingsServices(NotificationManager& notifications) : m_notifications(notifications) {}
+
     bool ProfileSyncActive() const override;
     int64_t ProfileId() const override;
     bool FacebookAvailable() const override;
@@ -39,4 +44,7 @@ public:
     void OpenWebPage(const char* address) override;
     void RestorePurchases() override;
     bool HasRestorablePurchases() const override;
+
+private:
+    NotificationManager& m_notifications;
 };

@@ -258,7 +258,7 @@ void Exit()
     UiCalls::EndLoadingScreen();
     if (GameSystemOrder::WasLoadingStopped())
         return;
-    GameManager::OnEnterMainGame();
+    GameManager::OnEnterMainGame(GameSystemOrder::LocalNotifications());
     AudioManager::BeginCue(GameWorldSpec::GetCurrentMusicCue());
     FlowManager::QueueEvent(FlowEvents::CreatePostInitialisationLevelUpCheckEvent());
 }
@@ -317,9 +317,10 @@ void Enter(GameAutosave* autosave)
     }
 
     // The registration the boot asked for, on the main thread.
-    Notifications::RegisterPendingPermission();
-    if (Notifications::WasOpenedFromNotification()) {
-        GameEventString key(Notifications::GetOpenedNotificationKey());
+    NotificationManager& notifications = GameSystemOrder::LocalNotifications();
+    notifications.RegisterPendingPermission();
+    if (notifications.WasOpenedFromNotification()) {
+        GameEventString key(notifications.GetOpenedNotificationKey());
         GameEvents::Broadcast1(117, &key);
     }
 
@@ -465,9 +466,9 @@ void Enter()
 
 void Worker(void*)
 {
-    if (StartScenarios::PlayStartScenario(1) == 0)
+    if (StartScenarios::PlayStartScenario(1, GameSystemOrder::LocalNotifications()) == 0)
         UiCalls::SetLoadingProgress(100);
-    if (!Notifications::WasOpenedFromNotification())
+    if (!GameSystemOrder::LocalNotifications().WasOpenedFromNotification())
         GameEvents::Broadcast(116, nullptr, 0);
     SleepRewards::CheckPendingReward();
 }
@@ -491,7 +492,7 @@ void Exit()
     UiCalls::EndLoadingScreen();
     GameManager::SetMainThread(std::this_thread::get_id());
     SubScreenXP::ShowActiveBoosts();
-    StartScenarios::OnEnterMainGame();
+    StartScenarios::OnEnterMainGame(GameSystemOrder::LocalNotifications());
 }
 
 } // namespace ReturnToAppState

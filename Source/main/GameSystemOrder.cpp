@@ -146,6 +146,8 @@ struct Booted {
 };
 
 struct Composition {
+    // First, so it goes after the notifications' game part below it.
+    NotificationManager localNotifications;
     ProgramEngine programEngine;
     GameEngineCalls* engine = &programEngine;
     std::unique_ptr<Booted> booted;
@@ -346,7 +348,7 @@ void InstallStartScenarioTiming()
 // The world's game-wide data, once the game manager made the world.
 void InitialiseWorldData()
 {
-    MinigameManager::Initialise();
+    MinigameManager::Initialise(GameDeflectWiring::RoutineSource(g_composition.deflect));
     InteractionList::Initialise();
     GameInteractionWiring::Install(g_composition.interaction);
     GameAnimalsWiring::Install(g_composition.animalManager);
@@ -361,7 +363,7 @@ void InitialiseWorldData()
     HeldItemManager::LoadHeldItemIds();
     StartScenarios::Load();
     DroppablesData::LoadData();
-    Notifications::Initialise();
+    g_composition.localNotifications.Initialise();
     UiCalls::InitialiseIcons();
     KumbaraTracker::InstallWorld(&GameKumbaraWorld::Made(g_composition.kumbara));
     KumbaraManager::Initialise();
@@ -382,7 +384,7 @@ void ReleaseWorldData()
     KumbaraTracker::InstallWorld(nullptr);
     UiCalls::DeinitialiseIcons();
     MinigameManager::Deinitialise();
-    Notifications::Deinitialise();
+    g_composition.localNotifications.Deinitialise();
     AudioTriggers::Clear();
     GameManager::Deinitialise();
     TargetVolumeManager::Clear();
@@ -415,7 +417,7 @@ void ComposeBoot()
     routineWorlds.skating = &GameSkatingWiring::Install(g_composition.skating);
     GameOnboardingWiring::Install(g_composition.onboarding);
     GameTumboAnswers::Install();
-    ScreenSources::Install(g_composition.screens);
+    ScreenSources::Install(g_composition.screens, g_composition.localNotifications);
 }
 
 void ReleaseBoot()
@@ -436,13 +438,18 @@ GameEngineCalls& Engine()
 void ComposeOnline()
 {
     InstallOnlineServices(g_composition.online);
-    InstallNotifications(g_composition.notifications);
+    InstallNotifications(g_composition.notifications, g_composition.localNotifications);
     InstallMarketing(g_composition.marketing);
 }
 
 void LoadMarketingSettings()
 {
     ::LoadMarketingSettings(g_composition.marketing);
+}
+
+NotificationManager& LocalNotifications()
+{
+    return g_composition.localNotifications;
 }
 
 TimerManager* GetTimerManager()
@@ -573,7 +580,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     // The social record's incentives and limits: the "Social" section, and
     // again whenever it changes.
     SocialData::SetMetadata(GameMetadata::GetSection(kSocialSection, SocialData::SetMetadata));
-    Notifications::CheckPermissionOnBoot();
+    g_composition.localNotifications.CheckPermissionOnBoot();
     Routine_Sleep::RegisterMetadataListener();
     SleepRewards::Initialise();
     Progression::Initialise();
@@ -584,8 +591,10 @@ void InitialiseGame(bool (*crashedLastRun)())
     g_timerManager = std::make_unique<TimerManager>();
     UserProfile::SetTimerManager(g_timerManager.get());
     g_profileClock.SetTimerManager(g_timerManager.get());
-    if (UserProfile* profile = ProfileManager::GetProfile())
+    if (UserProfile* profile = ProfileManager::GetProfile()) {
         profile->SetClock(&g_profileClock);
+        profile->SetNotifications(&g_composition.localNotifications);
+    }
     FtueMetrics::SetStateQuery(GameStates::GetCurrentState);
     TimerManager::RegisterWaitsListener();
     GameManager::LoadMetadata();

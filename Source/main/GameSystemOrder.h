@@ -13,6 +13,7 @@ class GameAutosave;
 class GameParticles;
 class TimerManager;
 class GameEngineCalls;
+class NotificationManager;
 
 namespace GameSystemOrder {
 
@@ -66,6 +67,10 @@ void LoadMarketingSettings();
 // without a context, take it from here and hand it to what they run.
 void ComposeEngine(GameEngineCalls* engine);
 GameEngineCalls& Engine();
+// The game's local notifications, which the composition holds for the whole
+// process (the push prompt's flag outlives a game); the states, which run
+// without a context, take them from here and hand them on.
+NotificationManager& LocalNotifications();
 // The main game's entry and frame (the state's update, MainGameUpdate.cpp),
 // handed the engine, the renderers' part it draws the world's objects through
 // and the root's autosave.

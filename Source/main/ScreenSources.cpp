@@ -244,6 +244,8 @@ public:
 
 // The screens' links to the game above them, for the program's run.
 struct ScreenLinks final : public CompositionPart {
+    explicit ScreenLinks(NotificationManager& notifications) : quests(notifications), settings(notifications) {}
+
     QuestScreenLink quests;
     QuestPauseLine questPause;
     ExperienceBarGame experienceBar;
@@ -257,9 +259,11 @@ struct ScreenLinks final : public CompositionPart {
 
 } // namespace
 
-void ScreenSources::Install(CompositionPartPtr& slot)
+void ScreenSources::Install(CompositionPartPtr& slot, NotificationManager& notifications)
 {
-    ScreenLinks& links = MadePart<ScreenLinks>(slot);
+    if (!slot)
+        slot = std::make_unique<ScreenLinks>(notifications);
+    ScreenLinks& links = static_cast<ScreenLinks&>(*slot);
     GameScreens::RegisterAll();
     SubScreenCurrency::SetBalanceQueries(CurrencyManager::GetCoins, CurrencyManager::GetGems);
     // The first-run tutorial keeps the balances and the camera button hidden

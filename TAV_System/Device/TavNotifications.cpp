@@ -36,6 +36,7 @@ TavNotificationsKeychain DeviceKeychain()
 struct NotificationsState {
     TavLocalNotificationCallback local = nullptr;
     TavRemoteNotificationCallback remote = nullptr;
+    TavNotificationListener* listener = nullptr;
     std::vector<uint8_t> token;
     bool hasToken = false;
     bool pushPrompt = false;
@@ -106,6 +107,16 @@ TavRemoteNotificationCallback TavNotifications::GetRemoteNotificationCallback()
     return g_state.remote;
 }
 
+void TavNotifications::SetListener(TavNotificationListener* listener)
+{
+    g_state.listener = listener;
+}
+
+TavNotificationListener* TavNotifications::GetListener()
+{
+    return g_state.listener;
+}
+
 void TavNotifications::ScheduleLocalNotification(const TavLocalNotification& notification)
 {
     platform::shell::ScheduledNotification scheduled;
@@ -164,8 +175,11 @@ void TavNotifications::HandleLocalNotification(platform::shell::ViewController* 
         return;
     auto payload = notification->userInfo.find("Payload");
     auto id = notification->userInfo.find("NotificationID");
-    if (g_state.local)
-        g_state.local(payload != notification->userInfo.end() ? payload->second.c_str() : "", mode);
+    const char* text = payload != notification->userInfo.end() ? payload->second.c_str() : "";
+    if (g_state.listener)
+        g_state.listener->OnLocalNotification(text, mode);
+    else if (g_state.local)
+        g_state.local(text, mode);
     if (id != notification->userInfo.end() && id->second == kAssertId)
         ShowAssertScreen(notification->alertBody.c_str());
 }
@@ -173,9 +187,11 @@ void TavNotifications::HandleLocalNotification(platform::shell::ViewController* 
 int32_t TavNotifications::HandleRemoteNotification(const char* userInfoJson, int32_t mode)
 {
     // No user information, or none that could be put into JSON text: dropped.
-    if (!userInfoJson || !*userInfoJson || !g_state.remote)
+    if (!userInfoJson || !*userInfoJson)
         return 1;
-    return g_state.remote(userInfoJson, mode);
+    if (g_state.listener)
+        return g_state.listener->OnRemoteNotification(userInfoJson, mode);
+    return g_state.remote ? g_state.remote(userInfoJson, mode) : 1;
 }
 
 void TavNotifications::SetDeviceToken(std::span<const uint8_t> token)

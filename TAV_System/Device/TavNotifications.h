@@ -54,6 +54,18 @@ struct TavNotificationsKeychain {
     const char* (*bundleName)() = nullptr;
 };
 
+// A receiver that carries its owner, so it needs no global to find its own
+// state. While one is set it receives in place of the two callbacks; whoever
+// sets it clears it before it goes.
+class TavNotificationListener {
+public:
+    virtual void OnLocalNotification(const char* payload, int32_t mode) = 0;
+    virtual int32_t OnRemoteNotification(const char* json, int32_t mode) = 0;
+
+protected:
+    ~TavNotificationListener() = default;
+};
+
 class TavNotifications {
 public:
     // Remote notification types asked for: badge 1, sound 2, alert 4.
@@ -74,10 +86,16 @@ public:
     // The push-prompt flag.
     static bool IsRegistered();
 
+    // The start-up record's callbacks, for a launcher without a listener.
+    // optional: the game receives through its listener
     static void SetLocalNotificationCallback(TavLocalNotificationCallback callback);
+    // optional: the game receives through its listener
     static void SetRemoteNotificationCallback(TavRemoteNotificationCallback callback);
     static TavLocalNotificationCallback GetLocalNotificationCallback();
     static TavRemoteNotificationCallback GetRemoteNotificationCallback();
+    // Null: the callbacks receive again.
+    static void SetListener(TavNotificationListener* listener);
+    static TavNotificationListener* GetListener();
 
     static void ScheduleLocalNotification(const TavLocalNotification& notification);
     // Cancels every scheduled notification whose "NotificationID" equals the
@@ -88,13 +106,14 @@ public:
     static void SetBadgeNumber(int32_t number);
 
     // A received local notification: its "Payload" (empty when absent) goes
-    // to the local-notification callback with the mode; a "NotificationID"
+    // to the listener, else the local-notification callback, with the mode; a "NotificationID"
     // of "LaunchedFromAssert" then opens the assertion screen with the alert
     // body.
     static void HandleLocalNotification(platform::shell::ViewController* controller,
                                         const platform::shell::LocalNotification* notification, int32_t mode);
     // A received remote notification's user information as JSON text: the
-    // remote-notification callback's answer, or 1 without a callback or text.
+    // listener's or else the remote-notification callback's answer, or 1
+    // without either or without text.
     static int32_t HandleRemoteNotification(const char* userInfoJson, int32_t mode);
 
     static void SetDeviceToken(std::span<const uint8_t> token);

@@ -3,8 +3,8 @@
 // DeflectRoutineView: the Deflect routine as the deflect minigame sees it:
 // the skill the minigame reads and lowers with each ball it fires, the
 // routine's state and spot, and the standing offset of the selected ball.
-// The routine is the view while it exists (current while it is active);
-// tests may put their own in place.
+// The minigame finds the routine through the DeflectRoutineSource it is
+// handed.
 
 #include <cstdint>
 
@@ -17,12 +17,6 @@ public:
 
     virtual ~DeflectRoutineView() = default;
 
-    // The routine while it is active; null otherwise.
-    static DeflectRoutineView* GetCurrent();
-    // The routine whether or not it is active (null without one).
-    static DeflectRoutineView* Get();
-    // Tests: the view both answer with (null: none).
-    static void Set(DeflectRoutineView* view, bool active);
     // The character's standing offset for the selected ball.
     static void SetStandingOffset(float offset);
     static float GetStandingOffset();
@@ -36,4 +30,16 @@ public:
     // The flag that keeps the routine from showing the special of an unlock
     // about to be made again (cleared by the launch).
     virtual void ClearUnlockSpecialFlag() = 0;
+};
+
+// Where the deflect minigame finds the routine: in the program the player's
+// director's Deflect routine; a test's own otherwise.
+class DeflectRoutineSource {
+public:
+    virtual ~DeflectRoutineSource() = default;
+
+    // The routine whether or not it is active; null without one.
+    virtual DeflectRoutineView* Find() = 0;
+    // The routine while it is active; null otherwise.
+    virtual DeflectRoutineView* FindActive() = 0;
 };

@@ -36,8 +36,6 @@ constexpr float kActiveSkill = -0.5f;
 const char* const kAnticipation[2] = {"ControlParameters|DeflectAnticipationLeft",
                                       "ControlParameters|DeflectAnticipationRight"};
 
-DeflectRoutineView* g_view = nullptr;
-bool g_viewActive = false;
 float g_standingOffset = 0.0f;
 
 float MoveTowards(float value, float target, float step)
@@ -76,22 +74,6 @@ int32_t TrackerOf(const char* joint, bool left)
 
 // --- The view the minigame reads.
 
-DeflectRoutineView* DeflectRoutineView::GetCurrent()
-{
-    return g_viewActive ? g_view : nullptr;
-}
-
-DeflectRoutineView* DeflectRoutineView::Get()
-{
-    return g_view;
-}
-
-void DeflectRoutineView::Set(DeflectRoutineView* view, bool active)
-{
-    g_view = view;
-    g_viewActive = view && active;
-}
-
 void DeflectRoutineView::SetStandingOffset(float offset)
 {
     g_standingOffset = offset;
@@ -107,14 +89,9 @@ float DeflectRoutineView::GetStandingOffset()
 Routine_Deflect::Routine_Deflect(AIDirector& director, const RoutineWorlds& worlds)
     : Routine(director), m_worlds(worlds)
 {
-    Set(this, false);
 }
 
-Routine_Deflect::~Routine_Deflect()
-{
-    if (g_view == static_cast<DeflectRoutineView*>(this))
-        Set(nullptr, false);
-}
+Routine_Deflect::~Routine_Deflect() = default;
 
 void Routine_Deflect::Setup()
 {
@@ -150,7 +127,6 @@ void Routine_Deflect::GetPosition(float out[4]) const
 
 void Routine_Deflect::OnActivate()
 {
-    Set(this, true);
     m_state = kWalking;
     m_skill = kMaxSkill;
     m_timeInRoutine = 0.0f;
@@ -163,8 +139,6 @@ void Routine_Deflect::OnActivate()
 void Routine_Deflect::OnDeactivate()
 {
     StopTrails();
-    if (g_view == static_cast<DeflectRoutineView*>(this))
-        g_viewActive = false;
 }
 
 void Routine_Deflect::Update(float dt)

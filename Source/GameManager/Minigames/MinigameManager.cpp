@@ -62,7 +62,7 @@ bool HasSeenDeflectInstructions()
 
 namespace MinigameManager {
 
-void Initialise()
+void Initialise(DeflectRoutineSource& deflectRoutines)
 {
     g_sessionStarted = false;
     g_active = nullptr;
@@ -71,7 +71,7 @@ void Initialise()
     g_minigames[0] = std::make_unique<Minigame_Punchbag>();
     g_minigames[1] = std::make_unique<Minigame_Trampoline>();
     Minigame_Deflect::LoadData();
-    g_minigames[2] = std::make_unique<Minigame_Deflect>();
+    g_minigames[2] = std::make_unique<Minigame_Deflect>(deflectRoutines);
     Minigame_Deflect::InstallProjectileHandlers();
     g_minigames[3] = std::make_unique<Minigame_Dummy>();
     Minigame_Kumbara::LoadData();

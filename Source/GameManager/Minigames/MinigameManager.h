@@ -10,13 +10,16 @@
 
 #include <cstdint>
 
+class DeflectRoutineSource;
 class DynamicObject;
 class GameEventValue;
 class ObjectUsage;
 
 namespace MinigameManager {
 
-void Initialise();
+// The deflect training finds its routine through deflectRoutines, which
+// outlives the minigames.
+void Initialise(DeflectRoutineSource& deflectRoutines);
 void Deinitialise();
 void Update(float dt);
 // Start rules: a running minigame is not restarted; skating is never

@@ -356,7 +356,7 @@ void Minigame_Deflect::OnUpdate(float dt)
             }
             CreateProjectile();
         }
-        const DeflectRoutineView* routine = DeflectRoutineView::GetCurrent();
+        const DeflectRoutineView* routine = m_routines.FindActive();
         if (routine && !zone.IsActive()) {
             float position[4];
             routine->GetPosition(position);
@@ -380,7 +380,7 @@ void Minigame_Deflect::OnUpdate(float dt)
 void Minigame_Deflect::OnProjectileHit(ProjectileComponent* component, int32_t level)
 {
     const int32_t routineKind = PlayerRoutines::GetCurrentRoutineKind();
-    const DeflectRoutineView* routine = DeflectRoutineView::GetCurrent();
+    const DeflectRoutineView* routine = m_routines.FindActive();
     if (!(routineKind == 0 || (routine && routine->GetState() == kDeflectState)))
         return;
     // Once the target is reached only a special move counts.
@@ -580,7 +580,7 @@ int32_t Minigame_Deflect::ChooseSpecial() const
             if (description && description->Name == nextUnlock)
                 candidates.push_back(static_cast<int32_t>(i));
         }
-        if (DeflectRoutineView* routine = DeflectRoutineView::Get())
+        if (DeflectRoutineView* routine = m_routines.Find())
             routine->ClearUnlockSpecialFlag();
     } else {
         const bool juiced = TumboJuiceRuns();
@@ -609,7 +609,7 @@ void Minigame_Deflect::FireProjectile(float x, float y)
     DynamicObject* ball = m_heldBall;
     ReleaseBallPhysics();
 
-    DeflectRoutineView* routine = DeflectRoutineView::Get();
+    DeflectRoutineView* routine = m_routines.Find();
     if (IsTargetReached())
         m_bonusBall = true;
     else if (!m_bonusBall && routine)

@@ -12,6 +12,7 @@
 
 #include "DynamicObject/BallSpecification.h"
 
+class DeflectRoutineSource;
 class ProjectileComponent;
 struct TavDictionaryEntry;
 
@@ -71,6 +72,9 @@ public:
     // The ring the Tumbo stands in; lives as long as the program.
     static class MinigameZone& GetDeflectZone();
 
+    // The routine the Tumbo deflects in is found through routines.
+    explicit Minigame_Deflect(DeflectRoutineSource& routines) : m_routines(routines) {}
+
     MinigameType GetType() const override { return kMinigameDeflect; }
     int32_t GetTrainingType() const override { return 3; }
     void OnObjectRemoved(DynamicObject* object) override;
@@ -114,4 +118,5 @@ private:
     bool m_nextBonusBall = false;
     BallSpecification m_projectileData;
     DynamicObject* m_heldBall = nullptr;
+    DeflectRoutineSource& m_routines;
 };

@@ -11,6 +11,7 @@
 #include "GameStates.h"
 #include "GameWorld.h"
 #include "GameWorldSpec.h"
+#include "Notifications.h"
 #include "StandInLog.h"
 #include "Tutorial/TutorialManager.h"
 #include "StartScenarios.h"
@@ -266,7 +267,8 @@ TEST_F(GameManagerTest, EnteringTheMainGamePlaysAStartScenarioOnlyWithoutTutoria
     StartScenarios::LoadFrom(file.GetRoot());
     standins::GetAnswers().gameTime = 1000;
     PlayerDirectorFixture director;
-    GameManager::OnEnterMainGame();
+    NotificationManager notifications;
+    GameManager::OnEnterMainGame(notifications);
     EXPECT_EQ(director.Requests(RoutineKind::kHighFive), 1);
     EXPECT_EQ(standins::CallsStartingWith("Tumbo::Teleport").size(), 1u);
     EXPECT_TRUE(GameManager::IsSingleStepPending());
@@ -278,7 +280,7 @@ TEST_F(GameManagerTest, EnteringTheMainGamePlaysAStartScenarioOnlyWithoutTutoria
     // A tutorial runs.
     TutorialManager::Initialise();
     TutorialManager::StartTutorial(TutorialManager::kOnboardingName, "CameraInit");
-    GameManager::OnEnterMainGame();
+    GameManager::OnEnterMainGame(notifications);
     EXPECT_EQ(director.Requests(RoutineKind::kHighFive), 1);
     EXPECT_TRUE(standins::CallsStartingWith("Tumbo::Teleport").empty());
     GameManager::OnLeaveMainGame();

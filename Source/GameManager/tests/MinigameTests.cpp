@@ -2,6 +2,7 @@
 #include "FakePlayer.h"
 #include "ShippedAudio.h"
 #include "Minigames/MinigameManager.h"
+#include "DeflectRoutineView.h"
 #include "Minigames/MinigameZone.h"
 #include "Minigames/Minigame_Dummy.h"
 #include "Minigames/Minigame_Kumbara.h"
@@ -104,7 +105,7 @@ protected:
         GameRecordHooks::Install(&m_records);
         g_minigameEvents.clear();
         TrainingData::Load(nullptr);
-        MinigameManager::Initialise();
+        MinigameManager::Initialise(m_noDeflectRoutine);
     }
     void TearDown() override
     {
@@ -200,6 +201,11 @@ protected:
     tavtest::TempDir m_temp;
     profiletest::AnswerSpecsRecordGame m_records;
     std::unique_ptr<worldtest::TestObjects> m_objects;
+    // These trainings stand no Tumbo in a deflect routine.
+    struct NoDeflectRoutine final : DeflectRoutineSource {
+        DeflectRoutineView* Find() override { return nullptr; }
+        DeflectRoutineView* FindActive() override { return nullptr; }
+    } m_noDeflectRoutine;
 };
 
 // ---- Training progress

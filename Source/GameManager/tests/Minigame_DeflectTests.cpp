@@ -56,7 +56,7 @@ protected:
         standins::GetAnswers().objectSpecs["ball_red"] = {"ST_Ball_Red", "Ball", nullptr};
         OwnItem("DeflectionBalls", "ball_red", 3.0f);
         deflectRoutine = &fakeRoutine;
-        DeflectRoutineView::Set(deflectRoutine, true);
+        m_deflectRoutines.Set(deflectRoutine, true);
         Director().Run(kDeflectKind);
         // The balls fly on the engine's physics, which the tests step.
         m_objects.reset();
@@ -326,7 +326,7 @@ TEST_F(DeflectTest, TheRingNeverRelocatesAndTrailsTheTumboSideways)
 TEST_F(DeflectTest, WithoutTheDeflectRoutineThereIsNoRingAndTheDirectorIsAsked)
 {
     Director().Run(6);
-    DeflectRoutineView::Set(deflectRoutine, false);
+    m_deflectRoutines.Set(deflectRoutine, false);
     Start();
     for (int i = 0; i < 3; ++i)
         MinigameManager::Update(0.1f);

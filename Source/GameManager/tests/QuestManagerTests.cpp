@@ -13,6 +13,7 @@
 #include "Progression.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
+#include "Notifications.h"
 #include "QuestScreenLink.h"
 #include "ProfileManager.h"
 #include "QuestProgress.h"
@@ -255,7 +256,8 @@ TEST_F(QuestLineTest, ASkipCompletesWithItsGemsAndNoTaskRefreshThatFrame)
 // help (still where the first was) buys nothing; collected, it pays.
 TEST_F(QuestLineTest, HelpBoughtShowsTheTaskDoneAtOnceAndIsSoldOnce)
 {
-    QuestScreenLink link;
+    NotificationManager notifications;
+    QuestScreenLink link(notifications);
     link.Install();
     OpenMenuAndUpdate();
     CompleteCurrentByStroke();
@@ -282,7 +284,8 @@ TEST_F(QuestLineTest, HelpBoughtShowsTheTaskDoneAtOnceAndIsSoldOnce)
 // a game saved before the quest line runs again already lists the task done.
 TEST_F(QuestLineTest, HelpBoughtIsSavedDoneWithItsGemsBeforeTheQuestLineRunsAgain)
 {
-    QuestScreenLink link;
+    NotificationManager notifications;
+    QuestScreenLink link(notifications);
     link.Install();
     OpenMenuAndUpdate();
     CompleteCurrentByStroke();
@@ -491,7 +494,8 @@ TEST_F(QuestLineTest, TheTermFlowFinishesATermWithoutPauseAndOffersItsPostOnly)
     Term(0)->socialNetworkPostTypeId = TavStringT("term_done");
     OpenMenuAndUpdate();
     Heard().clear();
-    QuestScreenLink link;
+    NotificationManager notifications;
+    QuestScreenLink link(notifications);
     link.Install();
     SubScreenQuests::StartTermEvent();
     EXPECT_EQ(CountHeard(QuestManager::kTermFinished), 1u);
@@ -602,7 +606,8 @@ namespace questmanagertests {
 TEST_F(QuestLineTest, ThePanelCollectsAndEndsTheTermIntoItsPause)
 {
     FlowManager::Initialise();
-    QuestScreenLink link;
+    NotificationManager notifications;
+    QuestScreenLink link(notifications);
     link.Install();
     auto frame = [] {
         QuestManager::Update(0.1f);

@@ -124,7 +124,7 @@ protected:
         for (size_t i = 0; i < std::size(kRequests); ++i)
             before[i] = m_director.Requests(kRequests[i].kind);
         standins::Clear();
-        const int32_t result = StartScenarios::PlayStartScenario(showProgress);
+        const int32_t result = StartScenarios::PlayStartScenario(showProgress, m_notifications);
         std::string staged;
         for (size_t i = 0; i < std::size(kRequests); ++i)
             if (m_director.Requests(kRequests[i].kind) != before[i])
@@ -136,6 +136,7 @@ protected:
         return staged;
     }
     PlayerDirectorFixture m_director;
+    NotificationManager m_notifications;
 };
 
 } // namespace
@@ -226,7 +227,7 @@ TEST_F(StartScenariosTest, WhileTheSleepTimerRunsOnlySleepingIsStaged)
 TEST_F(StartScenariosTest, TheBackgroundDecidesBetweenNothingStagingAndARestart)
 {
     Load(R"({"Scenarios": [{"name": "HighFive", "factor": 1}]})");
-    StartScenarios::OnEnterMainGame();
+    StartScenarios::OnEnterMainGame(m_notifications);
     struct Case {
         int64_t away; // seconds; negative: the clock was set back
         bool returns;
@@ -267,24 +268,24 @@ TEST_F(StartScenariosTest, ANotificationSituationStagesExactlyThatScenario)
 {
     Load(R"({"Scenarios": [{"name": "HighFive", "factor": 100},
         {"name": "Yoga", "environment": "Snowfield", "factor": 0}]})");
-    Notifications::Initialise();
-    StartScenarios::OnEnterMainGame();
+    m_notifications.Initialise();
+    StartScenarios::OnEnterMainGame(m_notifications);
     // The player opens a situation reminder.
-    Notifications::OnLocalNotification(
+    m_notifications.OnLocalNotification(
         R"({"key": "situation_Yoga", "data": {"gamestate": {"situation": "Yoga"}}})", 1);
     EXPECT_EQ(StartScenarios::GetSelectedIndex(), 1);
     EXPECT_EQ(Staged(), "AIDirector::RequestYoga");
     EXPECT_EQ(StartScenarios::GetSelectedIndex(), -1);
     // An unknown name or a malformed notification selects nothing.
-    Notifications::OnLocalNotification(
+    m_notifications.OnLocalNotification(
         R"({"key": "situation_x", "data": {"gamestate": {"situation": "Juggling"}, "situation": "Yoga"}})", 1);
     EXPECT_EQ(StartScenarios::GetSelectedIndex(), -1);
     // The same reminder arriving during play selects nothing.
-    Notifications::OnLocalNotification(
+    m_notifications.OnLocalNotification(
         R"({"key": "situation_Yoga", "data": {"gamestate": {"situation": "Yoga"}}})", 0);
     EXPECT_EQ(StartScenarios::GetSelectedIndex(), -1);
     StartScenarios::OnLeaveMainGame();
-    Notifications::Deinitialise();
+    m_notifications.Deinitialise();
 }
 
 TEST_F(StartScenariosTest, BalloonDropIgnoresSkipSecondsAndOthersFastForwardWithTheLoadingBar)

@@ -75,6 +75,19 @@ inline void HearEvent(int32_t id, GameEventValue* const* values, int32_t count)
     Events().push_back(text);
 }
 
+// The deflect routine as the test puts it in place (none: no routine).
+struct TestDeflectRoutines final : DeflectRoutineSource {
+    DeflectRoutineView* Find() override { return view; }
+    DeflectRoutineView* FindActive() override { return active ? view : nullptr; }
+    void Set(DeflectRoutineView* routine, bool running)
+    {
+        view = routine;
+        active = routine && running;
+    }
+    DeflectRoutineView* view = nullptr;
+    bool active = false;
+};
+
 inline const GameEvents::Listener kListeners[] = {{HearEvent, nullptr, true}, {MinigameManager::OnGameEvent, nullptr, true}};
 
 class TrainingMinigameTest : public ::testing::Test {
@@ -97,7 +110,7 @@ protected:
         GameRecordHooks::Install(&m_records);
         Events().clear();
         TrainingData::Load(nullptr);
-        MinigameManager::Initialise();
+        MinigameManager::Initialise(m_deflectRoutines);
         m_objects = std::make_unique<worldtest::TestObjects>(m_temp.Str());
     }
     void TearDown() override
@@ -131,7 +144,6 @@ protected:
     {
         TrampolineRoutineView::SetCurrent(nullptr);
         standins::ResetFakePlayer();
-        DeflectRoutineView::Set(nullptr, false);
         DeflectRoutineView::SetStandingOffset(0.0f);
         Trampoline::UnloadTrampolineData();
         Trampoline::GetData() = {};
@@ -207,6 +219,7 @@ protected:
     tavtest::TempDir m_temp;
     profiletest::AnswerSpecsRecordGame m_records;
     std::unique_ptr<worldtest::TestObjects> m_objects;
+    TestDeflectRoutines m_deflectRoutines;
 };
 
 } // namespace trainingtest

@@ -113,18 +113,19 @@ TEST_F(UserStatsTest, GameEventsChangeTheirCounters)
         int32_t GetPushDisplayCount() override { return 1; }
         void QueuePopup(const NotificationPopup&) override { s_asked.push_back(1); }
     } game;
-    Notifications::SetGame(&game);
-    Notifications::SetRequestOnBoot(false);
+    NotificationManager notifications;
+    notifications.SetGame(&game);
+    notifications.SetRequestOnBoot(false);
     TavNotifications::SetKeychain({});
     TavNotifications::Reset();
-    Notifications::Initialise();
+    notifications.Initialise();
+    Profile().SetNotifications(&notifications);
     Stats().ApplyGameEvent(58, nullptr, 0);
     EXPECT_TRUE(s_asked.empty());
     Stats().ApplyGameEvent(58, nullptr, 0);
     EXPECT_EQ(s_asked.size(), 1u);
-    Notifications::Deinitialise();
-    Notifications::SetGame(nullptr);
-    Notifications::SetRequestOnBoot(true);
+    Profile().SetNotifications(nullptr);
+    notifications.Deinitialise();
     Stats().ApplyGameEvent(145, shownByPlayer, 1);
     EXPECT_EQ(Stats().pushnRepairCount, 0);
     EXPECT_EQ(Stats().pushnDisplayCount, 0);

@@ -83,7 +83,7 @@ NotificationData* LeastImportant(const notifications::Manager& manager, const st
     return least;
 }
 
-bool RedundantRepairs(notifications::Manager& manager)
+bool RedundantRepairs(NotificationManager& owner, notifications::Manager& manager)
 {
     const NotificationData* all = nullptr;
     for (const auto& record : manager.schedule) {
@@ -98,7 +98,7 @@ bool RedundantRepairs(notifications::Manager& manager)
         const bool single = record->type == Notifications::kTypeRepairTraining ||
                             record->type == Notifications::kTypeRepairGeneral;
         if (single && record->dueTime >= all->dueTime) {
-            notifications::TakeScheduled(record.get());
+            owner.TakeScheduled(record.get());
             return true;
         }
     }
@@ -117,7 +117,7 @@ bool MinimumTime(notifications::Manager& manager, int64_t now)
     return true;
 }
 
-bool MinimumGap(notifications::Manager& manager)
+bool MinimumGap(NotificationManager& owner, notifications::Manager& manager)
 {
     const int64_t delta = manager.settings.minNotificationsDelta;
     for (size_t i = 1; i < manager.schedule.size(); ++i) {
@@ -131,7 +131,7 @@ bool MinimumGap(notifications::Manager& manager)
             previousOrder < order || (previousOrder == order && previous->dueTime > record->dueTime);
         NotificationData* giver = previousGives ? previous : record;
         const NotificationData* other = previousGives ? record : previous;
-        Notifications::Postpone(giver, other->dueTime + delta + 1);
+        owner.Postpone(giver, other->dueTime + delta + 1);
         return true;
     }
     return false;
@@ -140,7 +140,7 @@ bool MinimumGap(notifications::Manager& manager)
 // The windows are walked in order while their start is earlier than the
 // last record's due time; windows without records cannot exceed a limit, so
 // the walk jumps from one record's window to the next.
-bool DailyTotal(notifications::Manager& manager, int64_t now, std::vector<NotificationData*>& collected)
+bool DailyTotal(NotificationManager& owner, notifications::Manager& manager, int64_t now, std::vector<NotificationData*>& collected)
 {
     if (manager.schedule.empty())
         return false;
@@ -156,14 +156,14 @@ bool DailyTotal(notifications::Manager& manager, int64_t now, std::vector<Notifi
             break;
         CollectInWindow(manager, window, -1, collected);
         if (static_cast<int64_t>(collected.size()) > manager.settings.maxNotificationsPerDay) {
-            Notifications::Postpone(LeastImportant(manager, collected), window.end + 1);
+            owner.Postpone(LeastImportant(manager, collected), window.end + 1);
             return true;
         }
     }
     return false;
 }
 
-bool DailyPerType(notifications::Manager& manager, int64_t now, std::vector<NotificationData*>& collected)
+bool DailyPerType(NotificationManager& owner, notifications::Manager& manager, int64_t now, std::vector<NotificationData*>& collected)
 {
     for (size_t i = 0; i < manager.schedule.size(); ++i) {
         const NotificationData& record = *manager.schedule[i];
@@ -177,7 +177,7 @@ bool DailyPerType(notifications::Manager& manager, int64_t now, std::vector<Noti
         const Window window = WindowAt(now, index);
         CollectInWindow(manager, window, record.type, collected);
         if (static_cast<int64_t>(collected.size()) > manager.settings.types[record.type].maxPerDay) {
-            Notifications::Postpone(LeastImportant(manager, collected), window.end + 1);
+            owner.Postpone(LeastImportant(manager, collected), window.end + 1);
             return true;
         }
     }
@@ -186,36 +186,36 @@ bool DailyPerType(notifications::Manager& manager, int64_t now, std::vector<Noti
 
 } // namespace
 
-bool Notifications::ApplyScheduleRules()
+bool NotificationManager::ApplyScheduleRules()
 {
-    notifications::Manager* manager = notifications::Get();
+    notifications::Manager* manager = State();
     if (!manager || manager->schedule.empty())
         return true;
-    if (RedundantRepairs(*manager))
+    if (RedundantRepairs(*this, *manager))
         return false;
-    const int64_t now = notifications::Now();
+    const int64_t now = Now();
     if (MinimumTime(*manager, now))
         return false;
-    if (MinimumGap(*manager))
+    if (MinimumGap(*this, *manager))
         return false;
     std::vector<NotificationData*> collected;
     collected.reserve(5);
-    if (DailyTotal(*manager, now, collected))
+    if (DailyTotal(*this, *manager, now, collected))
         return false;
-    if (DailyPerType(*manager, now, collected))
+    if (DailyPerType(*this, *manager, now, collected))
         return false;
     return true;
 }
 
-void Notifications::Postpone(NotificationData* record, int64_t dueTime)
+void NotificationManager::Postpone(NotificationData* record, int64_t dueTime)
 {
-    notifications::Manager* manager = notifications::Get();
+    notifications::Manager* manager = State();
     if (!manager || !record)
         return;
-    std::unique_ptr<NotificationData> taken = notifications::TakeScheduled(record);
+    std::unique_ptr<NotificationData> taken = TakeScheduled(record);
     if (!taken)
         return;
-    const bool known = taken->type >= 0 && taken->type < kTypeCount;
+    const bool known = taken->type >= 0 && taken->type < Notifications::kTypeCount;
     if (known && taken->moveCount < manager->settings.types[taken->type].retries) {
         ++taken->moveCount;
         taken->dueTime = dueTime;

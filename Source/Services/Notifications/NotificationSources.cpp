@@ -23,40 +23,40 @@ std::string Joined(const char* prefix, const TavStringT& name)
     return std::string(prefix) + "_" + name.CStr();
 }
 
-void AddFromTemplate(const char* templateName, int64_t dueTime)
+void AddFromTemplate(NotificationManager& owner, const char* templateName, int64_t dueTime)
 {
-    std::unique_ptr<NotificationData> record = Notifications::CreateNotificationData(templateName);
+    std::unique_ptr<NotificationData> record = owner.CreateNotificationData(templateName);
     if (!record)
         return;
     record->dueTime = dueTime;
-    Notifications::InsertScheduled(std::move(record));
+    owner.InsertScheduled(std::move(record));
 }
 
-void EventTimers(std::vector<NotificationTimer>& out)
+void EventTimers(NotificationManager& owner, std::vector<NotificationTimer>& out)
 {
     out.clear();
-    if (NotificationGame* game = Notifications::GetGame())
+    if (NotificationGame* game = owner.GetGame())
         game->GetEventTimers(out);
 }
 
 } // namespace
 
-void Notifications::AddSituationNotifications()
+void NotificationManager::AddSituationNotifications()
 {
-    notifications::Manager* manager = notifications::Get();
+    notifications::Manager* manager = State();
     if (!manager)
         return;
-    const Settings& settings = manager->settings;
+    const Notifications::Settings& settings = manager->settings;
     const size_t n = settings.situationNames.size();
     const size_t k = std::min(n, settings.situationDueTimes.size());
 
     TavDictionary file;
     TavDictionaryEntry* list = file.AddArray(file.GetRoot(), "situations");
-    const int64_t now = notifications::Now();
+    const int64_t now = Now();
     std::vector<bool> picked(n, false);
     for (size_t i = 0; i < k; ++i) {
         // k is at most n, so an unpicked name is always found.
-        size_t j = notifications::NextRandom() % n;
+        size_t j = NextRandom() % n;
         while (picked[j])
             j = (j + 1) % n;
         picked[j] = true;
@@ -67,13 +67,13 @@ void Notifications::AddSituationNotifications()
         record->WriteToJSON(file, file.AddObject(list, nullptr));
         InsertScheduled(std::move(record));
     }
-    if (!file.Save(kSituationsPath, nullptr, nullptr, nullptr, nullptr, nullptr))
-        TavDebug::Printf("Notifications: could not write %s", kSituationsPath);
+    if (!file.Save(Notifications::kSituationsPath, nullptr, nullptr, nullptr, nullptr, nullptr))
+        TavDebug::Printf("Notifications: could not write %s", Notifications::kSituationsPath);
 }
 
-void Notifications::AddSleepNotification()
+void NotificationManager::AddSleepNotification()
 {
-    notifications::Manager* manager = notifications::Get();
+    notifications::Manager* manager = State();
     NotificationGame* game = GetGame();
     if (!manager || !game || !manager->settings.hasSleepRemindTime)
         return;
@@ -82,71 +82,71 @@ void Notifications::AddSleepNotification()
     if (slept < 1)
         return;
     const int64_t due = slept + manager->settings.sleepRemindTime;
-    if (due <= notifications::Now())
+    if (due <= Now())
         return;
-    AddFromTemplate("sleep", due);
+    AddFromTemplate(*this, "sleep", due);
 }
 
-void Notifications::AddResourceNotifications()
+void NotificationManager::AddResourceNotifications()
 {
-    if (!notifications::Get())
+    if (!State())
         return;
-    const int64_t now = notifications::Now();
+    const int64_t now = Now();
     std::vector<NotificationTimer> timers;
-    EventTimers(timers);
+    EventTimers(*this, timers);
     for (const NotificationTimer& timer : timers) {
         if (timer.kind != 2 || timer.remaining < 0)
             continue;
-        AddFromTemplate(Joined("resource", timer.name).c_str(),
+        AddFromTemplate(*this, Joined("resource", timer.name).c_str(),
                         now + std::min(timer.remaining, notifications::kMaxSeconds));
     }
 }
 
-void Notifications::AddRepairNotifications()
+void NotificationManager::AddRepairNotifications()
 {
     NotificationGame* game = GetGame();
-    if (!notifications::Get() || !game || !game->HasProfile())
+    if (!State() || !game || !game->HasProfile())
         return;
-    const int64_t now = notifications::Now();
+    const int64_t now = Now();
     std::vector<NotificationTimer> timers;
-    EventTimers(timers);
+    EventTimers(*this, timers);
     for (const NotificationTimer& timer : timers) {
-        if (timer.kind != 1 || timer.remaining < kMinRepairSeconds)
+        if (timer.kind != 1 || timer.remaining < Notifications::kMinRepairSeconds)
             continue;
         TavStringT repairName;
         if (!game->GetRepairName(timer.name.CStr(), &repairName))
             continue;
         const bool training = game->GetTrainingType(timer.name.CStr()) != 0;
-        AddFromTemplate(Joined(training ? "repair_tr" : "repair_gen", repairName).c_str(),
+        AddFromTemplate(*this, Joined(training ? "repair_tr" : "repair_gen", repairName).c_str(),
                         now + std::min(timer.remaining, notifications::kMaxSeconds));
     }
 
     if (game->GetRepairQueueCount() < 2)
         return;
     const int64_t seconds = game->GetRepairQueueSeconds();
-    if (seconds > kMinRepairSeconds)
-        AddFromTemplate("repair_AllItemsFixed", now + std::min(seconds, notifications::kMaxSeconds));
+    if (seconds > Notifications::kMinRepairSeconds)
+        AddFromTemplate(*this, "repair_AllItemsFixed", now + std::min(seconds, notifications::kMaxSeconds));
 }
 
-void Notifications::AddQuestSkipNotification()
+void NotificationManager::AddQuestSkipNotification()
 {
     NotificationGame* game = GetGame();
     int64_t freeAt = 0;
-    if (!notifications::Get() || !game || !game->GetQuestFreeSkipTime(&freeAt))
+    if (!State() || !game || !game->GetQuestFreeSkipTime(&freeAt))
         return;
-    AddFromTemplate("questFreeToSkip",
+    AddFromTemplate(*this, "questFreeToSkip",
                     std::clamp<int64_t>(freeAt, -notifications::kMaxSeconds, notifications::kMaxSeconds));
 }
 
-void Notifications::ApplyDueSituation(int64_t now)
+void NotificationManager::ApplyDueSituation(int64_t now)
 {
-    notifications::Manager* manager = notifications::Get();
+    notifications::Manager* manager = State();
     if (!manager)
         return;
     now = std::clamp<int64_t>(now, -notifications::kMaxSeconds, notifications::kMaxSeconds);
     TavStringT payload;
     TavDictionary file;
-    if (notificationjson::LoadObject(kSituationsPath, &file)) {
+    if (notificationjson::LoadObject(Notifications::kSituationsPath, &file)) {
         const TavDictionaryEntry* list = TavDictionaryEntry::GetEntry(file.GetRoot(), "situations", 1);
         std::vector<const TavDictionaryEntry*> elements;
         if (list && list->type == kTavDictionaryArray)
@@ -171,8 +171,8 @@ void Notifications::ApplyDueSituation(int64_t now)
             }
         }
     }
-    if (TavFile::Exists(kSituationsPath))
-        TavFile::Delete(kSituationsPath);
+    if (TavFile::Exists(Notifications::kSituationsPath))
+        TavFile::Delete(Notifications::kSituationsPath);
     if (!payload.IsEmpty())
         OnLocalNotification(payload.CStr(), 1);
 }

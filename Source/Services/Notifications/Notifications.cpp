@@ -43,31 +43,6 @@ namespace {
 
 TavMemoryId s_memoryId("Notifications");
 
-notifications::Manager* g_manager = nullptr;
-NotificationGame* g_game = nullptr;
-TavNotificationDevice g_engineDevice;
-NotificationDevice* g_device = &g_engineDevice;
-
-void ToDeviceSchedule(const TavLocalNotification& notification)
-{
-    g_device->Schedule(notification);
-}
-
-void ToDeviceCancel(const TavStringT& id)
-{
-    g_device->Cancel(id);
-}
-
-void ToDeviceCancelAll()
-{
-    g_device->CancelAll();
-}
-
-void ToDeviceSetBadge(int32_t number)
-{
-    g_device->SetBadgeNumber(number);
-}
-
 constexpr int32_t kAppCallbackPriority = 2;
 
 constexpr const char* kTypeNames[Notifications::kTypeCount] = {
@@ -178,12 +153,12 @@ void ReadSettings(notifications::Manager& manager, const TavDictionaryEntry* roo
 
 // Hands one record to the device: a text picked from its messages and
 // translated, its description as the payload.
-void ScheduleOnDevice(const NotificationData& record, int64_t now)
+void ScheduleOnDevice(NotificationManager& owner, const NotificationData& record, int64_t now)
 {
-    ToDeviceCancel(record.key);
+    owner.Device().Cancel(record.key);
     TavStringT text = record.message;
     if (!record.messages.empty())
-        text = record.messages[notifications::NextRandom() % record.messages.size()];
+        text = record.messages[owner.NextRandom() % record.messages.size()];
 
     TavLocalNotification device;
     device.notificationId = record.key;
@@ -200,7 +175,7 @@ void ScheduleOnDevice(const NotificationData& record, int64_t now)
     TavDictionary payload;
     record.WriteToJSON(payload, payload.GetRoot());
     payload.WriteToString(&device.payload, nullptr, 0);
-    ToDeviceSchedule(device);
+    owner.Device().Schedule(device);
 }
 
 void WriteScheduleFile(const notifications::Manager& manager)
@@ -217,12 +192,12 @@ void WriteScheduleFile(const notifications::Manager& manager)
 }
 
 // Reads the payload into the current notification and dispatches it.
-void Receive(notifications::Manager& manager, const char* payload, bool opened)
+void Receive(NotificationManager& owner, notifications::Manager& manager, const char* payload, bool opened)
 {
     TavDictionary parsed;
     notificationjson::ParseObject(payload, payload ? std::strlen(payload) : 0, &parsed);
     manager.current.ReadFromJSON(parsed.GetRoot());
-    Notifications::DispatchSituations();
+    owner.DispatchSituations();
     if (opened)
         manager.opened = true;
 }
@@ -237,12 +212,11 @@ bool IsSituationPayload(const char* payload)
 }
 
 // Walks "DOCUMENTS:notifications.json" up to the last element due by now.
-const TavDictionaryEntry* LastFired(const TavDictionary& file)
+const TavDictionaryEntry* LastFired(const TavDictionary& file, int64_t now)
 {
     const TavDictionaryEntry* list = TavDictionaryEntry::GetEntry(file.GetRoot(), "notifications", 1);
     if (!list || list->type != kTavDictionaryArray)
         return nullptr;
-    const int64_t now = notifications::Now();
     const TavDictionaryEntry* fired = nullptr;
     for (const TavDictionaryEntry* element = TavDictionaryEntry::GetEntryByIndex(list, 0); element;
          element = TavDictionaryEntry::GetNext(element)) {
@@ -257,28 +231,21 @@ const TavDictionaryEntry* LastFired(const TavDictionary& file)
 
 } // namespace
 
-namespace notifications {
-
-Manager* Get()
+int64_t NotificationManager::Now()
 {
-    return g_manager;
+    return m_game ? std::clamp<int64_t>(m_game->GetNow(), -notifications::kMaxSeconds, notifications::kMaxSeconds) : 0;
 }
 
-int64_t Now()
+uint32_t NotificationManager::NextRandom()
 {
-    return g_game ? std::clamp<int64_t>(g_game->GetNow(), -kMaxSeconds, kMaxSeconds) : 0;
+    return m_game ? m_game->NextRandom() : Notifications::EngineRandom();
 }
 
-uint32_t NextRandom()
+std::unique_ptr<NotificationData> NotificationManager::TakeScheduled(const NotificationData* record)
 {
-    return g_game ? g_game->NextRandom() : Notifications::EngineRandom();
-}
-
-std::unique_ptr<NotificationData> TakeScheduled(const NotificationData* record)
-{
-    if (!g_manager)
+    if (!m_manager)
         return nullptr;
-    auto& schedule = g_manager->schedule;
+    auto& schedule = m_manager->schedule;
     for (auto it = schedule.begin(); it != schedule.end(); ++it) {
         if (it->get() == record) {
             std::unique_ptr<NotificationData> taken = std::move(*it);
@@ -289,148 +256,157 @@ std::unique_ptr<NotificationData> TakeScheduled(const NotificationData* record)
     return nullptr;
 }
 
-} // namespace notifications
-
 const char* Notifications::GetTypeName(int32_t type)
 {
     return type >= 0 && type < kTypeCount ? kTypeNames[type] : "";
 }
 
-void Notifications::SetGame(NotificationGame* game)
+NotificationManager::NotificationManager() = default;
+
+NotificationManager::~NotificationManager()
 {
-    g_game = game;
+    Deinitialise();
 }
 
-NotificationGame* Notifications::GetGame()
+void NotificationManager::SetGame(NotificationGame* game)
 {
-    return g_game;
+    m_game = game;
 }
 
-void Notifications::SetDevice(NotificationDevice* device)
+NotificationGame* NotificationManager::GetGame()
 {
-    g_device = device ? device : &g_engineDevice;
+    return m_game;
 }
 
-void Notifications::Initialise()
+void NotificationManager::SetDevice(NotificationDevice* device)
 {
-    if (g_manager)
+    m_device = device ? device : &m_engineDevice;
+}
+
+void NotificationManager::OnAppEvent(int32_t event, const TavAppCallbackData* data)
+{
+    if (event == kTavAppEventEnteringForeground)
+        OnEnterForeground(event, data);
+    else
+        OnEnterBackground(event, data);
+}
+
+void NotificationManager::Initialise()
+{
+    if (m_manager)
         Deinitialise();
-    g_manager = TAV_NEW(&s_memoryId) notifications::Manager;
-    TavAppCallback::Add(kTavAppEventEnteredBackground, OnEnterBackground, kAppCallbackPriority);
-    TavAppCallback::Add(kTavAppEventTerminating, OnEnterBackground, kAppCallbackPriority);
-    TavAppCallback::Add(kTavAppEventEnteringForeground, OnEnterForeground, kAppCallbackPriority);
-    TavNotifications::SetLocalNotificationCallback(OnLocalNotification);
-    TavNotifications::SetRemoteNotificationCallback(OnRemoteNotification);
+    m_manager.reset(TAV_NEW(&s_memoryId) notifications::Manager);
+    TavAppCallback::AddListener(kTavAppEventEnteredBackground, this, kAppCallbackPriority);
+    TavAppCallback::AddListener(kTavAppEventTerminating, this, kAppCallbackPriority);
+    TavAppCallback::AddListener(kTavAppEventEnteringForeground, this, kAppCallbackPriority);
+    TavNotifications::SetListener(this);
 
     TavDictionary templates;
-    if (notificationjson::LoadObject(kTemplatesPath, &templates))
+    if (notificationjson::LoadObject(Notifications::kTemplatesPath, &templates))
         ReadTemplates(templates.GetRoot());
     else
-        TavDebug::Printf("Notifications: %s is missing or not a JSON object; no templates", kTemplatesPath);
+        TavDebug::Printf("Notifications: %s is missing or not a JSON object; no templates", Notifications::kTemplatesPath);
     TavDictionary config;
-    if (notificationjson::LoadObject(kConfigPath, &config))
+    if (notificationjson::LoadObject(Notifications::kConfigPath, &config))
         ReadConfiguration(config.GetRoot());
     else
-        TavDebug::Printf("Notifications: %s is missing or not a JSON object; the defaults apply", kConfigPath);
-    ToDeviceSetBadge(0);
+        TavDebug::Printf("Notifications: %s is missing or not a JSON object; the defaults apply", Notifications::kConfigPath);
+    m_device->SetBadgeNumber(0);
 }
 
-void Notifications::Deinitialise()
+void NotificationManager::Deinitialise()
 {
-    if (!g_manager)
+    if (!m_manager)
         return;
-    TavAppCallback::Remove(kTavAppEventEnteredBackground, OnEnterBackground);
-    TavAppCallback::Remove(kTavAppEventTerminating, OnEnterBackground);
-    TavAppCallback::Remove(kTavAppEventEnteringForeground, OnEnterForeground);
-    if (TavNotifications::GetLocalNotificationCallback() == OnLocalNotification)
-        TavNotifications::SetLocalNotificationCallback(nullptr);
-    if (TavNotifications::GetRemoteNotificationCallback() == OnRemoteNotification)
-        TavNotifications::SetRemoteNotificationCallback(nullptr);
-    TAV_DELETE(g_manager);
-    g_manager = nullptr;
+    TavAppCallback::RemoveListener(kTavAppEventEnteredBackground, this);
+    TavAppCallback::RemoveListener(kTavAppEventTerminating, this);
+    TavAppCallback::RemoveListener(kTavAppEventEnteringForeground, this);
+    if (TavNotifications::GetListener() == this)
+        TavNotifications::SetListener(nullptr);
+    m_manager.reset();
 }
 
-bool Notifications::IsInitialised()
+bool NotificationManager::IsInitialised()
 {
-    return g_manager != nullptr;
+    return m_manager != nullptr;
 }
 
-void Notifications::ReadTemplates(const TavDictionaryEntry* root)
+void NotificationManager::ReadTemplates(const TavDictionaryEntry* root)
 {
-    if (!g_manager)
+    if (!m_manager)
         return;
-    g_manager->templates.Clear();
+    m_manager->templates.Clear();
     if (!root || root->type != kTavDictionaryObject)
         return;
     for (const TavDictionaryEntry* member = TavDictionaryEntry::GetEntryByIndex(root, 0); member;
          member = TavDictionaryEntry::GetNext(member))
-        TavDictionaryEntry::AddCopy(g_manager->templates.GetRoot(), member);
+        TavDictionaryEntry::AddCopy(m_manager->templates.GetRoot(), member);
 }
 
-void Notifications::ReadConfiguration(const TavDictionaryEntry* root)
+void NotificationManager::ReadConfiguration(const TavDictionaryEntry* root)
 {
-    if (g_manager && root && root->type == kTavDictionaryObject)
-        ReadSettings(*g_manager, root);
+    if (m_manager && root && root->type == kTavDictionaryObject)
+        ReadSettings(*m_manager, root);
 }
 
-Notifications::Settings* Notifications::GetSettings()
+Notifications::Settings* NotificationManager::GetSettings()
 {
-    return g_manager ? &g_manager->settings : nullptr;
+    return m_manager ? &m_manager->settings : nullptr;
 }
 
-void Notifications::RegisterSituation(const char* name, SituationHandler handler)
+void NotificationManager::RegisterSituation(const char* name, Notifications::SituationHandler handler)
 {
-    if (!g_manager)
+    if (!m_manager)
         return;
     notifications::SituationEntry entry;
     entry.name.AssignCString(name ? name : "");
     entry.handler = handler;
-    g_manager->registry.push_back(entry);
+    m_manager->registry.push_back(entry);
 }
 
-bool Notifications::WasOpenedFromNotification()
+bool NotificationManager::WasOpenedFromNotification()
 {
-    return g_manager && g_manager->opened;
+    return m_manager && m_manager->opened;
 }
 
-const TavStringT& Notifications::GetOpenedNotificationKey()
+const TavStringT& NotificationManager::GetOpenedNotificationKey()
 {
     static const TavStringT kEmpty;
-    return g_manager ? g_manager->current.key : kEmpty;
+    return m_manager ? m_manager->current.key : kEmpty;
 }
 
-NotificationData* Notifications::GetCurrentNotification()
+NotificationData* NotificationManager::GetCurrentNotification()
 {
-    return g_manager ? &g_manager->current : nullptr;
+    return m_manager ? &m_manager->current : nullptr;
 }
 
-int32_t Notifications::GetNumPermissionRequests()
+int32_t NotificationManager::GetNumPermissionRequests()
 {
-    return g_manager ? g_manager->settings.numPermissionRequests : -1;
+    return m_manager ? m_manager->settings.numPermissionRequests : -1;
 }
 
-int32_t Notifications::GetNumPlacedLastPass()
+int32_t NotificationManager::GetNumPlacedLastPass()
 {
-    return g_manager ? g_manager->placedLastPass : 0;
+    return m_manager ? m_manager->placedLastPass : 0;
 }
 
-void Notifications::GetLastFiredDueTime(int64_t* outDueTime)
+void NotificationManager::GetLastFiredDueTime(int64_t* outDueTime)
 {
     *outDueTime = 0;
     TavDictionary file;
-    if (!notificationjson::LoadObject(kSchedulePath, &file))
+    if (!notificationjson::LoadObject(Notifications::kSchedulePath, &file))
         return;
-    if (const TavDictionaryEntry* fired = LastFired(file))
+    if (const TavDictionaryEntry* fired = LastFired(file, Now()))
         notificationjson::ReadInteger(fired, "dueTime", outDueTime);
 }
 
-void Notifications::GetLastFiredKey(TavStringT* outKey)
+void NotificationManager::GetLastFiredKey(TavStringT* outKey)
 {
     outKey->AssignCString("N/A");
     TavDictionary file;
-    if (!notificationjson::LoadObject(kSchedulePath, &file))
+    if (!notificationjson::LoadObject(Notifications::kSchedulePath, &file))
         return;
-    if (const TavDictionaryEntry* fired = LastFired(file))
+    if (const TavDictionaryEntry* fired = LastFired(file, Now()))
         notificationjson::ReadString(fired, "key", outKey);
 }
 
@@ -448,54 +424,54 @@ int32_t Notifications::GetTypeOfKey(const char* key)
     return kTypeUnknown;
 }
 
-std::unique_ptr<NotificationData> Notifications::CreateNotificationData(const char* templateName)
+std::unique_ptr<NotificationData> NotificationManager::CreateNotificationData(const char* templateName)
 {
-    if (!g_manager || !templateName)
+    if (!m_manager || !templateName)
         return nullptr;
-    const TavDictionaryEntry* source = TavDictionaryEntry::GetEntry(g_manager->templates.GetRoot(), templateName, 1);
+    const TavDictionaryEntry* source = TavDictionaryEntry::GetEntry(m_manager->templates.GetRoot(), templateName, 1);
     if (!source)
         return nullptr;
     auto record = std::make_unique<NotificationData>();
-    record->dueTime = notifications::Now();
+    record->dueTime = Now();
     record->ReadFromJSON(source->type == kTavDictionaryObject ? source : nullptr);
     return record;
 }
 
-void Notifications::InsertScheduled(std::unique_ptr<NotificationData> record)
+void NotificationManager::InsertScheduled(std::unique_ptr<NotificationData> record)
 {
-    if (!g_manager || !record)
+    if (!m_manager || !record)
         return;
-    auto& schedule = g_manager->schedule;
+    auto& schedule = m_manager->schedule;
     const auto later = std::find_if(schedule.begin(), schedule.end(),
                                     [&](const auto& other) { return other->dueTime > record->dueTime; });
     schedule.insert(later, std::move(record));
 }
 
-std::span<const std::unique_ptr<NotificationData>> Notifications::GetSchedule()
+std::span<const std::unique_ptr<NotificationData>> NotificationManager::GetSchedule()
 {
-    if (!g_manager)
+    if (!m_manager)
         return {};
-    return g_manager->schedule;
+    return m_manager->schedule;
 }
 
-void Notifications::ClearSchedule()
+void NotificationManager::ClearSchedule()
 {
-    if (g_manager)
-        g_manager->schedule.clear();
+    if (m_manager)
+        m_manager->schedule.clear();
 }
 
-void Notifications::OnEnterBackground(int32_t, const TavAppCallbackData*)
+void NotificationManager::OnEnterBackground(int32_t, const TavAppCallbackData*)
 {
     RebuildSchedule();
 }
 
-void Notifications::RebuildSchedule()
+void NotificationManager::RebuildSchedule()
 {
-    if (!g_manager)
+    if (!m_manager)
         return;
-    g_manager->opened = false;
-    ToDeviceCancelAll();
-    g_manager->schedule.clear();
+    m_manager->opened = false;
+    m_device->CancelAll();
+    m_manager->schedule.clear();
 
     AddSituationNotifications();
     AddSleepNotification();
@@ -505,53 +481,53 @@ void Notifications::RebuildSchedule()
     while (!ApplyScheduleRules()) {
     }
 
-    const int64_t now = notifications::Now();
+    const int64_t now = Now();
     int32_t handed = 0;
-    for (const auto& record : g_manager->schedule) {
-        if (handed == kDeviceLimit)
+    for (const auto& record : m_manager->schedule) {
+        if (handed == Notifications::kDeviceLimit)
             break;
-        ScheduleOnDevice(*record, now);
+        ScheduleOnDevice(*this, *record, now);
         ++handed;
     }
-    g_manager->placedLastPass = handed;
-    WriteScheduleFile(*g_manager);
-    g_manager->schedule.clear();
+    m_manager->placedLastPass = handed;
+    WriteScheduleFile(*m_manager);
+    m_manager->schedule.clear();
 }
 
-void Notifications::OnEnterForeground(int32_t, const TavAppCallbackData*)
+void NotificationManager::OnEnterForeground(int32_t, const TavAppCallbackData*)
 {
-    ToDeviceCancelAll();
-    ToDeviceSetBadge(0);
+    m_device->CancelAll();
+    m_device->SetBadgeNumber(0);
 }
 
-void Notifications::OnLocalNotification(const char* payload, int32_t mode)
+void NotificationManager::OnLocalNotification(const char* payload, int32_t mode)
 {
-    if (!g_manager)
+    if (!m_manager)
         return;
     const bool notInForeground = mode != 0;
     // A situation reminder that arrives during play would restage the
     // character under the player's hands.
     if (!notInForeground && IsSituationPayload(payload))
         return;
-    Receive(*g_manager, payload, notInForeground);
+    Receive(*this, *m_manager, payload, notInForeground);
 }
 
-int32_t Notifications::OnRemoteNotification(const char* payload, int32_t mode)
+int32_t NotificationManager::OnRemoteNotification(const char* payload, int32_t mode)
 {
-    if (!g_manager || mode == 3)
+    if (!m_manager || mode == 3)
         return 1;
     // A pushed reminder is filtered as a local one is.
     if (mode == 0 && IsSituationPayload(payload))
         return 1;
-    Receive(*g_manager, payload, mode != 0);
+    Receive(*this, *m_manager, payload, mode != 0);
     return 1;
 }
 
-void Notifications::DispatchSituations()
+void NotificationManager::DispatchSituations()
 {
-    if (!g_manager)
+    if (!m_manager)
         return;
-    notifications::Manager& manager = *g_manager;
+    notifications::Manager& manager = *m_manager;
     manager.dispatching = &manager.current;
     const TavStringT& key = manager.current.key;
     // A handler may register another; walk by index over the entries present

@@ -19,10 +19,13 @@
 //
 // The game state the sources read, the clock, the random numbers and the
 // popup queue reach the manager through a NotificationGame, which the
-// program installs at start-up; tests install their own. Main thread only.
+// program hands its NotificationManager at start-up; tests hand their own.
+// Main thread only.
 
 #include "NotificationData.h"
 
+#include "TavAppCallback.h"
+#include "TavNotifications.h"
 #include "TavString.h"
 
 #include <cstdint>
@@ -30,9 +33,7 @@
 #include <span>
 #include <vector>
 
-struct TavAppCallbackData;
 struct TavDictionaryEntry;
-struct TavLocalNotification;
 
 // An event timer as the sources see it.
 struct NotificationTimer {
@@ -67,8 +68,8 @@ void DeviceSetBadgeNumber(int32_t number);
 } // namespace Notifications
 
 // The game as the notifications see it. The manager sits below the game, so
-// the program installs one implementation (Notifications::SetGame); tests
-// install their own. Without one the clock reads 0, the random numbers are
+// the program hands it one implementation (NotificationManager::SetGame);
+// tests hand their own. Without one the clock reads 0, the random numbers are
 // the engine's, there are no timers, no sleep, no profile, no quest, a
 // display count 0, and a popup is not queued.
 class NotificationGame {
@@ -179,106 +180,146 @@ struct Settings {
 // A situation handler, called with the notification's data object.
 using SituationHandler = void (*)(const TavDictionaryEntry* data);
 
-// The game the manager asks; borrowed, installed until replaced. Null:
-// nobody. GetGame answers the one installed (null without one).
-void SetGame(NotificationGame* game);
-NotificationGame* GetGame();
-// The device (tests), borrowed until replaced. Null: the engine's.
-void SetDevice(NotificationDevice* device);
-
-// Creates the manager: callbacks for the background, termination and
-// foreground events and for received notifications, the templates and the
-// configuration read (a missing or unreadable file leaves the templates empty
-// or the defaults in force), the badge cleared. Destroy with Deinitialise.
-void Initialise();
-// Removes the callbacks and destroys the manager; nothing without one.
-void Deinitialise();
-bool IsInitialised();
-
-// Reads a parsed templates file's root (replacing the templates) and a
-// parsed configuration's root over the current settings. Need a manager.
-void ReadTemplates(const TavDictionaryEntry* root);
-void ReadConfiguration(const TavDictionaryEntry* root);
-// Null without a manager.
-Settings* GetSettings();
-
-// Appends (name, handler) to the registry; names may repeat.
-void RegisterSituation(const char* name, SituationHandler handler);
-// The opened flag: the game was opened through a notification (or a due
-// situation) since it last went to the background. False without a manager.
-bool WasOpenedFromNotification();
-// The key of the last notification received or applied ("" without one).
-const TavStringT& GetOpenedNotificationKey();
-// The last notification received or applied; null without a manager.
-NotificationData* GetCurrentNotification();
-// Analytics: numPermissionRequests (-1 without a manager), and the due time
-// and key of the last reminder of "DOCUMENTS:notifications.json" that has
-// fired by now (0 and "N/A" when none has or there is no file).
-int32_t GetNumPermissionRequests();
-// The reminders the last schedule rebuild placed on the device (at most the
-// device's 32; 0 before the first rebuild or without a manager).
-int32_t GetNumPlacedLastPass();
-void GetLastFiredDueTime(int64_t* outDueTime);
-void GetLastFiredKey(TavStringT* outKey);
-
 // The type of a key: the first type name that agrees with the key over the
 // shorter of their lengths, else -1 (so the empty key is type 0).
 int32_t GetTypeOfKey(const TavStringT& key);
 int32_t GetTypeOfKey(const char* key);
 
-// The schedule: records by due time, earliest first; equal due times keep
-// their insertion order. Empty while the game runs.
-std::unique_ptr<NotificationData> CreateNotificationData(const char* templateName);
-void InsertScheduled(std::unique_ptr<NotificationData> record);
-std::span<const std::unique_ptr<NotificationData>> GetSchedule();
-void ClearSchedule();
-
-// The sources, in the order the rebuild runs them.
-void AddSituationNotifications();
-void AddSleepNotification();
-void AddResourceNotifications();
-void AddRepairNotifications();
-void AddQuestSkipNotification();
-
-// One pass of the schedule rules: true when nothing had to change, false
-// after one change.
-bool ApplyScheduleRules();
-// Moves the record later while its type allows, else drops it.
-void Postpone(NotificationData* record, int64_t dueTime);
-
-// Application events.
-void OnEnterBackground(int32_t event, const TavAppCallbackData* data);
-void OnEnterForeground(int32_t event, const TavAppCallbackData* data);
-// The rebuild itself (what the background event runs).
-void RebuildSchedule();
-
-// Received notifications. mode 0 arrived while the game ran, 1 opened while
-// inactive, 2 launched the game. A situation reminder arriving while the game
-// runs is ignored, local or remote; remote mode 3 is ignored. The remote
-// callback answers 1.
-void OnLocalNotification(const char* payload, int32_t mode);
-int32_t OnRemoteNotification(const char* payload, int32_t mode);
-// Hands the current notification to every handler whose name begins its key.
-void DispatchSituations();
-
-// The latest situation of "DOCUMENTS:Situations.json" that came due by now
-// (game-clock seconds), applied as an opened notification unless the last
-// one is older than maxExpireTime; the file is deleted in every case.
-void ApplyDueSituation(int64_t now);
-
-// The push-permission prompt. The boot's check (on the initialisation
-// worker) decides; the registration it asks for is made by
-// RegisterPendingPermission on the main thread.
-void CheckPermissionOnBoot();
-void RegisterPendingPermission();
-bool RequestPermissionIfNeeded(const TavStringT& termId);
-bool RequestPermissionIfNeeded(const char* termId);
-bool AskPermissionAfterRepairs(int32_t repairCount);
-void ShowPermissionPopup(bool automatic);
-void OnPermissionPopupClosed(int32_t button);
-// The process-wide request-on-boot flag (true until the Base section says
-// otherwise; kept across re-initialisations).
-bool GetRequestOnBoot();
-void SetRequestOnBoot(bool value);
-
 } // namespace Notifications
+
+namespace notifications {
+struct Manager;
+} // namespace notifications
+
+// The local notifications of one game: the manager, its game and device, and
+// the push prompt's flags. The composition owns one for the process (the
+// request-on-boot flag is kept across the manager's re-initialisations) and
+// hands it to the parts that open situations or ask for the prompt.
+class NotificationManager final : private TavAppListener, private TavNotificationListener {
+public:
+    NotificationManager();
+    ~NotificationManager();
+    NotificationManager(const NotificationManager&) = delete;
+    NotificationManager& operator=(const NotificationManager&) = delete;
+
+    // The game the manager asks; borrowed, installed until replaced. Null:
+    // nobody. GetGame answers the one installed (null without one).
+    void SetGame(NotificationGame* game);
+    NotificationGame* GetGame();
+    // The device (tests), borrowed until replaced. Null: the engine's.
+    void SetDevice(NotificationDevice* device);
+
+    // Creates the manager: callbacks for the background, termination and
+    // foreground events and for received notifications, the templates and the
+    // configuration read (a missing or unreadable file leaves the templates empty
+    // or the defaults in force), the badge cleared. Destroy with Deinitialise.
+    void Initialise();
+    // Removes the callbacks and destroys the manager; nothing without one.
+    void Deinitialise();
+    bool IsInitialised();
+
+    // Reads a parsed templates file's root (replacing the templates) and a
+    // parsed configuration's root over the current settings. Need a manager.
+    void ReadTemplates(const TavDictionaryEntry* root);
+    void ReadConfiguration(const TavDictionaryEntry* root);
+    // Null without a manager.
+    Notifications::Settings* GetSettings();
+
+    // Appends (name, handler) to the registry; names may repeat.
+    void RegisterSituation(const char* name, Notifications::SituationHandler handler);
+    // The opened flag: the game was opened through a notification (or a due
+    // situation) since it last went to the background. False without a manager.
+    bool WasOpenedFromNotification();
+    // The key of the last notification received or applied ("" without one).
+    const TavStringT& GetOpenedNotificationKey();
+    // The last notification received or applied; null without a manager.
+    NotificationData* GetCurrentNotification();
+    // Analytics: numPermissionRequests (-1 without a manager), and the due time
+    // and key of the last reminder of "DOCUMENTS:notifications.json" that has
+    // fired by now (0 and "N/A" when none has or there is no file).
+    int32_t GetNumPermissionRequests();
+    // The reminders the last schedule rebuild placed on the device (at most the
+    // device's 32; 0 before the first rebuild or without a manager).
+    int32_t GetNumPlacedLastPass();
+    void GetLastFiredDueTime(int64_t* outDueTime);
+    void GetLastFiredKey(TavStringT* outKey);
+
+    // The schedule: records by due time, earliest first; equal due times keep
+    // their insertion order. Empty while the game runs.
+    std::unique_ptr<NotificationData> CreateNotificationData(const char* templateName);
+    void InsertScheduled(std::unique_ptr<NotificationData> record);
+    std::span<const std::unique_ptr<NotificationData>> GetSchedule();
+    void ClearSchedule();
+
+    // The sources, in the order the rebuild runs them.
+    void AddSituationNotifications();
+    void AddSleepNotification();
+    void AddResourceNotifications();
+    void AddRepairNotifications();
+    void AddQuestSkipNotification();
+
+    // One pass of the schedule rules: true when nothing had to change, false
+    // after one change.
+    bool ApplyScheduleRules();
+    // Moves the record later while its type allows, else drops it.
+    void Postpone(NotificationData* record, int64_t dueTime);
+
+    // Application events.
+    void OnEnterBackground(int32_t event, const TavAppCallbackData* data);
+    void OnEnterForeground(int32_t event, const TavAppCallbackData* data);
+    // The rebuild itself (what the background event runs).
+    void RebuildSchedule();
+
+    // Received notifications. mode 0 arrived while the game ran, 1 opened while
+    // inactive, 2 launched the game. A situation reminder arriving while the game
+    // runs is ignored, local or remote; remote mode 3 is ignored. The remote
+    // callback answers 1.
+    void OnLocalNotification(const char* payload, int32_t mode) override;
+    int32_t OnRemoteNotification(const char* payload, int32_t mode) override;
+    // Hands the current notification to every handler whose name begins its key.
+    void DispatchSituations();
+
+    // The latest situation of "DOCUMENTS:Situations.json" that came due by now
+    // (game-clock seconds), applied as an opened notification unless the last
+    // one is older than maxExpireTime; the file is deleted in every case.
+    void ApplyDueSituation(int64_t now);
+
+    // The push-permission prompt. The boot's check (on the initialisation
+    // worker) decides; the registration it asks for is made by
+    // RegisterPendingPermission on the main thread.
+    void CheckPermissionOnBoot();
+    void RegisterPendingPermission();
+    bool RequestPermissionIfNeeded(const TavStringT& termId);
+    bool RequestPermissionIfNeeded(const char* termId);
+    bool AskPermissionAfterRepairs(int32_t repairCount);
+    void ShowPermissionPopup(bool automatic);
+    void OnPermissionPopupClosed(int32_t button);
+    // The request-on-boot flag (true until the Base section says otherwise;
+    // kept across re-initialisations).
+    bool GetRequestOnBoot();
+    void SetRequestOnBoot(bool value);
+
+    // The manager's state for its own files (null without a manager).
+    notifications::Manager* State() { return m_manager.get(); }
+    // The game clock (within the manager's range) and the next random value
+    // through the installed game.
+    int64_t Now();
+    uint32_t NextRandom();
+    // Takes the record out of the schedule and hands it back (null when it
+    // is not in it).
+    std::unique_ptr<NotificationData> TakeScheduled(const NotificationData* record);
+    NotificationDevice& Device() { return *m_device; }
+
+private:
+    void OnAppEvent(int32_t event, const TavAppCallbackData* data) override;
+
+    std::unique_ptr<notifications::Manager> m_manager;
+    NotificationGame* m_game = nullptr;
+    TavNotificationDevice m_engineDevice;
+    NotificationDevice* m_device = &m_engineDevice;
+    // True until the Base section says otherwise.
+    bool m_requestOnBoot = true;
+    // The boot decided to register; the engine's notifications are
+    // main-thread only and the boot runs on the initialisation worker.
+    bool m_registrationPending = false;
+};

@@ -22,64 +22,58 @@ namespace {
 constexpr int32_t kEventPromptQueued = 145;
 constexpr int32_t kEventPromptAnswered = 150;
 
-// Kept for the whole process, across game re-initialisations.
-bool g_requestOnBoot = true;
-// The boot decided to register; the engine's notifications are main-thread
-// only and the boot runs on the initialisation worker.
-bool g_registrationPending = false;
-
-int32_t DisplayCount()
+int32_t DisplayCount(NotificationManager& owner)
 {
-    NotificationGame* game = Notifications::GetGame();
+    NotificationGame* game = owner.GetGame();
     return game ? game->GetPushDisplayCount() : 0;
 }
 
-void OnPopupResult(const char*, int32_t button, void*)
+void OnPopupResult(const char*, int32_t button, void* context)
 {
-    Notifications::OnPermissionPopupClosed(button);
+    static_cast<NotificationManager*>(context)->OnPermissionPopupClosed(button);
 }
 
 } // namespace
 
-bool Notifications::GetRequestOnBoot()
+bool NotificationManager::GetRequestOnBoot()
 {
-    return g_requestOnBoot;
+    return m_requestOnBoot;
 }
 
-void Notifications::SetRequestOnBoot(bool value)
+void NotificationManager::SetRequestOnBoot(bool value)
 {
-    g_requestOnBoot = value;
+    m_requestOnBoot = value;
 }
 
-void Notifications::CheckPermissionOnBoot()
+void NotificationManager::CheckPermissionOnBoot()
 {
     const TavDictionaryEntry* base = GameMetadata::GetSection(0);
     const TavDictionaryEntry* flag =
         base ? TavDictionaryEntry::GetEntry(base, "PushNotificationsRequestOnBoot", 1) : nullptr;
     if (flag && flag->type == kTavDictionaryBool)
-        g_requestOnBoot = flag->boolValue != 0;
-    g_registrationPending = g_requestOnBoot;
+        m_requestOnBoot = flag->boolValue != 0;
+    m_registrationPending = m_requestOnBoot;
 }
 
-void Notifications::RegisterPendingPermission()
+void NotificationManager::RegisterPendingPermission()
 {
-    if (!g_registrationPending)
+    if (!m_registrationPending)
         return;
-    g_registrationPending = false;
+    m_registrationPending = false;
     TavNotifications::RegisterForRemoteNotifications();
 }
 
-bool Notifications::RequestPermissionIfNeeded(const TavStringT& termId)
+bool NotificationManager::RequestPermissionIfNeeded(const TavStringT& termId)
 {
     return RequestPermissionIfNeeded(termId.CStr());
 }
 
-bool Notifications::RequestPermissionIfNeeded(const char* termId)
+bool NotificationManager::RequestPermissionIfNeeded(const char* termId)
 {
-    const notifications::Manager* manager = notifications::Get();
-    if (!manager || g_requestOnBoot || TavNotifications::IsRegistered())
+    const notifications::Manager* manager = State();
+    if (!manager || m_requestOnBoot || TavNotifications::IsRegistered())
         return false;
-    if (DisplayCount() > manager->settings.numPermissionRequests)
+    if (DisplayCount(*this) > manager->settings.numPermissionRequests)
         return false;
     if (std::strcmp(termId ? termId : "", manager->settings.permissionRequestTermID.CStr()) != 0)
         return false;
@@ -87,12 +81,12 @@ bool Notifications::RequestPermissionIfNeeded(const char* termId)
     return true;
 }
 
-bool Notifications::AskPermissionAfterRepairs(int32_t repairCount)
+bool NotificationManager::AskPermissionAfterRepairs(int32_t repairCount)
 {
-    const notifications::Manager* manager = notifications::Get();
+    const notifications::Manager* manager = State();
     if (!manager || TavNotifications::IsRegistered())
         return false;
-    const int32_t shown = DisplayCount();
+    const int32_t shown = DisplayCount(*this);
     // The first prompt comes only from the quest term.
     if (shown == 0 || shown > manager->settings.numPermissionRequests)
         return false;
@@ -102,9 +96,9 @@ bool Notifications::AskPermissionAfterRepairs(int32_t repairCount)
     return true;
 }
 
-void Notifications::ShowPermissionPopup(bool automatic)
+void NotificationManager::ShowPermissionPopup(bool automatic)
 {
-    const notifications::Manager* manager = notifications::Get();
+    const notifications::Manager* manager = State();
     const int32_t limit = manager ? manager->settings.numPermissionRequests : 2;
     NotificationPopup popup;
     popup.name = "popup_pushnotification_permission";
@@ -112,17 +106,18 @@ void Notifications::ShowPermissionPopup(bool automatic)
     popup.title = "TXT_POPUP_PUSHN_TITLE";
     popup.body = "TXT_POPUP_PUSHN_BODY";
     popup.buttons[0] = "TXT_PUSHN_ALLOW";
-    popup.buttons[1] = DisplayCount() < limit ? "TXT_PUSHN_ASKMELATER" : "TXT_PUSHN_DONTASKAGAIN";
+    popup.buttons[1] = DisplayCount(*this) < limit ? "TXT_PUSHN_ASKMELATER" : "TXT_PUSHN_DONTASKAGAIN";
     popup.buttonCount = 2;
     popup.closeButton = false;
     popup.result = OnPopupResult;
+    popup.context = this;
     if (NotificationGame* game = GetGame())
         game->QueuePopup(popup);
     GameEventBool value(automatic);
     GameEvents::Broadcast1(kEventPromptQueued, &value);
 }
 
-void Notifications::OnPermissionPopupClosed(int32_t button)
+void NotificationManager::OnPermissionPopupClosed(int32_t button)
 {
     const bool allowed = button == 1;
     if (allowed)

@@ -127,7 +127,7 @@ protected:
         // The device's notification centre is the shell's, in the user's
         // data folder: the tests record what reaches it instead.
         g_device = {};
-        Notifications::SetDevice(&m_device);
+        GameSystemOrder::LocalNotifications().SetDevice(&m_device);
     }
 
     void TearDown() override
@@ -140,7 +140,7 @@ protected:
         TavGetAppConfig() = TavAppStartUp{};
         TavFile::ShutdownFileSystem();
         TavFile::ClearFileExtensionSearch();
-        Notifications::SetDevice(nullptr);
+        GameSystemOrder::LocalNotifications().SetDevice(nullptr);
     }
 
     // Frames until the state is reached (worker threads need real time).
@@ -752,6 +752,6 @@ TEST_F(GameRunTest, RemindersAreScheduledWhenTheGameLeavesAndADueSituationOpensT
     ASSERT_TRUE(RunUntil(GameStates::kMainGame));
     EXPECT_EQ(director.Requests(RoutineKind::kHighFive), 1);
     EXPECT_EQ(director.Requests(RoutineKind::kYoga), 1);
-    EXPECT_TRUE(Notifications::WasOpenedFromNotification());
+    EXPECT_TRUE(GameSystemOrder::LocalNotifications().WasOpenedFromNotification());
     EXPECT_FALSE(std::filesystem::exists(docs / "Situations.json"));
 }

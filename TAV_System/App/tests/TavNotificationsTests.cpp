@@ -193,6 +193,39 @@ TEST_F(TavNotificationsTest, AMissingPayloadReachesTheCallbackAsEmptyText)
     EXPECT_FALSE(TavNotifications::IsAssertScreenShown());
 }
 
+TEST_F(TavNotificationsTest, AListenerReceivesInPlaceOfTheCallbacksUntilCleared)
+{
+    struct Recorder final : TavNotificationListener {
+        void OnLocalNotification(const char* payload, int32_t mode) override { local.push_back({payload, mode, false}); }
+        int32_t OnRemoteNotification(const char* json, int32_t mode) override
+        {
+            remote.push_back({json, mode, false});
+            return 7;
+        }
+        std::vector<Received> local;
+        std::vector<Received> remote;
+    } listener;
+    TavNotifications::SetLocalNotificationCallback(RecordLocal);
+    TavNotifications::SetListener(&listener);
+    platform::shell::LocalNotification n;
+    n.userInfo["Payload"] = "p";
+    TavNotifications::HandleLocalNotification(nullptr, &n, 2);
+    EXPECT_EQ(TavNotifications::HandleRemoteNotification("{}", 1), 7);
+    EXPECT_EQ(TavNotifications::HandleRemoteNotification("", 1), 1);
+    ASSERT_EQ(listener.local.size(), 1u);
+    EXPECT_EQ(listener.local[0].payload, "p");
+    EXPECT_EQ(listener.local[0].mode, 2);
+    ASSERT_EQ(listener.remote.size(), 1u);
+    EXPECT_EQ(listener.remote[0].payload, "{}");
+    EXPECT_TRUE(g_received.empty());
+    // Cleared, the callback receives again.
+    TavNotifications::SetListener(nullptr);
+    TavNotifications::HandleLocalNotification(nullptr, &n, 1);
+    EXPECT_EQ(listener.local.size(), 1u);
+    ASSERT_EQ(g_received.size(), 1u);
+    EXPECT_EQ(g_received[0].payload, "p");
+}
+
 TEST_F(TavNotificationsTest, AnAssertNotificationReachesTheCallbackBeforeTheScreenOpens)
 {
     TavNotifications::SetLocalNotificationCallback(RecordLocal);

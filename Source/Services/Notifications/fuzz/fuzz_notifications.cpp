@@ -70,6 +70,7 @@ public:
 
 SilentDevice g_silentDevice;
 FuzzGame g_game;
+NotificationManager g_notifications;
 
 void Start()
 {
@@ -85,11 +86,11 @@ void Start()
     TavFile::SetDocumentsDirectory(g_folder.c_str());
     TavFile::InitialiseFileSystem();
     // Nothing reaches the device or the keychain.
-    Notifications::SetDevice(&g_silentDevice);
+    g_notifications.SetDevice(&g_silentDevice);
     TavNotifications::SetKeychain({});
-    Notifications::SetGame(&g_game);
-    Notifications::Initialise();
-    Notifications::RegisterSituation("situation", [](const TavDictionaryEntry*) {});
+    g_notifications.SetGame(&g_game);
+    g_notifications.Initialise();
+    g_notifications.RegisterSituation("situation", [](const TavDictionaryEntry*) {});
 }
 
 } // namespace
@@ -102,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const char* text = reinterpret_cast<const char*>(data + 1);
     const size_t length = size - 1;
-    *Notifications::GetSettings() = Notifications::Settings();
+    *g_notifications.GetSettings() = Notifications::Settings();
     if (data[0] % 4 != 1) {
         // Templates for every source, so the rules have records to settle.
         static const char kTemplates[] =
@@ -110,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             R"("repair_gen_Dummy":{"key":"repair_gen_Dummy"},"repair_AllItemsFixed":{"key":"repair_AllItemsFixed"}})";
         TavDictionary templates;
         notificationjson::ParseObject(kTemplates, sizeof(kTemplates) - 1, &templates);
-        Notifications::ReadTemplates(templates.GetRoot());
+        g_notifications.ReadTemplates(templates.GetRoot());
     }
     switch (data[0] % 4) {
     case 0:
@@ -118,33 +119,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TavDictionary parsed;
         if (notificationjson::ParseObject(text, length, &parsed)) {
             if (data[0] % 4 == 0)
-                Notifications::ReadConfiguration(parsed.GetRoot());
+                g_notifications.ReadConfiguration(parsed.GetRoot());
             else
-                Notifications::ReadTemplates(parsed.GetRoot());
+                g_notifications.ReadTemplates(parsed.GetRoot());
         }
         break;
     }
     case 2: {
         const std::string payload(text, length);
-        Notifications::OnLocalNotification(payload.c_str(), 0);
-        Notifications::OnLocalNotification(payload.c_str(), 1);
-        Notifications::OnRemoteNotification(payload.c_str(), 0);
-        Notifications::OnRemoteNotification(payload.c_str(), 2);
-        Notifications::GetCurrentNotification()->GetData();
+        g_notifications.OnLocalNotification(payload.c_str(), 0);
+        g_notifications.OnLocalNotification(payload.c_str(), 1);
+        g_notifications.OnRemoteNotification(payload.c_str(), 0);
+        g_notifications.OnRemoteNotification(payload.c_str(), 2);
+        g_notifications.GetCurrentNotification()->GetData();
         break;
     }
     default: {
         std::ofstream(g_folder + "/Situations.json", std::ios::binary).write(text, static_cast<std::streamsize>(length));
-        Notifications::ApplyDueSituation(g_now);
+        g_notifications.ApplyDueSituation(g_now);
         break;
     }
     }
     // The rebuild without its files: sources and rules until settled.
-    Notifications::AddSleepNotification();
-    Notifications::AddResourceNotifications();
-    Notifications::AddRepairNotifications();
-    for (int32_t pass = 0; pass < 100000 && !Notifications::ApplyScheduleRules(); ++pass) {
+    g_notifications.AddSleepNotification();
+    g_notifications.AddResourceNotifications();
+    g_notifications.AddRepairNotifications();
+    for (int32_t pass = 0; pass < 100000 && !g_notifications.ApplyScheduleRules(); ++pass) {
     }
-    Notifications::ClearSchedule();
+    g_notifications.ClearSchedule();
     return 0;
 }

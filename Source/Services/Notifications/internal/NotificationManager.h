@@ -38,16 +38,4 @@ struct Manager {
     bool opened = false;
 };
 
-// The manager, or null.
-Manager* Get();
-
-// The game clock (within kMaxSeconds) and the next random value through the
-// installed game.
-int64_t Now();
-uint32_t NextRandom();
-
-// Takes the record out of the schedule and hands it back (null when it is
-// not in it).
-std::unique_ptr<NotificationData> TakeScheduled(const NotificationData* record);
-
 } // namespace notifications

@@ -14,6 +14,8 @@
 
 namespace {
 
+using notificationtest::Manager;
+
 std::string ReadContent(const std::string& path)
 {
     std::ifstream in(std::string(TAV_CONTENT_DIR) + "/" + path);
@@ -43,11 +45,11 @@ protected:
         TavFile::SetResourceDirectory(TAV_CONTENT_DIR);
         TavFile::SetDocumentsDirectory(m_documents.Str().c_str());
         ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
-        Notifications::Initialise();
+        Manager().Initialise();
     }
     void TearDown() override
     {
-        Notifications::Deinitialise();
+        Manager().Deinitialise();
         TavFile::ShutdownFileSystem();
         notificationtest::RemoveFakes();
     }
@@ -71,14 +73,14 @@ TEST_F(NotificationContentTest, TheConfigurationNamesEveryTypeAndScenariosWithTe
         Strings(TavDictionaryEntry::GetEntry(scenarios.GetRoot(), "Scenarios", 1), "name");
     const std::set<std::string> listed =
         Strings(TavDictionaryEntry::GetEntry(config.GetRoot(), "tumboSituations", 1), nullptr);
-    const Notifications::Settings& settings = *Notifications::GetSettings();
+    const Notifications::Settings& settings = *Manager().GetSettings();
     // Every listed situation kept its template.
     EXPECT_EQ(settings.situationNames.size(), listed.size());
     EXPECT_FALSE(settings.situationDueTimes.empty());
     EXPECT_TRUE(settings.hasSleepRemindTime);
     for (const TavStringT& name : settings.situationNames) {
         EXPECT_TRUE(names.count(name.CStr())) << name.CStr();
-        auto record = Notifications::CreateNotificationData(name.CStr());
+        auto record = Manager().CreateNotificationData(name.CStr());
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->type, Notifications::kTypeSituation) << name.CStr();
         const TavDictionaryEntry* situation =
@@ -92,7 +94,7 @@ TEST_F(NotificationContentTest, TheConfigurationNamesEveryTypeAndScenariosWithTe
 TEST_F(NotificationContentTest, EveryFixedTemplateExistsAndEveryTextKeyIsTranslated)
 {
     for (const char* name : {"sleep", "repair_AllItemsFixed", "questFreeToSkip"}) {
-        auto record = Notifications::CreateNotificationData(name);
+        auto record = Manager().CreateNotificationData(name);
         ASSERT_NE(record, nullptr) << name;
         EXPECT_EQ(record->type, Notifications::GetTypeOfKey(name)) << name;
     }

@@ -6,6 +6,7 @@
 
 namespace {
 
+using notificationtest::Manager;
 using notificationtest::kNow;
 using Records = std::vector<std::pair<std::string, int64_t>>;
 
@@ -15,7 +16,7 @@ void Add(const std::string& key, int64_t offset)
     record->key.AssignCString(key.c_str());
     record->type = Notifications::GetTypeOfKey(record->key);
     record->dueTime = kNow + offset;
-    Notifications::InsertScheduled(std::move(record));
+    Manager().InsertScheduled(std::move(record));
 }
 
 class NotificationRulesTest : public notificationtest::NotificationsTest {
@@ -25,7 +26,7 @@ protected:
         NotificationsTest::SetUp();
         Start("{}", "{}");
     }
-    Notifications::Settings& Settings() { return *Notifications::GetSettings(); }
+    Notifications::Settings& Settings() { return *Manager().GetSettings(); }
     Notifications::TypeRule& Rule(int32_t type) { return Settings().types[type]; }
 };
 
@@ -119,7 +120,7 @@ TEST_F(NotificationRulesTest, RulesMoveOrDropWhatBreaksALimit)
     };
     for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Notifications::ClearSchedule();
+        Manager().ClearSchedule();
         Settings() = Notifications::Settings();
         c.configure(Settings());
         for (const auto& [key, offset] : c.records)
@@ -128,7 +129,7 @@ TEST_F(NotificationRulesTest, RulesMoveOrDropWhatBreaksALimit)
             ASSERT_TRUE(notificationtest::Settle());
         } else {
             for (int32_t i = 0; i < c.passes; ++i)
-                EXPECT_FALSE(Notifications::ApplyScheduleRules());
+                EXPECT_FALSE(Manager().ApplyScheduleRules());
         }
         EXPECT_EQ(notificationtest::Schedule(), c.expected);
     }
@@ -138,18 +139,18 @@ TEST_F(NotificationRulesTest, ARecordMayBeMovedAsOftenAsItsTypeAllowsThenItIsDro
 {
     Rule(Notifications::kTypeResource).retries = 2;
     Add("resource_a", 1000);
-    const NotificationData* record = Notifications::GetSchedule()[0].get();
-    Notifications::Postpone(const_cast<NotificationData*>(record), kNow + 2000);
-    Notifications::Postpone(const_cast<NotificationData*>(record), kNow + 3000);
+    const NotificationData* record = Manager().GetSchedule()[0].get();
+    Manager().Postpone(const_cast<NotificationData*>(record), kNow + 2000);
+    Manager().Postpone(const_cast<NotificationData*>(record), kNow + 3000);
     ASSERT_EQ(notificationtest::Schedule(), (Records{{"resource_a", 3000}}));
     EXPECT_EQ(record->moveCount, 2);
-    Notifications::Postpone(const_cast<NotificationData*>(record), kNow + 4000);
-    EXPECT_TRUE(Notifications::GetSchedule().empty());
+    Manager().Postpone(const_cast<NotificationData*>(record), kNow + 4000);
+    EXPECT_TRUE(Manager().GetSchedule().empty());
 }
 
 TEST_F(NotificationRulesTest, AnEmptyScheduleIsSettled)
 {
-    EXPECT_TRUE(Notifications::ApplyScheduleRules());
+    EXPECT_TRUE(Manager().ApplyScheduleRules());
 }
 
 TEST_F(NotificationRulesTest, EqualDueTimesKeepTheirInsertionOrder)

@@ -7,6 +7,7 @@
 
 namespace {
 
+using notificationtest::Manager;
 using notificationtest::Game;
 using notificationtest::kNow;
 using Records = std::vector<std::pair<std::string, int64_t>>;
@@ -97,12 +98,12 @@ TEST_F(NotificationSourcesTest, SituationsArePickedWithoutRepeatsAndTakeTheOffse
         StartWith(c.config);
         Game().randoms = c.randoms;
         Game().nextRandom = 0;
-        Notifications::AddSituationNotifications();
+        Manager().AddSituationNotifications();
         EXPECT_EQ(SavedSituations(), c.expected);
         Records sorted = c.expected;
         std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
         EXPECT_EQ(notificationtest::Schedule(), sorted);
-        Notifications::Deinitialise();
+        Manager().Deinitialise();
     }
 }
 
@@ -132,46 +133,46 @@ TEST_F(NotificationSourcesTest, TimersAddReminders)
     Game().trainingItems = {"dummy_1"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Notifications::ClearSchedule();
+        Manager().ClearSchedule();
         Game().timers = c.timers;
         Game().repairQueueCount = c.queueCount;
         Game().repairQueueSeconds = c.queueSeconds;
-        Notifications::AddResourceNotifications();
-        Notifications::AddRepairNotifications();
+        Manager().AddResourceNotifications();
+        Manager().AddRepairNotifications();
         EXPECT_EQ(notificationtest::Schedule(), c.expected);
     }
     // Without a profile no repair reminder at all.
-    Notifications::ClearSchedule();
+    Manager().ClearSchedule();
     Game().hasProfile = false;
     Game().timers = {Timer(1, "dummy_1", 5000)};
     Game().repairQueueCount = 2;
     Game().repairQueueSeconds = 5000;
-    Notifications::AddRepairNotifications();
-    EXPECT_TRUE(Notifications::GetSchedule().empty());
+    Manager().AddRepairNotifications();
+    EXPECT_TRUE(Manager().GetSchedule().empty());
 }
 
 TEST_F(NotificationSourcesTest, SleepAndQuestSkipReminders)
 {
     StartWith(R"({"sleepRemindTime":5})");
     Game().lastTimeSlept = kNow - 10;
-    Notifications::AddSleepNotification();
-    EXPECT_TRUE(Notifications::GetSchedule().empty());
+    Manager().AddSleepNotification();
+    EXPECT_TRUE(Manager().GetSchedule().empty());
     Game().lastTimeSlept = kNow - 4;
-    Notifications::AddSleepNotification();
+    Manager().AddSleepNotification();
     EXPECT_EQ(notificationtest::Schedule(), (Records{{"sleep", 1}}));
-    Notifications::ClearSchedule();
+    Manager().ClearSchedule();
     Game().lastTimeSlept = 0;
-    Notifications::AddSleepNotification();
-    EXPECT_TRUE(Notifications::GetSchedule().empty());
+    Manager().AddSleepNotification();
+    EXPECT_TRUE(Manager().GetSchedule().empty());
 
     Game().hasQuest = true;
     Game().questFreeSkipTime = kNow + 7200;
-    Notifications::AddQuestSkipNotification();
+    Manager().AddQuestSkipNotification();
     EXPECT_EQ(notificationtest::Schedule(), (Records{{"questFreeToSkip", 7200}}));
-    Notifications::ClearSchedule();
+    Manager().ClearSchedule();
     Game().hasQuest = false;
-    Notifications::AddQuestSkipNotification();
-    EXPECT_TRUE(Notifications::GetSchedule().empty());
+    Manager().AddQuestSkipNotification();
+    EXPECT_TRUE(Manager().GetSchedule().empty());
 }
 
 // Three situations at ascending offsets were picked at the last rebuild.
@@ -192,32 +193,32 @@ TEST_F(NotificationSourcesTest, TheLatestSituationDueWhileAwayIsAppliedOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StartWith(R"({"situationDueTimes":[100,200,300],"tumboSituations":["A","B","C","D","E"]})");
-        Notifications::RegisterSituation("situation", RecordAppliedSituation);
+        Manager().RegisterSituation("situation", RecordAppliedSituation);
         Game().randoms = {2};
         Game().nextRandom = 0;
         Game().now = kNow;
-        Notifications::RebuildSchedule();
+        Manager().RebuildSchedule();
         ASSERT_TRUE(HasDocument("Situations.json"));
         g_situations.clear();
-        Notifications::ApplyDueSituation(kNow + c.back);
+        Manager().ApplyDueSituation(kNow + c.back);
         EXPECT_EQ(g_situations, c.applied);
-        EXPECT_EQ(Notifications::WasOpenedFromNotification(), !c.applied.empty());
+        EXPECT_EQ(Manager().WasOpenedFromNotification(), !c.applied.empty());
         EXPECT_FALSE(HasDocument("Situations.json"));
         // Only once: the file is gone.
-        Notifications::ApplyDueSituation(kNow + c.back);
+        Manager().ApplyDueSituation(kNow + c.back);
         EXPECT_EQ(g_situations, c.applied);
-        Notifications::Deinitialise();
+        Manager().Deinitialise();
     }
 }
 
 TEST_F(NotificationSourcesTest, AnUnreadableSituationsFileAppliesNothingAndIsDeleted)
 {
     StartWith("{}");
-    Notifications::RegisterSituation("situation", RecordAppliedSituation);
+    Manager().RegisterSituation("situation", RecordAppliedSituation);
     for (const char* text : {"{broken", R"({"situations":[]})", R"({"situations":{}})", "[1]"}) {
         SCOPED_TRACE(text);
         WriteDocument("Situations.json", text);
-        Notifications::ApplyDueSituation(kNow);
+        Manager().ApplyDueSituation(kNow);
         EXPECT_TRUE(g_situations.empty());
         EXPECT_FALSE(HasDocument("Situations.json"));
     }

@@ -104,14 +104,21 @@ public:
 };
 
 RecordingGame g_recording;
+std::unique_ptr<NotificationManager> g_manager;
 
 } // namespace
+
+NotificationManager& Manager()
+{
+    return *g_manager;
+}
 
 void InstallFakes()
 {
     g_game = FakeGame();
-    Notifications::SetGame(&g_recording);
-    Notifications::SetDevice(&g_recording);
+    g_manager = std::make_unique<NotificationManager>();
+    Manager().SetGame(&g_recording);
+    Manager().SetDevice(&g_recording);
 
     GameEvents::SetListeners(kListeners);
     TavNotifications::SetKeychain({});
@@ -120,8 +127,7 @@ void InstallFakes()
 
 void RemoveFakes()
 {
-    Notifications::SetGame(nullptr);
-    Notifications::SetDevice(nullptr);
+    g_manager.reset();
     GameEvents::SetListeners({});
     TavNotifications::Reset();
 }
@@ -136,8 +142,8 @@ void NotificationsTest::SetUp()
 
 void NotificationsTest::TearDown()
 {
-    Notifications::Deinitialise();
-    Notifications::SetRequestOnBoot(true);
+    Manager().Deinitialise();
+    Manager().SetRequestOnBoot(true);
     TavFile::ShutdownFileSystem();
     RemoveFakes();
 }
@@ -171,13 +177,13 @@ void NotificationsTest::Start(const std::string& config, const std::string& temp
 {
     WriteBundle("NotificationManagerConfig.json", config);
     WriteBundle("templates.json", templates);
-    Notifications::Initialise();
+    Manager().Initialise();
 }
 
 std::vector<std::pair<std::string, int64_t>> Schedule()
 {
     std::vector<std::pair<std::string, int64_t>> out;
-    for (const auto& record : Notifications::GetSchedule())
+    for (const auto& record : Manager().GetSchedule())
         out.emplace_back(record->key.CStr(), record->dueTime - kNow);
     return out;
 }
@@ -185,7 +191,7 @@ std::vector<std::pair<std::string, int64_t>> Schedule()
 bool Settle()
 {
     for (int32_t pass = 0; pass < 100000; ++pass)
-        if (Notifications::ApplyScheduleRules())
+        if (Manager().ApplyScheduleRules())
             return true;
     return false;
 }

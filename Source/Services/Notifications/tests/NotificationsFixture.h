@@ -70,9 +70,12 @@ struct FakeGame {
 
 FakeGame& Game();
 
-// Installs the fake game and device, clears them and the game events.
+// Makes a manager handed the fake game and device, clears them and the game
+// events; RemoveFakes destroys it.
 void InstallFakes();
 void RemoveFakes();
+// The manager InstallFakes made.
+NotificationManager& Manager();
 
 class NotificationsTest : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 
 namespace {
 
+using notificationtest::Manager;
 using notificationtest::Game;
 using notificationtest::kNow;
 
@@ -61,7 +62,7 @@ protected:
 TEST_F(NotificationsManagerTest, TheRebuildHandsTheEarliest32ToTheDeviceAndRecordsAll)
 {
     Start(R"({"maxNotificationsPerDay":100,"types":[{"key":"resource","maxPerDay":100}]})", FortyTemplates());
-    EXPECT_EQ(Notifications::GetNumPlacedLastPass(), 0);
+    EXPECT_EQ(Manager().GetNumPlacedLastPass(), 0);
     for (int32_t i = 39; i >= 0; --i) {
         NotificationTimer timer;
         timer.kind = 2;
@@ -73,7 +74,7 @@ TEST_F(NotificationsManagerTest, TheRebuildHandsTheEarliest32ToTheDeviceAndRecor
 
     ASSERT_EQ(Game().scheduled.size(), 32u);
     // The analytics' count of the pass: what the device took.
-    EXPECT_EQ(Notifications::GetNumPlacedLastPass(), 32);
+    EXPECT_EQ(Manager().GetNumPlacedLastPass(), 32);
     for (int32_t i = 0; i < 32; ++i) {
         EXPECT_EQ(Game().scheduled[i].id, "resource_r" + std::to_string(i));
         EXPECT_FLOAT_EQ(Game().scheduled[i].fireDelay, static_cast<float>(1000 + 700 * i));
@@ -95,7 +96,7 @@ TEST_F(NotificationsManagerTest, TheRebuildHandsTheEarliest32ToTheDeviceAndRecor
         EXPECT_EQ(TavDictionaryEntry::GetEntry(e, "dueTime", 1)->intValue, kNow + 1000 + 700 * i);
     }
     EXPECT_EQ(i, 40);
-    EXPECT_TRUE(Notifications::GetSchedule().empty());
+    EXPECT_TRUE(Manager().GetSchedule().empty());
 
     // Coming back cancels them and clears the badge.
     TavAppCallback::Call(kTavAppEventEnteringForeground, nullptr);
@@ -110,7 +111,7 @@ TEST_F(NotificationsManagerTest, ThePayloadDescribesTheRecordInItsFixedOrder)
                         "messages":["TXT_ONE","TXT_TWO"],"message":"TXT_THREE",
                         "customActionText":"TXT_LOOK","customSound":"bell"}})");
     Game().randoms = {1};
-    Notifications::RebuildSchedule();
+    Manager().RebuildSchedule();
     ASSERT_EQ(Game().scheduled.size(), 1u);
     const notificationtest::DeviceNotification& shown = Game().scheduled[0];
     EXPECT_EQ(MemberNames(shown.payload),
@@ -128,7 +129,7 @@ TEST_F(NotificationsManagerTest, WithoutMessagesTheMessageIsShown)
 {
     Start(R"({"situationDueTimes":[4000],"tumboSituations":["Dizzy"]})",
           R"({"Dizzy":{"key":"situation_Dizzy","messages":[],"message":"TXT_THREE"}})");
-    Notifications::RebuildSchedule();
+    Manager().RebuildSchedule();
     ASSERT_EQ(Game().scheduled.size(), 1u);
     EXPECT_EQ(Game().scheduled[0].body, "TXT_THREE");
 }
@@ -141,7 +142,7 @@ TEST_F(NotificationsManagerTest, TheConfigurationKeepsNonZeroDueTimesAndTheLastE
               "tumboSituations":["Dizzy","Missing",5],
               "minNotificationTime":12.7,"sleepRemindTime":60,"permissionRequestTermID":"Q1"})",
           R"({"Dizzy":{"key":"situation_Dizzy"}})");
-    const Notifications::Settings& s = *Notifications::GetSettings();
+    const Notifications::Settings& s = *Manager().GetSettings();
     EXPECT_EQ(s.situationDueTimes, (std::vector<int64_t>{3600, 7200}));
     EXPECT_EQ(s.types[Notifications::kTypeSleep].retries, 4);
     EXPECT_EQ(s.types[Notifications::kTypeSleep].maxPerDay, 2);
@@ -160,13 +161,13 @@ TEST_F(NotificationsManagerTest, TheConfigurationKeepsNonZeroDueTimesAndTheLastE
 TEST_F(NotificationsManagerTest, MissingOrBrokenFilesLeaveTheDefaults)
 {
     Start("{not json", "[1,2]");
-    const Notifications::Settings& s = *Notifications::GetSettings();
+    const Notifications::Settings& s = *Manager().GetSettings();
     EXPECT_EQ(s.minNotificationTime, 300);
     EXPECT_EQ(s.maxNotificationsPerDay, 10);
     EXPECT_EQ(s.minNotificationsDelta, 600);
     EXPECT_EQ(s.numPermissionRequests, 2);
     EXPECT_FALSE(s.hasSleepRemindTime);
-    EXPECT_EQ(Notifications::CreateNotificationData("sleep"), nullptr);
+    EXPECT_EQ(Manager().CreateNotificationData("sleep"), nullptr);
 }
 
 TEST(NotificationTypes, AKeyTakesTheFirstTypeItAgreesWithOverTheShorterLength)
@@ -183,19 +184,19 @@ TEST(NotificationTypes, AKeyTakesTheFirstTypeItAgreesWithOverTheShorterLength)
 TEST_F(NotificationsManagerTest, EveryHandlerWhoseNameBeginsTheKeyIsCalled)
 {
     Start("{}", "{}");
-    Notifications::RegisterSituation("situation", RecordSituation);
-    Notifications::RegisterSituation("questFreeToSkip", RecordQuest);
-    Notifications::OnLocalNotification(
+    Manager().RegisterSituation("situation", RecordSituation);
+    Manager().RegisterSituation("questFreeToSkip", RecordQuest);
+    Manager().OnLocalNotification(
         R"({"key":"situation_Dizzy","data":{"gamestate":{"situation":"Dizzy"}}})", 1);
-    Notifications::OnLocalNotification(
+    Manager().OnLocalNotification(
         R"({"key":"situationOther","data":{"gamestate":{"situation":"Meditate"}}})", 2);
-    Notifications::OnLocalNotification(R"({"key":"sit","data":{}})", 1);
-    Notifications::OnLocalNotification(R"({"key":"questFreeToSkip","data":"{\"screen\":\"quests\"}"})", 1);
+    Manager().OnLocalNotification(R"({"key":"sit","data":{}})", 1);
+    Manager().OnLocalNotification(R"({"key":"questFreeToSkip","data":"{\"screen\":\"quests\"}"})", 1);
     EXPECT_EQ(g_dispatched, (std::vector<std::string>{"situation:Dizzy", "situation:Meditate", "quest"}));
-    EXPECT_STREQ(Notifications::GetOpenedNotificationKey().CStr(), "questFreeToSkip");
+    EXPECT_STREQ(Manager().GetOpenedNotificationKey().CStr(), "questFreeToSkip");
     // Data given as text is parsed on first use.
     const TavDictionaryEntry* screen =
-        TavDictionaryEntry::GetEntry(Notifications::GetCurrentNotification()->GetData().GetRoot(), "screen", 1);
+        TavDictionaryEntry::GetEntry(Manager().GetCurrentNotification()->GetData().GetRoot(), "screen", 1);
     ASSERT_NE(screen, nullptr);
 }
 
@@ -204,7 +205,7 @@ TEST_F(NotificationsManagerTest, EveryHandlerWhoseNameBeginsTheKeyIsCalled)
 TEST_F(NotificationsManagerTest, ASituationArrivingDuringPlayIsIgnoredLocalOrRemote)
 {
     Start("{}", "{}");
-    Notifications::RegisterSituation("situation", RecordSituation);
+    Manager().RegisterSituation("situation", RecordSituation);
     const char* payload = R"({"dueTime":5,"key":"situation_Dizzy","data":{"gamestate":{"situation":"Dizzy"}}})";
     struct Case {
         const char* name;
@@ -220,30 +221,30 @@ TEST_F(NotificationsManagerTest, ASituationArrivingDuringPlayIsIgnoredLocalOrRem
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Notifications::Deinitialise();
-        Notifications::Initialise();
-        Notifications::RegisterSituation("situation", RecordSituation);
+        Manager().Deinitialise();
+        Manager().Initialise();
+        Manager().RegisterSituation("situation", RecordSituation);
         g_dispatched.clear();
         if (c.remote)
-            EXPECT_EQ(Notifications::OnRemoteNotification(payload, c.mode), 1);
+            EXPECT_EQ(Manager().OnRemoteNotification(payload, c.mode), 1);
         else
-            Notifications::OnLocalNotification(payload, c.mode);
+            Manager().OnLocalNotification(payload, c.mode);
         EXPECT_EQ(g_dispatched.size(), c.dispatched ? 1u : 0u);
-        EXPECT_EQ(Notifications::WasOpenedFromNotification(), c.opened);
-        EXPECT_STREQ(Notifications::GetOpenedNotificationKey().CStr(), c.dispatched ? "situation_Dizzy" : "");
+        EXPECT_EQ(Manager().WasOpenedFromNotification(), c.opened);
+        EXPECT_STREQ(Manager().GetOpenedNotificationKey().CStr(), c.dispatched ? "situation_Dizzy" : "");
     }
     // Another reminder during play is dispatched without the opened flag.
-    Notifications::OnLocalNotification(R"({"key":"questFreeToSkip"})", 0);
-    EXPECT_FALSE(Notifications::WasOpenedFromNotification());
+    Manager().OnLocalNotification(R"({"key":"questFreeToSkip"})", 0);
+    EXPECT_FALSE(Manager().WasOpenedFromNotification());
 }
 
 TEST_F(NotificationsManagerTest, ABrokenPayloadKeepsTheKeyButNotTheDueTime)
 {
     Start("{}", "{}");
-    Notifications::RegisterSituation("questFreeToSkip", RecordQuest);
-    Notifications::OnLocalNotification(R"({"dueTime":77,"key":"questFreeToSkip","messages":["a"]})", 1);
-    Notifications::OnLocalNotification("{broken", 1);
-    const NotificationData& current = *Notifications::GetCurrentNotification();
+    Manager().RegisterSituation("questFreeToSkip", RecordQuest);
+    Manager().OnLocalNotification(R"({"dueTime":77,"key":"questFreeToSkip","messages":["a"]})", 1);
+    Manager().OnLocalNotification("{broken", 1);
+    const NotificationData& current = *Manager().GetCurrentNotification();
     EXPECT_STREQ(current.key.CStr(), "questFreeToSkip");
     EXPECT_EQ(current.dueTime, 0);
     EXPECT_TRUE(current.messages.empty());
@@ -255,27 +256,27 @@ TEST_F(NotificationsManagerTest, TheAnalyticsQueriesReadTheLastFiredReminder)
     Start("{}", "{}");
     int64_t due = -1;
     TavStringT key;
-    Notifications::GetLastFiredDueTime(&due);
-    Notifications::GetLastFiredKey(&key);
+    Manager().GetLastFiredDueTime(&due);
+    Manager().GetLastFiredKey(&key);
     EXPECT_EQ(due, 0);
     EXPECT_STREQ(key.CStr(), "N/A");
 
     WriteDocument("notifications.json", R"({"notifications":[{"key":"a","dueTime":)" + std::to_string(kNow - 5) +
                                             R"(},{"key":"b","dueTime":)" + std::to_string(kNow) +
                                             R"(},{"key":"c","dueTime":)" + std::to_string(kNow + 1) + "}]}");
-    Notifications::GetLastFiredDueTime(&due);
-    Notifications::GetLastFiredKey(&key);
+    Manager().GetLastFiredDueTime(&due);
+    Manager().GetLastFiredKey(&key);
     EXPECT_EQ(due, kNow);
     EXPECT_STREQ(key.CStr(), "b");
-    EXPECT_EQ(Notifications::GetNumPermissionRequests(), 2);
+    EXPECT_EQ(Manager().GetNumPermissionRequests(), 2);
 }
 
 TEST_F(NotificationsManagerTest, WithoutAManagerNothingHappens)
 {
-    EXPECT_FALSE(Notifications::WasOpenedFromNotification());
-    EXPECT_EQ(Notifications::GetNumPermissionRequests(), -1);
-    Notifications::OnLocalNotification(R"({"key":"sleep"})", 1);
-    Notifications::RebuildSchedule();
+    EXPECT_FALSE(Manager().WasOpenedFromNotification());
+    EXPECT_EQ(Manager().GetNumPermissionRequests(), -1);
+    Manager().OnLocalNotification(R"({"key":"sleep"})", 1);
+    Manager().RebuildSchedule();
     EXPECT_TRUE(Game().scheduled.empty());
     EXPECT_FALSE(HasDocument("notifications.json"));
 }
@@ -283,9 +284,11 @@ TEST_F(NotificationsManagerTest, WithoutAManagerNothingHappens)
 TEST_F(NotificationsManagerTest, DeinitialiseRemovesTheApplicationCallbacks)
 {
     Start("{}", "{}");
-    EXPECT_EQ(TavNotifications::GetLocalNotificationCallback(), &Notifications::OnLocalNotification);
-    Notifications::Deinitialise();
-    EXPECT_EQ(TavNotifications::GetLocalNotificationCallback(), nullptr);
+    // What the engine receives reaches the manager while it is there.
+    EXPECT_EQ(TavNotifications::HandleRemoteNotification(R"({"key":"sleep"})", 1), 1);
+    EXPECT_TRUE(Manager().WasOpenedFromNotification());
+    Manager().Deinitialise();
+    EXPECT_EQ(TavNotifications::GetListener(), nullptr);
     TavAppCallback::Call(kTavAppEventEnteredBackground, nullptr);
     EXPECT_FALSE(HasDocument("notifications.json"));
 }

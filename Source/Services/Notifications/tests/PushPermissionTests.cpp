@@ -9,6 +9,7 @@
 
 namespace {
 
+using notificationtest::Manager;
 using notificationtest::Game;
 
 class PushPermissionTest : public notificationtest::NotificationsTest {
@@ -30,8 +31,8 @@ protected:
         m_base.Clear();
         m_base.AddBool(m_base.GetRoot(), "PushNotificationsRequestOnBoot", requestOnBoot);
         GameMetadata::SetSectionOverride(0, &m_base);
-        Notifications::CheckPermissionOnBoot();
-        Notifications::RegisterPendingPermission();
+        Manager().CheckPermissionOnBoot();
+        Manager().RegisterPendingPermission();
     }
 
     // What the profile statistics do with event 145; then the player's answer.
@@ -48,7 +49,7 @@ protected:
     }
 
     // One repair started: the statistics count it and ask.
-    bool Repair() { return Notifications::AskPermissionAfterRepairs(++m_repairs); }
+    bool Repair() { return Manager().AskPermissionAfterRepairs(++m_repairs); }
 
     std::string SecondButton() const { return Game().popups.back().buttons.at(1); }
 
@@ -61,7 +62,7 @@ TEST_F(PushPermissionTest, APlayerWhoNeverAllowsIsAskedAtTheTermThenTwiceAfterRe
     Boot(false);
     EXPECT_FALSE(TavNotifications::IsRegistered());
 
-    ASSERT_TRUE(Notifications::RequestPermissionIfNeeded("Q01_T03"));
+    ASSERT_TRUE(Manager().RequestPermissionIfNeeded("Q01_T03"));
     const notificationtest::QueuedPopup& first = Game().popups.back();
     EXPECT_EQ(first.name, "popup_pushnotification_permission");
     EXPECT_EQ(first.priority, 1);
@@ -90,7 +91,7 @@ TEST_F(PushPermissionTest, APlayerWhoNeverAllowsIsAskedAtTheTermThenTwiceAfterRe
         Answer(2);
     }
     EXPECT_EQ(Game().displayCount, 3);
-    EXPECT_FALSE(Notifications::RequestPermissionIfNeeded("Q01_T03"));
+    EXPECT_FALSE(Manager().RequestPermissionIfNeeded("Q01_T03"));
     EXPECT_FALSE(TavNotifications::IsRegistered());
     const std::vector<std::pair<int32_t, bool>> expected = {{145, true}, {150, false}, {145, true},
                                                             {150, false}, {145, true}, {150, false}};
@@ -124,8 +125,8 @@ TEST_F(PushPermissionTest, WhenNoPromptMayAppear)
         Game().displayCount = c.displayCount;
         Boot(c.requestOnBoot);
         EXPECT_EQ(TavNotifications::IsRegistered(), c.requestOnBoot);
-        EXPECT_EQ(Notifications::RequestPermissionIfNeeded(c.term), c.termPrompts);
-        EXPECT_EQ(Notifications::AskPermissionAfterRepairs(c.repairs), c.repairsPrompt);
+        EXPECT_EQ(Manager().RequestPermissionIfNeeded(c.term), c.termPrompts);
+        EXPECT_EQ(Manager().AskPermissionAfterRepairs(c.repairs), c.repairsPrompt);
         EXPECT_EQ(Game().popups.size(), (c.termPrompts ? 1u : 0u) + (c.repairsPrompt ? 1u : 0u));
     }
 }
@@ -133,7 +134,7 @@ TEST_F(PushPermissionTest, WhenNoPromptMayAppear)
 TEST_F(PushPermissionTest, TheSettingsItemPromptsEvenWhenRegisteredAndIsNotCounted)
 {
     Boot(true);
-    Notifications::ShowPermissionPopup(false);
+    Manager().ShowPermissionPopup(false);
     ASSERT_EQ(Game().popups.size(), 1u);
     ASSERT_EQ(Game().events.size(), 1u);
     // The statistics see a prompt that is not automatic: they zero the
@@ -144,13 +145,13 @@ TEST_F(PushPermissionTest, TheSettingsItemPromptsEvenWhenRegisteredAndIsNotCount
 TEST_F(PushPermissionTest, AllowingRegistersAndLaterChecksFailAtTheRegistration)
 {
     Boot(false);
-    ASSERT_TRUE(Notifications::RequestPermissionIfNeeded("Q01_T03"));
+    ASSERT_TRUE(Manager().RequestPermissionIfNeeded("Q01_T03"));
     Answer(1);
     EXPECT_TRUE(TavNotifications::IsRegistered());
     EXPECT_EQ(Game().events.back(), std::make_pair(150, true));
     EXPECT_FALSE(Repair());
     EXPECT_FALSE(Repair());
-    EXPECT_FALSE(Notifications::RequestPermissionIfNeeded("Q01_T03"));
+    EXPECT_FALSE(Manager().RequestPermissionIfNeeded("Q01_T03"));
 }
 
 TEST_F(PushPermissionTest, TheBootFlagKeepsItsValueWithoutABooleanInTheBaseSection)
@@ -158,8 +159,8 @@ TEST_F(PushPermissionTest, TheBootFlagKeepsItsValueWithoutABooleanInTheBaseSecti
     Boot(false);
     m_base.Clear();
     m_base.AddString(m_base.GetRoot(), "PushNotificationsRequestOnBoot", TavStringT("true"));
-    Notifications::CheckPermissionOnBoot();
-    EXPECT_FALSE(Notifications::GetRequestOnBoot());
+    Manager().CheckPermissionOnBoot();
+    EXPECT_FALSE(Manager().GetRequestOnBoot());
     EXPECT_FALSE(TavNotifications::IsRegistered());
 }
 
