@@ -442,10 +442,16 @@ void GameRender::RenderWorld(TavDepthBuffer* depthBuffer, TavRenderTarget* colou
         // it and the screen it is shown on would show as holes; kept from
         // the start, it needs no second pass over every pixel at the end.
         TavGraphicsDevice::SetKeptChannels(8);
+        // Nearest first: the objects and the character stand in front of the
+        // level, and the level's pixels they cover then fail the depth test
+        // before they are shaded (on a processor that fills every pixel, the
+        // level shaded under them was painted over for nothing).
+        GameRenderEnvironment::ApplyShadowThreshold();
+        GameRenderable::RenderOpaqueAll();
         GameRenderEnvironment::RenderOpaque();
         GameRenderEnvironment::RenderSkydome();
         GameRenderEnvironment::RenderTransparent();
-        GameRenderable::RenderAll();
+        GameRenderable::RenderTransparentAll();
         if (!g_state.capturing)
             GameRenderMinigameTarget::Render();
         GameRenderGroundGlow::Render();
