@@ -37,6 +37,7 @@
 #include "TavPostProcess.h"
 #include "TavRenderStates.h"
 #include "TavRenderTarget.h"
+#include "TavScaleform.h"
 #include "TavString.h"
 #include "TavTexture.h"
 
@@ -434,6 +435,13 @@ void GameRender::RenderWorld(TavDepthBuffer* depthBuffer, TavRenderTarget* colou
         BindScreen();
     }
     ClearBound();
+    // The screen's world is drawn under the UI canvas's movies (render mask
+    // 1), which follow it in every frame that draws it: where one of them
+    // will cover it with an opaque fill (the bar across the top, a pop-up's
+    // panel), the world's pixels then fail the depth test instead of being
+    // shaded and hidden. A photo has no UI over it and keeps every pixel.
+    if (!colourTarget)
+        TavScaleform::WriteOpaqueFillDepth(1);
     if (Tav3d::GetShaderBackend() && ApplyCamera(colourTarget)) {
         // The world is the frame's opaque ground: the clear made its alpha
         // one, and no draw of the pass writes alpha. Its translucent draws
@@ -442,10 +450,16 @@ void GameRender::RenderWorld(TavDepthBuffer* depthBuffer, TavRenderTarget* colou
         // it and the screen it is shown on would show as holes; kept from
         // the start, it needs no second pass over every pixel at the end.
         TavGraphicsDevice::SetKeptChannels(8);
+        // Nearest first: the objects and the character stand in front of the
+        // level, and the level's pixels they cover then fail the depth test
+        // before they are shaded (on a processor that fills every pixel, the
+        // level shaded under them was painted over for nothing).
+        GameRenderEnvironment::ApplyShadowThreshold();
+        GameRenderable::RenderOpaqueAll();
         GameRenderEnvironment::RenderOpaque();
         GameRenderEnvironment::RenderSkydome();
         GameRenderEnvironment::RenderTransparent();
-        GameRenderable::RenderAll();
+        GameRenderable::RenderTransparentAll();
         if (!g_state.capturing)
             GameRenderMinigameTarget::Render();
         GameRenderGroundGlow::Render();

@@ -179,6 +179,12 @@ void GameRenderEnvironment::RenderSkydome()
     TavGraphicsDevice::SetRenderStates(saved);
 }
 
+void GameRenderEnvironment::ApplyShadowThreshold()
+{
+    if (g_env.environment)
+        RenderShadow::SetShadowLMThreshold(g_env.shadowThreshold);
+}
+
 void GameRenderEnvironment::RenderOpaque()
 {
     if (!g_env.environment)

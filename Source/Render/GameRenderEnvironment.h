@@ -39,6 +39,10 @@ void Update(float dt);
 // The three draw steps of the world pass, in this order: the opaque
 // environment, the sky dome where it left the background, the translucent
 // parts. Each leaves the device's render states as it found them.
+// ApplyShadowThreshold comes before any of them and before the objects the
+// pass draws ahead of the level: the level's light threshold for taking
+// shadows holds for everything drawn in it.
+void ApplyShadowThreshold();
 void RenderOpaque();
 void RenderSkydome();
 void RenderTransparent();

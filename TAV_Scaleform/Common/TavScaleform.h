@@ -82,6 +82,13 @@ public:
     // Draws every instance whose render mask shares a bit with the mask into
     // the bound target, over what is there.
     static void RenderMovies(uint32_t mask);
+    // Writes the nearest depth, and no colour, wherever the movies that
+    // RenderMovies(mask) will draw over the screen this frame cover it with
+    // an opaque plain fill: a scene drawn into the bound screen before them,
+    // depth tested, then shades none of the pixels the fills will hide. Only
+    // movies drawn straight onto a screen of the bound size, without a
+    // scissor, take part.
+    static void WriteOpaqueFillDepth(uint32_t mask);
     // Accepts a kit that never started.
     static void Shutdown();
     // Mutes or unmutes the movies' own sound output; nothing without a kit.

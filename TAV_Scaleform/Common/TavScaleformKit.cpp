@@ -14,11 +14,14 @@
 #include "TavScaleformURLBuilder.h"
 
 #include "TavDevice.h"
+#include "TavDrawSystem.h"
 #include "TavFile.h"
 #include "TavGraphicsDevice.h"
 #include "TavRenderTarget.h"
 #include "TavSoundEvent.h"
 #include "TavTouch.h"
+
+#include <GLES2/gl2.h>
 
 #include <cmath>
 #include <memory>
@@ -323,6 +326,72 @@ void TavScaleform::RenderMovies(uint32_t mask)
     }
     TavGraphicsDevice::InvalidateStateCache();
     TavGraphicsDevice::RestoreRenderTargets(saved);
+}
+
+void TavScaleform::WriteOpaqueFillDepth(uint32_t mask)
+{
+    if (!g_kit)
+        return;
+    TavGraphicsLock lock;
+    if (TavGraphicsDevice::GetBoundColourTarget() != TavGraphicsDevice::GetScreenTarget())
+        return;
+    const int32_t screenWidth = TavGraphicsDevice::GetScreenWidth();
+    const int32_t screenHeight = TavGraphicsDevice::GetScreenHeight();
+    // The quads of one draw, kept between frames: the frame allocates
+    // nothing.
+    static constexpr int32_t kQuads = 64;
+    static float x[kQuads * 4], y[kQuads * 4];
+    int32_t quads = 0;
+    TavRenderStates saved;
+    bool begun = false;
+    auto flush = [&]() {
+        if (quads > 0)
+            TavDrawSystem::DrawStripQuads2D(quads, x, y, -1.0f, 1, nullptr, nullptr, nullptr, nullptr, 1);
+        quads = 0;
+    };
+    for (auto* n = TavScaleformMovie::GetList().GetHead(); n; n = n->next) {
+        TavScaleformMovie* movie = n->item;
+        const Movie& kit = *movie->GetKitMovie();
+        if (!(movie->m_renderMask & mask) || !kit.GetVisible())
+            continue;
+        const DisplayList& list = kit.GetDisplayHandle();
+        const Viewport& v = list.viewport;
+        // Only what Display draws straight onto this screen, whole: a render
+        // texture flips y, and a scissor would cut fills this pass cannot.
+        if (list.frame.renderTexture || (kit.GetViewport().flags & kViewportRenderTexture) ||
+            list.frame.width != screenWidth || list.frame.height != screenHeight ||
+            (v.scissorWidth > 0 && v.scissorHeight > 0))
+            continue;
+        for (const DrawItem& item : list.items) {
+            // A plain fill of full alpha hides what is under it whatever
+            // the blend; an image or text may let it through.
+            if (item.type != NodeType::Rect || item.imageResource || (item.argb >> 24) != 0xFF)
+                continue;
+            if (!begun) {
+                begun = true;
+                TavGraphicsDevice::GetRenderStates(saved);
+                TavGraphicsDevice::SetViewport(0, 0, screenWidth, screenHeight);
+                TavGraphicsDevice::DisableScissor();
+                TavGraphicsDevice::SetBlend(0);
+                TavGraphicsDevice::SetColourMask(0);
+                TavGraphicsDevice::SetDepthTest(1);
+                TavGraphicsDevice::SetDepthFunction(GL_ALWAYS);
+                TavGraphicsDevice::SetDepthWrite(1);
+            }
+            if (quads == kQuads)
+                flush();
+            // The strip order the backend draws a quad in.
+            static constexpr int kOrder[4] = {0, 1, 3, 2};
+            for (int i = 0; i < 4; ++i) {
+                x[quads * 4 + i] = item.corners[kOrder[i]].x;
+                y[quads * 4 + i] = item.corners[kOrder[i]].y;
+            }
+            ++quads;
+        }
+    }
+    flush();
+    if (begun)
+        TavGraphicsDevice::SetRenderStates(saved);
 }
 
 void TavScaleform::OnDeviceRotate(int32_t, float)

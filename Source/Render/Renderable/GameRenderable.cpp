@@ -401,7 +401,29 @@ void GameRenderable::RenderPass(GameRenderable* renderable, int32_t pass)
     renderable->ClearShadowSettings(pass);
 }
 
+namespace {
+
+// Lights 0 and 1 take the game's shadows while renderables draw.
+void SetRenderablesLightsShadowed(bool shadowed)
+{
+    for (int32_t light = 0; light < 2; ++light) {
+        Tav3dLight4& record = Tav3dLighting::GetLight(light);
+        if ((record.shadowFlag != 0) != shadowed) {
+            record.shadowFlag = shadowed ? 1 : 0;
+            Tav3dLighting::MarkChanged();
+        }
+    }
+}
+
+} // namespace
+
 void GameRenderable::RenderAll()
+{
+    RenderOpaqueAll();
+    RenderTransparentAll();
+}
+
+void GameRenderable::RenderOpaqueAll()
 {
     TavRenderStates saved;
     TavGraphicsDevice::GetRenderStates(saved);
@@ -413,17 +435,23 @@ void GameRenderable::RenderAll()
     TavGraphicsDevice::SetDepthWrite(1);
     TavGraphicsDevice::SetDepthFunction(GL_LEQUAL);
     TavGraphicsDevice::SetCullMode(0);
-    // Lights 0 and 1 take the game's shadows while renderables draw.
-    for (int32_t light = 0; light < 2; ++light) {
-        Tav3dLight4& record = Tav3dLighting::GetLight(light);
-        if (!record.shadowFlag) {
-            record.shadowFlag = 1;
-            Tav3dLighting::MarkChanged();
-        }
-    }
+    SetRenderablesLightsShadowed(true);
     for (GameRenderableLink* link = g_passes[kOpaquePass].head; link; link = link->next)
         if (!link->owner->SkipsOpaquePass())
             RenderPass(link->owner, kOpaquePass);
+    TavGraphicsDevice::SetRenderStates(saved);
+    SetRenderablesLightsShadowed(false);
+}
+
+void GameRenderable::RenderTransparentAll()
+{
+    TavRenderStates saved;
+    TavGraphicsDevice::GetRenderStates(saved);
+    RenderShadow::SetShadowAmbient(0.0f);
+    TavGraphicsDevice::SetDepthTest(1);
+    TavGraphicsDevice::SetDepthFunction(GL_LEQUAL);
+    TavGraphicsDevice::SetCullMode(0);
+    SetRenderablesLightsShadowed(true);
     // Premultiplied-alpha over.
     TavGraphicsDevice::SetBlend(1);
     TavGraphicsDevice::SetBlendFunction(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD, GL_ONE, GL_ZERO, GL_FUNC_ADD);
@@ -431,13 +459,7 @@ void GameRenderable::RenderAll()
     for (GameRenderableLink* link = g_passes[kTransparentPass].head; link; link = link->next)
         RenderPass(link->owner, kTransparentPass);
     TavGraphicsDevice::SetRenderStates(saved);
-    for (int32_t light = 0; light < 2; ++light) {
-        Tav3dLight4& record = Tav3dLighting::GetLight(light);
-        if (record.shadowFlag) {
-            record.shadowFlag = 0;
-            Tav3dLighting::MarkChanged();
-        }
-    }
+    SetRenderablesLightsShadowed(false);
 }
 
 void GameRenderable::DestroyAll()

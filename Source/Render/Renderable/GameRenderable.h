@@ -141,6 +141,12 @@ public:
     // Draws the opaque-pass list, then the transparent-pass list, restoring
     // the device's render states at the end.
     static void RenderAll();
+    // The two halves of RenderAll, each restoring the device's render states:
+    // the world draws the opaque renderables before the level, so that the
+    // level's pixels behind them fail the depth test instead of being shaded
+    // and then painted over, and the transparent ones after it.
+    static void RenderOpaqueAll();
+    static void RenderTransparentAll();
     // One pass of one renderable: skipped when hidden, not visible or not
     // ready; every instance of the pass list drawn with ExtraRenderFlags OR
     // 1 (pass 0), 2 (pass 1) or 3 (any other).

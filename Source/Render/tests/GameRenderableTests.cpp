@@ -96,6 +96,27 @@ TEST_F(GameRenderableTest, InstancesAreFiledByTheirGeometryAndDrawnOncePerPassWi
     EXPECT_EQ(g_draws, (std::vector<std::pair<const Tav3dInstance*, uint32_t>>{{tintedSolid, 17u}, {tintedSolid, 19u}}));
 }
 
+// The world draws the opaque renderables ahead of the level and the
+// translucent ones after it: each half draws its own pass list and only it.
+TEST_F(GameRenderableTest, TheOpaqueAndTransparentHalvesDrawTheirOwnPassListsOnly)
+{
+    auto* renderable = new GameRenderable();
+    Tav3dInstance* solid = renderable->AddInstance(m_database, "SOLID");
+    Tav3dInstance* glass = renderable->AddInstance(m_database, "GLASS");
+    Tav3dInstance* both = renderable->AddInstance(m_database, "BOTH");
+    ASSERT_TRUE(solid && glass && both);
+    GameRenderable::RenderOpaqueAll();
+    EXPECT_EQ(g_draws, (std::vector<std::pair<const Tav3dInstance*, uint32_t>>{{solid, 1u}, {both, 1u}}));
+    g_draws.clear();
+    GameRenderable::RenderTransparentAll();
+    EXPECT_EQ(g_draws, (std::vector<std::pair<const Tav3dInstance*, uint32_t>>{{glass, 2u}, {both, 2u}}));
+    // Both halves together are the whole frame's draw, in the same order.
+    g_draws.clear();
+    GameRenderable::RenderAll();
+    EXPECT_EQ(g_draws, (std::vector<std::pair<const Tav3dInstance*, uint32_t>>{
+                           {solid, 1u}, {both, 1u}, {glass, 2u}, {both, 2u}}));
+}
+
 TEST_F(GameRenderableTest, ARenderableNotReadyOrNotVisibleIsNotDrawnButStillUpdated)
 {
     auto* renderable = new GameRenderable();

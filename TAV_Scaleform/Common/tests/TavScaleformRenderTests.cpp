@@ -4,6 +4,8 @@
 
 #include "FontFixtures.h"
 #include "HeadlessScreen.h"
+#include "TavDrawSystem.h"
+#include "TavGraphicsDevice.h"
 #include "TavRenderTarget.h"
 #include "TavScaleformRenderBackend.h"
 #include "TempDir.h"
@@ -71,6 +73,49 @@ TEST_F(KitRenderTest, MoviesDrawOverTheTargetWithOneRenderTargetPerFramebuffer)
     glClear(GL_COLOR_BUFFER_BIT);
     TavScaleform::RenderMovies(1);
     EXPECT_EQ(Pixel(5, 5), 0x0000FFu);
+}
+
+// What a scene draws after WriteOpaqueFillDepth, depth tested, stays off the
+// pixels an opaque plain fill of the movies will cover, and only those: a
+// translucent fill, a movie of another mask and a hidden movie hide
+// nothing.
+TEST_F(KitRenderTest, OnlyTheOpaqueFillsOfShownMoviesOfTheMaskKeepASceneDrawnBeforeThemOff)
+{
+    AddMovie("a.gfx", MovieJson(R"({"type":"rect","name":"o","x":0,"y":0,"w":10,"h":10,"colour":"#FFFF0000"},)"
+                                R"({"type":"rect","name":"t","x":20,"y":0,"w":10,"h":10,"colour":"#F0FF0000"})"));
+    AddMovie("b.gfx", MovieJson(R"({"type":"rect","name":"o","x":40,"y":0,"w":10,"h":10,"colour":"#FFFF0000"})"));
+    AddMovie("c.gfx", MovieJson(R"({"type":"rect","name":"o","x":0,"y":30,"w":10,"h":10,"colour":"#FFFF0000"})"));
+    TavScaleformMovie::Create(TavScaleform::Create("a.gfx"), 1);
+    TavScaleformMovie* other = TavScaleformMovie::Create(TavScaleform::Create("b.gfx"), 1);
+    other->m_renderMask = 2;
+    TavScaleformMovie* hidden = TavScaleformMovie::Create(TavScaleform::Create("c.gfx"), 1);
+    hidden->GetKitMovie()->SetVisible(false);
+    TavGraphicsDevice::SetRenderTarget(TavGraphicsDevice::GetScreenDepthBuffer(), TavGraphicsDevice::GetScreenTarget());
+    TavGraphicsDevice::SetViewport(0, 0, 64, 64);
+    static constexpr float kBlue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    TavGraphicsDevice::Clear(kBlue, 1.0f, 0);
+    TavScaleform::WriteOpaqueFillDepth(1);
+
+    // The scene: a green quad over the whole screen, depth tested.
+    TavGraphicsDevice::SetBlend(0);
+    TavGraphicsDevice::SetColourMask(15);
+    TavGraphicsDevice::SetDepthTest(1);
+    TavGraphicsDevice::SetDepthFunction(GL_LEQUAL);
+    TavGraphicsDevice::SetDepthWrite(1);
+    const float x[4] = {0, 64, 0, 64}, y[4] = {0, 0, 64, 64};
+    float green[16];
+    for (int i = 0; i < 4; ++i) {
+        green[i * 4 + 0] = green[i * 4 + 2] = 0.0f;
+        green[i * 4 + 1] = green[i * 4 + 3] = 1.0f;
+    }
+    TavDrawSystem::DrawStrip2D(4, x, y, 0.0f, 1, green, nullptr, nullptr, nullptr, 1, nullptr, nullptr, nullptr,
+                               nullptr, 0, 1);
+    EXPECT_EQ(Pixel(5, 5), 0x0000FFu);
+    EXPECT_EQ(Pixel(12, 5), 0x00FF00u);
+    EXPECT_EQ(Pixel(25, 5), 0x00FF00u);
+    EXPECT_EQ(Pixel(45, 5), 0x00FF00u);
+    EXPECT_EQ(Pixel(5, 35), 0x00FF00u);
+    EXPECT_EQ(TavGraphicsDevice::GetCriticalSectionDepth(), 0);
 }
 
 TEST_F(KitRenderTest, WithoutAColourTargetTheFlagIsSetAgainAfterARotation)
