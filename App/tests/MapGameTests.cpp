@@ -404,14 +404,7 @@ bool SitsDown(MapGame& game, Tumbo& tumbo)
 // The trip to the temple finds the Tumbo meditating: it sits down on the
 // floor within seconds of the arrival, in the temple's own look (its evening
 // sky over its red walls, where the courtyard has a blue sky over brick).
-// Kept off while the sit-down is a drop rather than a motion: the step from
-// standing to the seat plays the seat's still pose, the hard drive pulls the
-// hips from 0.42 m to the floor in about 20 frames, and in about one run in
-// seven on a busy machine the momentum lays the Tumbo on its back (tilt
-// 69-91 degrees) for the whole ten seconds. Which runs do depends on the
-// shared random generator's draws before the trip, which vary with the
-// level-up screens' wait for their movies.
-TEST(TempleGameTest, DISABLED_ATripToTheTempleFindsTheTumboSittingDownToMeditateInTheTemplesOwnLook)
+TEST(TempleGameTest, ATripToTheTempleFindsTheTumboSittingDownToMeditateInTheTemplesOwnLook)
 {
     MapGame game(Screen{1024, 768});
     PlaceLook courtyard;
@@ -427,30 +420,37 @@ TEST(TempleGameTest, DISABLED_ATripToTheTempleFindsTheTumboSittingDownToMeditate
         << "the wall: courtyard " << Describe(courtyard.wall) << ", temple " << Describe(temple.wall);
 }
 
-// Seated, the Tumbo meditates for the meditation's fifteen seconds (or
-// until its eyes open and it topples out of it), its hips low and still and
-// in the camera's view; then it stands up again.
-// Off: the seat now holds (the hips keep within 2-5 cm where they slid
-// 0.1 m a second), but the run differs from run to run and stands on the
-// edge of three of the measures: over six runs it sat down tilted 21-25
-// degrees against the seat's 25, stayed seated 12-19 s against the 20 s
-// limit, its hips moved 0.021-0.046 m against 0.05, and in one it tipped
-// out of the seat after 0.9 s.
-TEST(TempleGameTest, DISABLED_TheTumboMeditatesInTheTempleSeatedAndStillForItsFifteenSeconds)
+// Seated, the Tumbo meditates for the meditation's fifteen seconds, its hips
+// low and still and in the camera's view, and then stands up again; nothing
+// of it is ever thrown up off the floor. One meditation in four ends in its
+// own fall at a random moment: its eyes open, it topples over backwards and
+// gets up. A seat that ends early must be that fall as a player sees it, the
+// Tumbo over on its back behind where it sat, its hips down on the floor, and
+// then on its feet again.
+TEST(TempleGameTest, TheTumboMeditatesInTheTempleSeatedAndStillForItsFifteenSeconds)
 {
     MapGame game(Screen{1024, 768});
     PlaceLook courtyard;
     ASSERT_NO_FATAL_FAILURE(TravelToTheTemple(game, &courtyard));
     Tumbo* tumbo = Player();
     ASSERT_TRUE(SitsDown(game, *tumbo));
+    const auto at = [&](int32_t tracker) { return tumbo->GetJointTracker(tracker).GetPosition(); };
+    // Where it faces on its seat: from the hips towards its knees.
+    const QMP::Vector3 hips0 = at(Tumbo::kTrackerHip);
+    const QMP::Vector3 knees = (at(Tumbo::kTrackerLeftKnee) + at(Tumbo::kTrackerRightKnee)) * 0.5f;
+    const float facingLength = std::hypot(knees.x - hips0.x, knees.z - hips0.z);
+    ASSERT_GT(facingLength, 0.02f);
+    const float facing[2] = {(knees.x - hips0.x) / facingLength, (knees.z - hips0.z) / facingLength};
 
     // Seated for as long as the meditation lasts, and once settled (two
     // seconds on) the hips still.
     QMP::Vector3 settled;
     float drift = 0.0f;
+    float highest = 0.0f;
     int seated = 0;
     for (; seated < 20 * 60 && Seated(SeatOf(*tumbo)); ++seated) {
-        const QMP::Vector3 hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        const QMP::Vector3 hip = at(Tumbo::kTrackerHip);
+        highest = std::max(highest, hip.y);
         if (seated == 2 * 60)
             settled = hip;
         if (seated > 2 * 60)
@@ -465,17 +465,39 @@ TEST(TempleGameTest, DISABLED_TheTumboMeditatesInTheTempleSeatedAndStillForItsFi
     }
     std::printf("seated for %.1f s, the hips moving %.3f m at most; then %s\n", double(seated) / 60.0,
                 double(drift), Describe(SeatOf(*tumbo)).c_str());
-    EXPECT_GT(seated, 4 * 60) << "the meditation ended almost at once";
     EXPECT_LT(seated, 20 * 60) << "it never got up";
     EXPECT_LT(drift, 0.05f) << "the hips did not keep still";
 
-    // And on its feet again within ten seconds.
+    // Then on its feet again within ten seconds, by the way of the fall when
+    // it fell: over on its back (tilted far over, the head behind the hips
+    // where it faced, the hips down on the floor) before it gets up.
+    float over = 0.0f, behind = 0.0f, lowest = 1.0f;
     int up = 0;
     for (int i = 0; i < 10 * 60 && up < 30; ++i) {
         game.Driver().Step(1);
+        const QMP::Vector3 hip = at(Tumbo::kTrackerHip);
+        const QMP::Vector3 head = at(Tumbo::kTrackerHeadTop);
+        highest = std::max(highest, hip.y);
+        if (up == 0)
+            lowest = std::min(lowest, hip.y);
+        const float tilt = tavtest::TiltDegrees(*tumbo);
+        if (tilt > over) {
+            over = tilt;
+            behind = -((head.x - hip.x) * facing[0] + (head.z - hip.z) * facing[1]);
+        }
         up = tavtest::StandsUpright(*tumbo) ? up + 1 : 0;
     }
+    std::printf("after the seat: tilted %.0f deg at most, the head %.2f m behind the hips then; the hips %.2f-%.2f m "
+                "up\n",
+                double(over), double(behind), double(lowest), double(highest));
     EXPECT_GE(up, 30) << "it did not stand up after: " << Describe(SeatOf(*tumbo));
+    EXPECT_LT(highest, 0.55f) << "the Tumbo was thrown up off the floor";
+    if (seated <= 4 * 60) {
+        SCOPED_TRACE("the meditation ended almost at once: only its own fall ends it early");
+        EXPECT_GT(over, 60.0f);
+        EXPECT_GT(behind, 0.15f);
+        EXPECT_LT(lowest, 0.2f);
+    }
 }
 
 } // namespace mapgame

@@ -29,9 +29,13 @@
 #include "PhysXUtils.h"
 #include "PhysicsLayer/PhysicsLayer.h"
 #include "PhysicsLayer/PhysicsRig.h"
+#include "PhysicsLayer/PhysicsRigDef.h"
 #include "TavFile.h"
 #include "TavKinetra.h"
 
+#include "KR/AttribAddress.h"
+#include "KR/AttribDataTypes.h"
+#include "KR/AttribSemantics.h"
 #include "KR/Network.h"
 #include "KR/NetworkDef.h"
 
@@ -42,6 +46,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -788,6 +793,118 @@ TEST_F(PlayerNetworkTest, AThrownTumboLandsOnTheTrampolineInItsLandingPoseAndBou
     }
 }
 
+// Asked to meditate, the standing player sits down onto the floor and stays
+// there: the pose the meditation plays takes the hips down to the seat over
+// the sit-down and never back up, into the seat and on for three seconds,
+// and the body follows it, its hips at the seat's height and its lowest part
+// on the floor. (The sit-down once blended into the seat over its clip's
+// wrap back to its standing start: for the blend's frames the body sitting on
+// the floor was driven towards standing, and in the game its legs threw it
+// up off the floor.)
+TEST_F(PlayerNetworkTest, AMeditationSitsThePlayerDownOntoTheFloorAndItStaysSeated)
+{
+    constexpr const char* kMeditation = "AnimationStates|Routines|Meditate";
+    constexpr const char* kSitDown =
+        "AnimationStates|Routines|Meditate|StandingIdle_To_Meditate|_02110_StandingIdleToMeditate";
+    constexpr const char* kSeat = "AnimationStates|Routines|Meditate|Meditate|BlendN1";
+    kinetratesting::BipedWorld world;
+    std::string error;
+    ASSERT_TRUE(world.create(error)) << error;
+    AnimNetworkInstance& instance = *world.character->GetNetworkInstance();
+    KR::Network* network = instance.GetNetwork();
+    const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
+    const uint16_t meditation = def->getNodeIDFromNodeName(kMeditation);
+    const uint16_t sitDown = def->getNodeIDFromNodeName(kSitDown);
+    const uint16_t seat = def->getNodeIDFromNodeName(kSeat);
+    const uint16_t routineType = def->getNodeIDFromNodeName("ControlParameters|RoutineType");
+    const uint32_t doRoutine = def->getMessageIDFromMessageName("DoRoutine");
+    ASSERT_NE(meditation, KR::kInvalidNodeID);
+    ASSERT_NE(sitDown, KR::kInvalidNodeID);
+    ASSERT_NE(seat, KR::kInvalidNodeID);
+    KR::PhysicsRig* rig = KR::getPhysicsRig(network);
+    ASSERT_NE(rig, nullptr);
+    ASSERT_GT(rig->getDef()->getNumTrajectoryParts(), 0u);
+    const int32_t hipsPart = rig->getDef()->getTrajectoryPartIndex(0);
+
+    // The meditation's pose, kept past each update: the hips' height in it
+    // over the character's root.
+    KR::AttribAddress address;
+    address.m_owningNodeID = meditation;
+    address.m_semantic = KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER;
+    address.m_targetNodeID = KR::kAnyTarget;
+    network->keepRequestedOutput(address);
+    network->addPostUpdateAccess(meditation, KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, 1, false);
+    const auto posedHips = [&](float* out) {
+        const KR::NodeBinEntry* entry = network->getAttribDataNodeBinEntry(
+            KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, meditation, KR::kAnyTarget, KR::kAnyFrame, KR::kAnySet);
+        const auto* buffer =
+            entry ? static_cast<const KR::AttribDataTransformBuffer*>(entry->m_attribDataHandle.m_attribData) : nullptr;
+        if (!buffer || buffer->m_typeID != KR::ATTRIB_TYPE_TRANSFORM_BUFFER || !buffer->m_transformBuffer.get())
+            return false;
+        QMP::Matrix34 hips;
+        rig->calculateWorldPartTM(hips, hipsPart, buffer->m_transformBuffer.get(), QMP::Matrix34::identity(), false);
+        *out = hips.translation.y;
+        return true;
+    };
+
+    for (int32_t f = 0; f < 60; ++f)
+        world.step();
+    const float standing = rig->calculateTrajectoryPartsPosition().y;
+    int32_t f = 0;
+    for (; f < 60 && !instance.IsNodeActive(sitDown); ++f)
+    {
+        instance.SetControlParameterFloat(routineType, 4.0f);
+        if (f < 30)
+            instance.BroadcastRequest(doRoutine, true);
+        world.step();
+    }
+    ASSERT_TRUE(instance.IsNodeActive(sitDown));
+
+    // Down onto the seat, and seated for three seconds.
+    float previous = 1e9f, posedSeat = 0.0f;
+    int32_t posedFrames = 0, seatedFrames = 0;
+    float seated = 0.0f, highestHips = 0.0f, lowestHips = 1e9f, highestLow = 0.0f;
+    for (f = 0; f < 600 && seatedFrames < 180; ++f)
+    {
+        instance.SetControlParameterFloat(routineType, 4.0f);
+        world.step();
+        float posed = 0.0f;
+        if (posedHips(&posed))
+        {
+            EXPECT_LT(posed, previous + 0.01f) << "the pose's hips go up again at frame " << f;
+            previous = std::min(previous, posed);
+            posedSeat = posed;
+            ++posedFrames;
+        }
+        if (!instance.IsNodeActive(seat))
+        {
+            EXPECT_EQ(seatedFrames, 0) << "the seat left at frame " << f;
+            continue;
+        }
+        const float hips = rig->calculateTrajectoryPartsPosition().y;
+        if (seatedFrames++ == 0)
+            seated = hips;
+        highestHips = std::max(highestHips, hips);
+        lowestHips = std::min(lowestHips, hips);
+        float low = hips;
+        for (uint32_t i = 0; i < rig->getNumParts(); ++i)
+            if (const KR::PhysicsRig::Part* part = rig->getPart(int32_t(i)))
+                low = std::min(low, part->getPosition().y);
+        highestLow = std::max(highestLow, low);
+    }
+    std::printf("hips standing %.3f m; posed on the seat %.3f m; the body's seated %.3f m, then %.3f-%.3f m; "
+                "its lowest part at most %.3f m up\n",
+                double(standing), double(posedSeat), double(seated), double(lowestHips), double(highestHips),
+                double(highestLow));
+    ASSERT_EQ(seatedFrames, 180) << "the sit-down never reached the seat";
+    EXPECT_GT(posedFrames, 180);
+    EXPECT_LT(posedSeat, standing - 0.15f);
+    EXPECT_LT(seated, standing - 0.15f);
+    EXPECT_LT(highestHips - seated, 0.05f);
+    EXPECT_GT(lowestHips - seated, -0.05f);
+    EXPECT_LT(highestLow, 0.1f);
+}
+
 TEST_F(PlayerNetworkTest, APunchsStrikeAndLungeMarksAreSampledThroughTheBehaviour)
 {
     kinetratesting::BipedWorld world;
@@ -1364,6 +1481,10 @@ std::vector<Move> routineMoves()
         statue("getting attention", 1.0f, "_17014_LHand_HighFive_Idle_GetAttention", "getattention.qsa"),
         {"hiding", "Source/AI/Routines/Routine_Panic.cpp",
          {{"ForceHide", {}, nullptr, "AnimationStates|Hide|_16702_Bumblo_Hide_1_Loop"}}, "hide.qsa", nullptr},
+        {"sitting down to meditate", exercising,
+         {{"DoRoutine", {meditateType}, nullptr,
+           "AnimationStates|Routines|Meditate|StandingIdle_To_Meditate|_02110_StandingIdleToMeditate"}},
+         "sitdown.qsa", nullptr},
         {"the meditation's fall", exercising,
          {{"DoRoutine", {meditateType}, nullptr,
            "AnimationStates|Routines|Meditate|StandingIdle_To_Meditate|_02110_StandingIdleToMeditate"},
@@ -1661,7 +1782,7 @@ const std::map<std::string, std::string> kSharedClips = {
     {"kumbara.qsa", "the Kumbara's poses"},
     {"getup.qsa", "the get-ups for every angle"},
     {"getupfront.qsa", "the get-ups from the front for every angle"},
-    {"sit.qsa", "the meditation and its ways in and out"},
+    {"sit.qsa", "the meditation and its way out"},
     {"crouch.qsa", "the knee-bending moves"},
     {"skate.qsa", "the skating strides and poses"},
     {"shuffleforward.qsa", "the fight's long shuffle forward (the short one's steps)"},

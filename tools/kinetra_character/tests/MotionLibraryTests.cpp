@@ -1035,6 +1035,43 @@ TEST_F(ShippedMotions, TheTrampolineLandingMeetsTheBedWithStraightLegsAndSinksIn
     EXPECT_LT(lowestHip, jointAt(rig, bounce, 0, "Hip").y - 0.06);
 }
 
+// Sitting down to meditate: from the idle's pose the Tumbo bends its knees
+// and lowers itself onto the meditation's seat over most of two seconds,
+// its hips going down steadily (the hard drive follows it; a seat reached
+// in a few frames dropped the body onto the floor, now and then flat on its
+// back), its feet on the floor and nothing through it, and it ends in the
+// seat's pose, so the seat takes over as it ends.
+TEST_F(ShippedMotions, SittingDownLowersTheHipsSteadilyFromTheIdleOntoTheSeat)
+{
+    const MotionClip& down = clip("sitdown");
+    const MotionClip& sit = clip("sit");
+    const MotionClip& idle = clip("idle");
+    EXPECT_LT(farthestApart(down, 0, idle, 0), 0.02);
+    EXPECT_LT(farthestApart(down, down.frames - 1, sit, 0), 0.02);
+    EXPECT_GE(down.frames, 2u * 30u - 1u);
+
+    const double standing = jointAt(rig, down, 0, "Hip").y;
+    const double seated = jointAt(rig, down, down.frames - 1, "Hip").y;
+    EXPECT_LT(seated, standing - 0.15);
+    double previous = standing;
+    uint32_t halfway = 0;
+    for (uint32_t f = 0; f < down.frames; ++f) {
+        const double hip = jointAt(rig, down, f, "Hip").y;
+        // Down, never up again, and no faster than 0.4 m/s.
+        EXPECT_LE(hip, previous + 1e-4) << "frame " << f;
+        EXPECT_LT(previous - hip, 0.4 / 30.0) << "frame " << f;
+        previous = hip;
+        if (!halfway && hip < 0.5 * (standing + seated))
+            halfway = f;
+        for (const char* joint : kPoints)
+            EXPECT_GT(jointAt(rig, down, f, joint).y, -0.03) << joint << " below the floor at frame " << f;
+        for (const char* foot : {"lf_ankle", "rt_ankle"})
+            EXPECT_LT(jointAt(rig, down, f, foot).y, 0.1) << foot << " off the floor at frame " << f;
+    }
+    // Half way down after more than half a second.
+    EXPECT_GT(halfway, 15u);
+}
+
 // The meditation's fall: from the hover's sitting pose the Tumbo's eyes open
 // and its arms fly out, it topples over backwards onto its back with its legs
 // kicking in the air, rocks forward onto its feet into a crouch and stands up

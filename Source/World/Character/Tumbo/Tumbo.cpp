@@ -29,6 +29,7 @@
 #include "PhysicsLayer/PhysicsLayer.h"
 #include "PhysicsLayer/PhysicsRig.h"
 #include "PhysicsLayer/PhysicsRigDef.h"
+#include "PhysicsLayer/PhysicsScene.h"
 #include "SR/Body.h"
 #include "SR/BodyDef.h"
 #include "SR/Character.h"
@@ -797,6 +798,28 @@ void Tumbo::CarryBodyByRootMotion()
     }
 }
 
+namespace {
+
+// The height of the floor under `at` (the character's root), the body's own
+// shapes ignored: false when there is none within a few metres.
+bool FloorUnder(const AnimNetworkInstance* instance, const QMP::Vector3& at, float* outHeight)
+{
+    constexpr float kLift = 0.1f;
+    constexpr float kReach = 4.0f;
+    const KR::PhysicsRig* rig = instance ? KR::getPhysicsRig(instance->GetNetwork()) : nullptr;
+    const KR::PhysicsScene* scene = rig ? rig->getScene() : nullptr;
+    if (!scene)
+        return false;
+    const QMP::Vector3 start(at.x, at.y + kLift, at.z, 0.0f);
+    const QMP::Vector3 floor = scene->getFloorPositionBelow(start, rig, kLift + kReach);
+    if (!(start.y - floor.y < kLift + kReach - 1e-4f))
+        return false;
+    *outHeight = floor.y;
+    return true;
+}
+
+} // namespace
+
 void Tumbo::HoldSeat()
 {
     // Seated in the meditation the hard drive holds the body on its pose,
@@ -818,11 +841,22 @@ void Tumbo::HoldSeat()
     const float movedX = at.x - m_seat.x;
     const float movedZ = at.z - m_seat.z;
     if (!m_seatHeld || movedX * movedX + movedZ * movedZ > kPlacedDistance * kPlacedDistance) {
-        m_seat = at;
+        // The seat is on the floor under the body, whatever height the root
+        // has reached: a seat taken at the root's own height would hold a
+        // body lifted off the floor (by a push, or a pose that stands it up)
+        // up in the air, and each time it is taken again it would be higher.
+        float floor = 0.0f;
+        if (!FloorUnder(GetNetworkInstance(), at, &floor)) {
+            m_seatHeld = false;
+            return;
+        }
+        m_seat = QMP::Vector3(at.x, floor, at.z, 0.0f);
         m_seatHeld = true;
-        return;
     }
-    const QMP::Vector3 seat(m_seat.x, at.y, m_seat.z, 0.0f);
+    // The height too is the seat's: the root reset to the controller's own
+    // height each step lifts the body's target with it, the controller then
+    // follows the body up, and the two climb together off the floor.
+    const QMP::Vector3 seat(m_seat.x, m_seat.y, m_seat.z, 0.0f);
     controller->SetPosition(seat);
     if (AnimNetworkInstance* instance = GetNetworkInstance())
         instance->GetNetwork()->resetCharacterWorldRootTransform(
