@@ -18,10 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 namespace tavtest {
 
@@ -71,23 +69,29 @@ public:
         return canvas && canvas->GetInstance() ? canvas->GetInstance()->GetKitMovie() : nullptr;
     }
     bool Has(const char* path) { return Canvas() && Canvas()->GetVariable(path, nullptr); }
-    // Runs frames until the path exists; true when it does. The screens'
-    // movies load on the file system's thread, which a busy machine may hold
-    // up for any number of frames: the wait is by time (up to a minute), and
-    // a screen that came late gets two more frames to draw.
-    bool StepUntilHas(const char* path)
+    // Runs frames until the path exists, at most `refreshes` of them; true
+    // when it does. A screen's movie is read within the refresh that asks
+    // for it (the refresh waits for the file system's thread to serve the
+    // read), so a screen takes the same refreshes to come on every run,
+    // however busy the machine: the wait counts refreshes, never the
+    // machine's time, or a screen that does not come (a how-to already read)
+    // would be waited for over as many refreshes as a busy machine makes in
+    // the time, and the game would run on to another place each run. The
+    // default is ten seconds of the game's. A screen that came late gets two
+    // more frames to draw.
+    bool StepUntilHas(const char* path, int refreshes = kScreenRefreshes)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         bool waited = false;
-        while (!Has(path) && std::chrono::steady_clock::now() < deadline) {
+        for (int i = 0; i < refreshes && !Has(path); ++i) {
             Driver().Step(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             waited = true;
         }
         if (waited && Has(path))
             Driver().Step(2);
         return Has(path);
     }
+    // What StepUntilHas waits at most by default: ten seconds of refreshes.
+    static constexpr int kScreenRefreshes = 10 * 60;
     platform::flashui::Value Get(const std::string& path)
     {
         platform::flashui::Value v;

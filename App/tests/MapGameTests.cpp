@@ -24,11 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace mapgame {
@@ -114,18 +112,15 @@ public:
             return !(FlowManager::GetCurrentEventName() && *FlowManager::GetCurrentEventName());
         };
         for (int shown = 0; shown < 6; ++shown) {
-            // The screens' movies load on the file system's thread: waited
-            // for by time, as StepUntilHas does.
-            // A flow idle for two seconds has nothing more to show.
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            // Waited for by refreshes, as StepUntilHas does (a minute of
+            // them at most); a flow idle for two seconds has nothing more to
+            // show.
             int idle = 0;
-            while (!Has("_root.scr_levelup.panel.btn_ok") && idle < 120 &&
-                   std::chrono::steady_clock::now() < deadline) {
+            for (int i = 0; i < 60 * 60 && !Has("_root.scr_levelup.panel.btn_ok") && idle < 120; ++i) {
                 Driver().Step(1);
                 idle = flowIdle() ? idle + 1 : 0;
                 if (Has("_root.scr_belt_progress") && !CloseTheBelts())
                     break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             if (!Has("_root.scr_levelup.panel.btn_ok"))
                 break;

@@ -428,14 +428,13 @@ TEST(ProgramTest, TheHudsButtonsTakeTheTapAwayFromTheGameAndTheFullScreenCoinSho
             return event->GetInstance() &&
                    platform::audio::testing::ViewInstance(*kit, event->GetInstance()->instance, &view) && view.playing;
         };
-        // The screens' movies load on the file system's thread: a busy
-        // machine may hold one up for any number of frames.
+        // A screen's movie is read within the refresh that asks for it: it
+        // comes (or goes) the same refreshes later on every run, within ten
+        // seconds of them.
         const auto stepUntil = [&](const char* path, bool present) {
             platform::flashui::Value v;
-            for (int i = 0; i < 60000 && canvas->GetVariable(path, &v) != present; ++i) {
+            for (int i = 0; i < 10 * 60 && canvas->GetVariable(path, &v) != present; ++i)
                 driver.Step(1);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
             return canvas->GetVariable(path, &v) == present;
         };
         const auto tap = [&](int32_t finger, float stageX, float stageY) {

@@ -13,7 +13,6 @@
 
 #include <sys/wait.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +20,6 @@
 #include <iterator>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -236,13 +234,11 @@ TEST(TouchScriptGameTest, TheHarnessPlaysAScriptFromTheMainGamesFirstFrameAsTheP
     EXPECT_FALSE(settingsShown());
     game.Driver().Step(4);
     EXPECT_EQ(game.App().Touches().ActiveCount(), 0u) << "and lifts at frame 34";
-    // The settings' movie loads on the file system's thread: a busy machine
-    // may take any number of frames (up to a minute of them).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!settingsShown() && std::chrono::steady_clock::now() < deadline) {
+    // The settings' movie is read within the refresh that opens it: the
+    // screen comes the same refreshes later on every run (ten seconds of
+    // them at most).
+    for (int i = 0; i < 10 * 60 && !settingsShown(); ++i)
         game.Driver().Step(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
     EXPECT_TRUE(settingsShown());
     game.App().Terminate();
 }
