@@ -27,11 +27,11 @@ namespace tavtest {
 
 class CanvasGame {
 public:
-    // The returning player's walk-on start (kWalkOnStart): the screens'
-    // tests look at the canvas, not at the start scene, and the walk-on is
-    // over within some 500 refreshes of the whole 1024 x 768 screen where the
-    // dizzy start takes some 1,900.
-    CanvasGame() : CanvasGame(HeadlessGameSettings{.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kWalkOnStart}) {}
+    // The returning player's press-ups start (kPressUpsStart): the screens'
+    // tests look at the canvas, not at the start scene, and it is over
+    // within some 270 refreshes of the whole 1024 x 768 screen, where the
+    // walk-on takes some 500 and the dizzy start some 1,900.
+    CanvasGame() : CanvasGame(HeadlessGameSettings{.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kPressUpsStart}) {}
     explicit CanvasGame(const HeadlessGameSettings& settings) : m_game(settings) {}
     ~CanvasGame()
     {

@@ -38,8 +38,8 @@ using platform::flashui::Value;
 
 class HudGame : public tavtest::CanvasGame {
 public:
-    // The Tumbo walked on, as CanvasGame() starts it.
-    explicit HudGame(const std::string& damagedProfile = "", int chanceSecond = tavtest::kWalkOnStart, int width = 1024, int height = 768)
+    // The Tumbo up from its press-ups, as CanvasGame() starts it.
+    explicit HudGame(const std::string& damagedProfile = "", int chanceSecond = tavtest::kPressUpsStart, int width = 1024, int height = 768)
         : CanvasGame({.pixelWidth = width, .pixelHeight = height, .chanceSecond = chanceSecond})
     {
         if (!damagedProfile.empty()) {

@@ -148,9 +148,9 @@ std::vector<std::string> TouchEvents()
 
 class InteractionGameTest : public ::testing::Test {
 protected:
-    // Most of these touches land on the Tumbo standing where its walk-on
-    // left it (kWalkOnStart), near the middle of the view.
-    explicit InteractionGameTest(int chanceSecond = tavtest::kWalkOnStart)
+    // Most of these touches land on the Tumbo standing where its press-ups
+    // left it (kPressUpsStart), near the middle of the view.
+    explicit InteractionGameTest(int chanceSecond = tavtest::kPressUpsStart)
         : game({.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false, .chanceSecond = chanceSecond})
     {
     }

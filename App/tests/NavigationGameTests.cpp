@@ -54,7 +54,7 @@ bool StartCourtyard(tavtest::HeadlessGame& game)
 
 TEST(NavigationGameTest, TheTumboIsSentAcrossTheCourtyardOnTheMesh)
 {
-    tavtest::HeadlessGame game({.chanceSecond = tavtest::kWalkOnStart});
+    tavtest::HeadlessGame game({.chanceSecond = tavtest::kPressUpsStart});
     ASSERT_TRUE(StartCourtyard(game));
     platform::shell::HeadlessDriver& driver = game.Driver();
     // The world built the courtyard's navigation with its objects in it.
@@ -165,7 +165,7 @@ TEST(NavigationGameTest, TheTumboIsSentAcrossTheCourtyardOnTheMesh)
 // upright at its goal, where it stays on its feet.
 TEST(NavigationGameTest, ALongWalkAcrossTheCourtyardEndsWithTheTumboStanding)
 {
-    tavtest::HeadlessGame game({.chanceSecond = tavtest::kWalkOnStart});
+    tavtest::HeadlessGame game({.chanceSecond = tavtest::kPressUpsStart});
     ASSERT_TRUE(StartCourtyard(game));
     platform::shell::HeadlessDriver& driver = game.Driver();
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
@@ -249,7 +249,7 @@ void ToggleNavigationLines()
 // hides them.
 TEST(NavigationGameTest, TheNavigationMeshAndThePathAreDrawnAsLinesWhenShown)
 {
-    tavtest::HeadlessGame game({.chanceSecond = tavtest::kWalkOnStart});
+    tavtest::HeadlessGame game({.chanceSecond = tavtest::kPressUpsStart});
     ASSERT_TRUE(StartCourtyard(game));
     platform::shell::HeadlessDriver& driver = game.Driver();
     EXPECT_FALSE(debugoverlay::IsNavigationShown());
@@ -305,7 +305,7 @@ const MinigameZone* DestinationRing()
 // stands there on its feet.
 TEST(NavigationGameTest, ATapOnTheGroundShowsAWhiteRingWhereTheTumboWalksUntilItArrives)
 {
-    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kWalkOnStart});
+    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kPressUpsStart});
     game.Start();
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);
@@ -362,7 +362,7 @@ namespace navigation_game_tests {
 // the idle, onto the tapped spot.
 TEST(NavigationGameTest, ATapOnTheGroundAShortStepAwayStepsTheTumboOntoTheSpot)
 {
-    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kWalkOnStart});
+    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kPressUpsStart});
     game.Start();
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);
@@ -411,7 +411,7 @@ namespace navigation_game_tests {
 // and it arrives and stands.
 TEST(NavigationGameTest, ATapOnTheGroundBehindTheTumboTurnsItAsItSetsOffAndItWalksStraightThere)
 {
-    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kWalkOnStart});
+    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kPressUpsStart});
     game.Start();
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);
