@@ -69,7 +69,7 @@ float FromSegment(const pp::Vec3& point, const pp::Vec3& a, const pp::Vec3& b)
 
 class CartGrabGameTest : public ::testing::Test {
 protected:
-    CartGrabGameTest() : game({.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false, .chanceSecond = 1}) {}
+    CartGrabGameTest() : game({.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false, .chanceSecond = tavtest::kPressUpsStart}) {}
     void SetUp() override
     {
         game.Launch();

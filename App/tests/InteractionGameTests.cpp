@@ -148,9 +148,9 @@ std::vector<std::string> TouchEvents()
 
 class InteractionGameTest : public ::testing::Test {
 protected:
-    // Most of these touches were measured on the Tumbo standing at its entry
-    // (the start scene of chance second 1).
-    explicit InteractionGameTest(int chanceSecond = 1)
+    // Most of these touches land on the Tumbo standing where its press-ups
+    // left it (kPressUpsStart), near the middle of the view.
+    explicit InteractionGameTest(int chanceSecond = tavtest::kPressUpsStart)
         : game({.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false, .chanceSecond = chanceSecond})
     {
     }

@@ -198,7 +198,7 @@ TEST(ProgramTest, TheProgramStartsTheGame)
 
 TEST(ProgramTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
 {
-    tavtest::HeadlessGame game({.overlay = true, .chanceSecond = 1});
+    tavtest::HeadlessGame game({.overlay = true, .chanceSecond = tavtest::kPressUpsStart});
     {
         game.Launch();
         platform::shell::HeadlessDriver& driver = game.Driver();
@@ -398,7 +398,7 @@ TEST(ProgramTest, AFingerDraggedOverTheGameBecomesACameraInteractionAndTheOverla
 
 TEST(ProgramTest, TheHudsButtonsTakeTheTapAwayFromTheGameAndTheFullScreenCoinShopCoversTheView)
 {
-    tavtest::HeadlessGame game({.pixelWidth = 400, .pixelHeight = 300, .chanceSecond = 1});
+    tavtest::HeadlessGame game({.pixelWidth = 400, .pixelHeight = 300, .chanceSecond = tavtest::kPressUpsStart});
     {
         // The canvas's 1024 x 768 stage shown whole: 400 x 300 pixels, a
         // stage point at 0.390625 times its coordinates.

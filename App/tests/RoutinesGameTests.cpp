@@ -94,10 +94,9 @@ public:
 };
 
 struct RoutineGameRun {
-    // By default the returning player's start with the Tumbo at its entry
-    // (chance second 1), whose start scene is over within a few refreshes
-    // where the walk-on's takes a few hundred.
-    explicit RoutineGameRun(const tavtest::HeadlessGameSettings& settings = {.chanceSecond = 1}) : game(settings) {}
+    // By default the returning player's press-ups start (kPressUpsStart),
+    // the quickest over with the Tumbo standing in its idle.
+    explicit RoutineGameRun(const tavtest::HeadlessGameSettings& settings = {.chanceSecond = tavtest::kPressUpsStart}) : game(settings) {}
     // A test that stops early (a failed ASSERT) never reaches Stop(): the
     // network must still let go of the log before the log goes.
     ~RoutineGameRun()
@@ -757,7 +756,7 @@ std::vector<DynamicObject*> Barrels()
 // barrel goes with the panic; a second request leaves one barrel.
 TEST(RoutinesGameTest, APanicPutsOneBarrelDownBesideTheFartherSpotForAsLongAsItLasts)
 {
-    RoutineGameRun run({.chanceSecond = 1});
+    RoutineGameRun run({.chanceSecond = tavtest::kPressUpsStart});
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(Barrels().empty());
     const auto [at, facing] = run.Pose();
@@ -1345,7 +1344,7 @@ TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
 // and stands again once it is awake.
 TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagWhereItSleepsUntilWoken)
 {
-    RoutineGameRun run({.chanceSecond = 1});
+    RoutineGameRun run({.chanceSecond = tavtest::kPressUpsStart});
     // The profile's animals left out: wandering the playground well clear
     // of the bag, they touch nothing of the Tumbo's, but their bodies in the
     // physics scene change the order the Tumbo's contacts are solved in, and
@@ -1892,7 +1891,7 @@ TEST(RoutinesGameTest, SparringCountsATapOnTheShownHandAndATapOnTheHeadEndsIt)
 // beside the crate.
 TEST(RoutinesGameTest, StoodOnAHighCrateItTakesTheFlipStanceAndATappedSpotSendsItDown)
 {
-    RoutineGameRun run({.chanceSecond = 1});
+    RoutineGameRun run({.chanceSecond = tavtest::kPressUpsStart});
     // The profile's animals left out: as with the wake-up on the bag, their
     // bodies in the physics scene change how the Tumbo's contacts are solved
     // though none comes near it, and now and then the flip then leaves the

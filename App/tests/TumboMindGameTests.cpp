@@ -106,11 +106,10 @@ void RemoveCrate(tavtest::HeadlessGame& game, pp::RigidActor* crate)
     game.Driver().Step(4);
 }
 
-// A returning player's game, by default the start with the Tumbo at its
-// entry (chance second 1), whose start scene is over within a few refreshes;
-// 0 for the walk-on start a test's measures were taken from.
+// A returning player's game, by default the press-ups start
+// (kPressUpsStart), the quickest over with the Tumbo standing in its idle.
 struct RunningGame {
-    explicit RunningGame(int chanceSecond = 1) : game({.chanceSecond = chanceSecond}) {}
+    explicit RunningGame(int chanceSecond = tavtest::kPressUpsStart) : game({.chanceSecond = chanceSecond}) {}
     tavtest::HeadlessGame game;
     Tumbo* tumbo = nullptr;
     AIDirector* director = nullptr;
