@@ -1142,7 +1142,9 @@ TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnO
 // go of the cart.
 TEST(RoutinesGameTest, AGrabbableCartAskedForIsWalkedUpToAndTakenByBothHands)
 {
-    RoutineGameRun run;
+    // The cart's place beside the Tumbo was measured with it standing just
+    // right of the middle (kWalkOnToTheMiddleStart).
+    RoutineGameRun run({.chanceSecond = tavtest::kWalkOnToTheMiddleStart});
     ASSERT_TRUE(run.Start());
     // Its bar (local +z) toward the Tumbo, 1.24 m ahead.
     DynamicObject* cart = SetDownBefore(run, "Media/Objects/PullCart/PullCart.spec", 1.6f);
@@ -1344,7 +1346,10 @@ TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
 // and stands again once it is awake.
 TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagWhereItSleepsUntilWoken)
 {
-    RoutineGameRun run({.chanceSecond = tavtest::kPressUpsStart});
+    // The walk to the bag was measured from just right of the middle
+    // (kWalkOnToTheMiddleStart): the press-ups start leaves the Tumbo
+    // under two metres from it.
+    RoutineGameRun run({.chanceSecond = tavtest::kWalkOnToTheMiddleStart});
     // The profile's animals left out: wandering the playground well clear
     // of the bag, they touch nothing of the Tumbo's, but their bodies in the
     // physics scene change the order the Tumbo's contacts are solved in, and

@@ -128,7 +128,9 @@ struct RunningGame {
 
 TEST(TumboMindGameTest, TheDirectorRunsIdleAndACrateDroppedBesideTheTumboAsksForDriveSK)
 {
-    RunningGame run;
+    // A start that runs nothing but the idle: the counts are from the first
+    // refresh.
+    RunningGame run(tavtest::kWalkOnToTheMiddleStart);
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
     // Nothing but Idle has run since the first frame. Idle itself ends
@@ -201,7 +203,9 @@ TEST(TumboMindGameTest, ACustomAnimationPlaysAndTheTumboReturnsToItsIdle)
 // body to the behaviours; out of action, the director runs Recovery.
 TEST(TumboMindGameTest, AHardKnockTakesTheBodyToTheBehavioursAndTheDirectorToRecovery)
 {
-    RunningGame run;
+    // A start that runs nothing but the idle: the counts are from the first
+    // refresh.
+    RunningGame run(tavtest::kWalkOnToTheMiddleStart);
     ASSERT_TRUE(run.Start());
     RequestLog log;
     run.tumbo->SetNetworkObserver(&log);
