@@ -619,8 +619,11 @@ const pp::Shape* FirstShape(DynamicObject* object)
 
 TEST(TumboMindGameTest, ACrateThrownHardAtTheTumboAngersItsFaceAndAtFullAngerItGoesToHitTheCrate)
 {
-    // The walk-on start, which its measures were taken from.
-    RunningGame run(0);
+    // A walk-on, which its measures were taken from: the one that ends just
+    // right of the middle. On the walk-on from the side (kWalkOnStart) the
+    // test begins once the walk's last turn is over, and the second crate
+    // then never sets the Tumbo going for it.
+    RunningGame run(tavtest::kWalkOnToTheMiddleStart);
     ASSERT_TRUE(run.Start());
     ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
     EmotionManager_Tumbo& emotions = run.tumbo->GetEmotions();
