@@ -205,17 +205,19 @@ struct HeadlessGameSettings
 // kPressUpsStart it does its press-ups just off the middle of the view and
 // stands up into its idle there within some 270 refreshes, the quickest start
 // that leaves it standing (the press-ups of the starts right of the middle
-// take five times as long). Its press-ups fail and the Tumbo gets up from
-// the floor (Recovery runs), some 0.5 m further back than the dizzy start
-// used to leave it standing. At kWalkOnToTheMiddleStart the walk-on ends
-// nearest that old place, at (0.6, 1.3) just right of the middle, facing the
-// view, some 690 refreshes in, with nothing but the idle run: the start of
-// the tests whose places and routine counts were measured on a Tumbo that
-// had stood there from the first refresh.
+// take five times as long); its press-ups fail, and Recovery gets the
+// Tumbo up from the floor at (0.0, 1.7). At kWalkOnToTheMiddleStart the
+// walk-on ends at (0.6, 1.3), just right of the middle and facing the view,
+// some 690 refreshes in, with nothing but the idle run: the start of the
+// tests whose places and routine counts were measured on a Tumbo standing
+// there from the first refresh. At kPressUpsLeftStart the press-ups fail
+// too and the Tumbo stands up at (-0.4, 1.4), just left of the middle, some
+// 360 refreshes in.
 inline constexpr int kWalkOnStart = 0;
 inline constexpr int kDizzyStart = 1;
 inline constexpr int kPressUpsStart = 29;
 inline constexpr int kWalkOnToTheMiddleStart = 55;
+inline constexpr int kPressUpsLeftStart = 18;
 
 // The data folder the program saved at the end of a scripted run through the
 // walk-through (scripts/make_profile_fixtures.sh regenerates it).
