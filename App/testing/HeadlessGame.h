@@ -212,12 +212,15 @@ struct HeadlessGameSettings
 // tests whose places and routine counts were measured on a Tumbo standing
 // there from the first refresh. At kPressUpsLeftStart the press-ups fail
 // too and the Tumbo stands up at (-0.4, 1.4), just left of the middle, some
-// 360 refreshes in.
+// 360 refreshes in. At kWalkOnToTheEntryStart the walk-on ends at
+// (-0.65, 1.16), left of the middle at the depth of the courtyard's entry,
+// some 630 refreshes in.
 inline constexpr int kWalkOnStart = 0;
 inline constexpr int kDizzyStart = 1;
 inline constexpr int kPressUpsStart = 29;
 inline constexpr int kWalkOnToTheMiddleStart = 55;
 inline constexpr int kPressUpsLeftStart = 18;
+inline constexpr int kWalkOnToTheEntryStart = 35;
 
 // The data folder the program saved at the end of a scripted run through the
 // walk-through (scripts/make_profile_fixtures.sh regenerates it).

@@ -201,8 +201,8 @@ TEST(ProgramTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
     // The press-ups start that leaves the Tumbo standing just left of the
     // middle (kPressUpsLeftStart): the bones' box below was measured on a
     // Tumbo standing at the courtyard's entry; where kPressUpsStart and the
-    // walk-ons leave it, its feet come down one row into the box's bottom
-    // edge, here they stay inside.
+    // walk-ons leave it, its feet come down to a row below the box, here
+    // they stay inside.
     tavtest::HeadlessGame game({.overlay = true, .chanceSecond = tavtest::kPressUpsLeftStart});
     {
         game.Launch();
