@@ -334,7 +334,10 @@ TEST(TrampolineGameTest, OnceTappedTheRadarLeavesTheTrampolineOutAsTheTumboWalks
 // trampoline (its hips under the bed's top, over the frame).
 TEST(TrampolineGameTest, TumboJuiceDrunkBeforeATrainingShowsMovesOnTheBouncesBeforeItsLast)
 {
-    Court court;
+    // The press-ups start that leaves the Tumbo just left of the middle
+    // (kPressUpsLeftStart): the trampoline comes down where the flights were
+    // measured, at (1.0, 3.0).
+    Court court(tavtest::kPressUpsLeftStart);
     ASSERT_TRUE(court.Open());
     tavtest::CanvasGame& game = court.game;
     DynamicObject* placed = court.placed;
