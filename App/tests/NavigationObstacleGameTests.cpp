@@ -91,14 +91,24 @@ struct Spot {
     QMP::Vector3 ground;
 };
 
-// Bare floor in the view (no object, not the Tumbo, level with the Tumbo's
-// feet) at least half a metre clear of the trampoline's frame, every 12
-// pixels.
+// The HUD's photo button in the view's bottom right corner (the camera
+// movie's button, 92 points square at 920, 664): a tap there takes a photo,
+// whose share screen then covers the view, and never reaches the floor.
+bool UnderThePhotoButton(float x, float y)
+{
+    return x >= 920.0f && x < 1012.0f && y >= 664.0f && y < 756.0f;
+}
+
+// Bare floor in the view (no object, not the Tumbo, not under the HUD's
+// photo button, level with the Tumbo's feet) at least half a metre clear of
+// the trampoline's frame, every 12 pixels.
 std::vector<Spot> FloorClearOfTheFrame(const DynamicObject& trampoline, float floorY)
 {
     std::vector<Spot> spots;
     for (float y = 200.0f; y < 764.0f; y += 12.0f) {
         for (float x = 40.0f; x < 984.0f; x += 12.0f) {
+            if (UnderThePhotoButton(x, y))
+                continue;
             Vector4 hit;
             TouchHitRecord record;
             bool tumboHit = false;
