@@ -1,7 +1,7 @@
 // Walks in the program with objects a player placed in the way: from a
 // returning player's data folder, the player's own trampoline taken out of
-// the inventory and placed as a player places it, then taps on bare ground
-// on either side of it. The Tumbo walks round the trampoline's frame, never
+// the inventory, carried by the finger to open floor and placed there as a
+// player places it, then taps on bare ground on either side of it. The Tumbo walks round the trampoline's frame, never
 // over it, stays on its feet and arrives.
 
 #include "CanvasGame.h"
@@ -17,6 +17,7 @@
 #include "Interactions/Interaction.h"
 #include "Interactions/InteractionCamera.h"
 #include "Interactions/TouchHitRecord.h"
+#include "TavScaleform.h"
 
 #include <gtest/gtest.h>
 
@@ -91,23 +92,23 @@ struct Spot {
     QMP::Vector3 ground;
 };
 
-// The HUD's photo button in the view's bottom right corner (the camera
-// movie's button, 92 points square at 920, 664): a tap there takes a photo,
+// Whether a touch at the pixel goes to the HUD (its buttons, the hint
+// bubbles) rather than the world: the photo button's tap takes a photo,
 // whose share screen then covers the view, and never reaches the floor.
-bool UnderThePhotoButton(float x, float y)
+bool UnderTheHud(float x, float y)
 {
-    return x >= 920.0f && x < 1012.0f && y >= 664.0f && y < 756.0f;
+    return TavScaleform::FindTouchedMovie(std::nearbyint(x), std::nearbyint(y)) != nullptr;
 }
 
-// Bare floor in the view (no object, not the Tumbo, not under the HUD's
-// photo button, level with the Tumbo's feet) at least half a metre clear of
-// the trampoline's frame, every 12 pixels.
+// Bare floor in the view (no object, not the Tumbo, not under the HUD,
+// level with the Tumbo's feet) at least half a metre clear of the
+// trampoline's frame, every 12 pixels.
 std::vector<Spot> FloorClearOfTheFrame(const DynamicObject& trampoline, float floorY)
 {
     std::vector<Spot> spots;
     for (float y = 200.0f; y < 764.0f; y += 12.0f) {
         for (float x = 40.0f; x < 984.0f; x += 12.0f) {
-            if (UnderThePhotoButton(x, y))
+            if (UnderTheHud(x, y))
                 continue;
             Vector4 hit;
             TouchHitRecord record;
@@ -145,6 +146,7 @@ WalkWatch TapAndWatch(tavtest::CanvasGame& game, const Spot& spot, const Dynamic
     // shows now.
     platform::shell::Point at{spot.tapX, spot.tapY};
     tavtest::ScreenPixel(spot.ground, kWidth, kHeight, &at);
+    EXPECT_FALSE(UnderTheHud(at.x, at.y)) << "the spot shows under the HUD at (" << at.x << ", " << at.y << ")";
     game.Tap(at.x, at.y);
     for (; watch.frames < 40 * 60; ++watch.frames) {
         game.Driver().Step(1);
@@ -157,6 +159,45 @@ WalkWatch TapAndWatch(tavtest::CanvasGame& game, const Spot& spot, const Dynamic
     }
     watch.end = tumbo->GetRootPosition();
     return watch;
+}
+
+// The trampoline out to be placed carried by the finger as a player moves
+// it: a still hold where it shows (clear of the HUD) takes it, then the
+// finger goes up the screen, 4 pixels a refresh, until it is `back` metres
+// further from the view than the placing put it (at most two seconds), and
+// lets go. Where the placing puts it, in front of a returning player's
+// Tumbo, it shows at the bottom of the view with its near half out of it.
+// False when the hold took nothing or it never got that far.
+bool CarryBack(tavtest::CanvasGame& game, const DynamicObject& carried, float back)
+{
+    // The trampoline's how-to comes with its first taking out: read first.
+    if (game.StepUntilHas("_root.scr_popup")) {
+        game.StepUntilInputOpen();
+        game.Tap(512, 495);  // its OK
+        game.Driver().Step(6);
+    }
+    game.StepUntilInputOpen();
+    game.Driver().Step(30);
+    const float from = carried.GetPosition().z;
+    platform::shell::Point at;
+    if (!tavtest::ScreenPixel(carried.GetPosition(), kWidth, kHeight, &at))
+        return false;
+    // Up the screen from the middle until the finger is off the HUD.
+    for (int i = 0; i < 40 && UnderTheHud(at.x, at.y); ++i)
+        at.y -= 12.0f;
+    if (UnderTheHud(at.x, at.y))
+        return false;
+    constexpr uint64_t kFinger = 7;
+    game.Driver().TouchBegan(kFinger, at);
+    game.Driver().Step(40);
+    for (int i = 0; i < 120 && carried.GetPosition().z > from - back; ++i) {
+        at.y -= 4.0f;
+        game.Driver().TouchMoved(kFinger, at);
+        game.Driver().Step(1);
+    }
+    game.Driver().TouchEnded(kFinger);
+    game.Driver().Step(30);
+    return carried.GetPosition().z <= from - back;
 }
 
 } // namespace
@@ -173,7 +214,12 @@ TEST(NavigationObstacleGameTest, WalksToEitherSideOfAPlacedTrampolineGoRoundItsF
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);
     ASSERT_NE(GameTumboWiring::GetNavigator(), nullptr);
-    DynamicObject* placed = tavtest::PlaceOwnedTrampoline(game);
+    // Carried three metres back from where the placing puts it, to the open
+    // floor behind the Tumbo, where there is floor in view all round it.
+    DynamicObject* carried = tavtest::TakeOutOwnedTrampoline(game);
+    ASSERT_NE(carried, nullptr);
+    ASSERT_TRUE(CarryBack(game, *carried, 3.0f)) << "the finger did not carry the trampoline back";
+    DynamicObject* placed = tavtest::PutDownTrampoline(game, carried);
     ASSERT_NE(placed, nullptr);
     // Idle after the placement, wherever the placement moved it.
     game.Driver().Step(120);
