@@ -14,9 +14,11 @@
 #include "CharacterNavigator.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameTumboWiring.h"
+#include "GameWorld.h"
 #include "Interactions/Interaction.h"
 #include "Interactions/InteractionCamera.h"
 #include "Interactions/TouchHitRecord.h"
+#include "Pathfinder.h"
 #include "TavScaleform.h"
 
 #include <gtest/gtest.h>
@@ -100,9 +102,22 @@ bool UnderTheHud(float x, float y)
     return TavScaleform::FindTouchedMovie(std::nearbyint(x), std::nearbyint(y)) != nullptr;
 }
 
+// Whether the Tumbo can stand at the ground point: the courtyard's
+// navigation has floor there, not only near it. (Beside an object the
+// nearest floor it can stand on may be a good way off, and a walk there
+// ends that far short of the spot.)
+bool OnTheWalkableFloor(const QMP::Vector3& g)
+{
+    const Pathfinder* pathfinder = GameWorld::GetPathfinder();
+    const float at[3] = {g.x, g.y, g.z};
+    float nearest[3];
+    return pathfinder && pathfinder->FindNearestPoly(at, nearest) == 1 &&
+           std::hypot(nearest[0] - at[0], nearest[2] - at[2]) < 0.05f;
+}
+
 // Bare floor in the view (no object, not the Tumbo, not under the HUD,
-// level with the Tumbo's feet) at least half a metre clear of the
-// trampoline's frame, every 12 pixels.
+// level with the Tumbo's feet, where it can stand) at least half a metre
+// clear of the trampoline's frame, every 12 pixels.
 std::vector<Spot> FloorClearOfTheFrame(const DynamicObject& trampoline, float floorY)
 {
     std::vector<Spot> spots;
@@ -118,7 +133,7 @@ std::vector<Spot> FloorClearOfTheFrame(const DynamicObject& trampoline, float fl
                 continue;
             const QMP::Vector3 g(hit.x, hit.y, hit.z, 1.0f);
             const Local l = InFrameOf(trampoline, g);
-            if (std::max(std::fabs(l.x), std::fabs(l.z)) < kFrameHalfSide + 0.5f)
+            if (std::max(std::fabs(l.x), std::fabs(l.z)) < kFrameHalfSide + 0.5f || !OnTheWalkableFloor(g))
                 continue;
             spots.push_back({x, y, g});
         }
@@ -164,11 +179,13 @@ WalkWatch TapAndWatch(tavtest::CanvasGame& game, const Spot& spot, const Dynamic
 // The trampoline out to be placed carried by the finger as a player moves
 // it: a still hold where it shows (clear of the HUD) takes it, then the
 // finger goes up the screen, 4 pixels a refresh, until it is `back` metres
-// further from the view than the placing put it (at most two seconds), and
-// lets go. Where the placing puts it, in front of a returning player's
-// Tumbo, it shows at the bottom of the view with its near half out of it.
-// False when the hold took nothing or it never got that far.
-bool CarryBack(tavtest::CanvasGame& game, const DynamicObject& carried, float back)
+// further from the view than the placing put it, and across to keep it
+// under the point `aside` metres along the courtyard's x from where it
+// was (at most two and a half seconds), and lets go. Where the placing
+// puts it, in front of a returning player's Tumbo, it shows at the bottom
+// of the view with its near half out of it. False when the hold took
+// nothing or it never got there.
+bool Carry(tavtest::CanvasGame& game, const DynamicObject& carried, float back, float aside)
 {
     // The trampoline's how-to comes with its first taking out: read first.
     if (game.StepUntilHas("_root.scr_popup")) {
@@ -178,9 +195,11 @@ bool CarryBack(tavtest::CanvasGame& game, const DynamicObject& carried, float ba
     }
     game.StepUntilInputOpen();
     game.Driver().Step(30);
-    const float from = carried.GetPosition().z;
+    const QMP::Vector3 from = carried.GetPosition();
+    const float toX = from.x + aside;
+    const float toZ = from.z - back;
     platform::shell::Point at;
-    if (!tavtest::ScreenPixel(carried.GetPosition(), kWidth, kHeight, &at))
+    if (!tavtest::ScreenPixel(from, kWidth, kHeight, &at))
         return false;
     // Up the screen from the middle until the finger is off the HUD.
     for (int i = 0; i < 40 && UnderTheHud(at.x, at.y); ++i)
@@ -190,14 +209,23 @@ bool CarryBack(tavtest::CanvasGame& game, const DynamicObject& carried, float ba
     constexpr uint64_t kFinger = 7;
     game.Driver().TouchBegan(kFinger, at);
     game.Driver().Step(40);
-    for (int i = 0; i < 120 && carried.GetPosition().z > from - back; ++i) {
-        at.y -= 4.0f;
+    const auto there = [&carried, toX, toZ] {
+        const QMP::Vector3 p = carried.GetPosition();
+        return p.z <= toZ && std::fabs(p.x - toX) < 0.2f;
+    };
+    for (int i = 0; i < 150 && !there(); ++i) {
+        const QMP::Vector3 p = carried.GetPosition();
+        platform::shell::Point over;
+        if (tavtest::ScreenPixel(QMP::Vector3(toX, p.y, p.z), kWidth, kHeight, &over))
+            at.x = std::clamp(over.x, at.x - 8.0f, at.x + 8.0f);
+        if (p.z > toZ)
+            at.y -= 4.0f;
         game.Driver().TouchMoved(kFinger, at);
         game.Driver().Step(1);
     }
     game.Driver().TouchEnded(kFinger);
     game.Driver().Step(30);
-    return carried.GetPosition().z <= from - back;
+    return there();
 }
 
 } // namespace
@@ -214,11 +242,12 @@ TEST(NavigationObstacleGameTest, WalksToEitherSideOfAPlacedTrampolineGoRoundItsF
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);
     ASSERT_NE(GameTumboWiring::GetNavigator(), nullptr);
-    // Carried three metres back from where the placing puts it, to the open
-    // floor behind the Tumbo, where there is floor in view all round it.
+    // Carried three and a half metres back from where the placing puts it
+    // and two to the left, to the open floor behind where the Tumbo stood,
+    // where there is floor in view all round it.
     DynamicObject* carried = tavtest::TakeOutOwnedTrampoline(game);
     ASSERT_NE(carried, nullptr);
-    ASSERT_TRUE(CarryBack(game, *carried, 3.0f)) << "the finger did not carry the trampoline back";
+    ASSERT_TRUE(Carry(game, *carried, 3.5f, -2.0f)) << "the finger did not carry the trampoline there";
     DynamicObject* placed = tavtest::PutDownTrampoline(game, carried);
     ASSERT_NE(placed, nullptr);
     // Idle after the placement, wherever the placement moved it.
