@@ -201,7 +201,8 @@ bool Carry(tavtest::CanvasGame& game, const DynamicObject& carried, float back, 
     platform::shell::Point at;
     if (!tavtest::ScreenPixel(from, kWidth, kHeight, &at))
         return false;
-    // Up the screen from the middle until the finger is off the HUD.
+    // Up the screen from where its middle shows until the finger is off
+    // the HUD.
     for (int i = 0; i < 40 && UnderTheHud(at.x, at.y); ++i)
         at.y -= 12.0f;
     if (UnderTheHud(at.x, at.y))
