@@ -693,7 +693,9 @@ bool StepUntilRisingOffTheBed(tavtest::CanvasGame& game, const Tumbo& tumbo, con
 // the air), and it bounces on over the bed all the while.
 TEST(TrampolineGameTest, TheTrampolineDraggedUnderTheBouncingTumboPullsItBackToTheMiddle)
 {
-    Court court;
+    // The walk-on that ends just right of the middle, where the drag was
+    // measured on a Tumbo standing there from the first refresh.
+    Court court(tavtest::kWalkOnToTheMiddleStart);
     ASSERT_TRUE(court.Open());
     tavtest::CanvasGame& game = court.game;
     DynamicObject* placed = court.placed;
