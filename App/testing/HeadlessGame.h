@@ -14,6 +14,7 @@
 #include "Camera/Camera.h"
 #include "CameraManager.h"
 #include "CameraUtilities.h"
+#include "CharacterNavigator.h"
 #include "Application.h"
 #include "GameAnimalsWiring.h"
 #include "GameAutosave.h"
@@ -176,10 +177,9 @@ struct HeadlessGameSettings
     // fixed chance clock and the machine's clocks.
     int seed = -1;
     // The second the tests' fixed chance clock reads when `seed` is -1. A
-    // returning player's start scene is one of its draws: at 0 the Tumbo
-    // walks on from the side of the view, at 1 it stands dizzy at its entry
-    // in the middle of the courtyard and then idles there. A test takes the
-    // start its measures were taken from.
+    // returning player's start scene is one of its draws (kWalkOnStart,
+    // kDizzyStart, kPressUpsStart below). A test takes the start its
+    // measures were taken from.
     int chanceSecond = 0;
     // A clock the driver's Run keeps the refreshes' pace on, as the program's
     // headless run keeps it on the machine's (HeadlessConfig::pace), and the
@@ -195,6 +195,32 @@ struct HeadlessGameSettings
     // time on pictures nobody reads.
     bool drawEveryRefresh = false;
 };
+
+// A returning player's courtyard start scenes by the second the tests'
+// chance clock reads (HeadlessGameSettings::chanceSecond; the program's
+// --seed draws the same ones). At kWalkOnStart the Tumbo walks on from the
+// side of the view and is idle in the middle some 500 refreshes in. At
+// kDizzyStart it is found dizzy, rolling on the ground, for the rest of the
+// potion's half minute before it gets up: some 1,900 refreshes. At
+// kPressUpsStart it does its press-ups just off the middle of the view and
+// stands up into its idle there within some 270 refreshes, the quickest start
+// that leaves it standing (the press-ups of the starts right of the middle
+// take five times as long); its press-ups fail, and Recovery gets the
+// Tumbo up from the floor at (0.0, 1.7). At kWalkOnToTheMiddleStart the
+// walk-on ends at (0.6, 1.3), just right of the middle and facing the view,
+// some 690 refreshes in, with nothing but the idle run: the start of the
+// tests whose places and routine counts were measured on a Tumbo standing
+// there from the first refresh. At kPressUpsLeftStart the press-ups fail
+// too and the Tumbo stands up at (-0.4, 1.4), just left of the middle, some
+// 360 refreshes in. At kWalkOnToTheEntryStart the walk-on ends at
+// (-0.65, 1.16), left of the middle at the depth of the courtyard's entry,
+// some 630 refreshes in.
+inline constexpr int kWalkOnStart = 0;
+inline constexpr int kDizzyStart = 1;
+inline constexpr int kPressUpsStart = 29;
+inline constexpr int kWalkOnToTheMiddleStart = 55;
+inline constexpr int kPressUpsLeftStart = 18;
+inline constexpr int kWalkOnToTheEntryStart = 35;
 
 // The data folder the program saved at the end of a scripted run through the
 // walk-through (scripts/make_profile_fixtures.sh regenerates it).
@@ -257,6 +283,11 @@ inline bool StepUntilStartSceneOver(platform::shell::HeadlessDriver& driver, int
         const AIDirector* director = AIDirector::Of(GameTumboWiring::GetTumbo());
         const Camera* camera = CameraManager::GetRegistry().mainCamera;
         if (!director || !camera || !camera->fsm || director->GetCurrentRoutineKind() != RoutineKind::kIdle)
+            return false;
+        // A walk-on's last steps turn the Tumbo to its facing where it
+        // stands: the walk is over once its navigator is idle again.
+        const CharacterNavigator* navigator = GameTumboWiring::GetNavigator();
+        if (navigator && navigator->GetState() != CharacterNavigator::kIdle)
             return false;
         const Vector4& v = camera->velocity;
         return camera->fsm->GetCurrentState() == camera->fsm->GetState(MainCameraFsm::State::kFrame) &&

@@ -25,12 +25,11 @@ namespace tavtest {
 
 class CanvasGame {
 public:
-    // The returning player's start whose Tumbo stands at its entry (chance
-    // second 1): the screens' tests look at the canvas, not at the start
-    // scene, and the other start's walk-on plays some 350 refreshes of the
-    // whole 1024 x 768 screen first (about 15 s of processor time under the
-    // sanitizers on the software renderer, nine tenths of such a test).
-    CanvasGame() : CanvasGame(HeadlessGameSettings{.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = 1}) {}
+    // The returning player's press-ups start (kPressUpsStart): the screens'
+    // tests look at the canvas, not at the start scene, and it is over
+    // within some 270 refreshes of the whole 1024 x 768 screen, where the
+    // walk-on takes some 500 and the dizzy start some 1,900.
+    CanvasGame() : CanvasGame(HeadlessGameSettings{.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kPressUpsStart}) {}
     explicit CanvasGame(const HeadlessGameSettings& settings) : m_game(settings) {}
     ~CanvasGame()
     {

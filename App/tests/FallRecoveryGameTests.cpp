@@ -424,7 +424,7 @@ TEST(FallRecoveryGameTest, FlungAgainstTheBackWallItIsUpWithinSixSeconds)
 // stand in: it comes down (the line it prints says how far from the
 // nearest crate) and is up again within six seconds, and stays up. On both
 // of a returning player's start scenes: the one it walks on in, and the one
-// it already stands on in the middle of the view. On the 1024 x 768 screen
+// it does its press-ups in, just off the middle of the view. On the 1024 x 768 screen
 // the shop's buttons are where the canvas draws them.
 TEST(FallRecoveryGameTest, WithCratesBoughtAndPlacedItIsUpAgainAfterADropFromTheTop)
 {
@@ -432,7 +432,7 @@ TEST(FallRecoveryGameTest, WithCratesBoughtAndPlacedItIsUpAgainAfterADropFromThe
         const char* name;
         int chanceSecond;
     };
-    const StartScene scenes[] = {{"walked on", 0}, {"standing", 1}};
+    const StartScene scenes[] = {{"walked on", tavtest::kWalkOnStart}, {"after its press-ups", tavtest::kPressUpsStart}};
     std::string table;
     for (const StartScene& scene : scenes) {
         SCOPED_TRACE(scene.name);

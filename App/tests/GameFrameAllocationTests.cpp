@@ -125,12 +125,12 @@ TEST(GameFrameAllocationTest, AWarmSceneFrameAllocatesNothing)
 // of the game runs as in the program, and none of them allocates. The warm-up
 // is long enough for the caches a first use fills (the animations the
 // animals play, the physics solver's room for the contacts); the run is a
-// repeatable one, as `tumbo --seed 1` plays it: the returning player's
-// "Dizzy" start, then the Tumbo idles while the boost bar counts down and
-// the animals wander near its links. (At seed 7 the start is "PressUps",
-// after which the Tumbo gets up to its standing height and topples again
-// about every five seconds for most of a minute, so its start scene does
-// not end within the wait and there is no warm idle to measure.) A mesh
+// repeatable one, as `tumbo --seed 29` plays it: the returning player's
+// "PressUps" start, then the Tumbo idles and the animals wander near its
+// links. (The "Dizzy" start of seed 1 rolls the Tumbo on the ground for half
+// a minute, longer than the wait for its start scene to end; at seed 7 the
+// press-ups' Tumbo gets up to its standing height and topples again about
+// every five seconds for most of a minute.) A mesh
 // first drawn in the run (an animal's paw coming into view) draws through a
 // vertex array record made when its buffers were loaded.
 TEST(GameFrameAllocationTest, AWarmCourtyardAllocatesNothingOfOurs)
@@ -138,7 +138,7 @@ TEST(GameFrameAllocationTest, AWarmCourtyardAllocatesNothingOfOurs)
     btAlignedAllocSetCustom(CountingBulletAlloc, BulletFree);
     {
         tavtest::HeadlessGameSettings settings;
-        settings.seed = 1;
+        settings.seed = tavtest::kPressUpsStart;
         settings.drawEveryRefresh = true;
         tavtest::HeadlessGame game(settings);
         game.Launch();

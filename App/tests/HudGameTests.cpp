@@ -38,8 +38,8 @@ using platform::flashui::Value;
 
 class HudGame : public tavtest::CanvasGame {
 public:
-    // The Tumbo starting at its entry, as CanvasGame() starts it.
-    explicit HudGame(const std::string& damagedProfile = "", int chanceSecond = 1, int width = 1024, int height = 768)
+    // The Tumbo up from its press-ups, as CanvasGame() starts it.
+    explicit HudGame(const std::string& damagedProfile = "", int chanceSecond = tavtest::kPressUpsStart, int width = 1024, int height = 768)
         : CanvasGame({.pixelWidth = width, .pixelHeight = height, .chanceSecond = chanceSecond})
     {
         if (!damagedProfile.empty()) {
@@ -197,7 +197,7 @@ std::vector<std::string> g_pages;
 // The balances, then the panels the game shows by their operations.
 TEST(HudGameTest, TheBalancesShowAndThePanelsShownByTheirOperationsDrawAndTheirButtonsReachTheGame)
 {
-    HudGame game("", 1);
+    HudGame game("", tavtest::kDizzyStart);
     ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
     ASSERT_TRUE(game.StepUntilHas("_root.currency"));
     EXPECT_EQ(game.Text("_root.currency.bar.coins.text"), std::to_string(CurrencyManager::GetCoins()));
@@ -279,7 +279,7 @@ TEST(HudGameTest, TheBalancesShowAndThePanelsShownByTheirOperationsDrawAndTheirB
 // bubble's words are drawn at the bubble's scale, so they stay inside it.
 TEST(HudGameTest, OnASmallScreenTheHintBubblesWordsStayInsideIt)
 {
-    HudGame game("", 1, 568, 320);
+    HudGame game("", tavtest::kDizzyStart, 568, 320);
     ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
     Value visible;
     for (int i = 0; i < 600 && !(game.Canvas()->GetVariable("_root.ftue_hint.bubble._visible", &visible) &&

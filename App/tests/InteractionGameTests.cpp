@@ -148,9 +148,9 @@ std::vector<std::string> TouchEvents()
 
 class InteractionGameTest : public ::testing::Test {
 protected:
-    // Most of these touches were measured on the Tumbo standing at its entry
-    // (the start scene of chance second 1).
-    explicit InteractionGameTest(int chanceSecond = 1)
+    // Most of these touches land on the Tumbo standing where its press-ups
+    // left it (kPressUpsStart), near the middle of the view.
+    explicit InteractionGameTest(int chanceSecond = tavtest::kPressUpsStart)
         : game({.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false, .chanceSecond = chanceSecond})
     {
     }
@@ -932,7 +932,15 @@ TEST_F(InteractionGameTest, InBalloonModeARestingFingerBlowsUpABalloonCarriesItA
 // a carry whose string end stays under the finger as the finger moves, and
 // the balloon follows. A tap on the other balloon pops it: it loses its air,
 // flies off and is gone.
-TEST_F(InteractionGameTest, AHeldBalloonFollowsTheFingerAndATapPopsABalloon)
+// The held objects' touches were measured with the Tumbo standing just
+// right of the middle of the view from the first refresh: the walk-on that
+// ends there (kWalkOnToTheMiddleStart).
+class HeldByTheFingerGameTest : public InteractionGameTest {
+protected:
+    HeldByTheFingerGameTest() : InteractionGameTest(tavtest::kWalkOnToTheMiddleStart) {}
+};
+
+TEST_F(HeldByTheFingerGameTest, AHeldBalloonFollowsTheFingerAndATapPopsABalloon)
 {
     GameBalloonWiring::BalloonsToHands();
     Frames(game.Driver(), 60);
@@ -1212,7 +1220,7 @@ TEST_F(InteractionGameTest, AStillHoldOnThePunchBagPlacesItWithItsHandleOnTheArm
     EXPECT_LT(std::hypot(now.x - home.x, now.y - home.y, now.z - home.z), 0.05f) << "the handle is off the arm";
 }
 
-TEST_F(InteractionGameTest, AHeldPunchBagIsCarriedByItsHandleAndSwingsBelowTheFinger)
+TEST_F(HeldByTheFingerGameTest, AHeldPunchBagIsCarriedByItsHandleAndSwingsBelowTheFinger)
 {
     auto* bag = dynamic_cast<PunchBag*>(DynamicObject::FindBySpecName("PunchBag"));
     ASSERT_NE(bag, nullptr);

@@ -49,7 +49,7 @@ struct Screen {
 class MapGame : public tavtest::CanvasGame {
 public:
     explicit MapGame(Screen screen)
-        : CanvasGame({.pixelWidth = screen.width, .pixelHeight = screen.height, .chanceSecond = 1}), m_screen(screen)
+        : CanvasGame({.pixelWidth = screen.width, .pixelHeight = screen.height, .chanceSecond = tavtest::kPressUpsStart}), m_screen(screen)
     {
     }
     bool OnScreen(const platform::shell::Point& at) const

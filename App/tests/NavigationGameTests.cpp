@@ -54,7 +54,7 @@ bool StartCourtyard(tavtest::HeadlessGame& game)
 
 TEST(NavigationGameTest, TheTumboIsSentAcrossTheCourtyardOnTheMesh)
 {
-    tavtest::HeadlessGame game({.chanceSecond = 1});
+    tavtest::HeadlessGame game({.chanceSecond = tavtest::kPressUpsStart});
     ASSERT_TRUE(StartCourtyard(game));
     platform::shell::HeadlessDriver& driver = game.Driver();
     // The world built the courtyard's navigation with its objects in it.
@@ -165,7 +165,7 @@ TEST(NavigationGameTest, TheTumboIsSentAcrossTheCourtyardOnTheMesh)
 // upright at its goal, where it stays on its feet.
 TEST(NavigationGameTest, ALongWalkAcrossTheCourtyardEndsWithTheTumboStanding)
 {
-    tavtest::HeadlessGame game({.chanceSecond = 1});
+    tavtest::HeadlessGame game({.chanceSecond = tavtest::kPressUpsStart});
     ASSERT_TRUE(StartCourtyard(game));
     platform::shell::HeadlessDriver& driver = game.Driver();
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
@@ -250,7 +250,7 @@ void ToggleNavigationLines()
 TEST(NavigationGameTest, TheNavigationMeshAndThePathAreDrawnAsLinesWhenShown)
 {
     // The line counts are the last drawn frame's: every refresh is drawn.
-    tavtest::HeadlessGame game({.chanceSecond = 1, .drawEveryRefresh = true});
+    tavtest::HeadlessGame game({.chanceSecond = tavtest::kPressUpsStart, .drawEveryRefresh = true});
     ASSERT_TRUE(StartCourtyard(game));
     platform::shell::HeadlessDriver& driver = game.Driver();
     EXPECT_FALSE(debugoverlay::IsNavigationShown());
@@ -306,7 +306,7 @@ const MinigameZone* DestinationRing()
 // stands there on its feet.
 TEST(NavigationGameTest, ATapOnTheGroundShowsAWhiteRingWhereTheTumboWalksUntilItArrives)
 {
-    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = 1});
+    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kPressUpsStart});
     game.Start();
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);
@@ -363,7 +363,7 @@ namespace navigation_game_tests {
 // the idle, onto the tapped spot.
 TEST(NavigationGameTest, ATapOnTheGroundAShortStepAwayStepsTheTumboOntoTheSpot)
 {
-    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = 1});
+    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kWalkOnToTheMiddleStart});
     game.Start();
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);
@@ -412,7 +412,7 @@ namespace navigation_game_tests {
 // and it arrives and stands.
 TEST(NavigationGameTest, ATapOnTheGroundBehindTheTumboTurnsItAsItSetsOffAndItWalksStraightThere)
 {
-    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = 1});
+    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kPressUpsStart});
     game.Start();
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);

@@ -1,7 +1,7 @@
 // Walks in the program with objects a player placed in the way: from a
 // returning player's data folder, the player's own trampoline taken out of
-// the inventory and placed as a player places it, then taps on bare ground
-// on either side of it. The Tumbo walks round the trampoline's frame, never
+// the inventory, carried by the finger to open floor and placed there as a
+// player places it, then taps on bare ground on either side of it. The Tumbo walks round the trampoline's frame, never
 // over it, stays on its feet and arrives.
 
 #include "CanvasGame.h"
@@ -14,9 +14,12 @@
 #include "CharacterNavigator.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameTumboWiring.h"
+#include "GameWorld.h"
 #include "Interactions/Interaction.h"
 #include "Interactions/InteractionCamera.h"
 #include "Interactions/TouchHitRecord.h"
+#include "Pathfinder.h"
+#include "TavScaleform.h"
 
 #include <gtest/gtest.h>
 
@@ -91,14 +94,37 @@ struct Spot {
     QMP::Vector3 ground;
 };
 
-// Bare floor in the view (no object, not the Tumbo, level with the Tumbo's
-// feet) at least half a metre clear of the trampoline's frame, every 12
-// pixels.
+// Whether a touch at the pixel goes to the HUD (its buttons, the hint
+// bubbles) rather than the world: the photo button's tap takes a photo,
+// whose share screen then covers the view, and never reaches the floor.
+bool UnderTheHud(float x, float y)
+{
+    return TavScaleform::FindTouchedMovie(std::nearbyint(x), std::nearbyint(y)) != nullptr;
+}
+
+// Whether the Tumbo can stand at the ground point: the courtyard's
+// navigation has floor there, not only near it. (Beside an object the
+// nearest floor it can stand on may be a good way off, and a walk there
+// ends that far short of the spot.)
+bool OnTheWalkableFloor(const QMP::Vector3& g)
+{
+    const Pathfinder* pathfinder = GameWorld::GetPathfinder();
+    const float at[3] = {g.x, g.y, g.z};
+    float nearest[3];
+    return pathfinder && pathfinder->FindNearestPoly(at, nearest) == 1 &&
+           std::hypot(nearest[0] - at[0], nearest[2] - at[2]) < 0.05f;
+}
+
+// Bare floor in the view (no object, not the Tumbo, not under the HUD,
+// level with the Tumbo's feet, where it can stand) at least half a metre
+// clear of the trampoline's frame, every 12 pixels.
 std::vector<Spot> FloorClearOfTheFrame(const DynamicObject& trampoline, float floorY)
 {
     std::vector<Spot> spots;
     for (float y = 200.0f; y < 764.0f; y += 12.0f) {
         for (float x = 40.0f; x < 984.0f; x += 12.0f) {
+            if (UnderTheHud(x, y))
+                continue;
             Vector4 hit;
             TouchHitRecord record;
             bool tumboHit = false;
@@ -107,7 +133,7 @@ std::vector<Spot> FloorClearOfTheFrame(const DynamicObject& trampoline, float fl
                 continue;
             const QMP::Vector3 g(hit.x, hit.y, hit.z, 1.0f);
             const Local l = InFrameOf(trampoline, g);
-            if (std::max(std::fabs(l.x), std::fabs(l.z)) < kFrameHalfSide + 0.5f)
+            if (std::max(std::fabs(l.x), std::fabs(l.z)) < kFrameHalfSide + 0.5f || !OnTheWalkableFloor(g))
                 continue;
             spots.push_back({x, y, g});
         }
@@ -135,6 +161,7 @@ WalkWatch TapAndWatch(tavtest::CanvasGame& game, const Spot& spot, const Dynamic
     // shows now.
     platform::shell::Point at{spot.tapX, spot.tapY};
     tavtest::ScreenPixel(spot.ground, kWidth, kHeight, &at);
+    EXPECT_FALSE(UnderTheHud(at.x, at.y)) << "the spot shows under the HUD at (" << at.x << ", " << at.y << ")";
     game.Tap(at.x, at.y);
     for (; watch.frames < 40 * 60; ++watch.frames) {
         game.Driver().Step(1);
@@ -147,6 +174,59 @@ WalkWatch TapAndWatch(tavtest::CanvasGame& game, const Spot& spot, const Dynamic
     }
     watch.end = tumbo->GetRootPosition();
     return watch;
+}
+
+// The trampoline out to be placed carried by the finger as a player moves
+// it: a still hold where it shows (clear of the HUD) takes it, then the
+// finger goes up the screen, 4 pixels a refresh, until it is `back` metres
+// further from the view than the placing put it, and across to keep it
+// under the point `aside` metres along the courtyard's x from where it
+// was (at most two and a half seconds), and lets go. Where the placing
+// puts it, in front of a returning player's Tumbo, it shows at the bottom
+// of the view with its near half out of it. False when the hold took
+// nothing or it never got there.
+bool Carry(tavtest::CanvasGame& game, const DynamicObject& carried, float back, float aside)
+{
+    // The trampoline's how-to comes with its first taking out: read first.
+    if (game.StepUntilHas("_root.scr_popup")) {
+        game.StepUntilInputOpen();
+        game.Tap(512, 495);  // its OK
+        game.Driver().Step(6);
+    }
+    game.StepUntilInputOpen();
+    game.Driver().Step(30);
+    const QMP::Vector3 from = carried.GetPosition();
+    const float toX = from.x + aside;
+    const float toZ = from.z - back;
+    platform::shell::Point at;
+    if (!tavtest::ScreenPixel(from, kWidth, kHeight, &at))
+        return false;
+    // Up the screen from where its middle shows until the finger is off
+    // the HUD.
+    for (int i = 0; i < 40 && UnderTheHud(at.x, at.y); ++i)
+        at.y -= 12.0f;
+    if (UnderTheHud(at.x, at.y))
+        return false;
+    constexpr uint64_t kFinger = 7;
+    game.Driver().TouchBegan(kFinger, at);
+    game.Driver().Step(40);
+    const auto there = [&carried, toX, toZ] {
+        const QMP::Vector3 p = carried.GetPosition();
+        return p.z <= toZ && std::fabs(p.x - toX) < 0.2f;
+    };
+    for (int i = 0; i < 150 && !there(); ++i) {
+        const QMP::Vector3 p = carried.GetPosition();
+        platform::shell::Point over;
+        if (tavtest::ScreenPixel(QMP::Vector3(toX, p.y, p.z), kWidth, kHeight, &over))
+            at.x = std::clamp(over.x, at.x - 8.0f, at.x + 8.0f);
+        if (p.z > toZ)
+            at.y -= 4.0f;
+        game.Driver().TouchMoved(kFinger, at);
+        game.Driver().Step(1);
+    }
+    game.Driver().TouchEnded(kFinger);
+    game.Driver().Step(30);
+    return there();
 }
 
 } // namespace
@@ -163,7 +243,13 @@ TEST(NavigationObstacleGameTest, WalksToEitherSideOfAPlacedTrampolineGoRoundItsF
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);
     ASSERT_NE(GameTumboWiring::GetNavigator(), nullptr);
-    DynamicObject* placed = tavtest::PlaceOwnedTrampoline(game);
+    // Carried three and a half metres back from where the placing puts it
+    // and two to the left, to the open floor behind where the Tumbo stood,
+    // where there is floor in view all round it.
+    DynamicObject* carried = tavtest::TakeOutOwnedTrampoline(game);
+    ASSERT_NE(carried, nullptr);
+    ASSERT_TRUE(Carry(game, *carried, 3.5f, -2.0f)) << "the finger did not carry the trampoline there";
+    DynamicObject* placed = tavtest::PutDownTrampoline(game, carried);
     ASSERT_NE(placed, nullptr);
     // Idle after the placement, wherever the placement moved it.
     game.Driver().Step(120);

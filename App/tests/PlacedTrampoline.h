@@ -18,9 +18,18 @@
 
 namespace tavtest {
 
-// The trampoline placed from the inventory on the 1024 x 768 screen, its
-// how-to read; null when that fails.
-inline DynamicObject* PlaceOwnedTrampoline(CanvasGame& game)
+// Whether the object is still in the world at all (breaking or not); the
+// pointer is only compared, never followed, so it may be gone.
+inline bool InTheWorld(const DynamicObject* object)
+{
+    const auto& all = DynamicObject::GetAllObjects();
+    return std::find(all.begin(), all.end(), object) != all.end();
+}
+
+// The owned trampoline taken out of the inventory on the 1024 x 768
+// screen, out to be placed (the place panel up, the trampoline where the
+// placing put it); null when that fails.
+inline DynamicObject* TakeOutOwnedTrampoline(CanvasGame& game)
 {
     const auto inputOpen = [&game] {
         for (int i = 0; i < 300 && UICanvas::GetInputDisableTime() > 0; ++i)
@@ -40,13 +49,37 @@ inline DynamicObject* PlaceOwnedTrampoline(CanvasGame& game)
     game.Driver().Step(6);
     if (!game.Visible("_root.inventory.place"))
         return nullptr;
-    game.Tap(282 + 70, 674 + 28);  // Place
-    game.Driver().Step(30);
-    DynamicObject* placed = nullptr;
     for (DynamicObject* object : DynamicObject::GetAllObjects())
         if (object && object != own && !object->IsDestroyed() &&
             std::string(object->GetSpecificationName()) == "Trampoline")
+            return object;
+    return nullptr;
+}
+
+// The trampoline out to be placed (`carried`) put down where it is now
+// (the place panel's Place), its how-to read; the trampoline standing
+// there, or null when there is none.
+inline DynamicObject* PutDownTrampoline(CanvasGame& game, DynamicObject* carried)
+{
+    const auto inputOpen = [&game] {
+        for (int i = 0; i < 300 && UICanvas::GetInputDisableTime() > 0; ++i)
+            game.Driver().Step(1);
+    };
+    std::vector<const DynamicObject*> before;
+    for (const DynamicObject* object : DynamicObject::GetAllObjects())
+        if (object && !object->IsDestroyed() && std::string(object->GetSpecificationName()) == "Trampoline")
+            before.push_back(object);
+    game.Tap(282 + 70, 674 + 28);  // Place
+    game.Driver().Step(30);
+    // A fixed object is put down made anew where it was carried: the
+    // trampoline standing that was not there before, else the carried one.
+    DynamicObject* placed = nullptr;
+    for (DynamicObject* object : DynamicObject::GetAllObjects())
+        if (object && !object->IsDestroyed() && std::string(object->GetSpecificationName()) == "Trampoline" &&
+            std::find(before.begin(), before.end(), object) == before.end())
             placed = object;
+    if (!placed && InTheWorld(carried) && !carried->IsDestroyed())
+        placed = carried;
     // The trampoline's how-to, shown with its first placement.
     if (game.StepUntilHas("_root.scr_popup")) {
         inputOpen();
@@ -58,6 +91,14 @@ inline DynamicObject* PlaceOwnedTrampoline(CanvasGame& game)
     return placed;
 }
 
+// The trampoline placed from the inventory on the 1024 x 768 screen where
+// the placing puts it, its how-to read; null when that fails.
+inline DynamicObject* PlaceOwnedTrampoline(CanvasGame& game)
+{
+    DynamicObject* carried = TakeOutOwnedTrampoline(game);
+    return carried ? PutDownTrampoline(game, carried) : nullptr;
+}
+
 // The trampolines standing in the world (not breaking, not gone).
 inline std::vector<const DynamicObject*> StandingTrampolines()
 {
@@ -66,14 +107,6 @@ inline std::vector<const DynamicObject*> StandingTrampolines()
         if (object && !object->IsDestroyed() && std::string(object->GetSpecificationName()) == "Trampoline")
             standing.push_back(object);
     return standing;
-}
-
-// Whether the object is still in the world at all (breaking or not); the
-// pointer is only compared, never followed, so it may be gone.
-inline bool InTheWorld(const DynamicObject* object)
-{
-    const auto& all = DynamicObject::GetAllObjects();
-    return std::find(all.begin(), all.end(), object) != all.end();
 }
 
 // A new trampoline bought in the shop for its coins, when the player owns

@@ -180,4 +180,124 @@ TEST(PotionGameTest, ABumbloPotionBoughtInTheShopMakesTheTumboStaggerUntilItWear
     EXPECT_LT(after.hipsOffFeet, 0.5f * drunk.hipsOffFeet);
 }
 
+
+// How far the hips turn about the body's own long axis (the line from the
+// hips to the top of the spine) from one frame to the next, in radians,
+// signed: the step of the hip bone's orientation, taken as the rotation
+// vector it makes, along that axis.
+float HipTurnStep(const QMP::Quat& before, const QMP::Quat& after, const QMP::Vector3& axis)
+{
+    // after * conjugate(before), the turn made in the world's frame.
+    const float bx = -before.x, by = -before.y, bz = -before.z, bw = before.w;
+    float dx = after.w * bx + after.x * bw + after.y * bz - after.z * by;
+    float dy = after.w * by - after.x * bz + after.y * bw + after.z * bx;
+    float dz = after.w * bz + after.x * by - after.y * bx + after.z * bw;
+    float dw = after.w * bw - after.x * bx - after.y * by - after.z * bz;
+    if (dw < 0.0f) {
+        dx = -dx, dy = -dy, dz = -dz, dw = -dw;
+    }
+    const float sine = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (!(sine > 1.0e-7f))
+        return 0.0f;
+    const float angle = 2.0f * std::atan2(sine, dw);
+    return angle * (dx * axis.x + dy * axis.y + dz * axis.z) / sine;
+}
+
+// The hips' unit long axis, from the hip to the top of the spine.
+QMP::Vector3 SpineAxis(const Tumbo& tumbo)
+{
+    const QMP::Vector3& hip = tumbo.GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    const QMP::Vector3& spine = tumbo.GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition();
+    const float x = spine.x - hip.x, y = spine.y - hip.y, z = spine.z - hip.z;
+    const float length = std::sqrt(x * x + y * y + z * z);
+    return length > 0.0f ? QMP::Vector3(x / length, y / length, z / length) : QMP::Vector3(0.0f, 1.0f, 0.0f);
+}
+
+// What a stretch of frames shows of a spinning Tumbo: how far its hips turn
+// about its long axis (whole turns, the signs of the steps kept), how many
+// frames it stands upright, and how far towards the camera its hips get.
+struct SpinWatch {
+    float turns = 0.0f;
+    int upright = 0;
+    int frames = 0;
+    float nearestHipsZ = -1.0e9f;
+};
+
+SpinWatch WatchSpin(tavtest::CanvasGame& game, const Tumbo& tumbo, int frames)
+{
+    SpinWatch watch;
+    QMP::Quat last = tumbo.GetJointTracker(Tumbo::kTrackerHip).GetOrientation();
+    float radians = 0.0f;
+    for (int i = 0; i < frames; ++i) {
+        game.Driver().Step(1);
+        const QMP::Quat& now = tumbo.GetJointTracker(Tumbo::kTrackerHip).GetOrientation();
+        radians += HipTurnStep(last, now, SpineAxis(tumbo));
+        last = now;
+        if (tavtest::StandsUpright(tumbo))
+            ++watch.upright;
+        watch.nearestHipsZ = std::max(watch.nearestHipsZ, tumbo.GetJointTracker(Tumbo::kTrackerHip).GetPosition().z);
+        ++watch.frames;
+    }
+    watch.turns = std::fabs(radians) / (2.0f * 3.1415927f);
+    return watch;
+}
+
+// The dizzy potion: bought for three of the returning player's gems, the
+// Tumbo spins about its own long axis, a whole turn within its first
+// second and a half, and is off its feet within two; it goes on turning,
+// lying and rolling, for the potion's half minute, kept from rolling far
+// towards the camera; once the potion wears off it gets up and stands still
+// again, no longer turning.
+TEST(PotionGameTest, ADizzyPotionBoughtInTheShopSpinsTheTumboOffItsFeetUntilItWearsOff)
+{
+    tavtest::CanvasGame game(kWalkOn);
+    Tumbo* tumbo = StartStanding(game);
+    ASSERT_NE(tumbo, nullptr) << "no Tumbo standing in the yard";
+    // The steady Tumbo, as the player finds it in the yard.
+    const SpinWatch steady = WatchSpin(game, *tumbo, 2 * 60);
+    const int32_t gems = CurrencyManager::GetGems();
+    ASSERT_GE(gems, 3);
+    ASSERT_TRUE(BuyPotion(game, 5, "Dizzy potion"));
+    EXPECT_EQ(CurrencyManager::GetGems(), gems - 3);
+    EXPECT_FALSE(game.Visible("_root.inventory.panel")) << "the shop stays open over the spinning Tumbo";
+
+    // The first two seconds: a whole turn and more, and down.
+    const SpinWatch first = WatchSpin(game, *tumbo, 90);
+    const float hipsAfterTurn = tavtest::HipHeight(*tumbo);
+    const SpinWatch down = WatchSpin(game, *tumbo, 30);
+    // Twenty seconds more of the potion's thirty.
+    const SpinWatch dizzy = WatchSpin(game, *tumbo, 20 * 60);
+    std::printf("steady: %.2f turns in 2 s, upright %d of %d frames\n"
+                "dizzy: %.2f turns in the first 1.5 s (the hips then %.2f m up), upright %d of the next %d frames;\n"
+                "       %.2f turns in the next 20 s, upright %d of %d frames, the hips no nearer than z %.2f\n",
+                double(steady.turns), steady.upright, steady.frames, double(first.turns),
+                double(hipsAfterTurn), down.upright, down.frames, double(dizzy.turns), dizzy.upright, dizzy.frames,
+                double(dizzy.nearestHipsZ));
+    EXPECT_LT(steady.turns, 0.1f) << "the standing Tumbo turns already";
+    EXPECT_GE(first.turns, 1.0f) << "the hips did not turn a whole turn";
+    EXPECT_EQ(down.upright, 0) << "the spinning Tumbo stays on its feet";
+    // Turning all through the potion's time (about a turn a second), and off
+    // its feet: the spin rolls a lying body.
+    EXPECT_GT(dizzy.turns, 10.0f);
+    EXPECT_LT(dizzy.upright, dizzy.frames / 10) << "the dizzy Tumbo stood";
+    // Beyond z 3 the spin pulls the body back into the yard.
+    EXPECT_LT(dizzy.nearestHipsZ, 4.0f) << "it rolled out of the yard towards the camera";
+
+    // The potion's last eight seconds, then on its feet within 20 s,
+    // standing two seconds on end, and no longer turning.
+    game.Driver().Step(8 * 60);
+    int standing = 0;
+    for (int frames = 0; frames < 20 * 60 && standing < 120; ++frames) {
+        game.Driver().Step(1);
+        standing = tavtest::StandsUpright(*tumbo) ? standing + 1 : 0;
+    }
+    EXPECT_GE(standing, 120) << "it never stood again: hips " << tavtest::HipHeight(*tumbo) << " m, tilt "
+                             << tavtest::TiltDegrees(*tumbo) << " deg";
+    const SpinWatch after = WatchSpin(game, *tumbo, 2 * 60);
+    std::printf("after: %.2f turns in 2 s, upright %d of %d frames\n", double(after.turns), after.upright,
+                after.frames);
+    EXPECT_EQ(after.upright, after.frames) << "it falls again once the potion has worn off";
+    EXPECT_LT(after.turns, 0.25f) << "it goes on turning once the potion has worn off";
+}
+
 } // namespace potiongame

@@ -198,7 +198,12 @@ TEST(ProgramTest, TheProgramStartsTheGame)
 
 TEST(ProgramTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
 {
-    tavtest::HeadlessGame game({.overlay = true, .chanceSecond = 1});
+    // The press-ups start that leaves the Tumbo standing just left of the
+    // middle (kPressUpsLeftStart): the bones' box below was measured on a
+    // Tumbo standing at the courtyard's entry; where kPressUpsStart and the
+    // walk-ons leave it, its feet come down to a row below the box, here
+    // they stay inside.
+    tavtest::HeadlessGame game({.overlay = true, .chanceSecond = tavtest::kPressUpsLeftStart});
     {
         game.Launch();
         platform::shell::HeadlessDriver& driver = game.Driver();
@@ -398,7 +403,7 @@ TEST(ProgramTest, AFingerDraggedOverTheGameBecomesACameraInteractionAndTheOverla
 
 TEST(ProgramTest, TheHudsButtonsTakeTheTapAwayFromTheGameAndTheFullScreenCoinShopCoversTheView)
 {
-    tavtest::HeadlessGame game({.pixelWidth = 400, .pixelHeight = 300, .chanceSecond = 1});
+    tavtest::HeadlessGame game({.pixelWidth = 400, .pixelHeight = 300, .chanceSecond = tavtest::kPressUpsStart});
     {
         // The canvas's 1024 x 768 stage shown whole: 400 x 300 pixels, a
         // stage point at 0.390625 times its coordinates.

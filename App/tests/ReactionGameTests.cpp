@@ -42,7 +42,7 @@ protected:
     }
     void TearDown() override { game.App().Terminate(); }
 
-    tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .chanceSecond = 1}};
+    tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .chanceSecond = tavtest::kWalkOnToTheMiddleStart}};
     Tumbo* tumbo = nullptr;
 };
 

@@ -94,10 +94,9 @@ public:
 };
 
 struct RoutineGameRun {
-    // By default the returning player's start with the Tumbo at its entry
-    // (chance second 1), whose start scene is over within a few refreshes
-    // where the walk-on's takes a few hundred.
-    explicit RoutineGameRun(const tavtest::HeadlessGameSettings& settings = {.chanceSecond = 1}) : game(settings) {}
+    // By default the returning player's press-ups start (kPressUpsStart),
+    // the quickest over with the Tumbo standing in its idle.
+    explicit RoutineGameRun(const tavtest::HeadlessGameSettings& settings = {.chanceSecond = tavtest::kPressUpsStart}) : game(settings) {}
     // A test that stops early (a failed ASSERT) never reaches Stop(): the
     // network must still let go of the log before the log goes.
     ~RoutineGameRun()
@@ -746,7 +745,7 @@ std::vector<DynamicObject*> Barrels()
 // barrel goes with the panic; a second request leaves one barrel.
 TEST(RoutinesGameTest, APanicPutsOneBarrelDownBesideTheFartherSpotForAsLongAsItLasts)
 {
-    RoutineGameRun run({.chanceSecond = 1});
+    RoutineGameRun run({.chanceSecond = tavtest::kPressUpsStart});
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(Barrels().empty());
     const auto [at, facing] = run.Pose();
@@ -1132,7 +1131,9 @@ TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnO
 // go of the cart.
 TEST(RoutinesGameTest, AGrabbableCartAskedForIsWalkedUpToAndTakenByBothHands)
 {
-    RoutineGameRun run;
+    // The cart's place beside the Tumbo was measured with it standing just
+    // right of the middle (kWalkOnToTheMiddleStart).
+    RoutineGameRun run({.chanceSecond = tavtest::kWalkOnToTheMiddleStart});
     ASSERT_TRUE(run.Start());
     // Its bar (local +z) toward the Tumbo, 1.24 m ahead.
     DynamicObject* cart = SetDownBefore(run, "Media/Objects/PullCart/PullCart.spec", 1.6f);
@@ -1334,7 +1335,10 @@ TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
 // and stands again once it is awake.
 TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagWhereItSleepsUntilWoken)
 {
-    RoutineGameRun run({.chanceSecond = 1});
+    // The walk to the bag was measured from just right of the middle
+    // (kWalkOnToTheMiddleStart): the press-ups start leaves the Tumbo
+    // under two metres from it.
+    RoutineGameRun run({.chanceSecond = tavtest::kWalkOnToTheMiddleStart});
     // The profile's animals left out: wandering the playground well clear
     // of the bag, they touch nothing of the Tumbo's, but their bodies in the
     // physics scene change the order the Tumbo's contacts are solved in, and
@@ -1881,7 +1885,7 @@ TEST(RoutinesGameTest, SparringCountsATapOnTheShownHandAndATapOnTheHeadEndsIt)
 // beside the crate.
 TEST(RoutinesGameTest, StoodOnAHighCrateItTakesTheFlipStanceAndATappedSpotSendsItDown)
 {
-    RoutineGameRun run({.chanceSecond = 1});
+    RoutineGameRun run({.chanceSecond = tavtest::kPressUpsStart});
     // The profile's animals left out: as with the wake-up on the bag, their
     // bodies in the physics scene change how the Tumbo's contacts are solved
     // though none comes near it, and now and then the flip then leaves the

@@ -55,7 +55,7 @@ inline bool BuyPotion(CanvasGame& game, int card, const char* title)
     const std::string item = "_root.inventory.panel.grid.item" + std::to_string(card);
     EXPECT_EQ(game.Text(item + ".title.text"), title);
     EXPECT_EQ(game.Text(item + ".status.text"), "3 gems");
-    game.Tap(ShopCellX(card), kShopCellY);  // its details
+    game.Tap(ShopCellX(card), ShopCellY(card));  // its details
     game.Driver().Step(4);
     if (!game.Visible("_root.inventory.details")) {
         ADD_FAILURE() << "no details for " << title;

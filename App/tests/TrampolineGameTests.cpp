@@ -132,6 +132,13 @@ private:
 // A returning player's game, headless on the 1024 x 768 screen, with its own
 // trampoline taken out of the shop and placed, and its Tumbo.
 struct Court {
+    // By default the press-ups start; a test whose places were measured with
+    // the Tumbo standing just right of the middle takes the walk-on that ends
+    // there (kWalkOnToTheMiddleStart).
+    explicit Court(int chanceSecond = tavtest::kPressUpsStart)
+        : game(tavtest::HeadlessGameSettings{.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = chanceSecond})
+    {
+    }
     tavtest::CanvasGame game;
     DynamicObject* placed = nullptr;
     Tumbo* tumbo = nullptr;
@@ -179,7 +186,7 @@ std::string Describe(const std::vector<Flight>& flights)
 // Tumbo's: the trampoline has let it go. The camera keeps it in view.
 TEST(TrampolineGameTest, AWholeTrainingEndsWithTheStarJumpItUnlocksAndTheTumboStandingAfter)
 {
-    Court court;
+    Court court(tavtest::kWalkOnToTheMiddleStart);
     ASSERT_TRUE(court.Open());
     tavtest::CanvasGame& game = court.game;
     DynamicObject* placed = court.placed;
@@ -327,7 +334,10 @@ TEST(TrampolineGameTest, OnceTappedTheRadarLeavesTheTrampolineOutAsTheTumboWalks
 // trampoline (its hips under the bed's top, over the frame).
 TEST(TrampolineGameTest, TumboJuiceDrunkBeforeATrainingShowsMovesOnTheBouncesBeforeItsLast)
 {
-    Court court;
+    // The press-ups start that leaves the Tumbo just left of the middle
+    // (kPressUpsLeftStart): the trampoline comes down where the flights were
+    // measured, at (1.0, 3.0).
+    Court court(tavtest::kPressUpsLeftStart);
     ASSERT_TRUE(court.Open());
     tavtest::CanvasGame& game = court.game;
     DynamicObject* placed = court.placed;
@@ -438,7 +448,7 @@ class LiftedOffTheBedAndDroppedOntoIt : public ::testing::TestWithParam<DropCase
 TEST_P(LiftedOffTheBedAndDroppedOntoIt, ItIsUpAgainInView)
 {
     const DropCase& drop = GetParam();
-    Court court;
+    Court court(tavtest::kWalkOnToTheMiddleStart);
     ASSERT_TRUE(court.Open());
     tavtest::CanvasGame& game = court.game;
     DynamicObject* placed = court.placed;
@@ -480,7 +490,7 @@ INSTANTIATE_TEST_SUITE_P(TrampolineGameTest, LiftedOffTheBedAndDroppedOntoIt,
 // never under the bed's top, in view all along.
 TEST(TrampolineGameTest, HeldByTheHeadAndDroppedOntoTheBedItBouncesOnFromTheLanding)
 {
-    Court court;
+    Court court(tavtest::kWalkOnToTheMiddleStart);
     ASSERT_TRUE(court.Open());
     tavtest::CanvasGame& game = court.game;
     DynamicObject* placed = court.placed;
@@ -683,7 +693,9 @@ bool StepUntilRisingOffTheBed(tavtest::CanvasGame& game, const Tumbo& tumbo, con
 // the air), and it bounces on over the bed all the while.
 TEST(TrampolineGameTest, TheTrampolineDraggedUnderTheBouncingTumboPullsItBackToTheMiddle)
 {
-    Court court;
+    // The walk-on that ends just right of the middle, where the drag was
+    // measured on a Tumbo standing there from the first refresh.
+    Court court(tavtest::kWalkOnToTheMiddleStart);
     ASSERT_TRUE(court.Open());
     tavtest::CanvasGame& game = court.game;
     DynamicObject* placed = court.placed;

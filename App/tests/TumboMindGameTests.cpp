@@ -106,11 +106,10 @@ void RemoveCrate(tavtest::HeadlessGame& game, pp::RigidActor* crate)
     game.Driver().Step(4);
 }
 
-// A returning player's game, by default the start with the Tumbo at its
-// entry (chance second 1), whose start scene is over within a few refreshes;
-// 0 for the walk-on start a test's measures were taken from.
+// A returning player's game, by default the press-ups start
+// (kPressUpsStart), the quickest over with the Tumbo standing in its idle.
 struct RunningGame {
-    explicit RunningGame(int chanceSecond = 1) : game({.chanceSecond = chanceSecond}) {}
+    explicit RunningGame(int chanceSecond = tavtest::kPressUpsStart) : game({.chanceSecond = chanceSecond}) {}
     tavtest::HeadlessGame game;
     Tumbo* tumbo = nullptr;
     AIDirector* director = nullptr;
@@ -129,7 +128,9 @@ struct RunningGame {
 
 TEST(TumboMindGameTest, TheDirectorRunsIdleAndACrateDroppedBesideTheTumboAsksForDriveSK)
 {
-    RunningGame run;
+    // A start that runs nothing but the idle: the counts are from the first
+    // refresh.
+    RunningGame run(tavtest::kWalkOnToTheMiddleStart);
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
     // Nothing but Idle has run since the first frame. Idle itself ends
@@ -202,7 +203,9 @@ TEST(TumboMindGameTest, ACustomAnimationPlaysAndTheTumboReturnsToItsIdle)
 // body to the behaviours; out of action, the director runs Recovery.
 TEST(TumboMindGameTest, AHardKnockTakesTheBodyToTheBehavioursAndTheDirectorToRecovery)
 {
-    RunningGame run;
+    // A start that runs nothing but the idle: the counts are from the first
+    // refresh.
+    RunningGame run(tavtest::kWalkOnToTheMiddleStart);
     ASSERT_TRUE(run.Start());
     RequestLog log;
     run.tumbo->SetNetworkObserver(&log);
@@ -616,8 +619,11 @@ const pp::Shape* FirstShape(DynamicObject* object)
 
 TEST(TumboMindGameTest, ACrateThrownHardAtTheTumboAngersItsFaceAndAtFullAngerItGoesToHitTheCrate)
 {
-    // The walk-on start, which its measures were taken from.
-    RunningGame run(0);
+    // A walk-on, which its measures were taken from: the one that ends just
+    // right of the middle. On the walk-on from the side (kWalkOnStart) the
+    // test begins once the walk's last turn is over, and the second crate
+    // then never sets the Tumbo going for it.
+    RunningGame run(tavtest::kWalkOnToTheMiddleStart);
     ASSERT_TRUE(run.Start());
     ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
     EmotionManager_Tumbo& emotions = run.tumbo->GetEmotions();

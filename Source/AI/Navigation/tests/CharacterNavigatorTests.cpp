@@ -207,6 +207,42 @@ TEST_F(Navigator, AMoveWithNoHeadwayIsOverShortOfItsSpotAfterTheStallTime)
     EXPECT_NE(navigator.GetActiveController(), nullptr);
 }
 
+// A walk asked for while one of the idle variants plays (a yawn, the
+// shoelace, a tired or bored idle) waits for the variant's clip to end, the
+// only way the network leaves it, however long that is: the move is not
+// over after the stall time, and once the plain idle is back the walk is
+// asked for and goes on.
+TEST_F(Navigator, AWalkAskedForDuringAnIdleVariantSetsOffWhenTheVariantIsOver)
+{
+    Build(false);
+    const struct {
+        const char* name;
+        uint32_t flag;
+    } variants[] = {{"idle variant", 14}, {"tired idle", 15}, {"bored idle", 16}};
+    for (const auto& v : variants) {
+        character.ClearFlags();
+        character.Flag(NavCharacter::kMain, 11); // IDLE
+        character.Flag(NavCharacter::kMain, v.flag);
+        character.requests.clear();
+        navigator.GoTo({0.0f, 0.0f, 3.0f}, ahead, 0);
+        navigator.Update(0.02f);
+        ASSERT_NE(navigator.GetActiveController(), nullptr) << v.name;
+        ASSERT_EQ(navigator.GetActiveController()->GetKind(), NavController::kLocomotion) << v.name;
+        const float dt = 0.1f;
+        for (float t = 0.0f; t < 2.0f * CharacterNavigator::kStallTime; t += dt) {
+            navigator.Update(dt);
+            ASSERT_EQ(navigator.GetState(), CharacterNavigator::kMoving) << v.name << " at " << t << " s";
+        }
+        EXPECT_FALSE(character.Requested(NavCharacter::Request::Walk)) << v.name;
+        character.ClearFlags();
+        character.Flag(NavCharacter::kMain, IdleFlag());
+        navigator.Update(dt);
+        EXPECT_EQ(navigator.GetState(), CharacterNavigator::kMoving) << v.name;
+        EXPECT_TRUE(character.Requested(NavCharacter::Request::Walk)) << v.name;
+        EXPECT_EQ(navigator.Stop(), CharacterNavigator::kIdle);
+    }
+}
+
 // Boxed in by four objects, the character has no way out: the move is over
 // at once, not arrived, with nothing started, and it stays where it is. With
 // the objects gone the same move is walked; standing on an object (inside
