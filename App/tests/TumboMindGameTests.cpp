@@ -527,6 +527,33 @@ void ExpectTheCrateKnockedOff(const CrateFight& fight)
 
 } // namespace
 
+// A second game in the same process loads the punch-bag table again, into
+// the storage the first game's table had: the fight strikes with the moves
+// of the table loaded now, their names those the table holds, not strings
+// left from the first game.
+TEST(TumboMindGameTest, ASecondGameInTheProcessFightsWithTheMovesOfItsOwnTable)
+{
+    {
+        RunningGame first;
+        ASSERT_TRUE(first.Start());
+        FightingWorld* fight = PlayerFightingWorld();
+        ASSERT_NE(fight, nullptr);
+        ASSERT_GT(fight->GetMoveCount(), 0);
+        first.game.App().Terminate();
+    }
+    RunningGame second;
+    ASSERT_TRUE(second.Start());
+    FightingWorld* fight = PlayerFightingWorld();
+    ASSERT_NE(fight, nullptr);
+    ASSERT_EQ(fight->GetMoveCount(), static_cast<int32_t>(PunchBag::GetMoveCount()));
+    for (int32_t i = 0; i < fight->GetMoveCount(); ++i) {
+        const PunchBagMove* table = PunchBag::GetMove(static_cast<uint32_t>(i));
+        EXPECT_STREQ(fight->GetMove(i)->name, table->name.CStr()) << "move " << i;
+        EXPECT_STREQ(fight->GetMove(i)->unlockName, table->unlockableItemName.CStr()) << "move " << i;
+    }
+    second.game.App().Terminate();
+}
+
 // A crate on a table within the Tumbo's reach, handed to the hit-object
 // routine: the Tumbo takes its stance and punches; the fist lands on the
 // crate and knocks it off the table (the attack ends as a hit), and every

@@ -52,8 +52,9 @@ QMP::Vector3 V(const float* p)
 }
 
 // The punch-bag table's strike moves as the fight reads them: made once
-// for the table loaded (its strings stay with the table), the moves whose
-// joint is none of the nine left out.
+// for each load of the table (its strings stay with the table, and a new
+// game's load may reuse the old one's storage), the moves whose joint is
+// none of the nine left out.
 class FightMoves {
 public:
     FightMove* Get(int32_t* count)
@@ -66,12 +67,12 @@ public:
 private:
     void Refresh()
     {
-        const uint32_t count = PunchBag::GetMoveCount();
-        const PunchBagMove* first = count > 0 ? PunchBag::GetMove(0) : nullptr;
-        if (first == m_first && count == m_count)
+        const uint32_t generation = PunchBag::GetTableGeneration();
+        if (m_built && generation == m_generation)
             return;
-        m_first = first;
-        m_count = count;
+        m_built = true;
+        m_generation = generation;
+        const uint32_t count = PunchBag::GetMoveCount();
         m_moves.clear();
         for (uint32_t i = 0; i < count; ++i) {
             const PunchBagMove* source = PunchBag::GetMove(i);
@@ -102,8 +103,8 @@ private:
         }
     }
 
-    const PunchBagMove* m_first = nullptr;
-    uint32_t m_count = 0;
+    bool m_built = false;
+    uint32_t m_generation = 0;
     std::vector<FightMove> m_moves;
 };
 

@@ -139,6 +139,10 @@ public:
     // in messages.
     static void LoadGlobalDocument(const TavJSONValue* root, const char* path);
     static void UnloadGlobalData();
+    // Changes at every load and unload of the tables: what a caller keeps of
+    // their records (the moves' names) is stale once it has changed, even
+    // where the records sit at the same addresses.
+    static uint32_t GetTableGeneration();
     static uint32_t GetMoveCount();
     static PunchBagMove* GetMove(uint32_t index);
     static uint32_t GetPunchBagEntryCount();

@@ -25,6 +25,15 @@ TavArray<PunchBagTableEntry>& Entries()
     return entries;
 }
 
+// Counts the loads and unloads of the tables: their records' storage is
+// kept from one load to the next, so an address says nothing of which load
+// a record (and the strings it holds) came from.
+uint32_t& Generation()
+{
+    static uint32_t generation = 0;
+    return generation;
+}
+
 TavStringT& GroupName()
 {
     static TavStringT name("");
@@ -96,6 +105,7 @@ void PunchBag::LoadGlobalData(const char* path)
 
 void PunchBag::LoadGlobalDocument(const TavJSONValue* root, const char* path)
 {
+    ++Generation();
     GroupName().AssignCString("");
     if (!root) {
         Resize(Moves(), 0);
@@ -133,8 +143,14 @@ void PunchBag::LoadGlobalDocument(const TavJSONValue* root, const char* path)
 
 void PunchBag::UnloadGlobalData()
 {
+    ++Generation();
     Moves().Clear();
     Entries().Clear();
+}
+
+uint32_t PunchBag::GetTableGeneration()
+{
+    return Generation();
 }
 
 uint32_t PunchBag::GetMoveCount()
