@@ -188,13 +188,7 @@ WalkWatch TapAndWatch(tavtest::CanvasGame& game, const Spot& spot, const Dynamic
 bool Carry(tavtest::CanvasGame& game, const DynamicObject& carried, float back, float aside)
 {
     // The trampoline's how-to comes with its first taking out: read first.
-    if (game.StepUntilHas("_root.scr_popup")) {
-        game.StepUntilInputOpen();
-        game.Tap(512, 495);  // its OK
-        game.Driver().Step(6);
-    }
-    game.StepUntilInputOpen();
-    game.Driver().Step(30);
+    tavtest::ReadTheTrampolinesHowTo(game);
     const QMP::Vector3 from = carried.GetPosition();
     const float toX = from.x + aside;
     const float toZ = from.z - back;

@@ -26,6 +26,19 @@ inline bool InTheWorld(const DynamicObject* object)
     return std::find(all.begin(), all.end(), object) != all.end();
 }
 
+// The trampoline's how-to, which comes the first time one is taken out:
+// read and closed by its OK when it is there; then the input is open again.
+inline void ReadTheTrampolinesHowTo(CanvasGame& game)
+{
+    if (game.StepUntilHas("_root.scr_popup")) {
+        game.StepUntilInputOpen();
+        game.Tap(512, 495); // its OK
+        game.Driver().Step(6);
+    }
+    game.StepUntilInputOpen();
+    game.Driver().Step(30);
+}
+
 // The owned trampoline taken out of the inventory on the 1024 x 768
 // screen, out to be placed (the place panel up, the trampoline where the
 // placing put it); null when that fails.
@@ -152,13 +165,7 @@ inline DynamicObject* BuyAndPlaceTrampoline(CanvasGame& game)
             std::find(before.begin(), before.end(), object) == before.end())
             placed = object;
     // The trampoline's how-to, when it comes with the placement.
-    if (game.StepUntilHas("_root.scr_popup")) {
-        game.StepUntilInputOpen();
-        game.Tap(512, 495);        // its OK
-        game.Driver().Step(6);
-    }
-    game.StepUntilInputOpen();
-    game.Driver().Step(30);
+    ReadTheTrampolinesHowTo(game);
     return placed;
 }
 
