@@ -419,7 +419,8 @@ TEST(TempleGameTest, ATripToTheTempleFindsTheTumboSittingDownToMeditateInTheTemp
 // low and still and in the camera's view, and then stands up again; nothing
 // of it is ever thrown up off the floor. One meditation in four ends in its
 // own fall at a random moment: its eyes open, it topples over backwards and
-// gets up. A seat that ends early must be that fall as a player sees it, the
+// gets up. Otherwise it rises off the seat steadily, its hips never more than
+// a few centimetres higher from one refresh to the next. A seat that ends early must be that fall as a player sees it, the
 // Tumbo over on its back behind where it sat, its hips down on the floor, and
 // then on its feet again.
 TEST(TempleGameTest, TheTumboMeditatesInTheTempleSeatedAndStillForItsFifteenSeconds)
@@ -438,13 +439,16 @@ TEST(TempleGameTest, TheTumboMeditatesInTheTempleSeatedAndStillForItsFifteenSeco
     const float facing[2] = {(knees.x - hips0.x) / facingLength, (knees.z - hips0.z) / facingLength};
 
     // Seated for as long as the meditation lasts, and once settled (two
-    // seconds on) the hips still.
+    // seconds on) the hips still. The seat ends where the Tumbo leaves its
+    // seated pose or its hips lift off the seat to stand up.
     QMP::Vector3 settled;
     float drift = 0.0f;
     float highest = 0.0f;
     int seated = 0;
     for (; seated < 20 * 60 && Seated(SeatOf(*tumbo)); ++seated) {
         const QMP::Vector3 hip = at(Tumbo::kTrackerHip);
+        if (seated > 2 * 60 && hip.y > settled.y + 0.03f)
+            break;
         highest = std::max(highest, hip.y);
         if (seated == 2 * 60)
             settled = hip;
@@ -466,13 +470,16 @@ TEST(TempleGameTest, TheTumboMeditatesInTheTempleSeatedAndStillForItsFifteenSeco
     // Then on its feet again within ten seconds, by the way of the fall when
     // it fell: over on its back (tilted far over, the head behind the hips
     // where it faced, the hips down on the floor) before it gets up.
-    float over = 0.0f, behind = 0.0f, lowest = 1.0f;
+    float over = 0.0f, behind = 0.0f, lowest = 1.0f, rise = 0.0f;
+    float previous = at(Tumbo::kTrackerHip).y;
     int up = 0;
     for (int i = 0; i < 10 * 60 && up < 30; ++i) {
         game.Driver().Step(1);
         const QMP::Vector3 hip = at(Tumbo::kTrackerHip);
         const QMP::Vector3 head = at(Tumbo::kTrackerHeadTop);
         highest = std::max(highest, hip.y);
+        rise = std::max(rise, hip.y - previous);
+        previous = hip.y;
         if (up == 0)
             lowest = std::min(lowest, hip.y);
         const float tilt = tavtest::TiltDegrees(*tumbo);
@@ -483,8 +490,8 @@ TEST(TempleGameTest, TheTumboMeditatesInTheTempleSeatedAndStillForItsFifteenSeco
         up = tavtest::StandsUpright(*tumbo) ? up + 1 : 0;
     }
     std::printf("after the seat: tilted %.0f deg at most, the head %.2f m behind the hips then; the hips %.2f-%.2f m "
-                "up\n",
-                double(over), double(behind), double(lowest), double(highest));
+                "up, rising %.3f m at most in a refresh\n",
+                double(over), double(behind), double(lowest), double(highest), double(rise));
     EXPECT_GE(up, 30) << "it did not stand up after: " << Describe(SeatOf(*tumbo));
     EXPECT_LT(highest, 0.55f) << "the Tumbo was thrown up off the floor";
     if (seated <= 4 * 60) {
@@ -492,6 +499,11 @@ TEST(TempleGameTest, TheTumboMeditatesInTheTempleSeatedAndStillForItsFifteenSeco
         EXPECT_GT(over, 60.0f);
         EXPECT_GT(behind, 0.15f);
         EXPECT_LT(lowest, 0.2f);
+    }
+    if (over < 45.0f) {
+        SCOPED_TRACE("the meditation ended in its stand-up");
+        EXPECT_GT(seated, 14 * 60) << "the seat ended early without the meditation's fall";
+        EXPECT_LT(rise, 0.03f) << "the hips jumped up off the seat";
     }
 }
 

@@ -640,6 +640,7 @@ struct ClipRule
 {
     std::string match;
     std::string clip;
+    bool loop = true;
     std::string path; // JSON path, for refusals
     uint32_t uses = 0;
 };
@@ -858,6 +859,8 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
             ClipRule c;
             c.match = rule["match"].string();
             c.clip = rule["clip"].string();
+            if (rule.has("loop"))
+                c.loop = rule["loop"].boolean();
             c.path = list.at(i).path();
             rule.done();
             out.clips.push_back(c);
@@ -1322,6 +1325,7 @@ struct Node
     std::vector<uint32_t> children;
     const ParamTemplate* param = nullptr;
     std::string clip;
+    bool loop = true;
     int32_t behaviour = 0;
     // A behaviour node that is a physics node driving the body onto its
     // input: "keyframe" (the rule's drive); empty: a behaviour.
@@ -1747,6 +1751,7 @@ bool Compiler::classify()
             return fail(m_in.description, rule->path + ".clip: the motion library has no clip (or clip file) \"" + rule->clip + "\"");
         ++rule->uses;
         m_nodes[i].clip = rule->clip;
+        m_nodes[i].loop = rule->loop;
         m_nodes[i].playable = true;
     }
     for (const ClipRule& r : m_description.clips)
@@ -2638,7 +2643,9 @@ std::string Compiler::write()
             t.key("updateConnections").value("nodeShareUpdateConnectionsNULL");
             t.key("findGeneratingNode").value("nodeAnimSyncEventsFindGeneratingNodeForSemantic");
             t.key("attribs").beginArray();
-            t.raw(R"({"bool": true})");
+            // A one-shot clip holds its last frame past its end, so a blend
+            // out of it never runs on into its first pose.
+            t.raw(n.loop ? R"({"bool": true})" : R"({"bool": false})");
             t.beginObject().key("sourceAnim").beginObject();
             t.key("animation").value(clip.animation);
             t.key("rigToAnimMap").value(clip.format == "asa" || clip.format == "mba" ? m_character.mapEntries

@@ -240,6 +240,32 @@ TEST_F(Compiled, AClipWithATrajectoryCarriesItsFirstAndLastPlaceAcrossItsLoop)
     EXPECT_EQ(at(node(4), {"attribs", "1", "sourceAnim", "endPosition"}), nullptr);
 }
 
+// A clip node loops unless its rule makes it one-shot, so that a blend out
+// of a motion that ends elsewhere than it starts holds its last pose.
+TEST(NetworkCompilerClips, AClipLoopsUnlessItsRuleSaysItDoesNot)
+{
+    std::string description = kDescription;
+    const std::string rule = R"({"match": "*_Idle", "clip": "rest"})";
+    ASSERT_NE(description.find(rule), std::string::npos);
+    description.replace(description.find(rule), rule.size(), R"({"match": "*_Idle", "clip": "rest", "loop": false})");
+    CompileOutput out;
+    std::string error;
+    ASSERT_TRUE(compileNetwork(inputs(description), out, error)) << error;
+    char message[256];
+    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(tree) << message;
+    yajl_val net = at(tree.get(), {"assets", "3", "networkDef"});
+    ASSERT_NE(net, nullptr);
+    const auto loops = [&](int node) {
+        return at(net, {"nodes", std::to_string(node).c_str(), "attribs", "0", "bool"});
+    };
+    ASSERT_NE(loops(4), nullptr);
+    ASSERT_NE(loops(5), nullptr);
+    EXPECT_TRUE(YAJL_IS_FALSE(loops(4)));
+    EXPECT_TRUE(YAJL_IS_TRUE(loops(5)));
+    EXPECT_TRUE(YAJL_IS_TRUE(loops(12)));
+}
+
 TEST_F(Compiled, TransitionsJoinTheirStatesOnTheirConditions)
 {
     yajl_val sm = at(node(3), {"attribs", "0", "stateMachine"});

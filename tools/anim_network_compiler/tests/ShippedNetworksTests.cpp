@@ -905,6 +905,109 @@ TEST_F(PlayerNetworkTest, AMeditationSitsThePlayerDownOntoTheFloorAndItStaysSeat
     EXPECT_LT(highestLow, 0.1f);
 }
 
+// Asked to stop meditating, the seated player gets up with a motion of its
+// own: its hips rise from the seat to standing smoothly, never more than a
+// few centimetres in a refresh, never back down and never above standing,
+// and it ends upright in the idle. (The way out once played the seat's pose
+// and blended into the idle in a fifth of a second: the hard drive popped
+// the body up, or it fell back. A blend out of the stand-up's end runs the
+// clip on past it into its seated start again, and drops the hips.)
+TEST_F(PlayerNetworkTest, AStoppedMeditationStandsThePlayerUpFromTheFloorSmoothly)
+{
+    constexpr const char* kSitDown =
+        "AnimationStates|Routines|Meditate|StandingIdle_To_Meditate|_02110_StandingIdleToMeditate";
+    constexpr const char* kSeat = "AnimationStates|Routines|Meditate|Meditate|BlendN1";
+    constexpr const char* kStandUp =
+        "AnimationStates|Routines|Meditate|Meditate_To_StandingIdle|_02111_MeditateToStandingIdle";
+    kinetratesting::BipedWorld world;
+    std::string error;
+    ASSERT_TRUE(world.create(error)) << error;
+    AnimNetworkInstance& instance = *world.character->GetNetworkInstance();
+    const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
+    const uint16_t sitDown = def->getNodeIDFromNodeName(kSitDown);
+    const uint16_t seat = def->getNodeIDFromNodeName(kSeat);
+    const uint16_t standUp = def->getNodeIDFromNodeName(kStandUp);
+    const uint16_t idle = def->getNodeIDFromNodeName("AnimationStates|Idle");
+    const uint16_t routineType = def->getNodeIDFromNodeName("ControlParameters|RoutineType");
+    const uint32_t doRoutine = def->getMessageIDFromMessageName("DoRoutine");
+    const uint32_t stop = def->getMessageIDFromMessageName("Stop");
+    ASSERT_NE(sitDown, KR::kInvalidNodeID);
+    ASSERT_NE(seat, KR::kInvalidNodeID);
+    ASSERT_NE(standUp, KR::kInvalidNodeID);
+    ASSERT_NE(idle, KR::kInvalidNodeID);
+    KR::PhysicsRig* rig = KR::getPhysicsRig(instance.GetNetwork());
+    ASSERT_NE(rig, nullptr);
+    // The hips' height, and the height of the body's top above them.
+    const auto hips = [&]() { return rig->calculateTrajectoryPartsPosition().y; };
+    const auto tallness = [&]() {
+        float top = -1e9f;
+        for (uint32_t i = 0; i < rig->getNumParts(); ++i)
+            if (const KR::PhysicsRig::Part* part = rig->getPart(int32_t(i)))
+                top = std::max(top, part->getPosition().y);
+        return top - hips();
+    };
+
+    for (int32_t f = 0; f < 60; ++f)
+        world.step();
+    const float standing = hips();
+    const float standingTall = tallness();
+    int32_t f = 0;
+    for (; f < 60 && !instance.IsNodeActive(sitDown); ++f)
+    {
+        instance.SetControlParameterFloat(routineType, 4.0f);
+        if (f < 30)
+            instance.BroadcastRequest(doRoutine, true);
+        world.step();
+    }
+    ASSERT_TRUE(instance.IsNodeActive(sitDown));
+    int32_t seatedFrames = 0;
+    for (f = 0; f < 600 && seatedFrames < 120; ++f)
+    {
+        instance.SetControlParameterFloat(routineType, 4.0f);
+        world.step();
+        if (instance.IsNodeActive(seat))
+            ++seatedFrames;
+    }
+    ASSERT_EQ(seatedFrames, 120) << "the sit-down never reached the seat";
+    const float seated = hips();
+    ASSERT_LT(seated, standing - 0.15f);
+
+    // Stop, and follow the body up for four seconds.
+    float previous = seated, biggestRise = 0.0f, biggestDrop = 0.0f, highest = seated;
+    int32_t upFrames = 0, halfway = -1;
+    for (f = 0; f < 240; ++f)
+    {
+        instance.SetControlParameterFloat(routineType, 4.0f);
+        if (f < 30 && upFrames == 0)
+            instance.BroadcastRequest(stop, true);
+        world.step();
+        if (instance.IsNodeActive(standUp))
+            ++upFrames;
+        const float now = hips();
+        biggestRise = std::max(biggestRise, now - previous);
+        biggestDrop = std::max(biggestDrop, previous - now);
+        highest = std::max(highest, now);
+        if (halfway < 0 && now > 0.5f * (seated + standing))
+            halfway = f;
+        previous = now;
+    }
+    const float tall = tallness();
+    std::printf("hips standing %.3f m, seated %.3f m, after standing up %.3f m (highest %.3f m, half way at frame %d, "
+                "at most %.3f m up and %.3f m down in a refresh); its top %.3f m over the hips, %.3f m standing\n",
+                double(standing), double(seated), double(previous), double(highest), int(halfway),
+                double(biggestRise), double(biggestDrop), double(tall), double(standingTall));
+    // The stand-up plays for most of its length before the idle takes over.
+    EXPECT_GT(upFrames, 60);
+    EXPECT_TRUE(instance.IsNodeActive(idle));
+    EXPECT_LT(biggestRise, 0.03f);
+    EXPECT_LT(biggestDrop, 0.01f);
+    EXPECT_LT(highest, standing + 0.03f);
+    // Half way up no sooner than half a second in.
+    EXPECT_GT(halfway, 30);
+    EXPECT_GT(previous, standing - 0.05f);
+    EXPECT_GT(tall, 0.9f * standingTall);
+}
+
 TEST_F(PlayerNetworkTest, APunchsStrikeAndLungeMarksAreSampledThroughTheBehaviour)
 {
     kinetratesting::BipedWorld world;
@@ -1485,6 +1588,13 @@ std::vector<Move> routineMoves()
          {{"DoRoutine", {meditateType}, nullptr,
            "AnimationStates|Routines|Meditate|StandingIdle_To_Meditate|_02110_StandingIdleToMeditate"}},
          "sitdown.qsa", nullptr},
+        {"standing up from the meditation", exercising,
+         {{"DoRoutine", {meditateType}, nullptr,
+           "AnimationStates|Routines|Meditate|StandingIdle_To_Meditate|_02110_StandingIdleToMeditate"},
+          {nullptr, {meditateType}, nullptr, "AnimationStates|Routines|Meditate|Meditate|BlendN1"},
+          {"Stop", {meditateType}, nullptr,
+           "AnimationStates|Routines|Meditate|Meditate_To_StandingIdle|_02111_MeditateToStandingIdle"}},
+         "standup.qsa", nullptr},
         {"the meditation's fall", exercising,
          {{"DoRoutine", {meditateType}, nullptr,
            "AnimationStates|Routines|Meditate|StandingIdle_To_Meditate|_02110_StandingIdleToMeditate"},
@@ -1782,7 +1892,7 @@ const std::map<std::string, std::string> kSharedClips = {
     {"kumbara.qsa", "the Kumbara's poses"},
     {"getup.qsa", "the get-ups for every angle"},
     {"getupfront.qsa", "the get-ups from the front for every angle"},
-    {"sit.qsa", "the meditation and its way out"},
+    {"sit.qsa", "the meditation's seat"},
     {"crouch.qsa", "the knee-bending moves"},
     {"skate.qsa", "the skating strides and poses"},
     {"shuffleforward.qsa", "the fight's long shuffle forward (the short one's steps)"},

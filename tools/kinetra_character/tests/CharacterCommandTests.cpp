@@ -65,10 +65,10 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // five's way up, its four raised hands, their four waves, the twelve changes of side and each side's three ways
     // down; the press-ups' way down, plank held and press-up (each fresh and tired) and way up; the back flips'
     // way in, flip and landing; scrubbing the floor's way down, scrub and way up; the idle's floor training, hand
-    // stand and balance on one leg; the trampoline's star jump and back flip; the meditation's sit-down and its
-    // fall; the trampoline landing's pose in the air and its landing on the bed; the get-ups from the front and the
-    // back, their fast versions and the tickled Tumbo's scramble up from its back
-    EXPECT_EQ(d.clips.size(), 195u);
+    // stand and balance on one leg; the trampoline's star jump and back flip; the meditation's sit-down, its
+    // stand-up and its fall; the trampoline landing's pose in the air and its landing on the bed; the get-ups from
+    // the front and the back, their fast versions and the tickled Tumbo's scramble up from its back
+    EXPECT_EQ(d.clips.size(), 196u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

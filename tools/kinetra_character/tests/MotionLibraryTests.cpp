@@ -1072,6 +1072,46 @@ TEST_F(ShippedMotions, SittingDownLowersTheHipsSteadilyFromTheIdleOntoTheSeat)
     EXPECT_GT(halfway, 15u);
 }
 
+// Standing up after the meditation: from the seat's pose the Tumbo leans
+// forward over its feet and rises to the idle over most of two seconds, its
+// hips going up steadily and never higher than the idle's (the hard drive
+// follows the pose, and a seat left for standing in a few frames popped the
+// body up off the floor), its feet on the floor and nothing through it. Its
+// last part is the idle's first pose, so the idle takes over at its end
+// without a blend that would run the clip past its end into the seat again.
+TEST_F(ShippedMotions, StandingUpRaisesTheHipsSteadilyFromTheSeatToTheIdle)
+{
+    const MotionClip& up = clip("standup");
+    const MotionClip& sit = clip("sit");
+    const MotionClip& idle = clip("idle");
+    EXPECT_LT(farthestApart(up, 0, sit, 0), 0.02);
+    EXPECT_LT(farthestApart(up, up.frames - 1, idle, 0), 0.02);
+    EXPECT_LT(farthestApart(up, static_cast<uint32_t>(0.98 * (up.frames - 1)), idle, 0), 0.02);
+    EXPECT_GE(up.frames, 45u);
+
+    const double seated = jointAt(rig, up, 0, "Hip").y;
+    const double standing = jointAt(rig, idle, 0, "Hip").y;
+    EXPECT_LT(seated, standing - 0.15);
+    double previous = seated;
+    uint32_t halfway = 0;
+    for (uint32_t f = 0; f < up.frames; ++f) {
+        const double hip = jointAt(rig, up, f, "Hip").y;
+        // Up, never down again, no faster than 0.4 m/s, never above standing.
+        EXPECT_GE(hip, previous - 1e-4) << "frame " << f;
+        EXPECT_LT(hip - previous, 0.4 / 30.0) << "frame " << f;
+        EXPECT_LT(hip, standing + 1e-3) << "frame " << f;
+        previous = hip;
+        if (!halfway && hip > 0.5 * (standing + seated))
+            halfway = f;
+        for (const char* joint : kPoints)
+            EXPECT_GT(jointAt(rig, up, f, joint).y, -0.03) << joint << " below the floor at frame " << f;
+        for (const char* foot : {"lf_ankle", "rt_ankle"})
+            EXPECT_LT(jointAt(rig, up, f, foot).y, 0.1) << foot << " off the floor at frame " << f;
+    }
+    // Half way up after more than half a second.
+    EXPECT_GT(halfway, 15u);
+}
+
 // The meditation's fall: from the hover's sitting pose the Tumbo's eyes open
 // and its arms fly out, it topples over backwards onto its back with its legs
 // kicking in the air, rocks forward onto its feet into a crouch and stands up
