@@ -793,6 +793,22 @@ TEST_F(PlayerNetworkTest, AThrownTumboLandsOnTheTrampolineInItsLandingPoseAndBou
     }
 }
 
+// The meditation asked for as the routine asks (its routine type every
+// step, its request for the first half second) until the sit-down plays;
+// false when it has not within a second.
+bool AskToMeditateUntilItSitsDown(kinetratesting::BipedWorld& world, AnimNetworkInstance& instance, uint16_t sitDown,
+                                  uint16_t routineType, uint32_t doRoutine)
+{
+    for (int32_t f = 0; f < 60 && !instance.IsNodeActive(sitDown); ++f)
+    {
+        instance.SetControlParameterFloat(routineType, 4.0f);
+        if (f < 30)
+            instance.BroadcastRequest(doRoutine, true);
+        world.step();
+    }
+    return instance.IsNodeActive(sitDown);
+}
+
 // Asked to meditate, the standing player sits down onto the floor and stays
 // there: the pose the meditation plays takes the hips down to the seat over
 // the sit-down and never back up, into the seat and on for three seconds,
@@ -850,21 +866,13 @@ TEST_F(PlayerNetworkTest, AMeditationSitsThePlayerDownOntoTheFloorAndItStaysSeat
     for (int32_t f = 0; f < 60; ++f)
         world.step();
     const float standing = rig->calculateTrajectoryPartsPosition().y;
-    int32_t f = 0;
-    for (; f < 60 && !instance.IsNodeActive(sitDown); ++f)
-    {
-        instance.SetControlParameterFloat(routineType, 4.0f);
-        if (f < 30)
-            instance.BroadcastRequest(doRoutine, true);
-        world.step();
-    }
-    ASSERT_TRUE(instance.IsNodeActive(sitDown));
+    ASSERT_TRUE(AskToMeditateUntilItSitsDown(world, instance, sitDown, routineType, doRoutine));
 
     // Down onto the seat, and seated for three seconds.
     float previous = 1e9f, posedSeat = 0.0f;
     int32_t posedFrames = 0, seatedFrames = 0;
     float seated = 0.0f, highestHips = 0.0f, lowestHips = 1e9f, highestLow = 0.0f;
-    for (f = 0; f < 600 && seatedFrames < 180; ++f)
+    for (int32_t f = 0; f < 600 && seatedFrames < 180; ++f)
     {
         instance.SetControlParameterFloat(routineType, 4.0f);
         world.step();
@@ -951,17 +959,9 @@ TEST_F(PlayerNetworkTest, AStoppedMeditationStandsThePlayerUpFromTheFloorSmoothl
         world.step();
     const float standing = hips();
     const float standingTall = tallness();
-    int32_t f = 0;
-    for (; f < 60 && !instance.IsNodeActive(sitDown); ++f)
-    {
-        instance.SetControlParameterFloat(routineType, 4.0f);
-        if (f < 30)
-            instance.BroadcastRequest(doRoutine, true);
-        world.step();
-    }
-    ASSERT_TRUE(instance.IsNodeActive(sitDown));
+    ASSERT_TRUE(AskToMeditateUntilItSitsDown(world, instance, sitDown, routineType, doRoutine));
     int32_t seatedFrames = 0;
-    for (f = 0; f < 600 && seatedFrames < 120; ++f)
+    for (int32_t f = 0; f < 600 && seatedFrames < 120; ++f)
     {
         instance.SetControlParameterFloat(routineType, 4.0f);
         world.step();
@@ -975,7 +975,7 @@ TEST_F(PlayerNetworkTest, AStoppedMeditationStandsThePlayerUpFromTheFloorSmoothl
     // Stop, and follow the body up for four seconds.
     float previous = seated, biggestRise = 0.0f, biggestDrop = 0.0f, highest = seated;
     int32_t upFrames = 0, halfway = -1;
-    for (f = 0; f < 240; ++f)
+    for (int32_t f = 0; f < 240; ++f)
     {
         instance.SetControlParameterFloat(routineType, 4.0f);
         if (f < 30 && upFrames == 0)
