@@ -62,7 +62,8 @@ Value Colour(platform::flashui::Movie* movie, const float rgb[3])
     return list;
 }
 
-Value Belt(ShopScreens::Services& services, platform::flashui::Movie* movie, int32_t n, int32_t current, int32_t count, int32_t xp, bool lowEnd)
+Value Belt(ShopScreens::Services& services, platform::flashui::Movie* movie, int32_t n, int32_t current, int32_t count,
+           int32_t xp, bool lowEnd)
 {
     Value belt = screenkit::NewObject(movie);
     if (n == current) {
@@ -135,8 +136,8 @@ void OfferFacebookLogin(ShopScreens::Services& services, ScreenBeltProgress* scr
     const TavStringT* icon = IconForFlash::GetIcon("Facebook");
     const char* const buttons[] = {"TXT_FB_LOGIN", "TXT_FB_NOT_NOW"};
     services.QueuePopupUnique("popup_fb_belt_login", "TXT_FACEBOOK", "TXT_FB_LOGIN_BELT", buttons, 2,
-                         ScreenBeltProgress::OnFacebookLoginResult, screen, false, icon ? icon->CStr() : "", amount,
-                         currency.c_str());
+                              ScreenBeltProgress::OnFacebookLoginResult, screen, false, icon ? icon->CStr() : "",
+                              amount, currency.c_str());
 }
 
 void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&, const Value*,

@@ -233,7 +233,7 @@ void ScreenCoinShop::CurrencyPackSelected(int32_t index)
                                             TavStringT("#["), TavStringT("]"), &parameters, 0);
             const char* const buttons[] = {"TXT_YES", "TXT_NO"};
             services.QueuePopupUnique("popup_confirm_coins_for_gems", "TXT_IAP_TITLE", body.CStr(), buttons, 2,
-                                 OnConversionConfirmed, self, false, "", 0, "");
+                                      OnConversionConfirmed, self, false, "", 0, "");
             return;
         }
     }

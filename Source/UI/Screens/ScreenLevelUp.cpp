@@ -51,7 +51,8 @@ size_t ItemCount(const ShopScreens::Services& services)
     return services.GetItemCount();
 }
 
-std::vector<ShopScreens::Unlock> TrainingUnlocks(const ShopScreens::Services& services, const TavStringT& item, int32_t sessions)
+std::vector<ShopScreens::Unlock> TrainingUnlocks(const ShopScreens::Services& services, const TavStringT& item,
+                                                 int32_t sessions)
 {
     return services.GetTrainingUnlocks(item.CStr(), sessions);
 }
@@ -228,7 +229,8 @@ Value ScreenLevelUp::GetData(platform::flashui::Movie* movie)
     }
     case kStarMove: {
         const ShopView::Item* item = p->m_services.GetItem(p->m_itemName.CStr());
-        const std::vector<ShopScreens::Unlock> unlocks = TrainingUnlocks(p->m_services, p->m_itemName, p->m_sessionCount);
+        const std::vector<ShopScreens::Unlock> unlocks =
+            TrainingUnlocks(p->m_services, p->m_itemName, p->m_sessionCount);
         const std::string itemName = item ? item->name : std::string(p->m_itemName.CStr());
         if (!unlocks.empty()) {
             data.SetMember("itemName", Value(itemName));
@@ -322,7 +324,8 @@ void ScreenLevelUp::Share(bool facebook)
         break;
     }
     case kStarMove: {
-        const std::vector<ShopScreens::Unlock> unlocks = TrainingUnlocks(p->m_services, p->m_itemName, p->m_sessionCount);
+        const std::vector<ShopScreens::Unlock> unlocks =
+            TrainingUnlocks(p->m_services, p->m_itemName, p->m_sessionCount);
         parameters.emplace_back(
             "MOVENAME",
             unlocks.empty() ? std::string() : TavTranslator::Translate(TavStringT(unlocks.front().textId.c_str())).CStr());
