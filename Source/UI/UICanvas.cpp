@@ -228,7 +228,7 @@ void UICanvas::CreateScreens()
     MovieTextureManager::Initialise();
     for (size_t i = 0; i < kCreationOrder.size(); ++i) {
         if (g_state.classes[i].create)
-            g_state.classes[i].create();
+            g_state.classes[i].create(g_state.classes[i].context);
         else
             TavDebug::Printf("UICanvas: no screen class %s registered\n", kCreationOrder[i]);
     }

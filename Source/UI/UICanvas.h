@@ -22,9 +22,14 @@ namespace UICanvas {
 // screen classes sit above the UI library, so the game registers each by its
 // class name before the first CreateScreens.
 struct ScreenClass {
-    void (*create)() = nullptr;   // the class's Create: constructs, sets the instance, adds the listener
+    // The class's Create, handed context: constructs, sets the instance, adds
+    // the listener.
+    void (*create)(void* context) = nullptr;
     void (*destroy)() = nullptr;  // deletes the instance (accepts none) and clears the pointer
     TavFlashManagerListener* (*instance)() = nullptr;  // the class's instance pointer
+    // What the game hands the class's objects at construction (not owned;
+    // it outlives them); null for a class that takes nothing.
+    void* context = nullptr;
 };
 
 // The 26 screen classes in creation order (also the order they become

@@ -348,7 +348,8 @@ void InstallStartScenarioTiming()
 // The world's game-wide data, once the game manager made the world.
 void InitialiseWorldData()
 {
-    MinigameManager::Initialise(GameDeflectWiring::RoutineSource(g_composition.deflect));
+    MinigameManager::Initialise(GameDeflectWiring::RoutineSource(g_composition.deflect),
+                                GameTrampolineWiring::RoutineSource(g_composition.trampoline));
     InteractionList::Initialise();
     GameInteractionWiring::Install(g_composition.interaction);
     GameAnimalsWiring::Install(g_composition.animalManager);

@@ -16,6 +16,7 @@
 #include "Minigames/Minigame_Trampoline.h"
 #include "PhysXUtils.h"
 #include "RoutineServices.h"
+#include "Routines/PlayerRoutines.h"
 #include "Routines/Routine_Trampoline.h"
 #include "TavRandom.h"
 #include "Trampoline/Trampoline.h"
@@ -67,8 +68,15 @@ bool PlayingSyncPosition(const AnimNetworkInstance& instance, uint16_t node, flo
     return true;
 }
 
-class ProgramTrampolineWorld final : public TrampolineWorld, public CompositionPart {
+class ProgramTrampolineWorld final : public TrampolineWorld, public TrampolineRoutineSource, public CompositionPart {
 public:
+    TrampolineRoutineView* FindActive() override
+    {
+        const AIDirector* director = PlayerRoutines::GetDirector();
+        AIRoutine* routine = director ? director->GetRoutine(TrampolineRoutineView::kKind) : nullptr;
+        return routine && routine->IsActive() ? dynamic_cast<TrampolineRoutineView*>(routine) : nullptr;
+    }
+
     bool HasFlag(FlagSet set, uint32_t flag) const override
     {
         static constexpr uint32_t kSets[] = {AnimNetworkInstance::kMainFlags, AnimNetworkInstance::kDestinationFlags,
@@ -433,4 +441,9 @@ void GameTrampolineWiring::Install(CompositionPartPtr& slot, RoutineServices& se
 void GameTrampolineWiring::Uninstall()
 {
     Routine_Trampoline::SetWorld(nullptr);
+}
+
+TrampolineRoutineSource& GameTrampolineWiring::RoutineSource(CompositionPartPtr& slot)
+{
+    return MadePart<ProgramTrampolineWorld>(slot);
 }

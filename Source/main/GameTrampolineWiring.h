@@ -3,6 +3,7 @@
 #include "CompositionPart.h"
 
 class RoutineServices;
+class TrampolineRoutineSource;
 
 // The Trampoline routine's world in the program: the player Tumbo's network,
 // body and navigator, the world's trampolines and loose objects, the
@@ -13,4 +14,7 @@ namespace GameTrampolineWiring {
 // interests); they outlive the part.
 void Install(CompositionPartPtr& slot, RoutineServices& services);
 void Uninstall();
+// The trampoline minigame's way to its routine, the player's director's
+// Trampoline routine; the same part as the world.
+TrampolineRoutineSource& RoutineSource(CompositionPartPtr& slot);
 } // namespace GameTrampolineWiring

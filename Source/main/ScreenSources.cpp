@@ -264,7 +264,7 @@ void ScreenSources::Install(CompositionPartPtr& slot, NotificationManager& notif
     if (!slot)
         slot = std::make_unique<ScreenLinks>(notifications);
     ScreenLinks& links = static_cast<ScreenLinks&>(*slot);
-    GameScreens::RegisterAll();
+    GameScreens::RegisterAll(ShopScreenSources::Install(links.shop));
     SubScreenCurrency::SetBalanceQueries(CurrencyManager::GetCoins, CurrencyManager::GetGems);
     // The first-run tutorial keeps the balances and the camera button hidden
     // until its steps show them.
@@ -287,7 +287,6 @@ void ScreenSources::Install(CompositionPartPtr& slot, NotificationManager& notif
     SubScreenXP::SetGame(&links.experienceBar);
     ScreenHome::SetPanels(&links.home);
     links.quests.Install();
-    ShopScreenSources::Install(links.shop);
     InventoryScreenSources::Install(links.inventory);
     UICanvas::SetGame(&links.canvas);
 }

@@ -268,19 +268,22 @@ public:
     bool HasAllProductPrices() const override { return TavIAP::HasAllProductPrices(); }
     // The screens' store purchase: done(product id, 1 bought / 0 not) when
     // it ends; none starts while another purchase runs (nor for an empty id).
-    void Purchase(const char* productId, void (*done)(const char*, int32_t)) override
+    void Purchase(const char* productId, PurchaseDone done, void* context) override
     {
         if (!productId || !*productId || BumbloIAP::IsPurchaseInProgress())
             return;
         m_purchaseDone = done;
+        m_purchaseContext = context;
         BumbloIAP::Purchase(TavStringT(productId), this);
     }
     void OnPurchaseEnded(const TavStringT& productId, const TavStringT&, int32_t, bool success) override
     {
-        auto done = m_purchaseDone;
+        const PurchaseDone done = m_purchaseDone;
+        void* context = m_purchaseContext;
         m_purchaseDone = nullptr;
+        m_purchaseContext = nullptr;
         if (done)
-            done(productId.CStr(), success ? 1 : 0);
+            done(productId.CStr(), success ? 1 : 0, context);
     }
 
     // --- Balances.
@@ -291,13 +294,15 @@ public:
     // --- The flow queue. Each popup the screens queue keeps its callback
     // under its name until it is answered; the flow answers with the slot.
     void QueuePopupUnique(const char* name, const char* title, const char* body, const char* const* buttons,
-                          int32_t buttonCount, ScreenPopup::PopupResultCallback result, bool closeButton,
-                          const char* iconPath, int32_t incentiveValue, const char* incentiveCurrency) override
+                          int32_t buttonCount, ScreenPopup::PopupResultCallback result, void* userValue,
+                          bool closeButton, const char* iconPath, int32_t incentiveValue,
+                          const char* incentiveCurrency) override
     {
         for (size_t i = 0; i < std::size(m_answers); ++i) {
             if (std::strcmp(m_answers[i].name, name) != 0)
                 continue;
             m_answers[i].callback = result;
+            m_answers[i].userValue = userValue;
             FlowManager::QueuePopupUnique(name, title, body, buttons, buttonCount, Answer, &m_answers[i], closeButton,
                                           iconPath, incentiveValue, incentiveCurrency, "", false);
             return;
@@ -497,6 +502,7 @@ private:
     struct PopupAnswer {
         const char* name;
         ScreenPopup::PopupResultCallback callback;
+        void* userValue;  // the screen that asked
     };
 
     const ShopCatalogueDocument::Catalogue& Catalogue() const
@@ -513,25 +519,27 @@ private:
     // The flow's answer to the popup of an answer slot (the context).
     static void Answer(const char*, int32_t value, void* context)
     {
-        if (ScreenPopup::PopupResultCallback callback = static_cast<const PopupAnswer*>(context)->callback)
-            callback(value, nullptr);
+        const auto* answer = static_cast<const PopupAnswer*>(context);
+        if (answer->callback)
+            answer->callback(value, answer->userValue);
     }
 
     mutable ShopCatalogueDocument::Catalogue m_catalogue;
     mutable bool m_catalogueRead = false;
     PopupAnswer m_answers[3] = {
-        {"popup_confirm_coins_for_gems", nullptr},
-        {"popup_confirm_env", nullptr},
-        {"popup_fb_belt_login", nullptr},
+        {"popup_confirm_coins_for_gems", nullptr, nullptr},
+        {"popup_confirm_env", nullptr, nullptr},
+        {"popup_fb_belt_login", nullptr, nullptr},
     };
-    // The running store purchase's requester.
-    void (*m_purchaseDone)(const char*, int32_t) = nullptr;
+    // The running store purchase's requester and its context.
+    PurchaseDone m_purchaseDone = nullptr;
+    void* m_purchaseContext = nullptr;
 };
 
 } // namespace
 
-void ShopScreenSources::Install(CompositionPartPtr& slot)
+ShopScreens::Services& ShopScreenSources::Install(CompositionPartPtr& slot)
 {
-    ShopScreens::SetServices(&MadePart<ProgramShopScreens>(slot));
     LevelUpScreenLink::Install(&kLevelUpTarget);
+    return MadePart<ProgramShopScreens>(slot);
 }

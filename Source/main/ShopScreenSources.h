@@ -4,16 +4,22 @@
 // one implementation over the shop catalogue document, balances, the flow
 // queue, progression, unlocks, belts, levels, the sleep streak, the store
 // (GamePurchasesWiring's purchase), social sharing, the inventory and the
-// customisation, installed once by the boot with the screens; and the
+// customisation, made once by the boot and handed to the screens; and the
 // level-up chain's link to the level-up screen.
 
 #include "CompositionPart.h"
 
 #include <cstdint>
 
+namespace ShopScreens {
+class Services;
+}
+
 namespace ShopScreenSources {
 
-void Install(CompositionPartPtr& slot);
+// Makes the services in slot (kept there; made once) and installs the
+// level-up link; the screens are handed what it returns.
+ShopScreens::Services& Install(CompositionPartPtr& slot);
 
 // The cart upgrades as the screens count them: an item's type is the index
 // of its resource among the carts' nine (-1: not a cart upgrade); the

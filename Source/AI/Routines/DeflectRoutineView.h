@@ -17,10 +17,6 @@ public:
 
     virtual ~DeflectRoutineView() = default;
 
-    // The character's standing offset for the selected ball.
-    static void SetStandingOffset(float offset);
-    static float GetStandingOffset();
-
     virtual float GetSkill() const = 0;
     // Lowers the skill by amount, never below kMinSkill.
     virtual void ReduceSkill(float amount) = 0;
@@ -30,6 +26,9 @@ public:
     // The flag that keeps the routine from showing the special of an unlock
     // about to be made again (cleared by the launch).
     virtual void ClearUnlockSpecialFlag() = 0;
+    // The character's standing offset for the selected ball.
+    virtual void SetStandingOffset(float offset) = 0;
+    virtual float GetStandingOffset() const = 0;
 };
 
 // Where the deflect minigame finds the routine: in the program the player's

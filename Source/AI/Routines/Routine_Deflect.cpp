@@ -36,7 +36,6 @@ constexpr float kActiveSkill = -0.5f;
 const char* const kAnticipation[2] = {"ControlParameters|DeflectAnticipationLeft",
                                       "ControlParameters|DeflectAnticipationRight"};
 
-float g_standingOffset = 0.0f;
 
 float MoveTowards(float value, float target, float step)
 {
@@ -71,18 +70,6 @@ int32_t TrackerOf(const char* joint, bool left)
 }
 
 } // namespace
-
-// --- The view the minigame reads.
-
-void DeflectRoutineView::SetStandingOffset(float offset)
-{
-    g_standingOffset = offset;
-}
-
-float DeflectRoutineView::GetStandingOffset()
-{
-    return g_standingOffset;
-}
 
 // --- The routine.
 

@@ -43,6 +43,8 @@ public:
     void ReduceSkill(float amount) override;
     void GetPosition(float out[4]) const override;
     void ClearUnlockSpecialFlag() override { m_unlockSpecialFlag = false; }
+    void SetStandingOffset(float offset) override { m_standingOffset = offset; }
+    float GetStandingOffset() const override { return m_standingOffset; }
 
     const QMP::Vector3& GetSpot() const { return m_spot; }
     float GetSkillRate() const { return m_skillRate; }
@@ -71,6 +73,7 @@ private:
     float m_spotZ = 0.0f;
     float m_timeInRoutine = 0.0f;
     float m_competency = 0.0f;
+    float m_standingOffset = 0.0f;
     void* m_trails[2] = {};
     int32_t m_trailColour = 1;
     bool m_unlockSpecialFlag = true;

@@ -56,7 +56,6 @@ constexpr int32_t kRightAnkle = 3;
 constexpr uint32_t kDriveSoft = 0x04;
 
 TrampolineWorld* g_world = nullptr;
-TrampolineRoutineView* g_current = nullptr;
 
 using Set = TrampolineWorld::FlagSet;
 
@@ -92,8 +91,6 @@ Routine_Trampoline::Routine_Trampoline(AIDirector& director, DynamicObject* tram
 
 Routine_Trampoline::~Routine_Trampoline()
 {
-    if (g_current == static_cast<TrampolineRoutineView*>(this))
-        g_current = nullptr;
     if (m_interest != 0 && g_world)
         g_world->UnregisterInterest(m_interest);
 }
@@ -106,16 +103,6 @@ void Routine_Trampoline::SetWorld(TrampolineWorld* world)
 TrampolineWorld* Routine_Trampoline::GetWorld()
 {
     return g_world;
-}
-
-TrampolineRoutineView* TrampolineRoutineView::GetCurrent()
-{
-    return g_current;
-}
-
-void TrampolineRoutineView::SetCurrent(TrampolineRoutineView* view)
-{
-    g_current = view;
 }
 
 void Routine_Trampoline::ChangeTrampoline(DynamicObject* trampoline)
@@ -302,7 +289,6 @@ bool Routine_Trampoline::GetCurrentMovePosition(float* position)
 
 void Routine_Trampoline::OnActivate()
 {
-    g_current = this;
     m_startWait.Reset();
     m_state = kApproach;
     m_hasGetOn = false;
@@ -361,8 +347,6 @@ void Routine_Trampoline::OnDeactivate()
         g_world->SetAlternateCollisionFilter(true);
     m_itemMoveRequested = m_masteryMoveRequested = m_generalMoveRequested = false;
     StopTrails();
-    if (g_current == static_cast<TrampolineRoutineView*>(this))
-        g_current = nullptr;
 }
 
 void Routine_Trampoline::OnStopRequested()

@@ -2,8 +2,8 @@
 
 // TrampolineRoutineView: the Trampoline routine as the trampoline minigame
 // sees it: the trampoline it bounces on, its state and bounce count, and
-// the three flags the minigame sets for the next move. The routine is the
-// current view while it is active; tests may put their own in place.
+// the three flags the minigame sets for the next move. The minigame finds
+// the routine through the TrampolineRoutineSource it is handed.
 
 #include <cstdint>
 
@@ -17,10 +17,6 @@ public:
 
     virtual ~TrampolineRoutineView() = default;
 
-    // The active routine (null when none is active).
-    static TrampolineRoutineView* GetCurrent();
-    static void SetCurrent(TrampolineRoutineView* view);
-
     virtual DynamicObject* GetTrampoline() const = 0;
     virtual int32_t GetBounceCount() const = 0;
     virtual int32_t GetState() const = 0;
@@ -29,4 +25,14 @@ public:
     virtual void SetGeneralMoveFlag(bool on) = 0;
     virtual void SetIntervalFlag(bool on) = 0;
     virtual void SetTrainingCompleteFlag(bool on) = 0;
+};
+
+// Where the trampoline minigame finds the routine: in the program the
+// player's director's Trampoline routine; a test's own otherwise.
+class TrampolineRoutineSource {
+public:
+    virtual ~TrampolineRoutineSource() = default;
+
+    // The routine while it is active; null otherwise.
+    virtual TrampolineRoutineView* FindActive() = 0;
 };

@@ -62,14 +62,14 @@ bool HasSeenDeflectInstructions()
 
 namespace MinigameManager {
 
-void Initialise(DeflectRoutineSource& deflectRoutines)
+void Initialise(DeflectRoutineSource& deflectRoutines, TrampolineRoutineSource& trampolineRoutines)
 {
     g_sessionStarted = false;
     g_active = nullptr;
     g_shownProgress = -1.0f;
     Minigame_Punchbag::LoadData();
     g_minigames[0] = std::make_unique<Minigame_Punchbag>();
-    g_minigames[1] = std::make_unique<Minigame_Trampoline>();
+    g_minigames[1] = std::make_unique<Minigame_Trampoline>(trampolineRoutines);
     Minigame_Deflect::LoadData();
     g_minigames[2] = std::make_unique<Minigame_Deflect>(deflectRoutines);
     Minigame_Deflect::InstallProjectileHandlers();

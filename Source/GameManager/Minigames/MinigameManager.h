@@ -14,12 +14,13 @@ class DeflectRoutineSource;
 class DynamicObject;
 class GameEventValue;
 class ObjectUsage;
+class TrampolineRoutineSource;
 
 namespace MinigameManager {
 
-// The deflect training finds its routine through deflectRoutines, which
-// outlives the minigames.
-void Initialise(DeflectRoutineSource& deflectRoutines);
+// The deflect and trampoline trainings find their routines through
+// deflectRoutines and trampolineRoutines, which outlive the minigames.
+void Initialise(DeflectRoutineSource& deflectRoutines, TrampolineRoutineSource& trampolineRoutines);
 void Deinitialise();
 void Update(float dt);
 // Start rules: a running minigame is not restarted; skating is never

@@ -266,7 +266,6 @@ bool Minigame_Deflect::SelectBallSpec(const char* itemName)
     g_selected = *found;
     g_hasSelection = true;
     TrainingProgressionData::GetOrCreateEntry(g_selected.shopId.c_str());
-    DeflectRoutineView::SetStandingOffset(g_selected.tumboOffset);
     return true;
 }
 
@@ -318,6 +317,9 @@ void Minigame_Deflect::OnBegin()
 {
     m_heldBall = nullptr;
     m_ballLoad = 0.0f;
+    // The Tumbo stands where the selected ball wants it.
+    if (DeflectRoutineView* routine = m_routines.Find())
+        routine->SetStandingOffset(g_hasSelection ? g_selected.tumboOffset : 0.0f);
     GameEventString name(GetItemName());
     GameEvents::Broadcast1(10, &name);
     MinigameZone& zone = GetDeflectZone();

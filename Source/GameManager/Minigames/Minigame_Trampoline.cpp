@@ -35,12 +35,6 @@ constexpr float kDragSpeed = 1.1f;
 constexpr float kInsideColour[4] = {0.5f, 1.0f, 0.5f, 0.75f};
 constexpr float kOutsideColour[4] = {1.0f, 0.5f, 0.5f, 0.75f};
 
-// The trampoline routine while it is the Tumbo's current routine.
-TrampolineRoutineView* CurrentRoutine()
-{
-    return TrampolineRoutineView::GetCurrent();
-}
-
 bool Bounds(const DynamicObject* trampoline, float outMin[3], float outMax[3])
 {
     return trampoline && Trampoline::GetMainActorBounds(trampoline, outMin, outMax);
@@ -112,7 +106,9 @@ uint32_t Minigame_Trampoline::QualityJumpEvent()
     return hash;
 }
 
-Minigame_Trampoline::Minigame_Trampoline() = default;
+Minigame_Trampoline::Minigame_Trampoline(TrampolineRoutineSource& routines) : m_routines(routines)
+{
+}
 
 Minigame_Trampoline::~Minigame_Trampoline() = default;
 
@@ -245,7 +241,7 @@ bool Minigame_Trampoline::TrainingUsedUp()
 
 void Minigame_Trampoline::OnUpdate(float dt)
 {
-    TrampolineRoutineView* routine = CurrentRoutine();
+    TrampolineRoutineView* routine = m_routines.FindActive();
     if (routine) {
         // The Tumbo moved on to another trampoline: train that one now.
         if (routine->GetTrampoline() != m_trampoline) {
@@ -323,7 +319,7 @@ void Minigame_Trampoline::UpdatePromptState()
 {
     if (!m_hintPending)
         return;
-    const TrampolineRoutineView* routine = CurrentRoutine();
+    const TrampolineRoutineView* routine = m_routines.FindActive();
     const bool held = m_trampoline && Trampoline::IsHeldByPlayer(m_trampoline);
     switch (m_promptState) {
     case 0:
@@ -350,7 +346,7 @@ void Minigame_Trampoline::UpdatePromptState()
 void Minigame_Trampoline::FillPrompt(IdleHints::HintRecord* prompt)
 {
     prompt->kind = IdleHints::kNone;
-    const TrampolineRoutineView* routine = CurrentRoutine();
+    const TrampolineRoutineView* routine = m_routines.FindActive();
     if (!m_hintPending || !routine || m_promptState != 2 || routine->GetState() != TrampolineRoutineView::kStateOnTrampoline ||
         !m_trampoline)
         return;
@@ -403,7 +399,7 @@ void Minigame_Trampoline::OnBounce()
         static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         GameRenderParticle::Emit(kBounceParticles, kWhite, centre, 1.0f, 2.0f, true);
     }
-    if (TrampolineRoutineView* routine = CurrentRoutine()) {
+    if (TrampolineRoutineView* routine = m_routines.FindActive()) {
         routine->SetGeneralMoveFlag(false);
         routine->SetIntervalFlag(false);
         if (const ObjectUsage* record = GetTrainingProgress()) {

@@ -15,6 +15,8 @@
 
 #include "Trampoline/Trampoline.h"
 
+class TrampolineRoutineSource;
+
 class Minigame_Trampoline : public Minigame {
 public:
     // The reference kind a start request names a world object by.
@@ -28,7 +30,9 @@ public:
     static uint32_t JumpPeakEvent();
     static uint32_t QualityJumpEvent();
 
-    Minigame_Trampoline();
+    // The routine the Tumbo bounces in is found through routines, which
+    // outlive the minigame.
+    explicit Minigame_Trampoline(TrampolineRoutineSource& routines);
     ~Minigame_Trampoline() override;
 
     MinigameType GetType() const override { return kMinigameTrampoline; }
@@ -83,6 +87,7 @@ private:
     void ChooseTargetColour();
     bool TrainingUsedUp();
 
+    TrampolineRoutineSource& m_routines;
     DynamicObject* m_trampoline = nullptr;
     MinigameZone m_targetZone;
     float m_bouncePulse = 0.0f;

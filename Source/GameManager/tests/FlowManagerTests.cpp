@@ -1,5 +1,4 @@
 #include "FlowManager.h"
-#include "QuietGameDoubles.h"
 #include "FakePlayer.h"
 
 #include "FlowEvents.h"
@@ -345,14 +344,10 @@ struct KindCase {
     const char* realStart = nullptr;
 };
 
-// The photo kind opens the photo popup, which asks the shop screens' game.
-gametest::QuietShopScreens g_shopScreens;
-
 class FlowEventKindTest : public ::testing::TestWithParam<KindCase> {
 protected:
     void SetUp() override
     {
-        ShopScreens::SetServices(&g_shopScreens);
         standins::Reset();
         standins::InstallFakePlayer();
         levelupscreen::Install();
@@ -366,7 +361,6 @@ protected:
         MentorSceneManager::Exit(); // clears the ceremony mode
         GameStates::Reset();
         standins::Reset();
-        ShopScreens::SetServices(nullptr);
     }
 };
 

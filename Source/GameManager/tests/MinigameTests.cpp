@@ -3,6 +3,7 @@
 #include "ShippedAudio.h"
 #include "Minigames/MinigameManager.h"
 #include "DeflectRoutineView.h"
+#include "TrampolineRoutineView.h"
 #include "Minigames/MinigameZone.h"
 #include "Minigames/Minigame_Dummy.h"
 #include "Minigames/Minigame_Kumbara.h"
@@ -105,7 +106,7 @@ protected:
         GameRecordHooks::Install(&m_records);
         g_minigameEvents.clear();
         TrainingData::Load(nullptr);
-        MinigameManager::Initialise(m_noDeflectRoutine);
+        MinigameManager::Initialise(m_noDeflectRoutine, m_noTrampolineRoutine);
     }
     void TearDown() override
     {
@@ -206,6 +207,9 @@ protected:
         DeflectRoutineView* Find() override { return nullptr; }
         DeflectRoutineView* FindActive() override { return nullptr; }
     } m_noDeflectRoutine;
+    struct NoTrampolineRoutine final : TrampolineRoutineSource {
+        TrampolineRoutineView* FindActive() override { return nullptr; }
+    } m_noTrampolineRoutine;
 };
 
 // ---- Training progress

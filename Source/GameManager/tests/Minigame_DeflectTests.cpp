@@ -157,10 +157,13 @@ protected:
         int32_t GetState() const override { return state; }
         void GetPosition(float out[4]) const override { std::copy(position, position + 4, out); }
         void ClearUnlockSpecialFlag() override { unlockSpecialFlag = false; }
+        void SetStandingOffset(float offset) override { standingOffset = offset; }
+        float GetStandingOffset() const override { return standingOffset; }
         float skill = kMaxSkill;
         int32_t state = 1;
         float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         bool unlockSpecialFlag = true;
+        float standingOffset = 0.0f;
     };
     FakeRoutine fakeRoutine;
     FakeRoutine* deflectRoutine = nullptr;
@@ -171,7 +174,7 @@ protected:
 TEST_F(DeflectTest, ASessionFromBallChoiceToBreakPostsItsEventsInOrder)
 {
     Start();
-    EXPECT_FLOAT_EQ(DeflectRoutineView::GetStandingOffset(), 1.2f);
+    EXPECT_FLOAT_EQ(deflectRoutine->GetStandingOffset(), 1.2f);
     MinigameManager::Update(0.1f); // the ring opens where the routine stands
     EXPECT_TRUE(Minigame_Deflect::GetDeflectZone().IsActive());
     EXPECT_EQ(Game()->GetHeldBall(), nullptr);

@@ -31,7 +31,7 @@ protected:
         std::copy(hip, hip + 3, standins::GetFakePlayer().trackers[0]);
         fake.trampoline = trampoline;
         routine = &fake;
-        TrampolineRoutineView::SetCurrent(routine);
+        m_trampolineRoutines.view = routine;
         Director().Run(kTrampolineKind);
     }
 
@@ -299,7 +299,7 @@ TEST_F(TrampolineTest, WithoutItsRoutineTheTumboIsSentBackUntilTheTrainingIsUsed
 {
     Start(trampoline);
     Director().Run(6);
-    TrampolineRoutineView::SetCurrent(nullptr);
+    m_trampolineRoutines.view = nullptr;
     MinigameManager::Update(0.1f);
     EXPECT_EQ(Director().Requests(kTrampolineKind), 1);
     EXPECT_EQ(Director().LastRequestObject(kTrampolineKind), trampoline);

@@ -88,6 +88,12 @@ struct TestDeflectRoutines final : DeflectRoutineSource {
     bool active = false;
 };
 
+// The trampoline routine as the test puts it in place (none: no routine).
+struct TestTrampolineRoutines final : TrampolineRoutineSource {
+    TrampolineRoutineView* FindActive() override { return view; }
+    TrampolineRoutineView* view = nullptr;
+};
+
 inline const GameEvents::Listener kListeners[] = {{HearEvent, nullptr, true}, {MinigameManager::OnGameEvent, nullptr, true}};
 
 class TrainingMinigameTest : public ::testing::Test {
@@ -110,7 +116,7 @@ protected:
         GameRecordHooks::Install(&m_records);
         Events().clear();
         TrainingData::Load(nullptr);
-        MinigameManager::Initialise(m_deflectRoutines);
+        MinigameManager::Initialise(m_deflectRoutines, m_trampolineRoutines);
         m_objects = std::make_unique<worldtest::TestObjects>(m_temp.Str());
     }
     void TearDown() override
@@ -142,9 +148,7 @@ protected:
 
     static void ResetStandIns()
     {
-        TrampolineRoutineView::SetCurrent(nullptr);
         standins::ResetFakePlayer();
-        DeflectRoutineView::SetStandingOffset(0.0f);
         Trampoline::UnloadTrampolineData();
         Trampoline::GetData() = {};
         Trampoline::GetData().movesUnlockableGroupName = "TrampolineMoves";
@@ -220,6 +224,7 @@ protected:
     profiletest::AnswerSpecsRecordGame m_records;
     std::unique_ptr<worldtest::TestObjects> m_objects;
     TestDeflectRoutines m_deflectRoutines;
+    TestTrampolineRoutines m_trampolineRoutines;
 };
 
 } // namespace trainingtest

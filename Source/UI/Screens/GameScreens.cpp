@@ -19,6 +19,7 @@
 #include "ScreenQuestPopup.h"
 #include "ScreenSettings.h"
 #include "ScreenSleep.h"
+#include "ShopScreenServices.h"
 #include "SubScreenCamera.h"
 #include "SubScreenCurrency.h"
 #include "SubScreenHint.h"
@@ -40,8 +41,17 @@ namespace {
 template <typename T>
 UICanvas::ScreenClass ClassOf()
 {
-    return UICanvas::ScreenClass{[] { T::Create(); }, [] { T::Destroy(); },
+    return UICanvas::ScreenClass{[](void*) { T::Create(); }, [] { T::Destroy(); },
                                  []() -> TavFlashManagerListener* { return T::GetInstance(); }};
+}
+
+// A shop or reward screen: made with the game it asks.
+template <typename T>
+UICanvas::ScreenClass ShopClassOf(ShopScreens::Services& shop)
+{
+    return UICanvas::ScreenClass{[](void* context) { T::Create(*static_cast<ShopScreens::Services*>(context)); },
+                                 [] { T::Destroy(); },
+                                 []() -> TavFlashManagerListener* { return T::GetInstance(); }, &shop};
 }
 
 // The display's operations on this library's screens.
@@ -165,7 +175,7 @@ void ScreensDisplay::AnswerFlow(int32_t result, void*)
 
 } // namespace
 
-void GameScreens::RegisterAll()
+void GameScreens::RegisterAll(ShopScreens::Services& shop)
 {
     UICanvas::RegisterScreenClass("ScreenCredits", ClassOf<ScreenCredits>());
     UICanvas::RegisterScreenClass("ScreenCustomisation", ClassOf<ScreenCustomisation>());
@@ -179,13 +189,13 @@ void GameScreens::RegisterAll()
     UICanvas::RegisterScreenClass("ScreenPicture", ClassOf<ScreenPicture>());
     UICanvas::RegisterScreenClass("ScreenQuestPause", ClassOf<ScreenQuestPause>());
     UICanvas::RegisterScreenClass("ScreenQuestPopup", ClassOf<ScreenQuestPopup>());
-    UICanvas::RegisterScreenClass("ScreenCoinShop", ClassOf<ScreenCoinShop>());
-    UICanvas::RegisterScreenClass("ScreenPopupPromotion", ClassOf<ScreenPopupPromotion>());
-    UICanvas::RegisterScreenClass("ScreenPopupPhoto", ClassOf<ScreenPopupPhoto>());
-    UICanvas::RegisterScreenClass("ScreenLevelUp", ClassOf<ScreenLevelUp>());
-    UICanvas::RegisterScreenClass("ScreenBeltProgress", ClassOf<ScreenBeltProgress>());
-    UICanvas::RegisterScreenClass("ScreenMap", ClassOf<ScreenMap>());
-    UICanvas::RegisterScreenClass("ScreenSleep", ClassOf<ScreenSleep>());
+    UICanvas::RegisterScreenClass("ScreenCoinShop", ShopClassOf<ScreenCoinShop>(shop));
+    UICanvas::RegisterScreenClass("ScreenPopupPromotion", ShopClassOf<ScreenPopupPromotion>(shop));
+    UICanvas::RegisterScreenClass("ScreenPopupPhoto", ShopClassOf<ScreenPopupPhoto>(shop));
+    UICanvas::RegisterScreenClass("ScreenLevelUp", ShopClassOf<ScreenLevelUp>(shop));
+    UICanvas::RegisterScreenClass("ScreenBeltProgress", ShopClassOf<ScreenBeltProgress>(shop));
+    UICanvas::RegisterScreenClass("ScreenMap", ShopClassOf<ScreenMap>(shop));
+    UICanvas::RegisterScreenClass("ScreenSleep", ShopClassOf<ScreenSleep>(shop));
     UICanvas::RegisterScreenClass("SubScreenMainMenu", ClassOf<SubScreenMainMenu>());
     UICanvas::RegisterScreenClass("SubScreenCurrency", ClassOf<SubScreenCurrency>());
     UICanvas::RegisterScreenClass("SubScreenCamera", ClassOf<SubScreenCamera>());

@@ -22,45 +22,28 @@ constexpr const char* kScreenId = "scr_belt_progress";
 constexpr const char* kChickenItem = "cartupgrade_egg_1";
 constexpr const char* kSquirrelItem = "cartupgrade_nut_1";
 
-// Where the flow event stands: the load asked for, the screen up, or
-// nothing to wait for.
-enum class EventState { Idle, Requested, Shown };
-
-struct State {
-    Value clip;
-    bool dataRequested = false;
-    bool newLevel = false;
-    EventState event = EventState::Idle;
-};
-State g_state;
-
-ShopScreens::Services& S()
-{
-    return ShopScreens::Get();
-}
-
 int32_t FirstUnlockLevel(const ShopView::Item& item)
 {
     return item.prices.empty() ? -1 : item.prices.front().unlockLevel;
 }
 
-bool UnlocksAt(const char* id, int32_t level)
+bool UnlocksAt(const ShopScreens::Services& services, const char* id, int32_t level)
 {
-    const ShopView::Item* item = S().GetItem(id);
+    const ShopView::Item* item = services.GetItem(id);
     return item && FirstUnlockLevel(*item) == level;
 }
 
-int32_t UnlockLevelOf(const char* place)
+int32_t UnlockLevelOf(const ShopScreens::Services& services, const char* place)
 {
-    return S().GetUnlockLevel("Environments", place);
+    return services.GetUnlockLevel("Environments", place);
 }
 
 // The first catalogue item shown on the belt of the level.
-const ShopView::Item* BeltProgressItem(int32_t level)
+const ShopView::Item* BeltProgressItem(const ShopScreens::Services& services, int32_t level)
 {
-    const size_t n = S().GetItemCount();
+    const size_t n = services.GetItemCount();
     for (size_t i = 0; i < n; ++i) {
-        const ShopView::Item* item = S().GetItemAt(i);
+        const ShopView::Item* item = services.GetItemAt(i);
         if (!item || ShopView::IsUniformKind(*item, "customisation_suit") ||
             ShopView::IsUniformKind(*item, "customisation_headband") ||
             ShopView::IsUniformKind(*item, "customisation_belt"))
@@ -79,16 +62,17 @@ Value Colour(platform::flashui::Movie* movie, const float rgb[3])
     return list;
 }
 
-Value Belt(platform::flashui::Movie* movie, int32_t n, int32_t current, int32_t count, int32_t xp, bool lowEnd)
+Value Belt(ShopScreens::Services& services, platform::flashui::Movie* movie, int32_t n, int32_t current, int32_t count,
+           int32_t xp, bool lowEnd)
 {
     Value belt = screenkit::NewObject(movie);
     if (n == current) {
-        const char* name = S().GetPlayerName();
+        const char* name = services.GetPlayerName();
         belt.SetMember("pName", Value(name ? name : ""));
         int32_t currentXp = xp;
         int32_t required = xp;
         if (current < count) {
-            required = S().GetXpThreshold(current);
+            required = services.GetXpThreshold(current);
             currentXp = std::min(xp, required);
         }
         belt.SetMember("pCurrent", Value(currentXp));
@@ -98,32 +82,32 @@ Value Belt(platform::flashui::Movie* movie, int32_t n, int32_t current, int32_t 
     }
     float colour[3] = {0, 0, 0};
     float specular[3] = {0, 0, 0};
-    if (S().GetBeltColour(n, colour, specular)) {
+    if (services.GetBeltColour(n, colour, specular)) {
         belt.SetMember("pBelt0", Colour(movie, colour));
         belt.SetMember("pBelt1", Colour(movie, specular));
     }
-    if (S().CountBeltFriends(n) >= 1) {
+    if (services.CountBeltFriends(n) >= 1) {
         Value friends = screenkit::NewArray(movie);
-        const std::vector<int32_t> slots = S().AddBeltFriends(n);
+        const std::vector<int32_t> slots = services.AddBeltFriends(n);
         for (size_t i = 0; i < slots.size() && i < 6; ++i)
             friends.PushBack(Value(slots[i]));
         belt.SetMember("pFriends", friends);
     }
-    if (n == UnlockLevelOf("Town") + 1 && UnlockLevelOf("Town") >= 0)
+    if (n == UnlockLevelOf(services, "Town") + 1 && UnlockLevelOf(services, "Town") >= 0)
         belt.SetMember("pLocation", Value("home"));
-    else if (n == UnlockLevelOf("Hills"))
+    else if (n == UnlockLevelOf(services, "Hills"))
         belt.SetMember("pLocation", Value("hills"));
-    else if (n == UnlockLevelOf("Temple"))
+    else if (n == UnlockLevelOf(services, "Temple"))
         belt.SetMember("pLocation", Value("temple"));
     const char* animal = nullptr;
-    if (UnlocksAt(kChickenItem, n))
+    if (UnlocksAt(services, kChickenItem, n))
         animal = "chicken";
-    if (UnlocksAt(kSquirrelItem, n))
+    if (UnlocksAt(services, kSquirrelItem, n))
         animal = "squirrel";
     if (animal)
         belt.SetMember("pAnimal", Value(animal));
     if (!lowEnd) {
-        if (const ShopView::Item* item = BeltProgressItem(n)) {
+        if (const ShopView::Item* item = BeltProgressItem(services, n)) {
             const TavStringT* icon = IconForFlash::GetIcon(item->id.c_str());
             belt.SetMember("pItem", Value(icon ? std::string(icon->CStr()) : std::string()));
             belt.SetMember("pItemScale", Value(static_cast<int32_t>(item->onBeltProg * 100.0f)));
@@ -134,25 +118,26 @@ Value Belt(platform::flashui::Movie* movie, int32_t n, int32_t current, int32_t 
     return belt;
 }
 
-void OfferFacebookLogin()
+// The popup answers into the screen that offered it (screen).
+void OfferFacebookLogin(ShopScreens::Services& services, ScreenBeltProgress* screen)
 {
-    if (!S().IsFacebookAvailable())
+    if (!services.IsFacebookAvailable())
         return;
-    if (S().IsFacebookSessionOpen())
+    if (services.IsFacebookSessionOpen())
         return;
-    if (!S().ShouldOfferBeltLogin())
+    if (!services.ShouldOfferBeltLogin())
         return;
     std::string currency;
     int32_t amount = 0;
-    if (!S().GetConnectIncentive(&currency, &amount)) {
+    if (!services.GetConnectIncentive(&currency, &amount)) {
         currency.clear();
         amount = 0;
     }
     const TavStringT* icon = IconForFlash::GetIcon("Facebook");
     const char* const buttons[] = {"TXT_FB_LOGIN", "TXT_FB_NOT_NOW"};
-    S().QueuePopupUnique("popup_fb_belt_login", "TXT_FACEBOOK", "TXT_FB_LOGIN_BELT", buttons, 2,
-                         ScreenBeltProgress::OnFacebookLoginResult, false, icon ? icon->CStr() : "", amount,
-                         currency.c_str());
+    services.QueuePopupUnique("popup_fb_belt_login", "TXT_FACEBOOK", "TXT_FB_LOGIN_BELT", buttons, 2,
+                              ScreenBeltProgress::OnFacebookLoginResult, screen, false, icon ? icon->CStr() : "",
+                              amount, currency.c_str());
 }
 
 void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&, const Value*,
@@ -180,53 +165,56 @@ void OnButtonPressed(TavScaleformMovie*, Value*, platform::flashui::Movie*, cons
 
 ScreenBeltProgress* ScreenBeltProgress::s_instance = nullptr;
 
-ScreenBeltProgress::ScreenBeltProgress() : ScreenInterface(kScreenId)
+ScreenBeltProgress::ScreenBeltProgress(ShopScreens::Services& services)
+    : ScreenInterface(kScreenId), m_services(services)
 {
 }
 
-ScreenBeltProgress* ScreenBeltProgress::Create()
+ScreenBeltProgress* ScreenBeltProgress::Create(ShopScreens::Services& services)
 {
     if (s_instance)
         return s_instance;
-    s_instance = new (std::nothrow) ScreenBeltProgress();
+    s_instance = new (std::nothrow) ScreenBeltProgress(services);
     if (s_instance)
         TavFlashManager::AddListener(s_instance);
-    g_state = State();
     return s_instance;
 }
 
 void ScreenBeltProgress::Destroy()
 {
-    g_state = State();
     delete s_instance;
     s_instance = nullptr;
 }
 
 bool ScreenBeltProgress::IsDataRequested()
 {
-    return g_state.dataRequested;
+    return s_instance && s_instance->m_dataRequested;
 }
 
 void ScreenBeltProgress::OnBeltScreenEventStart(FlowEvent*, void*)
 {
-    g_state.newLevel = true;
+    // Without the screen there is nothing to show: the event ends at once.
+    ScreenBeltProgress* self = s_instance;
+    if (!self)
+        return;
+    self->m_newLevel = true;
     const bool loading = UICanvas::LoadScreen(kScreenId);
-    g_state.event = loading ? EventState::Requested : EventState::Idle;
-    if (s_instance && s_instance->IsShown())
-        g_state.event = EventState::Shown;
-    S().PlayAudio("SCROLL");
-    S().BeginLevelMusic();
+    self->m_event = loading ? EventState::Requested : EventState::Idle;
+    if (self->IsShown())
+        self->m_event = EventState::Shown;
+    self->m_services.PlayAudio("SCROLL");
+    self->m_services.BeginLevelMusic();
 }
 
 bool ScreenBeltProgress::IsBeltScreenEventFinished(FlowEvent*, void*)
 {
-    return g_state.event == EventState::Idle;
+    return !s_instance || s_instance->m_event == EventState::Idle;
 }
 
 void ScreenBeltProgress::CreateMenu()
 {
-    if (!g_state.clip.IsUndefined())
-        g_state.clip.Invoke("CreateMenu");
+    if (s_instance && !s_instance->m_clip.IsUndefined())
+        s_instance->m_clip.Invoke("CreateMenu");
 }
 
 void ScreenBeltProgress::SetPicture(TavTexture* texture, int32_t slot)
@@ -240,63 +228,75 @@ void ScreenBeltProgress::SetPicture(TavTexture* texture, int32_t slot)
 
 Value ScreenBeltProgress::GetData(platform::flashui::Movie* movie)
 {
-    if (!movie)
+    ScreenBeltProgress* self = s_instance;
+    if (!movie || !self)
         return Value();
+    ShopScreens::Services& services = self->m_services;
     Value result = screenkit::NewObject(movie);
     Value belts = screenkit::NewArray(movie);
-    const bool newLevel = g_state.newLevel;
-    g_state.newLevel = false;
-    const bool lowEnd = S().IsLowEndDevice();
-    const int32_t count = S().GetLevelCount();
-    const int32_t current = S().GetCurrentLevel();
-    const int32_t xp = S().GetXpInLevel();
+    const bool newLevel = self->m_newLevel;
+    self->m_newLevel = false;
+    const bool lowEnd = services.IsLowEndDevice();
+    const int32_t count = services.GetLevelCount();
+    const int32_t current = services.GetCurrentLevel();
+    const int32_t xp = services.GetXpInLevel();
     for (int32_t n = count; n >= 1; --n)
-        belts.PushBack(Belt(movie, n, current, count, xp, lowEnd));
+        belts.PushBack(Belt(services, movie, n, current, count, xp, lowEnd));
     result.SetMember("newLevel", Value(newLevel));
     result.SetMember("hasConfirm", Value(true));
     result.SetMember("belts", belts);
-    S().LoadPlayerPicture();
-    OfferFacebookLogin();
+    services.LoadPlayerPicture();
+    OfferFacebookLogin(services, self);
     GameEvents::Broadcast(72, nullptr, 0);
-    g_state.dataRequested = true;
+    self->m_dataRequested = true;
     return result;
 }
 
 Value ScreenBeltProgress::GetSocialData(platform::flashui::Movie* movie)
 {
     Value result = screenkit::NewObject(movie);
-    const bool like = S().IsFacebookReady() && S().IsFacebookAvailable() && !S().IsPageLiked();
+    if (!s_instance)
+        return result;
+    ShopScreens::Services& services = s_instance->m_services;
+    const bool like = services.IsFacebookReady() && services.IsFacebookAvailable() && !services.IsPageLiked();
     result.SetMember("sFacebookLike", Value(like));
     return result;
 }
 
 void ScreenBeltProgress::ButtonPressed(const std::string& name)
 {
-    const bool supported = name != "invite_twitter" && S().CheckFacebookSupported();
+    if (!s_instance)
+        return;
+    ShopScreens::Services& services = s_instance->m_services;
+    const bool supported = name != "invite_twitter" && services.CheckFacebookSupported();
     if (name == "facebook_like") {
-        if (supported && !S().IsPageLiked())
-            S().LikePage();
+        if (supported && !services.IsPageLiked())
+            services.LikePage();
     } else if (name == "invite_facebook") {
         if (supported)
-            S().InviteFacebookFriends(4);
+            services.InviteFacebookFriends(4);
     } else if (name == "invite_twitter") {
-        S().SharePhotoOnTwitter(4, {}, false);
+        services.SharePhotoOnTwitter(4, {}, false);
     }
 }
 
-void ScreenBeltProgress::OnFacebookLoginResult(int32_t result, void*)
+void ScreenBeltProgress::OnFacebookLoginResult(int32_t result, void* userValue)
 {
+    auto* self = static_cast<ScreenBeltProgress*>(userValue);
+    if (!self || self != s_instance)
+        return;
+    ShopScreens::Services& services = self->m_services;
     if (result == 1) {
-        S().FacebookLogin(1);
+        services.FacebookLogin(1);
     } else {
-        S().OnBeltLoginRefused();
+        services.OnBeltLoginRefused();
     }
-    S().OnBeltLoginSeen();
+    services.OnBeltLoginSeen();
 }
 
 void ScreenBeltProgress::OnMovieLoaded(TavFlashManagerEvent& event)
 {
-    g_state.clip = SubScreen::TakeClip(event);
+    m_clip = SubScreen::TakeClip(event);
     static const char* const kNames[] = {"GetData", "GetSocialData", "ButtonPressed"};
     static const TavScaleformCallback kCallbacks[] = {OnGetData, OnGetSocialData, OnButtonPressed};
     screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
@@ -304,15 +304,15 @@ void ScreenBeltProgress::OnMovieLoaded(TavFlashManagerEvent& event)
 
 void ScreenBeltProgress::OnShow()
 {
-    if (g_state.event == EventState::Requested)
-        g_state.event = EventState::Shown;
+    if (m_event == EventState::Requested)
+        m_event = EventState::Shown;
 }
 
 void ScreenBeltProgress::OnHide()
 {
-    g_state.clip = Value();
-    g_state.dataRequested = false;
-    g_state.event = EventState::Idle;
-    S().PostGotBelt();
+    m_clip = Value();
+    m_dataRequested = false;
+    m_event = EventState::Idle;
+    m_services.PostGotBelt();
     UICanvas::DisableInputFor(1000);
 }

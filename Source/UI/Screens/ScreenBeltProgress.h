@@ -16,10 +16,15 @@
 
 class FlowEvent;
 class TavTexture;
+namespace ShopScreens {
+class Services;
+}
 
 class ScreenBeltProgress final : public ScreenInterface {
 public:
-    static ScreenBeltProgress* Create();
+    // The one belt screen, asking services (not owned; they outlive it);
+    // Destroy deletes it.
+    static ScreenBeltProgress* Create(ShopScreens::Services& services);
     static void Destroy();
     static ScreenBeltProgress* GetInstance() { return s_instance; }
 
@@ -41,7 +46,8 @@ public:
     static platform::flashui::Value GetData(platform::flashui::Movie* movie);
     static platform::flashui::Value GetSocialData(platform::flashui::Movie* movie);
     static void ButtonPressed(const std::string& name);
-    // The Facebook login popup's answer (1: log in).
+    // The Facebook login popup's answer (1: log in); userValue is the screen
+    // that offered it.
     static void OnFacebookLoginResult(int32_t result, void* userValue);
 
     static bool IsDataRequested();
@@ -54,6 +60,16 @@ public:
     void OnHide() override;
 
 private:
-    ScreenBeltProgress();
+    explicit ScreenBeltProgress(ShopScreens::Services& services);
     static ScreenBeltProgress* s_instance;
+
+    // Where the flow event stands: the load asked for, the screen up, or
+    // nothing to wait for.
+    enum class EventState { Idle, Requested, Shown };
+
+    ShopScreens::Services& m_services;
+    platform::flashui::Value m_clip;
+    bool m_dataRequested = false;
+    bool m_newLevel = false;
+    EventState m_event = EventState::Idle;
 };

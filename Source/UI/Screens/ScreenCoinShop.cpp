@@ -25,36 +25,18 @@ constexpr const char* kCategory = "GemsAndCoins";
 // AddCoins takes no more than this at once.
 constexpr int32_t kMaxCoinsAdded = 5000000;
 
-struct State {
-    Value movie;
-    bool showOfferWalls = false;
-    bool packSelected = false;
-    bool storePricesShown = false;
-    bool returnHome = false;
-    int64_t openTime = 0;
-    int32_t conversionCoins = 0;
-    int32_t conversionPrice = 0;
-    std::string conversionPack;
-};
-State g_state;
-
-ShopScreens::Services& S()
+const ShopView::Category* Packs(const ShopScreens::Services& services)
 {
-    return ShopScreens::Get();
-}
-
-const ShopView::Category* Packs()
-{
-    return S().GetCategory(kCategory);
+    return services.GetCategory(kCategory);
 }
 
 // The n-th listed pack: offer-wall packs count only while they are shown.
-const ShopView::Item* ListedPack(const ShopView::Category& category, int32_t n)
+const ShopView::Item* ListedPack(const ShopView::Category& category, int32_t n, bool showOfferWalls)
 {
     if (n < 0)
         return nullptr;
     for (const ShopView::Item* item : category.items) {
-        if (!item || (item->offerWall && !g_state.showOfferWalls))
+        if (!item || (item->offerWall && !showOfferWalls))
             continue;
         if (n-- == 0)
             return item;
@@ -62,7 +44,7 @@ const ShopView::Item* ListedPack(const ShopView::Category& category, int32_t n)
     return nullptr;
 }
 
-Value PackObject(platform::flashui::Movie* movie, const ShopView::Item& item)
+Value PackObject(const ShopScreens::Services& services, platform::flashui::Movie* movie, const ShopView::Item& item)
 {
     Value pack = screenkit::NewObject(movie);
     const ShopView::Price* entry = item.prices.empty() ? nullptr : &item.prices.front();
@@ -74,7 +56,7 @@ Value PackObject(platform::flashui::Movie* movie, const ShopView::Item& item)
     } else if (priced) {
         pack.SetMember("pBuyPrice", Value(entry->amount));
     } else {
-        std::string text = S().GetStorePriceText(item.iapId.c_str());
+        std::string text = services.GetStorePriceText(item.iapId.c_str());
         if (text.empty())
             text = TavTranslator::Translate(TavStringT("TXT_BUY")).CStr();
         pack.SetMember("pBuyPrice", Value(text));
@@ -118,15 +100,15 @@ void OnExit(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
 
 ScreenCoinShop* ScreenCoinShop::s_instance = nullptr;
 
-ScreenCoinShop::ScreenCoinShop() : ScreenInterface(kScreenId)
+ScreenCoinShop::ScreenCoinShop(ShopScreens::Services& services) : ScreenInterface(kScreenId), m_services(services)
 {
 }
 
-ScreenCoinShop* ScreenCoinShop::Create()
+ScreenCoinShop* ScreenCoinShop::Create(ShopScreens::Services& services)
 {
     if (s_instance)
         return s_instance;
-    s_instance = new (std::nothrow) ScreenCoinShop();
+    s_instance = new (std::nothrow) ScreenCoinShop(services);
     if (s_instance)
         TavFlashManager::AddListener(s_instance);
     return s_instance;
@@ -134,58 +116,62 @@ ScreenCoinShop* ScreenCoinShop::Create()
 
 void ScreenCoinShop::Destroy()
 {
-    g_state.movie = Value();
+    if (s_instance)
+        s_instance->m_movie = Value();
     delete s_instance;
     s_instance = nullptr;
 }
 
 bool ScreenCoinShop::CreateMenu()
 {
-    if (g_state.movie.IsUndefined())
+    if (!s_instance || s_instance->m_movie.IsUndefined())
         return false;
-    g_state.movie.Invoke("CreateMenu");
+    s_instance->m_movie.Invoke("CreateMenu");
     return true;
 }
 
 void ScreenCoinShop::PurchaseClose()
 {
-    if (!g_state.movie.IsUndefined())
-        g_state.movie.Invoke("PurchaseClose");
+    if (s_instance && !s_instance->m_movie.IsUndefined())
+        s_instance->m_movie.Invoke("PurchaseClose");
 }
 
 int32_t ScreenCoinShop::ShowHome()
 {
-    if (g_state.returnHome) {
+    if (s_instance && s_instance->m_returnHome) {
         UICanvas::LoadScreen("scr_home");
-        g_state.returnHome = false;
+        s_instance->m_returnHome = false;
     }
     return 0;
 }
 
 bool ScreenCoinShop::StorePricesShown()
 {
-    return g_state.storePricesShown;
+    return s_instance && s_instance->m_storePricesShown;
 }
 
 void ScreenCoinShop::SetStorePricesShown(bool shown)
 {
-    g_state.storePricesShown = shown;
+    if (s_instance)
+        s_instance->m_storePricesShown = shown;
 }
 
 int64_t ScreenCoinShop::GetOpenTime()
 {
-    return g_state.openTime;
+    return s_instance ? s_instance->m_openTime : 0;
 }
 
 void ScreenCoinShop::OnGoToCoinShopStart(FlowEvent*, void* userData)
 {
     UICanvas::LoadScreen(kScreenId);
-    g_state.returnHome = reinterpret_cast<intptr_t>(userData) != 0;
+    if (s_instance)
+        s_instance->m_returnHome = reinterpret_cast<intptr_t>(userData) != 0;
 }
 
 void ScreenCoinShop::OnGoToCoinShopFinish(FlowEvent*, void*)
 {
-    g_state.returnHome = false;
+    if (s_instance)
+        s_instance->m_returnHome = false;
 }
 
 bool ScreenCoinShop::IsGoToCoinShopFinished(FlowEvent*, void*)
@@ -196,90 +182,98 @@ bool ScreenCoinShop::IsGoToCoinShopFinished(FlowEvent*, void*)
 Value ScreenCoinShop::GetData(platform::flashui::Movie* movie)
 {
     Value list = screenkit::NewArray(movie);
-    const ShopView::Category* category = Packs();
+    ScreenCoinShop* self = s_instance;
+    const ShopView::Category* category = self ? Packs(self->m_services) : nullptr;
     if (!category)
         return list;
     for (const ShopView::Item* item : category->items)
-        if (item && (!item->offerWall || g_state.showOfferWalls))
-            list.PushBack(PackObject(movie, *item));
+        if (item && (!item->offerWall || self->m_showOfferWalls))
+            list.PushBack(PackObject(self->m_services, movie, *item));
     return list;
 }
 
 void ScreenCoinShop::CurrencyPackSelected(int32_t index)
 {
-    g_state.packSelected = true;
+    ScreenCoinShop* self = s_instance;
+    if (!self)
+        return;
+    ShopScreens::Services& services = self->m_services;
+    self->m_packSelected = true;
     UICanvas::DisableInputFor(500);
-    const ShopView::Category* category = Packs();
+    const ShopView::Category* category = Packs(services);
     if (!category)
         return;
-    const ShopView::Item* item = ListedPack(*category, index);
+    const ShopView::Item* item = ListedPack(*category, index, self->m_showOfferWalls);
     if (!item)
         return;
     if (item->offerWall) {
-        S().TriggerLocation("EarnGemsInShop");
+        services.TriggerLocation("EarnGemsInShop");
         return;
     }
     if (!item->iapId.empty()) {
-        S().Purchase(item->iapId.c_str(), nullptr);
+        services.Purchase(item->iapId.c_str(), nullptr, nullptr);
         return;
     }
     const ShopView::Price* entry = item->prices.empty() ? nullptr : &item->prices.front();
-    g_state.conversionCoins = entry ? entry->quantity : 0;
-    g_state.conversionPrice = 0;
-    g_state.conversionPack = item->id;
+    self->m_conversionCoins = entry ? entry->quantity : 0;
+    self->m_conversionPrice = 0;
+    self->m_conversionPack = item->id;
     if (entry && entry->kind == ShopView::kPriceGems) {
-        g_state.conversionPrice = entry->amount;
-        const int32_t gems = S().GetGems();
-        if (gems >= g_state.conversionPrice) {
+        self->m_conversionPrice = entry->amount;
+        const int32_t gems = services.GetGems();
+        if (gems >= self->m_conversionPrice) {
             TavStringHashMap parameters;
             TavStringT number;
-            number.Printf("%i", g_state.conversionPrice);
+            number.Printf("%i", self->m_conversionPrice);
             TavTranslator::SetParameter(parameters, "NUMBER_OF_GEMS", number.CStr());
-            number.Printf("%i", g_state.conversionCoins);
+            number.Printf("%i", self->m_conversionCoins);
             TavTranslator::SetParameter(parameters, "NUMBER_OF_COINS", number.CStr());
             TavStringT body;
             TavTranslator::SubstituteMarkup(body, TavTranslator::Translate(TavStringT("TXT_IAP_CONVERT_CONFIRM")),
                                             TavStringT("#["), TavStringT("]"), &parameters, 0);
             const char* const buttons[] = {"TXT_YES", "TXT_NO"};
-            S().QueuePopupUnique("popup_confirm_coins_for_gems", "TXT_IAP_TITLE", body.CStr(), buttons, 2,
-                                 OnConversionConfirmed, false, "", 0, "");
+            services.QueuePopupUnique("popup_confirm_coins_for_gems", "TXT_IAP_TITLE", body.CStr(), buttons, 2,
+                                      OnConversionConfirmed, self, false, "", 0, "");
             return;
         }
     }
     ScreenPopup::ShowNoGemsPopup(false);
 }
 
-void ScreenCoinShop::OnConversionConfirmed(int32_t result, void*)
+void ScreenCoinShop::OnConversionConfirmed(int32_t result, void* userValue)
 {
-    if (result != 1)
+    auto* self = static_cast<ScreenCoinShop*>(userValue);
+    if (result != 1 || !self || self != s_instance)
         return;
-    const int32_t gems = S().GetGems();
-    if (gems < g_state.conversionPrice) {
+    ShopScreens::Services& services = self->m_services;
+    const int32_t gems = services.GetGems();
+    if (gems < self->m_conversionPrice) {
         ScreenPopup::ShowNoGemsPopup(false);
         return;
     }
     // The coins first: a refused amount must not cost the player the gems.
-    if (g_state.conversionCoins < 1 || g_state.conversionCoins > kMaxCoinsAdded)
+    if (self->m_conversionCoins < 1 || self->m_conversionCoins > kMaxCoinsAdded)
         return;
-    if (!S().AddCoins(g_state.conversionCoins, kConversionSource))
+    if (!services.AddCoins(self->m_conversionCoins, kConversionSource))
         return;
-    S().SpendGems(g_state.conversionPrice);
-    GameEventString pack(g_state.conversionPack.c_str());
+    services.SpendGems(self->m_conversionPrice);
+    GameEventString pack(self->m_conversionPack.c_str());
     GameEventInt one(1);
     GameEventInt quantity(1);
-    GameEventInt price(g_state.conversionPrice);
+    GameEventInt price(self->m_conversionPrice);
     GameEvents::Broadcast4(35, &pack, &one, &quantity, &price);
-    S().PlayAudio("QMPURCHASE");
+    services.PlayAudio("QMPURCHASE");
 }
 
 void ScreenCoinShop::ExitCoinShop()
 {
-    S().ShowLocation("OnCoinShopClose");
+    if (s_instance)
+        s_instance->m_services.ShowLocation("OnCoinShopClose");
 }
 
 void ScreenCoinShop::OnMovieLoaded(TavFlashManagerEvent& event)
 {
-    g_state.movie = SubScreen::TakeClip(event);
+    m_movie = SubScreen::TakeClip(event);
     static const char* const kNames[] = {"GetData", "CurrencyPackSelected", "ExitCoinShop"};
     static const TavScaleformCallback kCallbacks[] = {OnGetData, OnPackSelected, OnExit};
     screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
@@ -287,21 +281,21 @@ void ScreenCoinShop::OnMovieLoaded(TavFlashManagerEvent& event)
 
 void ScreenCoinShop::OnShow()
 {
-    g_state.showOfferWalls = S().IsOfferWallAvailable() && S().CanShowOfferWall("EarnGemsInShop");
-    g_state.storePricesShown = S().HasAllProductPrices();
+    m_showOfferWalls = m_services.IsOfferWallAvailable() && m_services.CanShowOfferWall("EarnGemsInShop");
+    m_storePricesShown = m_services.HasAllProductPrices();
     GameEvents::Broadcast(38, nullptr, 0);
-    g_state.packSelected = false;
-    g_state.openTime = S().GetCurrentTime();
-    S().RestoreUniform();
+    m_packSelected = false;
+    m_openTime = m_services.GetCurrentTime();
+    m_services.RestoreUniform();
 }
 
 void ScreenCoinShop::OnHide()
 {
     GameEvents::Broadcast(39, nullptr, 0);
-    g_state.movie = Value();
-    S().RequestSave();
-    g_state.returnHome = false;
-    if (!g_state.packSelected) {
+    m_movie = Value();
+    m_services.RequestSave();
+    m_returnHome = false;
+    if (!m_packSelected) {
         GameEventString none("");
         GameEventString exit("exit");
         GameEventInt zero(0);

@@ -11,12 +11,18 @@
 #include "platform/flashui/Value.h"
 
 #include <cstdint>
+#include <string>
 
 class FlowEvent;
+namespace ShopScreens {
+class Services;
+}
 
 class ScreenCoinShop final : public ScreenInterface {
 public:
-    static ScreenCoinShop* Create();
+    // The one coin shop, asking services (not owned; they outlive it);
+    // Destroy deletes it.
+    static ScreenCoinShop* Create(ShopScreens::Services& services);
     static void Destroy();
     static ScreenCoinShop* GetInstance() { return s_instance; }
 
@@ -43,7 +49,8 @@ public:
     static platform::flashui::Value GetData(platform::flashui::Movie* movie);
     static void CurrencyPackSelected(int32_t index);
     static void ExitCoinShop();
-    // The confirmation popup's answer (1: convert).
+    // The confirmation popup's answer (1: convert); userValue is the shop
+    // that asked.
     static void OnConversionConfirmed(int32_t result, void* userValue);
 
     // The source kind of converted coins: earned in play, not bought.
@@ -54,6 +61,18 @@ public:
     void OnHide() override;
 
 private:
-    ScreenCoinShop();
+    explicit ScreenCoinShop(ShopScreens::Services& services);
     static ScreenCoinShop* s_instance;
+
+    ShopScreens::Services& m_services;
+    platform::flashui::Value m_movie;
+    bool m_showOfferWalls = false;
+    bool m_packSelected = false;
+    bool m_storePricesShown = false;
+    bool m_returnHome = false;
+    int64_t m_openTime = 0;
+    // The gem-to-coin conversion waiting for its confirmation.
+    int32_t m_conversionCoins = 0;
+    int32_t m_conversionPrice = 0;
+    std::string m_conversionPack;
 };

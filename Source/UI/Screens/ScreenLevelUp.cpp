@@ -21,11 +21,6 @@ constexpr const char* kScreenId = "scr_levelup";
 // Item rewards listed for one level at most.
 constexpr int32_t kMaxItemRewards = 3;
 
-ShopScreens::Services& S()
-{
-    return ShopScreens::Get();
-}
-
 // The icon name the map holds for the key, or empty.
 std::string Icon(const std::string& key)
 {
@@ -46,38 +41,39 @@ int32_t FirstUnlockLevel(const ShopView::Item& item)
     return item.prices.empty() ? -1 : item.prices.front().unlockLevel;
 }
 
-const ShopView::Item* ItemAt(size_t i)
+const ShopView::Item* ItemAt(const ShopScreens::Services& services, size_t i)
 {
-    return S().GetItemAt(i);
+    return services.GetItemAt(i);
 }
 
-size_t ItemCount()
+size_t ItemCount(const ShopScreens::Services& services)
 {
-    return S().GetItemCount();
+    return services.GetItemCount();
 }
 
-std::vector<ShopScreens::Unlock> TrainingUnlocks(const TavStringT& item, int32_t sessions)
+std::vector<ShopScreens::Unlock> TrainingUnlocks(const ShopScreens::Services& services, const TavStringT& item,
+                                                 int32_t sessions)
 {
-    return S().GetTrainingUnlocks(item.CStr(), sessions);
+    return services.GetTrainingUnlocks(item.CStr(), sessions);
 }
 
-const char* EnvironmentTextId(const TavStringT& name)
+const char* EnvironmentTextId(const ShopScreens::Services& services, const TavStringT& name)
 {
-    return S().GetUnlockTextId("Environments", name.CStr());
+    return services.GetUnlockTextId("Environments", name.CStr());
 }
 
 // An item the level makes available: not owned, not clothing, and a cart
 // upgrade only when it beats the cart's current level.
-bool QualifiesAsReward(const ShopView::Item& item, int32_t level)
+bool QualifiesAsReward(const ShopScreens::Services& services, const ShopView::Item& item, int32_t level)
 {
     if (FirstUnlockLevel(item) != level || IsCustomisation(item, true))
         return false;
-    if (S().GetOwnedCount(item.id.c_str()) != 0)
+    if (services.GetOwnedCount(item.id.c_str()) != 0)
         return false;
-    if (S().IsCartUpgrade(item.id.c_str())) {
-        const int32_t rating = S().GetCartUpgradeRating(item.id.c_str());
-        const int32_t type = S().GetCartUpgradeType(item.id.c_str());
-        const int32_t current = S().GetCartLevel(type);
+    if (services.IsCartUpgrade(item.id.c_str())) {
+        const int32_t rating = services.GetCartUpgradeRating(item.id.c_str());
+        const int32_t type = services.GetCartUpgradeType(item.id.c_str());
+        const int32_t current = services.GetCartLevel(type);
         if (rating <= current)
             return false;
     }
@@ -103,15 +99,15 @@ void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* m
 
 ScreenLevelUp* ScreenLevelUp::s_instance = nullptr;
 
-ScreenLevelUp::ScreenLevelUp() : ScreenInterface(kScreenId)
+ScreenLevelUp::ScreenLevelUp(ShopScreens::Services& services) : ScreenInterface(kScreenId), m_services(services)
 {
 }
 
-ScreenLevelUp* ScreenLevelUp::Create()
+ScreenLevelUp* ScreenLevelUp::Create(ShopScreens::Services& services)
 {
     if (s_instance)
         return s_instance;
-    s_instance = new (std::nothrow) ScreenLevelUp();
+    s_instance = new (std::nothrow) ScreenLevelUp(services);
     if (s_instance)
         TavFlashManager::AddListener(s_instance);
     return s_instance;
@@ -146,7 +142,7 @@ int32_t ScreenLevelUp::Show(int32_t kind, const TavStringT& name, int32_t sessio
     p->m_rewardQuantity = 0;
     p->m_environmentsQueued = false;
     if (kind != kLevelUp) {
-        p->m_level = S().GetCurrentLevel();
+        p->m_level = p->m_services.GetCurrentLevel();
         if (kind == kEnvironment)
             p->m_environmentName = name;
         else
@@ -223,7 +219,7 @@ Value ScreenLevelUp::GetData(platform::flashui::Movie* movie)
     Value data = screenkit::NewObject(movie);
     switch (p->m_popupType) {
     case kEnvironment: {
-        const char* textId = EnvironmentTextId(p->m_environmentName);
+        const char* textId = EnvironmentTextId(p->m_services, p->m_environmentName);
         data.SetMember("popupTitle", Value("TXT_ENVIRONMENTUNLOCKED_TITLE"));
         data.SetMember("moveName", Value(textId ? textId : ""));
         data.SetMember("itemName", Value("TXT_ENVIRONMENTUNLOCKED_SUBTITLE"));
@@ -232,8 +228,9 @@ Value ScreenLevelUp::GetData(platform::flashui::Movie* movie)
         break;
     }
     case kStarMove: {
-        const ShopView::Item* item = S().GetItem(p->m_itemName.CStr());
-        const std::vector<ShopScreens::Unlock> unlocks = TrainingUnlocks(p->m_itemName, p->m_sessionCount);
+        const ShopView::Item* item = p->m_services.GetItem(p->m_itemName.CStr());
+        const std::vector<ShopScreens::Unlock> unlocks =
+            TrainingUnlocks(p->m_services, p->m_itemName, p->m_sessionCount);
         const std::string itemName = item ? item->name : std::string(p->m_itemName.CStr());
         if (!unlocks.empty()) {
             data.SetMember("itemName", Value(itemName));
@@ -243,7 +240,7 @@ Value ScreenLevelUp::GetData(platform::flashui::Movie* movie)
         data.SetMember("popupSubtitle", unlocks.empty() ? Value(itemName) : Value());
         data.SetMember("popupType", Value("skill"));
         data.SetMember("rewardLarge", Value(Icon(unlocks.empty() ? p->m_itemName.CStr() : unlocks.front().name)));
-        const double stars = unlocks.empty() ? 1.0 : S().CountOpenUnlocks(p->m_itemName.CStr());
+        const double stars = unlocks.empty() ? 1.0 : p->m_services.CountOpenUnlocks(p->m_itemName.CStr());
         data.SetMember("showStars", Value(stars));
         break;
     }
@@ -260,14 +257,14 @@ Value ScreenLevelUp::GetData(platform::flashui::Movie* movie)
         data.SetMember("rewardType", Value(currency ? reward : std::string("item")));
         data.SetMember("rewardQuantity", Value(p->m_rewardQuantity));
         Value rewards = screenkit::NewArray(movie);
-        const std::vector<ShopScreens::Unlock> unlocks = S().GetXpLevelUnlocks(p->m_level);
+        const std::vector<ShopScreens::Unlock> unlocks = p->m_services.GetXpLevelUnlocks(p->m_level);
         for (const ShopScreens::Unlock& unlock : unlocks) {
             if (unlock.group == "GameFeatures" || unlock.group == "CraftingRecipes" || unlock.group == "CoreItemAccess")
                 continue;
             if (unlock.group == "Environments") {
                 // Once per level-up, however often the movie asks.
                 if (!p->m_environmentsQueued)
-                    S().QueueEnvironmentEvent(unlock.name.c_str());
+                    p->m_services.QueueEnvironmentEvent(unlock.name.c_str());
                 continue;
             }
             Value object = screenkit::NewObject(movie);
@@ -278,9 +275,9 @@ Value ScreenLevelUp::GetData(platform::flashui::Movie* movie)
         }
         p->m_environmentsQueued = true;
         int32_t items = 0;
-        for (size_t i = 0, n = ItemCount(); i < n && items < kMaxItemRewards; ++i) {
-            const ShopView::Item* item = ItemAt(i);
-            if (!item || !QualifiesAsReward(*item, p->m_level))
+        for (size_t i = 0, n = ItemCount(p->m_services); i < n && items < kMaxItemRewards; ++i) {
+            const ShopView::Item* item = ItemAt(p->m_services, i);
+            if (!item || !QualifiesAsReward(p->m_services, *item, p->m_level))
                 continue;
             Value object = screenkit::NewObject(movie);
             object.SetMember("rTitle", Value(item->name));
@@ -293,7 +290,7 @@ Value ScreenLevelUp::GetData(platform::flashui::Movie* movie)
         break;
     }
     case kMastered: {
-        const ShopView::Item* item = S().GetItem(p->m_itemName.CStr());
+        const ShopView::Item* item = p->m_services.GetItem(p->m_itemName.CStr());
         data.SetMember("popupTitle", Value("TXT_MASTERED_TITLE"));
         data.SetMember("itemName", Value(item ? item->name : std::string(p->m_itemName.CStr())));
         data.SetMember("popupType", Value("master"));
@@ -318,7 +315,7 @@ void ScreenLevelUp::Share(bool facebook)
     int32_t facebookKind = 0;
     switch (p->m_popupType) {
     case kEnvironment: {
-        const char* textId = EnvironmentTextId(p->m_environmentName);
+        const char* textId = EnvironmentTextId(p->m_services, p->m_environmentName);
         TavStringT name = TavTranslator::Translate(TavStringT(textId ? textId : ""));
         name.ToLower();
         parameters.emplace_back("ENVIRONMENTNAME", name.CStr());
@@ -327,7 +324,8 @@ void ScreenLevelUp::Share(bool facebook)
         break;
     }
     case kStarMove: {
-        const std::vector<ShopScreens::Unlock> unlocks = TrainingUnlocks(p->m_itemName, p->m_sessionCount);
+        const std::vector<ShopScreens::Unlock> unlocks =
+            TrainingUnlocks(p->m_services, p->m_itemName, p->m_sessionCount);
         parameters.emplace_back(
             "MOVENAME",
             unlocks.empty() ? std::string() : TavTranslator::Translate(TavStringT(unlocks.front().textId.c_str())).CStr());
@@ -337,8 +335,8 @@ void ScreenLevelUp::Share(bool facebook)
     }
     case kLevelUp: {
         const ShopView::Item* belt = nullptr;
-        for (size_t i = 0, n = ItemCount(); i < n && !belt; ++i) {
-            const ShopView::Item* item = ItemAt(i);
+        for (size_t i = 0, n = ItemCount(p->m_services); i < n && !belt; ++i) {
+            const ShopView::Item* item = ItemAt(p->m_services, i);
             if (item && ShopView::IsUniformKind(*item, "customisation_belt") && FirstUnlockLevel(*item) == p->m_level)
                 belt = item;
         }
@@ -356,31 +354,31 @@ void ScreenLevelUp::Share(bool facebook)
         return;
     }
     if (facebook) {
-        if (S().CheckFacebookSupported())
-            S().PostToFacebookWall(facebookKind, parameters);
+        if (p->m_services.CheckFacebookSupported())
+            p->m_services.PostToFacebookWall(facebookKind, parameters);
     } else {
-        S().SharePhotoOnTwitter(twitterKind, parameters, false);
+        p->m_services.SharePhotoOnTwitter(twitterKind, parameters, false);
     }
 }
 
 void ScreenLevelUp::ButtonClicked(const std::string& name)
 {
     UICanvas::DisableInputFor(1500);
+    ScreenLevelUp* p = s_instance;
+    if (!p)
+        return;
     if (name == "facebook") {
-        S().PostLevelUp();
+        p->m_services.PostLevelUp();
         Share(true);
     } else if (name == "twitter") {
         Share(false);
     } else if (name == "email") {
-        S().SharePhotoByEmail(1, false);
+        p->m_services.SharePhotoByEmail(1, false);
     } else if (name == "ok") {
-        ScreenLevelUp* p = s_instance;
-        if (!p)
-            return;
         if (p->ScreenInterface::IsShown() && p->m_rewardPending != 0) {
             // Taken once: a second press before the screen closes grants nothing.
             p->m_rewardPending = 0;
-            S().GrantPendingReward(p->m_rewardName.CStr(), p->m_rewardQuantity);
+            p->m_services.GrantPendingReward(p->m_rewardName.CStr(), p->m_rewardQuantity);
         }
         const int32_t type = p->m_popupType;
         UICanvas::UnloadScreen(kScreenId);

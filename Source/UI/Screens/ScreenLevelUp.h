@@ -14,6 +14,10 @@
 
 #include <cstdint>
 
+namespace ShopScreens {
+class Services;
+}
+
 class ScreenLevelUp final : public ScreenInterface {
 public:
     enum PopupType : int32_t {
@@ -24,7 +28,9 @@ public:
         kMastered = 3,
     };
 
-    static ScreenLevelUp* Create();
+    // The one level-up screen, asking services (not owned; they outlive
+    // it); Destroy deletes it.
+    static ScreenLevelUp* Create(ShopScreens::Services& services);
     static void Destroy();
     static ScreenLevelUp* GetInstance() { return s_instance; }
     // The screen exists and is shown.
@@ -49,11 +55,12 @@ public:
     void OnHide() override;
 
 private:
-    ScreenLevelUp();
+    explicit ScreenLevelUp(ShopScreens::Services& services);
     static ScreenLevelUp* s_instance;
     static int32_t Show(int32_t kind, const TavStringT& name, int32_t sessionCount, int32_t force);
     static void Share(bool facebook);
 
+    ShopScreens::Services& m_services;
     TavStringT m_movieFile;
     int32_t m_popupType = kNone;
     int32_t m_level = 0;

@@ -25,24 +25,7 @@ constexpr Confirmation kConfirmations[] = {
     {"Temple", "TXT_ENVIRONMENT_CONFIRMATION_BODY_TEMPLE"},
 };
 
-std::string g_pending;
 constexpr const char* kConfirmation = "popup_confirm_env";
-
-ShopScreens::Services& S()
-{
-    return ShopScreens::Get();
-}
-
-// A confirmation was queued and has not answered yet: the flow keeps it.
-bool AwaitingAnswer()
-{
-    return S().IsPopupPending(kConfirmation);
-}
-
-bool Unlocked(const char* location)
-{
-    return S().IsUnlocked("Environments", location);
-}
 
 void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&, const Value*,
                uint32_t)
@@ -61,15 +44,15 @@ void OnLocationSelected(TavScaleformMovie*, Value*, platform::flashui::Movie*, c
 
 ScreenMap* ScreenMap::s_instance = nullptr;
 
-ScreenMap::ScreenMap() : ScreenInterface(kScreenId)
+ScreenMap::ScreenMap(ShopScreens::Services& services) : ScreenInterface(kScreenId), m_services(services)
 {
 }
 
-ScreenMap* ScreenMap::Create()
+ScreenMap* ScreenMap::Create(ShopScreens::Services& services)
 {
     if (s_instance)
         return s_instance;
-    s_instance = new (std::nothrow) ScreenMap();
+    s_instance = new (std::nothrow) ScreenMap(services);
     if (s_instance)
         TavFlashManager::AddListener(s_instance);
     return s_instance;
@@ -81,24 +64,38 @@ void ScreenMap::Destroy()
     s_instance = nullptr;
 }
 
+bool ScreenMap::AwaitingAnswer() const
+{
+    return m_services.IsPopupPending(kConfirmation);
+}
+
+bool ScreenMap::Unlocked(const char* location) const
+{
+    return m_services.IsUnlocked("Environments", location);
+}
+
 const std::string& ScreenMap::GetPendingLocation()
 {
-    return g_pending;
+    static const std::string kNone;
+    return s_instance ? s_instance->m_pending : kNone;
 }
 
 Value ScreenMap::GetData(platform::flashui::Movie* movie)
 {
     BackdropManager::SetVisible(false);
     Value list = screenkit::NewArray(movie);
-    const char* current = S().GetCurrentLevelName();
+    ScreenMap* self = s_instance;
+    if (!self)
+        return list;
+    const char* current = self->m_services.GetCurrentLevelName();
     for (const char* location : kLocations) {
         Value place = screenkit::NewObject(movie);
         place.SetMember("locationID", Value(location));
-        const char* textId = S().GetUnlockTextId("Environments", location);
+        const char* textId = self->m_services.GetUnlockTextId("Environments", location);
         place.SetMember("locationName", Value(textId ? textId : ""));
         place.SetMember("locationSelected", Value(current && std::strcmp(current, location) == 0));
-        if (!Unlocked(location))
-            place.SetMember("locationLockedLevel", Value(S().GetUnlockLevel("Environments", location)));
+        if (!self->Unlocked(location))
+            place.SetMember("locationLockedLevel", Value(self->m_services.GetUnlockLevel("Environments", location)));
         list.PushBack(place);
     }
     GameEvents::Broadcast(70, nullptr, 0);
@@ -107,7 +104,8 @@ Value ScreenMap::GetData(platform::flashui::Movie* movie)
 
 void ScreenMap::LocationSelected(const Value* args, uint32_t count)
 {
-    if (count < 1 || !args || !args[0].IsString())
+    ScreenMap* self = s_instance;
+    if (!self || count < 1 || !args || !args[0].IsString())
         return;
     const std::string& location = args[0].GetString();
     const char* body = nullptr;
@@ -116,20 +114,21 @@ void ScreenMap::LocationSelected(const Value* args, uint32_t count)
             body = c.body;
             break;
         }
-    if (!body || AwaitingAnswer())
+    if (!body || self->AwaitingAnswer())
         return;
-    g_pending = location;
+    self->m_pending = location;
     const char* const buttons[] = {"TXT_YES", "TXT_NO"};
-    S().QueuePopupUnique(kConfirmation, "TXT_ENVIRONMENT_CONFIRMATION_TITLE", body, buttons, 2, OnConfirmResult,
-                         false, "", 0, "");
+    self->m_services.QueuePopupUnique(kConfirmation, "TXT_ENVIRONMENT_CONFIRMATION_TITLE", body, buttons, 2,
+                                      OnConfirmResult, self, false, "", 0, "");
 }
 
-void ScreenMap::OnConfirmResult(int32_t result, void*)
+void ScreenMap::OnConfirmResult(int32_t result, void* userValue)
 {
-    if (result != 1 || g_pending.empty())
+    auto* self = static_cast<ScreenMap*>(userValue);
+    if (!self || self != s_instance || result != 1 || self->m_pending.empty())
         return;
-    if (Unlocked(g_pending.c_str()))
-        S().ChangeLevel(g_pending.c_str());
+    if (self->Unlocked(self->m_pending.c_str()))
+        self->m_services.ChangeLevel(self->m_pending.c_str());
 }
 
 void ScreenMap::OnMovieLoaded(TavFlashManagerEvent& event)

@@ -13,9 +13,15 @@
 #include <cstdint>
 #include <string>
 
+namespace ShopScreens {
+class Services;
+}
+
 class ScreenMap final : public ScreenInterface {
 public:
-    static ScreenMap* Create();
+    // The one map, asking services (not owned; they outlive it); Destroy
+    // deletes it.
+    static ScreenMap* Create(ShopScreens::Services& services);
     static void Destroy();
     static ScreenMap* GetInstance() { return s_instance; }
 
@@ -24,14 +30,22 @@ public:
     // Takes a pick; ignored while an earlier pick's confirmation is still
     // waiting for its answer, so the answer goes to the place its text named.
     static void LocationSelected(const platform::flashui::Value* args, uint32_t count);
-    // The confirmation's answer (1: go).
+    // The confirmation's answer (1: go); userValue is the map that asked.
     static void OnConfirmResult(int32_t result, void* userValue);
 
+    // The place the last confirmation named; empty without a map.
     static const std::string& GetPendingLocation();
 
     void OnMovieLoaded(TavFlashManagerEvent& event) override;
 
 private:
-    ScreenMap();
+    explicit ScreenMap(ShopScreens::Services& services);
     static ScreenMap* s_instance;
+
+    // A confirmation was queued and has not answered yet: the flow keeps it.
+    bool AwaitingAnswer() const;
+    bool Unlocked(const char* location) const;
+
+    ShopScreens::Services& m_services;
+    std::string m_pending;
 };

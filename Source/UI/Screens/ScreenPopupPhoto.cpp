@@ -19,11 +19,6 @@ using screenkit::Value;
 
 constexpr const char* kScreenId = "scr_popupphoto";
 
-ShopScreens::Services& S()
-{
-    return ShopScreens::Get();
-}
-
 void OnButtonClicked(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,
                      uint32_t count)
 {
@@ -47,15 +42,16 @@ void OnClosed(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value
 
 ScreenPopupPhoto* ScreenPopupPhoto::s_instance = nullptr;
 
-ScreenPopupPhoto::ScreenPopupPhoto() : ScreenInterface(kScreenId), m_moviePath("Media/UI/Canvas/common/popup_photo.swf")
+ScreenPopupPhoto::ScreenPopupPhoto(ShopScreens::Services& services)
+    : ScreenInterface(kScreenId), m_services(services), m_moviePath("Media/UI/Canvas/common/popup_photo.swf")
 {
 }
 
-ScreenPopupPhoto* ScreenPopupPhoto::Create()
+ScreenPopupPhoto* ScreenPopupPhoto::Create(ShopScreens::Services& services)
 {
     if (s_instance)
         return s_instance;
-    s_instance = new (std::nothrow) ScreenPopupPhoto();
+    s_instance = new (std::nothrow) ScreenPopupPhoto(services);
     if (s_instance)
         TavFlashManager::AddListener(s_instance);
     return s_instance;
@@ -110,13 +106,19 @@ void ScreenPopupPhoto::SetFlowPause()
 
 void ScreenPopupPhoto::OnPhotoEventStart(FlowEvent*, void*)
 {
-    S().TakePhoto();
-    if (!s_instance || !s_instance->IsShown()) {
+    // Without the popup there is no game to take the photo for: the event
+    // ends at once.
+    ScreenPopupPhoto* self = s_instance;
+    if (self)
+        self->m_services.TakePhoto();
+    if (!self || !self->IsShown()) {
         UICanvas::LoadScreen(kScreenId);
         SetFlowPause();
     }
-    S().EndInteractions();
-    S().PlayAudio("CAMERASHUTTER");
+    if (self) {
+        self->m_services.EndInteractions();
+        self->m_services.PlayAudio("CAMERASHUTTER");
+    }
     GameEvents::Broadcast(121, nullptr, 0);
 }
 
@@ -133,27 +135,31 @@ bool ScreenPopupPhoto::IsPhotoEventFinished(FlowEvent*, void*)
 
 void ScreenPopupPhoto::ButtonClicked(const std::string& choice)
 {
-    const bool shown = s_instance && s_instance->IsShown();
+    ScreenPopupPhoto* self = s_instance;
+    if (!self)
+        return;
+    ShopScreens::Services& services = self->m_services;
+    const bool shown = self->IsShown();
     // A network this device cannot reach answers at once that the photo was
     // not shared: nothing would ever end the "Sending..." otherwise.
     if (choice == "facebook") {
         if (shown)
             ConfirmUpload(Value(""));
-        if (S().CheckFacebookSupported())
-            S().SharePhotoOnFacebook(7, TavTranslator::Translate(TavStringT("TXT_OG_PHOTO")).CStr(), {});
+        if (services.CheckFacebookSupported())
+            services.SharePhotoOnFacebook(7, TavTranslator::Translate(TavStringT("TXT_OG_PHOTO")).CStr(), {});
         else
             ShowShareResult(1);
     } else if (choice == "twitter") {
         if (shown)
             ConfirmUpload(Value(""));
-        if (S().CheckTwitterSupported())
-            S().SharePhotoOnTwitter(2, {}, true);
+        if (services.CheckTwitterSupported())
+            services.SharePhotoOnTwitter(2, {}, true);
         else
             ShowShareResult(1);
     } else if (choice == "email") {
-        S().SharePhotoByEmail(2, true);
+        services.SharePhotoByEmail(2, true);
     } else if (choice == "save") {
-        S().SavePhotoToLibrary(0);
+        services.SavePhotoToLibrary(0);
         if (shown)
             ConfirmUpload(Value(""));
     }
@@ -183,7 +189,7 @@ void ScreenPopupPhoto::OnMovieLoaded(TavFlashManagerEvent& event)
     m_photoTarget = moviepicture::FindTarget(m_moviePath.CStr(), "screenshot-nopack");
     if (!m_photoTarget)
         return;
-    const std::string path = S().GetPhotoPath(0);
+    const std::string path = m_services.GetPhotoPath(0);
     if (!path.empty())
         moviepicture::DrawFile(m_photoTarget, path.c_str());
 }

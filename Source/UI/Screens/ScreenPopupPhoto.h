@@ -16,10 +16,15 @@
 
 class FlowEvent;
 class TavTexture;
+namespace ShopScreens {
+class Services;
+}
 
 class ScreenPopupPhoto final : public ScreenInterface {
 public:
-    static ScreenPopupPhoto* Create();
+    // The one photo popup, asking services (not owned; they outlive it);
+    // Destroy deletes it.
+    static ScreenPopupPhoto* Create(ShopScreens::Services& services);
     static void Destroy();
     static ScreenPopupPhoto* GetInstance() { return s_instance; }
 
@@ -44,12 +49,13 @@ public:
     void OnHide() override;
 
 private:
-    ScreenPopupPhoto();
+    explicit ScreenPopupPhoto(ShopScreens::Services& services);
     static ScreenPopupPhoto* s_instance;
     // Invokes "ConfirmUpload" with the value while shown.
     static void ConfirmUpload(const platform::flashui::Value& text);
     static void SetFlowPause();
 
+    ShopScreens::Services& m_services;
     TavStringT m_moviePath;
     platform::flashui::Value m_movieValue;
     TavTexture* m_photoTarget = nullptr;

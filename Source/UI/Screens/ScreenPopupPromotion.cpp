@@ -24,22 +24,14 @@ using screenkit::Value;
 
 constexpr const char* kScreenId = "scr_popup_special";
 
-// The last countdown shown: days, hours, minutes, seconds.
-int32_t g_last[4] = {0, 0, 0, 0};
-
-ShopScreens::Services& S()
+const ShopView::Item* FindItem(const ShopScreens::Services& services, const TavStringT& id)
 {
-    return ShopScreens::Get();
+    return !id.IsEmpty() ? services.GetItem(id.CStr()) : nullptr;
 }
 
-const ShopView::Item* FindItem(const TavStringT& id)
+const ShopView::Category* FindCategory(const ShopScreens::Services& services, const TavStringT& id)
 {
-    return !id.IsEmpty() ? S().GetItem(id.CStr()) : nullptr;
-}
-
-const ShopView::Category* FindCategory(const TavStringT& id)
-{
-    return !id.IsEmpty() ? S().GetCategory(id.CStr()) : nullptr;
+    return !id.IsEmpty() ? services.GetCategory(id.CStr()) : nullptr;
 }
 
 // The item's price entry: the second when it has two or more.
@@ -50,36 +42,36 @@ const ShopView::Price* PriceEntry(const ShopView::Item& item)
     return item.prices.size() >= 2 ? &item.prices[1] : &item.prices[0];
 }
 
-int64_t Now()
+int64_t Now(const ShopScreens::Services& services)
 {
-    return S().GetCurrentTime();
+    return services.GetCurrentTime();
 }
 
-bool WindowActive(const ShopView::Item& item)
+bool WindowActive(const ShopScreens::Services& services, const ShopView::Item& item)
 {
-    return item.buyableUntil >= 0 && item.buyableUntil > Now();
+    return item.buyableUntil >= 0 && item.buyableUntil > Now(services);
 }
 
 // The product the offer sells in the store; empty: a gem offer.
-std::string ProductId(const TavStringT& shopId)
+std::string ProductId(const ShopScreens::Services& services, const TavStringT& shopId)
 {
-    if (const ShopView::Item* item = FindItem(shopId))
+    if (const ShopView::Item* item = FindItem(services, shopId))
         return item->iapId;
-    if (const ShopView::Category* category = FindCategory(shopId))
+    if (const ShopView::Category* category = FindCategory(services, shopId))
         return category->iapId;
     return std::string();
 }
 
 // The gem price paid now: the reduced one while the window is open and it
 // is lower.
-int32_t GemPrice(const ShopView::Item& item, bool* outDiscounted)
+int32_t GemPrice(const ShopScreens::Services& services, const ShopView::Item& item, bool* outDiscounted)
 {
     const ShopView::Price* entry = PriceEntry(item);
     if (outDiscounted)
         *outDiscounted = false;
     if (!entry)
         return 0;
-    if (WindowActive(item) && entry->reducedGems >= 0 && entry->reducedGems < entry->amount) {
+    if (WindowActive(services, item) && entry->reducedGems >= 0 && entry->reducedGems < entry->amount) {
         if (outDiscounted)
             *outDiscounted = true;
         return entry->reducedGems;
@@ -149,16 +141,16 @@ void Post146(const TavStringT& shopId, bool bought, int32_t price)
 
 ScreenPopupPromotion* ScreenPopupPromotion::s_instance = nullptr;
 
-ScreenPopupPromotion::ScreenPopupPromotion()
-    : ScreenInterface(kScreenId), m_moviePath("Media/UI/Canvas/common/popup_special.swf")
+ScreenPopupPromotion::ScreenPopupPromotion(ShopScreens::Services& services)
+    : ScreenInterface(kScreenId), m_services(services), m_moviePath("Media/UI/Canvas/common/popup_special.swf")
 {
 }
 
-ScreenPopupPromotion* ScreenPopupPromotion::Create()
+ScreenPopupPromotion* ScreenPopupPromotion::Create(ShopScreens::Services& services)
 {
     if (s_instance)
         return s_instance;
-    s_instance = new (std::nothrow) ScreenPopupPromotion();
+    s_instance = new (std::nothrow) ScreenPopupPromotion(services);
     if (s_instance)
         TavFlashManager::AddListener(s_instance);
     return s_instance;
@@ -178,7 +170,7 @@ int32_t ScreenPopupPromotion::ShowPromotion(const TavDictionaryEntry* payload, b
     ScreenPopupPromotion* p = s_instance;
     if (!p || (p->m_open && !force))
         return 0;
-    for (int32_t& v : g_last)
+    for (int32_t& v : p->m_lastShown)
         v = 0;
     UICanvas::DisableInputFor(1000);
     const int32_t result = UICanvas::LoadScreen(kScreenId) ? 1 : 0;
@@ -193,7 +185,7 @@ int32_t ScreenPopupPromotion::ShowPromotion(const TavDictionaryEntry* payload, b
     p->m_refreshCategory = refresh && refresh->type == kTavDictionaryBool && refresh->boolValue != 0;
     ReadString(payload, "tag_text", p->m_tagText);
     if (!p->m_refreshCategory)
-        S().CloseInventoryPanels();
+        p->m_services.CloseInventoryPanels();
     p->m_open = true;
     return result;
 }
@@ -247,18 +239,19 @@ bool ScreenPopupPromotion::UpdateOfferEvent(FlowEvent*, void*)
 
 int32_t ScreenPopupPromotion::GetRemainingSeconds()
 {
-    if (!s_instance)
+    ScreenPopupPromotion* p = s_instance;
+    if (!p)
         return std::numeric_limits<int32_t>::min();
     int64_t end = 0;
-    const ShopView::Item* item = FindItem(s_instance->m_shopId);
-    const ShopView::Category* category = FindCategory(s_instance->m_shopId);
-    if (item && WindowActive(*item))
+    const ShopView::Item* item = FindItem(p->m_services, p->m_shopId);
+    const ShopView::Category* category = FindCategory(p->m_services, p->m_shopId);
+    if (item && WindowActive(p->m_services, *item))
         end = item->buyableUntil;
     else if (category && category->buyableUntil != -1)
         end = category->buyableUntil;
     if (end < 0)
         return -1;
-    const int64_t left = end - Now();
+    const int64_t left = end - Now(p->m_services);
     if (left < std::numeric_limits<int32_t>::min())
         return std::numeric_limits<int32_t>::min();
     if (left > std::numeric_limits<int32_t>::max())
@@ -269,6 +262,8 @@ int32_t ScreenPopupPromotion::GetRemainingSeconds()
 bool ScreenPopupPromotion::FormatRemainingTime(int32_t seconds, Value* outValue1, Value* outTerm1, Value* outValue2,
                                                Value* outTerm2)
 {
+    int32_t none[4] = {0, 0, 0, 0};
+    int32_t* last = s_instance ? s_instance->m_lastShown : none;
     const int32_t total = seconds < 0 ? 0 : seconds;
     const int32_t days = total / 86400;
     const int32_t hours = (total / 3600) % 24;
@@ -284,28 +279,28 @@ bool ScreenPopupPromotion::FormatRemainingTime(int32_t seconds, Value* outValue1
         *outTerm1 = term("TXT_DAYS_LONG");
         *outValue2 = Value(hours);
         *outTerm2 = term("TXT_HOURS_LONG");
-        changed = days != g_last[0] || hours != g_last[1];
+        changed = days != last[0] || hours != last[1];
     } else if (hours >= 1) {
         *outValue1 = Value(hours);
         *outTerm1 = term("TXT_HOURS_LONG");
         *outValue2 = Value(minutes);
         *outTerm2 = term("TXT_MINUTES_LONG");
-        changed = hours != g_last[1] || minutes != g_last[2];
+        changed = hours != last[1] || minutes != last[2];
     } else if (minutes >= 1) {
         *outValue1 = Value(minutes);
         *outTerm1 = term("TXT_MINUTES_LONG");
         *outValue2 = Value(secs);
         *outTerm2 = term("TXT_SECONDS_LONG");
-        changed = minutes != g_last[2] || secs != g_last[3];
+        changed = minutes != last[2] || secs != last[3];
     } else {
         *outValue1 = Value(secs);
         *outTerm1 = term("TXT_SECONDS_LONG");
-        changed = secs != g_last[3];
+        changed = secs != last[3];
     }
-    g_last[0] = days;
-    g_last[1] = hours;
-    g_last[2] = minutes;
-    g_last[3] = secs;
+    last[0] = days;
+    last[1] = hours;
+    last[2] = minutes;
+    last[3] = secs;
     return changed;
 }
 
@@ -328,17 +323,17 @@ Value ScreenPopupPromotion::GetData(platform::flashui::Movie* movie)
     if (!p->m_tagText.IsEmpty())
         data.SetMember("pSpecialText", text(p->m_tagText));
     data.SetMember("bButtonTitle", text(p->m_promotionText));
-    const std::string product = ProductId(p->m_shopId);
-    const ShopView::Item* item = FindItem(p->m_shopId);
+    const std::string product = ProductId(p->m_services, p->m_shopId);
+    const ShopView::Item* item = FindItem(p->m_services, p->m_shopId);
     data.SetMember("pCurrency", Value(product.empty() ? "gems" : "iap"));
     if (!product.empty()) {
-        std::string price = S().GetStorePriceText(product.c_str());
+        std::string price = p->m_services.GetStorePriceText(product.c_str());
         if (price.empty())
             price = TavTranslator::Translate(TavStringT("TXT_BUYNOW")).CStr();
         data.SetMember("pPrice", Value(price));
     } else {
         bool discounted = false;
-        const int32_t price = item ? GemPrice(*item, &discounted) : 0;
+        const int32_t price = item ? GemPrice(p->m_services, *item, &discounted) : 0;
         TavStringT number;
         if (discounted) {
             number.Printf("%d", PriceEntry(*item)->amount);
@@ -371,34 +366,34 @@ void ScreenPopupPromotion::ButtonClicked(int32_t button)
     ScreenPopupPromotion* p = s_instance;
     if (!p)
         return;
-    const ShopView::Item* item = FindItem(p->m_shopId);
+    const ShopView::Item* item = FindItem(p->m_services, p->m_shopId);
     if (button == 0) {
         if (p->m_refreshCategory)
-            S().OnSpecialPurchaseCancelled();
+            p->m_services.OnSpecialPurchaseCancelled();
         const ShopView::Price* entry = item ? PriceEntry(*item) : nullptr;
         Post146(p->m_shopId, false, entry && entry->reducedGems >= 0 ? entry->reducedGems : 0);
     } else if (button == 1) {
-        const std::string product = ProductId(p->m_shopId);
+        const std::string product = ProductId(p->m_services, p->m_shopId);
         if (!product.empty()) {
-            S().Purchase(product.c_str(), OnPurchaseResult);
+            p->m_services.Purchase(product.c_str(), OnPurchaseEnded, p);
         } else if (item && PriceEntry(*item)) {
-            const int32_t price = GemPrice(*item, nullptr);
-            const int32_t gems = S().GetGems();
-            if (gems < price || !S().SpendGems(price)) {
+            const int32_t price = GemPrice(p->m_services, *item, nullptr);
+            const int32_t gems = p->m_services.GetGems();
+            if (gems < price || !p->m_services.SpendGems(price)) {
                 ScreenPopup::ShowNoGemsPopup(true);
             } else {
-                S().PlayAudio("QMPURCHASE");
+                p->m_services.PlayAudio("QMPURCHASE");
                 const char* id = item->id.c_str();
-                if (S().IsCartUpgrade(id)) {
-                    S().IncrementCartLevel(S().GetCartUpgradeType(id));
-                    const bool howTo = S().QueueHowTo(id);
+                if (p->m_services.IsCartUpgrade(id)) {
+                    p->m_services.IncrementCartLevel(p->m_services.GetCartUpgradeType(id));
+                    const bool howTo = p->m_services.QueueHowTo(id);
                     if (!howTo)
-                        S().FocusOnObject(p->m_shopId.CStr());
+                        p->m_services.FocusOnObject(p->m_shopId.CStr());
                 } else {
-                    S().AddToInventory(id, PriceEntry(*item)->quantity);
-                    S().StoreUniform();
+                    p->m_services.AddToInventory(id, PriceEntry(*item)->quantity);
+                    p->m_services.StoreUniform();
                     if (item->category != "Potions")
-                        S().UseItem(id);
+                        p->m_services.UseItem(id);
                 }
                 GameEventString shopId(p->m_shopId);
                 GameEventInt one(1);
@@ -417,6 +412,13 @@ void ScreenPopupPromotion::ButtonClicked(int32_t button)
     p->m_open = false;
 }
 
+void ScreenPopupPromotion::OnPurchaseEnded(const char* productId, int32_t result, void* context)
+{
+    // A popup made since the purchase began did not start it.
+    if (context == s_instance)
+        OnPurchaseResult(productId, result);
+}
+
 void ScreenPopupPromotion::OnPurchaseResult(const char* productId, int32_t result)
 {
     ScreenPopupPromotion* p = s_instance;
@@ -424,16 +426,16 @@ void ScreenPopupPromotion::OnPurchaseResult(const char* productId, int32_t resul
         return;
     // A purchase of another product (another screen's, or an earlier offer's)
     // is not this offer's answer.
-    const std::string offerProduct = ProductId(p->m_shopId);
+    const std::string offerProduct = ProductId(p->m_services, p->m_shopId);
     if (offerProduct.empty() || offerProduct != productId)
         return;
-    const ShopView::Item* item = FindItem(p->m_shopId);
-    const ShopView::Category* category = FindCategory(p->m_shopId);
+    const ShopView::Item* item = FindItem(p->m_services, p->m_shopId);
+    const ShopView::Category* category = FindCategory(p->m_services, p->m_shopId);
     if (item && item->iapId == productId) {
-        S().UseItem(item->id.c_str());
+        p->m_services.UseItem(item->id.c_str());
     } else if (p->m_refreshCategory && category && category->iapId == productId) {
         if (category->shopPosition >= 0)
-            S().RebuildShopCategory(category->shopPosition);
+            p->m_services.RebuildShopCategory(category->shopPosition);
     }
     p->m_done = true;
     Post146(p->m_shopId, true, 0);

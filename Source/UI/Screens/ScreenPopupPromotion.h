@@ -16,10 +16,15 @@
 class FlowEvent;
 class TavDictionary;
 struct TavDictionaryEntry;
+namespace ShopScreens {
+class Services;
+}
 
 class ScreenPopupPromotion final : public ScreenInterface {
 public:
-    static ScreenPopupPromotion* Create();
+    // The one offer popup, asking services (not owned; they outlive it);
+    // Destroy deletes it.
+    static ScreenPopupPromotion* Create(ShopScreens::Services& services);
     static void Destroy();
     static ScreenPopupPromotion* GetInstance() { return s_instance; }
 
@@ -38,7 +43,8 @@ public:
     // negative number without one.
     static int32_t GetRemainingSeconds();
     // The two largest units of the time left as (value, translated term)
-    // pairs; true when the pair shown changed since the last call.
+    // pairs; true when the pair shown changed since the popup's last call
+    // (without the popup, since none).
     static bool FormatRemainingTime(int32_t seconds, platform::flashui::Value* outValue1,
                                     platform::flashui::Value* outTerm1, platform::flashui::Value* outValue2,
                                     platform::flashui::Value* outTerm2);
@@ -59,8 +65,14 @@ public:
     void OnHide() override;
 
 private:
-    ScreenPopupPromotion();
+    explicit ScreenPopupPromotion(ShopScreens::Services& services);
     static ScreenPopupPromotion* s_instance;
+    // The store's answer to the purchase the popup (context) started.
+    static void OnPurchaseEnded(const char* productId, int32_t result, void* context);
+
+    ShopScreens::Services& m_services;
+    // The last countdown shown: days, hours, minutes, seconds.
+    int32_t m_lastShown[4] = {0, 0, 0, 0};
 
     TavStringT m_moviePath;
     TavStringT m_shopId;

@@ -20,11 +20,6 @@ using screenkit::Value;
 constexpr const char* kScreenId = "scr_sleep";
 constexpr int32_t kDaysShown = 7;
 
-ShopScreens::Services& S()
-{
-    return ShopScreens::Get();
-}
-
 struct Streak {
     int32_t first = 0;      // F
     int32_t last = 0;       // S, 0 never slept
@@ -55,13 +50,13 @@ std::string DayTitle(const char* format, int32_t day)
     return out;
 }
 
-Streak ReadStreak()
+Streak ReadStreak(const ShopScreens::Services& services)
 {
     Streak s;
-    s.first = S().GetSleepFirstDay();
-    s.last = S().GetSleepLastDay();
-    s.awarded = S().GetSleepLastAwarded();
-    s.today = S().GetSleepToday();
+    s.first = services.GetSleepFirstDay();
+    s.last = services.GetSleepLastDay();
+    s.awarded = services.GetSleepLastAwarded();
+    s.today = services.GetSleepToday();
     return s;
 }
 
@@ -87,15 +82,16 @@ void OnClosed(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value
 
 ScreenSleep* ScreenSleep::s_instance = nullptr;
 
-ScreenSleep::ScreenSleep() : ScreenInterface(kScreenId), m_movieFile("Media/UI/Canvas/quest/sleep.swf")
+ScreenSleep::ScreenSleep(ShopScreens::Services& services)
+    : ScreenInterface(kScreenId), m_services(services), m_movieFile("Media/UI/Canvas/quest/sleep.swf")
 {
 }
 
-ScreenSleep* ScreenSleep::Create()
+ScreenSleep* ScreenSleep::Create(ShopScreens::Services& services)
 {
     if (s_instance)
         return s_instance;
-    s_instance = new (std::nothrow) ScreenSleep();
+    s_instance = new (std::nothrow) ScreenSleep(services);
     if (s_instance)
         TavFlashManager::AddListener(s_instance);
     return s_instance;
@@ -142,7 +138,7 @@ Value ScreenSleep::GetSleepData(platform::flashui::Movie* movie)
     ScreenSleep* p = s_instance;
     if (!p || !p->IsShown() || !p->m_open || !movie)
         return Value();
-    const Streak s = ReadStreak();
+    const Streak s = ReadStreak(p->m_services);
     const int32_t current = s.Current();
     const char* desc = s.awarded == s.today ? "TXT_SLEEP_DAY_TOMORROW_DESC" : "TXT_SLEEP_DAY_TODAY_DESC";
     const int32_t firstShown = std::max(1, current - 3);
@@ -168,7 +164,7 @@ Value ScreenSleep::GetSleepData(platform::flashui::Movie* movie)
         }
         int32_t type = -1;
         float amount = 0.0f;
-        if (S().GetSleepReward(day, &type, &amount)) {
+        if (p->m_services.GetSleepReward(day, &type, &amount)) {
             const int32_t whole = static_cast<int32_t>(std::clamp(amount, -2147483520.0f, 2147483520.0f));
             if (type == 0)
                 object.SetMember("tRewardXP", Value(whole));
@@ -186,9 +182,10 @@ Value ScreenSleep::GetSleepData(platform::flashui::Movie* movie)
 void ScreenSleep::CollectSleepReward()
 {
     // The movie may ask more than once; only a reward that is due pays.
-    if (!ReadStreak().RewardDue())
+    ScreenSleep* p = s_instance;
+    if (!p || !ReadStreak(p->m_services).RewardDue())
         return;
-    S().ClaimSleepReward();
+    p->m_services.ClaimSleepReward();
 }
 
 void ScreenSleep::SleepClosed()

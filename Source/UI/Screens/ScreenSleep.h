@@ -15,10 +15,15 @@
 #include <cstdint>
 
 class FlowEvent;
+namespace ShopScreens {
+class Services;
+}
 
 class ScreenSleep final : public ScreenInterface {
 public:
-    static ScreenSleep* Create();
+    // The one sleep popup, asking services (not owned; they outlive it);
+    // Destroy deletes it.
+    static ScreenSleep* Create(ShopScreens::Services& services);
     static void Destroy();
     static ScreenSleep* GetInstance() { return s_instance; }
 
@@ -38,8 +43,10 @@ public:
     void OnHide() override;
 
 private:
-    ScreenSleep();
+    explicit ScreenSleep(ShopScreens::Services& services);
     static ScreenSleep* s_instance;
+
+    ShopScreens::Services& m_services;
 
     bool m_open = false;
 

@@ -4,9 +4,9 @@
 // level-up, belt progress, map, sleep) ask of the game systems around them:
 // the shop catalogue, balances, the flow queue, progression and unlocks, the
 // social and marketing services, the inventory and crafting. The systems sit
-// beside or above this library, so the program installs one implementation
-// before any of these screens opens; tests install their own. Main thread
-// only, like the screens.
+// beside or above this library, so the program makes one implementation and
+// hands it to each of these screens as the canvas makes them; tests hand
+// their own. Main thread only, like the screens.
 
 #include "ScreenPopup.h"
 
@@ -92,9 +92,10 @@ public:
     // The store's localized price of a product; empty when not known yet.
     virtual std::string GetStorePriceText(const char* productId) const = 0;
     virtual bool HasAllProductPrices() const = 0;
-    // Starts a store purchase; done(product id, result) when it ends (1
-    // bought). done may be null.
-    virtual void Purchase(const char* productId, void (*done)(const char* productId, int32_t result)) = 0;
+    // Starts a store purchase; done(product id, result, context) when it
+    // ends (1 bought). done may be null; context is the caller's.
+    using PurchaseDone = void (*)(const char* productId, int32_t result, void* context);
+    virtual void Purchase(const char* productId, PurchaseDone done, void* context) = 0;
 
     // --- Balances. AddCoins refuses amounts outside 1..5,000,000 (false);
     // SpendGems refuses more than the balance (false).
@@ -102,10 +103,12 @@ public:
     virtual bool SpendGems(int32_t gems) = 0;
     virtual bool AddCoins(int32_t coins, int32_t sourceKind) = 0;
 
-    // --- The flow queue.
+    // --- The flow queue. The popup's answer reaches result(answer,
+    // userValue).
     virtual void QueuePopupUnique(const char* name, const char* title, const char* body, const char* const* buttons,
-                                  int32_t buttonCount, ScreenPopup::PopupResultCallback result, bool closeButton,
-                                  const char* iconPath, int32_t incentiveValue, const char* incentiveCurrency) = 0;
+                                  int32_t buttonCount, ScreenPopup::PopupResultCallback result, void* userValue,
+                                  bool closeButton, const char* iconPath, int32_t incentiveValue,
+                                  const char* incentiveCurrency) = 0;
     // A popup flow event of that name is current or queued.
     virtual bool IsPopupPending(const char* name) const = 0;
     virtual void QueueEnvironmentEvent(const char* environment) = 0;
@@ -207,12 +210,5 @@ public:
     virtual void PlayAudio(const char* name) = 0;
     virtual void RequestSave() = 0;
 };
-
-// The game the screens ask; null: none (tests that open no shop screen).
-// Not owned; it outlives every screen that reaches it.
-void SetServices(Services* services);
-// The installed services; a screen asks only while they are installed (a
-// fatal stop names the caller otherwise).
-Services& Get();
 
 } // namespace ShopScreens

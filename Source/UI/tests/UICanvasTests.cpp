@@ -46,7 +46,7 @@ void RegisterRow()
 {
     UICanvas::RegisterScreenClass(
         UICanvas::GetCreationOrder()[I],
-        UICanvas::ScreenClass{[] {
+        UICanvas::ScreenClass{[](void*) {
                                   g_instances[I] = new TableScreen(UICanvas::GetCreationOrder()[I]);
                                   TavFlashManager::AddListener(g_instances[I]);
                               },

@@ -132,7 +132,7 @@ TEST_F(BeltTest, TheEventFinishesOnlyAfterTheScreenWasShownAndClosed)
 
 TEST_F(BeltTest, ARefusedLoadFinishesTheEventAtOnce)
 {
-    ScreenBeltProgress::Create();
+    ScreenBeltProgress::Create(shopfake::Services());
     // No canvas: the load cannot be asked for.
     ScreenBeltProgress::OnBeltScreenEventStart(nullptr, nullptr);
     EXPECT_TRUE(ScreenBeltProgress::IsBeltScreenEventFinished(nullptr, nullptr));

@@ -9,6 +9,7 @@
 #include "GameScreens.h"
 #include "HudLink.h"
 #include "ProfileManager.h"
+#include "ShopScreensFake.h"
 #include "UICanvas.h"
 
 #include "StandInLog.h"
@@ -78,7 +79,8 @@ protected:
     {
         ASSERT_TRUE(TavScaleformTestStart(m_dir.Str() + "/", &m_loader));
         standins::Reset();
-        GameScreens::RegisterAll();
+        // The shop and reward screens are made with the recording fake.
+        GameScreens::RegisterAll(shopfake::Services());
         std::string canvas;
         std::vector<std::string> problems;
         ASSERT_TRUE(uimovie::BuildMovie(ReadContent("UI/Canvas/canvas.json"), ReadContent("UI/Canvas/canvas.lua"),

@@ -175,7 +175,7 @@ protected:
         standins::SetRecording(true);
         // The shop and reward screens ask their game on load.
         shopfake::Install();
-        GameScreens::RegisterAll();
+        GameScreens::RegisterAll(shopfake::Services());
     }
     void TearDown() override
     {

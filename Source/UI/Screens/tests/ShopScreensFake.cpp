@@ -82,13 +82,16 @@ namespace {
 
 // What the last queued popup answers into.
 ScreenPopup::PopupResultCallback g_screenCallback = nullptr;
+void* g_screenUserValue = nullptr;
 std::string g_popupName;
 
-void AnswerPopup(int32_t result, void* user)
+// The answer reaches the screen with the value it queued the popup with, as
+// the flow's does.
+void AnswerPopup(int32_t result, void*)
 {
     g_world.pendingPopups.erase(g_popupName);
     if (g_screenCallback)
-        g_screenCallback(result, user);
+        g_screenCallback(result, g_screenUserValue);
 }
 
 // Every request is logged; an answer the world does not hold is the answer
@@ -108,7 +111,7 @@ public:
         return it == g_world.storePrices.end() ? std::string() : it->second;
     }
     bool HasAllProductPrices() const override { return false; }
-    void Purchase(const char* product, void (*)(const char*, int32_t)) override
+    void Purchase(const char* product, PurchaseDone, void*) override
     {
         Log(std::string("purchase(") + product + ")");
     }
@@ -132,8 +135,8 @@ public:
     }
 
     void QueuePopupUnique(const char* name, const char* title, const char* body, const char* const* buttons,
-                          int32_t count, ScreenPopup::PopupResultCallback result, bool, const char* icon,
-                          int32_t incentive, const char* currency) override
+                          int32_t count, ScreenPopup::PopupResultCallback result, void* userValue, bool,
+                          const char* icon, int32_t incentive, const char* currency) override
     {
         std::string text = std::string("queuePopupUnique(") + name + "," + title + "," + body;
         for (int32_t i = 0; i < count; ++i)
@@ -141,6 +144,7 @@ public:
         text += std::string(",") + icon + "," + std::to_string(incentive) + "," + currency + ")";
         Log(text);
         g_screenCallback = result;
+        g_screenUserValue = userValue;
         g_popupName = name;
         g_world.pendingPopups.insert(name);
         g_world.popupCallback = AnswerPopup;
@@ -312,13 +316,19 @@ void Install()
 {
     g_world = World();
     g_screenCallback = nullptr;
+    g_screenUserValue = nullptr;
     g_popupName.clear();
-    ShopScreens::SetServices(&g_services);
 }
 
 void Uninstall()
 {
-    ShopScreens::SetServices(nullptr);
+    g_screenCallback = nullptr;
+    g_screenUserValue = nullptr;
+}
+
+ShopScreens::Services& Services()
+{
+    return g_services;
 }
 
 } // namespace shopfake

@@ -55,10 +55,12 @@ struct World {
 };
 
 World& Get();
-// Installs the fake with a fresh world; Uninstall leaves the screens with
-// no services.
+// Gives the fake a fresh world; Uninstall forgets the last queued popup's
+// answer.
 void Install();
 void Uninstall();
+// The fake the screens are made with (GameScreens::RegisterAll).
+ShopScreens::Services& Services();
 
 ShopView::Item& AddItem(const std::string& category, const std::string& id, int32_t kind = ShopView::kPriceGems,
                         int32_t amount = 0, int32_t quantity = 0);
