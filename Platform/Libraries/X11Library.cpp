@@ -24,9 +24,29 @@ platform::libraries::LazyTable<platform::x11::Functions>& X11()
     return table;
 }
 
+bool ResolveShm(platform::libraries::LazyLibrary& library, void* table)
+{
+    auto& t = *static_cast<platform::x11::ShmFunctions*>(table);
+    return library.Find("XShmAttach", t.Attach) && library.Find("XShmCreateImage", t.CreateImage) &&
+           library.Find("XShmDetach", t.Detach) && library.Find("XShmPutImage", t.PutImage) &&
+           library.Find("XShmQueryExtension", t.QueryExtension);
+}
+
+platform::libraries::LazyTable<platform::x11::ShmFunctions>& Shm()
+{
+    static platform::libraries::LazyTable<platform::x11::ShmFunctions> table(
+        "libXext", "libXext.so.6", "frames reach the window through the X connection, not shared memory", ResolveShm);
+    return table;
+}
+
 } // namespace
 
 const platform::x11::Functions* platform::x11::Open()
 {
     return X11().Open();
+}
+
+const platform::x11::ShmFunctions* platform::x11::OpenShm()
+{
+    return Shm().Open();
 }

@@ -8,6 +8,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 
 namespace platform::x11 {
 
@@ -32,5 +33,19 @@ struct Functions {
 // table; null when the library or one of its functions is missing, which is
 // logged once.
 const Functions* Open();
+
+// The shared-memory images of libXext (MIT-SHM): an image the X server reads
+// from memory both share, instead of its bytes sent through the connection.
+struct ShmFunctions {
+    decltype(&XShmAttach) Attach = nullptr;
+    decltype(&XShmCreateImage) CreateImage = nullptr;
+    decltype(&XShmDetach) Detach = nullptr;
+    decltype(&XShmPutImage) PutImage = nullptr;
+    decltype(&XShmQueryExtension) QueryExtension = nullptr;
+};
+
+// libXext's table, opened on the first call as Open() does; null when it is
+// missing (images then go through the connection).
+const ShmFunctions* OpenShm();
 
 } // namespace platform::x11

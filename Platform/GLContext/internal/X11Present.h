@@ -63,7 +63,12 @@ public:
     // The frame of width x height pixels to read into, BGRA, bottom row
     // first (as GL reads it), kept from frame to frame and made again only
     // when the size changes; null when no image of that size can be made.
+    // Where the X server takes shared memory (MIT-SHM: a server on this
+    // machine) the frame is in memory both share, so the put sends no pixels
+    // through the connection; elsewhere it is the process's own.
     uint8_t* Frame(int width, int height);
+    // Whether the frame is in shared memory.
+    bool SharesMemory() const { return m_shmAddress != nullptr; }
     // Puts the frame read into Frame() into the window's top left corner and
     // waits until the X server has it. False when the server refused it (the
     // window is gone or changed), with the reason on standard error: this
@@ -72,6 +77,10 @@ public:
 
 private:
     X11Present() = default;
+    void DropImage();
+    // An image of m_width x m_height in a shared segment the server has
+    // attached; false (nothing kept) when the server refuses.
+    bool MakeSharedImage();
 
     // Xlib's objects, opaque here (Xlib's header breaks others).
     void* m_display = nullptr;
@@ -82,8 +91,14 @@ private:
     void* m_image = nullptr;
     int m_width = 0;
     int m_height = 0;
+    // The frame's pixels when not shared.
     std::vector<uint8_t> m_pixels;
     std::vector<uint8_t> m_row;
+    // The shared segment (an XShmSegmentInfo, which the image points to)
+    // and its pixels while one is attached.
+    bool m_shmAvailable = false;
+    void* m_shmInfo = nullptr;
+    uint8_t* m_shmAddress = nullptr;
 };
 
 } // namespace platform::gl::internal

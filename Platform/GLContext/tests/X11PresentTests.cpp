@@ -94,11 +94,13 @@ TEST(X11PresentChoice, OnlyASoftwareRendererInAMatchingWindowPutsItsFrames)
 
 namespace {
 
-// An X server of the test's own, on the first free display number.
+// An X server of the test's own, on the first free display number; with
+// `sharedMemory` false it offers no MIT-SHM, as a server on another machine
+// would not.
 class XServer
 {
 public:
-    XServer()
+    explicit XServer(bool sharedMemory = true)
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -112,8 +114,12 @@ public:
                 dup2(quiet, 2);
             }
             std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                   "-noreset", static_cast<char*>(nullptr));
+            if (sharedMemory)
+                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                       "-noreset", static_cast<char*>(nullptr));
+            else
+                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                       "-noreset", "-extension", "MIT-SHM", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -178,9 +184,10 @@ Rgb PatternAt(int x, int y, int frame)
     return Rgb{(x * 4 + frame * 40) & 0xff, (y * 6) & 0xff, ((x ^ y) * 3 + frame * 17) & 0xff};
 }
 
-// An SDL window on an X server of the test's own with a GL ES 3 context on
-// it, the frame drawn into the drawable's renderbuffer.
-class X11PresentTest : public ::testing::Test
+// An SDL window on an X server of the test's own (offering shared memory
+// or not: the parameter) with a GL ES 3 context on it, the frame drawn into
+// the drawable's renderbuffer.
+class X11PresentTest : public ::testing::TestWithParam<bool>
 {
 protected:
     static constexpr int kWidth = 64;
@@ -188,7 +195,7 @@ protected:
 
     void SetUp() override
     {
-        m_server = std::make_unique<XServer>();
+        m_server = std::make_unique<XServer>(GetParam());
         if (m_server->Name().empty())
             GTEST_SKIP() << "No X server could start here (Xvfb is missing or failed); the X window present is not "
                             "tested.";
@@ -306,7 +313,7 @@ protected:
 
 } // namespace
 
-TEST_F(X11PresentTest, TheWindowShowsEachFramePixelForPixel)
+TEST_P(X11PresentTest, TheWindowShowsEachFramePixelForPixel)
 {
     if (!Software())
         GTEST_SKIP() << "the renderer (" << m_context->Renderer() << ") is no software rasteriser: frames are blitted";
@@ -319,7 +326,7 @@ TEST_F(X11PresentTest, TheWindowShowsEachFramePixelForPixel)
     EXPECT_EQ(g_testXErrors, 0);
 }
 
-TEST_F(X11PresentTest, PuttingAFrameAllocatesNothingOnceWarm)
+TEST_P(X11PresentTest, PuttingAFrameAllocatesNothingOnceWarm)
 {
     if (!Software())
         GTEST_SKIP() << "the renderer (" << m_context->Renderer() << ") is no software rasteriser: frames are blitted";
@@ -333,12 +340,21 @@ TEST_F(X11PresentTest, PuttingAFrameAllocatesNothingOnceWarm)
     EXPECT_EQ(m_context->LastWindowPresent(), platform::gl::WindowPresent::ImagePut);
 }
 
+INSTANTIATE_TEST_SUITE_P(Servers, X11PresentTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "WithSharedMemory" : "WithoutSharedMemory";
+                         });
+
 // A window the X server no longer has: the put is refused, which is told,
 // and nothing else happens (no crash, no exit by Xlib's error handler); the
 // context then blits for the rest of the run.
-TEST(X11PresentWindowGone, APutIntoAWindowGoneIsRefused)
+class X11PresentWindowGone : public ::testing::TestWithParam<bool>
 {
-    XServer server;
+};
+
+TEST_P(X11PresentWindowGone, APutIntoAWindowGoneIsRefused)
+{
+    XServer server(GetParam());
     if (server.Name().empty())
         GTEST_SKIP() << "No X server could start here (Xvfb is missing or failed); the X window present is not tested.";
     Display* display = XOpenDisplay(server.Name().c_str());
@@ -351,6 +367,11 @@ TEST(X11PresentWindowGone, APutIntoAWindowGoneIsRefused)
     auto present = platform::gl::internal::X11Present::CreateForWindow(server.Name().c_str(), window,
                                                                       "llvmpipe (LLVM 15.0.6, 256 bits)", true);
     ASSERT_NE(present, nullptr) << "Xvfb's 24-bit TrueColor window should take the put";
+    // Where the server offers shared memory the segment may still be refused
+    // (another machine's server, a container without System V memory);
+    // without the offer it is never used.
+    if (!GetParam())
+        EXPECT_FALSE(present->SharesMemory());
     uint8_t* frame = present->Frame(32, 16);
     ASSERT_NE(frame, nullptr);
     // Bottom row first, as GL reads: the bottom row blue, the rest red.
@@ -374,3 +395,8 @@ TEST(X11PresentWindowGone, APutIntoAWindowGoneIsRefused)
     present.reset();
     XCloseDisplay(display);
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, X11PresentWindowGone, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "WithSharedMemory" : "WithoutSharedMemory";
+                         });
