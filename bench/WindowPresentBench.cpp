@@ -21,8 +21,22 @@
 //   BM_PresentReadBgra8  the clear, then the renderbuffer read back to
 //                        memory in BGRA order (what a present that wrote
 //                        the window's pixels itself would pay first)
+//   BM_PresentWindow     the clear, then the program's own present
+//                        (platform::gl::Context) into an SDL window of the
+//                        screen's size on $DISPLAY: on a software renderer
+//                        in a 24-bit X window the frame read back and put
+//                        into the window as an X image; its baseline is the
+//                        same context's clear alone. Skipped without a
+//                        display. The X server's own work is in another
+//                        process and not counted.
 // Each row's "x_clear" counter is its time over a clear's, measured in the
 // same process just before it.
+
+#include "Application.h"
+#include "ApplicationDelegate.h"
+#include "GLContext.h"
+#include "SdlDriver.h"
+#include "View.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -32,8 +46,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -210,6 +226,106 @@ void Run(benchmark::State& state, Source source, Present present)
         state.SkipWithError("the renderer reported an error");
 }
 
+class NoLaunch final : public platform::shell::ApplicationDelegate
+{
+public:
+    bool DidFinishLaunching(platform::shell::Application&, const platform::shell::LaunchOptions&) override
+    {
+        return true;
+    }
+};
+
+// The program's window and context, made once for every repetition (the
+// application object is one a process).
+struct Window
+{
+    NoLaunch delegate;
+    std::unique_ptr<platform::shell::SdlDriver> driver;
+    std::unique_ptr<platform::shell::Application> app;
+    std::unique_ptr<platform::gl::Context> context;
+    std::unique_ptr<platform::shell::View> view;
+    GLuint framebuffer = 0;
+    GLuint renderbuffer = 0;
+    const char* error = nullptr;
+};
+
+Window& SharedWindow()
+{
+    static Window window = [] {
+        Window w;
+        if (!std::getenv("DISPLAY")) {
+            w.error = "no $DISPLAY: the window's present is not measured";
+            return w;
+        }
+        platform::shell::SdlConfig config;
+        config.pixelWidth = kWidth;
+        config.pixelHeight = kHeight;
+        config.scale = 1.0f;
+        w.driver = platform::shell::SdlDriver::Create(config);
+        if (!w.driver) {
+            w.error = "no window could be opened";
+            return w;
+        }
+        w.app = std::make_unique<platform::shell::Application>(*w.driver, w.delegate);
+        w.context = platform::gl::Context::Create(platform::gl::Api::GLES3);
+        if (!w.context || !platform::gl::Context::SetCurrent(w.context.get())) {
+            w.error = "no GL ES context on the window";
+            return w;
+        }
+        w.view = std::make_unique<platform::shell::View>(platform::shell::Rect{{0, 0}, {kWidth, kHeight}});
+        glGenFramebuffers(1, &w.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, w.framebuffer);
+        glGenRenderbuffers(1, &w.renderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, w.renderbuffer);
+        if (!w.context->RenderbufferStorageFromDrawable(GL_RENDERBUFFER, *w.view)) {
+            w.error = "the renderbuffer could not be made";
+            return w;
+        }
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, w.renderbuffer);
+        return w;
+    }();
+    return window;
+}
+
+void WindowFrame(Window& w, bool present, int frame)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, w.framebuffer);
+    glClearColor(static_cast<float>(frame & 255) / 255.0f, 0.4f, 0.6f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (present) {
+        glBindRenderbuffer(GL_RENDERBUFFER, w.renderbuffer);
+        w.context->PresentRenderbuffer(GL_RENDERBUFFER);
+    }
+    glFinish();
+}
+
+void BM_PresentWindow(benchmark::State& state)
+{
+    Window& w = SharedWindow();
+    if (w.error) {
+        state.SkipWithError(w.error);
+        return;
+    }
+    platform::gl::Context::SetCurrent(w.context.get());
+    constexpr int kClearFrames = 120;
+    for (int i = 0; i < 10; ++i)
+        WindowFrame(w, false, i);
+    double start = ProcessSeconds();
+    for (int i = 0; i < kClearFrames; ++i)
+        WindowFrame(w, false, i);
+    const double clear = (ProcessSeconds() - start) / kClearFrames;
+    for (int i = 0; i < 10; ++i)
+        WindowFrame(w, true, i);
+    int frame = 0;
+    start = ProcessSeconds();
+    for (auto _ : state)
+        WindowFrame(w, true, frame++);
+    const double perFrame = frame > 0 ? (ProcessSeconds() - start) / frame : 0.0;
+    state.counters["cpu_ms"] = perFrame * 1e3;
+    state.counters["x_clear"] = clear > 0.0 ? perFrame / clear : 0.0;
+    state.SetLabel(w.context->LastWindowPresent() == platform::gl::WindowPresent::ImagePut ? "X image put" : "blit and swap");
+}
+
 void BM_PresentEglClear(benchmark::State& state) { Run(state, Source::Rgba8, Present::None); }
 void BM_PresentBlitRgba8(benchmark::State& state) { Run(state, Source::Rgba8, Present::Blit); }
 void BM_PresentBlitBgra8(benchmark::State& state) { Run(state, Source::Bgra8, Present::Blit); }
@@ -221,3 +337,4 @@ BENCHMARK(BM_PresentEglClear)->Unit(benchmark::kMillisecond)->MeasureProcessCPUT
 BENCHMARK(BM_PresentBlitRgba8)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(3);
 BENCHMARK(BM_PresentBlitBgra8)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(3);
 BENCHMARK(BM_PresentReadBgra8)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(3);
+BENCHMARK(BM_PresentWindow)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(3);

@@ -8,6 +8,11 @@ find_package(SDL2 REQUIRED)
 add_library(TavSdl2::Headers INTERFACE IMPORTED)
 get_target_property(TAV_SDL2_INCLUDE_DIRS SDL2::SDL2 INTERFACE_INCLUDE_DIRECTORIES)
 target_include_directories(TavSdl2::Headers INTERFACE ${TAV_SDL2_INCLUDE_DIRS})
+# The window's present opens Xlib at run time, on an X server with a software
+# renderer only (Platform/Libraries): its header only. Tests may still link X11::X11.
+find_package(X11 REQUIRED)
+add_library(TavX11::Headers INTERFACE IMPORTED)
+target_include_directories(TavX11::Headers INTERFACE ${X11_INCLUDE_DIR})
 pkg_check_modules(TAV_EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(TAV_GLES2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(TAV_BULLET REQUIRED IMPORTED_TARGET bullet)

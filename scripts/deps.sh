@@ -13,7 +13,7 @@ packages=(
   zlib1g-dev libcurl4-openssl-dev libyajl-dev librapidxml-dev
   libssl-dev libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev
   libpng-dev libjpeg-dev libtiff-dev librecast-dev
-  xvfb xdotool libx11-dev libxtst6 libxdamage1
+  xvfb xdotool libx11-dev libxext-dev libxtst6 libxdamage1
   glslang-dev glslang-tools
   libfreetype-dev fonts-dejavu-core
 )

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Driver.h"
 #include "View.h"
+#include "internal/X11Present.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -93,6 +94,8 @@ GLenum RenderbufferFormat(platform::shell::DrawableColourFormat format)
 
 } // namespace
 
+Context::Context() = default;
+
 std::unique_ptr<Context> Context::Create(Api api)
 {
     std::unique_ptr<Context> context(new Context());
@@ -152,7 +155,10 @@ std::unique_ptr<Context> Context::Create(Api api)
             context->m_renderer = reinterpret_cast<const char*>(renderer);
     }
     // Creating may have made the new context current (SDL does); leave the
-    // thread as it was.
+    // thread as it was. SDL remembers its current context, and would take a
+    // later SetCurrent of this one for a repeat had EGL alone let it go.
+    if (context->m_sdlContext)
+        sdl::Get().GL_MakeCurrent(static_cast<SDL_Window*>(context->m_window), nullptr);
     SetCurrent(previous);
     return context;
 }
@@ -271,13 +277,25 @@ bool Context::PresentRenderbuffer(unsigned target)
         if (scissor)
             glDisable(GL_SCISSOR_TEST);
         bool sameSize = windowWidth == m_drawableWidth && windowHeight == m_drawableHeight;
-        glBlitFramebuffer(0, 0, m_drawableWidth, m_drawableHeight, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
-                          sameSize ? GL_NEAREST : GL_LINEAR);
+        if (!m_putChosen) {
+            m_putChosen = true;
+            const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+            m_put = internal::X11Present::Create(m_window, m_renderer, HasExtension(extensions, "GL_EXT_read_format_bgra"));
+        }
+        // A window of another size shows the frame stretched, which the blit does.
+        const bool put = m_put && sameSize && PutFrame();
+        if (!put)
+            glBlitFramebuffer(0, 0, m_drawableWidth, m_drawableHeight, 0, 0, windowWidth, windowHeight,
+                              GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
         if (scissor)
             glEnable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBinding));
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawBinding));
-        sdl::Get().GL_SwapWindow(static_cast<SDL_Window*>(m_window));
+        // The put has shown the frame; the swap would show the window
+        // surface, which holds an older one.
+        if (!put)
+            sdl::Get().GL_SwapWindow(static_cast<SDL_Window*>(m_window));
+        m_lastWindowPresent = put ? WindowPresent::ImagePut : WindowPresent::Blit;
     } else {
         // Nothing here waits for the renderer as a swap does, so without a
         // wait the frames queue up inside the driver whenever they are built
@@ -288,6 +306,36 @@ bool Context::PresentRenderbuffer(unsigned target)
         ThrottleUnswappedFrames();
     }
     ++m_presents;
+    return true;
+}
+
+bool Context::PutFrame()
+{
+    uint8_t* frame = m_put->Frame(m_drawableWidth, m_drawableHeight);
+    if (!frame) {
+        std::fprintf(stderr, "X: no image of %dx%d for the window; frames are copied into it by GL from now on\n",
+                     m_drawableWidth, m_drawableHeight);
+        m_put.reset();
+        return false;
+    }
+    GLint packBuffer = 0, rowLength = 0, alignment = 4;
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    if (packBuffer)
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    // Waits for the frame to be drawn, as the swap would.
+    glReadPixels(0, 0, m_drawableWidth, m_drawableHeight, GL_BGRA_EXT, GL_UNSIGNED_BYTE, frame);
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
+    if (packBuffer)
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer));
+    if (!m_put->Show()) {
+        m_put.reset();
+        return false;
+    }
     return true;
 }
 

@@ -10,7 +10,12 @@
 // Under it is EGL on Mesa:
 // - with a desktop window (the shell's SDL driver) the context is created on
 //   the window through SDL's EGL path, and presenting blits the renderbuffer
-//   to the window surface and swaps;
+//   to the window surface and swaps; on a software renderer drawing into an
+//   X11 window of the usual 24-bit visual it instead reads the frame back and
+//   puts it into the window as an X image (a blit there is one more
+//   full-screen pass drawn by the processor), falling back to the blit for a
+//   window of another size than the renderbuffer and, for the rest of the
+//   run, when the X server refuses a frame;
 // - headless (no native window) the context is surfaceless
 //   (EGL_MESA_platform_surfaceless, or a 1x1 pbuffer where that is missing),
 //   presenting only flushes, and the frame is read back with ReadDrawablePixels.
@@ -31,10 +36,25 @@ class View;
 
 namespace platform::gl {
 
+namespace internal {
+class X11Present;
+}
+
 enum class Api
 {
     GLES2 = 2,
     GLES3 = 3,
+};
+
+// How the last frame presented reached its window.
+enum class WindowPresent
+{
+    // No window (headless), or nothing presented yet.
+    None,
+    // Copied by GL into the window's surface, which was then swapped.
+    Blit,
+    // Read back and put into the X window as an image.
+    ImagePut,
 };
 
 class Context
@@ -82,15 +102,19 @@ public:
     static bool IsSoftwareRasteriser(std::string_view renderer);
 
     uint64_t PresentCount() const { return m_presents; }
+    WindowPresent LastWindowPresent() const { return m_lastWindowPresent; }
     bool HasWindowSurface() const { return m_window != nullptr; }
     int DrawableWidth() const { return m_drawableWidth; }
     int DrawableHeight() const { return m_drawableHeight; }
 
 private:
-    Context() = default;
+    Context();
     bool MakeCurrentHere();
     unsigned ReadFramebuffer();
     void ThrottleUnswappedFrames();
+    // Reads the renderbuffer (bound to the read framebuffer) into the X
+    // image and shows it; false when it did not (the blit must then).
+    bool PutFrame();
 
     Api m_api = Api::GLES2;
     int m_major = 2;
@@ -109,6 +133,11 @@ private:
     // The GL sync object (GLsync) set after the last frame presented without
     // a swap; null before the first and on GL ES 2.
     void* m_frameFence = nullptr;
+    // The window's X image present, chosen on the first present (null: the
+    // frames are blitted); dropped when the X server refuses a frame.
+    std::unique_ptr<internal::X11Present> m_put;
+    bool m_putChosen = false;
+    WindowPresent m_lastWindowPresent = WindowPresent::None;
 };
 
 } // namespace platform::gl

@@ -25,6 +25,7 @@ bool ResolveSdl(platform::libraries::LazyLibrary& library, void* table)
            library.Find("SDL_GetPerformanceCounter", t.GetPerformanceCounter) &&
            library.Find("SDL_GetPerformanceFrequency", t.GetPerformanceFrequency) &&
            library.Find("SDL_GetWindowSize", t.GetWindowSize) &&
+           library.Find("SDL_GetWindowWMInfo", t.GetWindowWMInfo) &&
            library.Find("SDL_Init", t.Init) &&
            library.Find("SDL_InitSubSystem", t.InitSubSystem) &&
            library.Find("SDL_OpenAudioDevice", t.OpenAudioDevice) &&

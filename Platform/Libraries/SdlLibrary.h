@@ -7,6 +7,11 @@
 
 #include <SDL.h>
 
+// SDL_syswm.h brings the window systems' own headers; its one call is
+// declared here without them, as it declares it.
+struct SDL_SysWMinfo;
+extern "C" SDL_bool SDLCALL SDL_GetWindowWMInfo(SDL_Window* window, SDL_SysWMinfo* info);
+
 namespace platform::sdl {
 
 // The SDL functions the shell, the GL context and the audio kit call, named
@@ -30,6 +35,7 @@ struct Functions {
     decltype(&SDL_GetPerformanceCounter) GetPerformanceCounter = nullptr;
     decltype(&SDL_GetPerformanceFrequency) GetPerformanceFrequency = nullptr;
     decltype(&SDL_GetWindowSize) GetWindowSize = nullptr;
+    decltype(&SDL_GetWindowWMInfo) GetWindowWMInfo = nullptr;
     decltype(&SDL_Init) Init = nullptr;
     decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
     decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
