@@ -72,6 +72,40 @@ void Frame(tavtest::CanvasGame& game)
     game.Driver().Step(2);
 }
 
+// One finger holds the standing Tumbo by the chest (a hold on the idling
+// head would stroke it), a second takes its head and is shaken sideways
+// until it tickles; the chest is let go. `at` gets the tickling finger.
+void StartTickling(tavtest::CanvasGame& game, Tumbo& tumbo, platform::shell::Point* at)
+{
+    ASSERT_TRUE(tavtest::StandsUpright(tumbo));
+    ASSERT_TRUE(Chest(tumbo, at));
+    game.Driver().TouchBegan(kHolder, *at);
+    for (int f = 0; f < 40 && CharacterGrabInteraction::GetLiveCount() < 1; ++f)
+        Frame(game);
+    ASSERT_EQ(CharacterGrabInteraction::GetLiveCount(), 1);
+    const QMP::Vector3 top = tumbo.GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition();
+    ASSERT_TRUE(Pixel(QMP::Vector3(top.x, top.y - 0.05f, top.z), at));
+    game.Driver().TouchBegan(kTickler, *at);
+    for (int f = 0; f < 40 && CharacterGrabInteraction::GetLiveCount() < 2; ++f)
+        Frame(game);
+    ASSERT_EQ(CharacterGrabInteraction::GetLiveCount(), 2);
+    for (int i = 0; i < 30 && TickleController::GetLiveCount() == 0; ++i) {
+        game.Driver().TouchMoved(kTickler, {at->x + (i % 2 ? 40.0f : -40.0f), at->y});
+        Frame(game);
+    }
+    ASSERT_EQ(TickleController::GetLiveCount(), 1);
+    game.Driver().TouchEnded(kHolder);
+}
+
+// One swipe of the tickling finger across the chest, following it as it
+// moves, and a frame.
+void Swipe(tavtest::CanvasGame& game, const Tumbo& tumbo, int i, platform::shell::Point* at)
+{
+    if (Chest(tumbo, at))
+        game.Driver().TouchMoved(kTickler, {at->x + (i % 2 ? 40.0f : -40.0f), at->y + (i % 4 < 2 ? 6.0f : -6.0f)});
+    Frame(game);
+}
+
 TEST(TickleGameTest, ATickledTumboFallsOnItsBackLiesAndScramblesUpToStandStill)
 {
     tavtest::CanvasGame game;
@@ -80,35 +114,16 @@ TEST(TickleGameTest, ATickledTumboFallsOnItsBackLiesAndScramblesUpToStandStill)
     game.Driver().Step(120);
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);
-    ASSERT_TRUE(tavtest::StandsUpright(*tumbo));
-    // One finger holds it by the chest (a hold on the idling head would
-    // stroke it), a second takes its head and is shaken sideways.
     platform::shell::Point at;
-    ASSERT_TRUE(Chest(*tumbo, &at));
-    game.Driver().TouchBegan(kHolder, at);
-    for (int f = 0; f < 40 && CharacterGrabInteraction::GetLiveCount() < 1; ++f)
-        Frame(game);
-    ASSERT_EQ(CharacterGrabInteraction::GetLiveCount(), 1);
-    const QMP::Vector3 top = tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition();
-    ASSERT_TRUE(Pixel(QMP::Vector3(top.x, top.y - 0.05f, top.z), &at));
-    game.Driver().TouchBegan(kTickler, at);
-    for (int f = 0; f < 40 && CharacterGrabInteraction::GetLiveCount() < 2; ++f)
-        Frame(game);
-    ASSERT_EQ(CharacterGrabInteraction::GetLiveCount(), 2);
-    for (int i = 0; i < 30 && TickleController::GetLiveCount() == 0; ++i) {
-        game.Driver().TouchMoved(kTickler, {at.x + (i % 2 ? 40.0f : -40.0f), at.y});
-        Frame(game);
-    }
-    ASSERT_EQ(TickleController::GetLiveCount(), 1);
-    game.Driver().TouchEnded(kHolder);
+    StartTickling(game, *tumbo, &at);
+    if (HasFatalFailure())
+        return;
     // Swipes across the chest, following it as it moves, until the Tumbo has
     // lain tickled its while and scrambles up: the player keeps tickling.
     Motion tickled, lying;
     bool fell = false, scrambles = false;
     for (int i = 0; i < 600 && !scrambles; ++i) {
-        if (Chest(*tumbo, &at))
-            game.Driver().TouchMoved(kTickler, {at.x + (i % 2 ? 40.0f : -40.0f), at.y + (i % 4 < 2 ? 6.0f : -6.0f)});
-        Frame(game);
+        Swipe(game, *tumbo, i, &at);
         fell = fell || tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TICKLE_FALLEN);
         scrambles = fell && tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TICKLE_GETUP);
         (fell ? lying : tickled).See(*tumbo);
@@ -156,6 +171,48 @@ TEST(TickleGameTest, ATickledTumboFallsOnItsBackLiesAndScramblesUpToStandStill)
     EXPECT_LT(after.highestHips, kFlungHips) << after.Say();
     EXPECT_LT(after.mostTilt, tavtest::kUprightDegrees) << after.Say();
     EXPECT_LT(drift, 0.1f);
+}
+
+// The player lets go while the tickled Tumbo lies: the tickle ends, the
+// Tumbo is asked to get up and gets up by its ordinary get-up, never thrown,
+// and stands still.
+TEST(TickleGameTest, LetGoWhileItLiesTheTickledTumboGetsUpAndStandsStill)
+{
+    tavtest::CanvasGame game;
+    game.Start();
+    game.Driver().Step(120);
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    platform::shell::Point at;
+    StartTickling(game, *tumbo, &at);
+    if (HasFatalFailure())
+        return;
+    // Tickled until it has lain down a third of a second.
+    Motion tickled;
+    int down = 0;
+    for (int i = 0; i < 600 && down < 10; ++i) {
+        Swipe(game, *tumbo, i, &at);
+        tickled.See(*tumbo);
+        down = tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TICKLE_FALLEN) ? down + 1 : 0;
+    }
+    ASSERT_EQ(down, 10) << tickled.Say();
+    ASSERT_FALSE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TICKLE_GETUP));
+    game.Driver().TouchEnded(kTickler);
+    // Up within fifteen seconds, never flung on the way.
+    Motion up;
+    int standing = 0;
+    for (int f = 0; f < 450 && standing < 60; ++f) {
+        Frame(game);
+        up.See(*tumbo);
+        standing = tavtest::StandsUpright(*tumbo) && tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION) &&
+                           !tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TICKLE)
+                       ? standing + 1
+                       : 0;
+    }
+    EXPECT_LT(tickled.highestHips, kFlungHips) << tickled.Say();
+    EXPECT_LT(up.lowestHips, kLyingHips) << up.Say();
+    EXPECT_LT(up.highestHips, kFlungHips) << up.Say();
+    EXPECT_EQ(standing, 60) << up.Say();
 }
 
 } // namespace tickle_game_tests
