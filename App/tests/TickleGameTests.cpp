@@ -1,0 +1,218 @@
+// A returning player tickles the standing Tumbo. One finger holds it by the
+// chest, a second takes its head and is shaken sideways: the jerky grab of a
+// Tumbo held twice turns into tickling. The chest is let go and the shaking
+// finger tickles on across the torso. The Tumbo staggers under it, goes down
+// on its back once the tickling is strong enough, lies writhing a while, then
+// scrambles up by itself and stands where it got up, never thrown about.
+
+#include "CanvasGame.h"
+#include "HeadlessGame.h"
+#include "TumboStanding.h"
+
+#include "AnimNetworkInstance.h"
+#include "AnimationStateFlag.h"
+#include "Character/Tumbo/Tumbo.h"
+#include "GameTumboWiring.h"
+#include "Interactions/CharacterGrabInteraction.h"
+#include "Interactions/TickleInteraction.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace tickle_game_tests {
+
+constexpr uint64_t kTickler = 41;
+constexpr uint64_t kHolder = 42;
+// Above this the hips have left the floor: standing they are about 0.42 m up,
+// and a Tumbo thrown by its drive went past a metre.
+constexpr float kFlungHips = 0.7f;
+// Lying on its back the hips are within a few centimetres of the floor.
+constexpr float kLyingHips = 0.2f;
+
+// What the body did over a stretch of the tickle.
+struct Motion {
+    float lowestHips = 1e9f;
+    float highestHips = -1e9f;
+    float mostTilt = 0.0f;
+    int frames = 0;
+    void See(const Tumbo& tumbo)
+    {
+        lowestHips = std::min(lowestHips, tavtest::HipHeight(tumbo));
+        highestHips = std::max(highestHips, tavtest::HipHeight(tumbo));
+        mostTilt = std::max(mostTilt, tavtest::TiltDegrees(tumbo));
+        ++frames;
+    }
+    std::string Say() const
+    {
+        char text[160];
+        std::snprintf(text, sizeof text, "hips %.2f..%.2f m, tilt up to %.0f degrees over %d frames", lowestHips,
+                      highestHips, mostTilt, frames);
+        return text;
+    }
+};
+
+// Where a point of the Tumbo shows on the 1024 x 768 screen.
+bool Pixel(const QMP::Vector3& at, platform::shell::Point* out)
+{
+    return tavtest::ScreenPixel(at, 1024, 768, out);
+}
+
+bool Chest(const Tumbo& tumbo, platform::shell::Point* at)
+{
+    return Pixel(tumbo.GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition(), at);
+}
+
+// A game frame is two refreshes.
+void Frame(tavtest::CanvasGame& game)
+{
+    game.Driver().Step(2);
+}
+
+// One finger holds the standing Tumbo by the chest (a hold on the idling
+// head would stroke it), a second takes its head and is shaken sideways
+// until it tickles; the chest is let go. `at` gets the tickling finger.
+void StartTickling(tavtest::CanvasGame& game, Tumbo& tumbo, platform::shell::Point* at)
+{
+    ASSERT_TRUE(tavtest::StandsUpright(tumbo));
+    ASSERT_TRUE(Chest(tumbo, at));
+    game.Driver().TouchBegan(kHolder, *at);
+    for (int f = 0; f < 40 && CharacterGrabInteraction::GetLiveCount() < 1; ++f)
+        Frame(game);
+    ASSERT_EQ(CharacterGrabInteraction::GetLiveCount(), 1);
+    const QMP::Vector3 top = tumbo.GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition();
+    ASSERT_TRUE(Pixel(QMP::Vector3(top.x, top.y - 0.05f, top.z), at));
+    game.Driver().TouchBegan(kTickler, *at);
+    for (int f = 0; f < 40 && CharacterGrabInteraction::GetLiveCount() < 2; ++f)
+        Frame(game);
+    ASSERT_EQ(CharacterGrabInteraction::GetLiveCount(), 2);
+    for (int i = 0; i < 30 && TickleController::GetLiveCount() == 0; ++i) {
+        game.Driver().TouchMoved(kTickler, {at->x + (i % 2 ? 40.0f : -40.0f), at->y});
+        Frame(game);
+    }
+    ASSERT_EQ(TickleController::GetLiveCount(), 1);
+    game.Driver().TouchEnded(kHolder);
+}
+
+// One swipe of the tickling finger across the chest, following it as it
+// moves, and a frame.
+void Swipe(tavtest::CanvasGame& game, const Tumbo& tumbo, int i, platform::shell::Point* at)
+{
+    if (Chest(tumbo, at))
+        game.Driver().TouchMoved(kTickler, {at->x + (i % 2 ? 40.0f : -40.0f), at->y + (i % 4 < 2 ? 6.0f : -6.0f)});
+    Frame(game);
+}
+
+TEST(TickleGameTest, ATickledTumboFallsOnItsBackLiesAndScramblesUpToStandStill)
+{
+    tavtest::CanvasGame game;
+    game.Start();
+    // The Tumbo stands idle where it came in.
+    game.Driver().Step(120);
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    platform::shell::Point at;
+    StartTickling(game, *tumbo, &at);
+    if (HasFatalFailure())
+        return;
+    // Swipes across the chest, following it as it moves, until the Tumbo has
+    // lain tickled its while and scrambles up: the player keeps tickling.
+    Motion tickled, lying;
+    bool fell = false, scrambles = false;
+    for (int i = 0; i < 600 && !scrambles; ++i) {
+        Swipe(game, *tumbo, i, &at);
+        fell = fell || tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TICKLE_FALLEN);
+        scrambles = fell && tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TICKLE_GETUP);
+        (fell ? lying : tickled).See(*tumbo);
+    }
+    // It went down under the tickle and lay on the floor, never thrown.
+    ASSERT_TRUE(fell) << "tickled: " << tickled.Say();
+    EXPECT_LT(tickled.highestHips, kFlungHips) << tickled.Say();
+    EXPECT_LT(lying.lowestHips, kLyingHips) << lying.Say();
+    EXPECT_LT(lying.highestHips, kFlungHips) << lying.Say();
+    ASSERT_TRUE(scrambles) << "lying: " << lying.Say();
+    game.Driver().TouchEnded(kTickler);
+    // The scramble up from the floor and the idle it ends in: never flung,
+    // and standing once the scramble is over.
+    Motion up, handedOver;
+    int scrambled = -1;
+    for (int f = 0; f < 150; ++f) {
+        Frame(game);
+        up.See(*tumbo);
+        if (scrambled < 0 && !tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TICKLE_GETUP))
+            scrambled = f;
+        if (scrambled >= 0)
+            handedOver.See(*tumbo);
+    }
+    EXPECT_LT(up.highestHips, kFlungHips) << up.Say();
+    ASSERT_GE(scrambled, 0) << up.Say();
+    // From the scramble's end the animation has the body, on its feet: it
+    // neither sinks nor topples as it is handed over.
+    EXPECT_GT(handedOver.lowestHips, tavtest::kStandingHipHeight) << handedOver.Say();
+    EXPECT_LT(handedOver.mostTilt, tavtest::kUprightDegrees) << handedOver.Say();
+    EXPECT_TRUE(tavtest::StandsUpright(*tumbo)) << up.Say();
+    EXPECT_FALSE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TICKLE));
+    EXPECT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION));
+    // Standing still afterwards: upright every frame of the next two seconds
+    // and the hips within a hand's breadth of where they stood.
+    const QMP::Vector3 stood = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    Motion after;
+    float drift = 0.0f;
+    for (int f = 0; f < 60; ++f) {
+        Frame(game);
+        after.See(*tumbo);
+        const QMP::Vector3& hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        drift = std::max(drift, std::hypot(hip.x - stood.x, hip.z - stood.z));
+    }
+    EXPECT_GT(after.lowestHips, tavtest::kStandingHipHeight) << after.Say();
+    EXPECT_LT(after.highestHips, kFlungHips) << after.Say();
+    EXPECT_LT(after.mostTilt, tavtest::kUprightDegrees) << after.Say();
+    EXPECT_LT(drift, 0.1f);
+}
+
+// The player lets go while the tickled Tumbo lies: the tickle ends, the
+// Tumbo is asked to get up and gets up by its ordinary get-up, never thrown,
+// and stands still.
+TEST(TickleGameTest, LetGoWhileItLiesTheTickledTumboGetsUpAndStandsStill)
+{
+    tavtest::CanvasGame game;
+    game.Start();
+    game.Driver().Step(120);
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    platform::shell::Point at;
+    StartTickling(game, *tumbo, &at);
+    if (HasFatalFailure())
+        return;
+    // Tickled until it has lain down a third of a second.
+    Motion tickled;
+    int down = 0;
+    for (int i = 0; i < 600 && down < 10; ++i) {
+        Swipe(game, *tumbo, i, &at);
+        tickled.See(*tumbo);
+        down = tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TICKLE_FALLEN) ? down + 1 : 0;
+    }
+    ASSERT_EQ(down, 10) << tickled.Say();
+    ASSERT_FALSE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TICKLE_GETUP));
+    game.Driver().TouchEnded(kTickler);
+    // Up within fifteen seconds, never flung on the way.
+    Motion up;
+    int standing = 0;
+    for (int f = 0; f < 450 && standing < 60; ++f) {
+        Frame(game);
+        up.See(*tumbo);
+        standing = tavtest::StandsUpright(*tumbo) && tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION) &&
+                           !tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TICKLE)
+                       ? standing + 1
+                       : 0;
+    }
+    EXPECT_LT(tickled.highestHips, kFlungHips) << tickled.Say();
+    EXPECT_LT(up.lowestHips, kLyingHips) << up.Say();
+    EXPECT_LT(up.highestHips, kFlungHips) << up.Say();
+    EXPECT_EQ(standing, 60) << up.Say();
+}
+
+} // namespace tickle_game_tests
