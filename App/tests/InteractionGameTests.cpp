@@ -17,7 +17,6 @@
 
 #include "Camera/Camera.h"
 #include "Balloon/Balloon.h"
-#include "BalloonTestKit.h"
 #include "CameraManager.h"
 #include "CameraUtilities.h"
 #include "AnimNetworkInstance.h"
@@ -798,8 +797,14 @@ TEST_F(InteractionGameTest, AJerkyDragOfTheChestTurnsIntoTicklingAndSwipesAcross
     Tumbo* tumbo = Player();
     RequestLog log;
     const Watching watching(tumbo, log);
-    // With two balloons tied to it, one finger shaking the Tumbo tickles it.
-    balloontest::SetTiedBalloons(tumbo, "", 2);
+    // Held twice, a Tumbo shaken by one of the fingers is tickled: a first
+    // finger holds it by the hips, a second takes its chest.
+    platform::shell::Point hips;
+    ASSERT_TRUE(Pixel(tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition(), &hips));
+    game.Driver().TouchBegan(4, hips);
+    Frames(game.Driver(), 14);
+    ASSERT_EQ(CharacterGrabInteraction::GetLiveCount(), 1) << Holding();
+    standins::Clear();
     platform::shell::Point at;
     ASSERT_TRUE(Pixel(tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition(), &at));
     game.Driver().TouchBegan(3, at);
@@ -812,6 +817,8 @@ TEST_F(InteractionGameTest, AJerkyDragOfTheChestTurnsIntoTicklingAndSwipesAcross
         Move(3, 0.0f, i % 2 ? 24.0f : -24.0f, 1);
     EXPECT_EQ(TickleController::GetLiveCount(), 1) << Holding();
     EXPECT_EQ(log.Count("Tickle"), 1u);
+    // The hips are let go; the shaking finger tickles on.
+    game.Driver().TouchEnded(4);
     // The swipes across the torso raise the intensity the network is told.
     bool tickled = false;
     float highest = 0.0f;
@@ -826,7 +833,6 @@ TEST_F(InteractionGameTest, AJerkyDragOfTheChestTurnsIntoTicklingAndSwipesAcross
     log.requests.clear();
     game.Driver().TouchEnded(3);
     Frames(game.Driver(), 2);
-    balloontest::ResetTiedBalloons();
     EXPECT_EQ(TickleController::GetLiveCount(), 0);
     EXPECT_EQ(tumbo->GetControlParameterByName("ControlParameters|Tickle_Intensity"), 0.0f);
     // The network showed the tickle, so the Tumbo is asked to get up: it
