@@ -249,7 +249,7 @@ void AttribDataSampledEvents::relocate(AttribData* attrib)
 // Sampling
 
 uint32_t sampleDiscreteEventTrack(const EventTrackDefDiscrete* track, float a, bool backwards, float c, bool loop,
-                                  const EventDiscrete** outEvents, uint32_t maxEvents, float d, float e)
+                                  const EventDiscrete** outEvents, uint32_t maxEvents, float d, float e, bool fromStart)
 {
     if (!track || track->m_numEvents == 0 || maxEvents == 0)
         return 0;
@@ -268,24 +268,24 @@ uint32_t sampleDiscreteEventTrack(const EventTrackDefDiscrete* track, float a, b
         const float end = a + c;
         if (end >= e)
         {
-            windows[numWindows++] = {a, e, true, false};
+            windows[numWindows++] = {a, e, !fromStart, false};
             if (loop)
                 windows[numWindows++] = {d, d + (end - e), false, false};
         }
         else
-            windows[numWindows++] = {a, end, true, false};
+            windows[numWindows++] = {a, end, !fromStart, false};
     }
     else
     {
         const float begin = a - c;
         if (begin <= d)
         {
-            windows[numWindows++] = {d, a, false, true};
+            windows[numWindows++] = {d, a, false, !fromStart};
             if (loop)
                 windows[numWindows++] = {e - (d - begin), e, false, false};
         }
         else
-            windows[numWindows++] = {begin, a, false, true};
+            windows[numWindows++] = {begin, a, false, !fromStart};
     }
 
     const EventDiscrete* events = track->getEvents();

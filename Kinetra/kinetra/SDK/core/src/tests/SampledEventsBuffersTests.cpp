@@ -30,15 +30,42 @@ struct Sampled
 };
 
 std::vector<float> sampleStarts(EventTrackFixture::Track& track, float position, bool backwards, float step, bool loop,
-                                uint32_t max = 16, float clipStart = 0.0f, float clipEnd = 1.0f)
+                                uint32_t max = 16, float clipStart = 0.0f, float clipEnd = 1.0f,
+                                bool fromStart = false)
 {
     const KR::EventDiscrete* found[16];
     const uint32_t n = KR::sampleDiscreteEventTrack(track.as<KR::EventTrackDefDiscrete>(), position, backwards, step,
-                                                    loop, found, max, clipStart, clipEnd);
+                                                    loop, found, max, clipStart, clipEnd, fromStart);
     std::vector<float> starts;
     for (uint32_t i = 0; i < n; ++i)
         starts.push_back(found[i]->m_startTime);
     return starts;
+}
+
+// A clip's first step crosses an event at the very place it starts (a shot's
+// creak at 0 sounds as the shot starts, whether the clip loops or plays
+// once); a later step from there does not meet it again, and a clip played
+// once meets its start event at no wrap.
+TEST(SampledEventsBuffersTest, AFirstStepCrossesAnEventWhereItStarts)
+{
+    EventTrackFixture::Track track = EventTrackFixture::discrete({0.0f, 0.5f});
+    ASSERT_TRUE(track.located());
+    for (const bool loop : {true, false})
+    {
+        SCOPED_TRACE(loop ? "looping" : "once");
+        EXPECT_EQ(sampleStarts(track, 0.0f, false, 0.1f, loop, 16, 0.0f, 1.0f, true), std::vector<float>{0.0f});
+        EXPECT_TRUE(sampleStarts(track, 0.0f, false, 0.1f, loop).empty());
+        EXPECT_EQ(sampleStarts(track, 0.5f, false, 0.1f, loop, 16, 0.0f, 1.0f, true), std::vector<float>{0.5f});
+        EXPECT_TRUE(sampleStarts(track, 0.5f, false, 0.1f, loop).empty());
+        // Backwards, the first step from the end crosses an event there.
+        EventTrackFixture::Track atEnd = EventTrackFixture::discrete({0.25f, 1.0f});
+        EXPECT_EQ(sampleStarts(atEnd, 1.0f, true, 0.1f, loop, 16, 0.0f, 1.0f, true), std::vector<float>{1.0f});
+        EXPECT_TRUE(sampleStarts(atEnd, 1.0f, true, 0.1f, loop).empty());
+    }
+    // Past the end: a loop meets its start event again on the wrap; a clip
+    // played once does not.
+    EXPECT_EQ(sampleStarts(track, 0.95f, false, 0.1f, true), std::vector<float>{0.0f});
+    EXPECT_TRUE(sampleStarts(track, 0.95f, false, 0.1f, false).empty());
 }
 
 TEST(SampledEventsBuffersTest, LayoutAndRequirements)
