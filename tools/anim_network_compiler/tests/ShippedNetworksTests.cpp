@@ -610,6 +610,8 @@ TEST_F(ShippedNetworksTest, TheMotionsThePlayerPlaysOnceAreCompiledToPlayOnce)
         {"shuffleback", "the step back below the lunge's blend, the shuffle the fighter loops on as it moves"},
         {"sneeze", "the sneeze's build-up, repeated until the sneeze comes"},
         {"spinslow", "the roundabout's slow turn, repeated while it spins"},
+        {"step", "the shuffle's step on the spot: played once, a walk's last turn on the spot made no headway "
+                 "and the temple's seat was never reached"},
         // The fighting routine's re-hit reads the way back to the guard
         // through the strike's own time, which runs on into the way back
         // only while the strike loops (the way back has no time of its own).
