@@ -625,9 +625,12 @@ TEST_F(ShippedNetworksTest, TheMotionsThePlayerPlaysOnceAreCompiledToPlayOnce)
         {"frontkick_mirror", "the re-hit reads the way back through it"},
         {"knee_mirror", "the re-hit reads the way back through it"},
         {"headbutt_mirror", "the re-hit reads the way back through it"},
+        {"punchmiss", "the fight's miss: played once with the knee below, the strikes at a held bag swung it less"},
         {"ticklegetup", "the tickle's get-up, its rule kept with the tickle's own states"},
     };
     const std::map<std::string, const char*> loopsEndingElsewhere = {
+        {"crouch", "the fight's flying knee borrows it, a strike whose time the re-hit reads; played once with the "
+                   "misses, the strikes at a held bag swung it less"},
         {"sit", "the meditation's seat, breathing: its last breath a hair off its first"},
         {"scrubloop", "the scrubbing cycle: its last stroke a hair off its first"},
         {"ticklegetup", "the tickle's get-up, its rule kept with the tickle's own states"},

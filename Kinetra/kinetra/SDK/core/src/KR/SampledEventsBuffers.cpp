@@ -261,6 +261,10 @@ uint32_t sampleDiscreteEventTrack(const EventTrackDefDiscrete* track, float a, b
     };
     Window windows[2];
     uint32_t numWindows = 0;
+    // Only a clip played once meets a mark at its start on its first step:
+    // a loop's comes round on each wrap, where the game's readers of its
+    // marks (the walk's footsteps among them) have always met it.
+    fromStart = fromStart && !loop;
     if (c == 0.0f)
         windows[numWindows++] = {a, a, false, false};
     else if (!backwards)
