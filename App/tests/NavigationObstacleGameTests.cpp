@@ -2,7 +2,8 @@
 // returning player's data folder, the player's own trampoline taken out of
 // the inventory, carried by the finger to open floor and placed there as a
 // player places it, then taps on bare ground on either side of it. The Tumbo walks round the trampoline's frame, never
-// over it, stays on its feet and arrives.
+// over it, stays on its feet and arrives. And a tap on the floor while the
+// Tumbo plays one of its idle variants sets the walk off at once.
 
 #include "CanvasGame.h"
 #include "HeadlessDriver.h"
@@ -10,6 +11,8 @@
 #include "PlacedTrampoline.h"
 #include "TumboStanding.h"
 
+#include "AnimNetworkInstance.h"
+#include "AnimationStateFlag.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "CharacterNavigator.h"
 #include "DynamicObject/DynamicObject.h"
@@ -291,6 +294,73 @@ TEST(NavigationObstacleGameTest, WalksToEitherSideOfAPlacedTrampolineGoRoundItsF
     }
     // The trampoline stayed where it was put: no walk shoved it.
     EXPECT_LT(std::hypot(placed->GetPosition().x - middle.x, placed->GetPosition().z - middle.z), 0.05f);
+}
+
+// A tap on the floor while the Tumbo plays one of its idle variants (a yawn,
+// the shoelace, a stretch, as its idle brings them on by itself) sets the
+// walk off at once: within a second its hips have come a good way toward the
+// spot, the variant left behind. (The walk once waited for the variant's clip
+// to end, seconds after the tap, the Tumbo yawning on as if it had not seen.)
+TEST(NavigationObstacleGameTest, ATapOnTheFloorDuringAnIdleVariantSetsTheWalkOffWithinASecond)
+{
+    tavtest::CanvasGame game;
+    game.Start();
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    const auto inVariant = [&] {
+        return tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_VARIANT) ||
+               tumbo->HasFlag(AnimNetworkInstance::kMainFlags, TIRED_IDLE) ||
+               tumbo->HasFlag(AnimNetworkInstance::kMainFlags, BORED_IDLE);
+    };
+    // Left to idle, a variant comes on by itself within half a minute.
+    int waited = 0;
+    for (; waited < 30 * 60 && !inVariant(); ++waited)
+        game.Driver().Step(1);
+    ASSERT_TRUE(inVariant()) << "no idle variant played in 30 s of idling";
+    // A quarter of a second into it.
+    game.Driver().Step(15);
+    ASSERT_TRUE(inVariant());
+
+    // Bare floor in view two to three metres from where the Tumbo stands.
+    const QMP::Vector3 hips = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    const QMP::Vector3 root = tumbo->GetRootPosition();
+    Spot spot;
+    bool found = false;
+    for (float y = 200.0f; y < 764.0f && !found; y += 12.0f)
+        for (float x = 40.0f; x < 984.0f && !found; x += 12.0f) {
+            if (UnderTheHud(x, y))
+                continue;
+            Vector4 hit;
+            TouchHitRecord record;
+            bool tumboHit = false;
+            if (Interaction::FindTouchTarget(Vector4(x, y, 0.0f, 0.0f), &tumboHit, &record) || tumboHit ||
+                !InteractionCamera::RaycastFromScreen(x, y, &hit) || std::fabs(hit.y - root.y) > 0.15f)
+                continue;
+            const QMP::Vector3 g(hit.x, hit.y, hit.z, 1.0f);
+            const float away = std::hypot(g.x - root.x, g.z - root.z);
+            if (away < 2.0f || away > 3.0f || !OnTheWalkableFloor(g))
+                continue;
+            spot = {x, y, g};
+            found = true;
+        }
+    ASSERT_TRUE(found) << "no bare floor in view 2 to 3 m from the Tumbo";
+    const float before = std::hypot(spot.ground.x - hips.x, spot.ground.z - hips.z);
+    std::printf("an idle variant after %.1f s of idling; tap at (%.0f, %.0f), the spot (%.2f, %.2f) %.2f m from "
+                "the hips\n",
+                double(waited) / 60.0, double(spot.tapX), double(spot.tapY), double(spot.ground.x),
+                double(spot.ground.z), double(before));
+    game.Tap(spot.tapX, spot.tapY);
+    float nearest = before;
+    int frames = 0;
+    for (; frames < 60; ++frames) {
+        game.Driver().Step(1);
+        const QMP::Vector3 h = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        nearest = std::min(nearest, std::hypot(spot.ground.x - h.x, spot.ground.z - h.z));
+    }
+    std::printf("a second after the tap the hips are %.2f m nearer the spot\n", double(before - nearest));
+    EXPECT_GT(before - nearest, 0.15f) << "the walk did not set off within a second of the tap";
+    EXPECT_FALSE(inVariant()) << "the variant still plays a second after the tap";
+    EXPECT_TRUE(tavtest::StandsUpright(*tumbo));
 }
 
 } // namespace navigation_obstacle_game_tests

@@ -172,21 +172,11 @@ bool CharacterNavigator::Stalled(float dt)
         m_bestFacing = facing;
         headway = true;
     }
-    // A walk asked for while an idle variant plays sets off once the
-    // variant's clip is over: the network leaves a variant only at its end,
-    // and some run longer than the stall time. The wait is no stall.
-    const bool waiting = m_active && m_active->GetKind() == NavController::kLocomotion && PlaysIdleVariant();
     if (headway)
         m_stallTime = 0.0f;
-    else if (!nearing && !waiting)
+    else if (!nearing)
         m_stallTime += dt;
     return m_stallTime >= kStallTime;
-}
-
-bool CharacterNavigator::PlaysIdleVariant() const
-{
-    return m_owner->HasFlag(NavCharacter::kMain, IDLE_VARIANT) || m_owner->HasFlag(NavCharacter::kMain, TIRED_IDLE) ||
-           m_owner->HasFlag(NavCharacter::kMain, BORED_IDLE);
 }
 
 bool CharacterNavigator::IsSettled() const

@@ -138,9 +138,6 @@ private:
     // is one, else straight to the destination (metres, horizontal).
     float RemainingDistance() const;
     float FacingError() const;
-    // The character plays one of its idle variants, which it leaves only
-    // at the variant clip's end.
-    bool PlaysIdleVariant() const;
     // Counts headway; true once the move has stalled for kStallTime.
     bool Stalled(float dt);
     // Within the settle tolerance of the destination.

@@ -160,10 +160,19 @@ void NavLocomotionController::StopDisplacement(const QMP::Vector3& u, float appr
     m_current = m_current - u * travel;
 }
 
+bool NavLocomotionController::IdlesForTheWalk() const
+{
+    return Has(NavCharacter::kMain, IDLE_IDLE) || Has(NavCharacter::kMain, IDLE_VARIANT) ||
+           Has(NavCharacter::kMain, TIRED_IDLE) || Has(NavCharacter::kMain, BORED_IDLE);
+}
+
 void NavLocomotionController::Starting(float dt)
 {
     NavCharacter& character = Character();
-    if (Has(NavCharacter::kMain, IDLE_IDLE)) {
+    // A walk asked for while a variant plays sets off as from the plain idle:
+    // waiting for the variant's clip to end kept a tapped walk standing for
+    // seconds.
+    if (IdlesForTheWalk()) {
         if (NavMath::IsWithinDistanceAndFacing(m_position, m_forward, m_target, m_facing, 0.1f, 10.0f)) {
             m_phase = 3;
             return;

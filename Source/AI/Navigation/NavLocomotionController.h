@@ -45,6 +45,10 @@ private:
     void Moving(float dt);
     void Stopping();
     bool Running() const { return m_gait == kRunning; }
+    // The plain idle, or one of its variants (a yawn, the shoelace, a tired
+    // or bored idle): the network's walk start leaves the whole idle, a
+    // variant with it, within its blend.
+    bool IdlesForTheWalk() const;
 
     int32_t m_gait = kWalk;
     int32_t m_phase = 0;

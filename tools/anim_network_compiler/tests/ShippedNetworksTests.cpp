@@ -49,6 +49,7 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -463,6 +464,270 @@ TEST_F(ShippedNetworksTest, EveryClipNodePlaysItsOwnCharactersClip)
         }
     }
     EXPECT_GE(checked, 100u);
+}
+
+// The player's network as the build compiled it: each clip node, its clip's
+// name and whether it loops, and the clip nodes that a state leaving at its
+// clip's end plays (every clip below a state with such an exit, not inside a
+// machine of its own, and the clip an exit names).
+struct CompiledLoops
+{
+    std::map<uint32_t, std::string> clip; // node: its clip's name
+    std::map<uint32_t, bool> loops;
+    std::map<uint32_t, std::string> name;
+    std::set<uint32_t> playedToItsEnd;
+};
+
+yajl_val member(yajl_val v, std::initializer_list<const char*> keys, yajl_type type)
+{
+    std::vector<const char*> path(keys);
+    path.push_back(nullptr);
+    return v ? yajl_tree_get(v, path.data(), type) : nullptr;
+}
+
+CompiledLoops readCompiledLoops(yajl_val root)
+{
+    CompiledLoops out;
+    yajl_val assets = member(root, {"assets"}, yajl_t_array);
+    yajl_val files = member(root, {"clips"}, yajl_t_array);
+    yajl_val net = nullptr;
+    for (size_t a = 0; assets && a < assets->u.array.len && !net; ++a)
+        net = member(assets->u.array.values[a], {"networkDef"}, yajl_t_object);
+    yajl_val nodes = member(net, {"nodes"}, yajl_t_array);
+    yajl_val names = member(net, {"nodeNames"}, yajl_t_array);
+    if (!nodes || !names || !files)
+        return out;
+    for (size_t i = 0; i < names->u.array.len; ++i)
+    {
+        yajl_val e = names->u.array.values[i];
+        out.name[static_cast<uint32_t>(YAJL_GET_INTEGER(member(e, {"id"}, yajl_t_number)))] =
+            YAJL_GET_STRING(member(e, {"name"}, yajl_t_string));
+    }
+    const auto attribsOf = [&](size_t n) { return member(nodes->u.array.values[n], {"attribs"}, yajl_t_array); };
+    const auto isMachine = [&](size_t n) {
+        yajl_val attribs = attribsOf(n);
+        for (size_t k = 0; attribs && k < attribs->u.array.len; ++k)
+            if (member(attribs->u.array.values[k], {"stateMachine"}, yajl_t_object))
+                return true;
+        return false;
+    };
+    for (size_t n = 0; n < nodes->u.array.len; ++n)
+    {
+        yajl_val attribs = attribsOf(n);
+        for (size_t k = 0; attribs && k < attribs->u.array.len; ++k)
+        {
+            yajl_val animation = member(attribs->u.array.values[k], {"sourceAnim", "animation"}, yajl_t_number);
+            if (!animation)
+                continue;
+            // Animations are numbered from 1 in the clip list's order.
+            const size_t index = static_cast<size_t>(YAJL_GET_INTEGER(animation)) - 1;
+            if (index >= files->u.array.len)
+                continue;
+            const std::string file = YAJL_GET_STRING(member(files->u.array.values[index], {"file"}, yajl_t_string));
+            out.clip[static_cast<uint32_t>(n)] = file.substr(0, file.rfind('.'));
+            yajl_val loop = member(attribs->u.array.values[0], {"bool"}, yajl_t_any);
+            out.loops[static_cast<uint32_t>(n)] = loop && YAJL_IS_TRUE(loop);
+        }
+    }
+    const auto below = [&](uint32_t state) {
+        std::vector<uint32_t> clips, open{state};
+        while (!open.empty())
+        {
+            const uint32_t k = open.back();
+            open.pop_back();
+            if (out.clip.count(k))
+                clips.push_back(k);
+            if (k != state && isMachine(k))
+                continue;
+            yajl_val children = member(nodes->u.array.values[k], {"children"}, yajl_t_array);
+            for (size_t c = 0; children && c < children->u.array.len; ++c)
+                open.push_back(static_cast<uint32_t>(YAJL_GET_INTEGER(children->u.array.values[c])));
+        }
+        return clips;
+    };
+    for (size_t n = 0; n < nodes->u.array.len; ++n)
+    {
+        yajl_val attribs = attribsOf(n);
+        for (size_t k = 0; attribs && k < attribs->u.array.len; ++k)
+        {
+            yajl_val machine = member(attribs->u.array.values[k], {"stateMachine"}, yajl_t_object);
+            yajl_val conditions = member(machine, {"conditions"}, yajl_t_array);
+            yajl_val states = member(machine, {"states"}, yajl_t_array);
+            for (size_t s = 0; states && s < states->u.array.len; ++s)
+            {
+                yajl_val state = states->u.array.values[s];
+                yajl_val exits = member(state, {"exits"}, yajl_t_array);
+                for (size_t e = 0; exits && e < exits->u.array.len; ++e)
+                {
+                    yajl_val used = member(exits->u.array.values[e], {"conditions"}, yajl_t_array);
+                    for (size_t c = 0; used && c < used->u.array.len; ++c)
+                    {
+                        const size_t index = static_cast<size_t>(YAJL_GET_INTEGER(used->u.array.values[c]));
+                        yajl_val raw = conditions && index < conditions->u.array.len
+                                           ? member(conditions->u.array.values[index], {"raw"}, yajl_t_object)
+                                           : nullptr;
+                        // The playback fraction crossing near its end (603):
+                        // its first two bytes name the clip, or none.
+                        yajl_val type = member(raw, {"type"}, yajl_t_number);
+                        yajl_val bytes = member(raw, {"parameters"}, yajl_t_array);
+                        if (!type || YAJL_GET_INTEGER(type) != 603 || !bytes || bytes->u.array.len < 2)
+                            continue;
+                        const uint32_t owner = static_cast<uint32_t>(YAJL_GET_INTEGER(bytes->u.array.values[0]) |
+                                                                     (YAJL_GET_INTEGER(bytes->u.array.values[1]) << 8));
+                        if (owner != 0xFFFFu)
+                            out.playedToItsEnd.insert(owner);
+                        else
+                            for (uint32_t clip : below(static_cast<uint32_t>(
+                                     YAJL_GET_INTEGER(member(state, {"node"}, yajl_t_number)))))
+                                out.playedToItsEnd.insert(clip);
+                    }
+                }
+            }
+        }
+    }
+    return out;
+}
+
+// A motion that plays once is compiled one-shot, so that it holds its last
+// pose past its end: a blend out of it, or a state that stays on, never runs
+// it on into its first pose again (a stand-up's blend into the idle dropped
+// the hips back towards the seat; a strike's way back to the guard struck
+// again). Each clip a state plays until the clip's end plays once, and so
+// does each clip whose motion ends elsewhere than it starts (its last key
+// pose not its first, in the motion library), wherever it plays; the clips
+// below loop all the same, each for its reason.
+TEST_F(ShippedNetworksTest, TheMotionsThePlayerPlaysOnceAreCompiledToPlayOnce)
+{
+    const std::map<std::string, const char*> loopsToItsEnd = {
+        {"idle", "the standing idle, borrowed by states with no motion of their own yet: a cycle, run on past its "
+                 "end it stands as it did"},
+        {"walk", "the walk cycle the walk loops on, borrowed by the walk's starts"},
+        {"jog", "the jog cycle the jog loops on, borrowed by the jog's starts"},
+        {"backflip", "the entrance's flip, repeated until its last flip"},
+        {"fightstance", "the guard below the fighting turn's blend, the same guard the fight holds between moves"},
+        {"pressuphold", "the press-up's hold below its start and finish blends, held while the press-ups go on"},
+        {"pressupholdtired", "the tired press-up's hold, as the press-up's"},
+        {"shuffleback", "the step back below the lunge's blend, the shuffle the fighter loops on as it moves"},
+        {"sneeze", "the sneeze's build-up, repeated until the sneeze comes"},
+        {"spinslow", "the roundabout's slow turn, repeated while it spins"},
+        {"step", "the shuffle's step on the spot: played once, a walk's last turn on the spot made no headway "
+                 "and the temple's seat was never reached"},
+        // The fighting routine's re-hit reads the way back to the guard
+        // through the strike's own time, which runs on into the way back
+        // only while the strike loops (the way back has no time of its own).
+        {"jab", "the re-hit reads the way back through it"},
+        {"cross", "the re-hit reads the way back through it"},
+        {"frontkick", "the re-hit reads the way back through it"},
+        {"knee", "the re-hit reads the way back through it"},
+        {"headbutt", "the re-hit reads the way back through it"},
+        {"jab_mirror", "the re-hit reads the way back through it"},
+        {"cross_mirror", "the re-hit reads the way back through it"},
+        {"frontkick_mirror", "the re-hit reads the way back through it"},
+        {"knee_mirror", "the re-hit reads the way back through it"},
+        {"headbutt_mirror", "the re-hit reads the way back through it"},
+        {"punchmiss", "the fight's miss: played once with the knee below, the strikes at a held bag swung it less"},
+    };
+    const std::map<std::string, const char*> loopsEndingElsewhere = {
+        {"crouch", "the fight's flying knee borrows it, a strike whose time the re-hit reads; played once with the "
+                   "misses, the strikes at a held bag swung it less"},
+        {"sit", "the meditation's seat, breathing: its last breath a hair off its first"},
+        {"scrubloop", "the scrubbing cycle: its last stroke a hair off its first"},
+    };
+
+    const std::string text = readText(std::string(COMPILED_NETWORKS_DIR) + "/BumbloTumbo.assets.json");
+    char message[256] = {};
+    std::unique_ptr<yajl_val_s, ExpectationTreeDeleter> tree(yajl_tree_parse(text.c_str(), message, sizeof message));
+    ASSERT_TRUE(tree) << message;
+    const CompiledLoops compiled = readCompiledLoops(tree.get());
+    ASSERT_GE(compiled.clip.size(), 1000u);
+    ASSERT_GE(compiled.playedToItsEnd.size(), 300u);
+
+    // Which motions end elsewhere than they start.
+    const std::string library = readText(std::string(ANIM_NETWORK_CONTENT_DIR) + "/../characters/biped_motions.json");
+    std::unique_ptr<yajl_val_s, ExpectationTreeDeleter> motions(
+        yajl_tree_parse(library.c_str(), message, sizeof message));
+    ASSERT_TRUE(motions) << message;
+    const auto same = [](yajl_val a, yajl_val b) {
+        // Key poses as the library writes them: the same members, the same numbers.
+        if (!a || !b)
+            return !a && !b;
+        if (a->type != b->type)
+            return false;
+        if (YAJL_IS_NUMBER(a))
+            return YAJL_GET_DOUBLE(a) == YAJL_GET_DOUBLE(b);
+        return false;
+    };
+    std::function<bool(yajl_val, yajl_val)> equal = [&](yajl_val a, yajl_val b) {
+        if (!a || !b || a->type != b->type)
+            return !a && !b;
+        if (YAJL_IS_OBJECT(a))
+        {
+            if (a->u.object.len != b->u.object.len)
+                return false;
+            for (size_t k = 0; k < a->u.object.len; ++k)
+            {
+                const char* key[] = {a->u.object.keys[k], nullptr};
+                if (!equal(a->u.object.values[k], yajl_tree_get(b, key, yajl_t_any)))
+                    return false;
+            }
+            return true;
+        }
+        if (YAJL_IS_ARRAY(a))
+        {
+            if (a->u.array.len != b->u.array.len)
+                return false;
+            for (size_t k = 0; k < a->u.array.len; ++k)
+                if (!equal(a->u.array.values[k], b->u.array.values[k]))
+                    return false;
+            return true;
+        }
+        return same(a, b);
+    };
+    std::set<std::string> endsElsewhere;
+    yajl_val clips = member(motions.get(), {"clips"}, yajl_t_array);
+    ASSERT_NE(clips, nullptr);
+    for (size_t c = 0; c < clips->u.array.len; ++c)
+    {
+        yajl_val poses = member(clips->u.array.values[c], {"keyPoses"}, yajl_t_array);
+        if (!poses || poses->u.array.len < 2)
+            continue;
+        yajl_val first = poses->u.array.values[0];
+        yajl_val last = poses->u.array.values[poses->u.array.len - 1];
+        if (!equal(member(first, {"joints"}, yajl_t_object), member(last, {"joints"}, yajl_t_object)) ||
+            !equal(member(first, {"rootOffset"}, yajl_t_array), member(last, {"rootOffset"}, yajl_t_array)))
+            endsElsewhere.insert(YAJL_GET_STRING(member(clips->u.array.values[c], {"name"}, yajl_t_string)));
+    }
+    ASSERT_TRUE(endsElsewhere.count("standup") && endsElsewhere.count("getup") && !endsElsewhere.count("idle"));
+
+    std::set<std::string> listedAndLooping;
+    size_t once = 0;
+    for (const auto& [node, clip] : compiled.clip)
+    {
+        const bool loops = compiled.loops.at(node);
+        const std::string& path = compiled.name.count(node) ? compiled.name.at(node) : std::to_string(node);
+        if (!loops)
+        {
+            ++once;
+            continue;
+        }
+        if (compiled.playedToItsEnd.count(node))
+        {
+            EXPECT_TRUE(loopsToItsEnd.count(clip))
+                << path << " (clip \"" << clip << "\") plays until its clip's end but loops";
+            listedAndLooping.insert(clip);
+        }
+        if (endsElsewhere.count(clip))
+        {
+            EXPECT_TRUE(loopsEndingElsewhere.count(clip))
+                << path << " (clip \"" << clip << "\") ends elsewhere than it starts but loops";
+            listedAndLooping.insert(clip);
+        }
+    }
+    // Every reason above still explains a node.
+    for (const auto& reasons : {loopsToItsEnd, loopsEndingElsewhere})
+        for (const auto& [clip, why] : reasons)
+            EXPECT_TRUE(listedAndLooping.count(clip)) << "\"" << clip << "\" (" << why << ") no longer loops anywhere";
+    EXPECT_GE(once, 300u);
 }
 
 class PlayerNetworkTest : public testing::Test

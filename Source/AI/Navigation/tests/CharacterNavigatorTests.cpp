@@ -208,11 +208,11 @@ TEST_F(Navigator, AMoveWithNoHeadwayIsOverShortOfItsSpotAfterTheStallTime)
 }
 
 // A walk asked for while one of the idle variants plays (a yawn, the
-// shoelace, a tired or bored idle) waits for the variant's clip to end, the
-// only way the network leaves it, however long that is: the move is not
-// over after the stall time, and once the plain idle is back the walk is
-// asked for and goes on.
-TEST_F(Navigator, AWalkAskedForDuringAnIdleVariantSetsOffWhenTheVariantIsOver)
+// shoelace, a tired or bored idle) is asked of the network at once, as from
+// the plain idle: the walk's start leaves the whole idle, the variant with
+// it. (It once waited for the variant's clip to end, seconds after the tap.)
+// A move that then makes no headway is over after the stall time as any.
+TEST_F(Navigator, AWalkAskedForDuringAnIdleVariantIsAskedForAtOnce)
 {
     Build(false);
     const struct {
@@ -229,16 +229,16 @@ TEST_F(Navigator, AWalkAskedForDuringAnIdleVariantSetsOffWhenTheVariantIsOver)
         ASSERT_NE(navigator.GetActiveController(), nullptr) << v.name;
         ASSERT_EQ(navigator.GetActiveController()->GetKind(), NavController::kLocomotion) << v.name;
         const float dt = 0.1f;
-        for (float t = 0.0f; t < 2.0f * CharacterNavigator::kStallTime; t += dt) {
-            navigator.Update(dt);
-            ASSERT_EQ(navigator.GetState(), CharacterNavigator::kMoving) << v.name << " at " << t << " s";
-        }
-        EXPECT_FALSE(character.Requested(NavCharacter::Request::Walk)) << v.name;
-        character.ClearFlags();
-        character.Flag(NavCharacter::kMain, IdleFlag());
         navigator.Update(dt);
         EXPECT_EQ(navigator.GetState(), CharacterNavigator::kMoving) << v.name;
         EXPECT_TRUE(character.Requested(NavCharacter::Request::Walk)) << v.name;
+        float elapsed = dt;
+        while (navigator.GetState() == CharacterNavigator::kMoving && elapsed < 2.0f * CharacterNavigator::kStallTime) {
+            navigator.Update(dt);
+            elapsed += dt;
+        }
+        EXPECT_EQ(navigator.GetState(), CharacterNavigator::kMoveOver) << v.name;
+        EXPECT_LE(elapsed, CharacterNavigator::kStallTime + 2.0f * dt) << v.name;
         EXPECT_EQ(navigator.Stop(), CharacterNavigator::kIdle);
     }
 }

@@ -301,7 +301,7 @@ void TaskSampleEventsFromSourceTracksIncDurationEvents(Params* p)
         const uint32_t room = kMaxSampledEventsPerTask - numFound;
         uint32_t n = sampleDiscreteEventTrack(track, window.start, sourceAnim.playsBackwards(), window.delta,
                                               loop, slots, room + 1, sourceAnim.m_clipStartFraction,
-                                              sourceAnim.m_clipEndFraction);
+                                              sourceAnim.m_clipEndFraction, window.fromStart);
         if (n > room)
         {
             overflow = true;

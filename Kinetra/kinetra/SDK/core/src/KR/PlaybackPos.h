@@ -52,7 +52,11 @@ struct AttribDataPlaybackPos : AttribData
     float m_previousPosReal;
     float m_delta;
     uint8_t m_setWithAbs;
-    uint8_t m_reserved37[3];
+    // The step starts where the node started playing (its first frame): an
+    // event at that very place is crossed by it. Later steps start just past
+    // where the last one ended, so that an event there is not met twice.
+    uint8_t m_fromStart;
+    uint8_t m_reserved38[2];
 
     static QMP::Memory::Requirements getMemoryRequirements();
     // Every position, the delta and the flag cleared.
@@ -66,6 +70,7 @@ struct AttribDataPlaybackPos : AttribData
         m_previousPosReal = previousReal;
         m_delta = delta;
         m_setWithAbs = setWithAbs ? 1 : 0;
+        m_fromStart = 0;
     }
 };
 static_assert(sizeof(AttribDataPlaybackPos) == 40);

@@ -249,7 +249,7 @@ void AttribDataSampledEvents::relocate(AttribData* attrib)
 // Sampling
 
 uint32_t sampleDiscreteEventTrack(const EventTrackDefDiscrete* track, float a, bool backwards, float c, bool loop,
-                                  const EventDiscrete** outEvents, uint32_t maxEvents, float d, float e)
+                                  const EventDiscrete** outEvents, uint32_t maxEvents, float d, float e, bool fromStart)
 {
     if (!track || track->m_numEvents == 0 || maxEvents == 0)
         return 0;
@@ -261,6 +261,10 @@ uint32_t sampleDiscreteEventTrack(const EventTrackDefDiscrete* track, float a, b
     };
     Window windows[2];
     uint32_t numWindows = 0;
+    // Only a clip played once meets a mark at its start on its first step:
+    // a loop's comes round on each wrap, where the game's readers of its
+    // marks (the walk's footsteps among them) have always met it.
+    fromStart = fromStart && !loop;
     if (c == 0.0f)
         windows[numWindows++] = {a, a, false, false};
     else if (!backwards)
@@ -268,24 +272,24 @@ uint32_t sampleDiscreteEventTrack(const EventTrackDefDiscrete* track, float a, b
         const float end = a + c;
         if (end >= e)
         {
-            windows[numWindows++] = {a, e, true, false};
+            windows[numWindows++] = {a, e, !fromStart, false};
             if (loop)
                 windows[numWindows++] = {d, d + (end - e), false, false};
         }
         else
-            windows[numWindows++] = {a, end, true, false};
+            windows[numWindows++] = {a, end, !fromStart, false};
     }
     else
     {
         const float begin = a - c;
         if (begin <= d)
         {
-            windows[numWindows++] = {d, a, false, true};
+            windows[numWindows++] = {d, a, false, !fromStart};
             if (loop)
                 windows[numWindows++] = {e - (d - begin), e, false, false};
         }
         else
-            windows[numWindows++] = {begin, a, false, true};
+            windows[numWindows++] = {begin, a, false, !fromStart};
     }
 
     const EventDiscrete* events = track->getEvents();

@@ -140,9 +140,13 @@ struct AttribDataSampledEvents : AttribData
 // continues from the other, without it the window stops there. Events are
 // taken in track order; at most `maxEvents` pointers are written. Answers
 // how many were written.
+// `fromStart`: the step is the clip's first, from where it started, and for
+// a clip that plays once an event at `position` itself is crossed by it
+// (otherwise the step begins just past `position`, where the previous step
+// ended; a loop meets its start's mark on each wrap).
 uint32_t sampleDiscreteEventTrack(const EventTrackDefDiscrete* track, float position, bool backwards, float step,
                                   bool loop, const EventDiscrete** outEvents, uint32_t maxEvents, float clipStart,
-                                  float clipEnd);
+                                  float clipEnd, bool fromStart = false);
 
 // Appends one curve sample at `position` to `outBuffer`: the track's user
 // data, the user data of the first key at or after the position (the last

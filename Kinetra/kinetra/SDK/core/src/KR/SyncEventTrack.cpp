@@ -55,6 +55,17 @@ void SyncEventTrack::initFromDiscreteEvents(float clipStart, float clipRange, ui
             }
         }
     }
+    // A looping track's stretch before its first event belongs to its last
+    // (it wraps round to it). A clip that plays once has no last event before
+    // its start: that stretch is an event of its own, or a time there would
+    // read as a place near its end, and the clip would start there.
+    if (!loop && count > 0 && m_events[0].m_startTime > kSyncEventEpsilon)
+    {
+        count = std::min(count + 1, kMaxSyncEvents);
+        for (uint32_t k = count - 1; k > 0; --k)
+            m_events[k].m_startTime = m_events[k - 1].m_startTime;
+        m_events[0].m_startTime = 0.0f;
+    }
     if (count > 0)
     {
         for (uint32_t k = 0; k + 1 < count; ++k)

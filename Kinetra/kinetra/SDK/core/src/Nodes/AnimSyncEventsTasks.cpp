@@ -54,6 +54,7 @@ void writeOutputs(Outputs& out, const SyncEventPlaybackStep& step)
     const float delta =
         out.sourceAnim && out.sourceAnim->playsBackwards() ? -step.fractionDelta * d : step.fractionDelta * d;
     out.sample->set(current, previous, current, previous, delta, step.setWithAbsolute);
+    out.time->m_fromStart = out.sample->m_fromStart = out.fraction->m_fromStart = step.fromStart ? 1 : 0;
     // Wrapped: moved past the track's end to its start, or (a negative step)
     // past its start to its end. A plain step back is no wrap.
     const bool wrapped = step.fractionDelta < 0.0f ? step.currentReal > step.previousReal

@@ -48,7 +48,7 @@ SourceSampleWindow getSourceSampleWindow(const AttribDataPlaybackPos& fractionPo
         start = 1.0f - start;
         end = 1.0f - end;
     }
-    return {clipStart + start * range, clipStart + end * range, delta};
+    return {clipStart + start * range, clipStart + end * range, delta, fractionPos.m_fromStart != 0};
 }
 
 void TaskSampleEventsFromSourceTracks(Dispatcher::TaskParameters* p)
@@ -85,7 +85,7 @@ void TaskSampleEventsFromSourceTracks(Dispatcher::TaskParameters* p)
         if (!track)
             continue;
         const uint32_t n = sampleDiscreteEventTrack(track, window.start, backwards, window.delta, loop, slots + used,
-                                                    kMaxSampledEvents - used, clipStart, clipEnd);
+                                                    kMaxSampledEvents - used, clipStart, clipEnd, window.fromStart);
         if (n == 0)
             continue;
         hits[numHits++] = {used, n, track->m_runtimeID, track->m_userData};

@@ -25,6 +25,7 @@ struct SourceSampleWindow
     float start;
     float end;
     float delta;
+    bool fromStart = false; // an event at `start` itself is crossed (the node's first step)
 };
 struct AttribDataPlaybackPos;
 struct AttribDataSourceAnim;

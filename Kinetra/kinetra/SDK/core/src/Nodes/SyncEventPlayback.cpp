@@ -122,6 +122,7 @@ SyncEventPlaybackStep stepSyncEventPlaybackByTime(const SyncEventPlaybackTrack& 
         stored ? realFromStored(info, stored->m_adjustedPos, loop) : realFromStart(info, startFromInit(info, init), loop);
 
     SyncEventPlaybackStep step;
+    step.fromStart = stored == nullptr;
     step.previousReal = info.track->fractionFromEventPos(previous);
     float delta = finiteOr(update.m_value, 0.0f);
     if (!update.m_isFraction)
@@ -192,6 +193,7 @@ SyncEventPlaybackStep stepSyncEventPlaybackBySyncEventPos(const SyncEventPlaybac
     }
 
     SyncEventPlaybackStep step;
+    step.fromStart = stored == nullptr;
     step.previousReal = info.track->fractionFromEventPos(previous);
     step.ownReal = previous;
     const bool atEnd = previous.m_index == info.count - 1 && previous.m_fraction == 1.0f;

@@ -53,6 +53,7 @@ struct SyncEventPlaybackStep
     float currentReal = 0.0f;
     float fractionDelta = 0.0f; // how far the node moved, as a track fraction
     bool setWithAbsolute = false;
+    bool fromStart = false;     // the node's first frame: the step starts where it started
     SyncEventPos ownReal;       // the node's new position from event 0
     SyncEventDelta ownDelta;    // events passed: whole events and the real-valued distance
 };

@@ -30,15 +30,39 @@ struct Sampled
 };
 
 std::vector<float> sampleStarts(EventTrackFixture::Track& track, float position, bool backwards, float step, bool loop,
-                                uint32_t max = 16, float clipStart = 0.0f, float clipEnd = 1.0f)
+                                uint32_t max = 16, float clipStart = 0.0f, float clipEnd = 1.0f,
+                                bool fromStart = false)
 {
     const KR::EventDiscrete* found[16];
     const uint32_t n = KR::sampleDiscreteEventTrack(track.as<KR::EventTrackDefDiscrete>(), position, backwards, step,
-                                                    loop, found, max, clipStart, clipEnd);
+                                                    loop, found, max, clipStart, clipEnd, fromStart);
     std::vector<float> starts;
     for (uint32_t i = 0; i < n; ++i)
         starts.push_back(found[i]->m_startTime);
     return starts;
+}
+
+// A clip played once meets an event at the very place it starts on its first
+// step (the ball gun's creak at 0 sounds as the shot starts); a later step
+// from there does not meet it again, and it meets its start event at no
+// wrap. A loop meets its start event on each wrap, not on its first step.
+TEST(SampledEventsBuffersTest, AFirstStepOfAClipPlayedOnceCrossesAnEventWhereItStarts)
+{
+    EventTrackFixture::Track track = EventTrackFixture::discrete({0.0f, 0.5f});
+    ASSERT_TRUE(track.located());
+    EXPECT_EQ(sampleStarts(track, 0.0f, false, 0.1f, false, 16, 0.0f, 1.0f, true), std::vector<float>{0.0f});
+    EXPECT_TRUE(sampleStarts(track, 0.0f, false, 0.1f, false).empty());
+    EXPECT_EQ(sampleStarts(track, 0.5f, false, 0.1f, false, 16, 0.0f, 1.0f, true), std::vector<float>{0.5f});
+    EXPECT_TRUE(sampleStarts(track, 0.5f, false, 0.1f, false).empty());
+    // Backwards, the first step from the end crosses an event there.
+    EventTrackFixture::Track atEnd = EventTrackFixture::discrete({0.25f, 1.0f});
+    EXPECT_EQ(sampleStarts(atEnd, 1.0f, true, 0.1f, false, 16, 0.0f, 1.0f, true), std::vector<float>{1.0f});
+    EXPECT_TRUE(sampleStarts(atEnd, 1.0f, true, 0.1f, false).empty());
+    // Past the end a clip played once does not come round to its start.
+    EXPECT_TRUE(sampleStarts(track, 0.95f, false, 0.1f, false).empty());
+    // A loop meets its start's event on the wrap, and not on its first step.
+    EXPECT_EQ(sampleStarts(track, 0.95f, false, 0.1f, true), std::vector<float>{0.0f});
+    EXPECT_TRUE(sampleStarts(track, 0.0f, false, 0.1f, true, 16, 0.0f, 1.0f, true).empty());
 }
 
 TEST(SampledEventsBuffersTest, LayoutAndRequirements)

@@ -44,7 +44,9 @@ TEST(SyncEventTrackTest, LengthsFromDiscreteEvents)
         {"three looping", {0.0f, 0.25f, 0.5f}, true, {0.25f, 0.25f, 0.5f}},
         {"three not looping", {0.0f, 0.25f, 0.5f}, false, {0.25f, 0.25f, 0.5f}},
         {"last wraps", {0.1f, 0.6f}, true, {0.5f, 0.5f}},
-        {"last stops at 1", {0.1f, 0.6f}, false, {0.5f, 0.4f}},
+        // Played once, the stretch before the first event is an event of
+        // its own: the clip's start is not a place in its last event.
+        {"last stops at 1", {0.1f, 0.6f}, false, {0.1f, 0.5f, 0.4f}},
     };
     for (const Case& c : cases)
     {
@@ -64,11 +66,20 @@ TEST(SyncEventTrackTest, ClipWindowRescalesAndSkipsOutsideEvents)
 {
     EventTrackFixture::Track source = discrete({0.1f, 0.3f, 0.5f, 0.9f});
     SyncEventTrack track{};
-    track.initFromDiscreteEvents(0.25f, 0.5f, 0, source.as<KR::EventTrackDefDiscrete>(), false, 0, 2.0f, false);
+    track.initFromDiscreteEvents(0.25f, 0.5f, 0, source.as<KR::EventTrackDefDiscrete>(), true, 0, 2.0f, false);
     ASSERT_EQ(track.m_numEvents, 2u);
     EXPECT_NEAR(track.m_events[0].m_startTime, 0.1f, 1e-6f); // (0.3 - 0.25) / 0.5
     EXPECT_NEAR(track.m_events[1].m_startTime, 0.5f, 1e-6f);
-    EXPECT_NEAR(track.m_events[1].m_duration, 0.5f, 1e-6f);
+    EXPECT_NEAR(track.m_events[1].m_duration, 0.6f, 1e-6f); // round to the first
+    EXPECT_FLOAT_EQ(track.m_durationReciprocal, 0.5f);
+    // Played once, the window's stretch before its first event leads.
+    track.initFromDiscreteEvents(0.25f, 0.5f, 0, source.as<KR::EventTrackDefDiscrete>(), false, 0, 2.0f, false);
+    ASSERT_EQ(track.m_numEvents, 3u);
+    EXPECT_EQ(track.m_events[0].m_startTime, 0.0f);
+    EXPECT_NEAR(track.m_events[0].m_duration, 0.1f, 1e-6f);
+    EXPECT_NEAR(track.m_events[1].m_startTime, 0.1f, 1e-6f);
+    EXPECT_NEAR(track.m_events[2].m_startTime, 0.5f, 1e-6f);
+    EXPECT_NEAR(track.m_events[2].m_duration, 0.5f, 1e-6f);
     EXPECT_FLOAT_EQ(track.m_durationReciprocal, 0.5f);
 }
 
@@ -88,6 +99,34 @@ TEST(SyncEventTrackTest, StartIndexWrapsAndSeventeenthEventDropped)
     const SyncEventTrack track = makeTrack(starts, true);
     EXPECT_EQ(track.m_numEvents, 16u);
     EXPECT_NEAR(track.m_events[15].m_startTime, 15.0f / 17.0f, 1e-6f);
+}
+
+// A clip played once whose first mark comes after its start starts at its
+// start: time 0 is the start of the track's first event, not a place in its
+// last (a looping clip's start is where its last event wraps round to). Its
+// seventeenth event is dropped as a loop's is.
+TEST(SyncEventTrackTest, AOneShotTrackStartsAtItsStartWhateverItsFirstMark)
+{
+    SyncEventPos pos;
+    const SyncEventTrack once = makeTrack({0.3f, 0.7f}, false);
+    once.getEventPositionForTime(0.0f, pos);
+    EXPECT_EQ(pos.m_index, 0u);
+    EXPECT_EQ(pos.m_fraction, 0.0f);
+    once.getEventPositionForTime(0.5f, pos);
+    EXPECT_EQ(pos.m_index, 1u);
+    EXPECT_NEAR(pos.m_fraction, 0.5f, 1e-6f);
+    const SyncEventTrack loop = makeTrack({0.3f, 0.7f}, true);
+    loop.getEventPositionForTime(0.0f, pos);
+    EXPECT_EQ(pos.m_index, 1u);
+    EXPECT_NEAR(pos.m_fraction, 0.5f, 1e-5f); // 0.3 into its 0.6 round the wrap
+    std::vector<float> starts;
+    for (int i = 1; i <= 17; ++i)
+        starts.push_back(static_cast<float>(i) / 18.0f);
+    const SyncEventTrack many = makeTrack(starts, false);
+    EXPECT_EQ(many.m_numEvents, 16u);
+    EXPECT_EQ(many.m_events[0].m_startTime, 0.0f);
+    EXPECT_NEAR(many.m_events[15].m_startTime, 15.0f / 18.0f, 1e-6f);
+    EXPECT_NEAR(many.m_events[15].m_duration, 3.0f / 18.0f, 1e-6f);
 }
 
 TEST(SyncEventTrackTest, ZeroDurationHasNoReciprocal)
