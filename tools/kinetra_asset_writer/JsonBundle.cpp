@@ -1204,7 +1204,19 @@ NodeDesc readNode(const Value& v, uint32_t numNodes, const NetworkDefDesc& net)
     if (o.has("parent"))
         node.parent = static_cast<uint16_t>(o["parent"].u32(lastNode));
     if (o.has("children"))
-        node.children = readNodeList(o["children"], numNodes);
+    {
+        // A child slot may be unconnected (0xFFFF): a transition from any
+        // state leaves its source to the machine.
+        const Value children = o["children"];
+        for (size_t i = 0; i < children.size() && in.ok(); ++i)
+        {
+            const uint32_t child = children.at(i).u32(0xFFFF);
+            if (in.ok() && child >= numNodes && child != 0xFFFF)
+                in.fail(children.at(i).path(), "a child is a node of the network or 65535 (unconnected), not " +
+                                                   std::to_string(child));
+            node.children.push_back(static_cast<uint16_t>(child));
+        }
+    }
     if (o.has("inputCPs"))
     {
         const Value inputs = o["inputCPs"];

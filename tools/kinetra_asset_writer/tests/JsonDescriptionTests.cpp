@@ -429,6 +429,22 @@ TEST(JsonDescriptionLayout, NetworkHeaderAndNodeRecords)
     EXPECT_EQ(u32JsonDescription(net, 104), 0u); // no message names
 }
 
+// A transition from any state has no source of its own: its first child
+// slot is written unconnected (0xFFFF), and the machine puts the state it
+// leaves there when it starts.
+TEST(JsonDescriptionLayout, AnUnconnectedChildSlotIsWrittenAs0xFFFF)
+{
+    const Bytes net = onlyAsset(R"({"assets": [{"id": 1, "networkDef": {"queuingTables": [{}],
+        "nodes": [{"type": 9, "children": [1], "queuingTable": 0},
+                  {"type": 402, "parent": 0, "flags": 8, "children": [65535, 1], "queuingTable": 0}]}}]})");
+    const uint32_t nodeTable = u32JsonDescription(net, 76);
+    const uint32_t transit = u32JsonDescription(net, nodeTable + 4);
+    EXPECT_EQ(u16(net, transit + 10), 2u); // two child slots
+    const uint32_t children = transit + u32JsonDescription(net, transit + 24);
+    EXPECT_EQ(u16(net, children), 0xFFFFu);
+    EXPECT_EQ(u16(net, children + 2), 1u);
+}
+
 TEST(JsonDescriptionLayout, ClipHeaders)
 {
     for (const char* format : {"asa", "mba", "nsa", "qsa"})
@@ -502,6 +518,9 @@ TEST(JsonDescription, BadDescriptionsAreRefusedWithTheirPath)
          "$.assets[0].networkDef.nodes[0].deleteInstance: no delete-instance function"},
         {"child range", R"({"assets": [{"id": 1, "networkDef": {"queuingTables": [{}],
              "nodes": [{"type": 9, "queuingTable": 0, "children": [1]}]}}]})",
+         "$.assets[0].networkDef.nodes[0].children[0]: a child is a node of the network or 65535"},
+        {"child past 0xFFFF", R"({"assets": [{"id": 1, "networkDef": {"queuingTables": [{}],
+             "nodes": [{"type": 9, "queuingTable": 0, "children": [65536]}]}}]})",
          "$.assets[0].networkDef.nodes[0].children[0]"},
         {"table range", R"({"assets": [{"id": 1, "networkDef": {"queuingTables": [{}],
              "nodes": [{"type": 9, "queuingTable": 1}]}}]})",
