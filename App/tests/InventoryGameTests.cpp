@@ -7,14 +7,19 @@
 #include "PngWriter.h"
 #include "ShopScreen.h"
 
+#include "Balloon/Balloon.h"
+#include "Character/Tumbo/Tumbo.h"
 #include "CharacterUniform.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
+#include "GameTumboWiring.h"
+#include "Interactions/InteractionCamera.h"
 #include "Currency/CurrencyManager.h"
 #include "InventoryManager.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
 #include "ProfileManager.h"
 #include "SubScreenInventory.h"
+#include "TavScaleform.h"
 #include "TavKeyboard.h"
 #include "TempDir.h"
 #include "UICanvas.h"
@@ -29,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -154,6 +160,102 @@ std::vector<QMP::Vector3> Trampolines()
             at.push_back(o->GetPosition());
     }
     return at;
+}
+
+// The balloon mode the inventory opens: a finger held on the floor behind
+// the Tumbo blows up one of the player's red balloons under it; once it is
+// full it is taken from the inventory, and the finger lifted lets it fly
+// off.
+TEST(InventoryGameTest, InBalloonModeAFingerHeldOnTheFloorBlowsUpABalloonUnderItAndLetsItGo)
+{
+    InventoryGame game;
+    game.Start();
+    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
+    game.StepUntilInputOpen();
+    game.Tap(966, 222);  // the main menu's shop button
+    game.Driver().Step(4);
+    game.Tap(ShopTabX(4), kShopTabY);  // the balloons
+    game.Driver().Step(4);
+    const int32_t owned = game.Owned("balloon_red");
+    ASSERT_GT(owned, 0) << "a new player has red balloons";
+    game.Tap(ShopCellX(0), kShopCellY);
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Visible("_root.inventory.balloon"));
+    // The first time, a how-to comes up over the balloon bar first: OK.
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_popup.body"));
+    for (int i = 0; i < 300 && game.Text("_root.scr_popup.body.text").empty(); ++i)
+        game.Driver().Step(1);
+    EXPECT_EQ(game.Text("_root.scr_popup.body.text"), "Hold a finger on the floor to blow up a balloon.");
+    game.StepUntilInputOpen();
+    game.Shot("balloon_howto");
+    game.Tap(512, 495);
+    game.Driver().Step(30);
+    EXPECT_FALSE(game.Has("_root.scr_popup"));
+    game.StepUntilInputOpen();
+
+    // Open ground behind the Tumbo, above the balloon bar.
+    const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    const QMP::Vector3 root = tumbo->GetRootPosition();
+    QMP::Vector3 spot;
+    platform::shell::Point at;
+    bool open = false;
+    for (const auto& [dx, dz] : {std::pair{1.5f, -3.0f}, std::pair{-1.5f, -3.0f}, std::pair{1.0f, -4.0f},
+                                 std::pair{-1.0f, -4.0f}, std::pair{2.0f, -2.0f}, std::pair{-2.0f, -2.0f}}) {
+        InteractionCamera::ObjectPick pick;
+        InteractionCamera::TouchedLimb limb;
+        Vector4 ground;
+        if (tavtest::ScreenPixel(QMP::Vector3(root.x + dx, 0.0f, root.z + dz), 1024, 768, &at) && at.y < 600 &&
+            !InteractionCamera::PickObject(at.x, at.y, 0, &pick) && !InteractionCamera::GetTouchedLimb(at.x, at.y, &limb) &&
+            InteractionCamera::RaycastFromScreen(at.x, at.y, &ground) && std::fabs(ground.y) < 0.05f) {
+            spot = QMP::Vector3(ground.x, ground.y, ground.z);
+            open = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(open);
+
+    // The resting finger starts a balloon under it that grows there.
+    const int32_t before = Balloon::GetListCount();
+    game.Driver().TouchBegan(1, at);
+    Balloon* balloon = nullptr;
+    for (int i = 0; i < 40 && !balloon; ++i) {
+        game.Driver().Step(1);
+        if (Balloon::GetListCount() == before + 1)
+            for (Balloon* b = Balloon::GetFirst(); b; b = b->GetNext())
+                balloon = b;
+    }
+    ASSERT_NE(balloon, nullptr);
+    game.Driver().Step(10);
+    ASSERT_NE(balloon->GetBody(), nullptr);
+    // It grows where the finger is: straight above the point the finger
+    // holds on the screen, its middle a little up from the floor.
+    const platform::physics::Vec3 growing = balloon->GetBody()->globalPose().p;
+    platform::shell::Point shown;
+    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(growing.x, growing.y, growing.z), 1024, 768, &shown));
+    EXPECT_LT(std::fabs(shown.x - at.x), 12.0f) << shown.x << ", " << shown.y;
+    EXPECT_GE(at.y - shown.y, 0.0f) << shown.x << ", " << shown.y;
+    EXPECT_LT(at.y - shown.y, 100.0f) << shown.x << ", " << shown.y;
+    EXPECT_GT(balloon->GetInflation(), 0.0f);
+    EXPECT_LT(balloon->GetInflation(), 1.0f);
+    EXPECT_FALSE(balloon->IsActive());
+
+    // Full after a second: it takes its balloon from the inventory and the
+    // bar counts one fewer.
+    game.Driver().Step(80);
+    EXPECT_TRUE(balloon->IsActive());
+    EXPECT_EQ(game.Owned("balloon_red"), owned - 1);
+
+    // The finger lifted lets it go: untied, it flies up and away.
+    const float lifted = balloon->GetBody()->globalPose().p.y;
+    game.Driver().TouchEnded(1);
+    game.Driver().Step(4);
+    EXPECT_FALSE(balloon->IsAttached());
+    EXPECT_TRUE(balloon->IsActive());
+    game.Driver().Step(60);
+    EXPECT_FALSE(balloon->IsAttached());
+    EXPECT_GT(balloon->GetBody()->globalPose().p.y, lifted + 0.3f);
+    EXPECT_EQ(game.Text("_root.inventory.balloon.count.text"), std::to_string(owned - 1));
 }
 
 TEST(InventoryGameTest, TheOwnedTrampolineAndABoughtOneArePlacedOneAPressAndThePanelCloses)

@@ -1433,7 +1433,11 @@ bool Movie::HandleEvent(const InputEvent& e)
         if (!target)
             return false;
         pressed_ = target;
-        CallHandler(target.Get(), "onPress");
+        // The press point goes with it in the screen's pixels, as the
+        // event came: a handler that hands it on to the game (the balloon
+        // bar's inflate) needs where the finger went down, not the stage.
+        const Value args[] = {Value(static_cast<double>(e.x)), Value(static_cast<double>(e.y))};
+        CallHandler(target.Get(), "onPress", args);
         return true;
     }
     case InputEvent::Kind::MouseUp: {

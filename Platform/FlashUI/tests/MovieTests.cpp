@@ -289,7 +289,7 @@ TEST(Movie, TopmostTakesThePressAndReleaseOutsideGoesToThePressedObject)
     Ref<Movie> m = kit.Make(Kit::Json(kHitTree, "self.log = ''\n"
                                                 "for _, n in ipairs({'back', 'front'}) do\n"
                                                 "  local b = self.panel[n]\n"
-                                                "  b.onPress = function() self.log = self.log .. n .. ':press ' end\n"
+                                                "  b.onPress = function(x, y) self.log = self.log .. n .. ':press ' .. x .. ',' .. y .. ' ' end\n"
                                                 "  b.onRelease = function() self.log = self.log .. n .. ':release ' end\n"
                                                 "  b.onReleaseOutside = function() self.log = self.log .. n .. ':outside ' end\n"
                                                 "end\n"
@@ -313,7 +313,7 @@ TEST(Movie, TopmostTakesThePressAndReleaseOutsideGoesToThePressedObject)
     for (const Step& s : steps)
         EXPECT_EQ(m->HandleEvent({s.kind, s.x, s.y, 0}), s.handled);
     EXPECT_EQ(Get(*m, "log").GetString(),
-              "front:press front:release back:press back:outside back:press back:outside tap ");
+              "front:press 75.0,5.0 front:release back:press 55.0,5.0 back:outside back:press 75.0,30.0 back:outside tap ");
     m->SetInputEnabled(false);
     EXPECT_FALSE(m->HandleEvent({K::MouseDown, 75, 5, 0}));
 }

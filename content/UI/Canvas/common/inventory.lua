@@ -488,7 +488,8 @@ self.place.btn_cancel.onRelease = function()
 end
 self.place.btn_rotate.onRelease = function() code("ItemRotate") end
 self.place.btn_howto.onRelease = function() code("ShowInstructions") end
-self.balloon.area.onPress = function() code("InflateBallonStart", 512, 320) end
+-- A finger down on the floor blows the balloon up under it.
+self.balloon.area.onPress = function(x, y) code("InflateBallonStart", x, y) end
 self.balloon.area.onRelease = function()
   code("InflateBallonStop")
   refreshBalloon()
