@@ -971,7 +971,6 @@ TEST_F(InteractionGameTest, TheDebugCommandBlowsABalloonUpWhereTheLastTapLanded)
 {
     InventoryManager* inventory = ProfileManager::GetProfile()->inventory;
     const TavStringT red("balloon_red");
-    Balloon::SetCurrentType(0);
     const int32_t owned = inventory->GetItemCount(red, false);
     ASSERT_GE(owned, 1);
     const QMP::Vector3 root = Player()->GetRootPosition();

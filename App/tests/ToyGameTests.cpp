@@ -313,8 +313,10 @@ TEST(ToyGameTest, ABalloonBlownUpAtATapGrowsFromItsKnotInItsColour)
     const Vector4 spot(hips.x - 0.9f, 0.0f, hips.z + 0.3f, 1.0f);
     Vector4 tap;
     ASSERT_TRUE(CameraUtilities::WorldToScreenPixels(camera, spot, &tap));
-    Balloon::NoteTap(tap.x, tap.y);
-    Balloon::SetCurrentType(0);
+    game.Driver().TouchBegan(1, {tap.x, tap.y});
+    game.Driver().Step(2);
+    game.Driver().TouchEnded(1);
+    game.Driver().Step(2);
     const int32_t before = Balloon::GetListCount();
     Open(kBalloonAtTapCommandURL);
     ASSERT_EQ(Balloon::GetListCount(), before + 1);
