@@ -25,6 +25,10 @@ FORBIDDEN = [
     (re.compile(r"\bOnboarding::SetWorld\b"), "replaces the onboarding's world"),
     (re.compile(r"\bSetMainState\s*\("), "forces the main camera's state"),
     (re.compile(r"\bFlowManager::Clear\s*\("), "throws away the flow's presentations"),
+    (re.compile(r"\bBalloon::Set(Mode|CurrentType)\b"), "puts the game in balloon mode or picks its balloon"),
+    (re.compile(r"\bBalloon::NoteTap\b"), "notes a tap no finger made"),
+    (re.compile(r"\bballoontest::"), "ties balloons to something no player tied them to"),
+    (re.compile(r"\bSubScreenInventory::SetCustomising\b"), "opens the dressing without the customisation screen"),
 ]
 
 

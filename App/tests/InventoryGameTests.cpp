@@ -56,6 +56,26 @@ public:
             WritePng(std::string(folder) + "/" + name + ".png", image, error);
         }
     }
+    // The player's way to the dressing: a tap on the courtyard's clothes
+    // chest, where the camera shows the middle of it. False when it does
+    // not show or the customisation does not open.
+    bool OpenTheClothesChest()
+    {
+        const DynamicObject* chest = DynamicObject::FindBySpecName("ClothesChest");
+        if (!chest)
+            return false;
+        float min[3];
+        float max[3];
+        chest->GetWorldBounds(min, max);
+        platform::shell::Point at;
+        if (!tavtest::ScreenPixel(QMP::Vector3((min[0] + max[0]) * 0.5f, (min[1] + max[1]) * 0.5f,
+                                               (min[2] + max[2]) * 0.5f),
+                                  1024, 768, &at))
+            return false;
+        StepUntilInputOpen();
+        Tap(at.x, at.y);
+        return StepUntilHas("_root.scr_customisation");
+    }
     int32_t Owned(const char* id)
     {
         UserProfile* profile = ProfileManager::GetProfile();
@@ -490,9 +510,7 @@ TEST(InventoryGameTest, AColourTapPreviewsOnTheTumboAndTheDetailsCloseRestoresIt
     const CharacterUniform* uniform = CharacterUniform::GetPlayerUniform();
     ASSERT_NE(uniform, nullptr);
     const std::string belt = uniform->GetBelt().ID.CStr();
-    SubScreenInventory::SetCustomising(true);
-    ASSERT_TRUE(UICanvas::LoadScreen("scr_customisation"));
-    ASSERT_TRUE(game.StepUntilHas("_root.scr_customisation"));
+    ASSERT_TRUE(game.OpenTheClothesChest());
     game.Driver().Step(6);
     ASSERT_TRUE(game.Visible("_root.inventory.panel"));
     EXPECT_EQ(game.Text("_root.inventory.panel.tabs.cat2.title.text"), "");  // no titles while dressing
@@ -533,9 +551,7 @@ TEST(InventoryGameTest, RenameByFingerTypesOnTheScreensKeysAndTheNameShows)
 {
     InventoryGame game;
     game.Start();
-    SubScreenInventory::SetCustomising(true);
-    ASSERT_TRUE(UICanvas::LoadScreen("scr_customisation"));
-    ASSERT_TRUE(game.StepUntilHas("_root.scr_customisation"));
+    ASSERT_TRUE(game.OpenTheClothesChest());
     game.Driver().Step(6);
     game.Tap(900 + 30, 70 + 30);  // the inventory's close button
     game.Driver().Step(4);
@@ -568,9 +584,7 @@ TEST(InventoryGameTest, TextTypedIntoTheTextFieldRenamesTheTumboAndTheNameIsKept
     {
         InventoryGame game;
         game.Start();
-        SubScreenInventory::SetCustomising(true);
-        ASSERT_TRUE(UICanvas::LoadScreen("scr_customisation"));
-        ASSERT_TRUE(game.StepUntilHas("_root.scr_customisation"));
+        ASSERT_TRUE(game.OpenTheClothesChest());
         game.Driver().Step(6);
         // The dress button opened the inventory over it; the name shows above.
         game.Tap(900 + 30, 70 + 30);  // the inventory's close button
@@ -598,9 +612,7 @@ TEST(InventoryGameTest, TextTypedIntoTheTextFieldRenamesTheTumboAndTheNameIsKept
     again.Start();
     ASSERT_NE(CharacterUniform::GetPlayerUniform(), nullptr);
     EXPECT_STREQ(CharacterUniform::GetPlayerUniform()->GetName().CStr(), "Bobo");
-    SubScreenInventory::SetCustomising(true);
-    ASSERT_TRUE(UICanvas::LoadScreen("scr_customisation"));
-    ASSERT_TRUE(again.StepUntilHas("_root.scr_customisation"));
+    ASSERT_TRUE(again.OpenTheClothesChest());
     again.Driver().Step(6);
     EXPECT_EQ(again.Text("_root.scr_customisation.panel.name.text"), "Bobo");
 }

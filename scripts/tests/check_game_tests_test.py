@@ -34,6 +34,12 @@ CASES = [
     ("flow", "DoorGameTests.cpp", "void F() { FlowManager::Clear(); }\n", False, ["presentations"]),
     ("hud", "DoorGameTests.cpp", "void F() { TutorialManager::SetQuestButtonHidden(false); }\n", False, ["HUD"]),
     ("world", "DoorGameTests.cpp", "void F() { Onboarding::SetWorld(nullptr); }\n", False, ["world"]),
+    ("balloon mode", "DoorGameTests.cpp", "void F() { Balloon::SetMode(1); }\n", False, ["balloon mode"]),
+    ("noted tap", "DoorGameTests.cpp", "void F() { Balloon::NoteTap(1, 2); }\n", False, ["no finger"]),
+    ("tied balloons", "DoorGameTests.cpp", "void F() { balloontest::SetTiedBalloons(t, \"\", 2); }\n", False,
+     ["balloons"]),
+    ("dressing", "DoorGameTests.cpp", "void F() { SubScreenInventory::SetCustomising(true); }\n", False,
+     ["customisation screen"]),
     # Only the whole-game tests and the harness are held to it.
     ("unit test", "DoorTests.cpp", "void F() { FlowManager::Clear(); }\n", True, []),
     # A listed line passes; a listed line that is gone fails.
