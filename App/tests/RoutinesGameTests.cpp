@@ -1977,7 +1977,8 @@ namespace {
 // and is back in Idle.
 TEST(RoutinesGameTest, AtTheWardrobeTheTumboReactsToAPickedOutfitAndLeavesThePoseWhenDressingEnds)
 {
-    RoutineGameRun run;
+    // A screen large enough to tap the clothes chest on.
+    RoutineGameRun run({.pixelWidth = 480, .pixelHeight = 320, .chanceSecond = tavtest::kPressUpsStart});
     ASSERT_TRUE(run.Start());
     ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
     const InventoryCatalogue::Item* outfit = SubScreenInventory::GetCatalogue().FindItem("suittype2");
@@ -1989,8 +1990,19 @@ TEST(RoutinesGameTest, AtTheWardrobeTheTumboReactsToAPickedOutfitAndLeavesThePos
         return std::count(run.log.requests.begin(), run.log.requests.end(), std::string("CustomiseReaction"));
     };
 
-    SubScreenInventory::SetCustomising(true);
-    ASSERT_NE(run.director->RequestCustomize(run.tumbo->GetRootPosition()), nullptr);
+    // A tap on the courtyard's clothes chest, where the camera shows its
+    // middle, starts the dressing.
+    const DynamicObject* chest = DynamicObject::FindBySpecName("ClothesChest");
+    ASSERT_NE(chest, nullptr);
+    float min[3];
+    float max[3];
+    chest->GetWorldBounds(min, max);
+    platform::shell::Point at;
+    ASSERT_TRUE(tavtest::ScreenPixel(
+        QMP::Vector3((min[0] + max[0]) * 0.5f, (min[1] + max[1]) * 0.5f, (min[2] + max[2]) * 0.5f), 480, 320, &at));
+    run.game.Driver().TouchBegan(1, at);
+    run.game.Driver().Step(2);
+    run.game.Driver().TouchEnded(1);
     for (int32_t i = 0; i < 900 && !inMain(CUSTOMISE_IDLE); ++i)
         run.game.Driver().Step(1);
     ASSERT_TRUE(inMain(CUSTOMISE_IDLE));
