@@ -318,7 +318,9 @@ TEST(CoreItemGameTest, TheCollectPanelStaysBesideItsHiveAsTheCameraPans)
     ASSERT_GT(x, 0.0f);
     ASSERT_LT(x, CoreItemCanvasGame::kWidth);
 
-    hive->OnTapped();
+    // A tap on it, as a player's.
+    game.StepUntilInputOpen();
+    game.Tap(x, y);
     ASSERT_TRUE(ScreenGeneratorCollect::IsOpen());
     game.Driver().Step(4);
     ASSERT_TRUE(game.Visible("_root.generator_collect.panel"));
