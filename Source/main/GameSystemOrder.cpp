@@ -413,7 +413,7 @@ void ComposeBoot()
     RoutineWorlds& routineWorlds = GameTumboWiring::GetRoutineWorlds(*g_composition.tumbo);
     GameConsumablesWiring::Install(g_composition.consumables);
     routineWorlds.fighting = &GameFightingWiring::Install(g_composition.fighting);
-    GameTrampolineWiring::Install(g_composition.trampoline, routineServices);
+    routineWorlds.trampoline = &GameTrampolineWiring::Install(g_composition.trampoline, routineServices);
     routineWorlds.deflect = &GameDeflectWiring::Install(g_composition.deflect);
     routineWorlds.skating = &GameSkatingWiring::Install(g_composition.skating);
     GameOnboardingWiring::Install(g_composition.onboarding);

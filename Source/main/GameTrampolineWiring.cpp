@@ -431,16 +431,11 @@ private:
 
 } // namespace
 
-void GameTrampolineWiring::Install(CompositionPartPtr& slot, RoutineServices& services)
+TrampolineWorld& GameTrampolineWiring::Install(CompositionPartPtr& slot, RoutineServices& services)
 {
     ProgramTrampolineWorld& part = MadePart<ProgramTrampolineWorld>(slot);
     part.services = &services;
-    Routine_Trampoline::SetWorld(&part);
-}
-
-void GameTrampolineWiring::Uninstall()
-{
-    Routine_Trampoline::SetWorld(nullptr);
+    return part;
 }
 
 TrampolineRoutineSource& GameTrampolineWiring::RoutineSource(CompositionPartPtr& slot)

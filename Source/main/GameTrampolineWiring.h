@@ -4,6 +4,7 @@
 
 class RoutineServices;
 class TrampolineRoutineSource;
+class TrampolineWorld;
 
 // The Trampoline routine's world in the program: the player Tumbo's network,
 // body and navigator, the world's trampolines and loose objects, the
@@ -11,9 +12,9 @@ class TrampolineRoutineSource;
 
 namespace GameTrampolineWiring {
 // services: the player's routines' services (balloons, the camera,
-// interests); they outlive the part.
-void Install(CompositionPartPtr& slot, RoutineServices& services);
-void Uninstall();
+// interests); they outlive the part. The world, for the routine maker's
+// record; the part owns it.
+TrampolineWorld& Install(CompositionPartPtr& slot, RoutineServices& services);
 // The trampoline minigame's way to its routine, the player's director's
 // Trampoline routine; the same part as the world.
 TrampolineRoutineSource& RoutineSource(CompositionPartPtr& slot);

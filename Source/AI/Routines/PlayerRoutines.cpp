@@ -3,6 +3,7 @@
 #include "AIDirector.h"
 #include "FightingRoutines.h"
 #include "Routine_Recovery.h"
+#include "Routine_Trampoline.h"
 
 namespace {
 
@@ -48,6 +49,12 @@ DynamicObject* PlayerRoutines::GetRoutineTarget(int32_t kind)
 {
     const AIRoutine* routine = RoutineOf(kind);
     return routine ? routine->GetTargetObject() : nullptr;
+}
+
+bool PlayerRoutines::IsTrampolineOccupied(const DynamicObject* trampoline)
+{
+    const auto* routine = dynamic_cast<const Routine_Trampoline*>(RoutineOf(RoutineKind::kTrampoline));
+    return routine && routine->IsTrampolineOccupied(trampoline);
 }
 
 bool PlayerRoutines::CancelRoutine(int32_t kind, bool immediately)

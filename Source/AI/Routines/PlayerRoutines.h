@@ -25,6 +25,10 @@ bool HasRoutine(int32_t kind);
 bool IsRoutineActive(int32_t kind);
 // The object the routine of that kind works on; null without one.
 DynamicObject* GetRoutineTarget(int32_t kind);
+// Another loose object stands on that trampoline, as the player's
+// Trampoline routine sees it (the object's interest is reset); false without
+// the routine.
+bool IsTrampolineOccupied(const DynamicObject* trampoline);
 // True when the routine ran, had started and was asked to stop.
 bool CancelRoutine(int32_t kind, bool immediately);
 // The routine's once-per-activation stop, for the running routine when it is

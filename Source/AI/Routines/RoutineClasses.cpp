@@ -65,7 +65,7 @@ Routine* RoutineFactory::CreateOwn(AIDirector& director, int32_t kind) const
     case RoutineKind::kHitDynamicObject:
         return new Routine_HitDynamicObject(director, worlds);
     case RoutineKind::kTrampoline:
-        return new Routine_Trampoline(director);
+        return new Routine_Trampoline(director, worlds);
     case RoutineKind::kDeflect:
         return new Routine_Deflect(director, worlds);
     case RoutineKind::kEnterWorld:

@@ -11,6 +11,7 @@ class DeflectWorld;
 class FightingWorld;
 class SkatingWorld;
 class SparringWorld;
+class TrampolineWorld;
 
 struct RoutineWorlds {
     BallTapWorld* ballTap = nullptr;
@@ -19,4 +20,5 @@ struct RoutineWorlds {
     FightingWorld* fighting = nullptr;
     SkatingWorld* skating = nullptr;
     SparringWorld* sparring = nullptr;
+    TrampolineWorld* trampoline = nullptr;
 };

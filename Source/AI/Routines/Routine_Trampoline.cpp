@@ -55,14 +55,7 @@ constexpr int32_t kRightAnkle = 3;
 // The radar's soft drive request.
 constexpr uint32_t kDriveSoft = 0x04;
 
-TrampolineWorld* g_world = nullptr;
-
 using Set = TrampolineWorld::FlagSet;
-
-bool Has(Set set, uint32_t flag)
-{
-    return g_world && g_world->HasFlag(set, flag);
-}
 
 float Clamp(float v, float lo, float hi)
 {
@@ -83,7 +76,8 @@ float Heading(const QMP::Vector3& facing)
 
 } // namespace
 
-Routine_Trampoline::Routine_Trampoline(AIDirector& director, DynamicObject* trampoline) : Routine(director)
+Routine_Trampoline::Routine_Trampoline(AIDirector& director, const RoutineWorlds& worlds, DynamicObject* trampoline)
+    : Routine(director), m_worlds(worlds)
 {
     if (trampoline)
         ChangeTrampoline(trampoline);
@@ -91,30 +85,25 @@ Routine_Trampoline::Routine_Trampoline(AIDirector& director, DynamicObject* tram
 
 Routine_Trampoline::~Routine_Trampoline()
 {
-    if (m_interest != 0 && g_world)
-        g_world->UnregisterInterest(m_interest);
+    if (m_interest != 0 && GetWorld())
+        GetWorld()->UnregisterInterest(m_interest);
 }
 
-void Routine_Trampoline::SetWorld(TrampolineWorld* world)
+bool Routine_Trampoline::Has(TrampolineWorld::FlagSet set, uint32_t flag) const
 {
-    g_world = world;
-}
-
-TrampolineWorld* Routine_Trampoline::GetWorld()
-{
-    return g_world;
+    return GetWorld() && GetWorld()->HasFlag(set, flag);
 }
 
 void Routine_Trampoline::ChangeTrampoline(DynamicObject* trampoline)
 {
     if (trampoline == m_trampoline)
         return;
-    if (m_interest != 0 && g_world)
-        g_world->UnregisterInterest(m_interest);
+    if (m_interest != 0 && GetWorld())
+        GetWorld()->UnregisterInterest(m_interest);
     m_interest = 0;
     m_trampoline = trampoline;
-    if (trampoline && g_world)
-        m_interest = g_world->RegisterObjectInterest(trampoline);
+    if (trampoline && GetWorld())
+        m_interest = GetWorld()->RegisterObjectInterest(trampoline);
 }
 
 void Routine_Trampoline::SetTrampoline(DynamicObject* trampoline)
@@ -141,16 +130,16 @@ bool Routine_Trampoline::WantsToRun() const
 
 bool Routine_Trampoline::CanStart() const
 {
-    if (!g_world)
+    if (!GetWorld())
         return false;
-    const float v = g_world->GetTorsoUprightness();
+    const float v = GetWorld()->GetTorsoUprightness();
     const float verticality = std::acos(std::max(-1.0f, std::min(1.0f, v))) * kRadToDeg;
     const float h = m_landingTime;
     const float lo = IsActive() ? 30.0f : 10.0f;
     const float hi = IsActive() ? 100.0f : 90.0f;
     const float threshold = lo + (hi - lo) * std::min(1.0f, 2.0f * h);
-    return g_world->GetControlParameter("ControlParameters|BeingHeld") <= 0.5f &&
-           g_world->CountAttachedBalloons() <= 1 && m_overTrampoline && g_world->GetVelocity().y < 0.0f &&
+    return GetWorld()->GetControlParameter("ControlParameters|BeingHeld") <= 0.5f &&
+           GetWorld()->CountAttachedBalloons() <= 1 && m_overTrampoline && GetWorld()->GetVelocity().y < 0.0f &&
            h < 0.5f && verticality < threshold;
 }
 
@@ -158,13 +147,13 @@ void Routine_Trampoline::BackgroundUpdate(float)
 {
     const bool wasStanding = m_standingOnTrampoline;
     m_standingOnTrampoline = false;
-    if (!g_world || GetDirector()->GetCurrentRoutineKind() != RoutineKind::kIdle)
+    if (!GetWorld() || GetDirector()->GetCurrentRoutineKind() != RoutineKind::kIdle)
         return;
-    const int32_t count = g_world->GetTrampolineCount();
+    const int32_t count = GetWorld()->GetTrampolineCount();
     for (int32_t i = 0; i < count; ++i) {
-        DynamicObject* trampoline = g_world->GetTrampoline(i);
-        if (!trampoline || !g_world->IsStandingOn(trampoline) || g_world->IsDestroyed(trampoline) ||
-            g_world->IsPlacementObject(trampoline) || IsTrampolineOccupied(trampoline))
+        DynamicObject* trampoline = GetWorld()->GetTrampoline(i);
+        if (!trampoline || !GetWorld()->IsStandingOn(trampoline) || GetWorld()->IsDestroyed(trampoline) ||
+            GetWorld()->IsPlacementObject(trampoline) || IsTrampolineOccupied(trampoline))
             continue;
         ChangeTrampoline(trampoline);
         m_standingOnTrampoline = true;
@@ -178,14 +167,14 @@ void Routine_Trampoline::UpdateLandingPrediction()
 {
     m_landingTime = kNoLanding;
     m_overTrampoline = false;
-    if (!g_world)
+    if (!GetWorld())
         return;
     if (!IsActive() && Has(TrampolineWorld::kMainSet, kFlagNoAnimation) &&
         GetDirector()->GetCurrentRoutineKind() == RoutineKind::kRecovery) {
-        const int32_t count = g_world->GetTrampolineCount();
+        const int32_t count = GetWorld()->GetTrampolineCount();
         for (int32_t i = 0; i < count; ++i) {
-            DynamicObject* trampoline = g_world->GetTrampoline(i);
-            if (!trampoline || g_world->IsDestroyed(trampoline) || g_world->IsPlacementObject(trampoline))
+            DynamicObject* trampoline = GetWorld()->GetTrampoline(i);
+            if (!trampoline || GetWorld()->IsDestroyed(trampoline) || GetWorld()->IsPlacementObject(trampoline))
                 continue;
             float t = 0.0f;
             if (WillLandOnTrampoline(trampoline, &t) && t > 0.25f && t < m_landingTime &&
@@ -196,21 +185,21 @@ void Routine_Trampoline::UpdateLandingPrediction()
             }
         }
     }
-    if (!m_overTrampoline && g_world->GetActiveMinigameType() != kMinigameType)
+    if (!m_overTrampoline && GetWorld()->GetActiveMinigameType() != kMinigameType)
         ChangeTrampoline(nullptr);
-    g_world->SetControlParameter("ControlParameters|OverTrampoline",
+    GetWorld()->SetControlParameter("ControlParameters|OverTrampoline",
                                  m_overTrampoline || m_standingOnTrampoline ? 1.0f : 0.0f);
 }
 
 bool Routine_Trampoline::WillLandOnTrampoline(const DynamicObject* trampoline, float* outTime) const
 {
     TrampolineShape shape;
-    if (!g_world || !trampoline || !g_world->GetShape(trampoline, &shape))
+    if (!GetWorld() || !trampoline || !GetWorld()->GetShape(trampoline, &shape))
         return false;
-    const float g = g_world->GetGravityY();
-    const QMP::Vector3 position = g_world->GetPosition();
-    const QMP::Vector3 velocity = g_world->GetVelocity();
-    const float height = position.y - g_world->GetLegLength() - shape.Top();
+    const float g = GetWorld()->GetGravityY();
+    const QMP::Vector3 position = GetWorld()->GetPosition();
+    const QMP::Vector3 velocity = GetWorld()->GetVelocity();
+    const float height = position.y - GetWorld()->GetLegLength() - shape.Top();
     const float vy = velocity.y;
     const float discriminant = vy * vy - 2.0f * g * height;
     if (discriminant < 0.0f || g == 0.0f)
@@ -229,19 +218,19 @@ bool Routine_Trampoline::WillLandOnTrampoline(const DynamicObject* trampoline, f
     return true;
 }
 
-bool Routine_Trampoline::IsTrampolineOccupied(const DynamicObject* trampoline)
+bool Routine_Trampoline::IsTrampolineOccupied(const DynamicObject* trampoline) const
 {
-    if (!g_world || !trampoline)
+    if (!GetWorld() || !trampoline)
         return false;
-    const QMP::Vector3 centre = g_world->GetObjectPosition(trampoline);
-    const float radius = 0.95f * g_world->GetOuterRadius(trampoline);
-    const int32_t count = g_world->GetObjectCount();
+    const QMP::Vector3 centre = GetWorld()->GetObjectPosition(trampoline);
+    const float radius = 0.95f * GetWorld()->GetOuterRadius(trampoline);
+    const int32_t count = GetWorld()->GetObjectCount();
     for (int32_t i = 0; i < count; ++i) {
-        DynamicObject* object = g_world->GetObject(i);
+        DynamicObject* object = GetWorld()->GetObject(i);
         if (!object || object == trampoline)
             continue;
-        if (HorizontalDistance(g_world->GetObjectPosition(object), centre) < radius) {
-            g_world->ResetAttention(object);
+        if (HorizontalDistance(GetWorld()->GetObjectPosition(object), centre) < radius) {
+            GetWorld()->ResetAttention(object);
             return true;
         }
     }
@@ -250,7 +239,7 @@ bool Routine_Trampoline::IsTrampolineOccupied(const DynamicObject* trampoline)
 
 void Routine_Trampoline::UpdateTrampolineCollision()
 {
-    if (!IsActive() || !m_trampoline || !g_world)
+    if (!IsActive() || !m_trampoline || !GetWorld())
         return;
     const bool f = Has(TrampolineWorld::kUnionSet, kFlagFollowAnimation) &&
                    (Has(TrampolineWorld::kUnionSet, kFlagNoGravity) ||
@@ -270,18 +259,18 @@ void Routine_Trampoline::UpdateTrampolineCollision()
         mode[0] = false, mode[1] = false, mode[2] = false, mode[3] = false;
     else
         mode[0] = true, mode[1] = false, mode[2] = false, mode[3] = false;
-    g_world->SetCollisionMode(m_trampoline, mode[0], mode[1], mode[2], mode[3]);
+    GetWorld()->SetCollisionMode(m_trampoline, mode[0], mode[1], mode[2], mode[3]);
 }
 
-bool Routine_Trampoline::GetCurrentMovePosition(float* position)
+bool Routine_Trampoline::GetCurrentMovePosition(float* position) const
 {
-    if (!g_world)
+    if (!GetWorld())
         return false;
     // Only an active switch names the move; with none active there is no
     // move, not the last switch's.
     for (const char* node : kMoveSwitches)
-        if (g_world->IsNodeActive(node))
-            return g_world->GetSwitchInputPosition(node, position);
+        if (GetWorld()->IsNodeActive(node))
+            return GetWorld()->GetSwitchInputPosition(node, position);
     return false;
 }
 
@@ -295,18 +284,18 @@ void Routine_Trampoline::OnActivate()
     m_driftX = m_driftZ = m_yawRate = 0.0f;
     m_driftCarried = false;
     m_trampolineMoved = false;
-    if (g_world && m_trampoline) {
-        m_maxJumpHeight = g_world->GetBounceHeight(m_trampoline);
-        m_lastTrampolinePosition = g_world->GetObjectPosition(m_trampoline);
+    if (GetWorld() && m_trampoline) {
+        m_maxJumpHeight = GetWorld()->GetBounceHeight(m_trampoline);
+        m_lastTrampolinePosition = GetWorld()->GetObjectPosition(m_trampoline);
         m_lastTrampolinePosition.w = 1.0f;
         if (Has(TrampolineWorld::kUnionSet, kFlagNoAnimation)) {
             m_state = kArrivedThroughAir;
             m_arrivalTime = 0.0f;
-            const QMP::Vector3 velocity = g_world->GetVelocity();
+            const QMP::Vector3 velocity = GetWorld()->GetVelocity();
             m_driftX = velocity.x;
             m_driftZ = velocity.z;
             // The turn the character had in the air keeps going.
-            const QMP::Quat q = g_world->GetLastRotationStep();
+            const QMP::Quat q = GetWorld()->GetLastRotationStep();
             const float s = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
             m_yawRate = -0.0f;
             if (s >= 1.1920929e-7f && std::fabs(q.w) < 1.0f) {
@@ -314,12 +303,12 @@ void Routine_Trampoline::OnActivate()
                 m_yawRate = -30.0f * q.y * angle / s;
             }
         }
-        else if (g_world->IsStandingOn(m_trampoline)) {
+        else if (GetWorld()->IsStandingOn(m_trampoline)) {
             m_state = kClimbFromMiddle;
         }
         else {
             m_state = kApproach;
-            m_hasGetOn = g_world->GetGetOnForMastery(m_trampoline, &m_getOn);
+            m_hasGetOn = GetWorld()->GetGetOnForMastery(m_trampoline, &m_getOn);
         }
     }
     UpdateTrampolineCollision();
@@ -327,10 +316,10 @@ void Routine_Trampoline::OnActivate()
     m_bounceLimit = 2147483647;
     m_peakPassed = m_bouncePassed = false;
     m_jumpHeight = 0.0f;
-    if (g_world && m_trampoline) {
-        g_world->CaptureRestPosition(m_trampoline);
-        if (g_world->GetActiveMinigameType() != kMinigameType)
-            g_world->StartMinigame(kMinigameType, m_trampoline);
+    if (GetWorld() && m_trampoline) {
+        GetWorld()->CaptureRestPosition(m_trampoline);
+        if (GetWorld()->GetActiveMinigameType() != kMinigameType)
+            GetWorld()->StartMinigame(kMinigameType, m_trampoline);
     }
 }
 
@@ -339,12 +328,12 @@ void Routine_Trampoline::OnDeactivate()
     if (m_state != kDone)
         PostName(m_state == kLeft ? kEventLeftTrampoline : kEventEndedOnTrampoline);
     if (m_trampoline) {
-        if (g_world)
-            g_world->SetCollisionMode(m_trampoline, true, true, true, true);
+        if (GetWorld())
+            GetWorld()->SetCollisionMode(m_trampoline, true, true, true, true);
         ChangeTrampoline(nullptr);
     }
-    if (g_world)
-        g_world->SetAlternateCollisionFilter(true);
+    if (GetWorld())
+        GetWorld()->SetAlternateCollisionFilter(true);
     m_itemMoveRequested = m_masteryMoveRequested = m_generalMoveRequested = false;
     StopTrails();
 }
@@ -352,13 +341,13 @@ void Routine_Trampoline::OnDeactivate()
 void Routine_Trampoline::OnStopRequested()
 {
     if (m_state == kApproach) {
-        if (g_world)
-            g_world->StopNavigator();
+        if (GetWorld())
+            GetWorld()->StopNavigator();
         m_state = kDone;
     }
     else if (m_state == kClimbOn) {
-        if (g_world)
-            g_world->SetPendingReact();
+        if (GetWorld())
+            GetWorld()->SetPendingReact();
     }
     else {
         // The bounces shrink by a third each until the character gets off.
@@ -368,12 +357,12 @@ void Routine_Trampoline::OnStopRequested()
 
 void Routine_Trampoline::Update(float dt)
 {
-    if (m_trampoline && g_world) {
-        QMP::Vector3 p = g_world->GetObjectPosition(m_trampoline);
+    if (m_trampoline && GetWorld()) {
+        QMP::Vector3 p = GetWorld()->GetObjectPosition(m_trampoline);
         p.w = 1.0f;
         m_trampolineMoved = HorizontalDistance(p, m_lastTrampolinePosition) > kMaxMove;
         if (!m_trampolineMoved && (m_state == kClimbFromMiddle || m_state == kClimbOn))
-            g_world->AddRootOffset(QMP::Vector3(p.x - m_lastTrampolinePosition.x, 0.0f,
+            GetWorld()->AddRootOffset(QMP::Vector3(p.x - m_lastTrampolinePosition.x, 0.0f,
                                                 p.z - m_lastTrampolinePosition.z, 0.0f),
                                    0.0f);
         m_lastTrampolinePosition = p;
@@ -423,14 +412,14 @@ void Routine_Trampoline::Update(float dt)
     SetStarted(true);
     BedPush();
     UpdateTrails();
-    if (g_world)
-        g_world->SetControlParameter("ControlParameters|JumpHeight", m_jumpHeight);
+    if (GetWorld())
+        GetWorld()->SetControlParameter("ControlParameters|JumpHeight", m_jumpHeight);
 
-    if (m_state == kLeft && g_world) {
+    if (m_state == kLeft && GetWorld()) {
         float position = 0.0f;
         if (!Has(TrampolineWorld::kUnionSet, kFlagPose) || (GetCurrentMovePosition(&position) && position > 1.5f)) {
-            g_world->SetPendingReact();
-            g_world->AddRootOffset(QMP::Vector3(m_driftX * dt, 0.0f, m_driftZ * dt, 0.0f), m_yawRate * dt);
+            GetWorld()->SetPendingReact();
+            GetWorld()->AddRootOffset(QMP::Vector3(m_driftX * dt, 0.0f, m_driftZ * dt, 0.0f), m_yawRate * dt);
         }
     }
 }
@@ -443,9 +432,9 @@ void Routine_Trampoline::ApproachStep(float dt)
         RequestStop();
         return;
     }
-    if (g_world->IsStandingOn(m_trampoline)) {
+    if (GetWorld()->IsStandingOn(m_trampoline)) {
         m_state = kClimbFromMiddle;
-        g_world->StopNavigator();
+        GetWorld()->StopNavigator();
         return;
     }
     if (!m_hasGetOn) {
@@ -453,7 +442,7 @@ void Routine_Trampoline::ApproachStep(float dt)
         RequestStop();
         return;
     }
-    const QMP::Vector3 position = g_world->GetRootPosition();
+    const QMP::Vector3 position = GetWorld()->GetRootPosition();
     float dx = position.x - m_lastTrampolinePosition.x;
     float dz = position.z - m_lastTrampolinePosition.z;
     const float length = std::sqrt(dx * dx + dz * dz);
@@ -467,12 +456,12 @@ void Routine_Trampoline::ApproachStep(float dt)
     m_approachFacing = QMP::Vector3(-dx, 0.0f, -dz, 0.0f);
     m_approachTarget = QMP::Vector3(m_lastTrampolinePosition.x + dx * m_getOn.distance, m_lastTrampolinePosition.y,
                                     m_lastTrampolinePosition.z + dz * m_getOn.distance, 1.0f);
-    if (g_world->GetNavigatorState() == -1)
-        g_world->GoTo(m_approachTarget, m_approachFacing, 0x40);
+    if (GetWorld()->GetNavigatorState() == -1)
+        GetWorld()->GoTo(m_approachTarget, m_approachFacing, 0x40);
     else
-        g_world->SetDestination(m_approachTarget, m_approachFacing);
-    g_world->UpdateNavigator(dt);
-    if (g_world->GetNavigatorState() != 2)
+        GetWorld()->SetDestination(m_approachTarget, m_approachFacing);
+    GetWorld()->UpdateNavigator(dt);
+    if (GetWorld()->GetNavigatorState() != 2)
         return;
     // The move is over: at the side of the bed, or settled near enough to
     // climb on; anywhere else the walk did not get there. Near enough is
@@ -489,8 +478,8 @@ void Routine_Trampoline::ApproachStep(float dt)
     // inside the walkable mesh's margin round the trampoline, so the path
     // ends at the margin, and the walk's stop 0.05 m before that end counts
     // as at it.
-    const QMP::Vector3 root = g_world->GetRootPosition();
-    if (!AIHelpers::IsWithinDistanceAndFacing(root, g_world->GetForward(), m_approachTarget, m_approachFacing,
+    const QMP::Vector3 root = GetWorld()->GetRootPosition();
+    if (!AIHelpers::IsWithinDistanceAndFacing(root, GetWorld()->GetForward(), m_approachTarget, m_approachFacing,
                                               CharacterNavigator::kSettleDistance,
                                               CharacterNavigator::kSettleDegrees)) {
         RequestStop();
@@ -503,7 +492,7 @@ void Routine_Trampoline::ApproachStep(float dt)
     // has its origin a few centimetres up while its frame's edge stands on
     // the ground beside the Tumbo.
     TrampolineShape shape;
-    const bool level = g_world->GetShape(m_trampoline, &shape) && shape.up.y >= kClimbUprightY;
+    const bool level = GetWorld()->GetShape(m_trampoline, &shape) && shape.up.y >= kClimbUprightY;
     const float foot = std::min(m_lastTrampolinePosition.y, shape.centre.y - shape.halfExtents.y);
     if (level && std::fabs(root.y - foot) <= kMaxMove && !m_trampolineMoved) {
         m_state = kClimbOn;
@@ -515,7 +504,7 @@ void Routine_Trampoline::ApproachStep(float dt)
 
 float Routine_Trampoline::ClimbOnStep(float dt)
 {
-    if (!m_trampoline || g_world->IsDestroyed(m_trampoline)) {
+    if (!m_trampoline || GetWorld()->IsDestroyed(m_trampoline)) {
         RequestStop();
         return -1.0f;
     }
@@ -525,14 +514,14 @@ float Routine_Trampoline::ClimbOnStep(float dt)
     }
     float progress = -1.0f;
     if (Has(TrampolineWorld::kMainSet, kFlagIdle)) {
-        const QMP::Vector3 forward = g_world->GetForward();
+        const QMP::Vector3 forward = GetWorld()->GetForward();
         float angle = std::acos(Clamp(forward.z, -1.0f, 1.0f)) * kRadToDeg;
         if (forward.x > 0.0f)
             angle = -angle;
-        g_world->Broadcast("DoRoutine", true);
-        g_world->SetControlParameter("ControlParameters|RoutineType", 1.0f);
-        g_world->SetControlParameter("ControlParameters|RoutineInAngle", angle);
-        g_world->SetControlParameter("ControlParameters|Expertise", static_cast<float>(m_getOn.kinetraIndex));
+        GetWorld()->Broadcast("DoRoutine", true);
+        GetWorld()->SetControlParameter("ControlParameters|RoutineType", 1.0f);
+        GetWorld()->SetControlParameter("ControlParameters|RoutineInAngle", angle);
+        GetWorld()->SetControlParameter("ControlParameters|Expertise", static_cast<float>(m_getOn.kinetraIndex));
         m_peakPassed = m_bouncePassed = false;
         // A network that never takes the climb up would hold the character
         // beside the trampoline for good.
@@ -558,19 +547,19 @@ float Routine_Trampoline::ClimbFromMiddleStep(float dt)
     if (Has(TrampolineWorld::kMainSet, kFlagJumpIdle))
         return StartBouncing();
     const QMP::Vector3 facing(0.0f, 0.0f, 1.0f, 0.0f);
-    if (g_world->GetNavigatorState() == -1)
-        g_world->GoTo(m_lastTrampolinePosition, facing, 0xc0);
+    if (GetWorld()->GetNavigatorState() == -1)
+        GetWorld()->GoTo(m_lastTrampolinePosition, facing, 0xc0);
     else
-        g_world->SetDestination(m_lastTrampolinePosition, facing);
-    g_world->UpdateNavigator(dt);
-    if (g_world->GetNavigatorState() == 2 &&
-        AIHelpers::IsWithinDistanceAndFacing(g_world->GetRootPosition(), g_world->GetForward(),
+        GetWorld()->SetDestination(m_lastTrampolinePosition, facing);
+    GetWorld()->UpdateNavigator(dt);
+    if (GetWorld()->GetNavigatorState() == 2 &&
+        AIHelpers::IsWithinDistanceAndFacing(GetWorld()->GetRootPosition(), GetWorld()->GetForward(),
                                              m_lastTrampolinePosition, facing, 0.1f, 10.0f) &&
         Has(TrampolineWorld::kMainSet, kFlagIdle)) {
-        g_world->Broadcast("DoRoutine", true);
-        g_world->SetControlParameter("ControlParameters|RoutineType", 1.0f);
-        g_world->SetControlParameter("ControlParameters|RoutineInAngle", 0.0f);
-        g_world->SetControlParameter("ControlParameters|Expertise", 0.0f);
+        GetWorld()->Broadcast("DoRoutine", true);
+        GetWorld()->SetControlParameter("ControlParameters|RoutineType", 1.0f);
+        GetWorld()->SetControlParameter("ControlParameters|RoutineInAngle", 0.0f);
+        GetWorld()->SetControlParameter("ControlParameters|Expertise", 0.0f);
         m_peakPassed = m_bouncePassed = false;
         if (m_startWait.Expired(dt, GetKind()))
             m_state = kDone;
@@ -586,22 +575,22 @@ float Routine_Trampoline::StartBouncing()
     if (IsStopRequested())
         m_state = kGettingOff;
     float position = 0.0f;
-    return g_world->GetNodeSyncPosition(kBounceNode, &position) ? position : 0.0f;
+    return GetWorld()->GetNodeSyncPosition(kBounceNode, &position) ? position : 0.0f;
 }
 
 float Routine_Trampoline::BouncingStep(float dt)
 {
     float progress = 0.0f;
     if (Has(TrampolineWorld::kMainSet, kFlagJumpIdle) || Has(TrampolineWorld::kDestinationSet, kFlagJumpIdle)) {
-        if (!g_world->GetNodeSyncPosition(kJumpIdleBlend, &progress))
+        if (!GetWorld()->GetNodeSyncPosition(kJumpIdleBlend, &progress))
             progress = 0.0f;
     }
     else if (Has(TrampolineWorld::kMainSet, kFlagPose) || Has(TrampolineWorld::kDestinationSet, kFlagPose)) {
         if (!GetCurrentMovePosition(&progress))
             progress = 0.0f;
     }
-    const QMP::Vector3 p = g_world->GetObjectPosition(m_trampoline);
-    const float dy = Clamp((p.y + kBounceRootHeight - g_world->GetRootPosition().y) * dt, -0.3f, 0.3f);
+    const QMP::Vector3 p = GetWorld()->GetObjectPosition(m_trampoline);
+    const float dy = Clamp((p.y + kBounceRootHeight - GetWorld()->GetRootPosition().y) * dt, -0.3f, 0.3f);
     const QMP::Vector3 step(m_driftX * dt, dy, m_driftZ * dt, 0.0f);
     // A touched bounce's drift, back towards the middle, takes the body
     // through the air with the root: the player who drags the trampoline
@@ -611,9 +600,9 @@ float Routine_Trampoline::BouncingStep(float dt)
     // and carried with the body it would throw an untouched Tumbo off the
     // bed, or into its frame, within a few bounces of a training.
     if (m_driftCarried)
-        g_world->AddCarriedRootOffset(step, m_yawRate * dt);
+        GetWorld()->AddCarriedRootOffset(step, m_yawRate * dt);
     else
-        g_world->AddRootOffset(step, m_yawRate * dt);
+        GetWorld()->AddRootOffset(step, m_yawRate * dt);
     return progress;
 }
 
@@ -622,16 +611,16 @@ void Routine_Trampoline::GettingOffStep(float dt)
     if (Has(TrampolineWorld::kMainSet, kFlagIdle) || m_startWait.Expired(dt, GetKind()))
         m_state = kDone;
     else
-        g_world->Broadcast("Stop", true);
+        GetWorld()->Broadcast("Stop", true);
     float position = 0.0f;
-    if (Has(TrampolineWorld::kUnionSet, kFlagExit) && g_world->GetNodeSyncPosition(kExitClip, &position) &&
+    if (Has(TrampolineWorld::kUnionSet, kFlagExit) && GetWorld()->GetNodeSyncPosition(kExitClip, &position) &&
         position > 1.5f)
-        g_world->SetAlternateCollisionFilter(true);
+        GetWorld()->SetAlternateCollisionFilter(true);
 }
 
 float Routine_Trampoline::LandingStep(float dt)
 {
-    g_world->Broadcast("LandIt", false);
+    GetWorld()->Broadcast("LandIt", false);
     float progress = -1.0f;
     if (m_state == kArrivedThroughAir) {
         const bool physics = Has(TrampolineWorld::kUnionSet, kFlagLandPhysics);
@@ -643,8 +632,8 @@ float Routine_Trampoline::LandingStep(float dt)
             m_state = kLeft;
         }
         else if (Has(TrampolineWorld::kUnionSet, kFlagNoAnimation) || physics != animation) {
-            g_world->Broadcast("LandTrampoline", true);
-            g_world->SetControlParameter("ControlParameters|RoutineType", 1.0f);
+            GetWorld()->Broadcast("LandTrampoline", true);
+            GetWorld()->SetControlParameter("ControlParameters|RoutineType", 1.0f);
         }
         else if (physics && animation) {
             m_state = kFallingOntoBed;
@@ -655,15 +644,15 @@ float Routine_Trampoline::LandingStep(float dt)
     }
     if (m_state == kFallingOntoBed) {
         TrampolineShape shape;
-        if (!g_world->GetShape(m_trampoline, &shape)) {
+        if (!GetWorld()->GetShape(m_trampoline, &shape)) {
             m_state = kLeft;
         }
         else {
             // The feet's height over the bed's top, and the landing's own
             // measure, which waits for them some way under the top.
-            const float feet = g_world->GetPosition().y - g_world->GetLegLength() - shape.Top();
+            const float feet = GetWorld()->GetPosition().y - GetWorld()->GetLegLength() - shape.Top();
             const float height = feet + kLandingDepth;
-            const float vy = g_world->GetVelocity().y;
+            const float vy = GetWorld()->GetVelocity().y;
             if (feet < kFeetOnTheBed - 0.5f * vy * dt) {
                 // The feet reach the bed within this frame: the landing speed
                 // sets the first bounce's height. The mat is solid under
@@ -671,9 +660,9 @@ float Routine_Trampoline::LandingStep(float dt)
                 // is where they are looked for (waiting for them under the
                 // top left a body standing on the bed in its landing pose
                 // for good).
-                g_world->Broadcast("LandTrampoline_Land", true);
+                GetWorld()->Broadcast("LandTrampoline_Land", true);
                 m_jumpHeight = Clamp(-vy / 7.0f, 0.0f, 1.0f);
-                g_world->SetControlParameter("ControlParameters|JumpHeight", m_jumpHeight);
+                GetWorld()->SetControlParameter("ControlParameters|JumpHeight", m_jumpHeight);
             }
             const bool noGravity = Has(TrampolineWorld::kUnionSet, kFlagNoGravity);
             if (noGravity && !Has(TrampolineWorld::kMainSet, kFlagLandPhysics) &&
@@ -691,7 +680,7 @@ float Routine_Trampoline::LandingStep(float dt)
     }
     if (m_state != kLeft && m_state != kDone)
         BounceCycle(progress);
-    g_world->Broadcast("LandTrampoline_DontCancel", m_state == kArrivedThroughAir || m_state == kFallingOntoBed);
+    GetWorld()->Broadcast("LandTrampoline_DontCancel", m_state == kArrivedThroughAir || m_state == kFallingOntoBed);
     return progress;
 }
 
@@ -704,15 +693,15 @@ void Routine_Trampoline::BounceCycle(float progress)
         return;
     }
     TrampolineShape shape;
-    if (!g_world->GetShape(m_trampoline, &shape)) {
+    if (!GetWorld()->GetShape(m_trampoline, &shape)) {
         m_state = kLeft;
         return;
     }
-    QMP::Vector3 position = g_world->GetPosition();
+    QMP::Vector3 position = GetWorld()->GetPosition();
     float dx = position.x - shape.centre.x;
     float dz = position.z - shape.centre.z;
     float rho = std::sqrt(dx * dx + dz * dz);
-    float radius = g_world->GetInnerRadius(m_trampoline);
+    float radius = GetWorld()->GetInnerRadius(m_trampoline);
 
     if (Has(TrampolineWorld::kUnionSet, kFlagTrampolining) && (shape.up.y <= kUprightY || rho > radius) &&
         (progress < 0.1f || progress > 1.75f)) {
@@ -720,13 +709,13 @@ void Routine_Trampoline::BounceCycle(float progress)
         // height may hold the character.
         DynamicObject* next = nullptr;
         TrampolineShape nextShape;
-        const int32_t count = g_world->GetTrampolineCount();
+        const int32_t count = GetWorld()->GetTrampolineCount();
         for (int32_t i = 0; i < count && !next; ++i) {
-            DynamicObject* candidate = g_world->GetTrampoline(i);
+            DynamicObject* candidate = GetWorld()->GetTrampoline(i);
             TrampolineShape s;
-            if (!candidate || candidate == m_trampoline || !g_world->GetShape(candidate, &s))
+            if (!candidate || candidate == m_trampoline || !GetWorld()->GetShape(candidate, &s))
                 continue;
-            if (s.up.y > kUprightY && HorizontalDistance(position, s.centre) <= g_world->GetInnerRadius(candidate) &&
+            if (s.up.y > kUprightY && HorizontalDistance(position, s.centre) <= GetWorld()->GetInnerRadius(candidate) &&
                 std::fabs(s.centre.y - shape.centre.y) <= 0.05f) {
                 next = candidate;
                 nextShape = s;
@@ -736,13 +725,13 @@ void Routine_Trampoline::BounceCycle(float progress)
             m_state = kLeft;
             return;
         }
-        g_world->SetCollisionMode(m_trampoline, true, true, true, true);
+        GetWorld()->SetCollisionMode(m_trampoline, true, true, true, true);
         ChangeTrampoline(next);
         shape = nextShape;
         dx = position.x - shape.centre.x;
         dz = position.z - shape.centre.z;
         rho = std::sqrt(dx * dx + dz * dz);
-        radius = g_world->GetInnerRadius(m_trampoline);
+        radius = GetWorld()->GetInnerRadius(m_trampoline);
     }
 
     if (!m_peakPassed && progress > 1.0f && progress < 2.0f) {
@@ -760,18 +749,18 @@ void Routine_Trampoline::BounceCycle(float progress)
     float rx = 0.0f;
     float rz = 0.0f;
     do {
-        rx = g_world->RandomFloatSigned();
-        rz = g_world->RandomFloatSigned();
+        rx = GetWorld()->RandomFloatSigned();
+        rz = GetWorld()->RandomFloatSigned();
     } while (rx * rx + rz * rz > 1.0f);
     float k = 1.0f;
     float n = 0.0f;
     m_driftCarried = false;
-    if (trampoline && g_world->IsBeingInteractedWith(trampoline)) {
+    if (trampoline && GetWorld()->IsBeingInteractedWith(trampoline)) {
         m_driftCarried = true;
         // The player's touch pulls the character back to the middle.
         const float h = m_maxJumpHeight > 0.0f ? Clamp(m_jumpHeight / m_maxJumpHeight, 0.0f, 1.0f) : 0.0f;
-        const float s = g_world->GetLateralBounceStrength(trampoline);
-        const float m = g_world->GetLateralBounceNoise(trampoline);
+        const float s = GetWorld()->GetLateralBounceStrength(trampoline);
+        const float m = GetWorld()->GetLateralBounceNoise(trampoline);
         k = -1.0f + (1.0f - s) * h;
         n = m * h * Clamp(radius > 0.0f ? 1.0f - rho / radius : 0.0f, 0.0f, 1.0f);
     }
@@ -784,7 +773,7 @@ void Routine_Trampoline::BounceCycle(float progress)
     else {
         // The first contact: the arrival's velocity reflected off the bed,
         // keeping 0.7 of its speed along the bed's normal.
-        const QMP::Vector3 v = g_world->GetVelocity();
+        const QMP::Vector3 v = GetWorld()->GetVelocity();
         const QMP::Vector3 u = shape.up;
         const float along = v.x * u.x + v.y * u.y + v.z * u.z;
         m_driftX = v.x - 1.7f * along * u.x + k * ox;
@@ -792,7 +781,7 @@ void Routine_Trampoline::BounceCycle(float progress)
     }
     // Drift only across the screen: towards or away from the camera it
     // would not be seen.
-    const QMP::Vector3 camera = g_world->GetCameraFacing();
+    const QMP::Vector3 camera = GetWorld()->GetCameraFacing();
     const float cl = std::sqrt(camera.x * camera.x + camera.z * camera.z);
     if (cl > 0.0f) {
         const float cx = camera.x / cl;
@@ -802,7 +791,7 @@ void Routine_Trampoline::BounceCycle(float progress)
         m_driftZ -= alongCamera * cz;
     }
     if (normalBounce) {
-        float delta = std::fmod(Heading(camera) + kPi - Heading(g_world->GetForward()) + kPi, 2.0f * kPi);
+        float delta = std::fmod(Heading(camera) + kPi - Heading(GetWorld()->GetForward()) + kPi, 2.0f * kPi);
         if (delta < 0.0f)
             delta += 2.0f * kPi;
         const float t = (delta - 2.82743f) / 0.628319f;
@@ -816,7 +805,7 @@ void Routine_Trampoline::OnBounce()
 {
     StopTrails();
     Notify(kMessageBounce);
-    g_world->PlayAudioEvent(m_trampoline, "Bounce");
+    GetWorld()->PlayAudioEvent(m_trampoline, "Bounce");
     const float step = m_maxJumpHeight * kHeightStep;
     if (m_bounceCount >= m_bounceLimit) {
         // Winding down: a step lower each bounce until the character stands.
@@ -834,14 +823,14 @@ void Routine_Trampoline::OnBounce()
     if (m_jumpHeight == m_maxJumpHeight) {
         TrampolineMove move;
         bool found = false;
-        if (m_masteryMoveRequested && g_world->FindMasteryMove(m_trampoline, &move)) {
+        if (m_masteryMoveRequested && GetWorld()->FindMasteryMove(m_trampoline, &move)) {
             found = true;
             StartTrails(0);
             Notify(kMessageQualityJumpBegin);
         }
-        const bool potion = g_world->IsCompetencyPotionActive();
+        const bool potion = GetWorld()->IsCompetencyPotionActive();
         if (!found && (potion || m_itemMoveRequested || m_masteryMoveRequested) &&
-            g_world->PickItemMove(m_trampoline, &move)) {
+            GetWorld()->PickItemMove(m_trampoline, &move)) {
             found = true;
             if (potion)
                 StartTrails(1);
@@ -853,13 +842,13 @@ void Routine_Trampoline::OnBounce()
         }
         // The minigame may ask for a plain move of the general table.
         const bool special = found;
-        if (!found && m_generalMoveRequested && g_world->PickGeneralMove(m_trampoline, &move))
+        if (!found && m_generalMoveRequested && GetWorld()->PickGeneralMove(m_trampoline, &move))
             found = true;
         if (found) {
             GameEventString name(move.name ? move.name : "");
-            g_world->Broadcast("TrampolinePose", true);
-            g_world->SetControlParameter("ControlParameters|JumpPose", static_cast<float>(move.kinetraIndex));
-            g_world->SetControlParameter("ControlParameters|MirrorTrampoline", g_world->RandomFloat());
+            GetWorld()->Broadcast("TrampolinePose", true);
+            GetWorld()->SetControlParameter("ControlParameters|JumpPose", static_cast<float>(move.kinetraIndex));
+            GetWorld()->SetControlParameter("ControlParameters|MirrorTrampoline", GetWorld()->RandomFloat());
             GameEventBool specialValue(special);
             GameEventBool performed(true);
             GameEvents::Broadcast3(kEventMovePerformed, &name, &specialValue, &performed);
@@ -883,11 +872,11 @@ void Routine_Trampoline::BedPush()
         return;
     }
     TrampolineShape shape;
-    if (!g_world || !g_world->GetShape(m_trampoline, &shape))
+    if (!GetWorld() || !GetWorld()->GetShape(m_trampoline, &shape))
         return;
     const float top = shape.Top();
-    QMP::Vector3 left = g_world->GetTrackerPosition(kLeftAnkle);
-    QMP::Vector3 right = g_world->GetTrackerPosition(kRightAnkle);
+    QMP::Vector3 left = GetWorld()->GetTrackerPosition(kLeftAnkle);
+    QMP::Vector3 right = GetWorld()->GetTrackerPosition(kRightAnkle);
     left.y -= kSoleDepth;
     right.y -= kSoleDepth;
     const float depthL = std::max(0.0f, top - left.y);
@@ -899,7 +888,7 @@ void Routine_Trampoline::BedPush()
                              left.z + (right.z - left.z) * share, 1.0f);
     const float depth = std::max(depthL, depthR);
     if (depth > 0.0f)
-        g_world->BeginBounce(m_trampoline, std::min(1.0f, depth / kFullPressDepth), 0.5f, press);
+        GetWorld()->BeginBounce(m_trampoline, std::min(1.0f, depth / kFullPressDepth), 0.5f, press);
 }
 
 // --- Trails, messages and events.
@@ -911,17 +900,17 @@ void Routine_Trampoline::GetOutOfTheFrame()
     // the bed's top there has gone through the mat into the frame's box,
     // where nothing would ever get it up. It is put back on the bed and the
     // routine leaves it there, to the recovery.
-    if (!g_world || !m_trampoline || (m_state != kBouncing && m_state != kGettingOff &&
+    if (!GetWorld() || !m_trampoline || (m_state != kBouncing && m_state != kGettingOff &&
                                       m_state != kArrivedThroughAir && m_state != kFallingOntoBed))
         return;
     TrampolineShape shape;
-    if (!g_world->GetShape(m_trampoline, &shape))
+    if (!GetWorld()->GetShape(m_trampoline, &shape))
         return;
-    const QMP::Vector3 hips = g_world->GetPosition();
+    const QMP::Vector3 hips = GetWorld()->GetPosition();
     if (!(hips.y < shape.Top()) || std::fabs(hips.x - shape.centre.x) > shape.halfExtents.x ||
         std::fabs(hips.z - shape.centre.z) > shape.halfExtents.z)
         return;
-    g_world->PlaceHips(QMP::Vector3(hips.x, shape.Top() + kHipsOverTheBed, hips.z, 1.0f));
+    GetWorld()->PlaceHips(QMP::Vector3(hips.x, shape.Top() + kHipsOverTheBed, hips.z, 1.0f));
     m_state = kLeft;
 }
 
@@ -929,7 +918,7 @@ void Routine_Trampoline::StartTrails(int32_t colour)
 {
     StopTrails();
     for (int32_t i = 0; i < 4; ++i)
-        m_trails[i] = g_world->StartTrail(colour, kTrailDuration, kTrailTrackers[i]);
+        m_trails[i] = GetWorld()->StartTrail(colour, kTrailDuration, kTrailTrackers[i]);
     m_trailTimerRunning = true;
 }
 
@@ -937,19 +926,19 @@ void Routine_Trampoline::StopTrails()
 {
     m_trailTimerRunning = false;
     for (void*& trail : m_trails) {
-        if (trail && g_world)
-            g_world->StopTrail(trail);
+        if (trail && GetWorld())
+            GetWorld()->StopTrail(trail);
         trail = nullptr;
     }
 }
 
 void Routine_Trampoline::UpdateTrails()
 {
-    if (!m_trailTimerRunning || !g_world)
+    if (!m_trailTimerRunning || !GetWorld())
         return;
     for (int32_t i = 0; i < 4; ++i)
         if (m_trails[i])
-            g_world->AddTrailPoint(m_trails[i], g_world->GetTrackerPosition(kTrailTrackers[i]));
+            GetWorld()->AddTrailPoint(m_trails[i], GetWorld()->GetTrackerPosition(kTrailTrackers[i]));
 }
 
 void Routine_Trampoline::Notify(const char* message)
@@ -961,7 +950,7 @@ void Routine_Trampoline::Notify(const char* message)
 
 void Routine_Trampoline::PostName(int32_t id)
 {
-    const char* name = m_trampoline && g_world ? g_world->GetObjectName(m_trampoline) : "";
+    const char* name = m_trampoline && GetWorld() ? GetWorld()->GetObjectName(m_trampoline) : "";
     GameEventString value(name ? name : "");
     GameEvents::Broadcast1(id, &value);
 }

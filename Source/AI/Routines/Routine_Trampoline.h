@@ -15,6 +15,7 @@
 
 #include "Routine.h"
 #include "RoutineSteps.h"
+#include "RoutineWorlds.h"
 #include "TrampolineRoutineView.h"
 #include "TrampolineWorld.h"
 
@@ -69,11 +70,12 @@ public:
     // landing the network never takes would hold it lying in the routine.
     static constexpr float kLandingPatience = 1.0f;
 
-    Routine_Trampoline(AIDirector& director, DynamicObject* trampoline = nullptr);
+    Routine_Trampoline(AIDirector& director, const RoutineWorlds& worlds, DynamicObject* trampoline = nullptr);
     ~Routine_Trampoline() override;
 
-    static void SetWorld(TrampolineWorld* world);
-    static TrampolineWorld* GetWorld();
+    // The routine's world, read from the record as it goes: null until the
+    // program (or a test) fills it, and the routine then does nothing.
+    TrampolineWorld* GetWorld() const { return m_worlds.trampoline; }
 
     int32_t GetKind() const override { return RoutineKind::kTrampoline; }
     void OnObjectRemoved(DynamicObject* object) override;
@@ -93,12 +95,12 @@ public:
     // bed: the time to it, false when it misses or the trampoline tilts.
     bool WillLandOnTrampoline(const DynamicObject* trampoline, float* outTime) const;
     // Another loose object stands on the trampoline (its interest is reset).
-    static bool IsTrampolineOccupied(const DynamicObject* trampoline);
+    bool IsTrampolineOccupied(const DynamicObject* trampoline) const;
     // Every frame from the character's support update, and on activation.
     void UpdateTrampolineCollision();
     // The current move's position: the first active move switch's input's
     // sync-event position; false when no switch is active.
-    static bool GetCurrentMovePosition(float* position);
+    bool GetCurrentMovePosition(float* position) const;
 
     // The minigame's flags, read when the next move is chosen: a general
     // move, an item move (an interval of moves is complete) and the last
@@ -140,6 +142,8 @@ protected:
     void OnStopRequested() override;
 
 private:
+    // The network's flag in that set; false without a world.
+    bool Has(TrampolineWorld::FlagSet set, uint32_t flag) const;
     void ChangeTrampoline(DynamicObject* trampoline);
     void ApproachStep(float dt);
     float ClimbOnStep(float dt);
@@ -159,6 +163,7 @@ private:
     void Notify(const char* message);
     void PostName(int32_t id);
 
+    const RoutineWorlds& m_worlds;
     DynamicObject* m_trampoline = nullptr;
     uint32_t m_interest = 0;
     int32_t m_state = kApproach;

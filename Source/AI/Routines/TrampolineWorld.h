@@ -4,7 +4,7 @@
 // world outside the director: the character's network, body, root motion and
 // navigator, the trampolines and the other loose objects, the trampoline
 // minigame, strike trails, game events and random draws. The program
-// installs the Tumbo's (Routine_Trampoline::SetWorld); tests give their own.
+// hands the Tumbo's to the routine maker (RoutineWorlds); tests give their own.
 // Objects are only handed back to it, so a world may answer for any pointer
 // it was given. Without a world the routine has no trampoline and ends.
 //

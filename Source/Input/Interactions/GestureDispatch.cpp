@@ -28,7 +28,6 @@
 #include "GameFlags.h"
 #include "IceRink/IceRink.h"
 #include "PunchBag/PunchBag.h"
-#include "Routines/Routine_Trampoline.h"
 #include "TavMemory.h"
 
 #include <cfloat>
@@ -168,7 +167,7 @@ Interaction* Interaction::GetObjectInteraction(DynamicObject* object, const Touc
         // already or something stands on the bed; a tap and a hold both
         // drag it.
         if (tap && InteractionGame::GetActiveMinigame() != InteractionGame::kMinigameTrampoline &&
-            !Routine_Trampoline::IsTrampolineOccupied(object))
+            !PlayerRoutines::IsTrampolineOccupied(object))
             InteractionGame::StartTrampolineMinigame(object);
         if (record.gestureKind != 0 && record.gestureKind != 1)
             return nullptr;

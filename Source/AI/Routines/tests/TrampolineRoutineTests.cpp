@@ -83,7 +83,7 @@ struct Fixture {
         g_events.clear();
         g_messages.clear();
         GameEvents::SetListeners(kListeners);
-        Routine_Trampoline::SetWorld(&world);
+        routines.worlds.trampoline = &world;
         AIDirector::Hooks hooks;
         hooks.routineMaker = &routines;
         hooks.minigameMessage = OnMessage;
@@ -96,7 +96,7 @@ struct Fixture {
     ~Fixture()
     {
         director.Shutdown();
-        Routine_Trampoline::SetWorld(nullptr);
+        routines.worlds.trampoline = nullptr;
         GameEvents::SetListeners({});
     }
     Routine_Trampoline& T() { return *static_cast<Routine_Trampoline*>(director.GetRoutine(RoutineKind::kTrampoline)); }
@@ -430,10 +430,10 @@ TEST(TrampolineLanding, ATiltedOrMissedTrampolineGivesNoLandingAndAnotherObjectO
     FakeObject ball;
     ball.position = {0.5f, 0.6f, 0.5f, 1.0f};
     f.world.objects = {&f.bed, &ball};
-    EXPECT_TRUE(Routine_Trampoline::IsTrampolineOccupied(f.bed.Ptr()));
+    EXPECT_TRUE(f.T().IsTrampolineOccupied(f.bed.Ptr()));
     EXPECT_EQ(ball.attentionResets, 1);
     ball.position = {0.7f, 0.6f, 0.7f, 1.0f};
-    EXPECT_FALSE(Routine_Trampoline::IsTrampolineOccupied(f.bed.Ptr()));
+    EXPECT_FALSE(f.T().IsTrampolineOccupied(f.bed.Ptr()));
 }
 
 // A body whose hips came down under the bed's top over the trampoline has
@@ -549,15 +549,15 @@ TEST(TrampolineMoves, TheFirstActiveSwitchGivesTheMoveAndNoneActiveGivesNone)
     for (int32_t i = 0; i < Routine_Trampoline::kNumMoveSwitches; ++i)
         f.world.switchInputs[Routine_Trampoline::kMoveSwitches[i]] = 0.1f * static_cast<float>(i + 1);
     float position = -1.0f;
-    EXPECT_FALSE(Routine_Trampoline::GetCurrentMovePosition(&position));
+    EXPECT_FALSE(f.T().GetCurrentMovePosition(&position));
     for (int32_t i = Routine_Trampoline::kNumMoveSwitches - 1; i >= 0; --i) {
         f.world.activeNodes.insert(Routine_Trampoline::kMoveSwitches[i]);
-        ASSERT_TRUE(Routine_Trampoline::GetCurrentMovePosition(&position)) << i;
+        ASSERT_TRUE(f.T().GetCurrentMovePosition(&position)) << i;
         EXPECT_FLOAT_EQ(position, 0.1f * static_cast<float>(i + 1)) << i;
     }
     // An active switch whose input is not playing gives none.
     f.world.switchInputs.erase(Routine_Trampoline::kMoveSwitches[0]);
-    EXPECT_FALSE(Routine_Trampoline::GetCurrentMovePosition(&position));
+    EXPECT_FALSE(f.T().GetCurrentMovePosition(&position));
 }
 
 // --- The ways in.
