@@ -616,8 +616,6 @@ TEST_F(ShippedNetworksTest, TheMotionsThePlayerPlaysOnceAreCompiledToPlayOnce)
                       "bag swung it less (0.13 m)"},
     };
     const std::map<std::string, const char*> loopsEndingElsewhere = {
-        {"crouch", "the fight's flying knee borrows it; played once with the miss, the strikes at a held bag "
-                   "swung it less"},
         {"sit", "the meditation's seat, breathing: its last breath a hair off its first"},
         {"scrubloop", "the scrubbing cycle: its last stroke a hair off its first"},
     };
