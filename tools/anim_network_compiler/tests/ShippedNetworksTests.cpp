@@ -612,8 +612,9 @@ TEST_F(ShippedNetworksTest, TheMotionsThePlayerPlaysOnceAreCompiledToPlayOnce)
         {"spinslow", "the roundabout's slow turn, repeated while it spins"},
         {"step", "the shuffle's step on the spot: played once, a walk's last turn on the spot made no headway "
                  "and the temple's seat was never reached"},
-        {"punchmiss", "the fight's miss: played once, the fight at the dummy never ended and the strikes at a held "
-                      "bag swung it less (0.13 m)"},
+        {"punchmiss", "the fight's miss: played once (the miss itself plays through and hands back to the guard), "
+                      "the fight at the dummy went on past 20000 frames and the strikes at a held bag swung it "
+                      "0.13 m; why is not yet known"},
     };
     const std::map<std::string, const char*> loopsEndingElsewhere = {
         {"sit", "the meditation's seat, breathing: its last breath a hair off its first"},
