@@ -14,6 +14,8 @@
 #include "KR/NodeDef.h"
 #include "KR/PlaybackPos.h"
 #include "KR/SampledEventsBuffers.h"
+#include "Nodes/NodeTransit.h"
+#include "Nodes/NodeTransitSyncEvents.h"
 #include "Nodes/WorldTransforms.h"
 #include "QMP/DataBuffer.h"
 #include "QMP/FastHeapAllocator.h"
@@ -21,6 +23,7 @@
 #include "QMP/Memory.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -606,8 +609,49 @@ float AnimNetworkInstance::GetNodeFractionalTime(uint16_t node) const
                                ? SourceDuration(def, node, m_network->getActiveAnimSetIndex())
                                : SourceDuration(def, node, 0);
     if (!(duration > 0.0f))
-        return -1.0f;
+        return IsTransition(type) ? TransitionProgress(node) : -1.0f;
     return static_cast<const KR::AttribDataPlaybackPos*>(attrib)->m_currentPosAdj / duration;
+}
+
+float AnimNetworkInstance::TransitionProgress(uint16_t node) const
+{
+    // A transition plays no clip: its time is how far through its blend it
+    // is, from 0 as it starts to 1 as it hands over to its destination. A
+    // time transition counts its blend in seconds, a sync-event transition
+    // in events of the blended track, which it keeps in its state.
+    const KR::NodeDef* nodeDef = m_definition->GetNetworkDef()->getNodeDef(node);
+    const KR::AttribData* settings = nodeDef ? nodeDef->getAttribData(KR::ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF, 0) : nullptr;
+    if (!settings)
+        return -1.0f;
+    float elapsed = 0.0f;
+    float duration = 0.0f;
+    if (settings->m_typeID == KR::ATTRIB_TYPE_TRANSIT_DEF) {
+        const KR::AttribData* time = FindAttrib(m_network, node, KR::ATTRIB_SEMANTIC_TIME_POS);
+        if (!time || time->m_typeID != KR::ATTRIB_TYPE_PLAYBACK_POS)
+            return -1.0f;
+        elapsed = static_cast<const KR::AttribDataPlaybackPos*>(time)->m_currentPosReal;
+        duration = static_cast<const KR::AttribDataTransitDef*>(settings)->m_duration;
+    } else if (settings->m_typeID == KR::ATTRIB_TYPE_TRANSIT_SYNC_EVENTS_DEF) {
+        // The state outlives the transition; the node's time position says
+        // it ran this frame.
+        if (!FindAttrib(m_network, node, KR::ATTRIB_SEMANTIC_TIME_POS))
+            return -1.0f;
+        const KR::NodeBinEntry* entry = m_network->getAttribDataNodeBinEntry(
+            KR::ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE, node, KR::kAnyTarget, KR::kAnyFrame, KR::kAnySet);
+        const KR::AttribData* state = entry ? entry->m_attribDataHandle.m_attribData : nullptr;
+        if (!state || state->m_typeID != KR::ATTRIB_TYPE_TRANSIT_SYNC_EVENTS_STATE)
+            return -1.0f;
+        elapsed = KR::getTransitSyncEventsElapsed(*static_cast<const KR::AttribDataTransitSyncEventsState*>(state));
+        duration = static_cast<const KR::AttribDataTransitSyncEventsDef*>(settings)->m_duration;
+    } else {
+        return -1.0f;
+    }
+    // A transition of no length is over as it starts.
+    if (!(duration > 0.0f))
+        return 1.0f;
+    if (!std::isfinite(elapsed))
+        return -1.0f;
+    return std::clamp(elapsed / duration, 0.0f, 1.0f);
 }
 
 int32_t AnimNetworkInstance::GetRigParent(uint32_t joint) const

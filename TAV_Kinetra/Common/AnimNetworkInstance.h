@@ -211,8 +211,8 @@ public:
     // down that line with a position answering. -1.0 when the node is not
     // active this frame or nothing below it has a position.
     float GetPlayingSyncEventPosition(uint16_t node) const;
-    // Time position over clip duration; -1.0 without a time position (or a
-    // clip).
+    // Time position over clip duration; for a transition, how far through
+    // its blend it is (0 to 1). -1.0 without a time position (or a clip).
     float GetNodeFractionalTime(uint16_t node) const;
     // The time over its clip's duration (at most 1) of the active node of
     // that name; a node that keeps no time of its own answers for what it
@@ -270,6 +270,7 @@ private:
     AnimNetworkInstance() = default;
     void AccumulateNodeFlags(uint16_t node, uint32_t set);
     const void* ControlParameter(uint16_t node, uint16_t type) const;
+    float TransitionProgress(uint16_t node) const;
 
     AnimNetworkDef* m_definition = nullptr;
     KR::Network* m_network = nullptr;

@@ -612,24 +612,11 @@ TEST_F(ShippedNetworksTest, TheMotionsThePlayerPlaysOnceAreCompiledToPlayOnce)
         {"spinslow", "the roundabout's slow turn, repeated while it spins"},
         {"step", "the shuffle's step on the spot: played once, a walk's last turn on the spot made no headway "
                  "and the temple's seat was never reached"},
-        // The fighting routine's re-hit reads the way back to the guard
-        // through the strike's own time, which runs on into the way back
-        // only while the strike loops (the way back has no time of its own).
-        {"jab", "the re-hit reads the way back through it"},
-        {"cross", "the re-hit reads the way back through it"},
-        {"frontkick", "the re-hit reads the way back through it"},
-        {"knee", "the re-hit reads the way back through it"},
-        {"headbutt", "the re-hit reads the way back through it"},
-        {"jab_mirror", "the re-hit reads the way back through it"},
-        {"cross_mirror", "the re-hit reads the way back through it"},
-        {"frontkick_mirror", "the re-hit reads the way back through it"},
-        {"knee_mirror", "the re-hit reads the way back through it"},
-        {"headbutt_mirror", "the re-hit reads the way back through it"},
-        {"punchmiss", "the fight's miss: played once with the knee below, the strikes at a held bag swung it less"},
+        {"punchmiss", "the fight's miss: played once (the miss itself plays through and hands back to the guard), "
+                      "the fight at the dummy went on past 20000 frames and the strikes at a held bag swung it "
+                      "0.13 m; why is not yet known"},
     };
     const std::map<std::string, const char*> loopsEndingElsewhere = {
-        {"crouch", "the fight's flying knee borrows it, a strike whose time the re-hit reads; played once with the "
-                   "misses, the strikes at a held bag swung it less"},
         {"sit", "the meditation's seat, breathing: its last breath a hair off its first"},
         {"scrubloop", "the scrubbing cycle: its last stroke a hair off its first"},
     };
@@ -1308,8 +1295,9 @@ TEST_F(PlayerNetworkTest, APunchsStrikeAndLungeMarksAreSampledThroughTheBehaviou
 }
 
 // A strike coming back to the guard is the transition the fighting routine
-// reads for its re-hit: it plays after each strike, and what it plays first
-// (the strike it leaves) has a time through its clip, rising to its end.
+// reads for its re-hit. The strike plays once and holds its last pose, so its
+// own time stands at its end; the way back has a time of its own, how far
+// through its blend it is, rising from its start to 1.
 TEST_F(PlayerNetworkTest, AStrikesWayBackToTheGuardHasATimeForTheReHit)
 {
     kinetratesting::BipedWorld world;
@@ -1321,7 +1309,8 @@ TEST_F(PlayerNetworkTest, AStrikesWayBackToTheGuardHasATimeForTheReHit)
     KR::Network* network = instance->GetNetwork();
     const uint32_t begin = def->getMessageIDFromMessageName("BeginFighting");
     const uint32_t action = def->getMessageIDFromMessageName("PunchBagAction");
-    const uint16_t back = def->getNodeIDFromNodeName("AnimationStates|Fighting|Fighting|Action_To_Idle");
+    const char* backName = "AnimationStates|Fighting|Fighting|Action_To_Idle";
+    const uint16_t back = def->getNodeIDFromNodeName(backName);
     ASSERT_NE(back, KR::kInvalidNodeID);
     world.step();
     for (int f = 0; f < 30; ++f)
@@ -1330,34 +1319,48 @@ TEST_F(PlayerNetworkTest, AStrikesWayBackToTheGuardHasATimeForTheReHit)
         world.step();
     }
     std::vector<float> times;
-    for (int f = 0; f < 120; ++f)
+    std::vector<float> strikeTimes;
+    bool backAgain = false;
+    for (int f = 0; f < 120 && !backAgain; ++f)
     {
         if (f < 10)
             instance->BroadcastRequest(action, true);
         world.step();
         if (!instance->IsNodeActive(back))
+        {
+            backAgain = !times.empty();
             continue;
-        // The transition's own time, or that of what it plays first.
+        }
+        times.push_back(instance->GetNodeFractionalTime(back));
+        // What the routine reads by name is the transition's own time.
+        EXPECT_EQ(instance->GetActiveNodeTimeByName(backName), times.back());
+        // The strike it leaves, below it down to a clip.
         uint16_t node = back;
-        float time = instance->GetNodeFractionalTime(node);
-        for (int depth = 0; time < 0.0f && depth < 32 && network->getNumActiveChildren(node) > 0; ++depth)
+        float strike = -1.0f;
+        for (int depth = 0; strike < 0.0f && depth < 32 && network->getNumActiveChildren(node) > 0; ++depth)
         {
             node = network->getActiveChildNodeID(node, 0);
-            time = instance->GetNodeFractionalTime(node);
+            strike = instance->GetNodeFractionalTime(node);
         }
-        times.push_back(time);
+        strikeTimes.push_back(strike);
     }
     ASSERT_FALSE(times.empty()) << "the strike never came back to the guard";
+    EXPECT_TRUE(backAgain) << "the way back never reached the guard";
+    ASSERT_GE(times.size(), 3u) << "the way back is over in a frame";
     for (size_t k = 0; k < times.size(); ++k)
     {
         EXPECT_GE(times[k], 0.0f) << k;
+        EXPECT_LE(times[k], 1.0f) << k;
         if (k > 0)
-            EXPECT_GE(times[k] + 1e-4f, times[k - 1]) << k;
+            EXPECT_GT(times[k], times[k - 1]) << k;
+        // Played once: the strike stands at its end the whole way back, a
+        // time no re-hit fraction tells anything by.
+        EXPECT_NEAR(strikeTimes[k], 1.0f, 1e-3f) << k;
     }
-    // It starts near the beginning and moves on: a re-hit fraction between
-    // is met while the transition plays.
-    EXPECT_LT(times.front(), 0.1f);
-    EXPECT_GT(times.back(), times.front() + 0.2f);
+    // From the start of the blend to its end: every re-hit fraction between
+    // is met while it plays.
+    EXPECT_LT(times.front(), 0.35f);
+    EXPECT_GT(times.back(), 0.8f);
 }
 
 // ---------------------------------------------------------------------------
