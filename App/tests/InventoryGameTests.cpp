@@ -19,7 +19,6 @@
 #include "ObjectPlacement/ObjectPlacementManager.h"
 #include "ProfileManager.h"
 #include "SubScreenInventory.h"
-#include "TavScaleform.h"
 #include "TavKeyboard.h"
 #include "TempDir.h"
 #include "UICanvas.h"
@@ -217,7 +216,6 @@ TEST(InventoryGameTest, InBalloonModeAFingerHeldOnTheFloorBlowsUpABalloonUnderIt
     const Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);
     const QMP::Vector3 root = tumbo->GetRootPosition();
-    QMP::Vector3 spot;
     platform::shell::Point at;
     bool open = false;
     for (const auto& [dx, dz] : {std::pair{1.5f, -3.0f}, std::pair{-1.5f, -3.0f}, std::pair{1.0f, -4.0f},
@@ -228,14 +226,13 @@ TEST(InventoryGameTest, InBalloonModeAFingerHeldOnTheFloorBlowsUpABalloonUnderIt
         if (tavtest::ScreenPixel(QMP::Vector3(root.x + dx, 0.0f, root.z + dz), 1024, 768, &at) && at.y < 600 &&
             !InteractionCamera::PickObject(at.x, at.y, 0, &pick) && !InteractionCamera::GetTouchedLimb(at.x, at.y, &limb) &&
             InteractionCamera::RaycastFromScreen(at.x, at.y, &ground) && std::fabs(ground.y) < 0.05f) {
-            spot = QMP::Vector3(ground.x, ground.y, ground.z);
             open = true;
             break;
         }
     }
     ASSERT_TRUE(open);
 
-    // The resting finger starts a balloon under it that grows there.
+    // The held finger starts a balloon under it that grows there.
     const int32_t before = Balloon::GetListCount();
     game.Driver().TouchBegan(1, at);
     Balloon* balloon = nullptr;
