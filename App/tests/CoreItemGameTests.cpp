@@ -14,6 +14,7 @@
 // own network, and stands, body and crown, once its cart arrives.
 
 #include "CanvasGame.h"
+#include "ObjectOnScreen.h"
 #include "GLContext.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
@@ -279,17 +280,11 @@ public:
     // Where the main camera shows the centre of the object's bounds.
     static bool ScreenPoint(const DynamicObject* object, float* outX, float* outY)
     {
-        float min[3];
-        float max[3];
-        object->GetWorldBounds(min, max);
-        Vector4 pixels;
-        if (!CameraUtilities::WorldToScreenPixels(
-                CameraManager::GetRegistry().mainCamera,
-                Vector4((min[0] + max[0]) * 0.5f, (min[1] + max[1]) * 0.5f, (min[2] + max[2]) * 0.5f, 1.0f), kWidth,
-                kHeight, &pixels))
+        platform::shell::Point at;
+        if (!tavtest::ObjectPixel(*object, static_cast<int>(kWidth), static_cast<int>(kHeight), &at))
             return false;
-        *outX = pixels.x;
-        *outY = pixels.y;
+        *outX = at.x;
+        *outY = at.y;
         return true;
     }
     // The panel's anchor on the screen (the movie draws the panel up and to

@@ -4,6 +4,7 @@
 // keeps the frames the test looks at.
 
 #include "CanvasGame.h"
+#include "ObjectOnScreen.h"
 #include "PngWriter.h"
 #include "ShopScreen.h"
 
@@ -61,15 +62,8 @@ public:
     bool OpenTheClothesChest()
     {
         const DynamicObject* chest = DynamicObject::FindBySpecName("ClothesChest");
-        if (!chest)
-            return false;
-        float min[3];
-        float max[3];
-        chest->GetWorldBounds(min, max);
         platform::shell::Point at;
-        if (!tavtest::ScreenPixel(QMP::Vector3((min[0] + max[0]) * 0.5f, (min[1] + max[1]) * 0.5f,
-                                               (min[2] + max[2]) * 0.5f),
-                                  1024, 768, &at))
+        if (!chest || !tavtest::ObjectPixel(*chest, 1024, 768, &at))
             return false;
         StepUntilInputOpen();
         Tap(at.x, at.y);

@@ -22,6 +22,7 @@
 #include "GameObjectRoutineWorld.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
+#include "ObjectOnScreen.h"
 #include "TumboStanding.h"
 #include "DynamicObject/DynamicObject.h"
 #include "Minigames/Minigame.h"
@@ -1994,12 +1995,8 @@ TEST(RoutinesGameTest, AtTheWardrobeTheTumboReactsToAPickedOutfitAndLeavesThePos
     // middle, starts the dressing.
     const DynamicObject* chest = DynamicObject::FindBySpecName("ClothesChest");
     ASSERT_NE(chest, nullptr);
-    float min[3];
-    float max[3];
-    chest->GetWorldBounds(min, max);
     platform::shell::Point at;
-    ASSERT_TRUE(tavtest::ScreenPixel(
-        QMP::Vector3((min[0] + max[0]) * 0.5f, (min[1] + max[1]) * 0.5f, (min[2] + max[2]) * 0.5f), 480, 320, &at));
+    ASSERT_TRUE(tavtest::ObjectPixel(*chest, 480, 320, &at));
     run.game.Driver().TouchBegan(1, at);
     run.game.Driver().Step(2);
     run.game.Driver().TouchEnded(1);
