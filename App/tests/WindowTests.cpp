@@ -6,6 +6,7 @@
 // Skipped only when no X server can start here.
 
 #include "TempDir.h"
+#include "VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -238,59 +239,6 @@ private:
     int m_status = -1;
 };
 
-// An X server of the test's own, on the first free display number.
-class XServer
-{
-public:
-    XServer()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            int quiet = open("/dev/null", O_WRONLY);
-            if (quiet >= 0) {
-                dup2(quiet, 1);
-                dup2(quiet, 2);
-            }
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
-                   "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // Xvfb writes its display number once it accepts connections.
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (poll(&p, 1, 30000) > 0) {
-            char c = 0;
-            if (read(fds[0], &c, 1) != 1 || c == '\n')
-                break;
-            number += c;
-        }
-        close(fds[0]);
-        if (!number.empty())
-            m_name = ":" + number;
-    }
-    ~XServer()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-
-    // Empty when no server started.
-    const std::string& Name() const { return m_name; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_name;
-};
 
 // Runs a command line with the test's X display; answers its exit status and
 // standard output.
@@ -320,7 +268,7 @@ class WindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_server = std::make_unique<XServer>();
+        m_server = std::make_unique<tavtest::VirtualDisplay>("1280x800x24");
         if (m_server->Name().empty())
             GTEST_SKIP() << "No X server could start here (Xvfb is missing or failed); the window path is not tested.";
         setenv("DISPLAY", m_server->Name().c_str(), 1);
@@ -463,7 +411,7 @@ protected:
     }
 
     tavtest::TempDir m_temp;
-    std::unique_ptr<XServer> m_server;
+    std::unique_ptr<tavtest::VirtualDisplay> m_server;
     std::unique_ptr<Process> m_program;
     Display* m_display = nullptr;
 };

@@ -7,15 +7,10 @@
 #include "SdlDriver.h"
 #include "SdlLibrary.h"
 #include "View.h"
+#include "VirtualDisplay.h"
 
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -94,65 +89,15 @@ TEST(X11PresentChoice, OnlyASoftwareRendererInAMatchingWindowPutsItsFrames)
 
 namespace {
 
-// An X server of the test's own, on the first free display number; with
-// `sharedMemory` false it offers no MIT-SHM, as a server on another machine
-// would not.
-class XServer
+// An X server of the test's own; with `sharedMemory` false it offers no
+// MIT-SHM, as a server on another machine would not.
+std::unique_ptr<tavtest::VirtualDisplay> MakeServer(bool sharedMemory)
 {
-public:
-    explicit XServer(bool sharedMemory = true)
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            int quiet = open("/dev/null", O_WRONLY);
-            if (quiet >= 0) {
-                dup2(quiet, 1);
-                dup2(quiet, 2);
-            }
-            std::string fd = std::to_string(fds[1]);
-            if (sharedMemory)
-                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                       "-noreset", static_cast<char*>(nullptr));
-            else
-                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                       "-noreset", "-extension", "MIT-SHM", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // Xvfb writes its display number once it accepts connections.
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (poll(&p, 1, 30000) > 0) {
-            char c = 0;
-            if (read(fds[0], &c, 1) != 1 || c == '\n')
-                break;
-            number += c;
-        }
-        close(fds[0]);
-        if (!number.empty())
-            m_name = ":" + number;
-    }
-    ~XServer()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-
-    // Empty when no server started.
-    const std::string& Name() const { return m_name; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_name;
-};
+    if (sharedMemory)
+        return std::make_unique<tavtest::VirtualDisplay>("640x480x24");
+    return std::make_unique<tavtest::VirtualDisplay>("640x480x24",
+                                                     std::initializer_list<const char*>{"-extension", "MIT-SHM"});
+}
 
 class NoLaunch final : public platform::shell::ApplicationDelegate
 {
@@ -195,7 +140,7 @@ protected:
 
     void SetUp() override
     {
-        m_server = std::make_unique<XServer>(GetParam());
+        m_server = MakeServer(GetParam());
         if (m_server->Name().empty())
             GTEST_SKIP() << "No X server could start here (Xvfb is missing or failed); the X window present is not "
                             "tested.";
@@ -299,7 +244,7 @@ protected:
         return differing;
     }
 
-    std::unique_ptr<XServer> m_server;
+    std::unique_ptr<tavtest::VirtualDisplay> m_server;
     NoLaunch m_delegate;
     std::unique_ptr<platform::shell::SdlDriver> m_driver;
     std::unique_ptr<platform::shell::Application> m_app;
@@ -354,17 +299,17 @@ class X11PresentWindowGone : public ::testing::TestWithParam<bool>
 
 TEST_P(X11PresentWindowGone, APutIntoAWindowGoneIsRefused)
 {
-    XServer server(GetParam());
-    if (server.Name().empty())
+    const std::unique_ptr<tavtest::VirtualDisplay> server = MakeServer(GetParam());
+    if (server->Name().empty())
         GTEST_SKIP() << "No X server could start here (Xvfb is missing or failed); the X window present is not tested.";
-    Display* display = XOpenDisplay(server.Name().c_str());
+    Display* display = XOpenDisplay(server->Name().c_str());
     ASSERT_NE(display, nullptr);
     const int screen = DefaultScreen(display);
     const ::Window window =
         XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 32, 16, 0, 0, BlackPixel(display, screen));
     XMapWindow(display, window);
     XSync(display, False);
-    auto present = platform::gl::internal::X11Present::CreateForWindow(server.Name().c_str(), window,
+    auto present = platform::gl::internal::X11Present::CreateForWindow(server->Name().c_str(), window,
                                                                       "llvmpipe (LLVM 15.0.6, 256 bits)", true);
     ASSERT_NE(present, nullptr) << "Xvfb's 24-bit TrueColor window should take the put";
     // Where the server offers shared memory the segment may still be refused
