@@ -218,6 +218,7 @@ void InstallLevelUpHooks()
     ResourceSources::Hooks hooks;
     hooks.startSmokeTransition = GameStates::StartSmokeTransition;
     hooks.screenSize = ScreenSize;
+    hooks.profile = &ProfileManager::Source();
     ResourceSources::SetHooks(hooks);
     Progression::SetLevelUpCheck(ResourceSources::CheckForLevelUp);
     // A level reached during training waits for the session's end.
@@ -554,7 +555,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     TutorialManager::Initialise();
     VariationTracker::Initialise();
     ProfileManager::Initialise();
-    QuestManager::Initialise();
+    QuestManager::Initialise(ProfileManager::Source());
     UnlockManager::Initialise();
     ResourceData::Initialise();
 

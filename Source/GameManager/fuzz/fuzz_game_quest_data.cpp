@@ -32,7 +32,7 @@ void StartOnce()
     TavFile::InitialiseFileSystem();
     GameTime::SetClock([]() -> int64_t { return 1700000000; });
     ProfileManager::Initialise();
-    QuestManager::Initialise();
+    QuestManager::Initialise(ProfileManager::Source());
 }
 
 } // namespace

@@ -93,7 +93,7 @@ protected:
         handlers.requestSave = [] { return g_saveAnswer; };
         ProfileSync::SetHandlers(handlers);
         ProfileManager::Initialise();
-        QuestManager::Initialise();
+        QuestManager::Initialise(ProfileManager::Source());
         TutorialManager::Initialise();
     }
     void TearDown() override
