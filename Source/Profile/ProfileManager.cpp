@@ -13,7 +13,7 @@ std::atomic<UserProfile*> g_profile{nullptr};
 
 class ManagedProfileSource final : public ProfileSource {
 public:
-    UserProfile* GetProfile() const override { return g_profile.load(); }
+    UserProfile* Current() const override { return g_profile.load(); }
 };
 
 const ManagedProfileSource g_source;

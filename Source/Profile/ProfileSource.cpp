@@ -6,7 +6,7 @@ namespace {
 
 class NoProfileSource final : public ProfileSource {
 public:
-    UserProfile* GetProfile() const override { return nullptr; }
+    UserProfile* Current() const override { return nullptr; }
 };
 
 const NoProfileSource g_none;
@@ -15,19 +15,19 @@ const NoProfileSource g_none;
 
 InventoryManager* ProfileSource::GetInventory() const
 {
-    UserProfile* profile = GetProfile();
+    UserProfile* profile = Current();
     return profile ? profile->inventory : nullptr;
 }
 
 CartUpgrades* ProfileSource::GetCartUpgrades() const
 {
-    UserProfile* profile = GetProfile();
+    UserProfile* profile = Current();
     return profile ? profile->cartUpgrades : nullptr;
 }
 
 Customisation* ProfileSource::GetCustomisation() const
 {
-    UserProfile* profile = GetProfile();
+    UserProfile* profile = Current();
     return profile ? profile->customisation : nullptr;
 }
 

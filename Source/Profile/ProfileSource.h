@@ -17,7 +17,7 @@ public:
     virtual ~ProfileSource() = default;
 
     // The profile now, or null while there is none.
-    virtual UserProfile* GetProfile() const = 0;
+    virtual UserProfile* Current() const = 0;
 
     // Its records, each null without a profile.
     InventoryManager* GetInventory() const;

@@ -511,7 +511,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     InstallProfileRecordHooks();
     if (g_worldObjects)
         g_worldObjects->Remove();
-    g_worldObjects = std::make_unique<WorldObjectHooks>(g_composition.render.get());
+    g_worldObjects = std::make_unique<WorldObjectHooks>(g_composition.render.get(), ProfileManager::Source());
     g_worldObjects->Install();
     GameCameraView::Install(g_composition.cameraView, g_composition.skating.get());
     InstallStartScenarioTiming();

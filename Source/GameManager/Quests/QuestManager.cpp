@@ -53,7 +53,7 @@ std::vector<Quest*> g_noList;
 
 QuestProgress* Record()
 {
-    UserProfile* profile = g_state ? g_state->profile->GetProfile() : nullptr;
+    UserProfile* profile = g_state ? g_state->profile->Current() : nullptr;
     return profile ? profile->questProgress : nullptr;
 }
 

@@ -71,7 +71,7 @@ ResourceSources::Hooks g_hooks;
 
 UserProfile* LevelUpProfile()
 {
-    return g_hooks.profile ? g_hooks.profile->GetProfile() : nullptr;
+    return g_hooks.profile ? g_hooks.profile->Current() : nullptr;
 }
 
 void FadeOut(const char* category)

@@ -20,7 +20,7 @@ TEST_F(ProfileSourceTest, TheGameSourceAnswersTheManagersProfileAndItsRecords)
 {
     const ProfileSource& source = ProfileManager::Source();
     UserProfile& profile = Profile();
-    EXPECT_EQ(source.GetProfile(), &profile);
+    EXPECT_EQ(source.Current(), &profile);
     EXPECT_EQ(source.GetInventory(), profile.inventory);
     EXPECT_EQ(source.GetCartUpgrades(), profile.cartUpgrades);
     EXPECT_EQ(source.GetCustomisation(), profile.customisation);
@@ -34,13 +34,13 @@ TEST_F(ProfileSourceTest, AKeptSourceFollowsTheProfileMadeAgain)
     ASSERT_EQ(kept.GetInventory()->GetItemCount(S("ball"), true), 2);
 
     ProfileManager::Deinitialise();
-    EXPECT_EQ(kept.GetProfile(), nullptr);
+    EXPECT_EQ(kept.Current(), nullptr);
     EXPECT_EQ(kept.GetInventory(), nullptr);
 
     // A restart makes a new profile: the kept source reads it, not the old.
     RemakeProfile();
-    ASSERT_NE(kept.GetProfile(), nullptr);
-    EXPECT_EQ(kept.GetProfile(), ProfileManager::GetProfile());
+    ASSERT_NE(kept.Current(), nullptr);
+    EXPECT_EQ(kept.Current(), ProfileManager::GetProfile());
     EXPECT_EQ(kept.GetInventory()->GetItemCount(S("ball"), true), 0);
 }
 
@@ -48,7 +48,7 @@ TEST_F(ProfileSourceTest, TheEmptySourceAnswersNoProfileWhileTheGameHasOne)
 {
     ASSERT_NE(ProfileManager::GetProfile(), nullptr);
     const ProfileSource& none = ProfileSource::None();
-    EXPECT_EQ(none.GetProfile(), nullptr);
+    EXPECT_EQ(none.Current(), nullptr);
     EXPECT_EQ(none.GetInventory(), nullptr);
     EXPECT_EQ(none.GetCartUpgrades(), nullptr);
     EXPECT_EQ(none.GetCustomisation(), nullptr);
