@@ -349,7 +349,7 @@ void InstallStartScenarioTiming()
 // The world's game-wide data, once the game manager made the world.
 void InitialiseWorldData()
 {
-    MinigameManager::Initialise(GameDeflectWiring::RoutineSource(g_composition.deflect),
+    MinigameManager::Initialise(ProfileManager::Source(), GameDeflectWiring::RoutineSource(g_composition.deflect),
                                 GameTrampolineWiring::RoutineSource(g_composition.trampoline));
     InteractionList::Initialise();
     GameInteractionWiring::Install(g_composition.interaction);
