@@ -156,7 +156,7 @@ public:
 
 class ProgramProfileSync final : public GameServicesProfile {
 public:
-    void Load() override { ProfileSync::Load(); }
+    void Load() override { ProfileSync::Load(ProfileManager::Source()); }
     void Shutdown() override { ProfileSync::Shutdown(); }
     bool OnMessage(void* message) override
     {
