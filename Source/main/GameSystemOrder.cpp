@@ -223,7 +223,7 @@ void InstallLevelUpHooks()
     Progression::SetLevelUpCheck(ResourceSources::CheckForLevelUp);
     // A level reached during training waits for the session's end.
     Progression::SetMinigameRunning([] { return MinigameManager::GetActiveMinigameType() != kMinigameNone; });
-    GameHintFacts::Install(g_composition.hintFacts);
+    GameHintFacts::Install(g_composition.hintFacts, ProfileManager::Source());
     GameQuestQueries::Install();
     Progression::SetCurrencyGrants(CurrencyManager::AddCoins, CurrencyManager::AddGems);
     // A pending egg or acorn is worth the larger of the generators' two
