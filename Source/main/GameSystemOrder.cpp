@@ -650,7 +650,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     Customisation::Initialise();
     if (StopBefore("the world's objects"))
         return;
-    GameManager::CreateWorld();
+    GameManager::CreateWorld(ProfileManager::Source());
     if (StopBefore("the player's uniform"))
         return;
     // The player character's uniform, made with the character.

@@ -268,7 +268,7 @@ TEST_F(GameManagerTest, EnteringTheMainGamePlaysAStartScenarioOnlyWithoutTutoria
     standins::GetAnswers().gameTime = 1000;
     PlayerDirectorFixture director;
     NotificationManager notifications;
-    GameManager::OnEnterMainGame(notifications);
+    GameManager::OnEnterMainGame(notifications, ProfileManager::Source());
     EXPECT_EQ(director.Requests(RoutineKind::kHighFive), 1);
     EXPECT_EQ(standins::CallsStartingWith("Tumbo::Teleport").size(), 1u);
     EXPECT_TRUE(GameManager::IsSingleStepPending());
@@ -280,7 +280,7 @@ TEST_F(GameManagerTest, EnteringTheMainGamePlaysAStartScenarioOnlyWithoutTutoria
     // A tutorial runs.
     TutorialManager::Initialise();
     TutorialManager::StartTutorial(TutorialManager::kOnboardingName, "CameraInit");
-    GameManager::OnEnterMainGame(notifications);
+    GameManager::OnEnterMainGame(notifications, ProfileManager::Source());
     EXPECT_EQ(director.Requests(RoutineKind::kHighFive), 1);
     EXPECT_TRUE(standins::CallsStartingWith("Tumbo::Teleport").empty());
     GameManager::OnLeaveMainGame();
