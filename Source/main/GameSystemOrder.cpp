@@ -440,7 +440,7 @@ GameEngineCalls& Engine()
 void ComposeOnline()
 {
     InstallOnlineServices(g_composition.online);
-    InstallNotifications(g_composition.notifications, g_composition.localNotifications);
+    InstallNotifications(g_composition.notifications, g_composition.localNotifications, ProfileManager::Source());
     InstallMarketing(g_composition.marketing);
 }
 
