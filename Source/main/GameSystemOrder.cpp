@@ -439,7 +439,7 @@ GameEngineCalls& Engine()
 
 void ComposeOnline()
 {
-    InstallOnlineServices(g_composition.online);
+    InstallOnlineServices(g_composition.online, ProfileManager::Source());
     InstallNotifications(g_composition.notifications, g_composition.localNotifications, ProfileManager::Source());
     InstallMarketing(g_composition.marketing);
 }
