@@ -352,7 +352,7 @@ void InitialiseWorldData()
     MinigameManager::Initialise(ProfileManager::Source(), GameDeflectWiring::RoutineSource(g_composition.deflect),
                                 GameTrampolineWiring::RoutineSource(g_composition.trampoline));
     InteractionList::Initialise();
-    GameInteractionWiring::Install(g_composition.interaction);
+    GameInteractionWiring::Install(g_composition.interaction, ProfileManager::Source());
     GameAnimalsWiring::Install(g_composition.animalManager);
     GameWorld::SetStepListener(&g_worldStepOrder);
     Trampoline::LoadTrampolineData();
