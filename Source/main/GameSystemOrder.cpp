@@ -552,7 +552,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     g_composition.engine->CreatePhysicsScene();
     if (StopBefore("the game's records"))
         return;
-    TutorialManager::Initialise();
+    TutorialManager::Initialise(ProfileManager::Source());
     VariationTracker::Initialise();
     ProfileManager::Initialise();
     QuestManager::Initialise(ProfileManager::Source());

@@ -278,7 +278,7 @@ TEST_F(GameManagerTest, EnteringTheMainGamePlaysAStartScenarioOnlyWithoutTutoria
 
     standins::Clear();
     // A tutorial runs.
-    TutorialManager::Initialise();
+    TutorialManager::Initialise(ProfileManager::Source());
     TutorialManager::StartTutorial(TutorialManager::kOnboardingName, "CameraInit");
     GameManager::OnEnterMainGame(notifications, ProfileManager::Source());
     EXPECT_EQ(director.Requests(RoutineKind::kHighFive), 1);
