@@ -364,7 +364,7 @@ namespace LevelUpSceneState {
 void Enter()
 {
     GameRender::UnloadUnusedAssets();
-    MentorSceneManager::Initialise();
+    MentorSceneManager::Initialise(ProfileManager::Source());
     GameRender::SetSceneRender(MentorSceneManager::Render);
     PauseWorld(true);
     NamedSounds::Play("LevelUpScene_Enter");
