@@ -353,7 +353,7 @@ void InitialiseWorldData()
                                 GameTrampolineWiring::RoutineSource(g_composition.trampoline));
     InteractionList::Initialise();
     GameInteractionWiring::Install(g_composition.interaction, ProfileManager::Source());
-    GameAnimalsWiring::Install(g_composition.animalManager);
+    GameAnimalsWiring::Install(g_composition.animalManager, ProfileManager::Source());
     GameWorld::SetStepListener(&g_worldStepOrder);
     Trampoline::LoadTrampolineData();
     PunchBag::LoadGlobalData();
