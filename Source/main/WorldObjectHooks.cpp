@@ -530,7 +530,7 @@ private:
 // The worlds the objects ask while the wiring is installed.
 struct WorldObjectHooks::Worlds {
     Worlds(CompositionPart* render, const ProfileSource& profile)
-        : toys(GameBalloonWiring::MakeWorlds(render)), objects(*toys, render, profile), cap(profile),
+        : toys(GameBalloonWiring::MakeWorlds(render, profile)), objects(*toys, render, profile), cap(profile),
           coreItems(render, profile)
     {
     }
