@@ -441,7 +441,7 @@ void ComposeOnline()
 {
     InstallOnlineServices(g_composition.online, ProfileManager::Source());
     InstallNotifications(g_composition.notifications, g_composition.localNotifications, ProfileManager::Source());
-    InstallMarketing(g_composition.marketing);
+    InstallMarketing(g_composition.marketing, ProfileManager::Source());
 }
 
 void LoadMarketingSettings()

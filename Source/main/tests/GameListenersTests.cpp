@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         GameListeners::Install();
-        InstallMarketing(g_marketing);
+        InstallMarketing(g_marketing, ProfileManager::Source());
         PlayerActivity::Reset();
         ProfileManager::Initialise();
     }
