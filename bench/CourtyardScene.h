@@ -16,6 +16,7 @@
 #include "GameWorldSpec.h"
 #include "PhysicsContact.h"
 #include "PhysicsFilter.h"
+#include "ProfileSource.h"
 
 #include "PhysXUtils.h"
 #include "SomatraPool.h"
@@ -76,7 +77,7 @@ struct Courtyard {
         }
         GameWorld::SetPlayerHost(&host);
         GameWorld::Create(GameWorldSpec::GetCurrentLevelIndex());
-        GameWorld::Populate();
+        GameWorld::Populate(ProfileSource::None());
         ready = GameWorld::IsPopulated() && GameWorld::GetPlayerCharacter();
         for (int i = 0; ready && i < kWarmFrames; ++i)
             Frame();

@@ -6,6 +6,7 @@
 
 #include "DynamicObject/DynamicObject.h"
 #include "GameWorld.h"
+#include "ProfileSource.h"
 #include "GameWorldSpec.h"
 #include "PhysicsFilter.h"
 #include "TestObjects.h"
@@ -92,7 +93,7 @@ void BM_GameWorldUpdate(benchmark::State& state)
         table.levels[0].entityPaths.emplace_back("Media/Yard/Yard.dop");
         GameWorldSpec::InstallTable(std::move(table));
         GameWorld::Create(0);
-        GameWorld::Populate();
+        GameWorld::Populate(ProfileSource::None());
         state.ResumeTiming();
         for (int i = 0; i < kSteps; ++i)
             GameWorld::Update(kDt);

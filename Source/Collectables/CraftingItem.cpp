@@ -2,10 +2,10 @@
 
 #include "CraftingManager.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
+#include "DynamicObject/DynamicObjectWorld.h"
 #include "GameEvents.h"
 #include "InventoryManager.h"
-#include "ProfileManager.h"
-#include "UserProfile.h"
+#include "ProfileSource.h"
 #include "VFX/RenderParticle.h"
 
 #include "TavDebug.h"
@@ -91,8 +91,7 @@ int32_t CraftingItem::OnCollected()
         Destroy(1);
         return 1;
     }
-    UserProfile* profile = ProfileManager::GetProfile();
-    InventoryManager* inventory = profile ? profile->inventory : nullptr;
+    InventoryManager* inventory = DynamicObject::GetWorld().GetProfileSource().GetInventory();
     const CartUpgrade* upgrade = CraftingManager::GetOwnedCartUpgradeByName(m_itemName.CStr());
     if (!upgrade) {
         // The cart upgrades come from the online catalogue: offline there

@@ -3,7 +3,7 @@
 #include "GameEvents.h"
 #include "GameMetadata.h"
 #include "InventoryManager.h"
-#include "ProfileManager.h"
+#include "ProfileSource.h"
 #include "Progression.h"
 #include "ShoppingInventory.h"
 #include "HudLink.h"
@@ -467,7 +467,7 @@ void Breadcrumbs::AwardGemCrumb()
     const int32_t level = PlayerLevel();
     if (level > g_tunables.maxLevelForGems)
         return;
-    const UserProfile* profile = ProfileManager::GetProfile();
+    const InventoryManager* inventory = g_facts ? g_facts->GetProfileSource().GetInventory() : nullptr;
     struct Candidate {
         const ShoppingItem* item;
         const ShoppingCategory* category;
@@ -476,7 +476,7 @@ void Breadcrumbs::AwardGemCrumb()
     ShoppingInventory::GetCatalogue().ForEachItem([&](const ShoppingItem& item, const ShoppingCategory& category) {
         if (item.highlight == 0 || item.GetMinUnlockLevel() > level)
             return;
-        if (profile && profile->inventory && profile->inventory->GetItemCount(item.identifier, false) > 0)
+        if (inventory && inventory->GetItemCount(item.identifier, false) > 0)
             return;
         bool coins = false, gems = false;
         PayableAt(item, level, &coins, &gems);

@@ -20,6 +20,7 @@
 #include <vector>
 
 class GameEventValue;
+class ProfileSource;
 struct TavDictionaryEntry;
 
 namespace Breadcrumbs {
@@ -61,6 +62,8 @@ public:
     virtual bool IsMinigameActive() = 0;
     // A cart upgrade item rates above the player's upgrade of its kind.
     virtual bool IsCartUpgradeBetter(const char* item) = 0;
+    // The player's profile (its inventory: an item owned earns no crumb).
+    virtual const ProfileSource& GetProfileSource() = 0;
 };
 // Not owned; they outlive their installation. Null: none, so every answer
 // is 0, false or nothing.

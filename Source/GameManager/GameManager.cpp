@@ -18,7 +18,7 @@
 #include "GameWorldSpec.h"
 #include "MarketingManager.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
-#include "ProfileManager.h"
+#include "ProfileSource.h"
 #include "ProfileSyncMessages.h"
 #include "ProfileSync.h"
 #include "VFX/RenderSonar.h"
@@ -93,9 +93,9 @@ void LoadMetadata()
     }
 }
 
-void CreateWorld()
+void CreateWorld(const ProfileSource& profile)
 {
-    GameWorld::Populate();
+    GameWorld::Populate(profile);
 }
 
 void Deinitialise()
@@ -106,7 +106,7 @@ void Deinitialise()
     }
 }
 
-void OnEnterMainGame(NotificationManager& notifications)
+void OnEnterMainGame(NotificationManager& notifications, const ProfileSource& profile)
 {
     SetMainThread(std::this_thread::get_id());
     TouchManager::Initialise();
@@ -122,8 +122,8 @@ void OnEnterMainGame(NotificationManager& notifications)
     SubScreenXP::ShowActiveBoosts();
     SleepRewards::CheckPendingReward();
     g_singleStep = true;
-    if (UserProfile* profile = ProfileManager::GetProfile())
-        profile->social->SetFbLoginLocation(0);
+    if (UserProfile* current = profile.Current())
+        current->social->SetFbLoginLocation(0);
 }
 
 void OnLeaveMainGame()

@@ -22,6 +22,7 @@
 
 struct TavAppCallbackData;
 class NotificationManager;
+class ProfileSource;
 
 namespace GameManager {
 
@@ -31,15 +32,16 @@ void Initialise();
 // Reads "Seconds between sessions" of the base metadata section: an integer
 // as it is, a float truncated; anything else leaves the gap unchanged.
 void LoadMetadata();
-// Populates the world.
-void CreateWorld();
+// Populates the world, with the saved objects of profile's profile.
+void CreateWorld(const ProfileSource& profile);
 // On the Deinitialise Game worker: releases the world Initialise made.
 void Deinitialise();
 
 // Initialise Game's exit (main thread): the calling thread becomes the main
 // thread; touches, input hooks, UI canvas, start scenarios; the single-step
-// flag is set. The start scenarios are handed the game's notifications.
-void OnEnterMainGame(NotificationManager& notifications);
+// flag is set. The start scenarios are handed the game's notifications; the
+// profile's Facebook login location is reset.
+void OnEnterMainGame(NotificationManager& notifications, const ProfileSource& profile);
 // Deinitialise Game's enter: undoes OnEnterMainGame; no main thread after.
 void OnLeaveMainGame();
 

@@ -1,6 +1,7 @@
 #include "ProfileManager.h"
 
 #include "EntitiesData.h"
+#include "ProfileSource.h"
 #include "UserProfile.h"
 
 #include <atomic>
@@ -9,6 +10,13 @@ namespace {
 // Set and cleared by the Initialise and Deinitialise Game workers, read by
 // the main thread.
 std::atomic<UserProfile*> g_profile{nullptr};
+
+class ManagedProfileSource final : public ProfileSource {
+public:
+    UserProfile* Current() const override { return g_profile.load(); }
+};
+
+const ManagedProfileSource g_source;
 } // namespace
 
 void ProfileManager::Initialise()
@@ -31,4 +39,9 @@ void ProfileManager::Update() {}
 UserProfile* ProfileManager::GetProfile()
 {
     return g_profile.load();
+}
+
+const ProfileSource& ProfileManager::Source()
+{
+    return g_source;
 }

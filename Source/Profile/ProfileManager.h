@@ -1,8 +1,10 @@
 #pragma once
 
-// Makes the one UserProfile while the game starts and deletes it at shutdown;
-// the rest of the game reaches the records through GetProfile.
+// Makes the one UserProfile while the game starts and deletes it at shutdown.
+// The composition hands the systems that read and write the save the source
+// that follows it (Source), so each system's signature shows that it does.
 
+class ProfileSource;
 class UserProfile;
 
 namespace ProfileManager {
@@ -16,5 +18,8 @@ void Deinitialise();
 void Update();
 // The profile, null before Initialise and after Deinitialise.
 UserProfile* GetProfile();
+// The source whose profile is always the one GetProfile answers: it follows a
+// Deinitialise and a new Initialise (a restart). Lives for the whole process.
+const ProfileSource& Source();
 
 } // namespace ProfileManager

@@ -1,7 +1,7 @@
 #include "ProfileSyncLocal.h"
 
 #include "EntitiesData.h"
-#include "ProfileManager.h"
+#include "ProfileSource.h"
 #include "ProfileSync.h"
 #include "UserProfile.h"
 
@@ -87,7 +87,7 @@ bool IsActiveHandler()
     return Sync().active;
 }
 
-void LoadLocal(const ProfileSync::LocalSettings& settings);
+void LoadLocal(const ProfileSource& source, const ProfileSync::LocalSettings& settings);
 void ShutdownLocal();
 
 // The folder path of an engine path for messages (the engine path when it
@@ -111,14 +111,14 @@ void StartFromDefaults(UserProfile* profile)
 
 } // namespace
 
-void ProfileSync::Load()
+void ProfileSync::Load(const ProfileSource& profile)
 {
-    Load(LocalSettings{});
+    Load(profile, LocalSettings{});
 }
 
-void ProfileSync::Load(const LocalSettings& settings)
+void ProfileSync::Load(const ProfileSource& profile, const LocalSettings& settings)
 {
-    LoadLocal(settings);
+    LoadLocal(profile, settings);
 }
 
 void ProfileSync::Shutdown()
@@ -159,11 +159,11 @@ bool LoadOnline(UserProfile* profile)
     return true;
 }
 
-void LoadLocal(const ProfileSync::LocalSettings& settings)
+void LoadLocal(const ProfileSource& source, const ProfileSync::LocalSettings& settings)
 {
     SyncState& state = Sync();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    UserProfile* profile = ProfileManager::GetProfile();
+    UserProfile* profile = source.Current();
     if (!profile)
         return;
     if (LoadOnline(profile))

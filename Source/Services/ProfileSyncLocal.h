@@ -19,6 +19,8 @@
 
 #include <cstdint>
 
+class ProfileSource;
+
 namespace ProfileSync {
 
 // Where the profile file lives; the defaults are the program's.
@@ -27,9 +29,10 @@ struct LocalSettings {
     const char* productName = "Tumbo";
 };
 
-// The Initialise Game state's load. Needs the profile (ProfileManager).
-void Load();
-void Load(const LocalSettings& settings);
+// The Initialise Game state's load into the source's profile, which the
+// service keeps until Shutdown; nothing without a profile.
+void Load(const ProfileSource& profile);
+void Load(const ProfileSource& profile, const LocalSettings& settings);
 // The shutdown save, then the service is released.
 void Shutdown();
 // Once a frame: a save asked for while the service's commit was pending (or

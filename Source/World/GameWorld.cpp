@@ -19,7 +19,7 @@
 #include "Projectile/ProjectileComponent.h"
 
 #include "EntitiesData.h"
-#include "ProfileManager.h"
+#include "ProfileSource.h"
 #include "UserProfile.h"
 
 #include "AnimNetworkDef.h"
@@ -210,7 +210,7 @@ void GameWorld::SetStepListener(StepListener* listener)
     g_stepListener = listener;
 }
 
-void GameWorld::Populate()
+void GameWorld::Populate(const ProfileSource& profile)
 {
     if (!g_world || g_world->populated)
         return;
@@ -240,9 +240,9 @@ void GameWorld::Populate()
     }
     CreateNavigation(world, *level);
     int32_t savedObjects = 0;
-    if (UserProfile* profile = ProfileManager::GetProfile()) {
-        if (profile->entities && profile->entities->LoadIntoWorld())
-            savedObjects = profile->entities->GetLoadedObjectCount();
+    if (UserProfile* saved = profile.Current()) {
+        if (saved->entities && saved->entities->LoadIntoWorld())
+            savedObjects = saved->entities->GetLoadedObjectCount();
     }
     LoadEntityFiles(*level, savedObjects);
     // The animals' areas (where they start, wander and play).

@@ -18,6 +18,7 @@ class Character;
 class HotspotManager;
 class HotspotsContainer;
 class LevelCollision;
+class ProfileSource;
 class TriggerVolumes;
 
 namespace platform::physics {
@@ -34,10 +35,10 @@ void Create(int32_t level);
 // Builds the level's content, in order: static collision, the hotspot
 // manager with the level's hotspot file, the player character at the
 // level's entry position, the level's audio triggers and trigger boxes, the
-// saved world's objects, the level's scene files (only environment props
-// when a saved world made objects). Logs the counts once. Once per world;
-// nothing without a world.
-void Populate();
+// saved world's objects (profile's profile's, when it has one), the level's
+// scene files (only environment props when a saved world made objects). Logs
+// the counts once. Once per world; nothing without a world.
+void Populate(const ProfileSource& profile);
 // One world step of `step` seconds (above 0): the characters before the
 // physics, finished objects deleted, the simulation with the contact
 // modifier's speed and step set, the contacts dispatched, the characters

@@ -23,7 +23,7 @@
 #include "Minigames/MinigameManager.h"
 #include "Pathfinder.h"
 #include "PhysicsContact.h"
-#include "ProfileManager.h"
+#include "ProfileSource.h"
 #include "Resource/ResourceGenerator.h"
 #include "SocialNetworkingManager.h"
 #include "Progression.h"
@@ -342,7 +342,7 @@ public:
         const float at[3] = {position.x, position.y, position.z};
         return Keep(XpOrb::SpawnAt(DynamicObjectSpecification::GetSpecification(XpOrb::kSpecPath), at, amount));
     }
-    int32_t GetPlayerLevel() const override { return ProfileManager::GetProfile() ? Progression::GetLevel() : 1; }
+    int32_t GetPlayerLevel() const override { return profile->Current() ? Progression::GetLevel() : 1; }
     QMP::Vector3 GetNavMeshPosition(const AnimalBody* animal) const override
     {
         const QMP::Vector3 root = animal->GetPhysicsRootPosition();
@@ -384,6 +384,9 @@ public:
         for (DroppedObject& item : m_dropped)
             item.object = nullptr;
     }
+
+    // The profile whose level the animals read.
+    const ProfileSource* profile = &ProfileSource::None();
 
 private:
     // The object list as of this world step: rebuilt on the first question
@@ -452,10 +455,9 @@ private:
     size_t m_nextDropped = 0;
 };
 
-int32_t OwnedCount(const char* item)
+int32_t OwnedCount(const ProfileSource& profile, const char* item)
 {
-    UserProfile* profile = ProfileManager::GetProfile();
-    InventoryManager* inventory = profile ? profile->inventory : nullptr;
+    const InventoryManager* inventory = profile.GetInventory();
     return inventory ? inventory->GetItemCount(TavStringT(item), true) : -1;
 }
 
@@ -540,10 +542,9 @@ void DropResourceItem(const ProgramAnimalWorld& world, Animal* animal, const cha
 }
 
 // The id of the outfit the player character wears; null without a profile.
-const char* WornOutfit()
+const char* WornOutfit(const ProfileSource& profile)
 {
-    const UserProfile* profile = ProfileManager::GetProfile();
-    const Customisation* worn = profile ? profile->customisation : nullptr;
+    const Customisation* worn = profile.GetCustomisation();
     const OutfitEntry* outfit = worn ? Customisation::FindOutfitByIndex(worn->outfit) : nullptr;
     return outfit ? outfit->id.CStr() : nullptr;
 }
@@ -560,9 +561,12 @@ public:
     // The animals' world while installed; null otherwise.
     ProgramAnimalWorld* animals = nullptr;
 
-    int32_t GetOwnedChickens() const override { return OwnedCount(GameAnimalsWiring::kChickenItem); }
-    int32_t GetOwnedSquirrels() const override { return OwnedCount(GameAnimalsWiring::kSquirrelItem); }
-    const char* GetOutfitName() const override { return WornOutfit(); }
+    int32_t GetOwnedChickens() const override { return OwnedCount(*world.profile, GameAnimalsWiring::kChickenItem); }
+    int32_t GetOwnedSquirrels() const override
+    {
+        return OwnedCount(*world.profile, GameAnimalsWiring::kSquirrelItem);
+    }
+    const char* GetOutfitName() const override { return WornOutfit(*world.profile); }
     bool IsHeld(const Animal* animal) const override
     {
         return InteractionList::IsObjectInteracted(static_cast<const DynamicObject*>(animal));
@@ -581,9 +585,10 @@ public:
 
 } // namespace
 
-void GameAnimalsWiring::Install(CompositionPartPtr& slot)
+void GameAnimalsWiring::Install(CompositionPartPtr& slot, const ProfileSource& profile)
 {
     ProgramAnimalManagerWorld& part = MadePart<ProgramAnimalManagerWorld>(slot);
+    part.world.profile = &profile;
     part.animals = &part.world;
     Animal::SetWorld(part.animals);
     AnimalManager::SetWorld(&part);

@@ -12,13 +12,16 @@
 
 #include <cstdint>
 
+class ProfileSource;
+
 namespace GameAnimalsWiring {
 
 inline constexpr const char* kChickenItem = "animal_chicken";
 inline constexpr const char* kSquirrelItem = "animal_squirrel";
 
-// Before AnimalManager::Initialise (it reads the owned animals).
-void Install(CompositionPartPtr& slot);
+// Before AnimalManager::Initialise (it reads the owned animals). The animals
+// read profile's profile (it outlives the slot's part).
+void Install(CompositionPartPtr& slot, const ProfileSource& profile);
 // The part Install made (empty: nothing to undo).
 void Uninstall(CompositionPartPtr& slot);
 

@@ -40,7 +40,7 @@
 #include "Interactions/BalloonInteraction.h"
 #include "Interactions/InteractionList.h"
 #include "InventoryManager.h"
-#include "ProfileManager.h"
+#include "ProfileSource.h"
 #include "ShoppingInventory.h"
 #include "ShoppingItem.h"
 #include "SubScreenInventory.h"
@@ -77,12 +77,6 @@ float BodyMass()
 {
     const Tumbo* tumbo = Player();
     return tumbo ? TumboQueries::BodyRigMass(*tumbo) : 0.0f;
-}
-
-InventoryManager* Inventory()
-{
-    UserProfile* profile = ProfileManager::GetProfile();
-    return profile ? profile->inventory : nullptr;
 }
 
 Routine_Skating* SkatingRoutine()
@@ -275,7 +269,7 @@ public:
     }
     bool GetInventoryUsage(const char* itemId, float* out) const override
     {
-        InventoryManager* inventory = Inventory();
+        const InventoryManager* inventory = profile->GetInventory();
         const InventoryItem* item = inventory && itemId ? inventory->GetItem(TavStringT(itemId)) : nullptr;
         if (!item)
             return false;
@@ -298,6 +292,9 @@ public:
         DynamicObject::CreateFromSpecification("Media/Objects/Collectables/Coins/Coins.spec", position,
                                                settings.GetRoot());
     }
+
+    // The profile whose inventory holds the guns' balls.
+    const ProfileSource* profile = &ProfileSource::None();
 };
 
 void InstallBallGun(BallGunWorld* world)
@@ -487,7 +484,9 @@ private:
 // inventory and its screen, and the shop here.
 class ProgramBalloonWorld final : public BalloonWorld {
 public:
-    explicit ProgramBalloonWorld(CompositionPart* render) : m_render(render) {}
+    ProgramBalloonWorld(CompositionPart* render, const ProfileSource& profile) : m_render(render), m_profile(profile)
+    {
+    }
     const void* GetCharacter() const override { return GameWorld::GetPlayerCharacter(); }
     pp::RigidActor* GetCharacterPartActor(const char* partName) const override { return PartActor(partName); }
     bool GetCharacterPosition(float out[3]) const override
@@ -601,12 +600,12 @@ public:
     }
     int32_t GetInventoryCount(const char* name) const override
     {
-        InventoryManager* inventory = Inventory();
+        const InventoryManager* inventory = m_profile.GetInventory();
         return inventory ? inventory->GetItemCount(TavStringT(name), false) : 0;
     }
     void RemoveFromInventory(const char* name) override
     {
-        if (InventoryManager* inventory = Inventory())
+        if (InventoryManager* inventory = m_profile.GetInventory())
             inventory->RemoveItemFromInventory(TavStringT(name), 1);
     }
     void OpenInventoryInteractive() override { SubScreenInventory::InteractiveOpen(); }
@@ -642,12 +641,16 @@ public:
 
 private:
     CompositionPart* m_render;
+    const ProfileSource& m_profile;
 };
 
 } // namespace
 
 struct GameBalloonWiring::Worlds {
-    explicit Worlds(CompositionPart* render) : balloons(render), awning(render) {}
+    Worlds(CompositionPart* render, const ProfileSource& profile) : balloons(render, profile), awning(render)
+    {
+        ballGun.profile = &profile;
+    }
 
     ProgramInteractionBalloons interaction;
     ProgramBalloonWorld balloons;
@@ -662,9 +665,10 @@ void GameBalloonWiring::WorldsDeleter::operator()(Worlds* worlds) const
     delete worlds;
 }
 
-std::unique_ptr<GameBalloonWiring::Worlds, GameBalloonWiring::WorldsDeleter> GameBalloonWiring::MakeWorlds(CompositionPart* render)
+std::unique_ptr<GameBalloonWiring::Worlds, GameBalloonWiring::WorldsDeleter>
+GameBalloonWiring::MakeWorlds(CompositionPart* render, const ProfileSource& profile)
 {
-    return std::unique_ptr<Worlds, WorldsDeleter>(new Worlds(render));
+    return std::unique_ptr<Worlds, WorldsDeleter>(new Worlds(render, profile));
 }
 
 void GameBalloonWiring::Install(Worlds& worlds)

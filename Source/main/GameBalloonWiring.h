@@ -10,6 +10,7 @@
 
 class Balloon;
 class CompositionPart;
+class ProfileSource;
 class DynamicObject;
 
 inline constexpr const char* kCarriedCrateSpec = "Media/Objects/Crate/Crate.spec";
@@ -27,7 +28,8 @@ struct Worlds;
 struct WorldsDeleter {
     void operator()(Worlds* worlds) const;
 };
-std::unique_ptr<Worlds, WorldsDeleter> MakeWorlds(CompositionPart* render);
+// The worlds read profile's inventory (it outlives them).
+std::unique_ptr<Worlds, WorldsDeleter> MakeWorlds(CompositionPart* render, const ProfileSource& profile);
 // The toys ask the worlds; they outlive their installation.
 void Install(Worlds& worlds);
 void Remove(Worlds& worlds);

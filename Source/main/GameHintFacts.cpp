@@ -8,7 +8,7 @@
 #include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
-#include "ProfileManager.h"
+#include "ProfileSource.h"
 #include "Quests/Quest.h"
 #include "Quests/QuestManager.h"
 #include "TavDevice.h"
@@ -56,12 +56,15 @@ public:
     // of its kind.
     bool IsCartUpgradeBetter(const char* item) override
     {
-        const UserProfile* profile = ProfileManager::GetProfile();
-        if (!item || !profile || !profile->cartUpgrades)
+        const CartUpgrades* carts = profile->GetCartUpgrades();
+        if (!item || !carts)
             return false;
         const TavStringT type(CraftingManager::GetCartUpgradeType(item));
-        return CraftingManager::GetCartUpgradeRating(item) > profile->cartUpgrades->GetLevel(type);
+        return CraftingManager::GetCartUpgradeRating(item) > carts->GetLevel(type);
     }
+    const ProfileSource& GetProfileSource() override { return *profile; }
+
+    const ProfileSource* profile = &ProfileSource::None();
 };
 
 // What the idle hints read: the minigames, the world's camera, placement, the
@@ -89,9 +92,10 @@ struct HintFacts final : public CompositionPart {
 
 } // namespace
 
-void GameHintFacts::Install(CompositionPartPtr& slot)
+void GameHintFacts::Install(CompositionPartPtr& slot, const ProfileSource& profile)
 {
     HintFacts& part = MadePart<HintFacts>(slot);
+    part.breadcrumbs.profile = &profile;
     Breadcrumbs::SetFacts(&part.breadcrumbs);
     IdleHints::SetEnvironment(&part.idleHints);
 }

@@ -22,7 +22,7 @@
 #include "Minigames/Minigame_Trampoline.h"
 #include "Minigames/MinigameZone.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
-#include "ProfileManager.h"
+#include "ProfileSource.h"
 #include "Quests/InvestigatoryAchievement.h"
 #include "VFX/RenderSonar.h"
 #include "ScreenGeneratorCollect.h"
@@ -108,8 +108,7 @@ public:
     }
     int32_t GetItemCount(const char* name) const override
     {
-        UserProfile* profile = ProfileManager::GetProfile();
-        InventoryManager* inventory = profile ? profile->inventory : nullptr;
+        const InventoryManager* inventory = profile->GetInventory();
         return inventory ? inventory->GetItemCount(TavStringT(name), false) : 0;
     }
     int32_t GetBalloonMode() const override { return Balloon::GetMode(); }
@@ -185,13 +184,17 @@ public:
         if (Tumbo* tumbo = GameTumboWiring::GetTumbo())
             tumbo->GetInterests().RequestBlink();
     }
+
+    // The profile whose inventory the interactions count.
+    const ProfileSource* profile = &ProfileSource::None();
 };
 
 } // namespace
 
-void GameInteractionWiring::Install(CompositionPartPtr& slot)
+void GameInteractionWiring::Install(CompositionPartPtr& slot, const ProfileSource& profile)
 {
     ProgramInteractionGame& part = MadePart<ProgramInteractionGame>(slot);
+    part.profile = &profile;
     InteractionGame::Install(&part);
     GestureDispatch::Install(ScreenGeneratorCollect::Close);
 }

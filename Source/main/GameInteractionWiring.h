@@ -8,9 +8,12 @@
 // permissions, object placement, the inventory sub-screen, the minigames,
 // the tap ripple).
 
+class ProfileSource;
+
 namespace GameInteractionWiring {
-// Installs both; called when the world's game-wide data is made.
-void Install(CompositionPartPtr& slot);
+// Installs both; called when the world's game-wide data is made. The answers
+// read profile's profile (it outlives the slot's part).
+void Install(CompositionPartPtr& slot, const ProfileSource& profile);
 // Back to no dispatch and no answers.
 void Uninstall();
 } // namespace GameInteractionWiring

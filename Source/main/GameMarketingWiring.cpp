@@ -40,7 +40,7 @@
 #include "Metrics.h"
 #include "OnlineServices.h"
 #include "PlayerActivity.h"
-#include "ProfileManager.h"
+#include "ProfileSource.h"
 #include "ProfileSync.h"
 #include "Progression.h"
 #include "QuestProgress.h"
@@ -71,11 +71,6 @@
 #include <vector>
 
 namespace {
-
-UserProfile* Profile()
-{
-    return ProfileManager::GetProfile();
-}
 
 const char* FirstQuestId(const std::vector<Quest*>& list)
 {
@@ -440,13 +435,12 @@ public:
     int32_t placedNotifications() override { return GameSystemOrder::LocalNotifications().GetNumPlacedLastPass(); }
     const MarketingSettings& settings() override { return m_settings; }
     void SetSettings(const MarketingSettings& settings) { m_settings = settings; }
+    // The profile the answers read (not owned; it outlives the part).
+    void SetProfileSource(const ProfileSource& profile) { m_profile = &profile; }
 
 private:
-    static InventoryManager* Inventory()
-    {
-        UserProfile* profile = Profile();
-        return profile ? profile->inventory : nullptr;
-    }
+    UserProfile* Profile() const { return m_profile->Current(); }
+    InventoryManager* Inventory() const { return m_profile->GetInventory(); }
     static Minigame* ActiveMinigame()
     {
         Minigame* minigame = MinigameManager::GetActiveMinigame();
@@ -465,6 +459,7 @@ private:
     TavStringT m_activityName;
     TavStringT m_firedKey;
     MarketingSettings m_settings;
+    const ProfileSource* m_profile = &ProfileSource::None();
 };
 
 void LogFtueEvent(const char* event, const FtueMetrics::AnalyticsParams& params)
@@ -494,9 +489,11 @@ void LoadMarketingSettings(CompositionPartPtr& slot)
     MarketingManager::SetOfferWallSettings(wall);
 }
 
-void InstallMarketing(CompositionPartPtr& slot)
+void InstallMarketing(CompositionPartPtr& slot, const ProfileSource& profile)
 {
-    MarketingGameHooks::Install(&MadePart<ProgramMarketingGame>(slot));
+    ProgramMarketingGame& game = MadePart<ProgramMarketingGame>(slot);
+    game.SetProfileSource(profile);
+    MarketingGameHooks::Install(&game);
     TavFlashManager::SetDoInterstitialCallback(&MarketingManager::OnDoInterstitial);
 
     FtueMetrics::Analytics analytics;
@@ -504,11 +501,12 @@ void InstallMarketing(CompositionPartPtr& slot)
     analytics.ftueEventName = Metrics::GetFtueEventName;
     analytics.logEvent = &LogFtueEvent;
     FtueMetrics::SetAnalytics(analytics);
+    // The quest manager's view of the profile's active term.
     FtueMetrics::SetActiveTermQuery([](std::string* outId) {
-        const QuestProgress* quests = Profile() ? Profile()->questProgress : nullptr;
-        if (!quests || !quests->activeTerm)
+        const QuestTerm* term = QuestManager::GetCurrentTerm();
+        if (!term)
             return false;
-        *outId = quests->activeTerm->GetName().CStr();
+        *outId = term->GetName().CStr();
         return true;
     });
 }

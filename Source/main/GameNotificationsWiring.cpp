@@ -7,7 +7,7 @@
 #include "IconForFlash.h"
 #include "InventoryManager.h"
 #include "Notifications.h"
-#include "ProfileManager.h"
+#include "ProfileSource.h"
 #include "Quests/Quest.h"
 #include "Quests/QuestManager.h"
 #include "RateTheApp.h"
@@ -89,25 +89,24 @@ public:
     uint32_t NextRandom() override { return Notifications::EngineRandom(); }
     void GetEventTimers(std::vector<NotificationTimer>& out) override { EventTimers(out); }
     int64_t GetLastTimeSlept() override { return SleepRewards::GetState().lastTimeSlept; }
-    bool HasProfile() override { return ProfileManager::GetProfile() != nullptr; }
+    bool HasProfile() override { return profile->Current() != nullptr; }
     bool GetRepairName(const char* itemId, TavStringT* out) override { return RepairName(itemId, out); }
     int32_t GetTrainingType(const char* itemId) override { return TrainingType(itemId); }
     int32_t GetRepairQueueCount() override
     {
-        const UserProfile* profile = ProfileManager::GetProfile();
-        return profile && profile->inventory ? static_cast<int32_t>(profile->inventory->repairQueue.size()) : 0;
+        const InventoryManager* inventory = profile->GetInventory();
+        return inventory ? static_cast<int32_t>(inventory->repairQueue.size()) : 0;
     }
     int64_t GetRepairQueueSeconds() override
     {
-        const UserProfile* profile = ProfileManager::GetProfile();
-        return profile && profile->inventory ? static_cast<int64_t>(profile->inventory->GetTimeUntilRepairsDone())
-                                             : int64_t{0};
+        const InventoryManager* inventory = profile->GetInventory();
+        return inventory ? static_cast<int64_t>(inventory->GetTimeUntilRepairsDone()) : int64_t{0};
     }
     bool GetQuestFreeSkipTime(int64_t* out) override { return QuestFreeSkipTime(out); }
     int32_t GetPushDisplayCount() override
     {
-        const UserProfile* profile = ProfileManager::GetProfile();
-        return profile ? profile->stats.pushnDisplayCount : 0;
+        const UserProfile* current = profile->Current();
+        return current ? current->stats.pushnDisplayCount : 0;
     }
     // The flow's popup answers with the result and context the
     // notifications gave.
@@ -116,13 +115,18 @@ public:
         QueueFlowPopup(popup.name, popup.priority, popup.title, popup.body, popup.buttons, popup.buttonCount,
                        popup.closeButton, nullptr, popup.result, popup.context);
     }
+
+    // The profile whose repairs and statistics the notifications read.
+    const ProfileSource* profile = &ProfileSource::None();
 };
 
 } // namespace
 
-void InstallNotifications(CompositionPartPtr& slot, NotificationManager& notifications)
+void InstallNotifications(CompositionPartPtr& slot, NotificationManager& notifications, const ProfileSource& profile)
 {
-    notifications.SetGame(&MadePart<ProgramNotificationGame>(slot));
+    ProgramNotificationGame& game = MadePart<ProgramNotificationGame>(slot);
+    game.profile = &profile;
+    notifications.SetGame(&game);
 
     RateTheAppHooks rate;
     rate.queuePopup = [](const RateTheAppPopup& popup) {

@@ -15,7 +15,7 @@
 #include "GameSocialWiring.h"
 #include "GameStates.h"
 #include "GameSystemOrder.h"
-#include "ProfileManager.h"
+#include "ProfileSource.h"
 #include "Progression.h"
 #include "ProfileSyncMessages.h"
 #include "UserProfile.h"
@@ -156,13 +156,16 @@ public:
 
 class ProgramProfileSync final : public GameServicesProfile {
 public:
-    void Load() override { ProfileSync::Load(); }
+    void Load() override { ProfileSync::Load(*profile); }
     void Shutdown() override { ProfileSync::Shutdown(); }
     bool OnMessage(void* message) override
     {
         return ProfileSync::HandleMessage(static_cast<const TavSvcsProfileMessage*>(message));
     }
     void Update() override { ProfileSync::UpdateSync(); }
+
+    // The profile the sync loads.
+    const ProfileSource* profile = &ProfileSource::None();
 };
 
 // The profile sync's decisions as the game carries them out: its popups and
@@ -191,13 +194,13 @@ public:
     int32_t GetLocalLevel() override { return Progression::GetLevel(); }
     void LoadRemote(const TavDictionary* gameData, bool keepLocal) override
     {
-        UserProfile* profile = ProfileManager::GetProfile();
-        if (!profile || keepLocal || !gameData)
+        UserProfile* current = profile->Current();
+        if (!current || keepLocal || !gameData)
             return;
         // The profile reads from a copy: the message keeps its own.
         TavDictionary copy;
         TavDictionaryEntry::AddCopiesOfChildren(copy.GetRoot(), gameData);
-        profile->LoadRemote(&copy, keepLocal);
+        current->LoadRemote(&copy, keepLocal);
     }
     // A changeset may have moved the balances or the level.
     void AfterChangesets() override
@@ -206,6 +209,9 @@ public:
         UnlockManager::UnlockForLevel(Progression::GetLevel());
     }
     int32_t RequestSave() override { return ProfileSync::RequestSave(); }
+
+    // The profile a remote copy replaces.
+    const ProfileSource* profile = &ProfileSource::None();
 };
 
 // The program's side of the online hub, installed at the boot and again
@@ -224,16 +230,18 @@ struct ProgramOnline final : public CompositionPart {
 
 } // namespace
 
-void InstallOnlineServices(CompositionPartPtr& slot)
+void InstallOnlineServices(CompositionPartPtr& slot, const ProfileSource& profile)
 {
     ProgramOnline& part = MadePart<ProgramOnline>(slot);
-    InstallPurchasesAndGameCenter(part.purchases);
+    part.profile.profile = &profile;
+    part.sync.profile = &profile;
+    InstallPurchasesAndGameCenter(part.purchases, profile);
     OnlineServices::SetGame(&part.hub);
-    part.hub.social = &InstallSocialSharing(part.social);
+    part.hub.social = &InstallSocialSharing(part.social, profile);
 
     // The shop catalogue comes and goes with the services' shop.
     GameServices::SetShop(&part.shop);
-    InstallShopCatalogueHooks(part.shopHooks);
+    InstallShopCatalogueHooks(part.shopHooks, profile);
     GameServices::SetProfile(&part.profile);
     ProfileSync::SetMessageGame(&part.sync);
 

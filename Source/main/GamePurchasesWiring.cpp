@@ -7,7 +7,7 @@
 #include "GameCenterData.h"
 #include "InventoryManager.h"
 #include "OnlineServices.h"
-#include "ProfileManager.h"
+#include "ProfileSource.h"
 #include "ProfileSync.h"
 #include "ProfileSyncLocal.h"
 #include "ScreenCoinShop.h"
@@ -83,11 +83,6 @@ void LoadSandboxSettings()
     platform::gamecenter::SetSandboxSettings(gameCenter);
 }
 
-InventoryManager* Inventory()
-{
-    UserProfile* profile = ProfileManager::GetProfile();
-    return profile ? profile->inventory : nullptr;
-}
 
 // The profile reached its file: a commit was written and none failed.
 bool SaveProfileNow()
@@ -154,23 +149,23 @@ public:
     void AddGems(int32_t amount, int32_t source) override { CurrencyManager::AddGems(amount, source); }
     void SetMadeIAP() override
     {
-        if (InventoryManager* inventory = Inventory())
+        if (InventoryManager* inventory = profile->GetInventory())
             inventory->madePurchase = true;
     }
     void AddItemToInventory(const char* itemId, int32_t quantity) override
     {
-        if (InventoryManager* inventory = Inventory())
+        if (InventoryManager* inventory = profile->GetInventory())
             inventory->AddItemToInventory(TavStringT(itemId), quantity, 1);
     }
     void RefreshCustomisationList(const char* itemId) override { ::RefreshCustomisationList(itemId); }
     bool IsTransactionGranted(const char* id) const override
     {
-        const InventoryManager* inventory = Inventory();
+        const InventoryManager* inventory = profile->GetInventory();
         return inventory && inventory->IsTransactionGranted(id);
     }
     void MarkTransactionGranted(const char* id) override
     {
-        if (InventoryManager* inventory = Inventory())
+        if (InventoryManager* inventory = profile->GetInventory())
             inventory->MarkTransactionGranted(id);
     }
     bool SaveProfile() override { return SaveProfileNow(); }
@@ -189,6 +184,9 @@ public:
     void PlayPurchaseSound() override { NamedSounds::Play("PurchaseCash"); }
     const char* GetPortalSwitch(const char* name) const override { return TavSvcs::GetPortalSwitch(name); }
     void DebugLog(const char* text) override { TavDebug::Printf("%s\n", text); }
+
+    // The profile whose inventory the purchases fill.
+    const ProfileSource* profile = &ProfileSource::None();
 
     // The buy-gems command.
     void OnAppEvent(int32_t, const TavAppCallbackData* data) override
@@ -209,9 +207,10 @@ void InitialiseGameStoreManager(const TavStringT&, const TavStringT&)
     TavIAP::InitialiseStoreManager();
 }
 
-void InstallPurchasesAndGameCenter(CompositionPartPtr& slot)
+void InstallPurchasesAndGameCenter(CompositionPartPtr& slot, const ProfileSource& profile)
 {
     ProgramPurchases& purchases = MadePart<ProgramPurchases>(slot);
+    purchases.profile = &profile;
     BumbloIAP::SetGame(&purchases);
 
     GameCenterHooks gameCenter;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+class ProfileSource;
 class TavStringT;
 
 // The start-up hook of the engine calls table: the sandboxes' settings, then
@@ -23,7 +24,7 @@ void InitialiseGameStoreManager(const TavStringT& bundleIdentifier, const TavStr
 // Installs the purchase service's game, made in the slot the first time, and
 // Game Center's hooks (the hub drives both through the program's online
 // game).
-void InstallPurchasesAndGameCenter(CompositionPartPtr& slot);
+void InstallPurchasesAndGameCenter(CompositionPartPtr& slot, const ProfileSource& profile);
 
 // The shop catalogue's and the shop screens' store price.
 bool GameStorePrice(const char* productId, TavStringT* outPrice);

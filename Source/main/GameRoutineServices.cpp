@@ -28,7 +28,7 @@
 #include "HeldItem/HeldItemManager.h"
 #include "Interactions/InteractionCamera.h"
 #include "GameWorldSpec.h"
-#include "ProfileManager.h"
+#include "ProfileSource.h"
 #include "Progression.h"
 #include "RoutineServices.h"
 #include "SocialNetworkingManager.h"
@@ -250,7 +250,7 @@ public:
 
     bool GetPlayerLevel(int32_t& out) const override
     {
-        if (!ProfileManager::GetProfile())
+        if (!profile->Current())
             return false;
         out = Progression::GetLevel();
         return true;
@@ -321,6 +321,7 @@ public:
     // read, and the object routines' world: set by Install.
     CompositionPart* routineWorlds = nullptr;
     ObjectRoutineWorld* objectWorld = nullptr;
+    const ProfileSource* profile = &ProfileSource::None();
 
 private:
     static constexpr int32_t kDreamEvent = 70;
@@ -345,10 +346,11 @@ bool GameRoutineServices::FirstEnabledRequirementAsksFor(const std::vector<Quest
 }
 
 RoutineServices& GameRoutineServices::Install(CompositionPartPtr& slot, CompositionPart& routineWorlds,
-                                              ObjectRoutineWorld& objectWorld)
+                                              ObjectRoutineWorld& objectWorld, const ProfileSource& profile)
 {
     ProgramRoutineServices& part = MadePart<ProgramRoutineServices>(slot);
     part.routineWorlds = &routineWorlds;
     part.objectWorld = &objectWorld;
+    part.profile = &profile;
     return part;
 }

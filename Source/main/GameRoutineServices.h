@@ -13,6 +13,7 @@
 #include <vector>
 
 class ObjectRoutineWorld;
+class ProfileSource;
 class QuestComponent;
 class RoutineServices;
 
@@ -20,8 +21,10 @@ namespace GameRoutineServices {
 // Makes the services in the slot (the first time) and answers them.
 // routineWorlds: the routines' worlds' part (GameRoutineWorlds), whose held
 // items and offered gestures the services read, and objectWorld, whose
-// cached samples they read: both outlive the services.
-RoutineServices& Install(CompositionPartPtr& slot, CompositionPart& routineWorlds, ObjectRoutineWorld& objectWorld);
+// cached samples they read, and profile, whose player level they answer: all
+// outlive the services.
+RoutineServices& Install(CompositionPartPtr& slot, CompositionPart& routineWorlds, ObjectRoutineWorld& objectWorld,
+                         const ProfileSource& profile);
 // The high five's quest hook: the first enabled requirement (in the
 // quest's order) is a "routines" requirement for that routine kind; later
 // ones are not looked at.

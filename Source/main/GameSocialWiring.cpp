@@ -13,7 +13,7 @@
 #include "GameStates.h"
 #include "IconForFlash.h"
 #include "OnlineServices.h"
-#include "ProfileManager.h"
+#include "ProfileSource.h"
 #include "ScreenBeltProgress.h"
 #include "ScreenPopupPhoto.h"
 #include "ScreenSettings.h"
@@ -116,8 +116,8 @@ public:
     const SocialSharingSettings& SharingSettings() const override { return m_sharing; }
     SocialData* SocialRecord() const override
     {
-        UserProfile* profile = ProfileManager::GetProfile();
-        return profile ? profile->social : nullptr;
+        UserProfile* current = profile->Current();
+        return current ? current->social : nullptr;
     }
     int32_t GetGameState() const override { return GameStates::GetCurrentState(); }
     int64_t GetSecondsSinceResume() const override { return GameManager::GetSecondsSinceResume(); }
@@ -158,6 +158,9 @@ public:
 
     // The sharing settings, read again with each game.
     void LoadSettings() { LoadSharingSettings(m_sharing); }
+
+    // The profile whose social record the manager keeps.
+    const ProfileSource* profile = &ProfileSource::None();
 
 private:
     SocialSharingSettings m_sharing;
@@ -209,9 +212,10 @@ void SocialPhotoPath(int32_t number, bool share, TavStringT& out)
         SocialNetworkingManager::GetPhotoPath(out, number);
 }
 
-SocialSharingStep& InstallSocialSharing(CompositionPartPtr& slot)
+SocialSharingStep& InstallSocialSharing(CompositionPartPtr& slot, const ProfileSource& profile)
 {
     ProgramSocial& social = MadePart<ProgramSocial>(slot);
+    social.profile = &profile;
     SocialHooks::Install(&social);
 
     SocialData::ManagerHooks manager;

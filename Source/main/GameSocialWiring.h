@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class ProfileSource;
 class TavStringT;
 
 // The online hub's social step: the manager's frame, then photo 0 when the
@@ -22,7 +23,7 @@ protected:
 // settings file (its "sharing" object, and the "social" hosts of the
 // Facebook and Twitter stand-ins). The program's part is made in the slot the
 // first time; its step is the hub's to run.
-SocialSharingStep& InstallSocialSharing(CompositionPartPtr& slot);
+SocialSharingStep& InstallSocialSharing(CompositionPartPtr& slot, const ProfileSource& profile);
 
 // The renderer's photo files: "DOCUMENTS:Screens/<n>.jpg" and
 // "DOCUMENTS:Screens/<n>_share.jpg", the names sharing reads.

@@ -5,6 +5,7 @@
 
 #include "GameEngine.h"
 #include "GameSystemOrder.h"
+#include "ProfileManager.h"
 
 #include "Audio/AudioCategories.h"
 #include "Audio/AudioManager.h"
@@ -258,7 +259,7 @@ void Exit()
     UiCalls::EndLoadingScreen();
     if (GameSystemOrder::WasLoadingStopped())
         return;
-    GameManager::OnEnterMainGame(GameSystemOrder::LocalNotifications());
+    GameManager::OnEnterMainGame(GameSystemOrder::LocalNotifications(), ProfileManager::Source());
     AudioManager::BeginCue(GameWorldSpec::GetCurrentMusicCue());
     FlowManager::QueueEvent(FlowEvents::CreatePostInitialisationLevelUpCheckEvent());
 }
@@ -363,7 +364,7 @@ namespace LevelUpSceneState {
 void Enter()
 {
     GameRender::UnloadUnusedAssets();
-    MentorSceneManager::Initialise();
+    MentorSceneManager::Initialise(ProfileManager::Source());
     GameRender::SetSceneRender(MentorSceneManager::Render);
     PauseWorld(true);
     NamedSounds::Play("LevelUpScene_Enter");

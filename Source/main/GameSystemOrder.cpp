@@ -218,11 +218,12 @@ void InstallLevelUpHooks()
     ResourceSources::Hooks hooks;
     hooks.startSmokeTransition = GameStates::StartSmokeTransition;
     hooks.screenSize = ScreenSize;
+    hooks.profile = &ProfileManager::Source();
     ResourceSources::SetHooks(hooks);
     Progression::SetLevelUpCheck(ResourceSources::CheckForLevelUp);
     // A level reached during training waits for the session's end.
     Progression::SetMinigameRunning([] { return MinigameManager::GetActiveMinigameType() != kMinigameNone; });
-    GameHintFacts::Install(g_composition.hintFacts);
+    GameHintFacts::Install(g_composition.hintFacts, ProfileManager::Source());
     GameQuestQueries::Install();
     Progression::SetCurrencyGrants(CurrencyManager::AddCoins, CurrencyManager::AddGems);
     // A pending egg or acorn is worth the larger of the generators' two
@@ -348,11 +349,11 @@ void InstallStartScenarioTiming()
 // The world's game-wide data, once the game manager made the world.
 void InitialiseWorldData()
 {
-    MinigameManager::Initialise(GameDeflectWiring::RoutineSource(g_composition.deflect),
+    MinigameManager::Initialise(ProfileManager::Source(), GameDeflectWiring::RoutineSource(g_composition.deflect),
                                 GameTrampolineWiring::RoutineSource(g_composition.trampoline));
     InteractionList::Initialise();
-    GameInteractionWiring::Install(g_composition.interaction);
-    GameAnimalsWiring::Install(g_composition.animalManager);
+    GameInteractionWiring::Install(g_composition.interaction, ProfileManager::Source());
+    GameAnimalsWiring::Install(g_composition.animalManager, ProfileManager::Source());
     GameWorld::SetStepListener(&g_worldStepOrder);
     Trampoline::LoadTrampolineData();
     PunchBag::LoadGlobalData();
@@ -409,7 +410,7 @@ void ComposeBoot()
     g_composition.booted = std::make_unique<Booted>();
     GameListeners::Install();
     GameRenderWiring::Install(g_composition.render);
-    RoutineServices& routineServices = GameTumboWiring::Install(g_composition.tumbo);
+    RoutineServices& routineServices = GameTumboWiring::Install(g_composition.tumbo, ProfileManager::Source());
     RoutineWorlds& routineWorlds = GameTumboWiring::GetRoutineWorlds(*g_composition.tumbo);
     GameConsumablesWiring::Install(g_composition.consumables);
     routineWorlds.fighting = &GameFightingWiring::Install(g_composition.fighting);
@@ -438,9 +439,9 @@ GameEngineCalls& Engine()
 
 void ComposeOnline()
 {
-    InstallOnlineServices(g_composition.online);
-    InstallNotifications(g_composition.notifications, g_composition.localNotifications);
-    InstallMarketing(g_composition.marketing);
+    InstallOnlineServices(g_composition.online, ProfileManager::Source());
+    InstallNotifications(g_composition.notifications, g_composition.localNotifications, ProfileManager::Source());
+    InstallMarketing(g_composition.marketing, ProfileManager::Source());
 }
 
 void LoadMarketingSettings()
@@ -510,7 +511,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     InstallProfileRecordHooks();
     if (g_worldObjects)
         g_worldObjects->Remove();
-    g_worldObjects = std::make_unique<WorldObjectHooks>(g_composition.render.get());
+    g_worldObjects = std::make_unique<WorldObjectHooks>(g_composition.render.get(), ProfileManager::Source());
     g_worldObjects->Install();
     GameCameraView::Install(g_composition.cameraView, g_composition.skating.get());
     InstallStartScenarioTiming();
@@ -551,10 +552,10 @@ void InitialiseGame(bool (*crashedLastRun)())
     g_composition.engine->CreatePhysicsScene();
     if (StopBefore("the game's records"))
         return;
-    TutorialManager::Initialise();
+    TutorialManager::Initialise(ProfileManager::Source());
     VariationTracker::Initialise();
     ProfileManager::Initialise();
-    QuestManager::Initialise();
+    QuestManager::Initialise(ProfileManager::Source());
     UnlockManager::Initialise();
     ResourceData::Initialise();
 
@@ -649,7 +650,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     Customisation::Initialise();
     if (StopBefore("the world's objects"))
         return;
-    GameManager::CreateWorld();
+    GameManager::CreateWorld(ProfileManager::Source());
     if (StopBefore("the player's uniform"))
         return;
     // The player character's uniform, made with the character.

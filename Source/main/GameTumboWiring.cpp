@@ -493,7 +493,7 @@ TumboPlayerHost* WorldHost()
 
 } // namespace
 
-RoutineServices& GameTumboWiring::Install(CompositionPartPtr& slot)
+RoutineServices& GameTumboWiring::Install(CompositionPartPtr& slot, const ProfileSource& profile)
 {
     TumboParts& part = MadePart<TumboParts>(slot);
     part.player.routineWorlds = &GameRoutineWorlds::Install(part.routineWorlds, part.routines.worlds);
@@ -508,7 +508,7 @@ RoutineServices& GameTumboWiring::Install(CompositionPartPtr& slot)
     InstallTrackerHooks();
     InstallInterestHooks();
     InstallAudioHooks(part.links);
-    RoutineServices& services = GameRoutineServices::Install(part.routineServices, *part.routineWorlds, objectWorld);
+    RoutineServices& services = GameRoutineServices::Install(part.routineServices, *part.routineWorlds, objectWorld, profile);
     Tumbo::SetPlacementQuery([](const Entity* object) {
         return ObjectPlacementManager::IsActive() && ObjectPlacementManager::GetSelected() == object;
     });

@@ -10,6 +10,7 @@
 
 class CharacterNavigator;
 class DynamicObject;
+class ProfileSource;
 class RoutineServices;
 struct RoutineWorlds;
 class Tumbo;
@@ -21,8 +22,8 @@ struct Vector3;
 namespace GameTumboWiring {
 // Installs the world's player host and the seams the Tumbo fills; answers
 // the routines' services the Tumbo's directors are handed (they live in the
-// part, as long as the composition).
-RoutineServices& Install(CompositionPartPtr& slot);
+// part, as long as the composition); the services read profile's profile.
+RoutineServices& Install(CompositionPartPtr& slot, const ProfileSource& profile);
 // The worlds the part's routine maker hands the routines (the part Install
 // made): the composition fills in the ones other wirings make.
 RoutineWorlds& GetRoutineWorlds(CompositionPart& part);

@@ -8,7 +8,7 @@
 #include "Timer/GameTime.h"
 #include "InventoryManager.h"
 #include "ObjectUsage.h"
-#include "ProfileManager.h"
+#include "ProfileSource.h"
 #include "Progression.h"
 #include "ShoppingHooks.h"
 #include "ShoppingInventory.h"
@@ -128,8 +128,8 @@ public:
     int32_t GetPlayerLevel() const override { return Progression::GetLevel(); }
     int32_t GetOwnedCount(const char* itemId) const override
     {
-        const UserProfile* profile = ProfileManager::GetProfile();
-        return profile && profile->inventory ? profile->inventory->GetItemCount(TavStringT(itemId), false) : 0;
+        const InventoryManager* inventory = profile->GetInventory();
+        return inventory ? inventory->GetItemCount(TavStringT(itemId), false) : 0;
     }
     uint32_t GetSessionCount(const char* itemId) const override
     {
@@ -147,11 +147,16 @@ public:
         return PlacedObjects(itemId, out);
     }
     bool HasPlacedObject(const char* itemId) const override { return ::HasPlacedObject(itemId); }
+
+    // The profile whose inventory the catalogue counts.
+    const ProfileSource* profile = &ProfileSource::None();
 };
 
 } // namespace
 
-void InstallShopCatalogueHooks(CompositionPartPtr& slot)
+void InstallShopCatalogueHooks(CompositionPartPtr& slot, const ProfileSource& profile)
 {
-    ShoppingInventory::SetHooks(&MadePart<ProgramShoppingHooks>(slot));
+    ProgramShoppingHooks& hooks = MadePart<ProgramShoppingHooks>(slot);
+    hooks.profile = &profile;
+    ShoppingInventory::SetHooks(&hooks);
 }

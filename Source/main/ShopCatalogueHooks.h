@@ -8,7 +8,9 @@
 
 #include "CompositionPart.h"
 
-void InstallShopCatalogueHooks(CompositionPartPtr& slot);
+class ProfileSource;
+
+void InstallShopCatalogueHooks(CompositionPartPtr& slot, const ProfileSource& profile);
 
 namespace ShopCatalogueHooks {
 // Whether a world position lies inside the main camera's view (in front of

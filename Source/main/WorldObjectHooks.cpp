@@ -10,9 +10,8 @@
 #include "AIDirector.h"
 #include "AIRoutine.h"
 #include "BodyMotion.h"
-#include "ProfileManager.h"
+#include "ProfileSource.h"
 #include "UnlockManager.h"
-#include "UserProfile.h"
 #include "CartUpgrades.h"
 #include "Renderable/RenderObject/GameRenderCharacter.h"
 #include "Renderable/RenderObject/GameRenderObject.h"
@@ -112,7 +111,8 @@ private:
 // removal. The toys hear of each object removed through their worlds.
 class ProgramDynamicObjectWorld final : public DynamicObjectWorld {
 public:
-    ProgramDynamicObjectWorld(GameBalloonWiring::Worlds& toys, CompositionPart* render) : m_toys(toys), m_render(render)
+    ProgramDynamicObjectWorld(GameBalloonWiring::Worlds& toys, CompositionPart* render, const ProfileSource& profile)
+        : m_toys(toys), m_render(render), m_profile(profile)
     {
     }
     ~ProgramDynamicObjectWorld() override { ForgetHints(); }
@@ -164,6 +164,7 @@ public:
         SubScreenXP::ShowDamage(shopId, from, to, false, true);
     }
     bool HasShopItem(const char* shopId) const override { return ShoppingInventory::GetItem(shopId) != nullptr; }
+    const ProfileSource& GetProfileSource() const override { return m_profile; }
 
     Entity* GetPlayerEntity() const override { return CharacterEntity::GetWorldEntity(); }
     bool GetPlayerHipPosition(float out[3]) const override
@@ -194,6 +195,7 @@ public:
 private:
     GameBalloonWiring::Worlds& m_toys;
     CompositionPart* m_render;
+    const ProfileSource& m_profile;
     std::vector<std::unique_ptr<ObjectHint>> m_hints;
 };
 
@@ -208,12 +210,14 @@ static const GeneratedResource* FindProduce(const char* produce)
 // the Tumbo, the renderers, the collect screen and the flow above them.
 class ProgramCoreItemWorld final : public CoreItemWorld {
 public:
-    explicit ProgramCoreItemWorld(CompositionPart* render) : m_render(render) {}
+    ProgramCoreItemWorld(CompositionPart* render, const ProfileSource& profile) : m_render(render), m_profile(profile)
+    {
+    }
 
     int32_t GetCartLevel(const char* produce) const override
     {
-        const UserProfile* profile = ProfileManager::GetProfile();
-        return profile ? profile->cartUpgrades->GetLevel(TavStringT(produce)) : 0;
+        const CartUpgrades* carts = m_profile.GetCartUpgrades();
+        return carts ? carts->GetLevel(TavStringT(produce)) : 0;
     }
     bool IsUnlocked(const char* group, const char* name) const override
     {
@@ -356,6 +360,7 @@ public:
 
 private:
     CompositionPart* m_render;
+    const ProfileSource& m_profile;
 };
 
 // The character's radar ignores (and stops tracking) an object, or tracks it
@@ -509,17 +514,24 @@ public:
 // The object cap's view of the device, the inventory's popup and the metrics.
 class ProgramObjectCapWorld final : public ObjectCap::World {
 public:
+    explicit ProgramObjectCapWorld(const ProfileSource& profile) : m_profile(profile) {}
+
     bool IsLowEndDevice() const override { return GameBoot::IsLowEndDevice(); }
     int32_t ShowCapPopup() override { return SubScreenInventory::ShowObjectCapPopup() ? 1 : 0; }
     void LogCleanUp(int32_t removed) override { Metrics::LogCleanUpEvent(removed); }
+    const ProfileSource& GetProfileSource() const override { return m_profile; }
+
+private:
+    const ProfileSource& m_profile;
 };
 
 } // namespace WorldObjectWorlds
 
 // The worlds the objects ask while the wiring is installed.
 struct WorldObjectHooks::Worlds {
-    explicit Worlds(CompositionPart* render)
-        : toys(GameBalloonWiring::MakeWorlds(render)), objects(*toys, render), coreItems(render)
+    Worlds(CompositionPart* render, const ProfileSource& profile)
+        : toys(GameBalloonWiring::MakeWorlds(render, profile)), objects(*toys, render, profile), cap(profile),
+          coreItems(render, profile)
     {
     }
 
@@ -535,7 +547,10 @@ struct WorldObjectHooks::Worlds {
     std::unique_ptr<CustomBehaviourWorld> customBehaviour = GameCustomBehaviourWiring::MakeWorld();
 };
 
-WorldObjectHooks::WorldObjectHooks(CompositionPart* render) : m_worlds(std::make_unique<Worlds>(render)) {}
+WorldObjectHooks::WorldObjectHooks(CompositionPart* render, const ProfileSource& profile)
+    : m_worlds(std::make_unique<Worlds>(render, profile))
+{
+}
 
 WorldObjectHooks::~WorldObjectHooks() = default;
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 class CompositionPart;
+class ProfileSource;
 class TavDictionary;
 class TavJSON;
 struct TavDictionaryEntry;
@@ -16,8 +17,9 @@ struct TavDictionaryEntry;
 class WorldObjectHooks {
 public:
     // The objects' renderers are those of `render` (GameRenderWiring's part;
-    // null: none), which outlives the wiring.
-    explicit WorldObjectHooks(CompositionPart* render);
+    // null: none), and the profile they read and write is `profile`'s; both
+    // outlive the wiring.
+    WorldObjectHooks(CompositionPart* render, const ProfileSource& profile);
     ~WorldObjectHooks();
     WorldObjectHooks(const WorldObjectHooks&) = delete;
     WorldObjectHooks& operator=(const WorldObjectHooks&) = delete;

@@ -45,10 +45,12 @@ void RecordEvent(int32_t id, GameEventValue* const* values, int32_t count)
 }
 const GameEvents::Listener kListeners[] = {{RecordEvent}};
 
-// The systems above the world: only the test's player.
+// The systems above the world: the test's player and, as the program's world
+// answers it, the game's profile.
 class PlayerWorld final : public DynamicObjectWorld {
 public:
     Entity* GetPlayerEntity() const override { return static_cast<Entity*>(g_player); }
+    const ProfileSource& GetProfileSource() const override { return ProfileManager::Source(); }
 };
 
 // What collecting pays, recorded in order.

@@ -10,7 +10,7 @@
 #include "TavKinetra.h"
 #include "GameRender.h"
 #include "GameStates.h"
-#include "ProfileManager.h"
+#include "ProfileSource.h"
 #include "UserProfile.h"
 #include "TavString.h"
 #include "InventoryManager.h"
@@ -306,7 +306,7 @@ void GetCamera(float width, float height, float outCamera[16], float outProjecti
     outProjection[14] = kDepthOffset;
 }
 
-void Initialise()
+void Initialise(const ProfileSource& profile)
 {
     g_scene.beltStarted = false;
     g_scene.beltShown = false;
@@ -353,10 +353,10 @@ void Initialise()
     }
     char item[32];
     std::snprintf(item, sizeof(item), "beltcolor%d", ordinal);
-    if (UserProfile* profile = ProfileManager::GetProfile()) {
+    if (InventoryManager* inventory = profile.GetInventory()) {
         const TavStringT beltItem(item);
-        if (profile->inventory->GetItemCount(beltItem, true) == 0)
-            profile->inventory->AddItemToInventory(beltItem, 1, 1);
+        if (inventory->GetItemCount(beltItem, true) == 0)
+            inventory->AddItemToInventory(beltItem, 1, 1);
     }
     const ShoppingItem* shopItem = ShoppingInventory::GetItem(item);
     g_scene.beltItemName = shopItem ? shopItem->name.CStr() : item;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class ProfileSource;
 class TavDepthBuffer;
 class TavRenderTarget;
 struct TavDictionaryEntry;
@@ -23,8 +24,9 @@ int32_t GetCeremonyMode();
 // projection); installed by the game.
 void SetScreenSizeQuery(void (*query)(int32_t* outWidth, int32_t* outHeight));
 
-// Builds the scene for the player's level.
-void Initialise();
+// Builds the scene for the player's level; the belt the scene shows is given
+// to profile's inventory when it holds none.
+void Initialise(const ProfileSource& profile);
 // Advances the characters (dt in seconds).
 void Update(float dt);
 // Draws the scene into the two targets: its own light, the camera, the

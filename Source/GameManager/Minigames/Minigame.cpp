@@ -14,7 +14,7 @@
 #include "InventoryItem.h"
 #include "InventoryManager.h"
 #include "ObjectUsage.h"
-#include "ProfileManager.h"
+#include "ProfileSource.h"
 #include "ProfileSync.h"
 #include "Progression.h"
 #include "Quests/ResourceSources.h"
@@ -39,12 +39,6 @@ constexpr const char* kCoinsSpec = "Media/Objects/Collectables/Coins/Coins.spec"
 // The share of the zone's radius an object must lie within to count as in it.
 constexpr float kInsideZoneFactor = 0.85f;
 constexpr int32_t kActivityTrained = 5;
-
-InventoryManager* Inventory()
-{
-    UserProfile* profile = ProfileManager::GetProfile();
-    return profile ? profile->inventory : nullptr;
-}
 
 // The training group of a shop name; "" for an item without one.
 TavStringT GroupOf(const char* shopName)
@@ -140,13 +134,18 @@ void Minigame::Update(float dt)
     OnUpdate(dt);
 }
 
+const ProfileSource& Minigame::GetProfileSource() const
+{
+    return m_profile ? *m_profile : ProfileSource::None();
+}
+
 ObjectUsage* Minigame::GetTrainingProgress()
 {
     if (m_trainingRecord)
         return m_trainingRecord;
     if (TavStringT(GetItemName()) == kDefaultItemName || !HasItemSpec())
         return nullptr;
-    InventoryManager* inventory = Inventory();
+    InventoryManager* inventory = GetProfileSource().GetInventory();
     InventoryItem* entry = inventory ? inventory->GetItem(TavStringT(GetItemShopName())) : nullptr;
     if (!entry)
         return nullptr;
@@ -199,7 +198,7 @@ float Minigame::ComputeCompetency() const
     const char* name = GetItemShopName();
     float competency = TrainingData::GetItemCompetency(name);
     // Training on a better item of the group counts for the lesser ones.
-    InventoryManager* inventory = Inventory();
+    InventoryManager* inventory = GetProfileSource().GetInventory();
     if (!inventory)
         return competency;
     const TavStringT group = GroupOf(name);
@@ -332,7 +331,7 @@ void Minigame::QueueSessionEndEvent()
 // item's last training unlock ends its coin rewards.
 void Minigame::ThrowCompletionCoins(const char* shopName)
 {
-    InventoryManager* inventory = Inventory();
+    InventoryManager* inventory = GetProfileSource().GetInventory();
     InventoryItem* entry = inventory ? inventory->GetItem(TavStringT(shopName)) : nullptr;
     if (!entry || entry->mastered)
         return;

@@ -21,6 +21,7 @@ class DynamicObject;
 class GameEventValue;
 class MinigameZone;
 class ObjectUsage;
+class ProfileSource;
 
 enum MinigameType : int32_t {
     kMinigameNone = 0,
@@ -92,6 +93,11 @@ public:
     bool IsInsideZone(const DynamicObject* object) const;
     // Drops the cached training record (the item may have changed).
     void ForgetTrainingRecord() { m_trainingRecord = nullptr; }
+    // Where the training records, the items' inventory entries and the
+    // instructions seen are read: the manager's source (not owned; it
+    // outlives the minigame), else one without a profile.
+    void SetProfileSource(const ProfileSource& profile) { m_profile = &profile; }
+    const ProfileSource& GetProfileSource() const;
 
     // Completed consecutive-move intervals of the manager's active minigame.
     static int32_t GetCompletedMoveIntervals(uint32_t moves);
@@ -143,6 +149,7 @@ private:
     void WearOutTrainedItem(DynamicObject* item, ObjectUsage* record);
     void ThrowCompletionCoins(const char* shopName);
 
+    const ProfileSource* m_profile = nullptr;
     bool m_active = false;
     bool m_countsCompletion = false;
     ObjectUsage* m_trainingRecord = nullptr;

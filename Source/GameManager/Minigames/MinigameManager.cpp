@@ -13,7 +13,7 @@
 #include "GameEvents.h"
 #include "InventoryManager.h"
 #include "ObjectUsage.h"
-#include "ProfileManager.h"
+#include "ProfileSource.h"
 #include "Quests/ResourceSources.h"
 #include "HudLink.h"
 #include "SubScreenXP.h"
@@ -52,17 +52,18 @@ int32_t SlotOf(int32_t type)
     }
 }
 
-bool HasSeenDeflectInstructions()
+bool HasSeenDeflectInstructions(const Minigame& deflect)
 {
-    UserProfile* profile = ProfileManager::GetProfile();
-    return profile && profile->inventory->HasSeenInstructions(TavStringT("instructiondeflection"));
+    const InventoryManager* inventory = deflect.GetProfileSource().GetInventory();
+    return inventory && inventory->HasSeenInstructions(TavStringT("instructiondeflection"));
 }
 
 } // namespace
 
 namespace MinigameManager {
 
-void Initialise(DeflectRoutineSource& deflectRoutines, TrampolineRoutineSource& trampolineRoutines)
+void Initialise(const ProfileSource& profile, DeflectRoutineSource& deflectRoutines,
+                TrampolineRoutineSource& trampolineRoutines)
 {
     g_sessionStarted = false;
     g_active = nullptr;
@@ -77,6 +78,8 @@ void Initialise(DeflectRoutineSource& deflectRoutines, TrampolineRoutineSource& 
     Minigame_Kumbara::LoadData();
     g_minigames[4] = std::make_unique<Minigame_Kumbara>();
     g_minigames[5] = std::make_unique<Minigame_Skating>();
+    for (std::unique_ptr<Minigame>& minigame : g_minigames)
+        minigame->SetProfileSource(profile);
     g_initialised = true;
 }
 
@@ -137,7 +140,7 @@ void StartMinigame(int32_t type, const MinigameItem* item)
     g_sessionStarted = true;
     g_shownProgress = -1.0f;
     FlowManager::RemoveEventsNamed("hi5");
-    if (type != kMinigameSkating && !(type == kMinigameDeflect && !HasSeenDeflectInstructions()))
+    if (type != kMinigameSkating && !(type == kMinigameDeflect && !HasSeenDeflectInstructions(*minigame)))
         NamedSounds::Play("MINIGAMESTART");
     GameEventInt started(type);
     GameEvents::Broadcast1(102, &started);

@@ -14,13 +14,17 @@ class DeflectRoutineSource;
 class DynamicObject;
 class GameEventValue;
 class ObjectUsage;
+class ProfileSource;
 class TrampolineRoutineSource;
 
 namespace MinigameManager {
 
-// The deflect and trampoline trainings find their routines through
-// deflectRoutines and trampolineRoutines, which outlive the minigames.
-void Initialise(DeflectRoutineSource& deflectRoutines, TrampolineRoutineSource& trampolineRoutines);
+// The minigames read and write the player's training records and items
+// through profile; the deflect and trampoline trainings find their routines
+// through deflectRoutines and trampolineRoutines. All three outlive the
+// minigames.
+void Initialise(const ProfileSource& profile, DeflectRoutineSource& deflectRoutines,
+                TrampolineRoutineSource& trampolineRoutines);
 void Deinitialise();
 void Update(float dt);
 // Start rules: a running minigame is not restarted; skating is never

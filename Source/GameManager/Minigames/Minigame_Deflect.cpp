@@ -15,7 +15,7 @@
 #include "InventoryManager.h"
 #include "ObjectUsage.h"
 #include "PhysXUtils.h"
-#include "ProfileManager.h"
+#include "ProfileSource.h"
 #include "ProfileSync.h"
 #include "DeflectRoutineView.h"
 #include "HudLink.h"
@@ -104,10 +104,10 @@ void OnFinished(ProjectileComponent*)
         deflect->OnProjectileFinished();
 }
 
-InventoryItem* BallEntry(const char* shopId)
+InventoryItem* BallEntry(const ProfileSource& profile, const char* shopId)
 {
-    UserProfile* profile = ProfileManager::GetProfile();
-    return profile && profile->inventory ? profile->inventory->GetItem(TavStringT(shopId)) : nullptr;
+    InventoryManager* inventory = profile.GetInventory();
+    return inventory ? inventory->GetItem(TavStringT(shopId)) : nullptr;
 }
 
 // Every shape's collision mask (the second word of both filter data).
@@ -412,7 +412,7 @@ void Minigame_Deflect::OnProjectileHit(ProjectileComponent* component, int32_t l
     GameEventInt consecutive(static_cast<int32_t>(GetConsecutiveMoves()));
     GameEvents::Broadcast1(45, &consecutive);
 
-    InventoryItem* entry = BallEntry(spec.shopId.c_str());
+    InventoryItem* entry = BallEntry(GetProfileSource(), spec.shopId.c_str());
     if (!entry || entry->usage.GetUsageValue() > 0.0f)
         return;
     // This deflection used up the ball's training: the ball breaks.

@@ -26,8 +26,9 @@ public:
     static constexpr int32_t kProgressEvent = 94;
 
     // definition: the quest's data; tuning: its rewards and skip price (the
-    // same record when the data has no separate definition file).
-    Quest(const TavDictionaryEntry* definition, const TavDictionaryEntry* tuning);
+    // same record when the data has no separate definition file); profile:
+    // what its requirements read (not owned; it outlives the quest).
+    Quest(const TavDictionaryEntry* definition, const TavDictionaryEntry* tuning, const ProfileSource& profile);
     ~Quest();
     Quest(const Quest&) = delete;
     Quest& operator=(const Quest&) = delete;
@@ -58,7 +59,8 @@ public:
     // in the repair queue given; empty otherwise.
     TavStringT GetFreeRepairItemId(const std::vector<TavStringT>& repairQueue) const;
     bool GetFocusObjectName(TavStringT& outName) const;
-    void GiveRewards() const;
+    // Pays the rewards into that profile.
+    void GiveRewards(const ProfileSource& profile) const;
     void CompleteComponents();
     void ResetComponents();
     // Free-skip rule; freeAfterSeconds: "quest_skip_free_after_seconds".

@@ -11,13 +11,13 @@
 #include "GameEvents.h"
 #include "GameMetadata.h"
 #include "Minigames/MinigameManager.h"
-#include "ProfileManager.h"
+#include "ProfileSource.h"
 #include "ProfileSync.h"
 #include "QuestProgress.h"
 #include "SubScreenQuests.h"
-#include "UserProfile.h"
 #include "Timer/GameTime.h"
 #include "Timer/TimerManager.h"
+#include "UserProfile.h"
 
 #include "TavDebug.h"
 #include "TavDictionary.h"
@@ -43,6 +43,7 @@ struct State {
     float eventIdle = 0.0f;
     float notificationIdle = 0.0f;
     int64_t skipFreeSeconds = QuestManager::kDefaultSkipFreeSeconds;
+    const ProfileSource* profile = &ProfileSource::None();
 };
 
 State* g_state = nullptr;
@@ -52,7 +53,7 @@ std::vector<Quest*> g_noList;
 
 QuestProgress* Record()
 {
-    UserProfile* profile = ProfileManager::GetProfile();
+    UserProfile* profile = g_state ? g_state->profile->Current() : nullptr;
     return profile ? profile->questProgress : nullptr;
 }
 
@@ -145,7 +146,7 @@ void LoadAct(int32_t act, const TavDictionaryEntry* section)
     for (const TavDictionaryEntry* d = TavDictionaryEntry::GetEntryByIndex(definitions, 0); d;
          d = TavDictionaryEntry::GetNext(d)) {
         // A definition without a tuning partner gets no rewards.
-        auto* quest = new Quest(d, tuning ? tuning : d);
+        auto* quest = new Quest(d, tuning ? tuning : d, *g_state->profile);
         tuning = tuning ? TavDictionaryEntry::GetNext(tuning) : nullptr;
         if (quest->IsRefused() || QuestManager::FindQuest(quest->GetId().CStr())) {
             TavDebug::Printf("QuestManager: quest \"%s\" of %s is refused", quest->GetId().CStr(), name);
@@ -297,11 +298,12 @@ void EndPause(QuestTerm* term)
 
 } // namespace
 
-void QuestManager::Initialise()
+void QuestManager::Initialise(const ProfileSource& profile)
 {
     if (g_state)
         return;
     g_state = new State();
+    g_state->profile = &profile;
 }
 
 void QuestManager::Deinitialise()
@@ -522,7 +524,7 @@ bool QuestManager::ResolveQuest(Quest* quest)
     // process killed between their saves would keep the rewards with the
     // quest still waiting, and pay it twice on the next start.
     ProfileSync::SaveGroup together;
-    quest->GiveRewards();
+    quest->GiveRewards(*g_state->profile);
     quest->CompleteComponents();
     MoveQuestBetweenLists(quest, record->completeQuests, record->resolvedQuests);
     ProfileSync::RequestSave();
@@ -538,7 +540,7 @@ void QuestManager::FinishCurrentTerm()
     GameEventBool forced(term->AnyQuestForced());
     GameEventFloat elapsed(term->elapsedTime);
     GameEvents::Broadcast3(kTermFinished, &name, &forced, &elapsed);
-    term->GiveRewards();
+    term->GiveRewards(*g_state->profile);
     ProfileSync::RequestSave();
 }
 

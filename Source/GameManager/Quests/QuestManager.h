@@ -20,6 +20,7 @@
 #include <vector>
 
 class GameEventValue;
+class ProfileSource;
 class Quest;
 class QuestTerm;
 struct TavDictionaryEntry;
@@ -34,7 +35,9 @@ public:
     static constexpr int32_t kTermFinished = 95;
     static constexpr int64_t kDefaultSkipFreeSeconds = 259200;
 
-    static void Initialise();
+    // The quests read and write the profile's quest progress, inventory and
+    // rewards through the source (not owned; it outlives the manager).
+    static void Initialise(const ProfileSource& profile);
     static void Deinitialise();
     static bool Exists();
     // "Media/GlobalData/QuestGlobalData.json", then LoadTermData.

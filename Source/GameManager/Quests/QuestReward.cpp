@@ -1,12 +1,11 @@
 #include "Quests/QuestReward.h"
 
 #include "Currency/CurrencyManager.h"
-#include "ProfileManager.h"
-#include "UserProfile.h"
+#include "HudLink.h"
 #include "InventoryManager.h"
+#include "ProfileSource.h"
 #include "Progression.h"
 #include "Quests/ResourceSources.h"
-#include "HudLink.h"
 #include "SubScreenXP.h"
 #include "UnlockManager.h"
 
@@ -36,7 +35,7 @@ int32_t QuestReward::GetTypeFromName(const char* name)
     return kRewardUnknown;
 }
 
-void QuestReward::Give(const QuestReward& reward)
+void QuestReward::Give(const QuestReward& reward, const ProfileSource& profile)
 {
     switch (reward.type) {
     case kRewardXp:
@@ -58,8 +57,8 @@ void QuestReward::Give(const QuestReward& reward)
         UnlockManager::UnlockByName(reward.itemName.CStr());
         break;
     case kRewardConsumable:
-        if (UserProfile* profile = ProfileManager::GetProfile())
-            profile->inventory->AddItemToInventory(reward.itemName, 1, 0);
+        if (InventoryManager* inventory = profile.GetInventory())
+            inventory->AddItemToInventory(reward.itemName, 1, 0);
         break;
     default:
         break;

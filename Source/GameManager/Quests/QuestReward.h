@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class ProfileSource;
+
 enum QuestRewardType : int32_t {
     kRewardUnknown = -1,
     kRewardXp = 0,
@@ -27,7 +29,7 @@ struct QuestReward {
     // The type of a name, matched byte for byte; -1 for any other name.
     static int32_t GetTypeFromName(const char* name);
     // Grants the reward (again on every call); unknown types do nothing.
-    static void Give(const QuestReward& reward);
+    static void Give(const QuestReward& reward, const ProfileSource& profile);
     // The icon key: the store's coin and gem pack identifiers for coins and
     // gems, the item's name for a consumable.
     static TavStringT GetIconKey(int32_t type, const QuestReward& reward);

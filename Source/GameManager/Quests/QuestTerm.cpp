@@ -35,8 +35,8 @@ bool QuestTerm::AnyQuestForced() const
     return false;
 }
 
-void QuestTerm::GiveRewards() const
+void QuestTerm::GiveRewards(const ProfileSource& profile) const
 {
     for (const QuestReward& reward : rewards)
-        QuestReward::Give(reward);
+        QuestReward::Give(reward, profile);
 }

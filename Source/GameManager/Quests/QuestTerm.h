@@ -28,7 +28,8 @@ public:
     // Slots whose quest is in none of the manager's three lists.
     int32_t CountPendingQuests() const;
     bool AnyQuestForced() const;
-    void GiveRewards() const;
+    // Pays the rewards into that profile.
+    void GiveRewards(const ProfileSource& profile) const;
 
     const TavStringT& GetName() const { return m_name; }
     int32_t GetSlotCount() const { return static_cast<int32_t>(m_slots.size()); }

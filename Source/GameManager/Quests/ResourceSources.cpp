@@ -3,23 +3,22 @@
 #include "Audio/AudioCategories.h"
 #include "Audio/AudioManager.h"
 #include "Audio/NamedSounds.h"
+#include "CameraUtilities.h"
 #include "Character/Tumbo/TumboCustomBehaviour.h"
 #include "CharacterUniform.h"
 #include "Currency/CurrencyManager.h"
 #include "Customisation.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
-#include "CameraUtilities.h"
 #include "GameCenter.h"
 #include "GameEvents.h"
-#include "VFX/RenderParticle.h"
 #include "GameStates.h"
-#include "ProfileManager.h"
-#include "ProfileSync.h"
+#include "HudLink.h"
 #include "InventoryManager.h"
 #include "MentorScene/MentorSceneManager.h"
+#include "ProfileSource.h"
+#include "ProfileSync.h"
 #include "Progression.h"
-#include "HudLink.h"
 #include "Quests/LevelUpScreenLink.h"
 #include "ShoppingInventory.h"
 #include "SocialData.h"
@@ -29,11 +28,12 @@
 #include "TavDictionary.h"
 #include "TavSoundMusic.h"
 #include "TavString.h"
+#include "ThePlayer.h"
 #include "Timer/TimerManager.h"
 #include "TrainingProgressionData.h"
-#include "ThePlayer.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
+#include "VFX/RenderParticle.h"
 #include "VariationTracker.h"
 
 #include <string>
@@ -68,6 +68,11 @@ constexpr const char* kReasonNames[kReasonCount] = {
 };
 
 ResourceSources::Hooks g_hooks;
+
+UserProfile* LevelUpProfile()
+{
+    return g_hooks.profile ? g_hooks.profile->Current() : nullptr;
+}
 
 void FadeOut(const char* category)
 {
@@ -237,7 +242,7 @@ void LevelUp(int32_t reason)
     const int32_t next = level + 1;
 
     // The score is kept; it leaves the device only when the player agreed.
-    if (UserProfile* profile = ProfileManager::GetProfile())
+    if (UserProfile* profile = LevelUpProfile())
         profile->social->SetLastSocialAction(next);
     if (SocialNetworkingManager::IsScorePublishingAllowed())
         SocialNetworkingManager::PublishScore();
@@ -279,7 +284,7 @@ void LevelUp(int32_t reason)
 
     const TavStringT& suit = Customisation::GetUltimateSuitId();
     if (IsUltimateSuitLevel(next) && !suit.IsEmpty()) {
-        if (UserProfile* profile = ProfileManager::GetProfile())
+        if (UserProfile* profile = LevelUpProfile())
             profile->inventory->AddItemToInventory(suit, 1, 1);
         FlowManager::QueueEvent(FlowEvents::CreateUltimateSuitEvent());
         FlowManager::QueueEvent(FlowEvents::CreatePictureEvent(TavStringT("picturesuit")));

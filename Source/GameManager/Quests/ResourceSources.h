@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class FlowEvent;
+class ProfileSource;
 class TavStringT;
 
 // Why experience or currency was awarded; reported by name with event 6.
@@ -33,11 +34,13 @@ enum ResourceSourceReason : int32_t {
 
 namespace ResourceSources {
 
-// What the game above supplies: the smoke transition into a scene and the
-// screen's size in pixels for the current orientation.
+// What the game above supplies: the smoke transition into a scene, the
+// screen's size in pixels for the current orientation, and the profile a
+// level-up writes (the score kept, the ultimate suit given; null: none).
 struct Hooks {
     void (*startSmokeTransition)() = nullptr;
     void (*screenSize)(float* outWidth, float* outHeight) = nullptr;
+    const ProfileSource* profile = nullptr;
 };
 void SetHooks(const Hooks& hooks);
 

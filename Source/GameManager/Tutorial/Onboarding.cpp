@@ -10,7 +10,7 @@
 #include "GameEvents.h"
 #include "GameMetadata.h"
 #include "GameStates.h"
-#include "ProfileManager.h"
+#include "ProfileSource.h"
 #include "ProfileSync.h"
 #include "SubScreenQuests.h"
 #include "UserProfile.h"
@@ -681,7 +681,7 @@ void Onboarding::State_TumboStartExecutingQuests(int32_t signal)
         return;
     if (m_questsMenu) {
         if (!g_menuLogged) {
-            if (UserProfile* profile = ProfileManager::GetProfile())
+            if (UserProfile* profile = GetProfileSource().Current())
                 profile->ftueMetrics->LogQuestMenuOpened();
             g_menuLogged = true;
         }

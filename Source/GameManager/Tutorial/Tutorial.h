@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class GameEventValue;
+class ProfileSource;
 
 class Tutorial {
 public:
@@ -32,6 +33,13 @@ public:
 
     const TavStringT& GetName() const { return m_name; }
 
+    // Where the tutorial's record and its metrics are written: the manager's
+    // source (not owned; it outlives the tutorial), else one without a
+    // profile.
+    void SetProfileSource(const ProfileSource& profile) { m_profile = &profile; }
+    const ProfileSource& GetProfileSource() const;
+
 private:
     TavStringT m_name;
+    const ProfileSource* m_profile = nullptr;
 };

@@ -6,7 +6,7 @@
 
 #include "CameraManager.h"
 #include "GameEvents.h"
-#include "ProfileManager.h"
+#include "ProfileSource.h"
 #include "ProfileSync.h"
 #include "QuestProgress.h"
 #include "SubScreenQuests.h"
@@ -26,10 +26,12 @@ TutorialHudFlags g_hud;
 
 } // namespace
 
-void TutorialManager::Initialise()
+void TutorialManager::Initialise(const ProfileSource& profile)
 {
     if (g_tutorials.empty())
         g_tutorials.push_back(new Onboarding());
+    for (Tutorial* tutorial : g_tutorials)
+        tutorial->SetProfileSource(profile);
     g_permissions = TutorialInteractionPermissions{};
     g_hud = TutorialHudFlags{};
 }
@@ -68,9 +70,10 @@ void TutorialManager::OnGameEvent(int32_t id, GameEventValue* const* args, int32
 
 void TutorialManager::CompleteTutorial()
 {
-    if (UserProfile* profile = ProfileManager::GetProfile()) {
-        if (g_current)
-            profile->tutorial->AddCompleted(g_current->GetName());
+    // Only a current tutorial completes; it knows the profile it writes.
+    UserProfile* profile = g_current ? g_current->GetProfileSource().Current() : nullptr;
+    if (profile) {
+        profile->tutorial->AddCompleted(g_current->GetName());
         profile->tutorial->SetActive(nullptr, nullptr);
     }
     g_permissions = TutorialInteractionPermissions{};

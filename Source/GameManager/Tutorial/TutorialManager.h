@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class GameEventValue;
+class ProfileSource;
 class Tutorial;
 class TavStringT;
 
@@ -41,7 +42,9 @@ public:
     static constexpr int32_t kTutorialCompleted = 142;
     static constexpr const char* kOnboardingName = "OnBoarding1";
 
-    static void Initialise();
+    // The tutorials write their record into profile's profile (it outlives
+    // the manager).
+    static void Initialise(const ProfileSource& profile);
     static void Deinitialise();
     // Makes the first tutorial of that name current and starts it at the
     // state; an unknown name is logged and starts nothing.

@@ -32,7 +32,7 @@ void StartOnce()
     TavFile::InitialiseFileSystem();
     GameTime::SetClock([]() -> int64_t { return 1700000000; });
     ProfileManager::Initialise();
-    QuestManager::Initialise();
+    QuestManager::Initialise(ProfileManager::Source());
 }
 
 } // namespace
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const TavDictionaryEntry* root = document.GetRoot();
 
-    Quest quest(root, root);
+    Quest quest(root, root, ProfileManager::Source());
     if (quest.IsRefused() && quest.GetId().IsEmpty() && !quest.GetRequirements().empty())
         std::abort();
     quest.Activate(true);

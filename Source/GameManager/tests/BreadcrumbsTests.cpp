@@ -44,6 +44,7 @@ public:
     }
     bool IsMinigameActive() override { return false; }
     bool IsCartUpgradeBetter(const char*) override { return false; }
+    const ProfileSource& GetProfileSource() override { return ProfileManager::Source(); }
 };
 
 class BreadcrumbsTest : public ::testing::Test {

@@ -268,7 +268,7 @@ TEST_F(GameManagerTest, EnteringTheMainGamePlaysAStartScenarioOnlyWithoutTutoria
     standins::GetAnswers().gameTime = 1000;
     PlayerDirectorFixture director;
     NotificationManager notifications;
-    GameManager::OnEnterMainGame(notifications);
+    GameManager::OnEnterMainGame(notifications, ProfileManager::Source());
     EXPECT_EQ(director.Requests(RoutineKind::kHighFive), 1);
     EXPECT_EQ(standins::CallsStartingWith("Tumbo::Teleport").size(), 1u);
     EXPECT_TRUE(GameManager::IsSingleStepPending());
@@ -278,9 +278,9 @@ TEST_F(GameManagerTest, EnteringTheMainGamePlaysAStartScenarioOnlyWithoutTutoria
 
     standins::Clear();
     // A tutorial runs.
-    TutorialManager::Initialise();
+    TutorialManager::Initialise(ProfileManager::Source());
     TutorialManager::StartTutorial(TutorialManager::kOnboardingName, "CameraInit");
-    GameManager::OnEnterMainGame(notifications);
+    GameManager::OnEnterMainGame(notifications, ProfileManager::Source());
     EXPECT_EQ(director.Requests(RoutineKind::kHighFive), 1);
     EXPECT_TRUE(standins::CallsStartingWith("Tumbo::Teleport").empty());
     GameManager::OnLeaveMainGame();

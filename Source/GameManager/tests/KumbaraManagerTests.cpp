@@ -2,6 +2,7 @@
 // combos.
 
 #include "KumbaraTestSupport.h"
+#include "ProfileManager.h"
 
 #include "Kumbara/KumbaraCombo.h"
 #include "Quests/Component/QuestComponentKumbara.h"
@@ -368,7 +369,8 @@ TEST_F(KumbaraTest, CompletionPostsEvent84ToQuestsAndTheFeatCompleteTracker)
 {
     auto doc = questtest::Parse(
         R"({"id": 1, "requirement_type": "kumbara", "parameters": {"feat_id": "Poke"}})");
-    std::unique_ptr<QuestComponent> quest(QuestComponent::CreateComponentFromData(doc->GetRoot()));
+    std::unique_ptr<QuestComponent> quest(
+        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source()));
     ASSERT_NE(quest, nullptr);
     g_questComponent = quest.get();
     GameEvents::SetListeners(kWithQuest);

@@ -106,7 +106,7 @@ protected:
         GameRecordHooks::Install(&m_records);
         g_minigameEvents.clear();
         TrainingData::Load(nullptr);
-        MinigameManager::Initialise(m_noDeflectRoutine, m_noTrampolineRoutine);
+        MinigameManager::Initialise(ProfileManager::Source(), m_noDeflectRoutine, m_noTrampolineRoutine);
     }
     void TearDown() override
     {

@@ -1,5 +1,6 @@
 // The "kumbara" and "PhysicsEvent" requirements.
 
+#include "ProfileManager.h"
 #include "Quests/Component/QuestComponentKumbara.h"
 
 #include "KumbaraTestSupport.h"
@@ -17,7 +18,8 @@ std::unique_ptr<QuestComponent> Make(const std::string& type, const std::string&
 {
     auto doc = questtest::Parse(R"({"id": 1, "requirement_type": ")" + type + R"(", "parameters": )" + parameters +
                                 "}");
-    return std::unique_ptr<QuestComponent>(QuestComponent::CreateComponentFromData(doc->GetRoot()));
+    return std::unique_ptr<QuestComponent>(
+        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source()));
 }
 
 void Send(QuestComponent& c, int32_t id, int32_t value)

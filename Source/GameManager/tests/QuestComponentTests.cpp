@@ -1,6 +1,7 @@
 // The requirement-component base: factory, links, the report step, trees,
 // percent steps; and the energy, environment and interaction requirements.
 
+#include "ProfileManager.h"
 #include "Quests/Component/QuestComponent.h"
 #include "Quests/Component/QuestComponentEnvironment.h"
 #include "Quests/Component/QuestComponentInteraction.h"
@@ -48,7 +49,7 @@ protected:
     {
         m_document = Parse(R"({"id":"QuestTest","requirements":)" + requirements + "}");
         EXPECT_NE(m_document, nullptr);
-        return std::make_unique<Quest>(m_document->GetRoot(), m_document->GetRoot());
+        return std::make_unique<Quest>(m_document->GetRoot(), m_document->GetRoot(), ProfileManager::Source());
     }
     // A quest of SetComponents, one per JSON object of the array.
     std::unique_ptr<Quest> MakeSetQuest(const std::string& components, std::vector<SetComponent*>& out)
@@ -88,7 +89,8 @@ TEST_F(QuestComponentTest, TheFactoryKnowsTheNineteenTypesAndBuildsTheOnesThatEx
         EXPECT_TRUE(QuestComponent::IsKnownType(row.type));
         auto doc = Parse(std::string(R"({"id":1,"required_energy":5,"text":"TXT_A","requirement_type":")") +
                          row.type + "\"}");
-        std::unique_ptr<QuestComponent> c(QuestComponent::CreateComponentFromData(doc->GetRoot()));
+        std::unique_ptr<QuestComponent> c(
+            QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source()));
         EXPECT_EQ(c != nullptr, row.built);
         if (c) {
             EXPECT_STREQ(c->GetRequirementType(), row.type);
@@ -101,10 +103,10 @@ TEST_F(QuestComponentTest, TheFactoryKnowsTheNineteenTypesAndBuildsTheOnesThatEx
         SCOPED_TRACE(wrongCase);
         EXPECT_FALSE(QuestComponent::IsKnownType(wrongCase));
         auto doc = Parse(std::string(R"({"requirement_type":")") + wrongCase + "\"}");
-        EXPECT_EQ(QuestComponent::CreateComponentFromData(doc->GetRoot()), nullptr);
+        EXPECT_EQ(QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source()), nullptr);
     }
     auto noType = Parse(R"({"id":1})");
-    EXPECT_EQ(QuestComponent::CreateComponentFromData(noType->GetRoot()), nullptr);
+    EXPECT_EQ(QuestComponent::CreateComponentFromData(noType->GetRoot(), ProfileManager::Source()), nullptr);
 }
 
 TEST_F(QuestComponentTest, CommonDataTakesDefaultsForWrongTypesAndTruncatesIds)
@@ -250,7 +252,8 @@ TEST_F(QuestComponentTest, EnergyIsMetAtOnceUpToAFullMeterAndNeverAbove)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.json);
         auto doc = Parse(row.json);
-        std::unique_ptr<QuestComponent> c(QuestComponent::CreateComponentFromData(doc->GetRoot()));
+        std::unique_ptr<QuestComponent> c(
+            QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source()));
         ASSERT_NE(c, nullptr);
         c->SetEnabled(true);
         EXPECT_FALSE(c->IsComplete());
@@ -268,7 +271,8 @@ TEST_F(QuestComponentTest, EnvironmentIsMetByAChangeIntoTheLevelOrByEnablingInsi
 {
     QuestComponentEnvironment::SetCurrentLevelQuery([] { return g_level; });
     auto doc = Parse(R"({"requirement_type":"environment","parameters":{"environment_name":"Beach","require_enter":true}})");
-    std::unique_ptr<QuestComponent> c(QuestComponent::CreateComponentFromData(doc->GetRoot()));
+    std::unique_ptr<QuestComponent> c(
+        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source()));
     g_level = "Courtyard";
     c->SetEnabled(true);
     EXPECT_FALSE(c->IsComplete());
@@ -287,7 +291,8 @@ TEST_F(QuestComponentTest, EnvironmentIsMetByAChangeIntoTheLevelOrByEnablingInsi
     EXPECT_TRUE(c->IsComplete());
 
     auto inDoc = Parse(R"({"requirement_type":"environment","parameters":{"environment_name":"Beach","require_in":true}})");
-    std::unique_ptr<QuestComponent> in(QuestComponent::CreateComponentFromData(inDoc->GetRoot()));
+    std::unique_ptr<QuestComponent> in(
+        QuestComponent::CreateComponentFromData(inDoc->GetRoot(), ProfileManager::Source()));
     EXPECT_TRUE(in->IsComplete());
     g_level = "Forest";
     EXPECT_FALSE(in->IsComplete());
@@ -298,7 +303,8 @@ TEST_F(QuestComponentTest, EnvironmentIsMetByAChangeIntoTheLevelOrByEnablingInsi
 TEST_F(QuestComponentTest, AProdCountsOnlyForTheMaskedLimbAndClearsAfterTwoSeconds)
 {
     auto doc = Parse(R"({"requirement_type":"interaction","parameters":{"required_type":"prod","required_tumbo_limb":1}})");
-    std::unique_ptr<QuestComponent> c(QuestComponent::CreateComponentFromData(doc->GetRoot()));
+    std::unique_ptr<QuestComponent> c(
+        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source()));
     auto prod = [&](const char* who, int32_t limb) {
         GameEventString name(who);
         GameEventInt limbValue(limb);
@@ -323,7 +329,8 @@ TEST_F(QuestComponentTest, AProdCountsOnlyForTheMaskedLimbAndClearsAfterTwoSecon
 TEST_F(QuestComponentTest, AThrowCountsUntilAStrokeClearsIt)
 {
     auto doc = Parse(R"({"requirement_type":"interaction","parameters":{"required_type":"throw"}})");
-    std::unique_ptr<QuestComponent> c(QuestComponent::CreateComponentFromData(doc->GetRoot()));
+    std::unique_ptr<QuestComponent> c(
+        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source()));
     GameEventString tumbo("Tumbo");
     GameEventPointer none(nullptr);
     GameEventInt limb(-1);
@@ -338,7 +345,8 @@ TEST_F(QuestComponentTest, AThrowCountsUntilAStrokeClearsIt)
 TEST_F(QuestComponentTest, ADragOfANamedObjectCountsWhileItLasts)
 {
     auto doc = Parse(R"({"requirement_type":"interaction","parameters":{"required_type":"drag","required_entity":"PunchBag"}})");
-    std::unique_ptr<QuestComponent> c(QuestComponent::CreateComponentFromData(doc->GetRoot()));
+    std::unique_ptr<QuestComponent> c(
+        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source()));
     GameEventString bag("PunchBag");
     GameEventPointer object(nullptr);
     GameEventInt limb(-1);

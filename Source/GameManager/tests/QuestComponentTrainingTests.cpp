@@ -4,6 +4,7 @@
 // training item.
 
 #include "Minigames/Minigame_Punchbag.h"
+#include "ProfileManager.h"
 #include "Quests/Component/QuestComponentTraining.h"
 #include "Quests/Quest.h"
 
@@ -46,7 +47,9 @@ protected:
     {
         m_document = questtest::Parse(R"({"id":1,"requirement_type":"training","parameters":)" + parameters + "}");
         EXPECT_NE(m_document, nullptr) << parameters;
-        QuestComponent* made = m_document ? QuestComponent::CreateComponentFromData(m_document->GetRoot()) : nullptr;
+        QuestComponent* made = m_document
+            ? QuestComponent::CreateComponentFromData(m_document->GetRoot(), ProfileManager::Source())
+            : nullptr;
         return std::unique_ptr<QuestComponentTraining>(dynamic_cast<QuestComponentTraining*>(made));
     }
 
@@ -209,7 +212,7 @@ TEST_F(TrainingComponentTest, ARequiredItemThatIsNoTrainingItemIsRefusedAtLoad)
 
     m_document = questtest::Parse(
         R"({"id":"QuestTrain","requirements":[{"id":1,"requirement_type":"training","parameters":{"item_id":"bench"}}]})");
-    Quest refused(m_document->GetRoot(), m_document->GetRoot());
+    Quest refused(m_document->GetRoot(), m_document->GetRoot(), ProfileManager::Source());
     EXPECT_TRUE(refused.IsRefused());
 }
 

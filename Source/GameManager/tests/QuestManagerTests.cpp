@@ -73,7 +73,7 @@ protected:
         Heard().clear();
         GameEvents::SetListeners(kManagerListeners);
         ProfileManager::Initialise();
-        QuestManager::Initialise();
+        QuestManager::Initialise(ProfileManager::Source());
     }
     void TearDown() override
     {
@@ -474,7 +474,7 @@ TEST_F(QuestLineTest, TheListsRoundTripAndAQuestThatCannotBeSavedFailsTheSave)
     // A quest with no id (built in code) cannot be saved: the save fails and
     // writes no entry without "id".
     auto noId = Parse(R"({})");
-    Quest bad(noId->GetRoot(), noId->GetRoot());
+    Quest bad(noId->GetRoot(), noId->GetRoot(), ProfileManager::Source());
     Record().activeQuests.push_back(&bad);
     TavDictionary again;
     EXPECT_FALSE(QuestManager::SaveQuestLists(again.GetRoot()));
@@ -517,7 +517,7 @@ protected:
         TavFile::InitialiseFileSystem();
         standins::Reset();
         ProfileManager::Initialise();
-        QuestManager::Initialise();
+        QuestManager::Initialise(ProfileManager::Source());
     }
     void TearDown() override
     {
@@ -578,6 +578,24 @@ TEST_F(QuestContentTest, TheStepDataHasAnObjectPerOnboardingState)
         ASSERT_NE(quest, nullptr) << id.CStr();
         EXPECT_STREQ(quest->GetId().CStr(), id.CStr()); // events carry the stored id
     }
+}
+
+TEST_F(QuestManagerTest, AfterARestartMakesTheProfileAgainTheListsAreTheNewProfiles)
+{
+    auto document = Parse(R"({"id":"QuestKept"})");
+    Quest kept(document->GetRoot(), document->GetRoot(), ProfileManager::Source());
+    QuestManager::ActiveList().push_back(&kept);
+    ASSERT_EQ(Ids(Record().activeQuests), std::vector<std::string> {"questkept"});
+
+    // The profile goes and is made again while the manager stays.
+    ProfileManager::Deinitialise();
+    EXPECT_TRUE(QuestManager::ActiveList().empty());
+    ProfileManager::Initialise();
+    EXPECT_TRUE(QuestManager::ActiveList().empty()) << "the new profile has no active quest";
+    QuestManager::CompleteList().push_back(&kept);
+    EXPECT_EQ(Ids(Record().completeQuests), std::vector<std::string> {"questkept"}) << "written to the new profile";
+    EXPECT_TRUE(QuestManager::IsQuestCompleteOrResolved(&kept));
+    Record().completeQuests.clear();
 }
 
 TEST_F(QuestManagerTest, TheStatusLineNamesTermQuestAndProgress)

@@ -71,7 +71,8 @@ protected:
         m_documents.push_back(
             Parse(std::string(R"({"id":1,"requirement_type":")") + type + R"(","parameters":)" + parameters + "}"));
         EXPECT_NE(m_documents.back(), nullptr);
-        std::unique_ptr<QuestComponent> c(QuestComponent::CreateComponentFromData(m_documents.back()->GetRoot()));
+        std::unique_ptr<QuestComponent> c(
+            QuestComponent::CreateComponentFromData(m_documents.back()->GetRoot(), ProfileManager::Source()));
         EXPECT_NE(c, nullptr);
         return c;
     }
@@ -420,7 +421,8 @@ TEST_F(QuestRequirementTest, TheLocomotionTypeChoosesTheClass)
         SCOPED_TRACE(row.parameters);
         m_documents.push_back(
             Parse(std::string(R"({"id":1,"requirement_type":"locomotion","parameters":)") + row.parameters + "}"));
-        std::unique_ptr<QuestComponent> c(QuestComponent::CreateComponentFromData(m_documents.back()->GetRoot()));
+        std::unique_ptr<QuestComponent> c(
+            QuestComponent::CreateComponentFromData(m_documents.back()->GetRoot(), ProfileManager::Source()));
         if (!row.kind) {
             EXPECT_EQ(c, nullptr);
             continue;
@@ -561,11 +563,15 @@ protected:
     {
         QuestRequirementTest::SetUp();
         ProfileManager::Initialise();
+        // The quest lists a "quest" requirement reads are the quest manager's
+        // view of the profile.
+        QuestManager::Initialise(ProfileManager::Source());
         Progression::SetLevelTable({100, 200, 300, 400});
     }
     void TearDown() override
     {
         Progression::SetLevelTable({});
+        QuestManager::Deinitialise();
         QuestRequirementTest::TearDown();
     }
 };
@@ -622,7 +628,7 @@ TEST_F(StandingRequirementTest, ABeltNeedsTheTumboPvpNeverCompletesAndQuestsMatc
     auto waiting = Make("quest", R"({"quest_id": "firstsTeps"})");
     EXPECT_FALSE(waiting->IsComplete());
     m_documents.push_back(Parse(R"({"id":"FirstSteps","requirements":[]})"));
-    Quest other(m_documents.back()->GetRoot(), m_documents.back()->GetRoot());
+    Quest other(m_documents.back()->GetRoot(), m_documents.back()->GetRoot(), ProfileManager::Source());
     QuestManager::ResolvedList().push_back(&other);
     EXPECT_TRUE(waiting->IsComplete());
     EXPECT_EQ(waiting->GetCurrentValue(), 1.0f);
@@ -794,6 +800,26 @@ TEST_F(ObjectRequirementTest, HeldAmountsAndGivingItemsAway)
     EXPECT_EQ(inventory.GetItemCount(TavStringT("bag_blue"), true), 1);
 }
 
+TEST_F(ObjectRequirementTest, AfterARestartMakesTheProfileAgainAHeldItemIsCountedInTheNewOne)
+{
+    auto held = Make("inventory", R"({"item_id": "bag_red", "required_amount_to_remove": 2})");
+    ProfileManager::GetProfile()->inventory->AddItemToInventory(TavStringT("bag_red"), 2, 0);
+    held->UpdateRequirement(0.1f);
+    ASSERT_TRUE(held->IsComplete());
+
+    // The old profile goes; the component, kept, reads no inventory meanwhile.
+    ProfileManager::Deinitialise();
+    EXPECT_FALSE(held->IsComplete());
+    // The new profile holds none, then one, then both: the requirement reads it.
+    ProfileManager::Initialise();
+    InventoryManager& renewed = *ProfileManager::GetProfile()->inventory;
+    EXPECT_FALSE(held->IsComplete());
+    renewed.AddItemToInventory(TavStringT("bag_red"), 2, 0);
+    EXPECT_TRUE(held->IsComplete());
+    held->OnQuestCompleted();
+    EXPECT_EQ(renewed.GetItemCount(TavStringT("bag_red"), true), 0) << "given away from the new profile";
+}
+
 TEST_F(ObjectRequirementTest, PlacementsCountTheWorldsObjectsWhenEnabledThenEvents)
 {
     DynamicObject* first = m_objects->Add({.name = "bag_red", .shopId = "bag_red", .factoryType = "PunchBag"});
@@ -847,7 +873,8 @@ TEST_F(ObjectRequirementTest, TheTenCountersRoundTripAndOddAmountsAreRefused)
     EXPECT_STREQ(Make("inventory", R"({"require_total_hittable_objects": 0})")->GetRequiredItemId().CStr(), "Cleanup");
     m_documents.push_back(Parse(R"({"id":1,"requirement_type":"inventory",
                                     "parameters":{"item_id":"bag_red","required_amount_to_remove":-2}})"));
-    EXPECT_EQ(QuestComponent::CreateComponentFromData(m_documents.back()->GetRoot()), nullptr);
+    EXPECT_EQ(QuestComponent::CreateComponentFromData(m_documents.back()->GetRoot(), ProfileManager::Source()),
+              nullptr);
 }
 
 } // namespace questrequirementtests

@@ -1,6 +1,7 @@
 // Quests: ids and texts, the completion rule, progress reports, events to
 // dependents, the skip rule and the saved state.
 
+#include "ProfileManager.h"
 #include "Quests/Component/QuestComponent.h"
 #include "Quests/Quest.h"
 
@@ -44,7 +45,7 @@ protected:
     {
         m_document = Parse(json);
         EXPECT_NE(m_document, nullptr);
-        return std::make_unique<Quest>(m_document->GetRoot(), m_document->GetRoot());
+        return std::make_unique<Quest>(m_document->GetRoot(), m_document->GetRoot(), ProfileManager::Source());
     }
     // A quest "QuestValues" of value components, one per object of the array.
     std::unique_ptr<Quest> MakeValues(const std::string& components, std::vector<ValueComponent*>& out)

@@ -72,6 +72,10 @@ protected:
         SubScreenXP::SetCallObserver([](const char* call) { standins::Record(call); });
         standins::SetRecording(true);
         ProfileManager::Initialise();
+        // The level-up writes the game's profile, as the composition hands it.
+        ResourceSources::Hooks hooks;
+        hooks.profile = &ProfileManager::Source();
+        ResourceSources::SetHooks(hooks);
         FlowManager::Initialise();
         GameStates::Reset();
         g_resourceSourcesEvents.clear();
@@ -231,6 +235,7 @@ TEST_F(ResourceSourcesTest, TheLevelUpRestartsTheTrainingTimeAtLevel)
 TEST_F(ResourceSourcesTest, AwardingNothingShowsAZeroFlyUpWithoutExperience)
 {
     ResourceSources::Hooks hooks;
+    hooks.profile = &ProfileManager::Source();
     hooks.screenSize = [](float* w, float* h) {
         *w = 1024.0f;
         *h = 768.0f;
@@ -439,7 +444,7 @@ TEST_F(ResourceSourcesTest, QuestRewardsByType)
         reward.itemName = TavStringT(c.item);
         EXPECT_EQ(reward.type, c.type) << c.typeName;
         standins::Clear();
-        QuestReward::Give(reward);
+        QuestReward::Give(reward, ProfileManager::Source());
         EXPECT_EQ(standins::Calls(), c.given) << c.typeName;
         EXPECT_STREQ(QuestReward::GetIconKey(reward.type, reward).CStr(), c.icon) << c.typeName;
     }

@@ -72,7 +72,7 @@ TEST_F(ScenesTest, TheCeremonyLooksUpItsAnimationsByTheBeltsEarned)
 {
     WriteFile("Media/GlobalData/BeltAnimations.json", R"({"0": {"start": 2, "end": 5}, "2": {"start": 3, "end": 6}})");
     Progression::SetLevel(1);
-    MentorSceneManager::Initialise();
+    MentorSceneManager::Initialise(ProfileManager::Source());
     EXPECT_EQ(MentorSceneManager::GetStartAnimation(), 2);
     EXPECT_EQ(MentorSceneManager::GetEndAnimation(), 5);
     MentorSceneManager::Exit();
@@ -92,7 +92,7 @@ TEST_F(ScenesTest, TheCeremonyLooksUpItsAnimationsByTheBeltsEarned)
     EXPECT_EQ(MentorSceneManager::CountBelts(1), 0);
     EXPECT_EQ(MentorSceneManager::CountBelts(5), 2);
     Progression::SetLevel(5);
-    MentorSceneManager::Initialise();
+    MentorSceneManager::Initialise(ProfileManager::Source());
     EXPECT_EQ(MentorSceneManager::GetStartAnimation(), 3);
     // The belt of level 4, the second belt, is the one earned.
     EXPECT_EQ(ProfileManager::GetProfile()->inventory->GetItemCount(TavStringT("beltcolor2"), true), 1);
@@ -127,7 +127,7 @@ TEST_F(ScenesTest, TheBackgroundFollowsTheScreenSize)
         *w = 2048;
         *h = 1536;
     });
-    MentorSceneManager::Initialise();
+    MentorSceneManager::Initialise(ProfileManager::Source());
     EXPECT_STREQ(MentorSceneManager::GetBackground(), "Media/Environment/MentorScene/MentorBG_asset_HD.jpg");
 }
 
@@ -158,7 +158,7 @@ TEST_F(ScenesTest, TheCeremonyCameraAndProjection)
 TEST_F(ScenesTest, WithoutACutSceneTumboTheCeremonyEndsAtOnce)
 {
     Progression::SetLevel(1);
-    MentorSceneManager::Initialise();
+    MentorSceneManager::Initialise(ProfileManager::Source());
     EXPECT_EQ(GameStates::GetRequestedState(), 1);
     MentorSceneManager::Update(0.5f);
     MentorSceneManager::Render();

@@ -116,7 +116,7 @@ protected:
         GameRecordHooks::Install(&m_records);
         Events().clear();
         TrainingData::Load(nullptr);
-        MinigameManager::Initialise(m_deflectRoutines, m_trampolineRoutines);
+        MinigameManager::Initialise(ProfileManager::Source(), m_deflectRoutines, m_trampolineRoutines);
         m_objects = std::make_unique<worldtest::TestObjects>(m_temp.Str());
     }
     void TearDown() override

@@ -93,8 +93,8 @@ protected:
         handlers.requestSave = [] { return g_saveAnswer; };
         ProfileSync::SetHandlers(handlers);
         ProfileManager::Initialise();
-        QuestManager::Initialise();
-        TutorialManager::Initialise();
+        QuestManager::Initialise(ProfileManager::Source());
+        TutorialManager::Initialise(ProfileManager::Source());
     }
     void TearDown() override
     {
@@ -254,7 +254,7 @@ TEST_F(TutorialTest, WaitingLeavesAfterTenIdleSecondsOrItsDurationWhileTouched)
     EXPECT_STREQ(Sequence().GetCurrentState(), "Tickling");
 
     TutorialManager::Deinitialise();
-    TutorialManager::Initialise();
+    TutorialManager::Initialise(ProfileManager::Source());
     Start("Waiting");
     m_world.touched = true;
     Frames(200);
@@ -319,7 +319,7 @@ TEST_F(TutorialTest, TheEntranceIsForcedUntilTheCharacterShowsItThenTheBoxingRun
 
     m_world.calls.clear();
     TutorialManager::Deinitialise();
-    TutorialManager::Initialise();
+    TutorialManager::Initialise(ProfileManager::Source());
     Start("TumboBoxing");
     Frames(4);
     // Placed on entry, the request goes out once, then the state waits for
@@ -342,7 +342,7 @@ TEST_F(TutorialTest, AStartPositionIsTheWalkablePointInFrontOfTheCameraOrNone)
     EXPECT_EQ(m_world.calls.size(), 4u);
 
     TutorialManager::Deinitialise();
-    TutorialManager::Initialise();
+    TutorialManager::Initialise(ProfileManager::Source());
     m_world.calls.clear();
     Start("MentorSpeech1");
     Frames(2);
@@ -401,7 +401,7 @@ TEST_F(TutorialTest, AClosingStepLeadsOnToTheStateItsOwnStepNamesElseItFinishes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.steps);
         TutorialManager::Deinitialise();
-        TutorialManager::Initialise();
+        TutorialManager::Initialise(ProfileManager::Source());
         WriteSteps(c.steps);
         Start(c.from);
         Frame();
@@ -444,7 +444,7 @@ TEST_F(TutorialTest, TheHighFiveFinishesWhenDoneOrImpossibleAndAsksAgainWhenMiss
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);
         TutorialManager::Deinitialise();
-        TutorialManager::Initialise();
+        TutorialManager::Initialise(ProfileManager::Source());
         WriteSteps("{}");
         m_world.calls.clear();
         m_world.routine = 6;

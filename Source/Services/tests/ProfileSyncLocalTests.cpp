@@ -60,7 +60,7 @@ protected:
     {
         ProfileManager::Deinitialise();
         ProfileManager::Initialise();
-        ProfileSync::Load();
+        ProfileSync::Load(ProfileManager::Source());
     }
     int32_t Balloons() { return Profile().inventory->GetItemCount(TavStringT("balloon_red"), true); }
 
@@ -69,7 +69,7 @@ protected:
 
 TEST_F(ProfileSyncTest, TheProfileIsKeptAcrossSessions)
 {
-    ProfileSync::Load();
+    ProfileSync::Load(ProfileManager::Source());
     ASSERT_TRUE(std::filesystem::exists(File()));
     EXPECT_TRUE(ProfileSync::IsActive());
     Profile().inventory->AddItemToInventory(TavStringT("balloon_red"), 2, 1);
@@ -85,7 +85,7 @@ TEST_F(ProfileSyncTest, TheProfileIsKeptAcrossSessions)
 
 TEST_F(ProfileSyncTest, DamagedFilesAreKeptAsideAndTheGameStartsFromTheDefaults)
 {
-    ProfileSync::Load();
+    ProfileSync::Load(ProfileManager::Source());
     Profile().inventory->AddItemToInventory(TavStringT("balloon_red"), 2, 1);
     ProfileSync::Shutdown();
     const std::string good = ReadAll(File());
@@ -126,7 +126,7 @@ TEST_F(ProfileSyncTest, DamagedFilesAreKeptAsideAndTheGameStartsFromTheDefaults)
 
 TEST_F(ProfileSyncTest, TwoRequestsInOneFrameWriteTheLaterState)
 {
-    ProfileSync::Load();
+    ProfileSync::Load(ProfileManager::Source());
     Profile().inventory->AddItemToInventory(TavStringT("balloon_red"), 1, 1);
     Profile().inventory->AddItemToInventory(TavStringT("balloon_red"), 1, 1);
     const std::string bytes = ReadAll(File());
@@ -137,7 +137,7 @@ TEST_F(ProfileSyncTest, TwoRequestsInOneFrameWriteTheLaterState)
 // is not lost: it is committed when the running one ends.
 TEST_F(ProfileSyncTest, ARequestDuringACommitIsCommittedAfterIt)
 {
-    ProfileSync::Load();
+    ProfileSync::Load(ProfileManager::Source());
     const int32_t before = ProfileSync::GetCommitCount();
     static bool s_requested = false;
     s_requested = false;
@@ -156,7 +156,7 @@ TEST_F(ProfileSyncTest, ARequestDuringACommitIsCommittedAfterIt)
 
 TEST_F(ProfileSyncTest, AFailedWriteKeepsTheFileAndTheNextRequestWrites)
 {
-    ProfileSync::Load();
+    ProfileSync::Load(ProfileManager::Source());
     const std::string before = ReadAll(File());
     rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);

@@ -2,11 +2,12 @@
 
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
+#include "DynamicObject/DynamicObjectWorld.h"
 #include "Entity/Physics/PhysicsEntity.h"
 
 #include "DroppablesData.h"
 #include "ProfileClock.h"
-#include "ProfileManager.h"
+#include "ProfileSource.h"
 #include "UserProfile.h"
 
 #include "TavDictionary.h"
@@ -79,7 +80,7 @@ void Droppable::DropIfDue()
 void Droppable::DropResource()
 {
     const TavStringT resource(kResourceSpec);
-    UserProfile* profile = ProfileManager::GetProfile();
+    UserProfile* profile = DynamicObject::GetWorld().GetProfileSource().Current();
     const float base = DroppablesData::GetProbability();
     const int64_t now = ProfileTime::Now(profile ? profile->GetClock() : nullptr);
     const float chance =

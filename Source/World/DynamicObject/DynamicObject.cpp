@@ -22,8 +22,7 @@
 #include "GameEvents.h"
 #include "InventoryItem.h"
 #include "InventoryManager.h"
-#include "ProfileManager.h"
-#include "UserProfile.h"
+#include "ProfileSource.h"
 
 #include "TavDictionary.h"
 #include "TavHashId.h"
@@ -69,8 +68,7 @@ bool Matches(const DynamicObject* object, const char* text)
 
 InventoryManager* Inventory()
 {
-    UserProfile* profile = ProfileManager::GetProfile();
-    return profile ? profile->inventory : nullptr;
+    return DynamicObject::GetWorld().GetProfileSource().GetInventory();
 }
 
 // The inventory entry of the object's shop item; null when none.
@@ -808,4 +806,9 @@ void DynamicObject::SetWorld(DynamicObjectWorld* world)
 DynamicObjectWorld& DynamicObject::GetWorld()
 {
     return *g_world;
+}
+
+const ProfileSource& DynamicObjectWorld::GetProfileSource() const
+{
+    return ProfileSource::None();
 }

@@ -21,8 +21,7 @@
 
 #include "InventoryItem.h"
 #include "InventoryManager.h"
-#include "ProfileManager.h"
-#include "UserProfile.h"
+#include "ProfileSource.h"
 
 #include "TavHashId.h"
 
@@ -234,8 +233,8 @@ void DynamicObject::InitialiseObjectUsage()
     if (!spec)
         return;
     if (spec->shop.repairable && !spec->shop.id.IsEmpty()) {
-        UserProfile* profile = ProfileManager::GetProfile();
-        InventoryItem* item = profile && profile->inventory ? profile->inventory->GetItem(spec->shop.id) : nullptr;
+        InventoryManager* inventory = GetWorld().GetProfileSource().GetInventory();
+        InventoryItem* item = inventory ? inventory->GetItem(spec->shop.id) : nullptr;
         if (item) {
             SetUsageRecord(&item->usage, false);
             return;

@@ -2,18 +2,21 @@
 
 // DynamicObjectWorld: what the world's objects tell, or ask of, the systems
 // above the world (the minigames, object placement, the experience and
-// durability screens, the shop, the player character, the idle hints and the
-// objects' renderers). The objects sit below those systems, so the program
+// durability screens, the shop, the player character, the idle hints, the
+// objects' renderers) and the player's profile they read and write (an item
+// back to the inventory, its usage record, the drop clock). The objects sit below those systems, so the program
 // installs one implementation; tests install their own.
 //
 // Every notice does nothing here and every question answers no (no player,
-// no shop item): that is what the objects see when no world is installed.
+// no shop item, no profile): that is what the objects see when no world is
+// installed.
 // Main thread only.
 
 #include <cstdint>
 
 class DynamicObject;
 class Entity;
+class ProfileSource;
 struct TavDictionaryEntry;
 struct TavJSONValue;
 
@@ -37,6 +40,10 @@ public:
     virtual void ShowDurability(const char*, float, float) {}
     // Whether the shop sells an item of that id.
     virtual bool HasShopItem(const char*) const { return false; }
+
+    // The player's profile (ProfileSource::None here). Asked each time: the
+    // profile may be made again while the world stays.
+    virtual const ProfileSource& GetProfileSource() const;
 
     // The player character's entity (contacts with it wear objects) and its
     // hip box centre; null / false without a player.

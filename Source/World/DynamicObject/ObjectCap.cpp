@@ -4,9 +4,8 @@
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "InventoryManager.h"
 #include "JsonHelpers.h"
-#include "ProfileManager.h"
+#include "ProfileSource.h"
 #include "TavHashId.h"
-#include "UserProfile.h"
 
 #include "TavDebug.h"
 #include "TavJSON.h"
@@ -63,6 +62,11 @@ int32_t PointsOf(const DynamicObject* object)
 }
 
 } // namespace
+
+const ProfileSource& ObjectCap::World::GetProfileSource() const
+{
+    return ProfileSource::None();
+}
 
 void ObjectCap::SetWorld(World* world)
 {
@@ -178,10 +182,9 @@ int32_t DynamicObject::RemoveObjectsOverCap(int32_t excess)
         ++removed;
         excess -= points;
         const DynamicObjectSpecification* spec = object->GetSpecification();
-        UserProfile* profile = ProfileManager::GetProfile();
-        if (spec && !spec->shop.id.IsEmpty() && !spec->shop.repairable && !spec->shop.infinite && profile &&
-            profile->inventory)
-            profile->inventory->AddItemToInventory(spec->shop.id, 1, 1);
+        InventoryManager* inventory = g_capWorld->GetProfileSource().GetInventory();
+        if (spec && !spec->shop.id.IsEmpty() && !spec->shop.repairable && !spec->shop.infinite && inventory)
+            inventory->AddItemToInventory(spec->shop.id, 1, 1);
     }
     if (removed > 0)
         g_capWorld->LogCleanUp(removed);

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+class ProfileSource;
 struct TavJSONValue;
 
 namespace ObjectCap {
@@ -21,8 +22,9 @@ namespace ObjectCap {
 inline constexpr const char* kPath = "Media/Objects/ObjectCap.json";
 
 // What the cap asks of the systems above the world; the program installs
-// one, tests their own. Here the device is a high-end one, no popup shows and
-// nothing is reported: that is what the cap sees when no world is installed.
+// one, tests their own. Here the device is a high-end one, no popup shows,
+// nothing is reported and there is no profile to give items back to: that is
+// what the cap sees when no world is installed.
 class World {
 public:
     virtual ~World() = default;
@@ -32,6 +34,9 @@ public:
     virtual int32_t ShowCapPopup() { return 0; }
     // A removal pass removed this many objects.
     virtual void LogCleanUp(int32_t) {}
+    // The profile whose inventory gets a removed object's item back; asked
+    // each time (ProfileSource::None here).
+    virtual const ProfileSource& GetProfileSource() const;
 };
 // Null: the harmless one. Not owned; it outlives every call that reaches it.
 void SetWorld(World* world);

@@ -14,6 +14,7 @@
 #include "GameWorldSpec.h"
 #include "PhysicsContact.h"
 #include "PhysicsFilter.h"
+#include "ProfileManager.h"
 #include "Projectile/DeflectData.h"
 #include "Projectile/ProjectileComponent.h"
 #include "RecordingCharacterHost.h"
@@ -50,7 +51,7 @@ protected:
         GameWorldSpec::Initialise();
         ASSERT_EQ(GameWorldSpec::SelectLevel("Courtyard"), 1);
         GameWorld::Create(GameWorldSpec::GetCurrentLevelIndex());
-        GameWorld::Populate();
+        GameWorld::Populate(ProfileManager::Source());
         ASSERT_TRUE(GameWorld::IsPopulated());
         DeflectData::Reset();
     }

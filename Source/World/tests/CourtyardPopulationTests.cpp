@@ -77,7 +77,7 @@ protected:
     static void Populate()
     {
         GameWorld::Create(GameWorldSpec::GetCurrentLevelIndex());
-        GameWorld::Populate();
+        GameWorld::Populate(ProfileManager::Source());
         ASSERT_TRUE(GameWorld::IsPopulated());
     }
 

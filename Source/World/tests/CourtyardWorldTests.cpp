@@ -16,6 +16,7 @@
 #include "Environment/TriggerVolumes/TriggerVolumes.h"
 #include "GameWorldSpec.h"
 #include "PhysicsContact.h"
+#include "ProfileManager.h"
 #include "PhysicsFilter.h"
 
 #include "PhysXUtils.h"
@@ -45,7 +46,7 @@ protected:
         GameWorldSpec::Initialise();
         ASSERT_EQ(GameWorldSpec::SelectLevel("Courtyard"), 1);
         GameWorld::Create(GameWorldSpec::GetCurrentLevelIndex());
-        GameWorld::Populate();
+        GameWorld::Populate(ProfileManager::Source());
         ASSERT_TRUE(GameWorld::IsPopulated());
     }
     void TearDown() override
@@ -101,7 +102,7 @@ TEST_F(CourtyardWorld, ALevelMadeAgainHasEachSoundTriggerOnce)
     DynamicObject::DestroyAll();
     EXPECT_EQ(AudioTriggers::GetCount(), 0);
     GameWorld::Create(GameWorldSpec::GetCurrentLevelIndex());
-    GameWorld::Populate();
+    GameWorld::Populate(ProfileManager::Source());
     ASSERT_TRUE(GameWorld::IsPopulated());
     EXPECT_EQ(AudioTriggers::GetCount(), 2);
 }

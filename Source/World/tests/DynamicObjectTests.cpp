@@ -75,6 +75,8 @@ public:
     }
     void OnObjectRemoved(DynamicObject* object) override { g_objectsRemoved.push_back(object); }
     void SetEffectActive(DynamicObject*, const char* name, int32_t) override { effects.emplace_back(name); }
+    // The game's profile, as the program's world answers it.
+    const ProfileSource& GetProfileSource() const override { return ProfileManager::Source(); }
     void RegisterHints(DynamicObject* object) override
     {
         if (hinted)

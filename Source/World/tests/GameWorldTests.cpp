@@ -8,6 +8,7 @@
 #include "LevelCollision.h"
 #include "PhysicsContact.h"
 #include "PhysicsFilter.h"
+#include "ProfileManager.h"
 #include "TestObjects.h"
 #include "WorldFixtures.h"
 
@@ -80,7 +81,7 @@ protected:
 TEST_F(GameWorldTest, TheFixtureCrateComesToRestOnTheFloorWithinThreeSeconds)
 {
     GameWorld::Create(0);
-    GameWorld::Populate();
+    GameWorld::Populate(ProfileManager::Source());
     ASSERT_TRUE(GameWorld::IsPopulated());
     ASSERT_NE(GameWorld::GetLevelCollision(), nullptr);
     EXPECT_EQ(GameWorld::GetGroundActor(), GameWorld::GetLevelCollision()->GetActor());
@@ -124,7 +125,7 @@ TEST_F(GameWorldTest, AThrownBallAimedNearTheGatesHotspotIsBentOntoIt)
                          R"({"ITEMS": [{"Name": "ST_Gate", "Position": [300, 25, 0], "Rotation": [0, 0, 0, 1]},
                                        {"Name": "ST_Ball", "Position": [0, 150, 80], "Rotation": [0, 0, 0, 1]}]})");
     GameWorld::Create(0);
-    GameWorld::Populate();
+    GameWorld::Populate(ProfileManager::Source());
     HotspotManager* manager = GameWorld::GetHotspotManager();
     ASSERT_NE(manager, nullptr);
     DynamicObject* thrown = DynamicObject::FindBySpecName("ST_Ball");
@@ -171,7 +172,7 @@ TEST_F(GameWorldTest, StepsAreCountedOnlyForPositiveTimesAndTearDownKeepsTheObje
     EXPECT_EQ(GameWorld::GetStepCount(), 0u) << "no world";
     GameWorld::Create(0);
     ASSERT_NE(PhysicsContacts::GetWorldList(), nullptr);
-    GameWorld::Populate();
+    GameWorld::Populate(ProfileManager::Source());
     GameWorld::Update(0.0f);
     GameWorld::Update(1.0f / 60.0f);
     EXPECT_EQ(GameWorld::GetStepCount(), 1u);
@@ -205,7 +206,7 @@ TEST_F(GameWorldTest, WithoutThePlayersDefinitionThePlayerHostMakesNothing)
     GameWorld::SetPlayerHost(&host);
     ASSERT_EQ(TavKinetra::GetNetworkDefinition(0), nullptr);
     GameWorld::Create(0);
-    GameWorld::Populate();
+    GameWorld::Populate(ProfileManager::Source());
     ASSERT_TRUE(GameWorld::IsPopulated());
     GameWorld::Update(1.0f / 60.0f);
     EXPECT_EQ(host.made, 0);

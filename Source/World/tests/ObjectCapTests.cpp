@@ -29,6 +29,7 @@ class PopupWorld final : public ObjectCap::World {
 public:
     int32_t ShowCapPopup() override { return ++g_popups == 1 ? 1 : 0; }
     void LogCleanUp(int32_t removed) override { g_cleanUps.push_back(removed); }
+    const ProfileSource& GetProfileSource() const override { return ProfileManager::Source(); }
 };
 
 class ObjectCapTest : public ::testing::Test {

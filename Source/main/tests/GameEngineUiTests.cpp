@@ -7,6 +7,7 @@
 #include "GameStateFunctions.h"
 #include "GameSystemOrder.h"
 #include "Interactions/InteractionGame.h"
+#include "ProfileManager.h"
 #include "VFX/RenderSonar.h"
 
 #include "TavFlashManager.h"
@@ -73,7 +74,7 @@ TEST(GameEngineUi, ATapRippleInvokesTheSonarWithItsPoint)
     platform::flashui::Loader loader(states);
     TavScaleform::SetLoader(&loader);
     CompositionPartPtr interaction;
-    GameInteractionWiring::Install(interaction);
+    GameInteractionWiring::Install(interaction, ProfileManager::Source());
     RenderSonar::Initialise();
     RenderSonar::Show();
     ASSERT_NE(RenderSonar::GetMovie(), nullptr);

@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         GameListeners::Install();
-        InstallMarketing(g_marketing);
+        InstallMarketing(g_marketing, ProfileManager::Source());
         PlayerActivity::Reset();
         ProfileManager::Initialise();
     }
@@ -99,7 +99,7 @@ TEST_F(GameEventsTest, EveryListenerInOrderWithItsConditionAndContacts)
 
 TEST_F(GameEventsTest, TheQuestManagerHearsTheBroadcast)
 {
-    QuestManager::Initialise();
+    QuestManager::Initialise(ProfileManager::Source());
     QuestManager::SetViewed(true);
     GameEvents::Broadcast(86, nullptr, 0);
     EXPECT_TRUE(QuestManager::GetViewed());

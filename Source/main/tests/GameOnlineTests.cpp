@@ -10,6 +10,7 @@
 #include "GameManager.h"
 #include "GameServices.h"
 #include "GameStates.h"
+#include "ProfileManager.h"
 #include "ProfileSyncMessages.h"
 #include "StandInLog.h"
 
@@ -31,7 +32,7 @@ protected:
         standins::Reset();
         GameManager::Reset();
         GameStates::Reset();
-        InstallOnlineServices(g_online);
+        InstallOnlineServices(g_online, ProfileManager::Source());
         ProfileSync::ResetMessages();
     }
     void TearDown() override

@@ -8,6 +8,7 @@
 #include "InventoryManager.h"
 #include "OnlineServices.h"
 #include "ProfileFixture.h"
+#include "ProfileManager.h"
 #include "ProfileSync.h"
 #include "ProfileSyncLocal.h"
 #include "UserProfile.h"
@@ -113,7 +114,7 @@ TEST_F(ProfileSyncAgainstServer, ASaveAskedForDuringAPendingCommitIsCommittedWhe
     OnlineServices::Start();
     ASSERT_TRUE(GameServices::IsStarted());
     OnlineServices::WaitForPortal(10.0f);
-    ProfileSync::Load();
+    ProfileSync::Load(ProfileManager::Source());
     ASSERT_TRUE(ProfileSync::IsActive());
     // The first sync lists and uploads the profile.
     ASSERT_TRUE(StepUntil([] {

@@ -17,6 +17,7 @@
 #include "Quests/Quest.h"
 
 #include "GameEvents.h"
+#include "ProfileSource.h"
 #include "TavDebug.h"
 #include "TavDictionary.h"
 #include "TavDictionaryUtils.h"
@@ -92,7 +93,7 @@ bool QuestComponent::IsKnownType(const char* type)
     return false;
 }
 
-QuestComponent* QuestComponent::CreateComponentFromData(const TavDictionaryEntry* json)
+QuestComponent* QuestComponent::CreateComponentFromData(const TavDictionaryEntry* json, const ProfileSource& profile)
 {
     TavStringT type("");
     if (!json || !TavDictionaryUtils::GetString(json, "requirement_type", &type))
@@ -106,10 +107,16 @@ QuestComponent* QuestComponent::CreateComponentFromData(const TavDictionaryEntry
     }
     if (!component)
         return nullptr;
+    component->m_profile = &profile;
     TavStringT text("");
     if (TavDictionaryUtils::GetString(json, "text", &text))
         component->SetText(text);
     return component;
+}
+
+const ProfileSource& QuestComponent::GetProfileSource() const
+{
+    return m_profile ? *m_profile : ProfileSource::None();
 }
 
 void QuestComponent::ReadCommonData(QuestComponentData& record, const TavDictionaryEntry* json)

@@ -18,6 +18,7 @@
 #include <vector>
 
 class GameEventValue;
+class ProfileSource;
 class Quest;
 struct TavDictionaryEntry;
 
@@ -41,8 +42,10 @@ public:
 
     // A new component owned by the caller, or null: no "requirement_type", an
     // unknown type, a "locomotion_type" none of "walk", "throw", "any", or
-    // an inventory amount below -1. Types match byte for byte.
-    static QuestComponent* CreateComponentFromData(const TavDictionaryEntry* json);
+    // an inventory amount below -1. Types match byte for byte. The component
+    // reads the player's records through profile (not owned; it outlives the
+    // component).
+    static QuestComponent* CreateComponentFromData(const TavDictionaryEntry* json, const ProfileSource& profile);
     // Whether the type is one of the nineteen requirement types.
     static bool IsKnownType(const char* type);
     // Fills the common part of a record from the component object; a key of
@@ -106,12 +109,16 @@ public:
     bool StartsVisible() const { return m_startVisible; }
     float GetLastReportedValue() const { return m_lastReportedValue; }
     Quest* GetQuest() const { return m_quest; }
+    // Where the component reads the player's records: the source it was made
+    // with, else one without a profile.
+    const ProfileSource& GetProfileSource() const;
 
 private:
     QuestComponent* FindInQuest(int32_t id) const;
     bool IsAncestorOrSelf(const QuestComponent* other) const;
 
     TavStringT m_text{""};
+    const ProfileSource* m_profile = nullptr;
     float m_lastReportedValue = 0.0f;
     Quest* m_quest = nullptr;
     QuestComponent* m_parent = nullptr;

@@ -11,10 +11,9 @@
 #include "InventoryItem.h"
 #include "InventoryManager.h"
 #include "JsonSetters.h"
-#include "ProfileManager.h"
+#include "ProfileSource.h"
 #include "ShoppingInventory.h"
 #include "ThePlayer.h"
-#include "UserProfile.h"
 
 #include "TavDebug.h"
 #include "TavDictionary.h"
@@ -27,17 +26,10 @@
 
 namespace {
 
-InventoryManager* Inventory()
+int32_t CartLevel(const ProfileSource& profile, const char* upgradeType)
 {
-    UserProfile* profile = ProfileManager::GetProfile();
-    return profile ? profile->inventory : nullptr;
-}
-
-int32_t CartLevel(const char* upgradeType)
-{
-    UserProfile* profile = ProfileManager::GetProfile();
-    return profile && profile->cartUpgrades && upgradeType ? profile->cartUpgrades->GetLevel(TavStringT(upgradeType))
-                                                           : 0;
+    const CartUpgrades* carts = profile.GetCartUpgrades();
+    return carts && upgradeType ? carts->GetLevel(TavStringT(upgradeType)) : 0;
 }
 
 // The FactoryType of the object spec of the shop item id, else of the one
@@ -238,7 +230,7 @@ int32_t QuestComponentInventory::HeldNow() const
 {
     if (m_data.requiredItem == "Coins")
         return CurrencyManager::GetCoins();
-    const InventoryManager* inventory = Inventory();
+    const InventoryManager* inventory = GetProfileSource().GetInventory();
     if (!inventory)
         return 0;
     if (!m_data.requiredItem.IsEmpty())
@@ -253,7 +245,7 @@ void QuestComponentInventory::UpdateRequirement(float dt)
         int32_t held = 0;
         if (m_data.requiredItem == "Coins")
             held = CurrencyManager::GetCoins();
-        else if (const InventoryManager* inventory = Inventory())
+        else if (const InventoryManager* inventory = GetProfileSource().GetInventory())
             held = !m_data.entityType.IsEmpty() ? inventory->CountItemsOfType(m_data.entityType.CStr(), false)
                                                 : inventory->GetItemCount(m_data.requiredItem, false);
         m_itemTotal = std::max(m_itemTotal, held);
@@ -274,14 +266,15 @@ bool QuestComponentInventory::IsConsumableActive() const
 
 bool QuestComponentInventory::IsComplete() const
 {
-    const InventoryManager* inventory = Inventory();
+    const InventoryManager* inventory = GetProfileSource().GetInventory();
     if ((m_data.requireTrade && !m_tradeComplete) || (m_data.requireBuy && !m_buyComplete))
         return false;
     if (m_data.requireOwn) {
         const char* item = m_data.requiredItem.CStr();
         if (!m_data.requiredItem.IsEmpty()) {
             if (CraftingManager::IsCartUpgrade(item)) {
-                if (CartLevel(CraftingManager::GetCartUpgradeType(item)) < CraftingManager::GetCartUpgradeRating(item))
+                if (CartLevel(GetProfileSource(), CraftingManager::GetCartUpgradeType(item)) <
+                    CraftingManager::GetCartUpgradeRating(item))
                     return false;
             } else if (!inventory || inventory->GetItemCount(m_data.requiredItem, false) == 0) {
                 return false;
@@ -320,7 +313,7 @@ bool QuestComponentInventory::IsComplete() const
 
 void QuestComponentInventory::OnQuestCompleted()
 {
-    InventoryManager* inventory = Inventory();
+    InventoryManager* inventory = GetProfileSource().GetInventory();
     if (!inventory || m_data.amountToRemove <= 0)
         return;
     if (!m_data.requiredItem.IsEmpty()) {
@@ -433,7 +426,8 @@ TavStringT QuestComponentInventory::GetRequiredItemId() const
     }
     const std::string shopEntry = ShoppingInventory::GetShopNameForObjectType(c.CStr());
     if (!shopEntry.empty())
-        return CartLevel(CraftingManager::GetCartUpgradeType(shopEntry.c_str())) > 0 ? TavStringT("")
-                                                                                    : TavStringT(shopEntry.c_str());
+        return CartLevel(GetProfileSource(), CraftingManager::GetCartUpgradeType(shopEntry.c_str())) > 0
+            ? TavStringT("")
+            : TavStringT(shopEntry.c_str());
     return ShoppingInventory::HasWorldInstanceOnScreen(c.CStr()) && m_data.requiredPlacements < 2 ? TavStringT("") : c;
 }

@@ -4,8 +4,7 @@
 
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "InventoryManager.h"
-#include "ProfileManager.h"
-#include "UserProfile.h"
+#include "ProfileSource.h"
 
 #include "TavDictionaryUtils.h"
 
@@ -13,12 +12,6 @@
 #include <cstring>
 
 namespace {
-
-InventoryManager* Inventory()
-{
-    UserProfile* profile = ProfileManager::GetProfile();
-    return profile ? profile->inventory : nullptr;
-}
 
 bool HasFactoryType(const TavStringT& itemId, const TavStringT& type)
 {
@@ -108,7 +101,7 @@ float QuestComponentRepair::GetCurrentValue() const
 
 TavStringT QuestComponentRepair::GetRequiredItemId() const
 {
-    const InventoryManager* inventory = Inventory();
+    const InventoryManager* inventory = GetProfileSource().GetInventory();
     if (!m_data.requireFinish || !inventory)
         return TavStringT("");
     for (const TavStringT& entry : inventory->repairQueue)

@@ -3,25 +3,17 @@
 #include "Quests/Component/QuestEventArgs.h"
 
 #include "Customisation.h"
-#include "ProfileManager.h"
-#include "UserProfile.h"
+#include "ProfileSource.h"
 
 #include "TavDictionaryUtils.h"
 
 namespace {
 
-const Customisation* Worn()
-{
-    const UserProfile* profile = ProfileManager::GetProfile();
-    return profile ? profile->customisation : nullptr;
-}
-
 // A colour asked for is worn; nothing asked for always passes.
-bool Wears(const TavStringT& wanted, const TavStringT Customisation::*slot)
+bool Wears(const Customisation* worn, const TavStringT& wanted, const TavStringT Customisation::*slot)
 {
     if (wanted.IsEmpty())
         return true;
-    const Customisation* worn = Worn();
     return worn && worn->*slot == wanted;
 }
 
@@ -76,11 +68,13 @@ void QuestComponentUniform::OnGameEvent(int32_t id, GameEventValue* const* args,
 
 bool QuestComponentUniform::IsComplete() const
 {
+    const Customisation* worn = GetProfileSource().GetCustomisation();
     return (!m_data.openMenu || m_menuOpened) && (!m_data.changeBelt || m_beltChanged) &&
-           (!m_data.changeSuit || m_suitChanged) && (!m_data.changeHeadband || m_headbandChanged) &&
-           (!m_data.buySuit || m_suitBought) && (!m_data.buyHeadband || m_headbandBought) &&
-           Wears(m_data.wearBelt, &Customisation::beltColour) && Wears(m_data.wearSuit, &Customisation::suitColour) &&
-           Wears(m_data.wearHeadband, &Customisation::headbandColour);
+        (!m_data.changeSuit || m_suitChanged) && (!m_data.changeHeadband || m_headbandChanged) &&
+        (!m_data.buySuit || m_suitBought) && (!m_data.buyHeadband || m_headbandBought) &&
+        Wears(worn, m_data.wearBelt, &Customisation::beltColour) &&
+        Wears(worn, m_data.wearSuit, &Customisation::suitColour) &&
+        Wears(worn, m_data.wearHeadband, &Customisation::headbandColour);
 }
 
 void QuestComponentUniform::Activate(bool)
@@ -90,7 +84,7 @@ void QuestComponentUniform::Activate(bool)
 
 TavStringT QuestComponentUniform::GetRequiredItemId() const
 {
-    const Customisation* worn = Worn();
+    const Customisation* worn = GetProfileSource().GetCustomisation();
     const OutfitEntry* outfit = worn ? Customisation::FindOutfitByIndex(worn->outfit) : nullptr;
     if (!outfit || !outfit->Customisable)
         return TavStringT("Outfits");

@@ -2,11 +2,11 @@
 
 #include "DopFile.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
+#include "DynamicObject/DynamicObjectWorld.h"
 #include "GameWorldSpec.h"
 
 #include "InventoryManager.h"
-#include "ProfileManager.h"
-#include "UserProfile.h"
+#include "ProfileSource.h"
 
 #include <vector>
 
@@ -21,12 +21,6 @@ constexpr float kLevelPositions[3][3] = {{-0.5f, 0.0f, 1.75f}, {-0.5f, 0.0f, 1.5
 DynamicObject* AllocateIceRink(DynamicObjectSpecification* objectSpec, void*)
 {
     return new IceRink(objectSpec);
-}
-
-InventoryManager* Inventory()
-{
-    UserProfile* profile = ProfileManager::GetProfile();
-    return profile ? profile->inventory : nullptr;
 }
 
 } // namespace
@@ -60,7 +54,7 @@ int32_t IceRink::ClearPlacedObjects()
         // The player's item comes back whatever it was used for: the rink
         // takes the courtyard, not the things in it.
         if (spec && !spec->shop.id.IsEmpty() && !spec->shop.infinite)
-            if (InventoryManager* inventory = Inventory())
+            if (InventoryManager* inventory = DynamicObject::GetWorld().GetProfileSource().GetInventory())
                 inventory->AddItemToInventory(spec->shop.id, 1, 1);
     }
     return removed;

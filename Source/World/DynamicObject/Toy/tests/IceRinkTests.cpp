@@ -3,6 +3,7 @@
 #include "IceRink/IceRink.h"
 
 #include "DopFile.h"
+#include "DynamicObject/DynamicObjectWorld.h"
 #include "GameWorldSpec.h"
 #include "InventoryManager.h"
 #include "UserProfile.h"
@@ -16,11 +17,18 @@ namespace {
 
 using namespace balloontest;
 
+// The objects' world as the program's answers it for the profile: the game's.
+class ProfileObjectWorld final : public DynamicObjectWorld {
+public:
+    const ProfileSource& GetProfileSource() const override { return ProfileManager::Source(); }
+};
+
 class IceRinkTest : public BalloonTest {
 protected:
     void SetUp() override
     {
         BalloonTest::SetUp();
+        DynamicObject::SetWorld(&m_objectWorld);
         LevelTable table;
         table.levels.resize(4);
         GameWorldSpec::InstallTable(std::move(table));
@@ -37,6 +45,7 @@ protected:
     {
         DynamicObject::SetTypeCreator(DynamicObject::Type::kIceRink, nullptr);
         GameWorldSpec::Deinitialise();
+        DynamicObject::SetWorld(nullptr);
         BalloonTest::TearDown();
     }
     static int32_t Items(const char* id)
@@ -45,6 +54,7 @@ protected:
         return inventory->GetItemCount(TavStringT(id), false);
     }
     DynamicObjectSpecification* m_rinkSpec = nullptr;
+    ProfileObjectWorld m_objectWorld;
 };
 
 TEST_F(IceRinkTest, APlacedRinkStandsAtItsLevelsSpotAndGivesBackEverythingPlaced)
