@@ -96,8 +96,17 @@ TEST(QuestScreensGameTest, TheExperienceBarFollowsTheProfileAndTheQuestsButtonOp
 TEST(QuestScreensGameTest, ACutsceneHoldsTheWorldUntilItsDelayedOkIsTapped)
 {
     QuestGame game;
-    FlowManager::PushEvent(FlowEvents::CreateCutsceneEvent(TavStringT("storyintro")));
-    game.Driver().Step(8);
+    // The story's introduction as a player opens it: a tap on the polaroid
+    // on the back wall, on its picture.
+    const DynamicObject* polaroid = DynamicObject::FindBySpecName("ST_Polaroid");
+    ASSERT_NE(polaroid, nullptr);
+    float root[4];
+    polaroid->GetRootPosition(root);
+    platform::shell::Point at;
+    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(root[0], root[1] + 1.5f, root[2] + 0.05f), 1024, 768, &at));
+    ASSERT_TRUE(at.x > 0.0f && at.x < 1024.0f && at.y > 0.0f && at.y < 768.0f) << at.x << "," << at.y;
+    game.StepUntilInputOpen();
+    game.Tap(at.x, at.y);
     ASSERT_TRUE(game.StepUntilHas("_root.scr_cutscene"));
     EXPECT_TRUE(GameFlags::IsWorldPaused());
     EXPECT_TRUE(GameFlags::IsTouchBlocked());
