@@ -179,13 +179,7 @@ TEST(QuestScreensGameTest, TheThirdTermsWaitLevelAndCoinsAreMetInTheRunningGame)
     // device's).
     g_questClock = static_cast<int64_t>(std::time(nullptr));
     GameTime::SetClock([] { return g_questClock; });
-    for (int term = 0; term < 2; ++term) {
-        QuestManager::SetRemainingPauseTime(0.0f);
-        game.Driver().Step(2);
-        QuestManager::AdvanceToNextTerm();
-        QuestManager::SetHold(false);
-        game.Driver().Step(2);
-    }
+    // The walked-through player is in the third term already.
     ASSERT_NE(QuestManager::GetCurrentTerm(), nullptr);
     ASSERT_STREQ(QuestManager::GetCurrentTerm()->GetName().CStr(), "Term3");
     // The term's quests come one at a time: each is met in the game, then
