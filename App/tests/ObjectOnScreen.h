@@ -10,9 +10,7 @@
 #include "HeadlessDriver.h"
 #include "Interactions/InteractionCamera.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 
 namespace tavtest {
 
