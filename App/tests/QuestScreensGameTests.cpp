@@ -126,27 +126,12 @@ TEST(QuestScreensGameTest, ACutsceneHoldsTheWorldUntilItsDelayedOkIsTapped)
     EXPECT_FALSE(GameFlags::IsTouchBlocked());
 }
 
-TEST(QuestScreensGameTest, ThePauseAndThePictureShowAndTheirOkClosesThem)
+// The cave's picture after the last term: its banner over its frame, the
+// world held while it shows; its OK closes it. (The first term's rest, which
+// a player reaches in the first run, is that run's test.)
+TEST(QuestScreensGameTest, ThePictureShowsAndItsOkClosesIt)
 {
     QuestGame game;
-    QuestManager::SetRemainingPauseTime(125.7f);
-    FlowManager::PushEvent(FlowEvents::CreateQuestPauseEvent());
-    game.Driver().Step(8);
-    ASSERT_TRUE(game.StepUntilHas("_root.scr_questPause"));
-    EXPECT_EQ(game.Text("_root.scr_questPause.time.text").substr(0, 3), "2:0");
-    EXPECT_EQ(game.Pixel(236, 300), 0xB09060u);  // its frame
-    // Its speaker by name, and the skip's price as the amount beside the gem
-    // (not "mentor" and "1 gems").
-    EXPECT_EQ(game.Words("_root.scr_questPause.giver.text"), "The mentor");
-    const std::string price = game.Text("_root.scr_questPause.btn_skip.label.text");
-    EXPECT_TRUE(!price.empty() && price.find_first_not_of("0123456789") == std::string::npos) << price;
-    EXPECT_TRUE(game.Visible("_root.scr_questPause.btn_skip.gem"));
-    game.Tap(642, 510);  // OK
-    game.Driver().Step(4);
-    EXPECT_FALSE(game.Has("_root.scr_questPause"));
-    EXPECT_GT(QuestManager::GetRemainingPauseTime(), 100.0f);  // OK only closes
-    QuestManager::SetRemainingPauseTime(0.0f);
-
     FlowManager::PushEvent(FlowEvents::CreatePictureEvent(TavStringT("picturecave")));
     game.Driver().Step(8);
     ASSERT_TRUE(game.StepUntilHas("_root.scr_story"));
