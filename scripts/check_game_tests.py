@@ -2,8 +2,10 @@
 """Fails when a whole-game test does after start-up what the program never
 does by itself: hands back the onboarding's permissions, completes or starts
 a tutorial, shows or hides a HUD button for the tutorial, withholds the
-onboarding's world, forces the main camera's state or throws away the flow's
-pending presentations. A game test starts where a player can be (an empty
+onboarding's world, forces the main camera's state, throws away the flow's
+pending presentations or pushes its own, hands out cart upgrades, toys or
+ripe resources no purchase or wait gave, raises game events, taps objects
+through their handlers, pauses the world or sets the quests' rest. A game test starts where a player can be (an empty
 data folder or a folder a real run saved) and gets anywhere else by touches;
 what it cannot reach that way is a piece the program lacks.
 
@@ -29,6 +31,14 @@ FORBIDDEN = [
     (re.compile(r"\bBalloon::NoteTap\b"), "notes a tap no finger made"),
     (re.compile(r"\bballoontest::"), "ties balloons to something no player tied them to"),
     (re.compile(r"\bSubScreenInventory::SetCustomising\b"), "opens the dressing without the customisation screen"),
+    (re.compile(r"\bcartUpgrades\s*->\s*IncrementLevel\b"), "gives a cart upgrade no purchase bought"),
+    (re.compile(r"\bGameEvents::Broadcast\d?\s*\("), "raises a game event nothing in the game raised"),
+    (re.compile(r"\bResourceGenerator::MakeReady\b"), "makes a resource ready before its time"),
+    (re.compile(r"\bOnTapped\s*\("), "taps an object through its handler, not with a finger"),
+    (re.compile(r"\bGameBalloonWiring::Place\w*\b"), "sets a toy down that no purchase placed"),
+    (re.compile(r"\bGameFlags::SetWorldPaused\b"), "holds the world still where no screen paused it"),
+    (re.compile(r"\bQuestManager::Set(RemainingPauseTime|Hold)\b"), "sets the quests' rest or hold"),
+    (re.compile(r"\bFlowManager::PushEvent\b"), "shows a presentation the game did not ask for"),
 ]
 
 
@@ -95,7 +105,9 @@ def pending_entries(root):
             if not line.strip() or line.startswith("#"):
                 continue
             name, _, code = line.partition("\t")
-            entries[(name.strip(), code.strip())] = number
+            # Read as the check reads the tests, so that an entry is the
+            # line as it stands, its texts included.
+            entries[(name.strip(), strip_comments(code).strip())] = number
     return entries
 
 

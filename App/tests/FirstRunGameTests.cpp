@@ -4,8 +4,9 @@
 // (and the window run, scripts/window_first_run.sh, plays with real mouse
 // events). Between the script's touches the test reads what the player sees:
 // the mentor's words, the HUD's buttons, the Tumbo on the floor in front of
-// the camera, the Quests screen's tasks. A second test runs the program
-// itself twice with the same seed and script and compares the screenshots.
+// the camera, the Quests screen's tasks, the first term's rest. A second
+// test runs the program itself twice with the same seed and script and
+// compares the screenshots.
 
 #include "CanvasGame.h"
 #include "HeadlessGame.h"
@@ -21,6 +22,7 @@
 #include "Interactions/InteractionCamera.h"
 #include "InventoryManager.h"
 #include "ProfileManager.h"
+#include "Quests/QuestManager.h"
 #include "Routines/PlayerRoutines.h"
 #include "Tutorial/TutorialManager.h"
 #include "UserProfile.h"
@@ -595,6 +597,43 @@ TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
         file << touches.Text();
         ASSERT_TRUE(file.good()) << out;
     }
+}
+
+// The first run up to its "Finish term": the first term's minute of rest
+// comes up on its own screen with the time left, its speaker by name and the
+// skip's price beside the gem; its OK only closes the screen, the rest runs
+// on. The screen is the whole one scaled to the run's 320 x 240.
+TEST(FirstRunGameTest, TheFirstTermsRestShowsItsTimeAndItsOkOnlyClosesIt)
+{
+    ScriptTouches touches(Script());
+    const uint64_t finish = touches.At(13);
+    // Nothing after the term's finish: the rest is left to run.
+    std::vector<ScriptTouches::Line>& lines = touches.Lines();
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [finish](const ScriptTouches::Line& line) { return line.touch && line.frame > finish + 4; }),
+                lines.end());
+    const std::string script = touches.Text();
+    FirstRun game(script);
+    game.Start();
+    ASSERT_NE(Player(), nullptr);
+    game.StepToFrame(finish + 4);
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_questPause"));
+    game.Driver().Step(8);
+    const std::string time = game.Text("_root.scr_questPause.time.text");
+    EXPECT_TRUE(time == "1:00" || time.rfind("0:5", 0) == 0) << time;
+    EXPECT_EQ(game.Pixel(74, 94), 0xB09060u);  // its frame
+    EXPECT_EQ(game.Words("_root.scr_questPause.giver.text"), "The mentor");
+    const std::string price = game.Text("_root.scr_questPause.btn_skip.label.text");
+    EXPECT_TRUE(!price.empty() && price.find_first_not_of("0123456789") == std::string::npos) << price;
+    EXPECT_TRUE(game.Visible("_root.scr_questPause.btn_skip.gem"));
+    const float rest = QuestManager::GetRemainingPauseTime();
+    EXPECT_GT(rest, 45.0f);
+    EXPECT_LE(rest, 60.0f);
+    game.StepUntilInputOpen();
+    game.Tap(642.0f * kWidth / 1024.0f, 510.0f * kHeight / 768.0f);  // OK
+    game.Driver().Step(4);
+    EXPECT_FALSE(game.Has("_root.scr_questPause"));
+    EXPECT_GT(QuestManager::GetRemainingPauseTime(), 30.0f);  // OK only closes
 }
 
 // The first run's three pokes in a row, the whole script played a few

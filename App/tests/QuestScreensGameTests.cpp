@@ -96,8 +96,17 @@ TEST(QuestScreensGameTest, TheExperienceBarFollowsTheProfileAndTheQuestsButtonOp
 TEST(QuestScreensGameTest, ACutsceneHoldsTheWorldUntilItsDelayedOkIsTapped)
 {
     QuestGame game;
-    FlowManager::PushEvent(FlowEvents::CreateCutsceneEvent(TavStringT("storyintro")));
-    game.Driver().Step(8);
+    // The story's introduction as a player opens it: a tap on the polaroid
+    // on the back wall, on its picture.
+    const DynamicObject* polaroid = DynamicObject::FindBySpecName("ST_Polaroid");
+    ASSERT_NE(polaroid, nullptr);
+    float root[4];
+    polaroid->GetRootPosition(root);
+    platform::shell::Point at;
+    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(root[0], root[1] + 1.5f, root[2] + 0.05f), 1024, 768, &at));
+    ASSERT_TRUE(at.x > 0.0f && at.x < 1024.0f && at.y > 0.0f && at.y < 768.0f) << at.x << "," << at.y;
+    game.StepUntilInputOpen();
+    game.Tap(at.x, at.y);
     ASSERT_TRUE(game.StepUntilHas("_root.scr_cutscene"));
     EXPECT_TRUE(GameFlags::IsWorldPaused());
     EXPECT_TRUE(GameFlags::IsTouchBlocked());
@@ -117,27 +126,12 @@ TEST(QuestScreensGameTest, ACutsceneHoldsTheWorldUntilItsDelayedOkIsTapped)
     EXPECT_FALSE(GameFlags::IsTouchBlocked());
 }
 
-TEST(QuestScreensGameTest, ThePauseAndThePictureShowAndTheirOkClosesThem)
+// The cave's picture after the last term: its banner over its frame, the
+// world held while it shows; its OK closes it. (The first term's rest, which
+// a player reaches in the first run, is that run's test.)
+TEST(QuestScreensGameTest, ThePictureShowsAndItsOkClosesIt)
 {
     QuestGame game;
-    QuestManager::SetRemainingPauseTime(125.7f);
-    FlowManager::PushEvent(FlowEvents::CreateQuestPauseEvent());
-    game.Driver().Step(8);
-    ASSERT_TRUE(game.StepUntilHas("_root.scr_questPause"));
-    EXPECT_EQ(game.Text("_root.scr_questPause.time.text").substr(0, 3), "2:0");
-    EXPECT_EQ(game.Pixel(236, 300), 0xB09060u);  // its frame
-    // Its speaker by name, and the skip's price as the amount beside the gem
-    // (not "mentor" and "1 gems").
-    EXPECT_EQ(game.Words("_root.scr_questPause.giver.text"), "The mentor");
-    const std::string price = game.Text("_root.scr_questPause.btn_skip.label.text");
-    EXPECT_TRUE(!price.empty() && price.find_first_not_of("0123456789") == std::string::npos) << price;
-    EXPECT_TRUE(game.Visible("_root.scr_questPause.btn_skip.gem"));
-    game.Tap(642, 510);  // OK
-    game.Driver().Step(4);
-    EXPECT_FALSE(game.Has("_root.scr_questPause"));
-    EXPECT_GT(QuestManager::GetRemainingPauseTime(), 100.0f);  // OK only closes
-    QuestManager::SetRemainingPauseTime(0.0f);
-
     FlowManager::PushEvent(FlowEvents::CreatePictureEvent(TavStringT("picturecave")));
     game.Driver().Step(8);
     ASSERT_TRUE(game.StepUntilHas("_root.scr_story"));
@@ -170,13 +164,7 @@ TEST(QuestScreensGameTest, TheThirdTermsWaitLevelAndCoinsAreMetInTheRunningGame)
     // device's).
     g_questClock = static_cast<int64_t>(std::time(nullptr));
     GameTime::SetClock([] { return g_questClock; });
-    for (int term = 0; term < 2; ++term) {
-        QuestManager::SetRemainingPauseTime(0.0f);
-        game.Driver().Step(2);
-        QuestManager::AdvanceToNextTerm();
-        QuestManager::SetHold(false);
-        game.Driver().Step(2);
-    }
+    // The walked-through player is in the third term already.
     ASSERT_NE(QuestManager::GetCurrentTerm(), nullptr);
     ASSERT_STREQ(QuestManager::GetCurrentTerm()->GetName().CStr(), "Term3");
     // The term's quests come one at a time: each is met in the game, then

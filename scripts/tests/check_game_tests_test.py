@@ -40,11 +40,25 @@ CASES = [
      ["balloons"]),
     ("dressing", "DoorGameTests.cpp", "void F() { SubScreenInventory::SetCustomising(true); }\n", False,
      ["customisation screen"]),
+    ("cart upgrade", "DoorGameTests.cpp", "void F() { profile->cartUpgrades->IncrementLevel(n); }\n", False,
+     ["cart upgrade"]),
+    ("game event", "DoorGameTests.cpp", "void F() { GameEvents::Broadcast1(35, &id); }\n", False, ["game event"]),
+    ("ripe", "DoorGameTests.cpp", "void F() { ResourceGenerator::MakeReady(1, \"egg\"); }\n", False, ["ready"]),
+    ("handler tap", "DoorGameTests.cpp", "void F() { coop->OnTapped(); }\n", False, ["with a finger"]),
+    ("toy", "DoorGameTests.cpp", "void F() { GameBalloonWiring::PlaceBallGun(); }\n", False, ["toy"]),
+    ("still world", "DoorGameTests.cpp", "void F() { GameFlags::SetWorldPaused(true); }\n", False, ["still"]),
+    ("rest", "DoorGameTests.cpp", "void F() { QuestManager::SetRemainingPauseTime(1.0f); }\n", False, ["rest"]),
+    ("hold", "DoorGameTests.cpp", "void F() { QuestManager::SetHold(false); }\n", False, ["hold"]),
+    ("pushed", "DoorGameTests.cpp", "void F() { FlowManager::PushEvent(e); }\n", False, ["presentation"]),
+    # A check of the world's pause is what a player sees: it passes.
+    ("paused read", "DoorGameTests.cpp", "void F() { EXPECT_TRUE(GameFlags::IsWorldPaused()); }\n", True, []),
     # Only the whole-game tests and the harness are held to it.
     ("unit test", "DoorTests.cpp", "void F() { FlowManager::Clear(); }\n", True, []),
     # A listed line passes; a listed line that is gone fails.
     ("pending", "DoorGameTests.cpp", "void F() {\n    FlowManager::Clear();\n}\n", True, [],
      "# why\nApp/tests/DoorGameTests.cpp\tFlowManager::Clear();\n"),
+    ("pending with words", "DoorGameTests.cpp", "void F() {\n    ResourceGenerator::MakeReady(1, \"egg\");\n}\n", True,
+     [], "App/tests/DoorGameTests.cpp\tResourceGenerator::MakeReady(1, \"egg\");\n"),
     ("stale", "DoorGameTests.cpp", CLEAN, False, ["game_tests_pending.txt:1", "delete the entry"],
      "App/tests/DoorGameTests.cpp\tFlowManager::Clear();\n"),
 ]
