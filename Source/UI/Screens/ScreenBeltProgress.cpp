@@ -140,22 +140,22 @@ void OfferFacebookLogin(ShopScreens::Services& services, ScreenBeltProgress* scr
                               amount, currency.c_str());
 }
 
-void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&, const Value*,
-               uint32_t)
+void OnGetData(ScreenBeltProgress&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&,
+               const Value*, uint32_t)
 {
     if (outResult)
         *outResult = ScreenBeltProgress::GetData(movie);
 }
 
-void OnGetSocialData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&,
-                     const Value*, uint32_t)
+void OnGetSocialData(ScreenBeltProgress&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie,
+                     const Value&, const Value*, uint32_t)
 {
     if (outResult)
         *outResult = ScreenBeltProgress::GetSocialData(movie);
 }
 
-void OnButtonPressed(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,
-                     uint32_t count)
+void OnButtonPressed(ScreenBeltProgress&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                     const Value* args, uint32_t count)
 {
     if (count >= 1 && args[0].IsString())
         ScreenBeltProgress::ButtonPressed(args[0].GetString());
@@ -298,8 +298,9 @@ void ScreenBeltProgress::OnMovieLoaded(TavFlashManagerEvent& event)
 {
     m_clip = SubScreen::TakeClip(event);
     static const char* const kNames[] = {"GetData", "GetSocialData", "ButtonPressed"};
-    static const TavScaleformCallback kCallbacks[] = {OnGetData, OnGetSocialData, OnButtonPressed};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {
+        screenkit::Bound<OnGetData>, screenkit::Bound<OnGetSocialData>, screenkit::Bound<OnButtonPressed>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void ScreenBeltProgress::OnShow()

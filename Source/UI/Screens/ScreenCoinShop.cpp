@@ -73,15 +73,15 @@ Value PackObject(const ShopScreens::Services& services, platform::flashui::Movie
     return pack;
 }
 
-void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&, const Value*,
-               uint32_t)
+void OnGetData(ScreenCoinShop&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&,
+               const Value*, uint32_t)
 {
     if (outResult)
         *outResult = ScreenCoinShop::GetData(movie);
 }
 
-void OnPackSelected(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,
-                    uint32_t count)
+void OnPackSelected(ScreenCoinShop&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                    const Value* args, uint32_t count)
 {
     if (count < 1 || !args[0].IsNumeric())
         return;
@@ -91,7 +91,8 @@ void OnPackSelected(TavScaleformMovie*, Value*, platform::flashui::Movie*, const
     ScreenCoinShop::CurrencyPackSelected(static_cast<int32_t>(n));
 }
 
-void OnExit(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnExit(ScreenCoinShop&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+            uint32_t)
 {
     ScreenCoinShop::ExitCoinShop();
 }
@@ -275,8 +276,9 @@ void ScreenCoinShop::OnMovieLoaded(TavFlashManagerEvent& event)
 {
     m_movie = SubScreen::TakeClip(event);
     static const char* const kNames[] = {"GetData", "CurrencyPackSelected", "ExitCoinShop"};
-    static const TavScaleformCallback kCallbacks[] = {OnGetData, OnPackSelected, OnExit};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {
+        screenkit::Bound<OnGetData>, screenkit::Bound<OnPackSelected>, screenkit::Bound<OnExit>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void ScreenCoinShop::OnShow()

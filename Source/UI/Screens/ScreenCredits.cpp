@@ -22,8 +22,8 @@ char* FindLineEnd(char* from, char* end)
     return from;
 }
 
-void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&, const Value*,
-               uint32_t)
+void OnGetData(ScreenCredits&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&,
+               const Value*, uint32_t)
 {
     if (outResult)
         *outResult = ScreenCredits::GetData(kitMovie);
@@ -101,8 +101,8 @@ Value ScreenCredits::GetData(platform::flashui::Movie* movie)
 void ScreenCredits::OnMovieLoaded(TavFlashManagerEvent& event)
 {
     static const char* const kNames[] = {"GetData"};
-    static const TavScaleformCallback kCallbacks[] = {OnGetData};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {screenkit::Bound<OnGetData>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
     OnHide();
     m_file.emplace();
     if (m_file->Load(kCreditsFile) == 1 && m_file->GetData() && m_file->GetSize() > 0) {

@@ -45,12 +45,14 @@ void UpdateName()
     ShowName(g_name.CStr());
 }
 
-void OnEditName(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnEditName(ScreenCustomisation&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+                uint32_t)
 {
     ScreenCustomisation::EditName();
 }
 
-void OnGetName(TavScaleformMovie*, Value* outResult, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnGetName(ScreenCustomisation&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie*, const Value&,
+               const Value*, uint32_t)
 {
     if (outResult)
         *outResult = ScreenCustomisation::GetName();
@@ -63,7 +65,8 @@ platform::shell::TextField* RunningField()
     return TavKeyboard::IsRunning() ? TavKeyboard::GetTextField() : nullptr;
 }
 
-void OnNameKey(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args, uint32_t count)
+void OnNameKey(ScreenCustomisation&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+               const Value* args, uint32_t count)
 {
     platform::shell::TextField* field = RunningField();
     if (!field || count < 1)
@@ -77,7 +80,8 @@ void OnNameKey(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Valu
     ShowName(field->text.c_str());
 }
 
-void OnNameDelete(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnNameDelete(ScreenCustomisation&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                  const Value*, uint32_t)
 {
     if (platform::shell::TextField* field = RunningField()) {
         field->DeleteBackward();
@@ -85,7 +89,8 @@ void OnNameDelete(TavScaleformMovie*, Value*, platform::flashui::Movie*, const V
     }
 }
 
-void OnNameDone(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnNameDone(ScreenCustomisation&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+                uint32_t)
 {
     if (platform::shell::TextField* field = RunningField())
         field->PressReturn();
@@ -166,8 +171,10 @@ void ScreenCustomisation::OnMovieLoaded(TavFlashManagerEvent& event)
 {
     g_clip.Set(SubScreen::TakeClip(event));
     static const char* const kNames[] = {"EditName", "GetName", "NameKey", "NameDelete", "NameDone"};
-    static const TavScaleformCallback kCallbacks[] = {OnEditName, OnGetName, OnNameKey, OnNameDelete, OnNameDone};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {
+        screenkit::Bound<OnEditName>, screenkit::Bound<OnGetName>, screenkit::Bound<OnNameKey>,
+        screenkit::Bound<OnNameDelete>, screenkit::Bound<OnNameDone>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
     BackdropManager::SetVisible(false);
     GameFlags::SetWorldPaused(false);
     GameFlags::SetTouchBlocked(false);

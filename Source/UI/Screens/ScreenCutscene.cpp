@@ -35,14 +35,15 @@ QuestProgress* Progress()
     return profile ? profile->questProgress : nullptr;
 }
 
-void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&, const Value*,
-               uint32_t)
+void OnGetData(ScreenCutscene&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&,
+               const Value*, uint32_t)
 {
     if (outResult)
         *outResult = ScreenCutscene::GetData(kitMovie);
 }
 
-void OnButtonClicked(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnButtonClicked(ScreenCutscene&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+                     uint32_t)
 {
     ScreenCutscene::ButtonClicked();
 }
@@ -129,8 +130,9 @@ void ScreenCutscene::OnMovieLoaded(TavFlashManagerEvent& event)
 {
     g_clip = SubScreen::TakeClip(event);
     static const char* const kNames[] = {"GetData", "ButtonClicked"};
-    static const TavScaleformCallback kCallbacks[] = {OnGetData, OnButtonClicked};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {screenkit::Bound<OnGetData>,
+                                                             screenkit::Bound<OnButtonClicked>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void ScreenCutscene::OnHide()

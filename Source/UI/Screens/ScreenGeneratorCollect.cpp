@@ -25,8 +25,8 @@ bool Find(int32_t group, const char* name, ScreenGeneratorCollect::Resource* out
     return g_sources && g_sources->FindResource(group, name, out);
 }
 
-void GetCollectData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&,
-                    const Value*, uint32_t)
+void GetCollectData(ScreenGeneratorCollect&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie,
+                    const Value&, const Value*, uint32_t)
 {
     const TavStringT* name = ScreenGeneratorCollect::GetResourceName();
     if (!outResult || !kitMovie || !name || name->IsEmpty())
@@ -54,12 +54,14 @@ void GetCollectData(TavScaleformMovie*, Value* outResult, platform::flashui::Mov
     *outResult = data;
 }
 
-void OnGeneratorCollect(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnGeneratorCollect(ScreenGeneratorCollect&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                        const Value*, uint32_t)
 {
     ScreenGeneratorCollect::CollectPressed();
 }
 
-void OnGeneratorClosed(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnGeneratorClosed(ScreenGeneratorCollect&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                       const Value*, uint32_t)
 {
     ScreenGeneratorCollect::ClosedByMovie();
 }
@@ -170,8 +172,9 @@ void ScreenGeneratorCollect::OnMovieLoaded(TavFlashManagerEvent& event)
     g_movie.Set(TakeClip(event));
     g_engineMovie = event.movie;
     static const char* const kNames[] = {"GeneratorCollect", "GeneratorClosed", "GetCollectData"};
-    static const TavScaleformCallback kCallbacks[] = {OnGeneratorCollect, OnGeneratorClosed, GetCollectData};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {
+        screenkit::Bound<OnGeneratorCollect>, screenkit::Bound<OnGeneratorClosed>, screenkit::Bound<GetCollectData>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void ScreenGeneratorCollect::OnScreenClosed(TavFlashManagerEvent&)

@@ -19,12 +19,13 @@ void Open(const char* address)
         g_open(address);
 }
 
-void OnPrivacy(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnPrivacy(ScreenLegal&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+               uint32_t)
 {
     ScreenLegal::GotoPrivacyPolicy();
 }
 
-void OnTerms(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnTerms(ScreenLegal&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
 {
     ScreenLegal::GotoTermsAndConditions();
 }
@@ -71,6 +72,6 @@ void ScreenLegal::GotoTermsAndConditions()
 void ScreenLegal::OnMovieLoaded(TavFlashManagerEvent& event)
 {
     static const char* const kNames[] = {"GotoURL_PrivacyPolicy", "GotoURL_TermsAndConditions"};
-    static const TavScaleformCallback kCallbacks[] = {OnPrivacy, OnTerms};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {screenkit::Bound<OnPrivacy>, screenkit::Bound<OnTerms>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }

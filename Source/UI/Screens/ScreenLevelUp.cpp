@@ -80,15 +80,15 @@ bool QualifiesAsReward(const ShopScreens::Services& services, const ShopView::It
     return true;
 }
 
-void OnButtonClicked(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,
-                     uint32_t count)
+void OnButtonClicked(ScreenLevelUp&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                     const Value* args, uint32_t count)
 {
     if (count >= 1 && args[0].IsString())
         ScreenLevelUp::ButtonClicked(args[0].GetString());
 }
 
-void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&, const Value*,
-               uint32_t)
+void OnGetData(ScreenLevelUp&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&,
+               const Value*, uint32_t)
 {
     Value data = ScreenLevelUp::GetData(movie);
     if (outResult && !data.IsUndefined())
@@ -395,8 +395,9 @@ void ScreenLevelUp::OnMovieLoaded(TavFlashManagerEvent& event)
     if (event.movieName)
         m_movieFile = *event.movieName;
     static const char* const kNames[] = {"ButtonClicked", "GetData"};
-    static const TavScaleformCallback kCallbacks[] = {OnButtonClicked, OnGetData};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {screenkit::Bound<OnButtonClicked>,
+                                                             screenkit::Bound<OnGetData>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void ScreenLevelUp::OnHide()

@@ -27,15 +27,15 @@ constexpr Confirmation kConfirmations[] = {
 
 constexpr const char* kConfirmation = "popup_confirm_env";
 
-void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&, const Value*,
-               uint32_t)
+void OnGetData(ScreenMap&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&,
+               const Value*, uint32_t)
 {
     if (outResult)
         *outResult = ScreenMap::GetData(movie);
 }
 
-void OnLocationSelected(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,
-                        uint32_t count)
+void OnLocationSelected(ScreenMap&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                        const Value* args, uint32_t count)
 {
     ScreenMap::LocationSelected(args, count);
 }
@@ -134,6 +134,7 @@ void ScreenMap::OnConfirmResult(int32_t result, void* userValue)
 void ScreenMap::OnMovieLoaded(TavFlashManagerEvent& event)
 {
     static const char* const kNames[] = {"GetData", "LocationSelected"};
-    static const TavScaleformCallback kCallbacks[] = {OnGetData, OnLocationSelected};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {screenkit::Bound<OnGetData>,
+                                                             screenkit::Bound<OnLocationSelected>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }

@@ -23,13 +23,14 @@ constexpr const char* kComingSoonPicture = "picturecave";
 // The flow event's payload, kept until the screen closes.
 TavStringT g_currentPicture;
 
-void OnButtonClicked(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnButtonClicked(ScreenPicture&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+                     uint32_t)
 {
     ScreenPicture::ButtonClicked();
 }
 
-void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&, const Value*,
-               uint32_t)
+void OnGetData(ScreenPicture&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&,
+               const Value*, uint32_t)
 {
     if (!outResult)
         return;
@@ -131,8 +132,9 @@ void ScreenPicture::OnMovieLoaded(TavFlashManagerEvent& event)
         return;
     m_clip = SubScreen::TakeClip(event);
     static const char* const kNames[] = {"ButtonClicked", "GetData"};
-    static const TavScaleformCallback kCallbacks[] = {OnButtonClicked, OnGetData};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {screenkit::Bound<OnButtonClicked>,
+                                                             screenkit::Bound<OnGetData>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void ScreenPicture::OnShow()

@@ -77,15 +77,15 @@ bool IsAcceptableIcon(const TavStringT& path)
     return TavFile::Exists(("Media/UI/Canvas/" + text).c_str()) == 1;
 }
 
-void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&, const Value*,
-               uint32_t)
+void OnGetData(ScreenPopup&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&,
+               const Value*, uint32_t)
 {
     if (outResult)
         *outResult = ScreenPopup::GetData(kitMovie);
 }
 
-void OnButtonClicked(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,
-                     uint32_t count)
+void OnButtonClicked(ScreenPopup&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                     const Value* args, uint32_t count)
 {
     if (count < 1 || !args[0].IsNumeric())
         return;
@@ -320,8 +320,9 @@ void ScreenPopup::OnMovieLoaded(TavFlashManagerEvent& event)
 {
     m_movieValue = SubScreen::TakeClip(event);
     static const char* const kNames[] = {"ButtonClicked", "GetData"};
-    static const TavScaleformCallback kCallbacks[] = {OnButtonClicked, OnGetData};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {screenkit::Bound<OnButtonClicked>,
+                                                             screenkit::Bound<OnGetData>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void ScreenPopup::OnHide()

@@ -19,21 +19,22 @@ using screenkit::Value;
 
 constexpr const char* kScreenId = "scr_popupphoto";
 
-void OnButtonClicked(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,
-                     uint32_t count)
+void OnButtonClicked(ScreenPopupPhoto&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                     const Value* args, uint32_t count)
 {
     if (count >= 1 && args[0].IsString())
         ScreenPopupPhoto::ButtonClicked(args[0].GetString());
 }
 
-void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&, const Value*,
-               uint32_t)
+void OnGetData(ScreenPopupPhoto&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&,
+               const Value*, uint32_t)
 {
     if (outResult)
         *outResult = ScreenPopupPhoto::GetData(movie);
 }
 
-void OnClosed(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnClosed(ScreenPopupPhoto&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+              uint32_t)
 {
     ScreenPopupPhoto::PhotoPopupClosed();
 }
@@ -184,8 +185,9 @@ void ScreenPopupPhoto::OnMovieLoaded(TavFlashManagerEvent& event)
 {
     m_movieValue = SubScreen::TakeClip(event);
     static const char* const kNames[] = {"ButtonClicked", "GetData", "PhotoPopupClosed"};
-    static const TavScaleformCallback kCallbacks[] = {OnButtonClicked, OnGetData, OnClosed};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {screenkit::Bound<OnButtonClicked>,
+                                                             screenkit::Bound<OnGetData>, screenkit::Bound<OnClosed>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
     m_photoTarget = moviepicture::FindTarget(m_moviePath.CStr(), "screenshot-nopack");
     if (!m_photoTarget)
         return;

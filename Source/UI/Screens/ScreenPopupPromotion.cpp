@@ -112,15 +112,15 @@ const TavDictionaryEntry* PayloadOf(void* userData)
     return userData ? static_cast<TavDictionary*>(userData)->GetRoot() : nullptr;
 }
 
-void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&, const Value*,
-               uint32_t)
+void OnGetData(ScreenPopupPromotion&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie,
+               const Value&, const Value*, uint32_t)
 {
     if (outResult)
         *outResult = ScreenPopupPromotion::GetData(movie);
 }
 
-void OnButtonClicked(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,
-                     uint32_t count)
+void OnButtonClicked(ScreenPopupPromotion&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                     const Value* args, uint32_t count)
 {
     if (count < 1 || !args[0].IsNumeric())
         return;
@@ -445,8 +445,9 @@ void ScreenPopupPromotion::OnMovieLoaded(TavFlashManagerEvent& event)
 {
     m_movieValue = SubScreen::TakeClip(event);
     static const char* const kNames[] = {"ButtonClicked", "GetData"};
-    static const TavScaleformCallback kCallbacks[] = {OnButtonClicked, OnGetData};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {screenkit::Bound<OnButtonClicked>,
+                                                             screenkit::Bound<OnGetData>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void ScreenPopupPromotion::OnHide()

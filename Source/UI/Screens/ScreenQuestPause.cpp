@@ -39,13 +39,14 @@ int32_t CostOf(int32_t seconds)
     return g_line ? g_line->GemCostForWait(seconds) : 0;
 }
 
-void OnSkipPurchase(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnSkipPurchase(ScreenQuestPause&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                    const Value*, uint32_t)
 {
     ScreenQuestPause::SkipPurchase();
 }
 
-void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&, const Value*,
-               uint32_t)
+void OnGetData(ScreenQuestPause&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie,
+               const Value&, const Value*, uint32_t)
 {
     if (!outResult)
         return;
@@ -54,7 +55,8 @@ void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* k
         *outResult = data;
 }
 
-void OnQuestPauseOK(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnQuestPauseOK(ScreenQuestPause&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                    const Value*, uint32_t)
 {
     ScreenQuestPause::QuestPauseOK();
 }
@@ -187,8 +189,9 @@ void ScreenQuestPause::OnMovieLoaded(TavFlashManagerEvent& event)
 {
     m_movie = SubScreen::TakeClip(event);
     static const char* const kNames[] = {"SkipPurchase", "GetData", "QuestPauseOK"};
-    static const TavScaleformCallback kCallbacks[] = {OnSkipPurchase, OnGetData, OnQuestPauseOK};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {
+        screenkit::Bound<OnSkipPurchase>, screenkit::Bound<OnGetData>, screenkit::Bound<OnQuestPauseOK>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void ScreenQuestPause::OnHide()

@@ -10,13 +10,14 @@ namespace {
 
 using screenkit::Value;
 
-void OnButtonClicked(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnButtonClicked(ScreenQuestPopup&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                     const Value*, uint32_t)
 {
     ScreenQuestPopup::ButtonClicked();
 }
 
-void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&, const Value*,
-               uint32_t)
+void OnGetData(ScreenQuestPopup&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie,
+               const Value&, const Value*, uint32_t)
 {
     if (outResult)
         *outResult = ScreenQuestPopup::GetData(kitMovie);
@@ -91,8 +92,9 @@ void ScreenQuestPopup::OnMovieLoaded(TavFlashManagerEvent& event)
 {
     m_movie = SubScreen::TakeClip(event);
     static const char* const kNames[] = {"ButtonClicked", "GetData"};
-    static const TavScaleformCallback kCallbacks[] = {OnButtonClicked, OnGetData};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {screenkit::Bound<OnButtonClicked>,
+                                                             screenkit::Bound<OnGetData>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void ScreenQuestPopup::OnHide()

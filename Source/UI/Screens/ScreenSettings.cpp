@@ -102,15 +102,15 @@ void OpenWebPage(const char* address)
         g_services->OpenWebPage(address);
 }
 
-void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&, const Value*,
-               uint32_t)
+void OnGetData(ScreenSettings&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&,
+               const Value*, uint32_t)
 {
     if (outResult)
         *outResult = ScreenSettings::GetData(kitMovie);
 }
 
-void OnButtonPressed(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,
-                     uint32_t count)
+void OnButtonPressed(ScreenSettings&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                     const Value* args, uint32_t count)
 {
     TavStringT name;
     if (count >= 1)
@@ -118,7 +118,8 @@ void OnButtonPressed(TavScaleformMovie*, Value*, platform::flashui::Movie*, cons
     ScreenSettings::ButtonPressed(name);
 }
 
-void OnMenuClosed(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnMenuClosed(ScreenSettings&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+                  uint32_t)
 {
     ScreenSettings::MenuClosed();
 }
@@ -293,8 +294,9 @@ void ScreenSettings::OnMovieLoaded(TavFlashManagerEvent& event)
 {
     g_movie.Set(TakeClip(event));
     static const char* const kNames[] = {"GetData", "ButtonPressed", "MenuClosed"};
-    static const TavScaleformCallback kCallbacks[] = {OnGetData, OnButtonPressed, OnMenuClosed};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {
+        screenkit::Bound<OnGetData>, screenkit::Bound<OnButtonPressed>, screenkit::Bound<OnMenuClosed>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void ScreenSettings::OnShow()

@@ -60,7 +60,7 @@ Streak ReadStreak(const ShopScreens::Services& services)
     return s;
 }
 
-void OnGetSleepData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&,
+void OnGetSleepData(ScreenSleep&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&,
                     const Value*, uint32_t)
 {
     Value data = ScreenSleep::GetSleepData(movie);
@@ -68,12 +68,13 @@ void OnGetSleepData(TavScaleformMovie*, Value* outResult, platform::flashui::Mov
         *outResult = data;
 }
 
-void OnCollect(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnCollect(ScreenSleep&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+               uint32_t)
 {
     ScreenSleep::CollectSleepReward();
 }
 
-void OnClosed(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnClosed(ScreenSleep&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
 {
     ScreenSleep::SleepClosed();
 }
@@ -201,8 +202,9 @@ void ScreenSleep::OnMovieLoaded(TavFlashManagerEvent& event)
         return;
     m_movieObject = SubScreen::TakeClip(event);
     static const char* const kNames[] = {"GetSleepData", "CollectSleepReward", "SleepClosed"};
-    static const TavScaleformCallback kCallbacks[] = {OnGetSleepData, OnCollect, OnClosed};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {screenkit::Bound<OnGetSleepData>,
+                                                             screenkit::Bound<OnCollect>, screenkit::Bound<OnClosed>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void ScreenSleep::OnHide()

@@ -12,13 +12,14 @@ using screenkit::Value;
 
 SubScreenCamera::Flow g_flow;
 
-void OnGrabPhoto(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnGrabPhoto(SubScreenCamera&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+                 uint32_t)
 {
     SubScreenCamera::GrabPhoto();
 }
 
-void GetTutorialData(TavScaleformMovie* movie, Value* outResult, platform::flashui::Movie*, const Value&, const Value*,
-                     uint32_t)
+void GetTutorialData(SubScreenCamera&, TavScaleformMovie* movie, Value* outResult, platform::flashui::Movie*,
+                     const Value&, const Value*, uint32_t)
 {
     SubScreen::AnswerTutorialDataFull(movie, outResult, g_flow.cameraHidden && g_flow.cameraHidden());
 }
@@ -87,8 +88,9 @@ void SubScreenCamera::OnMovieLoaded(TavFlashManagerEvent& event)
 {
     s_movie.Set(TakeClip(event));
     static const char* const kNames[] = {"GrabPhoto", "GetTutorialData"};
-    static const TavScaleformCallback kCallbacks[] = {OnGrabPhoto, GetTutorialData};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {screenkit::Bound<OnGrabPhoto>,
+                                                             screenkit::Bound<GetTutorialData>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void SubScreenCamera::OnHide()

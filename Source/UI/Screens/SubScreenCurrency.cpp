@@ -24,22 +24,23 @@ int32_t Gems()
     return g_gems ? g_gems() : 0;
 }
 
-void GetDemoFlag(TavScaleformMovie*, Value* outResult, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void GetDemoFlag(SubScreenCurrency&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie*, const Value&,
+                 const Value*, uint32_t)
 {
     if (outResult)
         *outResult = Value(false);
 }
 
-void GetTutorialData(TavScaleformMovie* movie, Value* outResult, platform::flashui::Movie*, const Value&, const Value*,
-                     uint32_t)
+void GetTutorialData(SubScreenCurrency&, TavScaleformMovie* movie, Value* outResult, platform::flashui::Movie*,
+                     const Value&, const Value*, uint32_t)
 {
     SubScreen::AnswerTutorialDataFull(movie, outResult, g_hidden && g_hidden());
 }
 
 // Integers here, while SetCurrency hands numbers: the movie's data call and
 // its refresh have always differed so.
-void GetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&, const Value*,
-             uint32_t)
+void GetData(SubScreenCurrency&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&,
+             const Value*, uint32_t)
 {
     if (!outResult || !kitMovie)
         return;
@@ -117,8 +118,9 @@ void SubScreenCurrency::OnMovieLoaded(TavFlashManagerEvent& event)
 {
     s_movie.Set(TakeClip(event));
     static const char* const kNames[] = {"GetDemoFlag", "GetTutorialData", "GetData"};
-    static const TavScaleformCallback kCallbacks[] = {GetDemoFlag, GetTutorialData, GetData};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {
+        screenkit::Bound<GetDemoFlag>, screenkit::Bound<GetTutorialData>, screenkit::Bound<GetData>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void SubScreenCurrency::OnHide()

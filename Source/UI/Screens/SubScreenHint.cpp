@@ -14,8 +14,8 @@ namespace {
 
 using screenkit::Value;
 
-void GetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&, const Value*,
-             uint32_t)
+void GetData(SubScreenHint&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&,
+             const Value*, uint32_t)
 {
     if (!outResult || !kitMovie)
         return;
@@ -136,8 +136,8 @@ void SubScreenHint::OnMovieLoaded(TavFlashManagerEvent& event)
     s_movie.Set(TakeClip(event));
     g_place = Value();
     static const char* const kNames[] = {"GetData"};
-    static const TavScaleformCallback kCallbacks[] = {GetData};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {screenkit::Bound<GetData>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void SubScreenHint::OnHide()

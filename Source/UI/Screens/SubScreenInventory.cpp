@@ -382,10 +382,10 @@ void CloseInventory();
 void StartPlaceMode();
 
 // Callbacks.
-#define INV_CALLBACK(name)                                                                                          \
-    void name(TavScaleformMovie* movie, Value* outResult, platform::flashui::Movie* kitMovie, const Value& self,  \
-              const Value* args, uint32_t count)
-#define INV_UNUSED (void)movie, (void)outResult, (void)kitMovie, (void)self, (void)args, (void)count
+#define INV_CALLBACK(name)                                                                                             \
+    void name(SubScreenInventory& screen, TavScaleformMovie* movie, Value* outResult,                                  \
+              platform::flashui::Movie* kitMovie, const Value& self, const Value* args, uint32_t count)
+#define INV_UNUSED (void)screen, (void)movie, (void)outResult, (void)kitMovie, (void)self, (void)args, (void)count
 
 INV_CALLBACK(OnGetTutorialData)
 {
@@ -1453,19 +1453,29 @@ void SubScreenInventory::OnMovieLoaded(TavFlashManagerEvent& event)
         "BuyWorkbenchSlot",   "GetNewWorkbenchData", "BuyRepairSlot",        "GetRepairData",
         "GetCustomiseItemData", "ExitCustomisation", "CustomisationAllowed", "GetCustomisationLockedData",
         "InflateBallonStart", "InflateBallonStop",  "CleanupCancelled",      "CleanupConfirmed"};
-    static const TavScaleformCallback kCallbacks[] = {
-        OnGetTutorialData,    OnGetHighlightData,   OnGetCategories,         OnCategoryRestricted,
-        OnPurchaseCategory,   OnStartPlaceMode,     OnItemPlacement,         OnItemRotate,
-        OnShowInstructions,   OnGetItems,           OnGetData,               OnBuyItem,
-        OnPurchaseConfirmCancel, OnItemPurchaseAttempt, OnGetItemUpdate,     OnInventoryItemAction,
-        OnPopupClose,         OnPurchasePopupOpen,  OnInventoryClose,        OnInventoryMinimised,
-        OnCleanItems,         OnCleanupConfirm,     OnNothing,               OnEndInteractiveMode,
-        OnGetInteractiveIcon, OnInventoryItemFixStart, OnFixNow,             OnNothing,
-        OnNothing,            OnNothing,            OnNothing,               OnNothing,
-        OnGetCustomiseItemData, OnExitCustomisation, OnCustomisationAllowed, OnGetCustomisationLockedData,
-        OnInflateBallonStart, OnInflateBallonStop,  OnNothing,               OnCleanupConfirmed};
+    static const TavScaleformContextCallback kCallbacks[] = {
+        screenkit::Bound<OnGetTutorialData>, screenkit::Bound<OnGetHighlightData>,
+        screenkit::Bound<OnGetCategories>, screenkit::Bound<OnCategoryRestricted>,
+        screenkit::Bound<OnPurchaseCategory>, screenkit::Bound<OnStartPlaceMode>,
+        screenkit::Bound<OnItemPlacement>, screenkit::Bound<OnItemRotate>,
+        screenkit::Bound<OnShowInstructions>, screenkit::Bound<OnGetItems>,
+        screenkit::Bound<OnGetData>, screenkit::Bound<OnBuyItem>,
+        screenkit::Bound<OnPurchaseConfirmCancel>, screenkit::Bound<OnItemPurchaseAttempt>,
+        screenkit::Bound<OnGetItemUpdate>, screenkit::Bound<OnInventoryItemAction>,
+        screenkit::Bound<OnPopupClose>, screenkit::Bound<OnPurchasePopupOpen>,
+        screenkit::Bound<OnInventoryClose>, screenkit::Bound<OnInventoryMinimised>,
+        screenkit::Bound<OnCleanItems>, screenkit::Bound<OnCleanupConfirm>,
+        screenkit::Bound<OnNothing>, screenkit::Bound<OnEndInteractiveMode>,
+        screenkit::Bound<OnGetInteractiveIcon>, screenkit::Bound<OnInventoryItemFixStart>,
+        screenkit::Bound<OnFixNow>, screenkit::Bound<OnNothing>,
+        screenkit::Bound<OnNothing>, screenkit::Bound<OnNothing>,
+        screenkit::Bound<OnNothing>, screenkit::Bound<OnNothing>,
+        screenkit::Bound<OnGetCustomiseItemData>, screenkit::Bound<OnExitCustomisation>,
+        screenkit::Bound<OnCustomisationAllowed>, screenkit::Bound<OnGetCustomisationLockedData>,
+        screenkit::Bound<OnInflateBallonStart>, screenkit::Bound<OnInflateBallonStop>,
+        screenkit::Bound<OnNothing>, screenkit::Bound<OnCleanupConfirmed>};
     static_assert(std::size(kNames) == 40 && std::size(kCallbacks) == 40);
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void SubScreenInventory::OnShow()

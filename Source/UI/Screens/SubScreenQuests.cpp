@@ -182,44 +182,47 @@ int32_t SlotArgument(const Value* args, uint32_t count)
     return static_cast<int32_t>(n);
 }
 
-void OnGetTutorialData(TavScaleformMovie* movie, Value* outResult, platform::flashui::Movie*, const Value&,
-                       const Value*, uint32_t)
+void OnGetTutorialData(SubScreenQuests&, TavScaleformMovie* movie, Value* outResult, platform::flashui::Movie*,
+                       const Value&, const Value*, uint32_t)
 {
     SubScreen::AnswerTutorialDataFull(movie, outResult, g_line && g_line->Hidden());
 }
 
-void OnGetTermData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&,
-                   const Value*, uint32_t)
+void OnGetTermData(SubScreenQuests&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie,
+                   const Value&, const Value*, uint32_t)
 {
     Value data = SubScreenQuests::GetTermData(kitMovie);
     if (outResult && !data.IsUndefined())
         *outResult = data;
 }
 
-void OnCollectTask(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,
-                   uint32_t count)
+void OnCollectTask(SubScreenQuests&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                   const Value* args, uint32_t count)
 {
     SubScreenQuests::CollectTask(SlotArgument(args, count));
 }
 
-void OnNothing(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnNothing(SubScreenQuests&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+               uint32_t)
 {
 }
 
-void OnBuyHelp(TavScaleformMovie*, Value* outResult, platform::flashui::Movie*, const Value&, const Value* args,
-               uint32_t count)
+void OnBuyHelp(SubScreenQuests&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie*, const Value&,
+               const Value* args, uint32_t count)
 {
     const bool bought = SubScreenQuests::BuyHelp(SlotArgument(args, count));
     if (outResult)
         *outResult = Value(bought);
 }
 
-void OnQuestMenuOpening(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnQuestMenuOpening(SubScreenQuests&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                        const Value*, uint32_t)
 {
     SubScreenQuests::QuestMenuOpening();
 }
 
-void OnIntroOpened(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnIntroOpened(SubScreenQuests&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+                   uint32_t)
 {
     Call(&SubScreenQuests::QuestLine::CloseCollectPanel);
     TermFacts term;
@@ -227,24 +230,26 @@ void OnIntroOpened(TavScaleformMovie*, Value*, platform::flashui::Movie*, const 
         BroadcastText(SubScreenQuests::kIntroOpened, term.name);
 }
 
-void OnIntroClosed(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,
-                   uint32_t count)
+void OnIntroClosed(SubScreenQuests&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                   const Value* args, uint32_t count)
 {
     SubScreenQuests::IntroClosed(args && count > 0 && args[0].IsBool() && args[0].GetBool());
 }
 
-void OnMenuClosed(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnMenuClosed(SubScreenQuests&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+                  uint32_t)
 {
     SubScreenQuests::MenuClosed();
 }
 
-void OnNotificationHidden(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
-                          uint32_t)
+void OnNotificationHidden(SubScreenQuests&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                          const Value*, uint32_t)
 {
     SubScreenQuests::NotificationHidden();
 }
 
-void OnTermComplete(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnTermComplete(SubScreenQuests&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+                    uint32_t)
 {
     if (g_line)
         g_line->PushFlow(Flow::Term);
@@ -661,10 +666,19 @@ void SubScreenQuests::OnMovieLoaded(TavFlashManagerEvent& event)
     static const char* const kNames[] = {"GetTutorialData", "GetTermData",  "CollectTask",       "QuestHelpClicked",
                                          "BuyHelp",         "QuestMenuOpening", "TermRewardCollect", "IntroOpened",
                                          "IntroClosed",     "MenuClosed",   "NotificationHidden", "TermComplete"};
-    static const TavScaleformCallback kCallbacks[] = {
-        OnGetTutorialData, OnGetTermData, OnCollectTask, OnNothing,    OnBuyHelp,            OnQuestMenuOpening,
-        OnNothing,         OnIntroOpened, OnIntroClosed, OnMenuClosed, OnNotificationHidden, OnTermComplete};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {screenkit::Bound<OnGetTutorialData>,
+                                                             screenkit::Bound<OnGetTermData>,
+                                                             screenkit::Bound<OnCollectTask>,
+                                                             screenkit::Bound<OnNothing>,
+                                                             screenkit::Bound<OnBuyHelp>,
+                                                             screenkit::Bound<OnQuestMenuOpening>,
+                                                             screenkit::Bound<OnNothing>,
+                                                             screenkit::Bound<OnIntroOpened>,
+                                                             screenkit::Bound<OnIntroClosed>,
+                                                             screenkit::Bound<OnMenuClosed>,
+                                                             screenkit::Bound<OnNotificationHidden>,
+                                                             screenkit::Bound<OnTermComplete>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
     // Every load registers once more; the situation's flow event is unique.
     if (g_line)
         g_line->RegisterSituation("questFreeToSkip");

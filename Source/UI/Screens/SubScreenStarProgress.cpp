@@ -11,8 +11,8 @@ using screenkit::Value;
 int32_t g_previous = -1;
 int32_t g_current = -1;
 
-void GetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&, const Value*,
-             uint32_t)
+void GetData(SubScreenStarProgress&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie,
+             const Value&, const Value*, uint32_t)
 {
     if (!outResult || !kitMovie)
         return;
@@ -66,8 +66,8 @@ void SubScreenStarProgress::OnMovieLoaded(TavFlashManagerEvent& event)
     s_engineMovie = event.movie;
     s_movie.Set(TakeClip(event));
     static const char* const kNames[] = {"GetData"};
-    static const TavScaleformCallback kCallbacks[] = {GetData};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {screenkit::Bound<GetData>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void SubScreenStarProgress::OnHide()
