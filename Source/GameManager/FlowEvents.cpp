@@ -12,6 +12,7 @@
 #include "ScreenQuestPause.h"
 #include "ScreenSleep.h"
 #include "SubScreenQuests.h"
+#include "UICanvas.h"
 #include "XP/XpOrb.h"
 
 #include "VariationTracker.h"
@@ -207,8 +208,18 @@ FlowEvent* CreatePhotoEvent()
 
 FlowEvent* CreateBeltScreenEvent()
 {
-    return MakeWith("beltscreen", 2, kUnique | kPausesWorld, ScreenBeltProgress::OnBeltScreenEventStart, nullptr,
-                    nullptr, nullptr, ScreenBeltProgress::IsBeltScreenEventFinished);
+    // Without the screen there is nothing to show: the event ends at once.
+    return MakeWith(
+        "beltscreen", 2, kUnique | kPausesWorld,
+        [](FlowEvent*, void*) {
+            if (auto* screen = UICanvas::FindScreen<ScreenBeltProgress>())
+                screen->StartBeltScreenEvent();
+        },
+        nullptr, nullptr, nullptr,
+        [](FlowEvent*, void*) {
+            const auto* screen = UICanvas::FindScreen<ScreenBeltProgress>();
+            return !screen || screen->IsBeltScreenEventFinished();
+        });
 }
 
 FlowEvent* CreateQuestPauseEvent()

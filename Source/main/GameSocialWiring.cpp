@@ -18,6 +18,7 @@
 #include "ScreenPopupPhoto.h"
 #include "ScreenSettings.h"
 #include "SocialData.h"
+#include "UICanvas.h"
 #include "SocialHooks.h"
 #include "SocialNetworkingManager.h"
 #include "SocialSettings.h"
@@ -104,8 +105,12 @@ public:
 
     void SettingsCreateMenu() override { ScreenSettings::CreateMenu(); }
     bool IsSettingsOpen() const override { return ScreenSettings::GetInstance() != nullptr; }
-    bool IsBeltProgressOpen() const override { return ScreenBeltProgress::GetInstance() != nullptr; }
-    void BeltProgressCreateMenu() override { ScreenBeltProgress::CreateMenu(); }
+    bool IsBeltProgressOpen() const override { return UICanvas::FindScreen<ScreenBeltProgress>() != nullptr; }
+    void BeltProgressCreateMenu() override
+    {
+        if (auto* screen = UICanvas::FindScreen<ScreenBeltProgress>())
+            screen->CreateMenu();
+    }
     void BeltProgressRenderShareImage(TavTexture* texture, int32_t slot) override
     {
         ScreenBeltProgress::RenderShareImage(texture, slot);

@@ -309,6 +309,14 @@ public:
         }
         TavDebug::Printf("ShopScreenSources: popup \"%s\" has no answer slot; not shown\n", name);
     }
+    void ForgetPopupAnswers(const void* userValue) override
+    {
+        for (PopupAnswer& answer : m_answers)
+            if (answer.userValue == userValue) {
+                answer.callback = nullptr;
+                answer.userValue = nullptr;
+            }
+    }
     bool IsPopupPending(const char* name) const override
     {
         const char* current = FlowManager::GetCurrentEventName();

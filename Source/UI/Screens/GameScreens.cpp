@@ -32,17 +32,22 @@
 
 #include "TavDictionary.h"
 
+#include "TavAssert.h"
+
+#include <array>
+#include <cstring>
 #include <memory>
-#include <vector>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace {
 
 template <typename T>
 UICanvas::ScreenClass ClassOf()
 {
-    return UICanvas::ScreenClass{[](void*) { T::Create(); }, [] { T::Destroy(); },
-                                 []() -> TavFlashManagerListener* { return T::GetInstance(); }};
+    return UICanvas::ScreenClass{[](void*) { T::Create(); }, [](void*) { T::Destroy(); },
+                                 [](void*) -> TavFlashManagerListener* { return T::GetInstance(); }};
 }
 
 // A shop or reward screen: made with the game it asks.
@@ -50,8 +55,42 @@ template <typename T>
 UICanvas::ScreenClass ShopClassOf(ShopScreens::Services& shop)
 {
     return UICanvas::ScreenClass{[](void* context) { T::Create(*static_cast<ShopScreens::Services*>(context)); },
-                                 [] { T::Destroy(); },
-                                 []() -> TavFlashManagerListener* { return T::GetInstance(); }, &shop};
+                                 [](void*) { T::Destroy(); },
+                                 [](void*) -> TavFlashManagerListener* { return T::GetInstance(); }, &shop};
+}
+
+} // namespace
+
+// One screen class's object while the canvas has it made, and what the shop
+// and reward screens are made with.
+struct ScreenSlot {
+    std::unique_ptr<TavFlashManagerListener> object;
+    ShopScreens::Services* shop = nullptr;
+};
+
+struct GameScreens::Screens::Slots {
+    std::array<ScreenSlot, 26> slots;
+};
+
+namespace
+{
+
+// A screen class whose object lives in its slot.
+template <typename T>
+UICanvas::ScreenClass SlotClassOf(ScreenSlot& slot)
+{
+    auto create = [](void* context) {
+        auto& s = *static_cast<ScreenSlot*>(context);
+        if (s.object)
+            return;
+        if constexpr (std::is_constructible_v<T, ShopScreens::Services&>)
+            s.object = std::make_unique<T>(*s.shop);
+        else
+            s.object = std::make_unique<T>();
+        TavFlashManager::AddListener(s.object.get());
+    };
+    return UICanvas::ScreenClass{create, [](void* context) { static_cast<ScreenSlot*>(context)->object.reset(); },
+                                 [](void* context) { return static_cast<ScreenSlot*>(context)->object.get(); }, &slot};
 }
 
 // The display's operations on this library's screens.
@@ -175,8 +214,28 @@ void ScreensDisplay::AnswerFlow(int32_t result, void*)
 
 } // namespace
 
-void GameScreens::RegisterAll(ShopScreens::Services& shop)
+GameScreens::Screens::Screens() : m_slots(std::make_unique<Slots>()) {}
+
+GameScreens::Screens::~Screens()
 {
+    for (ScreenSlot& slot : m_slots->slots)
+        slot.object.reset();
+    UICanvas::ClearScreenClasses();
+}
+
+void GameScreens::RegisterAll(Screens& screens, ShopScreens::Services& shop)
+{
+    auto& slots = screens.GetSlots().slots;
+    for (ScreenSlot& slot : slots)
+        slot.shop = &shop;
+    // A slot per class, by its place in the creation order.
+    auto slot = [&slots](const char* name) -> ScreenSlot& {
+        const auto order = UICanvas::GetCreationOrder();
+        for (size_t i = 0; i < order.size(); ++i)
+            if (std::strcmp(order[i], name) == 0)
+                return slots[i];
+        TAV_FATAL("GameScreens: no screen class %s", name);
+    };
     UICanvas::RegisterScreenClass("ScreenCredits", ClassOf<ScreenCredits>());
     UICanvas::RegisterScreenClass("ScreenCustomisation", ClassOf<ScreenCustomisation>());
     UICanvas::RegisterScreenClass("SubScreenInventory", ClassOf<SubScreenInventory>());
@@ -193,8 +252,8 @@ void GameScreens::RegisterAll(ShopScreens::Services& shop)
     UICanvas::RegisterScreenClass("ScreenPopupPromotion", ShopClassOf<ScreenPopupPromotion>(shop));
     UICanvas::RegisterScreenClass("ScreenPopupPhoto", ShopClassOf<ScreenPopupPhoto>(shop));
     UICanvas::RegisterScreenClass("ScreenLevelUp", ShopClassOf<ScreenLevelUp>(shop));
-    UICanvas::RegisterScreenClass("ScreenBeltProgress", ShopClassOf<ScreenBeltProgress>(shop));
-    UICanvas::RegisterScreenClass("ScreenMap", ShopClassOf<ScreenMap>(shop));
+    UICanvas::RegisterScreenClass("ScreenBeltProgress", SlotClassOf<ScreenBeltProgress>(slot("ScreenBeltProgress")));
+    UICanvas::RegisterScreenClass("ScreenMap", SlotClassOf<ScreenMap>(slot("ScreenMap")));
     UICanvas::RegisterScreenClass("ScreenSleep", ShopClassOf<ScreenSleep>(shop));
     UICanvas::RegisterScreenClass("SubScreenMainMenu", ClassOf<SubScreenMainMenu>());
     UICanvas::RegisterScreenClass("SubScreenCurrency", ClassOf<SubScreenCurrency>());

@@ -85,7 +85,8 @@ TEST_F(MapTest, APickWhileTheConfirmationWaitsIsIgnored)
     Log().clear();
     Pick(Value("Temple"));
     EXPECT_TRUE(Log().empty());
-    EXPECT_EQ(ScreenMap::GetPendingLocation(), "Hills");
+    ASSERT_NE(UICanvas::FindScreen<ScreenMap>(), nullptr);
+    EXPECT_EQ(UICanvas::FindScreen<ScreenMap>()->GetPendingLocation(), "Hills");
     shopfake::Get().popupCallback(1, nullptr);
     EXPECT_EQ(Log(), (Lines{"changeLevel(Hills)"}));
 }
@@ -112,6 +113,18 @@ TEST_F(MapTest, PicksThatAreNoPlaceAreIgnored)
     EXPECT_TRUE(Log().empty());
 }
 
+TEST_F(MapTest, AConfirmationAnsweredAfterTheMapIsGoneChangesNothing)
+{
+    shopfake::Get().unlocked["Environments/Hills"] = true;
+    Start();
+    Open("scr_map");
+    Pick(Value("Hills"));
+    ASSERT_NE(shopfake::Get().popupCallback, nullptr);
+    UICanvas::DestroyScreens();
+    Log().clear();
+    shopfake::Get().popupCallback(1, nullptr);
+    EXPECT_EQ(Log(), Lines{});
+}
 
 // The canvas (and each screen's movie in it) outlives the screen objects at
 // the game's end: a script calling a screen's function after its screen is

@@ -80,7 +80,7 @@ protected:
         ASSERT_TRUE(TavScaleformTestStart(m_dir.Str() + "/", &m_loader));
         standins::Reset();
         // The shop and reward screens are made with the recording fake.
-        GameScreens::RegisterAll(shopfake::Services());
+        GameScreens::RegisterAll(m_screens, shopfake::Services());
         std::string canvas;
         std::vector<std::string> problems;
         ASSERT_TRUE(uimovie::BuildMovie(ReadContent("UI/Canvas/canvas.json"), ReadContent("UI/Canvas/canvas.lua"),
@@ -209,6 +209,7 @@ protected:
     }
 
     tavtest::TempDir m_dir;
+    GameScreens::Screens m_screens;
     platform::flashui::testing::RecordingLog m_log;
     platform::flashui::testing::MemoryFileOpener m_files;
     platform::flashui::Loader m_loader;

@@ -175,7 +175,7 @@ protected:
         standins::SetRecording(true);
         // The shop and reward screens ask their game on load.
         shopfake::Install();
-        GameScreens::RegisterAll(shopfake::Services());
+        GameScreens::RegisterAll(m_screens, shopfake::Services());
     }
     void TearDown() override
     {
@@ -212,6 +212,7 @@ protected:
     }
 
     tavtest::TempDir m_dir;
+    GameScreens::Screens m_screens;
     platform::flashui::testing::RecordingLog m_log;
     platform::flashui::testing::MemoryFileOpener m_files;
     platform::flashui::testing::FolderUrlBuilder m_urls;
