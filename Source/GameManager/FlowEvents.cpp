@@ -298,9 +298,25 @@ FlowEvent* CreateSpecialOfferEvent(const TavStringT& shopId, const TavStringT& t
 
 FlowEvent* CreateGoToCoinShopEvent(int32_t value)
 {
-    FlowEvent* event = MakeWith("gotocoinshop", 2, kUnique | kPausesWorld, ScreenCoinShop::OnGoToCoinShopStart,
-                                ScreenCoinShop::OnGoToCoinShopFinish, nullptr, nullptr,
-                                ScreenCoinShop::IsGoToCoinShopFinished);
+    // The user value not 0: the home screen after a purchase. Without the
+    // shop the event ends at once.
+    FlowEvent* event = MakeWith(
+        "gotocoinshop", 2, kUnique | kPausesWorld,
+        [](FlowEvent*, void* userData) {
+            if (auto* shop = UICanvas::FindScreen<ScreenCoinShop>())
+                shop->StartGoToCoinShop(reinterpret_cast<intptr_t>(userData) != 0);
+            else
+                UICanvas::LoadScreen("scr_coinshop");
+        },
+        [](FlowEvent*, void*) {
+            if (auto* shop = UICanvas::FindScreen<ScreenCoinShop>())
+                shop->FinishGoToCoinShop();
+        },
+        nullptr, nullptr,
+        [](FlowEvent*, void*) {
+            const auto* shop = UICanvas::FindScreen<ScreenCoinShop>();
+            return !shop || shop->IsGoToCoinShopFinished();
+        });
     // The value itself is the payload; nothing to free.
     event->SetUserData(reinterpret_cast<void*>(static_cast<intptr_t>(value)), nullptr);
     return event;

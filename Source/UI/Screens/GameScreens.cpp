@@ -248,7 +248,7 @@ void GameScreens::RegisterAll(Screens& screens, ShopScreens::Services& shop)
     UICanvas::RegisterScreenClass("ScreenPicture", ClassOf<ScreenPicture>());
     UICanvas::RegisterScreenClass("ScreenQuestPause", ClassOf<ScreenQuestPause>());
     UICanvas::RegisterScreenClass("ScreenQuestPopup", ClassOf<ScreenQuestPopup>());
-    UICanvas::RegisterScreenClass("ScreenCoinShop", ShopClassOf<ScreenCoinShop>(shop));
+    UICanvas::RegisterScreenClass("ScreenCoinShop", SlotClassOf<ScreenCoinShop>(slot("ScreenCoinShop")));
     UICanvas::RegisterScreenClass("ScreenPopupPromotion", ShopClassOf<ScreenPopupPromotion>(shop));
     UICanvas::RegisterScreenClass("ScreenPopupPhoto", ShopClassOf<ScreenPopupPhoto>(shop));
     UICanvas::RegisterScreenClass("ScreenLevelUp", ShopClassOf<ScreenLevelUp>(shop));

@@ -13,6 +13,14 @@ namespace {
 using namespace shoptest;
 using Lines = std::vector<std::string>;
 
+// The canvas's coin shop, as the purchases reach it.
+ScreenCoinShop& Shop()
+{
+    ScreenCoinShop* shop = UICanvas::FindScreen<ScreenCoinShop>();
+    EXPECT_NE(shop, nullptr);
+    return *shop;
+}
+
 bool ScreenHomeShown()
 {
     return ScreenHome::GetInstance() && ScreenHome::GetInstance()->IsShown();
@@ -118,7 +126,7 @@ TEST_F(CoinShopTest, AnswersThatMustNotConvertChangeNoBalance)
         ShopView::Item& coins = shopfake::AddItem("GemsAndCoins", "pack_coins", ShopView::kPriceGems, 20, c.coinsInPack);
         coins.purchasedType = "coins";
         shopfake::Get().gems = 100;
-        ScreenCoinShop::CurrencyPackSelected(0);
+        Shop().CurrencyPackSelected(0);
         ASSERT_NE(shopfake::Get().popupCallback, nullptr);
         shopfake::Get().gems = c.gemsAtConfirm;
         Log().clear();
@@ -165,24 +173,24 @@ TEST_F(CoinShopTest, HidingPostsTheExitEventOnlyWhenNothingWasPicked)
 TEST_F(CoinShopTest, ShowHomeLoadsTheHomeOnlyAfterTheFlowAskedForIt)
 {
     Start();
-    EXPECT_FALSE(ScreenCoinShop::CreateMenu());
+    EXPECT_FALSE(Shop().CreateMenu());
     Open("scr_home");
     Close("scr_home");
     ASSERT_FALSE(ScreenHomeShown());
-    EXPECT_EQ(ScreenCoinShop::ShowHome(), 0);
+    EXPECT_EQ(Shop().ShowHome(), 0);
     Advance();
     EXPECT_FALSE(ScreenHomeShown());
-    ScreenCoinShop::OnGoToCoinShopStart(nullptr, reinterpret_cast<void*>(intptr_t{1}));
+    Shop().StartGoToCoinShop(true);
     Advance();
-    EXPECT_FALSE(ScreenCoinShop::IsGoToCoinShopFinished(nullptr, nullptr));
-    EXPECT_TRUE(ScreenCoinShop::CreateMenu());
-    ScreenCoinShop::PurchaseClose();
+    EXPECT_FALSE(Shop().IsGoToCoinShopFinished());
+    EXPECT_TRUE(Shop().CreateMenu());
+    Shop().PurchaseClose();
     EXPECT_NE(Calls().find("scr_coinshop.CreateMenu();scr_coinshop.PurchaseClose();"), std::string::npos) << Calls();
-    EXPECT_EQ(ScreenCoinShop::ShowHome(), 0);
+    EXPECT_EQ(Shop().ShowHome(), 0);
     Advance();
     EXPECT_TRUE(ScreenHomeShown());
     Close("scr_coinshop");
-    EXPECT_TRUE(ScreenCoinShop::IsGoToCoinShopFinished(nullptr, nullptr));
+    EXPECT_TRUE(Shop().IsGoToCoinShopFinished());
 }
 
 } // namespace
