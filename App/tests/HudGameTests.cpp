@@ -14,7 +14,7 @@
 #include "ScreenGeneratorCollect.h"
 #include "ScreenLegal.h"
 #include "SubScreenHint.h"
-#include "SubScreenStarProgress.h"
+#include "HudLink.h"
 #include "TempDir.h"
 #include "TavFlashManager.h"
 #include "TavHTMLViewer.h"
@@ -233,7 +233,7 @@ TEST(HudGameTest, TheBalancesShowAndThePanelsShownByTheirOperationsDrawAndTheirB
     EXPECT_EQ(SubScreenHint::GetCurrentHintId(), TavStringT("mc_hold_pulse"));
 
     // The star progress.
-    SubScreenStarProgress::CreateStar(20, 60);
+    HudLink::CreateStar(20, 60);
     game.Driver().Step(35);
     EXPECT_EQ(game.Text("_root.star_progress.panel.label.text"), "60%");
     EXPECT_EQ(game.Pixel(400, 200), 0xFFD040u);

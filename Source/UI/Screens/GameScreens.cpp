@@ -104,7 +104,11 @@ public:
     void HighlightCamera(bool on) override { SubScreenCamera::HighlightCamera(on); }
     void ShowCamera(bool show) override { show ? SubScreenCamera::ShowMe() : SubScreenCamera::HideMe(); }
     void ShowCurrency(bool show) override { show ? SubScreenCurrency::ShowMe() : SubScreenCurrency::HideMe(); }
-    void CreateStar(int32_t before, int32_t after) override { SubScreenStarProgress::CreateStar(before, after); }
+    void CreateStar(int32_t before, int32_t after) override
+    {
+        if (auto* star = UICanvas::FindScreen<SubScreenStarProgress>())
+            star->CreateStar(before, after);
+    }
     void ShowGain(float x, float y, int32_t amount, const char* kind) override
     {
         ScreenGeneratorCollect::ShowGain(x, y, amount, TavStringT(kind));
@@ -236,18 +240,18 @@ void GameScreens::RegisterAll(Screens& screens, ShopScreens::Services& shop)
                 return slots[i];
         TAV_FATAL("GameScreens: no screen class %s", name);
     };
-    UICanvas::RegisterScreenClass("ScreenCredits", ClassOf<ScreenCredits>());
+    UICanvas::RegisterScreenClass("ScreenCredits", SlotClassOf<ScreenCredits>(slot("ScreenCredits")));
     UICanvas::RegisterScreenClass("ScreenCustomisation", ClassOf<ScreenCustomisation>());
     UICanvas::RegisterScreenClass("SubScreenInventory", ClassOf<SubScreenInventory>());
-    UICanvas::RegisterScreenClass("ScreenHome", ClassOf<ScreenHome>());
+    UICanvas::RegisterScreenClass("ScreenHome", SlotClassOf<ScreenHome>(slot("ScreenHome")));
     UICanvas::RegisterScreenClass("ScreenGeneratorCollect", ClassOf<ScreenGeneratorCollect>());
     UICanvas::RegisterScreenClass("ScreenPopup", ClassOf<ScreenPopup>());
     UICanvas::RegisterScreenClass("ScreenSettings", ClassOf<ScreenSettings>());
-    UICanvas::RegisterScreenClass("ScreenLegal", ClassOf<ScreenLegal>());
+    UICanvas::RegisterScreenClass("ScreenLegal", SlotClassOf<ScreenLegal>(slot("ScreenLegal")));
     UICanvas::RegisterScreenClass("ScreenCutscene", ClassOf<ScreenCutscene>());
     UICanvas::RegisterScreenClass("ScreenPicture", ClassOf<ScreenPicture>());
     UICanvas::RegisterScreenClass("ScreenQuestPause", ClassOf<ScreenQuestPause>());
-    UICanvas::RegisterScreenClass("ScreenQuestPopup", ClassOf<ScreenQuestPopup>());
+    UICanvas::RegisterScreenClass("ScreenQuestPopup", SlotClassOf<ScreenQuestPopup>(slot("ScreenQuestPopup")));
     UICanvas::RegisterScreenClass("ScreenCoinShop", SlotClassOf<ScreenCoinShop>(slot("ScreenCoinShop")));
     UICanvas::RegisterScreenClass("ScreenPopupPromotion", ShopClassOf<ScreenPopupPromotion>(shop));
     UICanvas::RegisterScreenClass("ScreenPopupPhoto", ShopClassOf<ScreenPopupPhoto>(shop));
@@ -255,11 +259,12 @@ void GameScreens::RegisterAll(Screens& screens, ShopScreens::Services& shop)
     UICanvas::RegisterScreenClass("ScreenBeltProgress", SlotClassOf<ScreenBeltProgress>(slot("ScreenBeltProgress")));
     UICanvas::RegisterScreenClass("ScreenMap", SlotClassOf<ScreenMap>(slot("ScreenMap")));
     UICanvas::RegisterScreenClass("ScreenSleep", ShopClassOf<ScreenSleep>(shop));
-    UICanvas::RegisterScreenClass("SubScreenMainMenu", ClassOf<SubScreenMainMenu>());
+    UICanvas::RegisterScreenClass("SubScreenMainMenu", SlotClassOf<SubScreenMainMenu>(slot("SubScreenMainMenu")));
     UICanvas::RegisterScreenClass("SubScreenCurrency", ClassOf<SubScreenCurrency>());
     UICanvas::RegisterScreenClass("SubScreenCamera", ClassOf<SubScreenCamera>());
     UICanvas::RegisterScreenClass("SubScreenHint", ClassOf<SubScreenHint>());
-    UICanvas::RegisterScreenClass("SubScreenStarProgress", ClassOf<SubScreenStarProgress>());
+    UICanvas::RegisterScreenClass("SubScreenStarProgress",
+                                  SlotClassOf<SubScreenStarProgress>(slot("SubScreenStarProgress")));
     UICanvas::RegisterScreenClass("SubScreenXP", ClassOf<SubScreenXP>());
     UICanvas::RegisterScreenClass("SubScreenQuests", ClassOf<SubScreenQuests>());
     HudLink::Install(&g_display);

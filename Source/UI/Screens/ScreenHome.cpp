@@ -1,6 +1,5 @@
 #include "ScreenHome.h"
 
-#include <new>
 
 namespace {
 
@@ -8,27 +7,12 @@ ScreenHome::Panels* g_panels = nullptr;
 
 } // namespace
 
-ScreenHome* ScreenHome::s_instance = nullptr;
 
 ScreenHome::ScreenHome() : ScreenInterface("scr_home")
 {
 }
 
-ScreenHome* ScreenHome::Create()
-{
-    if (s_instance)
-        return s_instance;
-    s_instance = new (std::nothrow) ScreenHome();
-    if (s_instance)
-        TavFlashManager::AddListener(s_instance);
-    return s_instance;
-}
 
-void ScreenHome::Destroy()
-{
-    delete s_instance;
-    s_instance = nullptr;
-}
 
 void ScreenHome::SetPanels(Panels* panels)
 {

@@ -4,7 +4,6 @@
 
 #include "TavDebug.h"
 
-#include <new>
 
 namespace {
 
@@ -19,40 +18,26 @@ void Open(const char* address)
         g_open(address);
 }
 
-void OnPrivacy(ScreenLegal&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+void OnPrivacy(ScreenLegal& screen, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
                uint32_t)
 {
-    ScreenLegal::GotoPrivacyPolicy();
+    screen.GotoPrivacyPolicy();
 }
 
-void OnTerms(ScreenLegal&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnTerms(ScreenLegal& screen, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+             uint32_t)
 {
-    ScreenLegal::GotoTermsAndConditions();
+    screen.GotoTermsAndConditions();
 }
 
 } // namespace
 
-ScreenLegal* ScreenLegal::s_instance = nullptr;
 
 ScreenLegal::ScreenLegal() : ScreenInterface("scr_legal")
 {
 }
 
-ScreenLegal* ScreenLegal::Create()
-{
-    if (s_instance)
-        return s_instance;
-    s_instance = new (std::nothrow) ScreenLegal();
-    if (s_instance)
-        TavFlashManager::AddListener(s_instance);
-    return s_instance;
-}
 
-void ScreenLegal::Destroy()
-{
-    delete s_instance;
-    s_instance = nullptr;
-}
 
 void ScreenLegal::SetWebPageOpener(void (*open)(const char* address))
 {

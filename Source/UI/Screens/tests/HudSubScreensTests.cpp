@@ -196,11 +196,11 @@ TEST_F(HudTest, TheStarPairStartsAtMinusOneReachesTheMovieAndSurvivesADeactivati
 {
     Start();
     EXPECT_EQ(Data("star_progress"), "{previousProgress:-1,currentProgress:-1}");
-    SubScreenStarProgress::CreateStar(3, 5);
+    Find<SubScreenStarProgress>().CreateStar(3, 5);
     EXPECT_EQ(Calls(), "star_progress.CreateStar();");
     EXPECT_EQ(Data("star_progress"), "{previousProgress:3,currentProgress:5}");
     Deactivate("star_progress", "common/star_progress.gfx");
-    SubScreenStarProgress::CreateStar(7, 9);
+    Find<SubScreenStarProgress>().CreateStar(7, 9);
     Reload("star_progress", "common/star_progress.gfx");
     EXPECT_EQ(Calls(), "");
     EXPECT_EQ(Data("star_progress"), "{previousProgress:3,currentProgress:5}");
@@ -209,12 +209,12 @@ TEST_F(HudTest, TheStarPairStartsAtMinusOneReachesTheMovieAndSurvivesADeactivati
 TEST_F(HudTest, TheMainMenuFollowsItsMoviesActivation)
 {
     Start();
-    ASSERT_NE(SubScreenMainMenu::GetInstance(), nullptr);
-    EXPECT_TRUE(SubScreenMainMenu::GetInstance()->IsShown());
-    EXPECT_TRUE(SubScreenMainMenu::HasMovie());
+    const SubScreenMainMenu& menu = Find<SubScreenMainMenu>();
+    EXPECT_TRUE(menu.IsShown());
+    EXPECT_TRUE(menu.HasMovie());
     Deactivate("main_menu", "common/main_menu.gfx");
-    EXPECT_FALSE(SubScreenMainMenu::GetInstance()->IsShown());
-    EXPECT_FALSE(SubScreenMainMenu::HasMovie());
+    EXPECT_FALSE(menu.IsShown());
+    EXPECT_FALSE(menu.HasMovie());
 }
 
 } // namespace

@@ -254,11 +254,11 @@ TEST_F(StoryScreensTest, TheQuestPopupSendsItsKindThenTextsOneToFour)
     Press("scr_questpopup");  // no callback: nothing to call
     const char* texts[] = {"TXT_1", "TXT_2", "TXT_3", "TXT_4"};
     for (int32_t i = 0; i < 4; ++i)
-        ScreenQuestPopup::SetText(i, TavStringT(texts[i]));
+        Find<ScreenQuestPopup>().SetText(i, TavStringT(texts[i]));
     EXPECT_EQ(Data("scr_questpopup"), "[\"questComplete\",\"TXT_1\",\"TXT_2\",\"TXT_3\",\"TXT_4\"]");
     g_closed = 0;
     static int user = 0;
-    ScreenQuestPopup::SetCloseCallback(
+    Find<ScreenQuestPopup>().SetCloseCallback(
         [](int32_t result, void* data) { g_closed += (result == 1 && data == &user) ? 1 : 100; }, &user);
     Call("scr_questpopup", "ButtonClicked");
     EXPECT_EQ(g_closed, 1);

@@ -23,7 +23,8 @@ ScreenCoinShop& Shop()
 
 bool ScreenHomeShown()
 {
-    return ScreenHome::GetInstance() && ScreenHome::GetInstance()->IsShown();
+    const ScreenHome* home = UICanvas::FindScreen<ScreenHome>();
+    return home && home->IsShown();
 }
 
 class CoinShopTest : public ShopScreensTest {

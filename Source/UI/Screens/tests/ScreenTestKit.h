@@ -203,6 +203,16 @@ protected:
     {
         return platform::flashui::testing::CallCodeObj(Canvas(), clip, name, args);
     }
+    // The canvas's object of a screen class, as the game reaches it; a
+    // class the canvas has not made fails the test.
+    template <typename T>
+    static T& Find()
+    {
+        T* screen = UICanvas::FindScreen<T>();
+        if (!screen)
+            ADD_FAILURE() << "no " << T::kClassName;
+        return *screen;
+    }
     std::string Data(const char* clip, const char* name = "GetData")
     {
         return platform::flashui::testing::Describe(Call(clip, name));
