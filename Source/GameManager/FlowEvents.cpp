@@ -74,14 +74,17 @@ const TavStringT& StringPayload(const FlowEvent* event)
     return text ? *text : kEmpty;
 }
 
+// Without its screen a story event has nothing to show and ends at once.
 void StartCutscene(FlowEvent* event, void*)
 {
-    ScreenCutscene::StartCutscene(StringPayload(event));
+    if (auto* screen = UICanvas::FindScreen<ScreenCutscene>())
+        screen->StartCutscene(StringPayload(event));
 }
 
 void StartPicture(FlowEvent* event, void*)
 {
-    ScreenPicture::StartPicture(StringPayload(event));
+    if (auto* screen = UICanvas::FindScreen<ScreenPicture>())
+        screen->StartPicture(StringPayload(event));
 }
 
 // The intro's three texts from its payload (a missing one is empty).
@@ -237,14 +240,20 @@ FlowEvent* CreateSleepPopupEvent()
 FlowEvent* CreateCutsceneEvent(const TavStringT& movie)
 {
     return WithString(MakeWith("cutscene", 2, kNotPreemptible | kUnique, StartCutscene, nullptr, nullptr, nullptr,
-                               [](FlowEvent*, void*) { return ScreenCutscene::IsCutsceneFinished(); }),
+                               [](FlowEvent*, void*) {
+                                   const auto* screen = UICanvas::FindScreen<ScreenCutscene>();
+                                   return !screen || screen->IsCutsceneFinished();
+                               }),
                       movie);
 }
 
 FlowEvent* CreatePictureEvent(const TavStringT& picture)
 {
     return WithString(MakeWith("picture", 2, kNotPreemptible | kUnique, StartPicture, nullptr, nullptr, nullptr,
-                               [](FlowEvent*, void*) { return ScreenPicture::IsPictureFinished(); }),
+                               [](FlowEvent*, void*) {
+                                   const auto* screen = UICanvas::FindScreen<ScreenPicture>();
+                                   return !screen || screen->IsPictureFinished();
+                               }),
                       picture);
 }
 

@@ -248,8 +248,8 @@ void GameScreens::RegisterAll(Screens& screens, ShopScreens::Services& shop)
     UICanvas::RegisterScreenClass("ScreenPopup", ClassOf<ScreenPopup>());
     UICanvas::RegisterScreenClass("ScreenSettings", ClassOf<ScreenSettings>());
     UICanvas::RegisterScreenClass("ScreenLegal", SlotClassOf<ScreenLegal>(slot("ScreenLegal")));
-    UICanvas::RegisterScreenClass("ScreenCutscene", ClassOf<ScreenCutscene>());
-    UICanvas::RegisterScreenClass("ScreenPicture", ClassOf<ScreenPicture>());
+    UICanvas::RegisterScreenClass("ScreenCutscene", SlotClassOf<ScreenCutscene>(slot("ScreenCutscene")));
+    UICanvas::RegisterScreenClass("ScreenPicture", SlotClassOf<ScreenPicture>(slot("ScreenPicture")));
     UICanvas::RegisterScreenClass("ScreenQuestPause", ClassOf<ScreenQuestPause>());
     UICanvas::RegisterScreenClass("ScreenQuestPopup", SlotClassOf<ScreenQuestPopup>(slot("ScreenQuestPopup")));
     UICanvas::RegisterScreenClass("ScreenCoinShop", SlotClassOf<ScreenCoinShop>(slot("ScreenCoinShop")));

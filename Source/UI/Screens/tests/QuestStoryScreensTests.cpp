@@ -127,7 +127,7 @@ TEST_F(StoryScreensTest, AFirstStoryDelaysItsButtonAndItsOkSavesTheSeenFlagOnce)
 {
     Start();
     ASSERT_FALSE(Progress().seenStoryPopup);
-    ScreenCutscene::StartCutscene(TavStringT("storyintro"));
+    Find<ScreenCutscene>().StartCutscene(TavStringT("storyintro"));
     EXPECT_TRUE(WorldHeld());
     Advance();
     g_level = "Beach";  // the level current when the movie asks
@@ -142,7 +142,7 @@ TEST_F(StoryScreensTest, AFirstStoryDelaysItsButtonAndItsOkSavesTheSeenFlagOnce)
     // The next story has no delay, and its OK saves nothing more.
     UICanvas::UnloadScreen("scr_cutscene");
     Advance();
-    ScreenCutscene::StartCutscene(TavStringT("storyintro"));
+    Find<ScreenCutscene>().StartCutscene(TavStringT("storyintro"));
     Advance();
     EXPECT_EQ(Data("scr_cutscene"), "{pShowCloseButton:false,pLocation:\"Beach\",pImage:\"images/storyintro.tga\","
                                     "pButton1Text:\"TXT_OK\"}");
@@ -153,22 +153,22 @@ TEST_F(StoryScreensTest, AFirstStoryDelaysItsButtonAndItsOkSavesTheSeenFlagOnce)
 TEST_F(StoryScreensTest, TheCutsceneEventWaitsForItsScreenToShowAndClose)
 {
     Start();
-    ScreenCutscene::StartCutscene(TavStringT("storyintro"));
-    EXPECT_FALSE(ScreenCutscene::IsCutsceneFinished());  // not even loaded yet
+    Find<ScreenCutscene>().StartCutscene(TavStringT("storyintro"));
+    EXPECT_FALSE(Find<ScreenCutscene>().IsCutsceneFinished()); // not even loaded yet
     Advance();
-    EXPECT_FALSE(ScreenCutscene::IsCutsceneFinished());
+    EXPECT_FALSE(Find<ScreenCutscene>().IsCutsceneFinished());
     Press("scr_cutscene");
-    EXPECT_FALSE(ScreenCutscene::IsCutsceneFinished());  // OK pressed, still up
+    EXPECT_FALSE(Find<ScreenCutscene>().IsCutsceneFinished()); // OK pressed, still up
     UICanvas::UnloadScreen("scr_cutscene");
     Advance();
-    EXPECT_TRUE(ScreenCutscene::IsCutsceneFinished());
+    EXPECT_TRUE(Find<ScreenCutscene>().IsCutsceneFinished());
 }
 
 TEST_F(StoryScreensTest, ACutsceneTheCanvasCannotLoadFinishesAndHoldsNothing)
 {
-    ScreenCutscene::Create();  // no canvas
-    ScreenCutscene::StartCutscene(TavStringT("storyintro"));
-    EXPECT_TRUE(ScreenCutscene::IsCutsceneFinished());
+    ScreenCutscene cutscene; // no canvas
+    cutscene.StartCutscene(TavStringT("storyintro"));
+    EXPECT_TRUE(cutscene.IsCutsceneFinished());
     EXPECT_FALSE(GameFlags::IsWorldPaused());
     EXPECT_FALSE(GameFlags::IsTouchBlocked());
 }
@@ -191,12 +191,12 @@ TEST_F(StoryScreensTest, ThePictureDataFollowsItsName)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.picture);
-        ScreenPicture::StartPicture(TavStringT(c.picture));
+        Find<ScreenPicture>().StartPicture(TavStringT(c.picture));
         Advance();
         EXPECT_EQ(Data("scr_story"), c.expected);
         Press("scr_story");
-        EXPECT_FALSE(ScreenPicture::IsOpen());
-        EXPECT_TRUE(ScreenPicture::IsPictureFinished());
+        EXPECT_FALSE(Find<ScreenPicture>().IsOpen());
+        EXPECT_TRUE(Find<ScreenPicture>().IsPictureFinished());
     }
 }
 
@@ -204,41 +204,43 @@ TEST_F(StoryScreensTest, ThePictureHoldsTheWorldOnlyWhileItIsShown)
 {
     Start();
     EXPECT_EQ(Data("scr_story"), "undefined");  // no picture: no screen
-    ScreenPicture::StartPicture(TavStringT("picturecave"));
+    Find<ScreenPicture>().StartPicture(TavStringT("picturecave"));
     EXPECT_FALSE(WorldHeld());                     // asked for, not loaded yet
-    EXPECT_FALSE(ScreenPicture::IsPictureFinished());
+    EXPECT_FALSE(Find<ScreenPicture>().IsPictureFinished());
     Advance();
     EXPECT_TRUE(WorldHeld());
 
     // A second picture while one is open: refused, and nothing more held.
-    EXPECT_EQ(ScreenPicture::ShowPicture(TavStringT("picturesuit"), TavStringT("TXT_STORY_PICTURESUIT")), 0);
+    EXPECT_EQ(Find<ScreenPicture>().ShowPicture(TavStringT("picturesuit"), TavStringT("TXT_STORY_PICTURESUIT")), 0);
     standins::Clear();
-    ScreenPicture::StartPicture(TavStringT("picturesuit"));
+    Find<ScreenPicture>().StartPicture(TavStringT("picturesuit"));
     Advance();
 
     Press("scr_story");
     EXPECT_FALSE(WorldHeld());
-    EXPECT_TRUE(ScreenPicture::IsPictureFinished());
+    EXPECT_TRUE(Find<ScreenPicture>().IsPictureFinished());
 }
 
 TEST_F(StoryScreensTest, APictureClosedWithoutItsButtonOrNeverLoadedLeavesTheNextFree)
 {
-    ScreenPicture::Create();
-    // No canvas: refused, not open, the world untouched, the event done.
-    ScreenPicture::StartPicture(TavStringT("picturecave"));
-    EXPECT_FALSE(ScreenPicture::IsOpen());
-    EXPECT_TRUE(ScreenPicture::IsPictureFinished());
-    EXPECT_FALSE(WorldHeld());
+    {
+        ScreenPicture picture;
+        // No canvas: refused, not open, the world untouched, the event done.
+        picture.StartPicture(TavStringT("picturecave"));
+        EXPECT_FALSE(picture.IsOpen());
+        EXPECT_TRUE(picture.IsPictureFinished());
+        EXPECT_FALSE(WorldHeld());
+    }
 
     Start();
-    ScreenPicture::StartPicture(TavStringT("picturecave"));
+    Find<ScreenPicture>().StartPicture(TavStringT("picturecave"));
     Advance();
-    ASSERT_TRUE(ScreenPicture::IsOpen());
+    ASSERT_TRUE(Find<ScreenPicture>().IsOpen());
     UICanvas::UnloadScreen("scr_story");  // closed from outside
     Advance();
-    EXPECT_FALSE(ScreenPicture::IsOpen());
+    EXPECT_FALSE(Find<ScreenPicture>().IsOpen());
     EXPECT_FALSE(WorldHeld());
-    EXPECT_EQ(ScreenPicture::ShowPicture(TavStringT("picturesuit"), TavStringT("TXT_STORY_PICTURESUIT")), 1);
+    EXPECT_EQ(Find<ScreenPicture>().ShowPicture(TavStringT("picturesuit"), TavStringT("TXT_STORY_PICTURESUIT")), 1);
 }
 
 // ---- Quest-complete popup ----
