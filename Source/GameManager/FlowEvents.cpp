@@ -227,14 +227,32 @@ FlowEvent* CreateBeltScreenEvent()
 
 FlowEvent* CreateQuestPauseEvent()
 {
-    return MakeWith("questpause", 2, kNotPreemptible | kUnique, [](FlowEvent*, void*) { ScreenQuestPause::RequestShow(); },
-                    nullptr, nullptr, nullptr, [](FlowEvent*, void*) { return ScreenQuestPause::IsFinished(); });
+    return MakeWith(
+        "questpause", 2, kNotPreemptible | kUnique,
+        [](FlowEvent*, void*) {
+            if (auto* pause = UICanvas::FindScreen<ScreenQuestPause>())
+                pause->RequestShow();
+        },
+        nullptr, nullptr, nullptr,
+        [](FlowEvent*, void*) {
+            const auto* pause = UICanvas::FindScreen<ScreenQuestPause>();
+            return !pause || pause->IsFinished();
+        });
 }
 
 FlowEvent* CreateSleepPopupEvent()
 {
-    return MakeWith("sleeppopup", 2, kNotPreemptible | kUnique | kPausesWorld, ScreenSleep::Open, nullptr, nullptr,
-                    nullptr, ScreenSleep::IsClosed);
+    return MakeWith(
+        "sleeppopup", 2, kNotPreemptible | kUnique | kPausesWorld,
+        [](FlowEvent*, void*) {
+            if (auto* sleep = UICanvas::FindScreen<ScreenSleep>())
+                sleep->Open();
+        },
+        nullptr, nullptr, nullptr,
+        [](FlowEvent*, void*) {
+            auto* sleep = UICanvas::FindScreen<ScreenSleep>();
+            return !sleep || sleep->IsClosed();
+        });
 }
 
 FlowEvent* CreateCutsceneEvent(const TavStringT& movie)

@@ -250,7 +250,7 @@ void GameScreens::RegisterAll(Screens& screens, ShopScreens::Services& shop)
     UICanvas::RegisterScreenClass("ScreenLegal", SlotClassOf<ScreenLegal>(slot("ScreenLegal")));
     UICanvas::RegisterScreenClass("ScreenCutscene", SlotClassOf<ScreenCutscene>(slot("ScreenCutscene")));
     UICanvas::RegisterScreenClass("ScreenPicture", SlotClassOf<ScreenPicture>(slot("ScreenPicture")));
-    UICanvas::RegisterScreenClass("ScreenQuestPause", ClassOf<ScreenQuestPause>());
+    UICanvas::RegisterScreenClass("ScreenQuestPause", SlotClassOf<ScreenQuestPause>(slot("ScreenQuestPause")));
     UICanvas::RegisterScreenClass("ScreenQuestPopup", SlotClassOf<ScreenQuestPopup>(slot("ScreenQuestPopup")));
     UICanvas::RegisterScreenClass("ScreenCoinShop", SlotClassOf<ScreenCoinShop>(slot("ScreenCoinShop")));
     UICanvas::RegisterScreenClass("ScreenPopupPromotion", ShopClassOf<ScreenPopupPromotion>(shop));
@@ -258,7 +258,7 @@ void GameScreens::RegisterAll(Screens& screens, ShopScreens::Services& shop)
     UICanvas::RegisterScreenClass("ScreenLevelUp", ShopClassOf<ScreenLevelUp>(shop));
     UICanvas::RegisterScreenClass("ScreenBeltProgress", SlotClassOf<ScreenBeltProgress>(slot("ScreenBeltProgress")));
     UICanvas::RegisterScreenClass("ScreenMap", SlotClassOf<ScreenMap>(slot("ScreenMap")));
-    UICanvas::RegisterScreenClass("ScreenSleep", ShopClassOf<ScreenSleep>(shop));
+    UICanvas::RegisterScreenClass("ScreenSleep", SlotClassOf<ScreenSleep>(slot("ScreenSleep")));
     UICanvas::RegisterScreenClass("SubScreenMainMenu", SlotClassOf<SubScreenMainMenu>(slot("SubScreenMainMenu")));
     UICanvas::RegisterScreenClass("SubScreenCurrency", ClassOf<SubScreenCurrency>());
     UICanvas::RegisterScreenClass("SubScreenCamera", ClassOf<SubScreenCamera>());

@@ -273,18 +273,18 @@ TEST_F(StoryScreensTest, ThePauseShowsWholeSecondsAndHidesAtZero)
     Start();
     g_pause = 125.7f;
     g_costPerSecond = 2;
-    ScreenQuestPause::RequestShow();
+    Find<ScreenQuestPause>().RequestShow();
     Advance();
     EXPECT_EQ(Data("scr_questPause"), "{pTitle:\"TXT_QUESTBLOCKPOPUP_TITLE\",pGiver:\"mentor\",pDesc:\"TXT_WAIT\","
                                       "pBuyDesc:\"TXT_QUESTPAUSE_SKIP\",pTime:125(int),pSkippable:true,"
                                       "pSkipCost:250(int),pSkipCurrency:\"gems\"}");
     ClearCalls();
-    ScreenQuestPause::UpdateTime();
+    ScreenQuestPause::UpdateTime(&Find<ScreenQuestPause>());
     g_pause = 0.9f;
-    ScreenQuestPause::UpdateTime();
-    ScreenQuestPause::UpdateTime();  // left already: nothing more
+    ScreenQuestPause::UpdateTime(&Find<ScreenQuestPause>());
+    ScreenQuestPause::UpdateTime(&Find<ScreenQuestPause>()); // left already: nothing more
     EXPECT_EQ(Calls(), "scr_questPause.UpdateTime(125);scr_questPause.HideMe();");
-    EXPECT_FALSE(ScreenQuestPause::IsActive());
+    EXPECT_FALSE(Find<ScreenQuestPause>().IsActive());
     EXPECT_EQ(Data("scr_questPause"), "undefined");
 }
 
@@ -310,9 +310,9 @@ TEST_F(StoryScreensTest, SkippingThePause)
         g_gems = c.gems;
         g_events.clear();
         g_queuedPopups.clear();
-        ScreenQuestPause::RequestShow();
+        Find<ScreenQuestPause>().RequestShow();
         Advance();
-        ASSERT_TRUE(ScreenQuestPause::IsActive());
+        ASSERT_TRUE(Find<ScreenQuestPause>().IsActive());
         ClearCalls();
         Call("scr_questPause", "SkipPurchase");
         EXPECT_EQ(g_gems, c.gemsAfter);
@@ -320,7 +320,7 @@ TEST_F(StoryScreensTest, SkippingThePause)
         EXPECT_EQ(g_events, c.events);
         EXPECT_EQ(g_queuedPopups.size(), c.popups);
         EXPECT_EQ(Calls(), "scr_questPause.HideMe();");
-        EXPECT_FALSE(ScreenQuestPause::IsActive());
+        EXPECT_FALSE(Find<ScreenQuestPause>().IsActive());
         UICanvas::UnloadScreen("scr_questPause");
         Advance();
     }
@@ -330,29 +330,29 @@ TEST_F(StoryScreensTest, AfterOkThePauseScreenSendsNothingAndItsEventWaitsForThe
 {
     Start();
     g_pause = 50.0f;
-    ScreenQuestPause::RequestShow();
-    EXPECT_FALSE(ScreenQuestPause::IsFinished());  // asked for, not shown yet
+    Find<ScreenQuestPause>().RequestShow();
+    EXPECT_FALSE(Find<ScreenQuestPause>().IsFinished()); // asked for, not shown yet
     Advance();
-    EXPECT_FALSE(ScreenQuestPause::IsFinished());
-    ScreenQuestPause::RequestShow();  // shown: a second request does nothing
+    EXPECT_FALSE(Find<ScreenQuestPause>().IsFinished());
+    Find<ScreenQuestPause>().RequestShow(); // shown: a second request does nothing
     Call("scr_questPause", "QuestPauseOK");
     ClearCalls();
-    ScreenQuestPause::UpdateTime();
+    ScreenQuestPause::UpdateTime(&Find<ScreenQuestPause>());
     EXPECT_EQ(Calls(), "");
-    EXPECT_FALSE(ScreenQuestPause::IsFinished());  // still shown
+    EXPECT_FALSE(Find<ScreenQuestPause>().IsFinished()); // still shown
     UICanvas::UnloadScreen("scr_questPause");
     Advance();
-    EXPECT_TRUE(ScreenQuestPause::IsFinished());
+    EXPECT_TRUE(Find<ScreenQuestPause>().IsFinished());
     EXPECT_EQ(g_pause, 50.0f);
 }
 
 TEST_F(StoryScreensTest, APauseScreenTheCanvasCannotLoadFinishesAtOnce)
 {
-    ScreenQuestPause::Create();
+    ScreenQuestPause pause;
     g_pause = 50.0f;
-    ScreenQuestPause::RequestShow();
-    EXPECT_FALSE(ScreenQuestPause::IsActive());
-    EXPECT_TRUE(ScreenQuestPause::IsFinished());
+    pause.RequestShow();
+    EXPECT_FALSE(pause.IsActive());
+    EXPECT_TRUE(pause.IsFinished());
 }
 
 } // namespace storytest
