@@ -205,8 +205,15 @@ FlowEvent* CreateEnvironmentEvent(const TavStringT& environment)
 
 FlowEvent* CreatePhotoEvent()
 {
-    return MakeWith("photo", 3, kUnique | kPausesWorld, ScreenPopupPhoto::OnPhotoEventStart, nullptr, nullptr,
-                    ScreenPopupPhoto::OnPhotoEventResume, ScreenPopupPhoto::IsPhotoEventFinished);
+    return MakeWith(
+        "photo", 3, kUnique | kPausesWorld,
+        [](FlowEvent*, void*) { ScreenPopupPhoto::StartPhotoEvent(UICanvas::FindScreen<ScreenPopupPhoto>()); }, nullptr,
+        nullptr,
+        [](FlowEvent*, void*) { ScreenPopupPhoto::ResumePhotoEvent(UICanvas::FindScreen<ScreenPopupPhoto>()); },
+        [](FlowEvent*, void*) {
+            const auto* popup = UICanvas::FindScreen<ScreenPopupPhoto>();
+            return !popup || popup->IsPhotoEventFinished();
+        });
 }
 
 FlowEvent* CreateBeltScreenEvent()

@@ -115,7 +115,11 @@ public:
     {
         ScreenBeltProgress::RenderShareImage(texture, slot);
     }
-    void PhotoShowShareResult(int32_t result) override { ScreenPopupPhoto::ShowShareResult(result); }
+    void PhotoShowShareResult(int32_t result) override
+    {
+        if (auto* popup = UICanvas::FindScreen<ScreenPopupPhoto>())
+            popup->ShowShareResult(result);
+    }
     void InventoryTwitterInviteSent() override { SubScreenInventory::OnTwitterInviteSent(); }
 
     const SocialSharingSettings& SharingSettings() const override { return m_sharing; }

@@ -254,7 +254,7 @@ void GameScreens::RegisterAll(Screens& screens, ShopScreens::Services& shop)
     UICanvas::RegisterScreenClass("ScreenQuestPopup", SlotClassOf<ScreenQuestPopup>(slot("ScreenQuestPopup")));
     UICanvas::RegisterScreenClass("ScreenCoinShop", SlotClassOf<ScreenCoinShop>(slot("ScreenCoinShop")));
     UICanvas::RegisterScreenClass("ScreenPopupPromotion", ShopClassOf<ScreenPopupPromotion>(shop));
-    UICanvas::RegisterScreenClass("ScreenPopupPhoto", ShopClassOf<ScreenPopupPhoto>(shop));
+    UICanvas::RegisterScreenClass("ScreenPopupPhoto", SlotClassOf<ScreenPopupPhoto>(slot("ScreenPopupPhoto")));
     UICanvas::RegisterScreenClass("ScreenLevelUp", ShopClassOf<ScreenLevelUp>(shop));
     UICanvas::RegisterScreenClass("ScreenBeltProgress", SlotClassOf<ScreenBeltProgress>(slot("ScreenBeltProgress")));
     UICanvas::RegisterScreenClass("ScreenMap", SlotClassOf<ScreenMap>(slot("ScreenMap")));
