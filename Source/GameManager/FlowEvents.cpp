@@ -98,6 +98,12 @@ void StartQuestIntro(FlowEvent* event, void*)
     SubScreenQuests::StartQuestIntroEvent(texts[0].CStr(), texts[1].CStr(), texts[2].CStr());
 }
 
+// The offer event's payload (its dictionary's root), null without one.
+const TavDictionaryEntry* OfferPayload(void* userData)
+{
+    return userData ? static_cast<TavDictionary*>(userData)->GetRoot() : nullptr;
+}
+
 TavDictionaryEntry* Root(TavDictionary* dictionary)
 {
     return dictionary->GetRoot();
@@ -324,9 +330,26 @@ FlowEvent* CreateSpecialOfferEvent(const TavStringT& shopId, const TavStringT& t
     payload->AddString(root, "orientation", orientation);
     payload->AddBool(root, "refresh_category", refreshCategory);
     payload->AddString(root, "tag_text", tagText);
-    return WithDictionary(MakeWith("specialoffer", 1, kUnique | kPausesWorld, ScreenPopupPromotion::OnOfferEventStart,
-                                   ScreenPopupPromotion::OnOfferEventFinish, nullptr,
-                                   ScreenPopupPromotion::OnOfferEventResume, ScreenPopupPromotion::UpdateOfferEvent),
+    // Without the popup there is no offer to show: the event ends at once.
+    return WithDictionary(MakeWith(
+                              "specialoffer", 1, kUnique | kPausesWorld,
+                              [](FlowEvent*, void* userData) {
+                                  if (auto* offer = UICanvas::FindScreen<ScreenPopupPromotion>())
+                                      offer->StartOfferEvent(OfferPayload(userData));
+                              },
+                              [](FlowEvent*, void*) {
+                                  if (auto* offer = UICanvas::FindScreen<ScreenPopupPromotion>())
+                                      offer->FinishOfferEvent();
+                              },
+                              nullptr,
+                              [](FlowEvent*, void* userData) {
+                                  if (auto* offer = UICanvas::FindScreen<ScreenPopupPromotion>())
+                                      offer->ResumeOfferEvent(OfferPayload(userData));
+                              },
+                              [](FlowEvent*, void*) {
+                                  auto* offer = UICanvas::FindScreen<ScreenPopupPromotion>();
+                                  return !offer || offer->UpdateOfferEvent();
+                              }),
                           payload);
 }
 

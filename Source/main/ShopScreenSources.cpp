@@ -309,13 +309,17 @@ public:
         }
         TavDebug::Printf("ShopScreenSources: popup \"%s\" has no answer slot; not shown\n", name);
     }
-    void ForgetPopupAnswers(const void* userValue) override
+    void ForgetAnswersTo(const void* requester) override
     {
         for (PopupAnswer& answer : m_answers)
-            if (answer.userValue == userValue) {
+            if (answer.userValue == requester) {
                 answer.callback = nullptr;
                 answer.userValue = nullptr;
             }
+        if (m_purchaseContext == requester) {
+            m_purchaseDone = nullptr;
+            m_purchaseContext = nullptr;
+        }
     }
     bool IsPopupPending(const char* name) const override
     {

@@ -253,7 +253,8 @@ void GameScreens::RegisterAll(Screens& screens, ShopScreens::Services& shop)
     UICanvas::RegisterScreenClass("ScreenQuestPause", SlotClassOf<ScreenQuestPause>(slot("ScreenQuestPause")));
     UICanvas::RegisterScreenClass("ScreenQuestPopup", SlotClassOf<ScreenQuestPopup>(slot("ScreenQuestPopup")));
     UICanvas::RegisterScreenClass("ScreenCoinShop", SlotClassOf<ScreenCoinShop>(slot("ScreenCoinShop")));
-    UICanvas::RegisterScreenClass("ScreenPopupPromotion", ShopClassOf<ScreenPopupPromotion>(shop));
+    UICanvas::RegisterScreenClass("ScreenPopupPromotion",
+                                  SlotClassOf<ScreenPopupPromotion>(slot("ScreenPopupPromotion")));
     UICanvas::RegisterScreenClass("ScreenPopupPhoto", SlotClassOf<ScreenPopupPhoto>(slot("ScreenPopupPhoto")));
     UICanvas::RegisterScreenClass("ScreenLevelUp", ShopClassOf<ScreenLevelUp>(shop));
     UICanvas::RegisterScreenClass("ScreenBeltProgress", SlotClassOf<ScreenBeltProgress>(slot("ScreenBeltProgress")));

@@ -169,7 +169,7 @@ ScreenBeltProgress::ScreenBeltProgress(ShopScreens::Services& services)
 
 ScreenBeltProgress::~ScreenBeltProgress()
 {
-    m_services.ForgetPopupAnswers(this);
+    m_services.ForgetAnswersTo(this);
 }
 
 void ScreenBeltProgress::StartBeltScreenEvent()

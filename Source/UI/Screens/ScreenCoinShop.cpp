@@ -105,7 +105,7 @@ ScreenCoinShop::ScreenCoinShop(ShopScreens::Services& services) : ScreenInterfac
 
 ScreenCoinShop::~ScreenCoinShop()
 {
-    m_services.ForgetPopupAnswers(this);
+    m_services.ForgetAnswersTo(this);
 }
 
 bool ScreenCoinShop::CreateMenu()

@@ -47,7 +47,7 @@ ScreenMap::ScreenMap(ShopScreens::Services& services) : ScreenInterface(kScreenI
 
 ScreenMap::~ScreenMap()
 {
-    m_services.ForgetPopupAnswers(this);
+    m_services.ForgetAnswersTo(this);
 }
 
 bool ScreenMap::AwaitingAnswer() const

@@ -150,9 +150,9 @@ public:
         g_world.popupCallback = AnswerPopup;
         g_world.popupBody = body;
     }
-    void ForgetPopupAnswers(const void* userValue) override
+    void ForgetAnswersTo(const void* requester) override
     {
-        if (g_screenUserValue == userValue) {
+        if (g_screenUserValue == requester) {
             g_screenCallback = nullptr;
             g_screenUserValue = nullptr;
         }
