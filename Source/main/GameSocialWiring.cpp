@@ -103,8 +103,12 @@ public:
     void AddGems(int32_t amount, int32_t kind) override { CurrencyManager::AddGems(amount, kind); }
     void AddCoins(int32_t amount, int32_t kind) override { CurrencyManager::AddCoins(amount, kind); }
 
-    void SettingsCreateMenu() override { ScreenSettings::CreateMenu(); }
-    bool IsSettingsOpen() const override { return ScreenSettings::GetInstance() != nullptr; }
+    void SettingsCreateMenu() override
+    {
+        if (auto* settings = UICanvas::FindScreen<ScreenSettings>())
+            settings->CreateMenu();
+    }
+    bool IsSettingsOpen() const override { return UICanvas::FindScreen<ScreenSettings>() != nullptr; }
     bool IsBeltProgressOpen() const override { return UICanvas::FindScreen<ScreenBeltProgress>() != nullptr; }
     void BeltProgressCreateMenu() override
     {

@@ -246,7 +246,7 @@ void GameScreens::RegisterAll(Screens& screens, ShopScreens::Services& shop)
     UICanvas::RegisterScreenClass("ScreenHome", SlotClassOf<ScreenHome>(slot("ScreenHome")));
     UICanvas::RegisterScreenClass("ScreenGeneratorCollect", ClassOf<ScreenGeneratorCollect>());
     UICanvas::RegisterScreenClass("ScreenPopup", ClassOf<ScreenPopup>());
-    UICanvas::RegisterScreenClass("ScreenSettings", ClassOf<ScreenSettings>());
+    UICanvas::RegisterScreenClass("ScreenSettings", SlotClassOf<ScreenSettings>(slot("ScreenSettings")));
     UICanvas::RegisterScreenClass("ScreenLegal", SlotClassOf<ScreenLegal>(slot("ScreenLegal")));
     UICanvas::RegisterScreenClass("ScreenCutscene", SlotClassOf<ScreenCutscene>(slot("ScreenCutscene")));
     UICanvas::RegisterScreenClass("ScreenPicture", SlotClassOf<ScreenPicture>(slot("ScreenPicture")));
