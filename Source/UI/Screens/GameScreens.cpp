@@ -256,7 +256,7 @@ void GameScreens::RegisterAll(Screens& screens, ShopScreens::Services& shop)
     UICanvas::RegisterScreenClass("ScreenPopupPromotion",
                                   SlotClassOf<ScreenPopupPromotion>(slot("ScreenPopupPromotion")));
     UICanvas::RegisterScreenClass("ScreenPopupPhoto", SlotClassOf<ScreenPopupPhoto>(slot("ScreenPopupPhoto")));
-    UICanvas::RegisterScreenClass("ScreenLevelUp", ShopClassOf<ScreenLevelUp>(shop));
+    UICanvas::RegisterScreenClass("ScreenLevelUp", SlotClassOf<ScreenLevelUp>(slot("ScreenLevelUp")));
     UICanvas::RegisterScreenClass("ScreenBeltProgress", SlotClassOf<ScreenBeltProgress>(slot("ScreenBeltProgress")));
     UICanvas::RegisterScreenClass("ScreenMap", SlotClassOf<ScreenMap>(slot("ScreenMap")));
     UICanvas::RegisterScreenClass("ScreenSleep", SlotClassOf<ScreenSleep>(slot("ScreenSleep")));
