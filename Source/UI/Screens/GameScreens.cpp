@@ -241,7 +241,7 @@ void GameScreens::RegisterAll(Screens& screens, ShopScreens::Services& shop)
         TAV_FATAL("GameScreens: no screen class %s", name);
     };
     UICanvas::RegisterScreenClass("ScreenCredits", SlotClassOf<ScreenCredits>(slot("ScreenCredits")));
-    UICanvas::RegisterScreenClass("ScreenCustomisation", ClassOf<ScreenCustomisation>());
+    UICanvas::RegisterScreenClass("ScreenCustomisation", SlotClassOf<ScreenCustomisation>(slot("ScreenCustomisation")));
     UICanvas::RegisterScreenClass("SubScreenInventory", ClassOf<SubScreenInventory>());
     UICanvas::RegisterScreenClass("ScreenHome", SlotClassOf<ScreenHome>(slot("ScreenHome")));
     UICanvas::RegisterScreenClass("ScreenGeneratorCollect", ClassOf<ScreenGeneratorCollect>());

@@ -10,7 +10,6 @@
 #include "TextInput.h"
 
 #include <cstring>
-#include <new>
 
 namespace {
 
@@ -98,7 +97,6 @@ void OnNameDone(ScreenCustomisation&, TavScaleformMovie*, Value*, platform::flas
 
 } // namespace
 
-ScreenCustomisation* ScreenCustomisation::s_instance = nullptr;
 
 void ScreenCustomisation::SetGame(Game* game)
 {
@@ -109,21 +107,7 @@ ScreenCustomisation::ScreenCustomisation() : ScreenInterface("scr_customisation"
 {
 }
 
-ScreenCustomisation* ScreenCustomisation::Create()
-{
-    if (s_instance)
-        return s_instance;
-    s_instance = new (std::nothrow) ScreenCustomisation();
-    if (s_instance)
-        TavFlashManager::AddListener(s_instance);
-    return s_instance;
-}
 
-void ScreenCustomisation::Destroy()
-{
-    delete s_instance;
-    s_instance = nullptr;
-}
 
 void ScreenCustomisation::StoreUniform()
 {
