@@ -36,6 +36,13 @@ namespace {
 
 using platform::flashui::Value;
 
+// The hint the game's hint screen shows now (empty without the screen).
+TavStringT CurrentHint()
+{
+    const SubScreenHint* hint = UICanvas::FindScreen<SubScreenHint>();
+    return hint ? hint->GetCurrentHintId() : TavStringT("");
+}
+
 class HudGame : public tavtest::CanvasGame {
 public:
     // The Tumbo up from its press-ups, as CanvasGame() starts it.
@@ -215,7 +222,7 @@ TEST(HudGameTest, TheBalancesShowAndThePanelsShownByTheirOperationsDrawAndTheirB
     // The hint bubble: the game points at the punch bag, which this new
     // player has not trained on yet, for as long as it is in view.
     game.Driver().Step(8);
-    EXPECT_EQ(SubScreenHint::GetCurrentHintId(), TavStringT("mc_hold_pulse"));
+    EXPECT_EQ(CurrentHint(), TavStringT("mc_hold_pulse"));
     EXPECT_EQ(game.Text("_root.ftue_hint.bubble.text.text"), "Hold the punch bag in the ring to train!");
     Value visible;
     ASSERT_TRUE(game.Canvas()->GetVariable("_root.ftue_hint.bubble._visible", &visible));
@@ -230,7 +237,7 @@ TEST(HudGameTest, TheBalancesShowAndThePanelsShownByTheirOperationsDrawAndTheirB
     }
     game.Tap(362 + 272, 355 + 73);  // its OK button
     game.Driver().Step(2);
-    EXPECT_EQ(SubScreenHint::GetCurrentHintId(), TavStringT("mc_hold_pulse"));
+    EXPECT_EQ(CurrentHint(), TavStringT("mc_hold_pulse"));
 
     // The star progress.
     HudLink::CreateStar(20, 60);
@@ -283,10 +290,10 @@ TEST(HudGameTest, OnASmallScreenTheHintBubblesWordsStayInsideIt)
     ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
     Value visible;
     for (int i = 0; i < 600 && !(game.Canvas()->GetVariable("_root.ftue_hint.bubble._visible", &visible) &&
-                                 visible.GetBool() && SubScreenHint::GetCurrentHintId() == TavStringT("mc_hold_pulse"));
+                                 visible.GetBool() && CurrentHint() == TavStringT("mc_hold_pulse"));
          ++i)
         game.Driver().Step(1);
-    ASSERT_EQ(SubScreenHint::GetCurrentHintId(), TavStringT("mc_hold_pulse"));
+    ASSERT_EQ(CurrentHint(), TavStringT("mc_hold_pulse"));
     EXPECT_EQ(game.Text("_root.ftue_hint.bubble.text.text"), "Hold the punch bag in the ring to train!");
     // The screen's corners on the stage, and the bubble (300 by 90) there.
     double left = 0, top = 0, right = 0, bottom = 0;

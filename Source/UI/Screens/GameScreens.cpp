@@ -98,11 +98,31 @@ class ScreensDisplay final : public HudLink::Display {
 public:
     void CurrencyChanged(int32_t, int32_t) override { SubScreenCurrency::SetCurrency(); }
     void CurrencyReward() override { SubScreenCurrency::MarkDirty(); }
-    void ShowHint(const char* id) override { SubScreenHint::ShowHint(id); }
-    void HideHint() override { SubScreenHint::HideMe(); }
-    void UpdateHint(const float anchor[2], const float target[4]) override { SubScreenHint::UpdateHint(anchor, target); }
-    void HighlightCamera(bool on) override { SubScreenCamera::HighlightCamera(on); }
-    void ShowCamera(bool show) override { show ? SubScreenCamera::ShowMe() : SubScreenCamera::HideMe(); }
+    void ShowHint(const char* id) override
+    {
+        if (auto* hint = UICanvas::FindScreen<SubScreenHint>())
+            hint->ShowHint(id);
+    }
+    void HideHint() override
+    {
+        if (auto* hint = UICanvas::FindScreen<SubScreenHint>())
+            hint->HideMe();
+    }
+    void UpdateHint(const float anchor[2], const float target[4]) override
+    {
+        if (auto* hint = UICanvas::FindScreen<SubScreenHint>())
+            hint->UpdateHint(anchor, target);
+    }
+    void HighlightCamera(bool on) override
+    {
+        if (auto* camera = UICanvas::FindScreen<SubScreenCamera>())
+            camera->HighlightCamera(on);
+    }
+    void ShowCamera(bool show) override
+    {
+        if (auto* camera = UICanvas::FindScreen<SubScreenCamera>())
+            show ? camera->ShowMe() : camera->HideMe();
+    }
     void ShowCurrency(bool show) override { show ? SubScreenCurrency::ShowMe() : SubScreenCurrency::HideMe(); }
     void CreateStar(int32_t before, int32_t after) override
     {
@@ -262,8 +282,8 @@ void GameScreens::RegisterAll(Screens& screens, ShopScreens::Services& shop)
     UICanvas::RegisterScreenClass("ScreenSleep", SlotClassOf<ScreenSleep>(slot("ScreenSleep")));
     UICanvas::RegisterScreenClass("SubScreenMainMenu", SlotClassOf<SubScreenMainMenu>(slot("SubScreenMainMenu")));
     UICanvas::RegisterScreenClass("SubScreenCurrency", ClassOf<SubScreenCurrency>());
-    UICanvas::RegisterScreenClass("SubScreenCamera", ClassOf<SubScreenCamera>());
-    UICanvas::RegisterScreenClass("SubScreenHint", ClassOf<SubScreenHint>());
+    UICanvas::RegisterScreenClass("SubScreenCamera", SlotClassOf<SubScreenCamera>(slot("SubScreenCamera")));
+    UICanvas::RegisterScreenClass("SubScreenHint", SlotClassOf<SubScreenHint>(slot("SubScreenHint")));
     UICanvas::RegisterScreenClass("SubScreenStarProgress",
                                   SlotClassOf<SubScreenStarProgress>(slot("SubScreenStarProgress")));
     UICanvas::RegisterScreenClass("SubScreenXP", ClassOf<SubScreenXP>());
