@@ -205,14 +205,16 @@ void ShowSubScreens(bool show)
         SubScreenInventory::ShowMe();
         SubScreenXP::ShowMe();
         SubScreenQuests::ShowMe();
-        SubScreenCurrency::ShowMe();
+        if (auto* currency = UICanvas::FindScreen<SubScreenCurrency>())
+            currency->ShowMe();
     } else {
         if (camera)
             camera->HideMe();
         SubScreenInventory::HideMe();
         SubScreenXP::HideMe();
         SubScreenQuests::HideMe();
-        SubScreenCurrency::HideMe();
+        if (auto* currency = UICanvas::FindScreen<SubScreenCurrency>())
+            currency->HideMe();
     }
 }
 

@@ -96,8 +96,16 @@ UICanvas::ScreenClass SlotClassOf(ScreenSlot& slot)
 // The display's operations on this library's screens.
 class ScreensDisplay final : public HudLink::Display {
 public:
-    void CurrencyChanged(int32_t, int32_t) override { SubScreenCurrency::SetCurrency(); }
-    void CurrencyReward() override { SubScreenCurrency::MarkDirty(); }
+    void CurrencyChanged(int32_t, int32_t) override
+    {
+        if (auto* currency = UICanvas::FindScreen<SubScreenCurrency>())
+            currency->SetCurrency();
+    }
+    void CurrencyReward() override
+    {
+        if (auto* currency = UICanvas::FindScreen<SubScreenCurrency>())
+            currency->MarkDirty();
+    }
     void ShowHint(const char* id) override
     {
         if (auto* hint = UICanvas::FindScreen<SubScreenHint>())
@@ -123,7 +131,11 @@ public:
         if (auto* camera = UICanvas::FindScreen<SubScreenCamera>())
             show ? camera->ShowMe() : camera->HideMe();
     }
-    void ShowCurrency(bool show) override { show ? SubScreenCurrency::ShowMe() : SubScreenCurrency::HideMe(); }
+    void ShowCurrency(bool show) override
+    {
+        if (auto* currency = UICanvas::FindScreen<SubScreenCurrency>())
+            show ? currency->ShowMe() : currency->HideMe();
+    }
     void CreateStar(int32_t before, int32_t after) override
     {
         if (auto* star = UICanvas::FindScreen<SubScreenStarProgress>())
@@ -281,7 +293,7 @@ void GameScreens::RegisterAll(Screens& screens, ShopScreens::Services& shop)
     UICanvas::RegisterScreenClass("ScreenMap", SlotClassOf<ScreenMap>(slot("ScreenMap")));
     UICanvas::RegisterScreenClass("ScreenSleep", SlotClassOf<ScreenSleep>(slot("ScreenSleep")));
     UICanvas::RegisterScreenClass("SubScreenMainMenu", SlotClassOf<SubScreenMainMenu>(slot("SubScreenMainMenu")));
-    UICanvas::RegisterScreenClass("SubScreenCurrency", ClassOf<SubScreenCurrency>());
+    UICanvas::RegisterScreenClass("SubScreenCurrency", SlotClassOf<SubScreenCurrency>(slot("SubScreenCurrency")));
     UICanvas::RegisterScreenClass("SubScreenCamera", SlotClassOf<SubScreenCamera>(slot("SubScreenCamera")));
     UICanvas::RegisterScreenClass("SubScreenHint", SlotClassOf<SubScreenHint>(slot("SubScreenHint")));
     UICanvas::RegisterScreenClass("SubScreenStarProgress",

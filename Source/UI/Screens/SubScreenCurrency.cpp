@@ -4,7 +4,6 @@
 
 #include "TavMemory.h"
 
-#include <new>
 
 namespace {
 
@@ -52,30 +51,12 @@ void GetData(SubScreenCurrency&, TavScaleformMovie*, Value* outResult, platform:
 
 } // namespace
 
-SubScreenCurrency* SubScreenCurrency::s_instance = nullptr;
-SubScreenMovieObject SubScreenCurrency::s_movie;
-bool SubScreenCurrency::s_reward = false;
 
 SubScreenCurrency::SubScreenCurrency() : SubScreen("Media/UI/Canvas/common/currency.swf")
 {
 }
 
-SubScreenCurrency* SubScreenCurrency::Create()
-{
-    if (s_instance)
-        return s_instance;
-    s_instance = new (std::nothrow) SubScreenCurrency();
-    if (s_instance)
-        TavFlashManager::AddListener(s_instance);
-    return s_instance;
-}
 
-void SubScreenCurrency::Destroy()
-{
-    delete s_instance;
-    s_instance = nullptr;
-    s_movie.Release();
-}
 
 void SubScreenCurrency::SetBalanceQueries(int32_t (*coins)(), int32_t (*gems)())
 {
@@ -90,33 +71,33 @@ void SubScreenCurrency::SetHiddenQuery(bool (*hidden)())
 
 void SubScreenCurrency::SetCurrency()
 {
-    if (!s_movie.IsSet())
+    if (!m_movie.IsSet())
         return;
     const double coins = Coins();
     const double gems = Gems();
-    const Value args[] = {Value(coins), Value(gems), Value(s_reward)};
-    s_movie.Invoke("SetCurrency", args);
-    s_reward = false;
+    const Value args[] = {Value(coins), Value(gems), Value(m_reward)};
+    m_movie.Invoke("SetCurrency", args);
+    m_reward = false;
 }
 
 void SubScreenCurrency::MarkDirty()
 {
-    s_reward = true;
+    m_reward = true;
 }
 
 void SubScreenCurrency::ShowMe()
 {
-    s_movie.Invoke("ShowMe");
+    m_movie.Invoke("ShowMe");
 }
 
 void SubScreenCurrency::HideMe()
 {
-    s_movie.Invoke("HideMe");
+    m_movie.Invoke("HideMe");
 }
 
 void SubScreenCurrency::OnMovieLoaded(TavFlashManagerEvent& event)
 {
-    s_movie.Set(TakeClip(event));
+    m_movie.Set(TakeClip(event));
     static const char* const kNames[] = {"GetDemoFlag", "GetTutorialData", "GetData"};
     static const TavScaleformContextCallback kCallbacks[] = {
         screenkit::Bound<GetDemoFlag>, screenkit::Bound<GetTutorialData>, screenkit::Bound<GetData>};
@@ -125,6 +106,6 @@ void SubScreenCurrency::OnMovieLoaded(TavFlashManagerEvent& event)
 
 void SubScreenCurrency::OnHide()
 {
-    s_movie.Release();
-    s_reward = false;
+    m_movie.Release();
+    m_reward = false;
 }

@@ -41,40 +41,40 @@ protected:
 TEST_F(HudTest, ARewardRefreshCarriesTheFlagOnceAndTheNextDoesNot)
 {
     Start();
-    SubScreenCurrency::MarkDirty();
-    SubScreenCurrency::SetCurrency();
-    SubScreenCurrency::SetCurrency();
+    Find<SubScreenCurrency>().MarkDirty();
+    Find<SubScreenCurrency>().SetCurrency();
+    Find<SubScreenCurrency>().SetCurrency();
     EXPECT_EQ(Calls(), "currency.SetCurrency(150,20,true);currency.SetCurrency(150,20,false);");
 }
 
 TEST_F(HudTest, ADeactivationClearsTheRewardFlagButAFlagSetAfterItWaitsForTheLoad)
 {
     Start();
-    SubScreenCurrency::MarkDirty();
+    Find<SubScreenCurrency>().MarkDirty();
     Deactivate("currency", "common/currency.gfx");
     Reload("currency", "common/currency.gfx");
-    SubScreenCurrency::SetCurrency();
+    Find<SubScreenCurrency>().SetCurrency();
     EXPECT_EQ(Calls(), "currency.SetCurrency(150,20,false);");
 
     Deactivate("currency", "common/currency.gfx");
-    SubScreenCurrency::MarkDirty();
-    SubScreenCurrency::SetCurrency();  // no movie: nothing, the flag stays
-    EXPECT_TRUE(SubScreenCurrency::IsRewardFlagSet());
+    Find<SubScreenCurrency>().MarkDirty();
+    Find<SubScreenCurrency>().SetCurrency(); // no movie: nothing, the flag stays
+    EXPECT_TRUE(Find<SubScreenCurrency>().IsRewardFlagSet());
     Reload("currency", "common/currency.gfx");
-    SubScreenCurrency::SetCurrency();
+    Find<SubScreenCurrency>().SetCurrency();
     EXPECT_EQ(Calls(), "currency.SetCurrency(150,20,true);");
 }
 
 TEST_F(HudTest, BeforeTheLoadARefreshChangesNothing)
 {
-    SubScreenCurrency::Create();
-    SubScreenCurrency::MarkDirty();
-    SubScreenCurrency::SetCurrency();
-    EXPECT_TRUE(SubScreenCurrency::IsRewardFlagSet());
+    UICanvas::CreateScreens(); // the screens made, no canvas loaded yet
+    Find<SubScreenCurrency>().MarkDirty();
+    Find<SubScreenCurrency>().SetCurrency();
+    EXPECT_TRUE(Find<SubScreenCurrency>().IsRewardFlagSet());
     // The canvas's own refresh at its start comes before the movie's load.
     Start();
-    SubScreenCurrency::SetCurrency();
-    SubScreenCurrency::SetCurrency();
+    Find<SubScreenCurrency>().SetCurrency();
+    Find<SubScreenCurrency>().SetCurrency();
     EXPECT_EQ(Calls(), "currency.SetCurrency(150,20,true);currency.SetCurrency(150,20,false);");
 }
 
