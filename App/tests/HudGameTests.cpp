@@ -11,10 +11,9 @@
 #include "GameStates.h"
 #include "ProfileManager.h"
 #include "ProfileOptions.h"
-#include "ScreenGeneratorCollect.h"
+#include "HudLink.h"
 #include "ScreenLegal.h"
 #include "SubScreenHint.h"
-#include "HudLink.h"
 #include "TempDir.h"
 #include "TavFlashManager.h"
 #include "TavHTMLViewer.h"
@@ -249,13 +248,13 @@ TEST(HudGameTest, TheBalancesShowAndThePanelsShownByTheirOperationsDrawAndTheirB
     EXPECT_FALSE(visible.GetBool());
 
     // The collect panel needs a cart of the player's; the fly-up needs none.
-    ScreenGeneratorCollect::ShowGain(300.0f, 500.0f, 12, TavStringT("coins"));
+    HudLink::ShowGain(300.0f, 500.0f, 12, "coins");
     game.Driver().Step(2);
     EXPECT_EQ(game.Text("_root.generator_collect.gains.g1.amount.text"), "+12");
     EXPECT_TRUE(game.Visible("_root.generator_collect.gains.g1.icon"));
     // Experience says so, with no coin beside it; gems rise beside the gem.
-    ScreenGeneratorCollect::ShowGain(300.0f, 500.0f, 4, TavStringT("xp"));
-    ScreenGeneratorCollect::ShowGain(300.0f, 500.0f, 2, TavStringT("gems"));
+    HudLink::ShowGain(300.0f, 500.0f, 4, "xp");
+    HudLink::ShowGain(300.0f, 500.0f, 2, "gems");
     game.Driver().Step(2);
     EXPECT_EQ(game.Text("_root.generator_collect.gains.g2.amount.text"), "+4 XP");
     EXPECT_FALSE(game.Visible("_root.generator_collect.gains.g2.icon"));

@@ -143,9 +143,14 @@ public:
     }
     void ShowGain(float x, float y, int32_t amount, const char* kind) override
     {
-        ScreenGeneratorCollect::ShowGain(x, y, amount, TavStringT(kind));
+        if (auto* panel = UICanvas::FindScreen<ScreenGeneratorCollect>())
+            panel->ShowGain(x, y, amount, TavStringT(kind));
     }
-    void CloseCollectPanel() override { ScreenGeneratorCollect::Close(); }
+    void CloseCollectPanel() override
+    {
+        if (auto* panel = UICanvas::FindScreen<ScreenGeneratorCollect>())
+            panel->Close();
+    }
     void ShowPopup(const TavDictionary* description, HudLink::PopupAnswer answer, void* userData) override
     {
         if (!description)
@@ -276,7 +281,8 @@ void GameScreens::RegisterAll(Screens& screens, ShopScreens::Services& shop)
     UICanvas::RegisterScreenClass("ScreenCustomisation", SlotClassOf<ScreenCustomisation>(slot("ScreenCustomisation")));
     UICanvas::RegisterScreenClass("SubScreenInventory", ClassOf<SubScreenInventory>());
     UICanvas::RegisterScreenClass("ScreenHome", SlotClassOf<ScreenHome>(slot("ScreenHome")));
-    UICanvas::RegisterScreenClass("ScreenGeneratorCollect", ClassOf<ScreenGeneratorCollect>());
+    UICanvas::RegisterScreenClass("ScreenGeneratorCollect",
+                                  SlotClassOf<ScreenGeneratorCollect>(slot("ScreenGeneratorCollect")));
     UICanvas::RegisterScreenClass("ScreenPopup", ClassOf<ScreenPopup>());
     UICanvas::RegisterScreenClass("ScreenSettings", SlotClassOf<ScreenSettings>(slot("ScreenSettings")));
     UICanvas::RegisterScreenClass("ScreenLegal", SlotClassOf<ScreenLegal>(slot("ScreenLegal")));

@@ -6,6 +6,7 @@
 #include "QuestProgress.h"
 #include "GameRecordHooks.h"
 #include "ScreenGeneratorCollect.h"
+#include "UICanvas.h"
 #include "SubScreen.h"
 #include "UserProfile.h"
 
@@ -51,7 +52,8 @@ void ScreenCutscene::StartCutscene(const TavStringT& imageName)
 {
     m_imageName = imageName;
     m_waiting = storyscreen::LoadScreen(kScreenId);
-    ScreenGeneratorCollect::Close();
+    if (auto* panel = UICanvas::FindScreen<ScreenGeneratorCollect>())
+        panel->Close();
     if (!m_waiting)
         return;
     if (!m_holding) {

@@ -2,6 +2,7 @@
 
 #include "IconForFlash.h"
 #include "ScreenGeneratorCollect.h"
+#include "UICanvas.h"
 #include "StringToUpper.h"
 #include "SubScreen.h"
 
@@ -55,7 +56,8 @@ void ScreenPicture::StartPicture(const TavStringT& pictureName)
     TavStringT key((std::string("TXT_STORY_") + pictureName.CStr()).c_str());
     StringToUpper(key);
     ShowPicture(m_currentPicture, key);
-    ScreenGeneratorCollect::Close();
+    if (auto* panel = UICanvas::FindScreen<ScreenGeneratorCollect>())
+        panel->Close();
 }
 
 bool ScreenPicture::IsPictureFinished() const

@@ -5,6 +5,7 @@
 #include "InventoryView.h"
 #include "ScreenCustomisation.h"
 #include "ScreenGeneratorCollect.h"
+#include "UICanvas.h"
 
 #include "internal/InventoryAsk.h"
 #include "internal/ScreenKit.h"
@@ -556,7 +557,8 @@ INV_CALLBACK(OnPopupClose)
 INV_CALLBACK(OnPurchasePopupOpen)
 {
     INV_UNUSED;
-    ScreenGeneratorCollect::Close();
+    if (auto* panel = UICanvas::FindScreen<ScreenGeneratorCollect>())
+        panel->Close();
     if (ArgInt(args, count, 1) < 0)
         return;
     const Item* item = VisibleArg(args, count);
