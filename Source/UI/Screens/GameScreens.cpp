@@ -155,7 +155,8 @@ public:
     {
         if (!description)
             return;
-        if (ScreenPopup::IsOpen()) {
+        ScreenPopup* popup = UICanvas::FindScreen<ScreenPopup>();
+        if (popup && popup->IsOpen()) {
             m_pending.description = std::make_unique<TavDictionary>();
             TavDictionaryEntry::AddCopiesOfChildren(m_pending.description->GetRoot(), description);
             m_pending.answer = answer;
@@ -163,7 +164,7 @@ public:
             return;
         }
         m_flowAnswer = answer;
-        if (ScreenPopup::ShowPopup(description->GetRoot(), AnswerFlow, userData) == 0)
+        if (!popup || popup->ShowPopup(description->GetRoot(), AnswerFlow, userData) == 0)
             m_flowAnswer = nullptr;
     }
     // The flow has its answer already when it hides its popup.
@@ -171,7 +172,8 @@ public:
     {
         m_flowAnswer = nullptr;
         m_pending = PendingFlowPopup();
-        ScreenPopup::HideMe();
+        if (auto* popup = UICanvas::FindScreen<ScreenPopup>())
+            popup->HideMe();
     }
 
     void InventoryHighlight() override { SubScreenInventory::Highlight(); }
@@ -211,12 +213,13 @@ public:
     // refuses is answered as dismissed, so its flow event ends.
     void ShowPendingFlowPopup()
     {
-        if (!m_pending.description || ScreenPopup::IsOpen())
+        ScreenPopup* popup = UICanvas::FindScreen<ScreenPopup>();
+        if (!m_pending.description || (popup && popup->IsOpen()))
             return;
         PendingFlowPopup pending = std::move(m_pending);
         m_pending = PendingFlowPopup();
         m_flowAnswer = pending.answer;
-        if (ScreenPopup::ShowPopup(pending.description->GetRoot(), AnswerFlow, pending.userData) == 0) {
+        if (!popup || popup->ShowPopup(pending.description->GetRoot(), AnswerFlow, pending.userData) == 0) {
             m_flowAnswer = nullptr;
             if (pending.answer)
                 pending.answer("", 0);
@@ -283,7 +286,7 @@ void GameScreens::RegisterAll(Screens& screens, ShopScreens::Services& shop)
     UICanvas::RegisterScreenClass("ScreenHome", SlotClassOf<ScreenHome>(slot("ScreenHome")));
     UICanvas::RegisterScreenClass("ScreenGeneratorCollect",
                                   SlotClassOf<ScreenGeneratorCollect>(slot("ScreenGeneratorCollect")));
-    UICanvas::RegisterScreenClass("ScreenPopup", ClassOf<ScreenPopup>());
+    UICanvas::RegisterScreenClass("ScreenPopup", SlotClassOf<ScreenPopup>(slot("ScreenPopup")));
     UICanvas::RegisterScreenClass("ScreenSettings", SlotClassOf<ScreenSettings>(slot("ScreenSettings")));
     UICanvas::RegisterScreenClass("ScreenLegal", SlotClassOf<ScreenLegal>(slot("ScreenLegal")));
     UICanvas::RegisterScreenClass("ScreenCutscene", SlotClassOf<ScreenCutscene>(slot("ScreenCutscene")));

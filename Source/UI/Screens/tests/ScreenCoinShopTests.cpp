@@ -138,8 +138,8 @@ TEST_F(CoinShopTest, AnswersThatMustNotConvertChangeNoBalance)
         EXPECT_EQ(shopfake::Get().coins, 0);
         for (const std::string& call : Log())
             EXPECT_EQ(call.rfind("spendGems", 0), std::string::npos) << call;
-        EXPECT_EQ(ScreenPopup::IsOpen(), c.noGemsPopup);
-        ScreenPopup::HideMe();
+        EXPECT_EQ(Find<ScreenPopup>().IsOpen(), c.noGemsPopup);
+        Find<ScreenPopup>().HideMe();
     }
 }
 
@@ -151,7 +151,7 @@ TEST_F(CoinShopTest, TooFewGemsForAPackShowsTheNoGemsPopupInsteadOfTheConfirmati
     Open("scr_coinshop");
     Pick(0);
     EXPECT_TRUE(Log().empty());
-    EXPECT_TRUE(ScreenPopup::IsOpen());
+    EXPECT_TRUE(Find<ScreenPopup>().IsOpen());
 }
 
 TEST_F(CoinShopTest, HidingPostsTheExitEventOnlyWhenNothingWasPicked)
