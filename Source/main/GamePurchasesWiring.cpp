@@ -108,7 +108,7 @@ void QueuePurchasePopup(const char* name, const char* title, const char* body, b
 
 void RefreshCustomisationList(const char* itemId)
 {
-    if (!SubScreenInventory::GetInstance())
+    if (!UICanvas::FindScreen<SubScreenInventory>())
         return;
     const ShoppingCategory* category = ShoppingInventory::GetCategoryForItem(itemId);
     if (category)

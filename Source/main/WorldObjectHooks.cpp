@@ -75,7 +75,6 @@
 #include "Tutorial/TutorialManager.h"
 #include "UICanvas.h"
 
-
 #include <algorithm>
 #include <memory>
 #include <vector>

@@ -37,43 +37,25 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
-namespace {
-
-template <typename T>
-UICanvas::ScreenClass ClassOf()
-{
-    return UICanvas::ScreenClass{[](void*) { T::Create(); }, [](void*) { T::Destroy(); },
-                                 [](void*) -> TavFlashManagerListener* { return T::GetInstance(); }};
-}
-
-// A shop or reward screen: made with the game it asks.
-template <typename T>
-UICanvas::ScreenClass ShopClassOf(ShopScreens::Services& shop)
-{
-    return UICanvas::ScreenClass{[](void* context) { T::Create(*static_cast<ShopScreens::Services*>(context)); },
-                                 [](void*) { T::Destroy(); },
-                                 [](void*) -> TavFlashManagerListener* { return T::GetInstance(); }, &shop};
-}
-
-} // namespace
-
-// One screen class's object while the canvas has it made, and what the shop
-// and reward screens are made with.
-struct ScreenSlot {
-    std::unique_ptr<TavFlashManagerListener> object;
-    ShopScreens::Services* shop = nullptr;
-};
-
 struct GameScreens::Screens::Slots {
-    std::array<ScreenSlot, 26> slots;
+    // One screen class's object while the canvas has it made, and what the
+    // shop and reward screens are made with.
+    struct Slot {
+        std::unique_ptr<TavFlashManagerListener> object;
+        ShopScreens::Services* shop = nullptr;
+    };
+    std::array<Slot, 26> slots;
 };
 
 namespace
 {
+
+using ScreenSlot = GameScreens::Screens::Slots::Slot;
 
 // A screen class whose object lives in its slot.
 template <typename T>
@@ -91,6 +73,20 @@ UICanvas::ScreenClass SlotClassOf(ScreenSlot& slot)
     };
     return UICanvas::ScreenClass{create, [](void* context) { static_cast<ScreenSlot*>(context)->object.reset(); },
                                  [](void* context) { return static_cast<ScreenSlot*>(context)->object.get(); }, &slot};
+}
+
+// Registers the class under its name, its object in the class's slot (the
+// slots follow the canvas's creation order).
+template <typename T>
+void RegisterSlotClass(std::span<ScreenSlot> slots)
+{
+    const auto order = UICanvas::GetCreationOrder();
+    for (size_t i = 0; i < order.size() && i < slots.size(); ++i)
+        if (std::strcmp(order[i], T::kClassName) == 0) {
+            UICanvas::RegisterScreenClass(T::kClassName, SlotClassOf<T>(slots[i]));
+            return;
+        }
+    TAV_FATAL("GameScreens: %s is no screen class of the canvas", T::kClassName);
 }
 
 // The display's operations on this library's screens.
@@ -272,43 +268,33 @@ void GameScreens::RegisterAll(Screens& screens, ShopScreens::Services& shop)
     auto& slots = screens.GetSlots().slots;
     for (ScreenSlot& slot : slots)
         slot.shop = &shop;
-    // A slot per class, by its place in the creation order.
-    auto slot = [&slots](const char* name) -> ScreenSlot& {
-        const auto order = UICanvas::GetCreationOrder();
-        for (size_t i = 0; i < order.size(); ++i)
-            if (std::strcmp(order[i], name) == 0)
-                return slots[i];
-        TAV_FATAL("GameScreens: no screen class %s", name);
-    };
-    UICanvas::RegisterScreenClass("ScreenCredits", SlotClassOf<ScreenCredits>(slot("ScreenCredits")));
-    UICanvas::RegisterScreenClass("ScreenCustomisation", SlotClassOf<ScreenCustomisation>(slot("ScreenCustomisation")));
-    UICanvas::RegisterScreenClass("SubScreenInventory", ClassOf<SubScreenInventory>());
-    UICanvas::RegisterScreenClass("ScreenHome", SlotClassOf<ScreenHome>(slot("ScreenHome")));
-    UICanvas::RegisterScreenClass("ScreenGeneratorCollect",
-                                  SlotClassOf<ScreenGeneratorCollect>(slot("ScreenGeneratorCollect")));
-    UICanvas::RegisterScreenClass("ScreenPopup", SlotClassOf<ScreenPopup>(slot("ScreenPopup")));
-    UICanvas::RegisterScreenClass("ScreenSettings", SlotClassOf<ScreenSettings>(slot("ScreenSettings")));
-    UICanvas::RegisterScreenClass("ScreenLegal", SlotClassOf<ScreenLegal>(slot("ScreenLegal")));
-    UICanvas::RegisterScreenClass("ScreenCutscene", SlotClassOf<ScreenCutscene>(slot("ScreenCutscene")));
-    UICanvas::RegisterScreenClass("ScreenPicture", SlotClassOf<ScreenPicture>(slot("ScreenPicture")));
-    UICanvas::RegisterScreenClass("ScreenQuestPause", SlotClassOf<ScreenQuestPause>(slot("ScreenQuestPause")));
-    UICanvas::RegisterScreenClass("ScreenQuestPopup", SlotClassOf<ScreenQuestPopup>(slot("ScreenQuestPopup")));
-    UICanvas::RegisterScreenClass("ScreenCoinShop", SlotClassOf<ScreenCoinShop>(slot("ScreenCoinShop")));
-    UICanvas::RegisterScreenClass("ScreenPopupPromotion",
-                                  SlotClassOf<ScreenPopupPromotion>(slot("ScreenPopupPromotion")));
-    UICanvas::RegisterScreenClass("ScreenPopupPhoto", SlotClassOf<ScreenPopupPhoto>(slot("ScreenPopupPhoto")));
-    UICanvas::RegisterScreenClass("ScreenLevelUp", SlotClassOf<ScreenLevelUp>(slot("ScreenLevelUp")));
-    UICanvas::RegisterScreenClass("ScreenBeltProgress", SlotClassOf<ScreenBeltProgress>(slot("ScreenBeltProgress")));
-    UICanvas::RegisterScreenClass("ScreenMap", SlotClassOf<ScreenMap>(slot("ScreenMap")));
-    UICanvas::RegisterScreenClass("ScreenSleep", SlotClassOf<ScreenSleep>(slot("ScreenSleep")));
-    UICanvas::RegisterScreenClass("SubScreenMainMenu", SlotClassOf<SubScreenMainMenu>(slot("SubScreenMainMenu")));
-    UICanvas::RegisterScreenClass("SubScreenCurrency", SlotClassOf<SubScreenCurrency>(slot("SubScreenCurrency")));
-    UICanvas::RegisterScreenClass("SubScreenCamera", SlotClassOf<SubScreenCamera>(slot("SubScreenCamera")));
-    UICanvas::RegisterScreenClass("SubScreenHint", SlotClassOf<SubScreenHint>(slot("SubScreenHint")));
-    UICanvas::RegisterScreenClass("SubScreenStarProgress",
-                                  SlotClassOf<SubScreenStarProgress>(slot("SubScreenStarProgress")));
-    UICanvas::RegisterScreenClass("SubScreenXP", ClassOf<SubScreenXP>());
-    UICanvas::RegisterScreenClass("SubScreenQuests", ClassOf<SubScreenQuests>());
+    TAV_ASSERT(UICanvas::GetCreationOrder().size() == slots.size(), "a slot per screen class");
+    RegisterSlotClass<ScreenCredits>(slots);
+    RegisterSlotClass<ScreenCustomisation>(slots);
+    RegisterSlotClass<SubScreenInventory>(slots);
+    RegisterSlotClass<ScreenHome>(slots);
+    RegisterSlotClass<ScreenGeneratorCollect>(slots);
+    RegisterSlotClass<ScreenPopup>(slots);
+    RegisterSlotClass<ScreenSettings>(slots);
+    RegisterSlotClass<ScreenLegal>(slots);
+    RegisterSlotClass<ScreenCutscene>(slots);
+    RegisterSlotClass<ScreenPicture>(slots);
+    RegisterSlotClass<ScreenQuestPause>(slots);
+    RegisterSlotClass<ScreenQuestPopup>(slots);
+    RegisterSlotClass<ScreenCoinShop>(slots);
+    RegisterSlotClass<ScreenPopupPromotion>(slots);
+    RegisterSlotClass<ScreenPopupPhoto>(slots);
+    RegisterSlotClass<ScreenLevelUp>(slots);
+    RegisterSlotClass<ScreenBeltProgress>(slots);
+    RegisterSlotClass<ScreenMap>(slots);
+    RegisterSlotClass<ScreenSleep>(slots);
+    RegisterSlotClass<SubScreenMainMenu>(slots);
+    RegisterSlotClass<SubScreenCurrency>(slots);
+    RegisterSlotClass<SubScreenCamera>(slots);
+    RegisterSlotClass<SubScreenHint>(slots);
+    RegisterSlotClass<SubScreenStarProgress>(slots);
+    RegisterSlotClass<SubScreenXP>(slots);
+    RegisterSlotClass<SubScreenQuests>(slots);
     HudLink::Install(&g_display);
     ScreenPopup::SetClosedHook([] { g_display.ShowPendingFlowPopup(); });
 }

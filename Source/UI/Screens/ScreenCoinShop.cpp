@@ -98,7 +98,6 @@ void OnExit(ScreenCoinShop& screen, TavScaleformMovie*, Value*, platform::flashu
 
 } // namespace
 
-
 ScreenCoinShop::ScreenCoinShop(ShopScreens::Services& services) : ScreenInterface(kScreenId), m_services(services)
 {
 }

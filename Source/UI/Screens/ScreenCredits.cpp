@@ -30,7 +30,6 @@ void OnGetData(ScreenCredits& screen, TavScaleformMovie*, Value* outResult, plat
 
 } // namespace
 
-
 void ScreenCredits::SplitLines(char* start, char* end, void (*visit)(void* user, const char* kind, const char* text),
                                void* user)
 {

@@ -97,7 +97,6 @@ void OnNameDone(ScreenCustomisation&, TavScaleformMovie*, Value*, platform::flas
 
 } // namespace
 
-
 void ScreenCustomisation::SetGame(Game* game)
 {
     g_game = game;
@@ -106,8 +105,6 @@ void ScreenCustomisation::SetGame(Game* game)
 ScreenCustomisation::ScreenCustomisation() : ScreenInterface("scr_customisation")
 {
 }
-
-
 
 void ScreenCustomisation::StoreUniform()
 {

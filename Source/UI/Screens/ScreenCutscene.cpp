@@ -13,7 +13,6 @@
 #include "internal/ScreenKit.h"
 #include "internal/StoryScreenKit.h"
 
-
 namespace {
 
 using screenkit::Value;
@@ -41,12 +40,9 @@ void OnButtonClicked(ScreenCutscene& screen, TavScaleformMovie*, Value*, platfor
 
 } // namespace
 
-
 ScreenCutscene::ScreenCutscene() : ScreenInterface(kScreenId)
 {
 }
-
-
 
 void ScreenCutscene::StartCutscene(const TavStringT& imageName)
 {

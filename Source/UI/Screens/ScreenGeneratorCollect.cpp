@@ -64,7 +64,6 @@ void OnGeneratorClosed(ScreenGeneratorCollect& screen, TavScaleformMovie*, Value
 
 } // namespace
 
-
 ScreenGeneratorCollect::ScreenGeneratorCollect() : SubScreen("Media/UI/Canvas/common/generator_collect.swf")
 {
 }
@@ -73,8 +72,6 @@ void ScreenGeneratorCollect::SetSources(Sources* sources)
 {
     g_sources = sources;
 }
-
-
 
 void ScreenGeneratorCollect::Open(const TavStringT& resourceName)
 {

@@ -1,18 +1,14 @@
 #include "ScreenHome.h"
 
-
 namespace {
 
 ScreenHome::Panels* g_panels = nullptr;
 
 } // namespace
 
-
 ScreenHome::ScreenHome() : ScreenInterface("scr_home")
 {
 }
-
-
 
 void ScreenHome::SetPanels(Panels* panels)
 {

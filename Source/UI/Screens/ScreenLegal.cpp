@@ -4,7 +4,6 @@
 
 #include "TavDebug.h"
 
-
 namespace {
 
 using screenkit::Value;
@@ -32,12 +31,9 @@ void OnTerms(ScreenLegal& screen, TavScaleformMovie*, Value*, platform::flashui:
 
 } // namespace
 
-
 ScreenLegal::ScreenLegal() : ScreenInterface("scr_legal")
 {
 }
-
-
 
 void ScreenLegal::SetWebPageOpener(void (*open)(const char* address))
 {

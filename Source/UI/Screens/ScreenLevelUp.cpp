@@ -96,13 +96,9 @@ void OnGetData(ScreenLevelUp& screen, TavScaleformMovie*, Value* outResult, plat
 
 } // namespace
 
-
 ScreenLevelUp::ScreenLevelUp(ShopScreens::Services& services) : ScreenInterface(kScreenId), m_services(services)
 {
 }
-
-
-
 
 int32_t ScreenLevelUp::Show(int32_t kind, const TavStringT& name, int32_t sessionCount, int32_t force)
 {

@@ -33,7 +33,6 @@ public:
         kMastered = 3,
     };
 
-
     // The show operations: refused (0, nothing changes) while shown unless
     // force is 1; else the announcement is stored, the world paused, touches
     // blocked, and the result is whether the canvas took the load.

@@ -117,12 +117,9 @@ int32_t ShowStock(const char* title, const char* body, const char* button)
 
 } // namespace
 
-
 ScreenPopup::ScreenPopup() : ScreenInterface(kScreenId), m_moviePath("Media/UI/Canvas/common/popup.swf")
 {
 }
-
-
 
 int32_t ScreenPopup::ShowPopup(const TavDictionaryEntry* description, PopupResultCallback callback, void* userValue)
 {

@@ -40,13 +40,10 @@ void OnClosed(ScreenPopupPhoto& screen, TavScaleformMovie*, Value*, platform::fl
 
 } // namespace
 
-
 ScreenPopupPhoto::ScreenPopupPhoto(ShopScreens::Services& services)
     : ScreenInterface(kScreenId), m_services(services), m_moviePath("Media/UI/Canvas/common/popup_photo.swf")
 {
 }
-
-
 
 void ScreenPopupPhoto::ConfirmUpload(const Value& text)
 {

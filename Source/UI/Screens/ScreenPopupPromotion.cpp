@@ -132,7 +132,6 @@ void Post146(const TavStringT& shopId, bool bought, int32_t price)
 
 } // namespace
 
-
 ScreenPopupPromotion::ScreenPopupPromotion(ShopScreens::Services& services)
     : ScreenInterface(kScreenId), m_services(services), m_moviePath("Media/UI/Canvas/common/popup_special.swf")
 {

@@ -8,7 +8,6 @@
 #include "internal/ScreenKit.h"
 #include "internal/StoryScreenKit.h"
 
-
 namespace {
 
 using screenkit::Value;
@@ -62,7 +61,6 @@ void OnQuestPauseOK(ScreenQuestPause& screen, TavScaleformMovie*, Value*, platfo
 
 } // namespace
 
-
 void ScreenQuestPause::SetQuestLine(QuestLine* line)
 {
     g_line = line;
@@ -72,8 +70,6 @@ ScreenQuestPause::ScreenQuestPause()
     : ScreenInterface(kScreenId), m_moviePath("Media/UI/Canvas/quest/quests_pause.swf")
 {
 }
-
-
 
 bool ScreenQuestPause::CanInvoke() const
 {

@@ -4,7 +4,6 @@
 
 #include "internal/ScreenKit.h"
 
-
 namespace {
 
 using screenkit::Value;
@@ -24,13 +23,10 @@ void OnGetData(ScreenQuestPopup& screen, TavScaleformMovie*, Value* outResult, p
 
 } // namespace
 
-
 ScreenQuestPopup::ScreenQuestPopup()
     : ScreenInterface("scr_questpopup"), m_texts{TavStringT(""), TavStringT(""), TavStringT(""), TavStringT("")}
 {
 }
-
-
 
 void ScreenQuestPopup::SetText(int32_t index, const TavStringT& text)
 {

@@ -22,8 +22,8 @@ public:
     // Called with 1 and the user data when the player presses the button.
     using CloseCallback = void (*)(int32_t result, void* userData);
 
-    // The four texts (index 0 to 3) and the close callback; nothing without
-    // an instance or for another index.
+    // The four texts (index 0 to 3) and the close callback; nothing for
+    // another index.
     void SetText(int32_t index, const TavStringT& text);
     // optional: the game keeps the quest popup ready but shows and fills it
     // nowhere, so nothing sets a close callback; without one closing only
@@ -31,7 +31,7 @@ public:
     void SetCloseCallback(CloseCallback callback, void* userData);
 
     // The movie's "GetData": "questComplete", then texts 1 to 4 in order
-    // (undefined without an instance or a movie).
+    // (undefined without a movie).
     platform::flashui::Value GetData(platform::flashui::Movie* movie);
     // The movie's "ButtonClicked".
     void ButtonClicked();

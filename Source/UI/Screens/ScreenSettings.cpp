@@ -124,12 +124,9 @@ void OnMenuClosed(ScreenSettings& screen, TavScaleformMovie*, Value*, platform::
 
 } // namespace
 
-
 ScreenSettings::ScreenSettings() : SubScreen("Media/UI/Canvas/common/settings.swf")
 {
 }
-
-
 
 void ScreenSettings::SetServices(Services* services)
 {

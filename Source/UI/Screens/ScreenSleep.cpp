@@ -81,7 +81,6 @@ void OnClosed(ScreenSleep& screen, TavScaleformMovie*, Value*, platform::flashui
 
 } // namespace
 
-
 ScreenSleep::ScreenSleep(ShopScreens::Services& services)
     : ScreenInterface(kScreenId), m_services(services), m_movieFile("Media/UI/Canvas/quest/sleep.swf")
 {

@@ -25,12 +25,9 @@ void GetTutorialData(SubScreenCamera&, TavScaleformMovie* movie, Value* outResul
 
 } // namespace
 
-
 SubScreenCamera::SubScreenCamera() : SubScreen("Media/UI/Canvas/common/camera.swf")
 {
 }
-
-
 
 void SubScreenCamera::SetFlow(const Flow& flow)
 {

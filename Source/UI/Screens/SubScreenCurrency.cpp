@@ -4,7 +4,6 @@
 
 #include "TavMemory.h"
 
-
 namespace {
 
 using screenkit::Value;
@@ -51,12 +50,9 @@ void GetData(SubScreenCurrency&, TavScaleformMovie*, Value* outResult, platform:
 
 } // namespace
 
-
 SubScreenCurrency::SubScreenCurrency() : SubScreen("Media/UI/Canvas/common/currency.swf")
 {
 }
-
-
 
 void SubScreenCurrency::SetBalanceQueries(int32_t (*coins)(), int32_t (*gems)())
 {

@@ -32,12 +32,9 @@ void GetData(SubScreenHint& hint, TavScaleformMovie*, Value* outResult, platform
 
 } // namespace
 
-
 SubScreenHint::SubScreenHint() : SubScreen("Media/UI/Canvas/common/ftue_hint.swf")
 {
 }
-
-
 
 void SubScreenHint::ShowHint(const char* hintId)
 {

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <new>
 #include <string>
 #include <utility>
 
@@ -772,8 +771,6 @@ void UseDeflectBall(const Item& item)
 
 } // namespace
 
-SubScreenInventory* SubScreenInventory::s_instance = nullptr;
-
 namespace {
 
 Value CategoriesObject(platform::flashui::Movie* movie)
@@ -1029,30 +1026,10 @@ const Catalogue& SubScreenInventory::GetCatalogue()
 
 SubScreenInventory::SubScreenInventory() : SubScreen(kMoviePath)
 {
-}
-
-SubScreenInventory::~SubScreenInventory()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
-
-SubScreenInventory* SubScreenInventory::Create()
-{
-    if (s_instance)
-        return s_instance;
-    s_instance = new (std::nothrow) SubScreenInventory();
-    if (s_instance)
-        TavFlashManager::AddListener(s_instance);
     g_parts.placing.ResetEntitySetSpacing();
-    return s_instance;
 }
 
-void SubScreenInventory::Destroy()
-{
-    delete s_instance;
-    s_instance = nullptr;
-}
+SubScreenInventory::~SubScreenInventory() = default;
 
 void SubScreenInventory::SetCustomising(bool on)
 {
@@ -1075,8 +1052,6 @@ void SubScreenInventory::ResetState()
     g_parts.dressing.Reset();
 }
 
-
-
 const char* SubScreenInventory::GetCategory(int32_t index)
 {
     const Category* category = g_model.CategoryAt(index);
@@ -1087,7 +1062,6 @@ const Item* SubScreenInventory::GetVisibleItem(int32_t category, int32_t positio
 {
     return g_model.VisibleItem(category, position, forceShop);
 }
-
 
 bool SubScreenInventory::OwnsItemInShopCategory(int32_t k)
 {
@@ -1109,25 +1083,10 @@ const char* SubScreenInventory::GetInstructionTitle(const char* id)
     return InventoryCatalogueModel::InstructionTitle(id);
 }
 
-
-
 bool SubScreenInventory::ShowHowTo(const char* itemId, bool force, PopupAnswer* closed)
 {
     return g_model.ShowHowTo(itemId, force, closed ? closed : &g_defaultHowToAnswer);
 }
-
-
-
-
-
-
-
-
-
-
-
-
-
 
 void SubScreenInventory::UseItem(const Item& item, bool force)
 {
@@ -1154,9 +1113,6 @@ void SubScreenInventory::UseItem(const Item& item, bool force)
         g_parts.dressing.Use(item);
 }
 
-
-
-
 bool SubScreenInventory::ShowObjectCapPopup()
 {
     return g_parts.placing.ShowObjectCapPopup();
@@ -1166,8 +1122,6 @@ int32_t SubScreenInventory::GetRepairGemCost(const Item& item, int32_t seconds)
 {
     return g_parts.repairing.GemCost(item, seconds);
 }
-
-
 
 int32_t SubScreenInventory::TakeRepairMode()
 {
@@ -1188,9 +1142,6 @@ void SubScreenInventory::OnRepairVideoWatched()
 {
     g_parts.repairing.OnRepairVideoWatched();
 }
-
-
-
 
 const std::vector<SubScreenInventory::RepairDisplayEntry>& SubScreenInventory::GetRepairDisplayList()
 {

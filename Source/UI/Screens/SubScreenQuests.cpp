@@ -4,6 +4,7 @@
 #include "IconForFlash.h"
 #include "ScreenPopup.h"
 
+#include "UICanvas.h"
 #include "internal/ScreenKit.h"
 
 #include "TavScaleform.h"
@@ -12,7 +13,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <limits>
-#include <new>
 
 namespace {
 
@@ -262,10 +262,17 @@ Value NewObject()
 
 } // namespace
 
-SubScreenQuests* SubScreenQuests::s_instance = nullptr;
-
 SubScreenQuests::SubScreenQuests() : SubScreen("Media/UI/Canvas/quest/quests.swf")
 {
+    g_notified = nullptr;
+    g_pending = nullptr;
+    g_pendingFlag = false;
+}
+
+SubScreenQuests::~SubScreenQuests()
+{
+    g_movie.Release();
+    g_engineMovie = nullptr;
 }
 
 void SubScreenQuests::SetQuestLine(QuestLine* line)
@@ -276,27 +283,6 @@ void SubScreenQuests::SetQuestLine(QuestLine* line)
 void SubScreenQuests::SetCallObserver(void (*observer)(const char* call))
 {
     g_observer = observer;
-}
-
-SubScreenQuests* SubScreenQuests::Create()
-{
-    if (!s_instance) {
-        s_instance = new (std::nothrow) SubScreenQuests();
-        if (s_instance)
-            TavFlashManager::AddListener(s_instance);
-    }
-    g_notified = nullptr;
-    g_pending = nullptr;
-    g_pendingFlag = false;
-    return s_instance;
-}
-
-void SubScreenQuests::Destroy()
-{
-    delete s_instance;
-    s_instance = nullptr;
-    g_movie.Release();
-    g_engineMovie = nullptr;
 }
 
 void SubScreenQuests::ResetNotificationState()
@@ -476,7 +462,7 @@ bool SubScreenQuests::IsIntroOpen()
 
 bool SubScreenQuests::IsMovieLoading()
 {
-    return s_instance && (!g_engineMovie || !g_movie.IsSet());
+    return UICanvas::FindScreen<SubScreenQuests>() && (!g_engineMovie || !g_movie.IsSet());
 }
 
 bool SubScreenQuests::HasFewQuestIntros()

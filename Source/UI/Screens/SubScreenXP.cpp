@@ -4,6 +4,7 @@
 #include "ProfileManager.h"
 #include "Progression.h"
 
+#include "UICanvas.h"
 #include "internal/ScreenKit.h"
 
 #include "TavDebug.h"
@@ -16,7 +17,6 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <new>
 
 namespace {
 
@@ -383,10 +383,15 @@ void OnCancelBoost(SubScreenXP&, TavScaleformMovie*, Value*, platform::flashui::
 
 } // namespace
 
-SubScreenXP* SubScreenXP::s_instance = nullptr;
-
 SubScreenXP::SubScreenXP() : SubScreen("Media/UI/Canvas/common/xp_menu.swf")
 {
+}
+
+SubScreenXP::~SubScreenXP()
+{
+    S().movie.Release();
+    S().engineMovie = nullptr;
+    ForgetProgressNotices();
 }
 
 void SubScreenXP::SetGame(Game* game)
@@ -397,25 +402,6 @@ void SubScreenXP::SetGame(Game* game)
 void SubScreenXP::SetCallObserver(void (*observer)(const char* call))
 {
     g_observer = observer;
-}
-
-SubScreenXP* SubScreenXP::Create()
-{
-    if (s_instance)
-        return s_instance;
-    s_instance = new (std::nothrow) SubScreenXP();
-    if (s_instance)
-        TavFlashManager::AddListener(s_instance);
-    return s_instance;
-}
-
-void SubScreenXP::Destroy()
-{
-    delete s_instance;
-    s_instance = nullptr;
-    S().movie.Release();
-    S().engineMovie = nullptr;
-    ForgetProgressNotices();
 }
 
 void SubScreenXP::ShowMe()
@@ -507,7 +493,8 @@ void SubScreenXP::HideAllBoosts()
 void SubScreenXP::ShowActiveBoosts()
 {
     Observe("SubScreenXP::ShowActiveBoosts");
-    if (!s_instance || !s_instance->IsShown() || !g_game || !g_game->PlayerExists())
+    const SubScreenXP* bar = UICanvas::FindScreen<SubScreenXP>();
+    if (!bar || !bar->IsShown() || !g_game || !g_game->PlayerExists())
         return;
     static const int32_t kOrder[] = {kEffectFreeze,     kEffectUnconscious, kEffectBumblo, kEffectAntigravity,
                                      kEffectAngry,      kEffectTumboJuice,  kEffectDizzy};
