@@ -52,8 +52,7 @@ struct GameScreens::Screens::Slots {
     std::array<Slot, 26> slots;
 };
 
-namespace
-{
+namespace {
 
 using ScreenSlot = GameScreens::Screens::Slots::Slot;
 

@@ -21,8 +21,7 @@ namespace GameScreens {
 // and DestroyScreens. Kept by the boot's composition; it must outlive the
 // canvas's use of the classes registered into it: going, it deletes any
 // screen still there and forgets the registrations.
-class Screens
-{
+class Screens {
 public:
     Screens();
     ~Screens();

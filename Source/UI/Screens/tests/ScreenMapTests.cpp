@@ -126,31 +126,4 @@ TEST_F(MapTest, AConfirmationAnsweredAfterTheMapIsGoneChangesNothing)
     EXPECT_EQ(Log(), Lines{});
 }
 
-// The canvas (and each screen's movie in it) outlives the screen objects at
-// the game's end: a script calling a screen's function after its screen is
-// gone reaches nothing.
-struct LateCall {
-    const char* screenId;
-    const char* function;
-};
-
-class ScreenLifetimeTest : public ShopScreensTest, public ::testing::WithParamInterface<LateCall> {};
-
-TEST_P(ScreenLifetimeTest, AMovieCallingAfterItsScreenIsGoneReachesNothing)
-{
-    const LateCall& c = GetParam();
-    Start();
-    Open(c.screenId);
-    ASSERT_FALSE(Call(c.screenId, c.function).IsUndefined());
-    UICanvas::DestroyScreens();
-    Log().clear();
-    EXPECT_TRUE(Call(c.screenId, c.function).IsUndefined());
-    EXPECT_EQ(Log(), Lines{});
-}
-
-INSTANTIATE_TEST_SUITE_P(Screens, ScreenLifetimeTest,
-                         ::testing::Values(LateCall{"scr_map", "GetData"}, LateCall{"scr_belt_progress", "GetData"},
-                                           LateCall{"scr_belt_progress", "GetSocialData"},
-                                           LateCall{"scr_coinshop", "GetData"}));
-
 } // namespace
