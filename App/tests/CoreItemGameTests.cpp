@@ -57,6 +57,15 @@
 
 namespace coreitemgame {
 
+// The game's collect panel (a test fails without it).
+ScreenGeneratorCollect& CollectPanel()
+{
+    ScreenGeneratorCollect* panel = UICanvas::FindScreen<ScreenGeneratorCollect>();
+    if (!panel)
+        ADD_FAILURE() << "no collect panel";
+    return *panel;
+}
+
 CoreItem* Find(const char* name)
 {
     return dynamic_cast<CoreItem*>(DynamicObject::FindBySpecName(name));
@@ -177,8 +186,8 @@ TEST(CoreItemGameTest, TheCourtyardShowsItsCoreItemsAndTheCoopTellsOnceUpgraded)
     // Touching the coop opens the egg cart's collect panel. It stands off
     // the right of the screen: a finger on the ground drags the view over
     // to it, then taps it.
-    if (ScreenGeneratorCollect::IsOpen())
-        ScreenGeneratorCollect::Close();
+    if (CollectPanel().IsOpen())
+        CollectPanel().Close();
     const auto coopInView = [&] {
         platform::shell::Point at;
         return tavtest::FingerOnObject(*coop, 480, 320, &at) && at.x > 40.0f && at.x < 440.0f;
@@ -206,11 +215,11 @@ TEST(CoreItemGameTest, TheCourtyardShowsItsCoreItemsAndTheCoopTellsOnceUpgraded)
         game.Driver().Step(60);
     }
     ASSERT_TRUE(coopInView()) << "the drags never brought the coop into view";
-    EXPECT_FALSE(ScreenGeneratorCollect::IsOpen());
+    EXPECT_FALSE(CollectPanel().IsOpen());
     ASSERT_TRUE(tavtest::TapObject(game.Driver(), *coop, 480, 320));
-    EXPECT_TRUE(ScreenGeneratorCollect::IsOpen());
-    ASSERT_NE(ScreenGeneratorCollect::GetResourceName(), nullptr);
-    EXPECT_STREQ(ScreenGeneratorCollect::GetResourceName()->CStr(), "egg");
+    EXPECT_TRUE(CollectPanel().IsOpen());
+    ASSERT_NE(CollectPanel().GetResourceName(), nullptr);
+    EXPECT_STREQ(CollectPanel().GetResourceName()->CStr(), "egg");
     // The panel stays open while the coop is on the screen, and closes once
     // the coop is off either side.
     game.Driver().Step(2);
@@ -222,7 +231,7 @@ TEST(CoreItemGameTest, TheCourtyardShowsItsCoreItemsAndTheCoopTellsOnceUpgraded)
         CameraManager::GetRegistry().mainCamera,
         Vector4((min[0] + max[0]) * 0.5f, (min[1] + max[1]) * 0.5f, (min[2] + max[2]) * 0.5f, 1.0f), 480.0f, 320.0f,
         &pixels));
-    EXPECT_EQ(ScreenGeneratorCollect::IsOpen(), pixels.x >= 0.0f && pixels.x <= 480.0f) << pixels.x;
+    EXPECT_EQ(CollectPanel().IsOpen(), pixels.x >= 0.0f && pixels.x <= 480.0f) << pixels.x;
 }
 
 // The pixel where the main camera shows a world point on a width x height
@@ -346,7 +355,7 @@ TEST(CoreItemGameTest, TheCollectPanelStaysBesideItsHiveAsTheCameraPans)
     // A tap on it, as a player's.
     game.StepUntilInputOpen();
     game.Tap(x, y);
-    ASSERT_TRUE(ScreenGeneratorCollect::IsOpen());
+    ASSERT_TRUE(CollectPanel().IsOpen());
     game.Driver().Step(4);
     ASSERT_TRUE(game.Visible("_root.generator_collect.panel"));
     // The panel's anchor is the hive's point on the screen, its height kept
@@ -380,7 +389,7 @@ TEST(CoreItemGameTest, TheCollectPanelStaysBesideItsHiveAsTheCameraPans)
     }
     game.Driver().TouchEnded(7);
     game.Driver().Step(2);
-    ASSERT_TRUE(ScreenGeneratorCollect::IsOpen());
+    ASSERT_TRUE(CollectPanel().IsOpen());
     expectBeside("after the pan");
     float endX = 0.0f, endY = 0.0f;
     game.PanelAnchor(&endX, &endY);

@@ -11,10 +11,9 @@
 #include "GameStates.h"
 #include "ProfileManager.h"
 #include "ProfileOptions.h"
-#include "ScreenGeneratorCollect.h"
+#include "HudLink.h"
 #include "ScreenLegal.h"
 #include "SubScreenHint.h"
-#include "SubScreenStarProgress.h"
 #include "TempDir.h"
 #include "TavFlashManager.h"
 #include "TavHTMLViewer.h"
@@ -35,6 +34,13 @@
 namespace {
 
 using platform::flashui::Value;
+
+// The hint the game's hint screen shows now (empty without the screen).
+TavStringT CurrentHint()
+{
+    const SubScreenHint* hint = UICanvas::FindScreen<SubScreenHint>();
+    return hint ? hint->GetCurrentHintId() : TavStringT("");
+}
 
 class HudGame : public tavtest::CanvasGame {
 public:
@@ -215,7 +221,7 @@ TEST(HudGameTest, TheBalancesShowAndThePanelsShownByTheirOperationsDrawAndTheirB
     // The hint bubble: the game points at the punch bag, which this new
     // player has not trained on yet, for as long as it is in view.
     game.Driver().Step(8);
-    EXPECT_EQ(SubScreenHint::GetCurrentHintId(), TavStringT("mc_hold_pulse"));
+    EXPECT_EQ(CurrentHint(), TavStringT("mc_hold_pulse"));
     EXPECT_EQ(game.Text("_root.ftue_hint.bubble.text.text"), "Hold the punch bag in the ring to train!");
     Value visible;
     ASSERT_TRUE(game.Canvas()->GetVariable("_root.ftue_hint.bubble._visible", &visible));
@@ -230,10 +236,10 @@ TEST(HudGameTest, TheBalancesShowAndThePanelsShownByTheirOperationsDrawAndTheirB
     }
     game.Tap(362 + 272, 355 + 73);  // its OK button
     game.Driver().Step(2);
-    EXPECT_EQ(SubScreenHint::GetCurrentHintId(), TavStringT("mc_hold_pulse"));
+    EXPECT_EQ(CurrentHint(), TavStringT("mc_hold_pulse"));
 
     // The star progress.
-    SubScreenStarProgress::CreateStar(20, 60);
+    HudLink::CreateStar(20, 60);
     game.Driver().Step(35);
     EXPECT_EQ(game.Text("_root.star_progress.panel.label.text"), "60%");
     EXPECT_EQ(game.Pixel(400, 200), 0xFFD040u);
@@ -242,13 +248,13 @@ TEST(HudGameTest, TheBalancesShowAndThePanelsShownByTheirOperationsDrawAndTheirB
     EXPECT_FALSE(visible.GetBool());
 
     // The collect panel needs a cart of the player's; the fly-up needs none.
-    ScreenGeneratorCollect::ShowGain(300.0f, 500.0f, 12, TavStringT("coins"));
+    HudLink::ShowGain(300.0f, 500.0f, 12, "coins");
     game.Driver().Step(2);
     EXPECT_EQ(game.Text("_root.generator_collect.gains.g1.amount.text"), "+12");
     EXPECT_TRUE(game.Visible("_root.generator_collect.gains.g1.icon"));
     // Experience says so, with no coin beside it; gems rise beside the gem.
-    ScreenGeneratorCollect::ShowGain(300.0f, 500.0f, 4, TavStringT("xp"));
-    ScreenGeneratorCollect::ShowGain(300.0f, 500.0f, 2, TavStringT("gems"));
+    HudLink::ShowGain(300.0f, 500.0f, 4, "xp");
+    HudLink::ShowGain(300.0f, 500.0f, 2, "gems");
     game.Driver().Step(2);
     EXPECT_EQ(game.Text("_root.generator_collect.gains.g2.amount.text"), "+4 XP");
     EXPECT_FALSE(game.Visible("_root.generator_collect.gains.g2.icon"));
@@ -283,10 +289,10 @@ TEST(HudGameTest, OnASmallScreenTheHintBubblesWordsStayInsideIt)
     ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
     Value visible;
     for (int i = 0; i < 600 && !(game.Canvas()->GetVariable("_root.ftue_hint.bubble._visible", &visible) &&
-                                 visible.GetBool() && SubScreenHint::GetCurrentHintId() == TavStringT("mc_hold_pulse"));
+                                 visible.GetBool() && CurrentHint() == TavStringT("mc_hold_pulse"));
          ++i)
         game.Driver().Step(1);
-    ASSERT_EQ(SubScreenHint::GetCurrentHintId(), TavStringT("mc_hold_pulse"));
+    ASSERT_EQ(CurrentHint(), TavStringT("mc_hold_pulse"));
     EXPECT_EQ(game.Text("_root.ftue_hint.bubble.text.text"), "Hold the punch bag in the ring to train!");
     // The screen's corners on the stage, and the bubble (300 by 90) there.
     double left = 0, top = 0, right = 0, bottom = 0;

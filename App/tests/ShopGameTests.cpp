@@ -107,7 +107,8 @@ TEST(ShopGameTest, TheCameraOpensTheSharePopupWhoseCloseLetsTheWorldGoOn)
     game.Tap(966, 710);  // the camera button
     game.Driver().Step(30);
     ASSERT_TRUE(game.StepUntilHas("_root.scr_popupphoto"));
-    ASSERT_TRUE(ScreenPopupPhoto::GetInstance()->IsShown());
+    ASSERT_NE(UICanvas::FindScreen<ScreenPopupPhoto>(), nullptr);
+    ASSERT_TRUE(UICanvas::FindScreen<ScreenPopupPhoto>()->IsShown());
     EXPECT_EQ(game.Text("_root.scr_popupphoto.panel.title.text"), "Share your photo");
     EXPECT_TRUE(GameFlags::IsWorldPaused());
     // The picture (512 x 384 at (256, 144)) is the screen as it was, at half

@@ -12,6 +12,7 @@
 #include "ScreenQuestPause.h"
 #include "ScreenSleep.h"
 #include "SubScreenQuests.h"
+#include "UICanvas.h"
 #include "XP/XpOrb.h"
 
 #include "VariationTracker.h"
@@ -73,14 +74,17 @@ const TavStringT& StringPayload(const FlowEvent* event)
     return text ? *text : kEmpty;
 }
 
+// Without its screen a story event has nothing to show and ends at once.
 void StartCutscene(FlowEvent* event, void*)
 {
-    ScreenCutscene::StartCutscene(StringPayload(event));
+    if (auto* screen = UICanvas::FindScreen<ScreenCutscene>())
+        screen->StartCutscene(StringPayload(event));
 }
 
 void StartPicture(FlowEvent* event, void*)
 {
-    ScreenPicture::StartPicture(StringPayload(event));
+    if (auto* screen = UICanvas::FindScreen<ScreenPicture>())
+        screen->StartPicture(StringPayload(event));
 }
 
 // The intro's three texts from its payload (a missing one is empty).
@@ -92,6 +96,12 @@ void StartQuestIntro(FlowEvent* event, void*)
     for (int i = 0; payload && i < 3; ++i)
         TavDictionaryUtils::GetString(payload->GetRoot(), names[i], &texts[i]);
     SubScreenQuests::StartQuestIntroEvent(texts[0].CStr(), texts[1].CStr(), texts[2].CStr());
+}
+
+// The offer event's payload (its dictionary's root), null without one.
+const TavDictionaryEntry* OfferPayload(void* userData)
+{
+    return userData ? static_cast<TavDictionary*>(userData)->GetRoot() : nullptr;
 }
 
 TavDictionaryEntry* Root(TavDictionary* dictionary)
@@ -201,39 +211,80 @@ FlowEvent* CreateEnvironmentEvent(const TavStringT& environment)
 
 FlowEvent* CreatePhotoEvent()
 {
-    return MakeWith("photo", 3, kUnique | kPausesWorld, ScreenPopupPhoto::OnPhotoEventStart, nullptr, nullptr,
-                    ScreenPopupPhoto::OnPhotoEventResume, ScreenPopupPhoto::IsPhotoEventFinished);
+    return MakeWith(
+        "photo", 3, kUnique | kPausesWorld,
+        [](FlowEvent*, void*) { ScreenPopupPhoto::StartPhotoEvent(UICanvas::FindScreen<ScreenPopupPhoto>()); }, nullptr,
+        nullptr,
+        [](FlowEvent*, void*) { ScreenPopupPhoto::ResumePhotoEvent(UICanvas::FindScreen<ScreenPopupPhoto>()); },
+        [](FlowEvent*, void*) {
+            const auto* popup = UICanvas::FindScreen<ScreenPopupPhoto>();
+            return !popup || popup->IsPhotoEventFinished();
+        });
 }
 
 FlowEvent* CreateBeltScreenEvent()
 {
-    return MakeWith("beltscreen", 2, kUnique | kPausesWorld, ScreenBeltProgress::OnBeltScreenEventStart, nullptr,
-                    nullptr, nullptr, ScreenBeltProgress::IsBeltScreenEventFinished);
+    // Without the screen there is nothing to show: the event ends at once.
+    return MakeWith(
+        "beltscreen", 2, kUnique | kPausesWorld,
+        [](FlowEvent*, void*) {
+            if (auto* screen = UICanvas::FindScreen<ScreenBeltProgress>())
+                screen->StartBeltScreenEvent();
+        },
+        nullptr, nullptr, nullptr,
+        [](FlowEvent*, void*) {
+            const auto* screen = UICanvas::FindScreen<ScreenBeltProgress>();
+            return !screen || screen->IsBeltScreenEventFinished();
+        });
 }
 
 FlowEvent* CreateQuestPauseEvent()
 {
-    return MakeWith("questpause", 2, kNotPreemptible | kUnique, [](FlowEvent*, void*) { ScreenQuestPause::RequestShow(); },
-                    nullptr, nullptr, nullptr, [](FlowEvent*, void*) { return ScreenQuestPause::IsFinished(); });
+    return MakeWith(
+        "questpause", 2, kNotPreemptible | kUnique,
+        [](FlowEvent*, void*) {
+            if (auto* pause = UICanvas::FindScreen<ScreenQuestPause>())
+                pause->RequestShow();
+        },
+        nullptr, nullptr, nullptr,
+        [](FlowEvent*, void*) {
+            const auto* pause = UICanvas::FindScreen<ScreenQuestPause>();
+            return !pause || pause->IsFinished();
+        });
 }
 
 FlowEvent* CreateSleepPopupEvent()
 {
-    return MakeWith("sleeppopup", 2, kNotPreemptible | kUnique | kPausesWorld, ScreenSleep::Open, nullptr, nullptr,
-                    nullptr, ScreenSleep::IsClosed);
+    return MakeWith(
+        "sleeppopup", 2, kNotPreemptible | kUnique | kPausesWorld,
+        [](FlowEvent*, void*) {
+            if (auto* sleep = UICanvas::FindScreen<ScreenSleep>())
+                sleep->Open();
+        },
+        nullptr, nullptr, nullptr,
+        [](FlowEvent*, void*) {
+            auto* sleep = UICanvas::FindScreen<ScreenSleep>();
+            return !sleep || sleep->IsClosed();
+        });
 }
 
 FlowEvent* CreateCutsceneEvent(const TavStringT& movie)
 {
     return WithString(MakeWith("cutscene", 2, kNotPreemptible | kUnique, StartCutscene, nullptr, nullptr, nullptr,
-                               [](FlowEvent*, void*) { return ScreenCutscene::IsCutsceneFinished(); }),
+                               [](FlowEvent*, void*) {
+                                   const auto* screen = UICanvas::FindScreen<ScreenCutscene>();
+                                   return !screen || screen->IsCutsceneFinished();
+                               }),
                       movie);
 }
 
 FlowEvent* CreatePictureEvent(const TavStringT& picture)
 {
     return WithString(MakeWith("picture", 2, kNotPreemptible | kUnique, StartPicture, nullptr, nullptr, nullptr,
-                               [](FlowEvent*, void*) { return ScreenPicture::IsPictureFinished(); }),
+                               [](FlowEvent*, void*) {
+                                   const auto* screen = UICanvas::FindScreen<ScreenPicture>();
+                                   return !screen || screen->IsPictureFinished();
+                               }),
                       picture);
 }
 
@@ -279,17 +330,50 @@ FlowEvent* CreateSpecialOfferEvent(const TavStringT& shopId, const TavStringT& t
     payload->AddString(root, "orientation", orientation);
     payload->AddBool(root, "refresh_category", refreshCategory);
     payload->AddString(root, "tag_text", tagText);
-    return WithDictionary(MakeWith("specialoffer", 1, kUnique | kPausesWorld, ScreenPopupPromotion::OnOfferEventStart,
-                                   ScreenPopupPromotion::OnOfferEventFinish, nullptr,
-                                   ScreenPopupPromotion::OnOfferEventResume, ScreenPopupPromotion::UpdateOfferEvent),
+    // Without the popup there is no offer to show: the event ends at once.
+    return WithDictionary(MakeWith(
+                              "specialoffer", 1, kUnique | kPausesWorld,
+                              [](FlowEvent*, void* userData) {
+                                  if (auto* offer = UICanvas::FindScreen<ScreenPopupPromotion>())
+                                      offer->StartOfferEvent(OfferPayload(userData));
+                              },
+                              [](FlowEvent*, void*) {
+                                  if (auto* offer = UICanvas::FindScreen<ScreenPopupPromotion>())
+                                      offer->FinishOfferEvent();
+                              },
+                              nullptr,
+                              [](FlowEvent*, void* userData) {
+                                  if (auto* offer = UICanvas::FindScreen<ScreenPopupPromotion>())
+                                      offer->ResumeOfferEvent(OfferPayload(userData));
+                              },
+                              [](FlowEvent*, void*) {
+                                  auto* offer = UICanvas::FindScreen<ScreenPopupPromotion>();
+                                  return !offer || offer->UpdateOfferEvent();
+                              }),
                           payload);
 }
 
 FlowEvent* CreateGoToCoinShopEvent(int32_t value)
 {
-    FlowEvent* event = MakeWith("gotocoinshop", 2, kUnique | kPausesWorld, ScreenCoinShop::OnGoToCoinShopStart,
-                                ScreenCoinShop::OnGoToCoinShopFinish, nullptr, nullptr,
-                                ScreenCoinShop::IsGoToCoinShopFinished);
+    // The user value not 0: the home screen after a purchase. Without the
+    // shop the event ends at once.
+    FlowEvent* event = MakeWith(
+        "gotocoinshop", 2, kUnique | kPausesWorld,
+        [](FlowEvent*, void* userData) {
+            if (auto* shop = UICanvas::FindScreen<ScreenCoinShop>())
+                shop->StartGoToCoinShop(reinterpret_cast<intptr_t>(userData) != 0);
+            else
+                UICanvas::LoadScreen("scr_coinshop");
+        },
+        [](FlowEvent*, void*) {
+            if (auto* shop = UICanvas::FindScreen<ScreenCoinShop>())
+                shop->FinishGoToCoinShop();
+        },
+        nullptr, nullptr,
+        [](FlowEvent*, void*) {
+            const auto* shop = UICanvas::FindScreen<ScreenCoinShop>();
+            return !shop || shop->IsGoToCoinShopFinished();
+        });
     // The value itself is the payload; nothing to free.
     event->SetUserData(reinterpret_cast<void*>(static_cast<intptr_t>(value)), nullptr);
     return event;

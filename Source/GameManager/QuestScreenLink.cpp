@@ -281,7 +281,8 @@ void QuestScreenLink::PlayAudio(const char* event)
 
 void QuestScreenLink::CloseCollectPanel()
 {
-    ScreenGeneratorCollect::Close();
+    if (auto* panel = UICanvas::FindScreen<ScreenGeneratorCollect>())
+        panel->Close();
 }
 
 void QuestScreenLink::UpdateInventoryTutorialData()

@@ -1,6 +1,7 @@
 #include "ScreenInterface.h"
 
 #include "TavMemory.h"
+#include "TavScaleform.h"
 
 #include <cstring>
 
@@ -16,6 +17,9 @@ ScreenInterface::ScreenInterface(const char* screenId) : m_screenId(screenId ? s
 
 ScreenInterface::~ScreenInterface()
 {
+    // The screen's movie may outlive it (unloaded later, or never): its
+    // functions must not call into a screen that is gone.
+    TavScaleformMovie::UnregisterContext(static_cast<TavFlashManagerListener*>(this));
     TavFlashManager::RemoveListener(this);
 }
 

@@ -20,10 +20,12 @@ public:
     // The one memory id every screen and sub-screen is allocated under.
     static TavMemoryId* GetMemoryId();
 
-    // Copies the id; not shown; not yet a listener (the class's Create adds it).
+    // Copies the id; not shown; not yet a listener (whoever makes the screen
+    // adds it).
     explicit ScreenInterface(const char* screenId);
     // Removes the object from the flash manager's listeners (nothing when it
-    // was not one).
+    // was not one); the functions it registered into movies call nothing
+    // from then on.
     ~ScreenInterface() override;
     ScreenInterface(const ScreenInterface&) = delete;
     ScreenInterface& operator=(const ScreenInterface&) = delete;

@@ -36,6 +36,9 @@ SubScreen::SubScreen(const char* moviePath) : m_moviePath(moviePath ? moviePath 
 
 SubScreen::~SubScreen()
 {
+    // The screen's movie may outlive it (unloaded later, or never): its
+    // functions must not call into a screen that is gone.
+    TavScaleformMovie::UnregisterContext(static_cast<TavFlashManagerListener*>(this));
     TavFlashManager::RemoveListener(this);
 }
 

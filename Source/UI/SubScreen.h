@@ -5,7 +5,7 @@
 // quests, star progress, experience bar; the settings and generator-collect
 // screens too). A flash-manager listener bound to one movie file: it follows
 // that movie's activation with a shown flag and the OnShow and OnHide hooks.
-// Each concrete class keeps its movie's object class-wide (a MovieObject) and
+// Each concrete class keeps its movie's object (a SubScreenMovieObject) and
 // invokes the movie's functions through it. Main thread only.
 
 #include "TavFlashManager.h"
@@ -22,7 +22,8 @@ class SubScreen : public TavFlashManagerListener {
 public:
     // Copies the movie path ("Media/UI/Canvas/common/camera.swf"); not shown.
     explicit SubScreen(const char* moviePath);
-    // Removes the object from the flash manager's listeners.
+    // Removes the object from the flash manager's listeners; the functions it
+    // registered into movies call nothing from then on.
     ~SubScreen() override;
     SubScreen(const SubScreen&) = delete;
     SubScreen& operator=(const SubScreen&) = delete;
@@ -68,7 +69,7 @@ private:
     uint8_t m_flags = 0;
 };
 
-// The class-wide movie object of one sub-screen class. Invokes do nothing
+// The movie object of one sub-screen. Invokes do nothing
 // while it holds no object (before the first load, after a deactivation).
 class SubScreenMovieObject {
 public:

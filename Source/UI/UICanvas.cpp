@@ -213,7 +213,8 @@ TavFlashManagerListener* UICanvas::GetScreenInstance(const char* className)
     const int32_t index = IndexOf(className);
     if (index < 0 || !g_state.classes[static_cast<size_t>(index)].instance)
         return nullptr;
-    return g_state.classes[static_cast<size_t>(index)].instance();
+    const ScreenClass& c = g_state.classes[static_cast<size_t>(index)];
+    return c.instance(c.context);
 }
 
 void UICanvas::SetGame(Game* game)
@@ -347,7 +348,7 @@ void UICanvas::DestroyScreens()
     for (const char* name : kDestructionOrder) {
         const ScreenClass& c = g_state.classes[static_cast<size_t>(IndexOf(name))];
         if (c.destroy)
-            c.destroy();
+            c.destroy(c.context);
     }
     MovieTextureManager::Deinitialise();
     MovieInfoManager::Destroy();

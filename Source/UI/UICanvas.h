@@ -22,13 +22,14 @@ namespace UICanvas {
 // screen classes sit above the UI library, so the game registers each by its
 // class name before the first CreateScreens.
 struct ScreenClass {
-    // The class's Create, handed context: constructs, sets the instance, adds
-    // the listener.
+    // Each handed context: create makes the class's object and adds it as a
+    // listener; destroy deletes it (accepts none); instance is the object,
+    // null when none.
     void (*create)(void* context) = nullptr;
-    void (*destroy)() = nullptr;  // deletes the instance (accepts none) and clears the pointer
-    TavFlashManagerListener* (*instance)() = nullptr;  // the class's instance pointer
-    // What the game hands the class's objects at construction (not owned;
-    // it outlives them); null for a class that takes nothing.
+    void (*destroy)(void* context) = nullptr;
+    TavFlashManagerListener* (*instance)(void* context) = nullptr;
+    // Where the game keeps the class's object and what the object is made
+    // with (not owned; it outlives them); null for a class that needs none.
     void* context = nullptr;
 };
 
@@ -45,6 +46,13 @@ bool RegisterScreenClass(const char* className, const ScreenClass& screenClass);
 void ClearScreenClasses();
 // The registered class's instance, null when none or not registered.
 TavFlashManagerListener* GetScreenInstance(const char* className);
+// The same as the screen's own type (T::kClassName names its class); null
+// when there is none or the class registered is another type.
+template <typename T>
+T* FindScreen()
+{
+    return dynamic_cast<T*>(GetScreenInstance(T::kClassName));
+}
 
 // Facts the canvas reports to its movie that belong to the game above it.
 class Game {

@@ -21,6 +21,7 @@
 #include "DynamicObject/DynamicObject.h"
 
 #include "ScreenGeneratorCollect.h"
+#include "UICanvas.h"
 #include "SubScreenInventory.h"
 #include "ThePlayer.h"
 
@@ -221,7 +222,11 @@ public:
         const DynamicObject* selected = ObjectPlacementManager::IsActive() ? ObjectPlacementManager::GetSelected() : nullptr;
         return selected && GetObjectPosition(selected, out);
     }
-    bool IsCollectScreenOpen() const override { return ScreenGeneratorCollect::IsOpen(); }
+    bool IsCollectScreenOpen() const override
+    {
+        const auto* panel = UICanvas::FindScreen<ScreenGeneratorCollect>();
+        return panel && panel->IsOpen();
+    }
     bool IsCustomisationMode() const override { return SubScreenInventory::IsCustomising(); }
 
     bool HasEnvironment() const override { return GameRenderEnvironment::HasEnvironment(); }

@@ -26,6 +26,7 @@
 #include "Quests/InvestigatoryAchievement.h"
 #include "VFX/RenderSonar.h"
 #include "ScreenGeneratorCollect.h"
+#include "UICanvas.h"
 #include "SubScreenInventory.h"
 #include "Tutorial/TutorialManager.h"
 #include "UserProfile.h"
@@ -196,7 +197,10 @@ void GameInteractionWiring::Install(CompositionPartPtr& slot, const ProfileSourc
     ProgramInteractionGame& part = MadePart<ProgramInteractionGame>(slot);
     part.profile = &profile;
     InteractionGame::Install(&part);
-    GestureDispatch::Install(ScreenGeneratorCollect::Close);
+    GestureDispatch::Install([] {
+        if (auto* panel = UICanvas::FindScreen<ScreenGeneratorCollect>())
+            panel->Close();
+    });
 }
 
 void GameInteractionWiring::Uninstall()

@@ -12,6 +12,7 @@
 #include "Quests/QuestManager.h"
 #include "RateTheApp.h"
 #include "ScreenSettings.h"
+#include "UICanvas.h"
 #include "Timer/GameTime.h"
 #include "UserProfile.h"
 
@@ -133,7 +134,10 @@ void InstallNotifications(CompositionPartPtr& slot, NotificationManager& notific
         QueueFlowPopup(popup.name, popup.priority, popup.title, popup.body, popup.buttons, 2, popup.closeButton,
                        popup.icon, popup.result, popup.context);
     };
-    rate.rebuildSettingsMenu = &ScreenSettings::CreateMenu;
+    rate.rebuildSettingsMenu = [] {
+        if (auto* settings = UICanvas::FindScreen<ScreenSettings>())
+            settings->CreateMenu();
+    };
     rate.icon = [](const char* name) -> const char* {
         const TavStringT* icon = IconForFlash::GetIcon(name);
         return icon ? icon->CStr() : nullptr;

@@ -25,6 +25,7 @@
 #include "ShopCatalogueHooks.h"
 #include "ShopMetadata.h"
 #include "SubScreenCurrency.h"
+#include "UICanvas.h"
 #include "Timer/TimerManager.h"
 #include "UnlockManager.h"
 
@@ -205,7 +206,8 @@ public:
     // A changeset may have moved the balances or the level.
     void AfterChangesets() override
     {
-        SubScreenCurrency::SetCurrency();
+        if (auto* currency = UICanvas::FindScreen<SubScreenCurrency>())
+            currency->SetCurrency();
         UnlockManager::UnlockForLevel(Progression::GetLevel());
     }
     int32_t RequestSave() override { return ProfileSync::RequestSave(); }

@@ -14,6 +14,7 @@
 #include "ShopMetadata.h"
 #include "ShoppingInventory.h"
 #include "SubScreenInventory.h"
+#include "UICanvas.h"
 #include "UserProfile.h"
 #include "Audio/AudioCategories.h"
 #include "Audio/NamedSounds.h"
@@ -102,7 +103,7 @@ void QueuePurchasePopup(const char* name, const char* title, const char* body, b
 
 void RefreshCustomisationList(const char* itemId)
 {
-    if (!SubScreenInventory::GetInstance())
+    if (!UICanvas::FindScreen<SubScreenInventory>())
         return;
     const ShoppingCategory* category = ShoppingInventory::GetCategoryForItem(itemId);
     if (category)
@@ -175,9 +176,21 @@ public:
         QueuePurchasePopup(name, title, body, withButton, onClose, context);
     }
     void RemovePopups(const char* name) override { FlowManager::RemoveEventsNamed(name); }
-    int32_t CoinShopCreateMenu() override { return ScreenCoinShop::CreateMenu() ? 1 : 0; }
-    void CoinShopPurchaseClose() override { ScreenCoinShop::PurchaseClose(); }
-    void CoinShopShowHome(const char*, int32_t) override { ScreenCoinShop::ShowHome(); }
+    int32_t CoinShopCreateMenu() override
+    {
+        ScreenCoinShop* shop = UICanvas::FindScreen<ScreenCoinShop>();
+        return shop && shop->CreateMenu() ? 1 : 0;
+    }
+    void CoinShopPurchaseClose() override
+    {
+        if (auto* shop = UICanvas::FindScreen<ScreenCoinShop>())
+            shop->PurchaseClose();
+    }
+    void CoinShopShowHome(const char*, int32_t) override
+    {
+        if (auto* shop = UICanvas::FindScreen<ScreenCoinShop>())
+            shop->ShowHome();
+    }
     void PauseMusic(bool paused) override { AudioCategories::SetPaused("music", paused); }
     void FadeMusicIn(float seconds) override { AudioCategories::FadeCategory("music", 0, seconds); }
     void MuteMusic(bool muted) override { TavSoundMusic::SetMute(muted); }

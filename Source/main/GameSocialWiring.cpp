@@ -18,6 +18,7 @@
 #include "ScreenPopupPhoto.h"
 #include "ScreenSettings.h"
 #include "SocialData.h"
+#include "UICanvas.h"
 #include "SocialHooks.h"
 #include "SocialNetworkingManager.h"
 #include "SocialSettings.h"
@@ -102,15 +103,27 @@ public:
     void AddGems(int32_t amount, int32_t kind) override { CurrencyManager::AddGems(amount, kind); }
     void AddCoins(int32_t amount, int32_t kind) override { CurrencyManager::AddCoins(amount, kind); }
 
-    void SettingsCreateMenu() override { ScreenSettings::CreateMenu(); }
-    bool IsSettingsOpen() const override { return ScreenSettings::GetInstance() != nullptr; }
-    bool IsBeltProgressOpen() const override { return ScreenBeltProgress::GetInstance() != nullptr; }
-    void BeltProgressCreateMenu() override { ScreenBeltProgress::CreateMenu(); }
+    void SettingsCreateMenu() override
+    {
+        if (auto* settings = UICanvas::FindScreen<ScreenSettings>())
+            settings->CreateMenu();
+    }
+    bool IsSettingsOpen() const override { return UICanvas::FindScreen<ScreenSettings>() != nullptr; }
+    bool IsBeltProgressOpen() const override { return UICanvas::FindScreen<ScreenBeltProgress>() != nullptr; }
+    void BeltProgressCreateMenu() override
+    {
+        if (auto* screen = UICanvas::FindScreen<ScreenBeltProgress>())
+            screen->CreateMenu();
+    }
     void BeltProgressRenderShareImage(TavTexture* texture, int32_t slot) override
     {
         ScreenBeltProgress::RenderShareImage(texture, slot);
     }
-    void PhotoShowShareResult(int32_t result) override { ScreenPopupPhoto::ShowShareResult(result); }
+    void PhotoShowShareResult(int32_t result) override
+    {
+        if (auto* popup = UICanvas::FindScreen<ScreenPopupPhoto>())
+            popup->ShowShareResult(result);
+    }
     void InventoryTwitterInviteSent() override { SubScreenInventory::OnTwitterInviteSent(); }
 
     const SocialSharingSettings& SharingSettings() const override { return m_sharing; }

@@ -255,6 +255,7 @@ struct ScreenLinks final : public CompositionPart {
     ProgramCanvasGame canvas;
     CompositionPartPtr shop;
     CompositionPartPtr inventory;
+    GameScreens::Screens screens;
 };
 
 } // namespace
@@ -264,7 +265,7 @@ void ScreenSources::Install(CompositionPartPtr& slot, NotificationManager& notif
     if (!slot)
         slot = std::make_unique<ScreenLinks>(notifications);
     ScreenLinks& links = static_cast<ScreenLinks&>(*slot);
-    GameScreens::RegisterAll(ShopScreenSources::Install(links.shop));
+    GameScreens::RegisterAll(links.screens, ShopScreenSources::Install(links.shop));
     SubScreenCurrency::SetBalanceQueries(CurrencyManager::GetCoins, CurrencyManager::GetGems);
     // The first-run tutorial keeps the balances and the camera button hidden
     // until its steps show them.

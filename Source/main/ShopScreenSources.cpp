@@ -30,6 +30,7 @@
 #include "ProfileSync.h"
 #include "Progression.h"
 #include "ScreenLevelUp.h"
+#include "UICanvas.h"
 #include "ShopCatalogueDocument.h"
 #include "GamePurchasesWiring.h"
 #include "InventoryCatalogue.h"
@@ -200,16 +201,25 @@ namespace {
 const LevelUpScreenLink::Target kLevelUpTarget = [] {
     LevelUpScreenLink::Target t;
     t.showLevelUp = [](const char* type, int32_t quantity, int32_t pending, int32_t level, bool resumed) {
-        ScreenLevelUp::ShowLevelUp(TavStringT(type), quantity, pending, level, resumed ? 1 : 0);
+        if (auto* screen = UICanvas::FindScreen<ScreenLevelUp>())
+            screen->ShowLevelUp(TavStringT(type), quantity, pending, level, resumed ? 1 : 0);
     };
-    t.showMastered = [](const char* item, bool resumed) { ScreenLevelUp::ShowMastered(TavStringT(item), resumed); };
+    t.showMastered = [](const char* item, bool resumed) {
+        if (auto* screen = UICanvas::FindScreen<ScreenLevelUp>())
+            screen->ShowMastered(TavStringT(item), resumed);
+    };
     t.showEnvironment = [](const char* name, bool resumed) {
-        ScreenLevelUp::ShowEnvironmentUnlocked(TavStringT(name), resumed ? 1 : 0);
+        if (auto* screen = UICanvas::FindScreen<ScreenLevelUp>())
+            screen->ShowEnvironmentUnlocked(TavStringT(name), resumed ? 1 : 0);
     };
     t.showStarMove = [](const char* item, int32_t count, bool resumed) {
-        ScreenLevelUp::ShowNewStarMove(TavStringT(item), count, resumed ? 1 : 0);
+        if (auto* screen = UICanvas::FindScreen<ScreenLevelUp>())
+            screen->ShowNewStarMove(TavStringT(item), count, resumed ? 1 : 0);
     };
-    t.isShown = ScreenLevelUp::IsShown;
+    t.isShown = [] {
+        const auto* screen = UICanvas::FindScreen<ScreenLevelUp>();
+        return screen && screen->IsShown();
+    };
     return t;
 }();
 
@@ -308,6 +318,18 @@ public:
             return;
         }
         TavDebug::Printf("ShopScreenSources: popup \"%s\" has no answer slot; not shown\n", name);
+    }
+    void ForgetAnswersTo(const void* requester) override
+    {
+        for (PopupAnswer& answer : m_answers)
+            if (answer.userValue == requester) {
+                answer.callback = nullptr;
+                answer.userValue = nullptr;
+            }
+        if (m_purchaseContext == requester) {
+            m_purchaseDone = nullptr;
+            m_purchaseContext = nullptr;
+        }
     }
     bool IsPopupPending(const char* name) const override
     {

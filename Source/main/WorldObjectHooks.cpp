@@ -74,7 +74,6 @@
 #include "Tutorial/TutorialManager.h"
 #include "UICanvas.h"
 
-
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -276,8 +275,16 @@ public:
             renderer->visible = hidden ? 0 : 1;
     }
 
-    bool IsCollectScreenOpen() const override { return ScreenGeneratorCollect::IsOpen(); }
-    void OpenCollectScreen(const char* produce) override { ScreenGeneratorCollect::Open(TavStringT(produce)); }
+    bool IsCollectScreenOpen() const override
+    {
+        const auto* panel = UICanvas::FindScreen<ScreenGeneratorCollect>();
+        return panel && panel->IsOpen();
+    }
+    void OpenCollectScreen(const char* produce) override
+    {
+        if (auto* panel = UICanvas::FindScreen<ScreenGeneratorCollect>())
+            panel->Open(TavStringT(produce));
+    }
     void RequestSleep(CoreItem*) override
     {
         MinigameManager::StopActiveMinigame();
@@ -288,7 +295,8 @@ public:
 
     const char* GetCollectScreenProduce() const override
     {
-        const TavStringT* name = ScreenGeneratorCollect::GetResourceName();
+        const auto* panel = UICanvas::FindScreen<ScreenGeneratorCollect>();
+        const TavStringT* name = panel ? panel->GetResourceName() : nullptr;
         return name ? name->CStr() : nullptr;
     }
     bool ProjectToScreen(const float world[4], float outFraction[2]) const override
@@ -310,8 +318,16 @@ public:
         *outWidth = static_cast<float>(TavDevice::GetScreenWidth());
         *outHeight = static_cast<float>(TavDevice::GetScreenHeight());
     }
-    void MoveCollectScreen(float x, float y) override { ScreenGeneratorCollect::Update(x, y); }
-    void CloseCollectScreen() override { ScreenGeneratorCollect::Close(); }
+    void MoveCollectScreen(float x, float y) override
+    {
+        if (auto* panel = UICanvas::FindScreen<ScreenGeneratorCollect>())
+            panel->UpdatePosition(x, y);
+    }
+    void CloseCollectScreen() override
+    {
+        if (auto* panel = UICanvas::FindScreen<ScreenGeneratorCollect>())
+            panel->Close();
+    }
 
     double GetGameTime() const override { return static_cast<double>(GameTime::GetCurrentTime()); }
 

@@ -174,16 +174,34 @@ void TavScaleform::GetStringFromValue(TavStringT& out, const Value& value)
 class TavScaleformMovie::FunctionHandler final : public platform::flashui::FunctionHandler {
 public:
     explicit FunctionHandler(TavScaleformCallback callback) : m_callback(callback) {}
+    FunctionHandler(TavScaleformContextCallback callback, void* context)
+        : m_contextCallback(callback), m_context(context)
+    {
+    }
     void Call(Value* outResult, Movie* movie, const Value& self, const Value* args, uint32_t argCount) override
     {
         TavScaleformMovie* owner = TavScaleformMovie::FindByKitMovie(movie);
-        if (owner)
+        if (!owner)
+            return;
+        if (m_callback)
             m_callback(owner, outResult, movie, self, args, argCount);
+        else if (m_contextCallback)
+            m_contextCallback(m_context, owner, outResult, movie, self, args, argCount);
+    }
+    bool CallsInto(const void* context) const { return m_contextCallback && m_context == context; }
+    // The object behind the context is going: this handler stays (the kit's
+    // function value points at it) but calls nothing.
+    void Forget()
+    {
+        m_contextCallback = nullptr;
+        m_context = nullptr;
     }
     TavLinkedListNode<FunctionHandler> node{this};
 
 private:
-    TavScaleformCallback m_callback;
+    TavScaleformCallback m_callback = nullptr;
+    TavScaleformContextCallback m_contextCallback = nullptr;
+    void* m_context = nullptr;
 };
 
 const TavLinkedList<TavScaleformMovie>& TavScaleformMovie::GetList()
@@ -295,4 +313,28 @@ void TavScaleformMovie::RegisterFunction(TavScaleformMovie* movie, const Value& 
                   movie->m_movie->Def().GetFileURL().c_str(), name);
     }
     movie->m_handlers.Append(&handler->node);
+}
+
+void TavScaleformMovie::RegisterFunction(TavScaleformMovie* movie, const Value& object, const char* name,
+                                         TavScaleformContextCallback callback, void* context)
+{
+    TAV_ASSERT(callback && context, "a bound function needs its callback and its object");
+    auto* handler = new FunctionHandler(callback, context);
+    const Value function = movie->m_movie->CreateFunction(handler);
+    if (!object.SetMember(name, function)) {
+        delete handler;
+        TAV_FATAL("UI movie \"%s\": the object refuses the function \"%s\"", movie->m_movie->Def().GetFileURL().c_str(),
+                  name);
+    }
+    movie->m_handlers.Append(&handler->node);
+}
+
+void TavScaleformMovie::UnregisterContext(const void* context)
+{
+    if (!context)
+        return;
+    for (auto* m = Instances().GetHead(); m; m = m->next)
+        for (auto* h = m->item->m_handlers.GetHead(); h; h = h->next)
+            if (h->item->CallsInto(context))
+                h->item->Forget();
 }

@@ -32,6 +32,12 @@ struct TavGestureData;
 using TavScaleformCallback = void (*)(TavScaleformMovie* movie, platform::flashui::Value* outResult,
                                       platform::flashui::Movie* kitMovie, const platform::flashui::Value& self,
                                       const platform::flashui::Value* args, uint32_t argCount);
+// The same for a function bound to an object: context is the object the
+// registration was given, so the callback reaches it without a global.
+using TavScaleformContextCallback = void (*)(void* context, TavScaleformMovie* movie,
+                                             platform::flashui::Value* outResult, platform::flashui::Movie* kitMovie,
+                                             const platform::flashui::Value& self, const platform::flashui::Value* args,
+                                             uint32_t argCount);
 
 class TavScaleform {
 public:
@@ -150,6 +156,15 @@ public:
     // The same on a given object; an object refusing the member is fatal.
     static void RegisterFunction(TavScaleformMovie* movie, const platform::flashui::Value& object, const char* name,
                                  TavScaleformCallback callback);
+    // A function member calling the callback with context. The object behind
+    // context must call UnregisterContext before it goes: the movie's script
+    // may keep and call the function value long after.
+    static void RegisterFunction(TavScaleformMovie* movie, const platform::flashui::Value& object, const char* name,
+                                 TavScaleformContextCallback callback, void* context);
+    // Every function registered with the context, in every movie, calls
+    // nothing from now on (the script's function values stay, and return
+    // undefined). Nothing for a context never registered or null.
+    static void UnregisterContext(const void* context);
 
     // Instances in creation order.
     static const TavLinkedList<TavScaleformMovie>& GetList();

@@ -25,6 +25,7 @@
 #include "SubScreenInventory.h"
 #include "SubScreenQuests.h"
 #include "SubScreenXP.h"
+#include "UICanvas.h"
 #include "TavDictionary.h"
 #include "TavRandom.h"
 #include "Shadow/RenderShadow.h"
@@ -197,18 +198,23 @@ void LoadGround()
 // bar, quests and balances leave while it plays and come back after.
 void ShowSubScreens(bool show)
 {
+    auto* camera = UICanvas::FindScreen<SubScreenCamera>();
     if (show) {
-        SubScreenCamera::ShowMe();
+        if (camera)
+            camera->ShowMe();
         SubScreenInventory::ShowMe();
         SubScreenXP::ShowMe();
         SubScreenQuests::ShowMe();
-        SubScreenCurrency::ShowMe();
+        if (auto* currency = UICanvas::FindScreen<SubScreenCurrency>())
+            currency->ShowMe();
     } else {
-        SubScreenCamera::HideMe();
+        if (camera)
+            camera->HideMe();
         SubScreenInventory::HideMe();
         SubScreenXP::HideMe();
         SubScreenQuests::HideMe();
-        SubScreenCurrency::HideMe();
+        if (auto* currency = UICanvas::FindScreen<SubScreenCurrency>())
+            currency->HideMe();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "HudLink.h"
 #include "TavDebug.h"
 #include "TavDictionary.h"
+#include "UICanvas.h"
 #include "Timer/GameTime.h"
 
 #include <climits>
@@ -276,6 +277,6 @@ void TimerManager::Update()
     for (int32_t i = 0; i < count; ++i)
         if (items[i].timerId != -1)
             HudLink::InventoryUpdateItem(items[i].category, items[i].item, true);
-    ScreenQuestPause::UpdateTime();
+    ScreenQuestPause::UpdateTime(UICanvas::FindScreen<ScreenQuestPause>());
     m_lastRefresh = now;
 }

@@ -32,50 +32,126 @@
 
 #include "TavDictionary.h"
 
+#include "TavAssert.h"
+
+#include <array>
+#include <cstring>
 #include <memory>
-#include <vector>
+#include <span>
+#include <type_traits>
 #include <utility>
+#include <vector>
+
+struct GameScreens::Screens::Slots {
+    // One screen class's object while the canvas has it made, and what the
+    // shop and reward screens are made with.
+    struct Slot {
+        std::unique_ptr<TavFlashManagerListener> object;
+        ShopScreens::Services* shop = nullptr;
+    };
+    std::array<Slot, 26> slots;
+};
 
 namespace {
 
+using ScreenSlot = GameScreens::Screens::Slots::Slot;
+
+// A screen class whose object lives in its slot.
 template <typename T>
-UICanvas::ScreenClass ClassOf()
+UICanvas::ScreenClass SlotClassOf(ScreenSlot& slot)
 {
-    return UICanvas::ScreenClass{[](void*) { T::Create(); }, [] { T::Destroy(); },
-                                 []() -> TavFlashManagerListener* { return T::GetInstance(); }};
+    auto create = [](void* context) {
+        auto& s = *static_cast<ScreenSlot*>(context);
+        if (s.object)
+            return;
+        if constexpr (std::is_constructible_v<T, ShopScreens::Services&>)
+            s.object = std::make_unique<T>(*s.shop);
+        else
+            s.object = std::make_unique<T>();
+        TavFlashManager::AddListener(s.object.get());
+    };
+    return UICanvas::ScreenClass{create, [](void* context) { static_cast<ScreenSlot*>(context)->object.reset(); },
+                                 [](void* context) { return static_cast<ScreenSlot*>(context)->object.get(); }, &slot};
 }
 
-// A shop or reward screen: made with the game it asks.
+// Registers the class under its name, its object in the class's slot (the
+// slots follow the canvas's creation order).
 template <typename T>
-UICanvas::ScreenClass ShopClassOf(ShopScreens::Services& shop)
+void RegisterSlotClass(std::span<ScreenSlot> slots)
 {
-    return UICanvas::ScreenClass{[](void* context) { T::Create(*static_cast<ShopScreens::Services*>(context)); },
-                                 [] { T::Destroy(); },
-                                 []() -> TavFlashManagerListener* { return T::GetInstance(); }, &shop};
+    const auto order = UICanvas::GetCreationOrder();
+    for (size_t i = 0; i < order.size() && i < slots.size(); ++i)
+        if (std::strcmp(order[i], T::kClassName) == 0) {
+            UICanvas::RegisterScreenClass(T::kClassName, SlotClassOf<T>(slots[i]));
+            return;
+        }
+    TAV_FATAL("GameScreens: %s is no screen class of the canvas", T::kClassName);
 }
 
 // The display's operations on this library's screens.
 class ScreensDisplay final : public HudLink::Display {
 public:
-    void CurrencyChanged(int32_t, int32_t) override { SubScreenCurrency::SetCurrency(); }
-    void CurrencyReward() override { SubScreenCurrency::MarkDirty(); }
-    void ShowHint(const char* id) override { SubScreenHint::ShowHint(id); }
-    void HideHint() override { SubScreenHint::HideMe(); }
-    void UpdateHint(const float anchor[2], const float target[4]) override { SubScreenHint::UpdateHint(anchor, target); }
-    void HighlightCamera(bool on) override { SubScreenCamera::HighlightCamera(on); }
-    void ShowCamera(bool show) override { show ? SubScreenCamera::ShowMe() : SubScreenCamera::HideMe(); }
-    void ShowCurrency(bool show) override { show ? SubScreenCurrency::ShowMe() : SubScreenCurrency::HideMe(); }
-    void CreateStar(int32_t before, int32_t after) override { SubScreenStarProgress::CreateStar(before, after); }
+    void CurrencyChanged(int32_t, int32_t) override
+    {
+        if (auto* currency = UICanvas::FindScreen<SubScreenCurrency>())
+            currency->SetCurrency();
+    }
+    void CurrencyReward() override
+    {
+        if (auto* currency = UICanvas::FindScreen<SubScreenCurrency>())
+            currency->MarkDirty();
+    }
+    void ShowHint(const char* id) override
+    {
+        if (auto* hint = UICanvas::FindScreen<SubScreenHint>())
+            hint->ShowHint(id);
+    }
+    void HideHint() override
+    {
+        if (auto* hint = UICanvas::FindScreen<SubScreenHint>())
+            hint->HideMe();
+    }
+    void UpdateHint(const float anchor[2], const float target[4]) override
+    {
+        if (auto* hint = UICanvas::FindScreen<SubScreenHint>())
+            hint->UpdateHint(anchor, target);
+    }
+    void HighlightCamera(bool on) override
+    {
+        if (auto* camera = UICanvas::FindScreen<SubScreenCamera>())
+            camera->HighlightCamera(on);
+    }
+    void ShowCamera(bool show) override
+    {
+        if (auto* camera = UICanvas::FindScreen<SubScreenCamera>())
+            show ? camera->ShowMe() : camera->HideMe();
+    }
+    void ShowCurrency(bool show) override
+    {
+        if (auto* currency = UICanvas::FindScreen<SubScreenCurrency>())
+            show ? currency->ShowMe() : currency->HideMe();
+    }
+    void CreateStar(int32_t before, int32_t after) override
+    {
+        if (auto* star = UICanvas::FindScreen<SubScreenStarProgress>())
+            star->CreateStar(before, after);
+    }
     void ShowGain(float x, float y, int32_t amount, const char* kind) override
     {
-        ScreenGeneratorCollect::ShowGain(x, y, amount, TavStringT(kind));
+        if (auto* panel = UICanvas::FindScreen<ScreenGeneratorCollect>())
+            panel->ShowGain(x, y, amount, TavStringT(kind));
     }
-    void CloseCollectPanel() override { ScreenGeneratorCollect::Close(); }
+    void CloseCollectPanel() override
+    {
+        if (auto* panel = UICanvas::FindScreen<ScreenGeneratorCollect>())
+            panel->Close();
+    }
     void ShowPopup(const TavDictionary* description, HudLink::PopupAnswer answer, void* userData) override
     {
         if (!description)
             return;
-        if (ScreenPopup::IsOpen()) {
+        ScreenPopup* popup = UICanvas::FindScreen<ScreenPopup>();
+        if (popup && popup->IsOpen()) {
             m_pending.description = std::make_unique<TavDictionary>();
             TavDictionaryEntry::AddCopiesOfChildren(m_pending.description->GetRoot(), description);
             m_pending.answer = answer;
@@ -83,7 +159,7 @@ public:
             return;
         }
         m_flowAnswer = answer;
-        if (ScreenPopup::ShowPopup(description->GetRoot(), AnswerFlow, userData) == 0)
+        if (!popup || popup->ShowPopup(description->GetRoot(), AnswerFlow, userData) == 0)
             m_flowAnswer = nullptr;
     }
     // The flow has its answer already when it hides its popup.
@@ -91,7 +167,8 @@ public:
     {
         m_flowAnswer = nullptr;
         m_pending = PendingFlowPopup();
-        ScreenPopup::HideMe();
+        if (auto* popup = UICanvas::FindScreen<ScreenPopup>())
+            popup->HideMe();
     }
 
     void InventoryHighlight() override { SubScreenInventory::Highlight(); }
@@ -131,12 +208,13 @@ public:
     // refuses is answered as dismissed, so its flow event ends.
     void ShowPendingFlowPopup()
     {
-        if (!m_pending.description || ScreenPopup::IsOpen())
+        ScreenPopup* popup = UICanvas::FindScreen<ScreenPopup>();
+        if (!m_pending.description || (popup && popup->IsOpen()))
             return;
         PendingFlowPopup pending = std::move(m_pending);
         m_pending = PendingFlowPopup();
         m_flowAnswer = pending.answer;
-        if (ScreenPopup::ShowPopup(pending.description->GetRoot(), AnswerFlow, pending.userData) == 0) {
+        if (!popup || popup->ShowPopup(pending.description->GetRoot(), AnswerFlow, pending.userData) == 0) {
             m_flowAnswer = nullptr;
             if (pending.answer)
                 pending.answer("", 0);
@@ -175,34 +253,47 @@ void ScreensDisplay::AnswerFlow(int32_t result, void*)
 
 } // namespace
 
-void GameScreens::RegisterAll(ShopScreens::Services& shop)
+GameScreens::Screens::Screens() : m_slots(std::make_unique<Slots>()) {}
+
+GameScreens::Screens::~Screens()
 {
-    UICanvas::RegisterScreenClass("ScreenCredits", ClassOf<ScreenCredits>());
-    UICanvas::RegisterScreenClass("ScreenCustomisation", ClassOf<ScreenCustomisation>());
-    UICanvas::RegisterScreenClass("SubScreenInventory", ClassOf<SubScreenInventory>());
-    UICanvas::RegisterScreenClass("ScreenHome", ClassOf<ScreenHome>());
-    UICanvas::RegisterScreenClass("ScreenGeneratorCollect", ClassOf<ScreenGeneratorCollect>());
-    UICanvas::RegisterScreenClass("ScreenPopup", ClassOf<ScreenPopup>());
-    UICanvas::RegisterScreenClass("ScreenSettings", ClassOf<ScreenSettings>());
-    UICanvas::RegisterScreenClass("ScreenLegal", ClassOf<ScreenLegal>());
-    UICanvas::RegisterScreenClass("ScreenCutscene", ClassOf<ScreenCutscene>());
-    UICanvas::RegisterScreenClass("ScreenPicture", ClassOf<ScreenPicture>());
-    UICanvas::RegisterScreenClass("ScreenQuestPause", ClassOf<ScreenQuestPause>());
-    UICanvas::RegisterScreenClass("ScreenQuestPopup", ClassOf<ScreenQuestPopup>());
-    UICanvas::RegisterScreenClass("ScreenCoinShop", ShopClassOf<ScreenCoinShop>(shop));
-    UICanvas::RegisterScreenClass("ScreenPopupPromotion", ShopClassOf<ScreenPopupPromotion>(shop));
-    UICanvas::RegisterScreenClass("ScreenPopupPhoto", ShopClassOf<ScreenPopupPhoto>(shop));
-    UICanvas::RegisterScreenClass("ScreenLevelUp", ShopClassOf<ScreenLevelUp>(shop));
-    UICanvas::RegisterScreenClass("ScreenBeltProgress", ShopClassOf<ScreenBeltProgress>(shop));
-    UICanvas::RegisterScreenClass("ScreenMap", ShopClassOf<ScreenMap>(shop));
-    UICanvas::RegisterScreenClass("ScreenSleep", ShopClassOf<ScreenSleep>(shop));
-    UICanvas::RegisterScreenClass("SubScreenMainMenu", ClassOf<SubScreenMainMenu>());
-    UICanvas::RegisterScreenClass("SubScreenCurrency", ClassOf<SubScreenCurrency>());
-    UICanvas::RegisterScreenClass("SubScreenCamera", ClassOf<SubScreenCamera>());
-    UICanvas::RegisterScreenClass("SubScreenHint", ClassOf<SubScreenHint>());
-    UICanvas::RegisterScreenClass("SubScreenStarProgress", ClassOf<SubScreenStarProgress>());
-    UICanvas::RegisterScreenClass("SubScreenXP", ClassOf<SubScreenXP>());
-    UICanvas::RegisterScreenClass("SubScreenQuests", ClassOf<SubScreenQuests>());
+    for (ScreenSlot& slot : m_slots->slots)
+        slot.object.reset();
+    UICanvas::ClearScreenClasses();
+}
+
+void GameScreens::RegisterAll(Screens& screens, ShopScreens::Services& shop)
+{
+    auto& slots = screens.GetSlots().slots;
+    for (ScreenSlot& slot : slots)
+        slot.shop = &shop;
+    TAV_ASSERT(UICanvas::GetCreationOrder().size() == slots.size(), "a slot per screen class");
+    RegisterSlotClass<ScreenCredits>(slots);
+    RegisterSlotClass<ScreenCustomisation>(slots);
+    RegisterSlotClass<SubScreenInventory>(slots);
+    RegisterSlotClass<ScreenHome>(slots);
+    RegisterSlotClass<ScreenGeneratorCollect>(slots);
+    RegisterSlotClass<ScreenPopup>(slots);
+    RegisterSlotClass<ScreenSettings>(slots);
+    RegisterSlotClass<ScreenLegal>(slots);
+    RegisterSlotClass<ScreenCutscene>(slots);
+    RegisterSlotClass<ScreenPicture>(slots);
+    RegisterSlotClass<ScreenQuestPause>(slots);
+    RegisterSlotClass<ScreenQuestPopup>(slots);
+    RegisterSlotClass<ScreenCoinShop>(slots);
+    RegisterSlotClass<ScreenPopupPromotion>(slots);
+    RegisterSlotClass<ScreenPopupPhoto>(slots);
+    RegisterSlotClass<ScreenLevelUp>(slots);
+    RegisterSlotClass<ScreenBeltProgress>(slots);
+    RegisterSlotClass<ScreenMap>(slots);
+    RegisterSlotClass<ScreenSleep>(slots);
+    RegisterSlotClass<SubScreenMainMenu>(slots);
+    RegisterSlotClass<SubScreenCurrency>(slots);
+    RegisterSlotClass<SubScreenCamera>(slots);
+    RegisterSlotClass<SubScreenHint>(slots);
+    RegisterSlotClass<SubScreenStarProgress>(slots);
+    RegisterSlotClass<SubScreenXP>(slots);
+    RegisterSlotClass<SubScreenQuests>(slots);
     HudLink::Install(&g_display);
     ScreenPopup::SetClosedHook([] { g_display.ShowPendingFlowPopup(); });
 }

@@ -11,7 +11,6 @@
 #include "TavString.h"
 
 #include <algorithm>
-#include <new>
 #include <string>
 
 namespace {
@@ -140,81 +139,54 @@ void OfferFacebookLogin(ShopScreens::Services& services, ScreenBeltProgress* scr
                               amount, currency.c_str());
 }
 
-void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&, const Value*,
-               uint32_t)
+void OnGetData(ScreenBeltProgress& screen, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie,
+               const Value&, const Value*, uint32_t)
 {
     if (outResult)
-        *outResult = ScreenBeltProgress::GetData(movie);
+        *outResult = screen.GetData(movie);
 }
 
-void OnGetSocialData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&,
-                     const Value*, uint32_t)
+void OnGetSocialData(ScreenBeltProgress& screen, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie,
+                     const Value&, const Value*, uint32_t)
 {
     if (outResult)
-        *outResult = ScreenBeltProgress::GetSocialData(movie);
+        *outResult = screen.GetSocialData(movie);
 }
 
-void OnButtonPressed(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,
-                     uint32_t count)
+void OnButtonPressed(ScreenBeltProgress& screen, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                     const Value* args, uint32_t count)
 {
     if (count >= 1 && args[0].IsString())
-        ScreenBeltProgress::ButtonPressed(args[0].GetString());
+        screen.ButtonPressed(args[0].GetString());
 }
 
 } // namespace
-
-ScreenBeltProgress* ScreenBeltProgress::s_instance = nullptr;
 
 ScreenBeltProgress::ScreenBeltProgress(ShopScreens::Services& services)
     : ScreenInterface(kScreenId), m_services(services)
 {
 }
 
-ScreenBeltProgress* ScreenBeltProgress::Create(ShopScreens::Services& services)
+ScreenBeltProgress::~ScreenBeltProgress()
 {
-    if (s_instance)
-        return s_instance;
-    s_instance = new (std::nothrow) ScreenBeltProgress(services);
-    if (s_instance)
-        TavFlashManager::AddListener(s_instance);
-    return s_instance;
+    m_services.ForgetAnswersTo(this);
 }
 
-void ScreenBeltProgress::Destroy()
+void ScreenBeltProgress::StartBeltScreenEvent()
 {
-    delete s_instance;
-    s_instance = nullptr;
-}
-
-bool ScreenBeltProgress::IsDataRequested()
-{
-    return s_instance && s_instance->m_dataRequested;
-}
-
-void ScreenBeltProgress::OnBeltScreenEventStart(FlowEvent*, void*)
-{
-    // Without the screen there is nothing to show: the event ends at once.
-    ScreenBeltProgress* self = s_instance;
-    if (!self)
-        return;
-    self->m_newLevel = true;
+    m_newLevel = true;
     const bool loading = UICanvas::LoadScreen(kScreenId);
-    self->m_event = loading ? EventState::Requested : EventState::Idle;
-    if (self->IsShown())
-        self->m_event = EventState::Shown;
-    self->m_services.PlayAudio("SCROLL");
-    self->m_services.BeginLevelMusic();
-}
-
-bool ScreenBeltProgress::IsBeltScreenEventFinished(FlowEvent*, void*)
-{
-    return !s_instance || s_instance->m_event == EventState::Idle;
+    m_event = loading ? EventState::Requested : EventState::Idle;
+    if (IsShown())
+        m_event = EventState::Shown;
+    m_services.PlayAudio("SCROLL");
+    m_services.BeginLevelMusic();
 }
 
 void ScreenBeltProgress::CreateMenu()
 {
-    if (s_instance && !s_instance->m_clip.IsUndefined())
-        s_instance->m_clip.Invoke("CreateMenu");
+    if (!m_clip.IsUndefined())
+        m_clip.Invoke("CreateMenu");
 }
 
 void ScreenBeltProgress::SetPicture(TavTexture* texture, int32_t slot)
@@ -228,14 +200,13 @@ void ScreenBeltProgress::SetPicture(TavTexture* texture, int32_t slot)
 
 Value ScreenBeltProgress::GetData(platform::flashui::Movie* movie)
 {
-    ScreenBeltProgress* self = s_instance;
-    if (!movie || !self)
+    if (!movie)
         return Value();
-    ShopScreens::Services& services = self->m_services;
+    ShopScreens::Services& services = m_services;
     Value result = screenkit::NewObject(movie);
     Value belts = screenkit::NewArray(movie);
-    const bool newLevel = self->m_newLevel;
-    self->m_newLevel = false;
+    const bool newLevel = m_newLevel;
+    m_newLevel = false;
     const bool lowEnd = services.IsLowEndDevice();
     const int32_t count = services.GetLevelCount();
     const int32_t current = services.GetCurrentLevel();
@@ -246,18 +217,16 @@ Value ScreenBeltProgress::GetData(platform::flashui::Movie* movie)
     result.SetMember("hasConfirm", Value(true));
     result.SetMember("belts", belts);
     services.LoadPlayerPicture();
-    OfferFacebookLogin(services, self);
+    OfferFacebookLogin(services, this);
     GameEvents::Broadcast(72, nullptr, 0);
-    self->m_dataRequested = true;
+    m_dataRequested = true;
     return result;
 }
 
 Value ScreenBeltProgress::GetSocialData(platform::flashui::Movie* movie)
 {
     Value result = screenkit::NewObject(movie);
-    if (!s_instance)
-        return result;
-    ShopScreens::Services& services = s_instance->m_services;
+    ShopScreens::Services& services = m_services;
     const bool like = services.IsFacebookReady() && services.IsFacebookAvailable() && !services.IsPageLiked();
     result.SetMember("sFacebookLike", Value(like));
     return result;
@@ -265,9 +234,7 @@ Value ScreenBeltProgress::GetSocialData(platform::flashui::Movie* movie)
 
 void ScreenBeltProgress::ButtonPressed(const std::string& name)
 {
-    if (!s_instance)
-        return;
-    ShopScreens::Services& services = s_instance->m_services;
+    ShopScreens::Services& services = m_services;
     const bool supported = name != "invite_twitter" && services.CheckFacebookSupported();
     if (name == "facebook_like") {
         if (supported && !services.IsPageLiked())
@@ -283,7 +250,7 @@ void ScreenBeltProgress::ButtonPressed(const std::string& name)
 void ScreenBeltProgress::OnFacebookLoginResult(int32_t result, void* userValue)
 {
     auto* self = static_cast<ScreenBeltProgress*>(userValue);
-    if (!self || self != s_instance)
+    if (!self)
         return;
     ShopScreens::Services& services = self->m_services;
     if (result == 1) {
@@ -298,8 +265,9 @@ void ScreenBeltProgress::OnMovieLoaded(TavFlashManagerEvent& event)
 {
     m_clip = SubScreen::TakeClip(event);
     static const char* const kNames[] = {"GetData", "GetSocialData", "ButtonPressed"};
-    static const TavScaleformCallback kCallbacks[] = {OnGetData, OnGetSocialData, OnButtonPressed};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {
+        screenkit::Bound<OnGetData>, screenkit::Bound<OnGetSocialData>, screenkit::Bound<OnButtonPressed>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void ScreenBeltProgress::OnShow()

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <string>
 
-class FlowEvent;
 class TavTexture;
 namespace ShopScreens {
 class Services;
@@ -22,19 +21,20 @@ class Services;
 
 class ScreenBeltProgress final : public ScreenInterface {
 public:
-    // The one belt screen, asking services (not owned; they outlive it);
-    // Destroy deletes it.
-    static ScreenBeltProgress* Create(ShopScreens::Services& services);
-    static void Destroy();
-    static ScreenBeltProgress* GetInstance() { return s_instance; }
+    static constexpr const char* kClassName = "ScreenBeltProgress";
+
+    // Asks services (not owned; they outlive it). Not yet a listener.
+    explicit ScreenBeltProgress(ShopScreens::Services& services);
+    // A login offer still waiting answers nothing once the screen is gone.
+    ~ScreenBeltProgress() override;
 
     // The "beltscreen" flow event. It finishes once the screen was shown and
     // closed again, or at once when the canvas refused the load.
-    static void OnBeltScreenEventStart(FlowEvent* event, void* userData);
-    static bool IsBeltScreenEventFinished(FlowEvent* event, void* userData);
+    void StartBeltScreenEvent();
+    bool IsBeltScreenEventFinished() const { return m_event == EventState::Idle; }
 
     // Invokes the movie's "CreateMenu" while it is loaded.
-    static void CreateMenu();
+    void CreateMenu();
     // Draws the texture into picture slot `slot` ("_image<slot>-nopack"):
     // 0 the player, 1 and up the Facebook friends. Nothing when the movie or
     // the slot is not there.
@@ -43,14 +43,14 @@ public:
     static void RenderShareImage(TavTexture* texture, int32_t slot) { SetPicture(texture, slot); }
 
     // The movie's callbacks.
-    static platform::flashui::Value GetData(platform::flashui::Movie* movie);
-    static platform::flashui::Value GetSocialData(platform::flashui::Movie* movie);
-    static void ButtonPressed(const std::string& name);
+    platform::flashui::Value GetData(platform::flashui::Movie* movie);
+    platform::flashui::Value GetSocialData(platform::flashui::Movie* movie);
+    void ButtonPressed(const std::string& name);
     // The Facebook login popup's answer (1: log in); userValue is the screen
     // that offered it.
     static void OnFacebookLoginResult(int32_t result, void* userValue);
 
-    static bool IsDataRequested();
+    bool IsDataRequested() const { return m_dataRequested; }
 
     static constexpr const char* kMovieFile = "Media/UI/Canvas/belt_progress/belt_progress.swf";
     static constexpr int32_t kMaxPictureSlot = 20;
@@ -60,9 +60,6 @@ public:
     void OnHide() override;
 
 private:
-    explicit ScreenBeltProgress(ShopScreens::Services& services);
-    static ScreenBeltProgress* s_instance;
-
     // Where the flow event stands: the load asked for, the screen up, or
     // nothing to wait for.
     enum class EventState { Idle, Requested, Shown };

@@ -13,7 +13,6 @@
 #include "TavStringHashMap.h"
 
 #include <cmath>
-#include <new>
 #include <string>
 
 namespace {
@@ -73,137 +72,106 @@ Value PackObject(const ShopScreens::Services& services, platform::flashui::Movie
     return pack;
 }
 
-void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&, const Value*,
-               uint32_t)
+void OnGetData(ScreenCoinShop& screen, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie,
+               const Value&, const Value*, uint32_t)
 {
     if (outResult)
-        *outResult = ScreenCoinShop::GetData(movie);
+        *outResult = screen.GetData(movie);
 }
 
-void OnPackSelected(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,
-                    uint32_t count)
+void OnPackSelected(ScreenCoinShop& screen, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                    const Value* args, uint32_t count)
 {
     if (count < 1 || !args[0].IsNumeric())
         return;
     const double n = args[0].GetNumber();
     if (!std::isfinite(n) || std::fabs(n) > 2147483647.0)
         return;
-    ScreenCoinShop::CurrencyPackSelected(static_cast<int32_t>(n));
+    screen.CurrencyPackSelected(static_cast<int32_t>(n));
 }
 
-void OnExit(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnExit(ScreenCoinShop& screen, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+            uint32_t)
 {
-    ScreenCoinShop::ExitCoinShop();
+    screen.ExitCoinShop();
 }
 
 } // namespace
-
-ScreenCoinShop* ScreenCoinShop::s_instance = nullptr;
 
 ScreenCoinShop::ScreenCoinShop(ShopScreens::Services& services) : ScreenInterface(kScreenId), m_services(services)
 {
 }
 
-ScreenCoinShop* ScreenCoinShop::Create(ShopScreens::Services& services)
+ScreenCoinShop::~ScreenCoinShop()
 {
-    if (s_instance)
-        return s_instance;
-    s_instance = new (std::nothrow) ScreenCoinShop(services);
-    if (s_instance)
-        TavFlashManager::AddListener(s_instance);
-    return s_instance;
-}
-
-void ScreenCoinShop::Destroy()
-{
-    if (s_instance)
-        s_instance->m_movie = Value();
-    delete s_instance;
-    s_instance = nullptr;
+    m_services.ForgetAnswersTo(this);
 }
 
 bool ScreenCoinShop::CreateMenu()
 {
-    if (!s_instance || s_instance->m_movie.IsUndefined())
+    if (m_movie.IsUndefined())
         return false;
-    s_instance->m_movie.Invoke("CreateMenu");
+    m_movie.Invoke("CreateMenu");
     return true;
 }
 
 void ScreenCoinShop::PurchaseClose()
 {
-    if (s_instance && !s_instance->m_movie.IsUndefined())
-        s_instance->m_movie.Invoke("PurchaseClose");
+    if (!m_movie.IsUndefined())
+        m_movie.Invoke("PurchaseClose");
 }
 
 int32_t ScreenCoinShop::ShowHome()
 {
-    if (s_instance && s_instance->m_returnHome) {
+    if (m_returnHome) {
         UICanvas::LoadScreen("scr_home");
-        s_instance->m_returnHome = false;
+        m_returnHome = false;
     }
     return 0;
 }
 
 bool ScreenCoinShop::StorePricesShown()
 {
-    return s_instance && s_instance->m_storePricesShown;
+    return m_storePricesShown;
 }
 
 void ScreenCoinShop::SetStorePricesShown(bool shown)
 {
-    if (s_instance)
-        s_instance->m_storePricesShown = shown;
+    m_storePricesShown = shown;
 }
 
 int64_t ScreenCoinShop::GetOpenTime()
 {
-    return s_instance ? s_instance->m_openTime : 0;
+    return m_openTime;
 }
 
-void ScreenCoinShop::OnGoToCoinShopStart(FlowEvent*, void* userData)
+void ScreenCoinShop::StartGoToCoinShop(bool returnHome)
 {
     UICanvas::LoadScreen(kScreenId);
-    if (s_instance)
-        s_instance->m_returnHome = reinterpret_cast<intptr_t>(userData) != 0;
-}
-
-void ScreenCoinShop::OnGoToCoinShopFinish(FlowEvent*, void*)
-{
-    if (s_instance)
-        s_instance->m_returnHome = false;
-}
-
-bool ScreenCoinShop::IsGoToCoinShopFinished(FlowEvent*, void*)
-{
-    return !s_instance || !s_instance->IsShown();
+    m_returnHome = returnHome;
 }
 
 Value ScreenCoinShop::GetData(platform::flashui::Movie* movie)
 {
     Value list = screenkit::NewArray(movie);
-    ScreenCoinShop* self = s_instance;
-    const ShopView::Category* category = self ? Packs(self->m_services) : nullptr;
+    const ShopView::Category* category = Packs(m_services);
     if (!category)
         return list;
     for (const ShopView::Item* item : category->items)
-        if (item && (!item->offerWall || self->m_showOfferWalls))
-            list.PushBack(PackObject(self->m_services, movie, *item));
+        if (item && (!item->offerWall || m_showOfferWalls))
+            list.PushBack(PackObject(m_services, movie, *item));
     return list;
 }
 
 void ScreenCoinShop::CurrencyPackSelected(int32_t index)
 {
-    ScreenCoinShop* self = s_instance;
-    if (!self)
-        return;
-    ShopScreens::Services& services = self->m_services;
-    self->m_packSelected = true;
+    ShopScreens::Services& services = m_services;
+    m_packSelected = true;
     UICanvas::DisableInputFor(500);
     const ShopView::Category* category = Packs(services);
     if (!category)
         return;
-    const ShopView::Item* item = ListedPack(*category, index, self->m_showOfferWalls);
+    const ShopView::Item* item = ListedPack(*category, index, m_showOfferWalls);
     if (!item)
         return;
     if (item->offerWall) {
@@ -215,25 +183,25 @@ void ScreenCoinShop::CurrencyPackSelected(int32_t index)
         return;
     }
     const ShopView::Price* entry = item->prices.empty() ? nullptr : &item->prices.front();
-    self->m_conversionCoins = entry ? entry->quantity : 0;
-    self->m_conversionPrice = 0;
-    self->m_conversionPack = item->id;
+    m_conversionCoins = entry ? entry->quantity : 0;
+    m_conversionPrice = 0;
+    m_conversionPack = item->id;
     if (entry && entry->kind == ShopView::kPriceGems) {
-        self->m_conversionPrice = entry->amount;
+        m_conversionPrice = entry->amount;
         const int32_t gems = services.GetGems();
-        if (gems >= self->m_conversionPrice) {
+        if (gems >= m_conversionPrice) {
             TavStringHashMap parameters;
             TavStringT number;
-            number.Printf("%i", self->m_conversionPrice);
+            number.Printf("%i", m_conversionPrice);
             TavTranslator::SetParameter(parameters, "NUMBER_OF_GEMS", number.CStr());
-            number.Printf("%i", self->m_conversionCoins);
+            number.Printf("%i", m_conversionCoins);
             TavTranslator::SetParameter(parameters, "NUMBER_OF_COINS", number.CStr());
             TavStringT body;
             TavTranslator::SubstituteMarkup(body, TavTranslator::Translate(TavStringT("TXT_IAP_CONVERT_CONFIRM")),
                                             TavStringT("#["), TavStringT("]"), &parameters, 0);
             const char* const buttons[] = {"TXT_YES", "TXT_NO"};
             services.QueuePopupUnique("popup_confirm_coins_for_gems", "TXT_IAP_TITLE", body.CStr(), buttons, 2,
-                                      OnConversionConfirmed, self, false, "", 0, "");
+                                      OnConversionConfirmed, this, false, "", 0, "");
             return;
         }
     }
@@ -243,7 +211,7 @@ void ScreenCoinShop::CurrencyPackSelected(int32_t index)
 void ScreenCoinShop::OnConversionConfirmed(int32_t result, void* userValue)
 {
     auto* self = static_cast<ScreenCoinShop*>(userValue);
-    if (result != 1 || !self || self != s_instance)
+    if (result != 1 || !self)
         return;
     ShopScreens::Services& services = self->m_services;
     const int32_t gems = services.GetGems();
@@ -267,16 +235,16 @@ void ScreenCoinShop::OnConversionConfirmed(int32_t result, void* userValue)
 
 void ScreenCoinShop::ExitCoinShop()
 {
-    if (s_instance)
-        s_instance->m_services.ShowLocation("OnCoinShopClose");
+    m_services.ShowLocation("OnCoinShopClose");
 }
 
 void ScreenCoinShop::OnMovieLoaded(TavFlashManagerEvent& event)
 {
     m_movie = SubScreen::TakeClip(event);
     static const char* const kNames[] = {"GetData", "CurrencyPackSelected", "ExitCoinShop"};
-    static const TavScaleformCallback kCallbacks[] = {OnGetData, OnPackSelected, OnExit};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {
+        screenkit::Bound<OnGetData>, screenkit::Bound<OnPackSelected>, screenkit::Bound<OnExit>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void ScreenCoinShop::OnShow()

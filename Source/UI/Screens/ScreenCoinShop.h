@@ -13,42 +13,44 @@
 #include <cstdint>
 #include <string>
 
-class FlowEvent;
 namespace ShopScreens {
 class Services;
 }
 
 class ScreenCoinShop final : public ScreenInterface {
 public:
-    // The one coin shop, asking services (not owned; they outlive it);
-    // Destroy deletes it.
-    static ScreenCoinShop* Create(ShopScreens::Services& services);
-    static void Destroy();
-    static ScreenCoinShop* GetInstance() { return s_instance; }
+    static constexpr const char* kClassName = "ScreenCoinShop";
+
+    // Asks services (not owned; they outlive it). Not yet a listener.
+    explicit ScreenCoinShop(ShopScreens::Services& services);
+    // A conversion still waiting for its confirmation answers nothing once
+    // the shop is gone.
+    ~ScreenCoinShop() override;
 
     // Invokes "CreateMenu" while the movie is loaded (true), else false.
-    static bool CreateMenu();
+    bool CreateMenu();
     // Invokes "PurchaseClose" while the movie is loaded.
-    static void PurchaseClose();
+    void PurchaseClose();
     // After a purchase: the home screen when the shop was opened to return
     // there; always 0.
-    static int32_t ShowHome();
+    int32_t ShowHome();
     // Whether the list was built with every store price known; the purchase
     // service sets it once it rebuilt the list.
-    static bool StorePricesShown();
-    static void SetStorePricesShown(bool shown);
+    bool StorePricesShown();
+    void SetStorePricesShown(bool shown);
     // The game clock when the shop was shown last.
-    static int64_t GetOpenTime();
+    int64_t GetOpenTime();
 
-    // The "gotocoinshop" flow event; its user value not 0: return home.
-    static void OnGoToCoinShopStart(FlowEvent* event, void* userData);
-    static void OnGoToCoinShopFinish(FlowEvent* event, void* userData);
-    static bool IsGoToCoinShopFinished(FlowEvent* event, void* userData);
+    // The "gotocoinshop" flow event; returnHome: the home screen after a
+    // purchase.
+    void StartGoToCoinShop(bool returnHome);
+    void FinishGoToCoinShop() { m_returnHome = false; }
+    bool IsGoToCoinShopFinished() const { return !IsShown(); }
 
     // The movie's callbacks.
-    static platform::flashui::Value GetData(platform::flashui::Movie* movie);
-    static void CurrencyPackSelected(int32_t index);
-    static void ExitCoinShop();
+    platform::flashui::Value GetData(platform::flashui::Movie* movie);
+    void CurrencyPackSelected(int32_t index);
+    void ExitCoinShop();
     // The confirmation popup's answer (1: convert); userValue is the shop
     // that asked.
     static void OnConversionConfirmed(int32_t result, void* userValue);
@@ -61,8 +63,6 @@ public:
     void OnHide() override;
 
 private:
-    explicit ScreenCoinShop(ShopScreens::Services& services);
-    static ScreenCoinShop* s_instance;
 
     ShopScreens::Services& m_services;
     platform::flashui::Value m_movie;

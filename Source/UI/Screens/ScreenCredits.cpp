@@ -2,7 +2,6 @@
 
 #include "internal/ScreenKit.h"
 
-#include <new>
 #include <string>
 
 namespace {
@@ -22,16 +21,14 @@ char* FindLineEnd(char* from, char* end)
     return from;
 }
 
-void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&, const Value*,
-               uint32_t)
+void OnGetData(ScreenCredits& screen, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie,
+               const Value&, const Value*, uint32_t)
 {
     if (outResult)
-        *outResult = ScreenCredits::GetData(kitMovie);
+        *outResult = screen.GetData(kitMovie);
 }
 
 } // namespace
-
-ScreenCredits* ScreenCredits::s_instance = nullptr;
 
 void ScreenCredits::SplitLines(char* start, char* end, void (*visit)(void* user, const char* kind, const char* text),
                                void* user)
@@ -59,50 +56,38 @@ ScreenCredits::ScreenCredits() : ScreenInterface("scr_credits")
 {
 }
 
-ScreenCredits* ScreenCredits::Create()
+ScreenCredits::~ScreenCredits()
 {
-    if (s_instance)
-        return s_instance;
-    s_instance = new (std::nothrow) ScreenCredits();
-    if (s_instance)
-        TavFlashManager::AddListener(s_instance);
-    return s_instance;
-}
-
-void ScreenCredits::Destroy()
-{
-    if (s_instance && s_instance->m_file)
-        s_instance->m_file->FreeData();
-    delete s_instance;
-    s_instance = nullptr;
+    if (m_file)
+        m_file->FreeData();
 }
 
 Value ScreenCredits::GetData(platform::flashui::Movie* movie)
 {
-    ScreenCredits* c = s_instance;
-    if (!c || !movie || !c->m_textStart || c->m_textStart >= c->m_textEnd)
+    if (!movie || !m_textStart || m_textStart >= m_textEnd)
         return Value();
     Value lines = screenkit::NewArray(movie);
     struct Out {
         platform::flashui::Movie* movie;
         Value* lines;
     } out{movie, &lines};
-    SplitLines(c->m_textStart, c->m_textEnd,
-               [](void* user, const char* kind, const char* text) {
-                   Out& o = *static_cast<Out*>(user);
-                   Value entry = screenkit::NewObject(o.movie);
-                   entry.SetMember(kind, Value(std::string(text)));
-                   o.lines->PushBack(entry);
-               },
-               &out);
+    SplitLines(
+        m_textStart, m_textEnd,
+        [](void* user, const char* kind, const char* text) {
+            Out& o = *static_cast<Out*>(user);
+            Value entry = screenkit::NewObject(o.movie);
+            entry.SetMember(kind, Value(std::string(text)));
+            o.lines->PushBack(entry);
+        },
+        &out);
     return lines;
 }
 
 void ScreenCredits::OnMovieLoaded(TavFlashManagerEvent& event)
 {
     static const char* const kNames[] = {"GetData"};
-    static const TavScaleformCallback kCallbacks[] = {OnGetData};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {screenkit::Bound<OnGetData>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
     OnHide();
     m_file.emplace();
     if (m_file->Load(kCreditsFile) == 1 && m_file->GetData() && m_file->GetSize() > 0) {

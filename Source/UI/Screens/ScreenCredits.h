@@ -17,16 +17,19 @@
 
 class ScreenCredits final : public ScreenInterface {
 public:
-    static ScreenCredits* Create();
-    static void Destroy();
-    static ScreenCredits* GetInstance() { return s_instance; }
+    static constexpr const char* kClassName = "ScreenCredits";
+
+    // Not yet a listener.
+    ScreenCredits();
+    // Frees the credits text.
+    ~ScreenCredits() override;
 
     static constexpr const char* kCreditsFile = "Media/UI/credits.txt";
 
     // The movie's "GetData": an array of one-member objects in file order;
     // undefined without a screen or without loaded text. A second call gives
     // the same (the line ends it wrote are NULs, which still end the lines).
-    static platform::flashui::Value GetData(platform::flashui::Movie* movie);
+    platform::flashui::Value GetData(platform::flashui::Movie* movie);
     // Splits [start, end) in place into its lines (each line end becomes a
     // NUL) and hands each line's kind ("cr_title", "cr_subtitle", "cr_name")
     // and text to visit, in order. Never reads or writes outside the range;
@@ -38,8 +41,6 @@ public:
     void OnHide() override;
 
 private:
-    ScreenCredits();
-    static ScreenCredits* s_instance;
     // A fresh file object per load: a file object keeps the error of a failed
     // load.
     std::optional<TavFile> m_file;

@@ -10,7 +10,6 @@
 #include "TextInput.h"
 
 #include <cstring>
-#include <new>
 
 namespace {
 
@@ -45,12 +44,14 @@ void UpdateName()
     ShowName(g_name.CStr());
 }
 
-void OnEditName(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnEditName(ScreenCustomisation&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+                uint32_t)
 {
     ScreenCustomisation::EditName();
 }
 
-void OnGetName(TavScaleformMovie*, Value* outResult, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnGetName(ScreenCustomisation&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie*, const Value&,
+               const Value*, uint32_t)
 {
     if (outResult)
         *outResult = ScreenCustomisation::GetName();
@@ -63,7 +64,8 @@ platform::shell::TextField* RunningField()
     return TavKeyboard::IsRunning() ? TavKeyboard::GetTextField() : nullptr;
 }
 
-void OnNameKey(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args, uint32_t count)
+void OnNameKey(ScreenCustomisation&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+               const Value* args, uint32_t count)
 {
     platform::shell::TextField* field = RunningField();
     if (!field || count < 1)
@@ -77,7 +79,8 @@ void OnNameKey(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Valu
     ShowName(field->text.c_str());
 }
 
-void OnNameDelete(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnNameDelete(ScreenCustomisation&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                  const Value*, uint32_t)
 {
     if (platform::shell::TextField* field = RunningField()) {
         field->DeleteBackward();
@@ -85,15 +88,14 @@ void OnNameDelete(TavScaleformMovie*, Value*, platform::flashui::Movie*, const V
     }
 }
 
-void OnNameDone(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnNameDone(ScreenCustomisation&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+                uint32_t)
 {
     if (platform::shell::TextField* field = RunningField())
         field->PressReturn();
 }
 
 } // namespace
-
-ScreenCustomisation* ScreenCustomisation::s_instance = nullptr;
 
 void ScreenCustomisation::SetGame(Game* game)
 {
@@ -102,22 +104,6 @@ void ScreenCustomisation::SetGame(Game* game)
 
 ScreenCustomisation::ScreenCustomisation() : ScreenInterface("scr_customisation")
 {
-}
-
-ScreenCustomisation* ScreenCustomisation::Create()
-{
-    if (s_instance)
-        return s_instance;
-    s_instance = new (std::nothrow) ScreenCustomisation();
-    if (s_instance)
-        TavFlashManager::AddListener(s_instance);
-    return s_instance;
-}
-
-void ScreenCustomisation::Destroy()
-{
-    delete s_instance;
-    s_instance = nullptr;
 }
 
 void ScreenCustomisation::StoreUniform()
@@ -166,8 +152,10 @@ void ScreenCustomisation::OnMovieLoaded(TavFlashManagerEvent& event)
 {
     g_clip.Set(SubScreen::TakeClip(event));
     static const char* const kNames[] = {"EditName", "GetName", "NameKey", "NameDelete", "NameDone"};
-    static const TavScaleformCallback kCallbacks[] = {OnEditName, OnGetName, OnNameKey, OnNameDelete, OnNameDone};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {
+        screenkit::Bound<OnEditName>, screenkit::Bound<OnGetName>, screenkit::Bound<OnNameKey>,
+        screenkit::Bound<OnNameDelete>, screenkit::Bound<OnNameDone>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
     BackdropManager::SetVisible(false);
     GameFlags::SetWorldPaused(false);
     GameFlags::SetTouchBlocked(false);

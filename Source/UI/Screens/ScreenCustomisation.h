@@ -20,6 +20,11 @@
 
 class ScreenCustomisation final : public ScreenInterface {
 public:
+    static constexpr const char* kClassName = "ScreenCustomisation";
+
+    // Not yet a listener.
+    ScreenCustomisation();
+
     // Longest name the keyboard lets the player type, in characters.
     static constexpr int32_t kMaxNameLength = 14;
 
@@ -46,10 +51,6 @@ public:
     // Not owned; null for none.
     static void SetGame(Game* game);
 
-    static ScreenCustomisation* Create();
-    static void Destroy();
-    static ScreenCustomisation* GetInstance() { return s_instance; }
-
     // Copies the character's uniform (colours and outfit) as the one a
     // preview goes back to.
     static void StoreUniform();
@@ -68,6 +69,4 @@ public:
     void OnHide() override;
 
 private:
-    ScreenCustomisation();
-    static ScreenCustomisation* s_instance;
 };

@@ -17,27 +17,34 @@
 
 class ScreenCutscene final : public ScreenInterface {
 public:
-    static constexpr float kFirstStoryButtonDelay = 10.0f;
+    static constexpr const char* kClassName = "ScreenCutscene";
 
-    static ScreenCutscene* Create();
-    static void Destroy();
-    static ScreenCutscene* GetInstance() { return s_instance; }
+    // Not yet a listener.
+    ScreenCutscene();
+
+    static constexpr float kFirstStoryButtonDelay = 10.0f;
 
     // The flow event's start: keeps the image name, asks the canvas for the
     // screen, closes the collect panel and holds the world. A refused load
     // holds nothing and the event finishes.
-    static void StartCutscene(const TavStringT& imageName);
+    void StartCutscene(const TavStringT& imageName);
     // The flow event's finished test.
-    static bool IsCutsceneFinished();
+    bool IsCutsceneFinished() const;
 
     // The movie's "GetData" and "ButtonClicked".
-    static platform::flashui::Value GetData(platform::flashui::Movie* movie);
-    static void ButtonClicked();
+    platform::flashui::Value GetData(platform::flashui::Movie* movie);
+    void ButtonClicked();
 
     void OnMovieLoaded(TavFlashManagerEvent& event) override;
     void OnHide() override;
 
 private:
-    ScreenCutscene();
-    static ScreenCutscene* s_instance;
+    // The clip of the loaded movie, whether the movie asked for its data,
+    // the image the event named, whether a started event still waits for
+    // its screen to close, and whether the world is held for it.
+    platform::flashui::Value m_clip;
+    bool m_dataRequested = false;
+    TavStringT m_imageName{""};
+    bool m_waiting = false;
+    bool m_holding = false;
 };

@@ -4,16 +4,12 @@
 #include "internal/ScreenKit.h"
 
 #include <algorithm>
-#include <new>
 
 namespace {
 
 using screenkit::Value;
 
 ScreenGeneratorCollect::Sources* g_sources = nullptr;
-SubScreenMovieObject g_movie;
-// The movie that reported the panel: the gain objects are made on it.
-TavScaleformMovie* g_engineMovie = nullptr;
 
 bool OnMainThread()
 {
@@ -25,10 +21,10 @@ bool Find(int32_t group, const char* name, ScreenGeneratorCollect::Resource* out
     return g_sources && g_sources->FindResource(group, name, out);
 }
 
-void GetCollectData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&,
-                    const Value*, uint32_t)
+void GetCollectData(ScreenGeneratorCollect& panel, TavScaleformMovie*, Value* outResult,
+                    platform::flashui::Movie* kitMovie, const Value&, const Value*, uint32_t)
 {
-    const TavStringT* name = ScreenGeneratorCollect::GetResourceName();
+    const TavStringT* name = panel.GetResourceName();
     if (!outResult || !kitMovie || !name || name->IsEmpty())
         return;
     Value data = screenkit::NewObject(kitMovie);
@@ -54,19 +50,19 @@ void GetCollectData(TavScaleformMovie*, Value* outResult, platform::flashui::Mov
     *outResult = data;
 }
 
-void OnGeneratorCollect(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnGeneratorCollect(ScreenGeneratorCollect& screen, TavScaleformMovie*, Value*, platform::flashui::Movie*,
+                        const Value&, const Value*, uint32_t)
 {
-    ScreenGeneratorCollect::CollectPressed();
+    screen.CollectPressed();
 }
 
-void OnGeneratorClosed(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnGeneratorClosed(ScreenGeneratorCollect& screen, TavScaleformMovie*, Value*, platform::flashui::Movie*,
+                       const Value&, const Value*, uint32_t)
 {
-    ScreenGeneratorCollect::ClosedByMovie();
+    screen.ClosedByMovie();
 }
 
 } // namespace
-
-ScreenGeneratorCollect* ScreenGeneratorCollect::s_instance = nullptr;
 
 ScreenGeneratorCollect::ScreenGeneratorCollect() : SubScreen("Media/UI/Canvas/common/generator_collect.swf")
 {
@@ -77,62 +73,44 @@ void ScreenGeneratorCollect::SetSources(Sources* sources)
     g_sources = sources;
 }
 
-ScreenGeneratorCollect* ScreenGeneratorCollect::Create()
-{
-    if (s_instance)
-        return s_instance;
-    s_instance = new (std::nothrow) ScreenGeneratorCollect();
-    if (s_instance)
-        TavFlashManager::AddListener(s_instance);
-    return s_instance;
-}
-
-void ScreenGeneratorCollect::Destroy()
-{
-    g_movie.Release();
-    g_engineMovie = nullptr;
-    delete s_instance;
-    s_instance = nullptr;
-}
-
 void ScreenGeneratorCollect::Open(const TavStringT& resourceName)
 {
-    if (!s_instance || !OnMainThread() || !g_sources || !g_sources->OwnsItem(resourceName.CStr()))
+    if (!OnMainThread() || !g_sources || !g_sources->OwnsItem(resourceName.CStr()))
         return;
-    s_instance->m_resourceName.AssignCString(resourceName.CStr());
-    g_movie.Invoke("CollectOpen");
-    s_instance->m_open = true;
+    m_resourceName.AssignCString(resourceName.CStr());
+    m_movie.Invoke("CollectOpen");
+    m_open = true;
 }
 
-void ScreenGeneratorCollect::Update(float x, float y)
+void ScreenGeneratorCollect::UpdatePosition(float x, float y)
 {
-    if (!s_instance || !OnMainThread())
+    if (!OnMainThread())
         return;
     const Value args[] = {Value(static_cast<double>(x)), Value(static_cast<double>(y))};
-    g_movie.Invoke("CollectUpdate", args);
+    m_movie.Invoke("CollectUpdate", args);
 }
 
 void ScreenGeneratorCollect::Close()
 {
-    if (!s_instance || !s_instance->m_open || !OnMainThread())
+    if (!m_open || !OnMainThread())
         return;
-    g_movie.Invoke("CollectClose");
-    s_instance->m_resourceName.Clear();
-    s_instance->m_open = false;
+    m_movie.Invoke("CollectClose");
+    m_resourceName.Clear();
+    m_open = false;
 }
 
-const TavStringT* ScreenGeneratorCollect::GetResourceName()
+const TavStringT* ScreenGeneratorCollect::GetResourceName() const
 {
-    return s_instance ? &s_instance->m_resourceName : nullptr;
+    return &m_resourceName;
 }
 
 void ScreenGeneratorCollect::ShowGain(float x, float y, int32_t amount, const TavStringT& kind)
 {
-    if (!s_instance || !g_engineMovie || !g_engineMovie->GetKitMovie() || !OnMainThread())
+    if (!m_engineMovie || !m_engineMovie->GetKitMovie() || !OnMainThread())
         return;
-    Value gain = screenkit::NewObject(g_engineMovie->GetKitMovie());
+    Value gain = screenkit::NewObject(m_engineMovie->GetKitMovie());
     double stageX = 0.0, stageY = 0.0;
-    screenkit::StageOf(*g_engineMovie->GetKitMovie(), x, y, &stageX, &stageY);
+    screenkit::StageOf(*m_engineMovie->GetKitMovie(), x, y, &stageX, &stageY);
     gain.SetMember("gPosX", Value(stageX));
     gain.SetMember("gPosY", Value(stageY));
     gain.SetMember("gPrize", Value(static_cast<double>(amount)));
@@ -140,18 +118,18 @@ void ScreenGeneratorCollect::ShowGain(float x, float y, int32_t amount, const Ta
     gain.SetMember("gIcon", Value(true));
     gain.SetMember("gParticles", Value(!(g_sources && g_sources->IsLowEndDevice())));
     gain.SetMember("gReward", Value(false));
-    g_movie.Invoke("GainOpen", std::span<const Value>(&gain, 1));
+    m_movie.Invoke("GainOpen", std::span<const Value>(&gain, 1));
 }
 
 void ScreenGeneratorCollect::CollectPressed()
 {
-    if (!s_instance || s_instance->m_resourceName.IsEmpty())
+    if (m_resourceName.IsEmpty())
         return;
     Resource resource;
-    if (!Find(0, s_instance->m_resourceName.CStr(), &resource) || !resource.ready)
+    if (!Find(0, m_resourceName.CStr(), &resource) || !resource.ready)
         return;
     if (g_sources) {
-        g_sources->Collect(s_instance->m_resourceName.CStr());
+        g_sources->Collect(m_resourceName.CStr());
         g_sources->RequestSave();
     }
     Close();
@@ -159,28 +137,27 @@ void ScreenGeneratorCollect::CollectPressed()
 
 void ScreenGeneratorCollect::ClosedByMovie()
 {
-    if (!s_instance)
-        return;
-    s_instance->m_resourceName.Clear();
-    s_instance->m_open = false;
+    m_resourceName.Clear();
+    m_open = false;
 }
 
 void ScreenGeneratorCollect::OnMovieLoaded(TavFlashManagerEvent& event)
 {
-    g_movie.Set(TakeClip(event));
-    g_engineMovie = event.movie;
+    m_movie.Set(TakeClip(event));
+    m_engineMovie = event.movie;
     static const char* const kNames[] = {"GeneratorCollect", "GeneratorClosed", "GetCollectData"};
-    static const TavScaleformCallback kCallbacks[] = {OnGeneratorCollect, OnGeneratorClosed, GetCollectData};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {
+        screenkit::Bound<OnGeneratorCollect>, screenkit::Bound<OnGeneratorClosed>, screenkit::Bound<GetCollectData>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void ScreenGeneratorCollect::OnScreenClosed(TavFlashManagerEvent&)
 {
-    g_movie.Release();
+    m_movie.Release();
 }
 
 void ScreenGeneratorCollect::OnHide()
 {
-    g_engineMovie = nullptr;
-    g_movie.Release();
+    m_engineMovie = nullptr;
+    m_movie.Release();
 }

@@ -12,9 +12,13 @@
 
 #include <cstdint>
 
-
 class ScreenGeneratorCollect final : public SubScreen {
 public:
+    static constexpr const char* kClassName = "ScreenGeneratorCollect";
+
+    // Not yet a listener.
+    ScreenGeneratorCollect();
+
     // One resource record of a group, as the panel reads it.
     struct Resource {
         int64_t remainingSeconds = 0;  // negative once the timer ran out
@@ -44,33 +48,30 @@ public:
     // they outlive their installation.
     static void SetSources(Sources* sources);
 
-    static ScreenGeneratorCollect* Create();
-    static void Destroy();
-    static ScreenGeneratorCollect* GetInstance() { return s_instance; }
-
     // Opens the panel for the cart of the resource when the player owns it.
-    static void Open(const TavStringT& resourceName);
+    void Open(const TavStringT& resourceName);
     // Moves the panel to a screen position (open or not).
-    static void Update(float x, float y);
+    void UpdatePosition(float x, float y);
     // Closes an open panel; off the main thread it stays open.
-    static void Close();
+    void Close();
     // Null when the object does not exist.
-    static const TavStringT* GetResourceName();
+    const TavStringT* GetResourceName() const;
     // A gain fly-up at a screen position; kind is "coins", "gem" or "xp".
-    static void ShowGain(float x, float y, int32_t amount, const TavStringT& kind);
-    static bool IsOpen() { return s_instance && s_instance->m_open; }
+    void ShowGain(float x, float y, int32_t amount, const TavStringT& kind);
+    bool IsOpen() const { return m_open; }
 
     // The movie's "GeneratorCollect" and "GeneratorClosed".
-    static void CollectPressed();
-    static void ClosedByMovie();
+    void CollectPressed();
+    void ClosedByMovie();
 
     void OnMovieLoaded(TavFlashManagerEvent& event) override;
     void OnScreenClosed(TavFlashManagerEvent& event) override;
     void OnHide() override;
 
 private:
-    ScreenGeneratorCollect();
-    static ScreenGeneratorCollect* s_instance;
     bool m_open = false;
     TavStringT m_resourceName;
+    SubScreenMovieObject m_movie;
+    // The movie that reported the panel: the gain objects are made on it.
+    TavScaleformMovie* m_engineMovie = nullptr;
 };

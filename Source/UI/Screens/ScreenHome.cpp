@@ -1,33 +1,13 @@
 #include "ScreenHome.h"
 
-#include <new>
-
 namespace {
 
 ScreenHome::Panels* g_panels = nullptr;
 
 } // namespace
 
-ScreenHome* ScreenHome::s_instance = nullptr;
-
 ScreenHome::ScreenHome() : ScreenInterface("scr_home")
 {
-}
-
-ScreenHome* ScreenHome::Create()
-{
-    if (s_instance)
-        return s_instance;
-    s_instance = new (std::nothrow) ScreenHome();
-    if (s_instance)
-        TavFlashManager::AddListener(s_instance);
-    return s_instance;
-}
-
-void ScreenHome::Destroy()
-{
-    delete s_instance;
-    s_instance = nullptr;
 }
 
 void ScreenHome::SetPanels(Panels* panels)

@@ -14,9 +14,10 @@
 
 class ScreenHome final : public ScreenInterface {
 public:
-    static ScreenHome* Create();
-    static void Destroy();
-    static ScreenHome* GetInstance() { return s_instance; }
+    static constexpr const char* kClassName = "ScreenHome";
+
+    // Not yet a listener.
+    ScreenHome();
 
     // What the screen asks of the inventory, placement, the world and the
     // experience bar; the game implements it once, tests their own.
@@ -40,6 +41,4 @@ public:
     void OnShow() override;
 
 private:
-    ScreenHome();
-    static ScreenHome* s_instance;
 };

@@ -4,8 +4,6 @@
 
 #include "TavDebug.h"
 
-#include <new>
-
 namespace {
 
 using screenkit::Value;
@@ -19,38 +17,22 @@ void Open(const char* address)
         g_open(address);
 }
 
-void OnPrivacy(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnPrivacy(ScreenLegal& screen, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+               uint32_t)
 {
-    ScreenLegal::GotoPrivacyPolicy();
+    screen.GotoPrivacyPolicy();
 }
 
-void OnTerms(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnTerms(ScreenLegal& screen, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+             uint32_t)
 {
-    ScreenLegal::GotoTermsAndConditions();
+    screen.GotoTermsAndConditions();
 }
 
 } // namespace
 
-ScreenLegal* ScreenLegal::s_instance = nullptr;
-
 ScreenLegal::ScreenLegal() : ScreenInterface("scr_legal")
 {
-}
-
-ScreenLegal* ScreenLegal::Create()
-{
-    if (s_instance)
-        return s_instance;
-    s_instance = new (std::nothrow) ScreenLegal();
-    if (s_instance)
-        TavFlashManager::AddListener(s_instance);
-    return s_instance;
-}
-
-void ScreenLegal::Destroy()
-{
-    delete s_instance;
-    s_instance = nullptr;
 }
 
 void ScreenLegal::SetWebPageOpener(void (*open)(const char* address))
@@ -71,6 +53,6 @@ void ScreenLegal::GotoTermsAndConditions()
 void ScreenLegal::OnMovieLoaded(TavFlashManagerEvent& event)
 {
     static const char* const kNames[] = {"GotoURL_PrivacyPolicy", "GotoURL_TermsAndConditions"};
-    static const TavScaleformCallback kCallbacks[] = {OnPrivacy, OnTerms};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {screenkit::Bound<OnPrivacy>, screenkit::Bound<OnTerms>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }

@@ -9,9 +9,10 @@
 
 class ScreenLegal final : public ScreenInterface {
 public:
-    static ScreenLegal* Create();
-    static void Destroy();
-    static ScreenLegal* GetInstance() { return s_instance; }
+    static constexpr const char* kClassName = "ScreenLegal";
+
+    // Not yet a listener.
+    ScreenLegal();
 
     static constexpr const char* kPrivacyPolicyLink = "https://tav.example/privacy";
     static constexpr const char* kTermsLink = "https://tav.example/terms";
@@ -23,6 +24,4 @@ public:
     void OnMovieLoaded(TavFlashManagerEvent& event) override;
 
 private:
-    ScreenLegal();
-    static ScreenLegal* s_instance;
 };

@@ -10,7 +10,6 @@
 
 #include "TavTranslator.h"
 
-#include <new>
 #include <string>
 
 namespace {
@@ -80,75 +79,48 @@ bool QualifiesAsReward(const ShopScreens::Services& services, const ShopView::It
     return true;
 }
 
-void OnButtonClicked(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,
-                     uint32_t count)
+void OnButtonClicked(ScreenLevelUp& screen, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                     const Value* args, uint32_t count)
 {
     if (count >= 1 && args[0].IsString())
-        ScreenLevelUp::ButtonClicked(args[0].GetString());
+        screen.ButtonClicked(args[0].GetString());
 }
 
-void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&, const Value*,
-               uint32_t)
+void OnGetData(ScreenLevelUp& screen, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie,
+               const Value&, const Value*, uint32_t)
 {
-    Value data = ScreenLevelUp::GetData(movie);
+    Value data = screen.GetData(movie);
     if (outResult && !data.IsUndefined())
         *outResult = data;
 }
 
 } // namespace
 
-ScreenLevelUp* ScreenLevelUp::s_instance = nullptr;
-
 ScreenLevelUp::ScreenLevelUp(ShopScreens::Services& services) : ScreenInterface(kScreenId), m_services(services)
 {
 }
 
-ScreenLevelUp* ScreenLevelUp::Create(ShopScreens::Services& services)
-{
-    if (s_instance)
-        return s_instance;
-    s_instance = new (std::nothrow) ScreenLevelUp(services);
-    if (s_instance)
-        TavFlashManager::AddListener(s_instance);
-    return s_instance;
-}
-
-void ScreenLevelUp::Destroy()
-{
-    if (!s_instance)
-        return;
-    s_instance->m_clipValue = Value();
-    delete s_instance;
-    s_instance = nullptr;
-}
-
-bool ScreenLevelUp::IsShown()
-{
-    return s_instance && s_instance->ScreenInterface::IsShown();
-}
-
 int32_t ScreenLevelUp::Show(int32_t kind, const TavStringT& name, int32_t sessionCount, int32_t force)
 {
-    ScreenLevelUp* p = s_instance;
-    if (!p || (p->ScreenInterface::IsShown() && force != 1))
+    if (IsShown() && force != 1)
         return 0;
-    p->m_popupType = kind;
-    p->m_level = 0;
-    p->m_environmentName.Clear();
-    p->m_itemName.Clear();
-    p->m_rewardName.Clear();
-    p->m_sessionCount = -1;
-    p->m_rewardPending = 0;
-    p->m_rewardQuantity = 0;
-    p->m_environmentsQueued = false;
+    m_popupType = kind;
+    m_level = 0;
+    m_environmentName.Clear();
+    m_itemName.Clear();
+    m_rewardName.Clear();
+    m_sessionCount = -1;
+    m_rewardPending = 0;
+    m_rewardQuantity = 0;
+    m_environmentsQueued = false;
     if (kind != kLevelUp) {
-        p->m_level = p->m_services.GetCurrentLevel();
+        m_level = m_services.GetCurrentLevel();
         if (kind == kEnvironment)
-            p->m_environmentName = name;
+            m_environmentName = name;
         else
-            p->m_itemName = name;
+            m_itemName = name;
         if (kind == kStarMove)
-            p->m_sessionCount = sessionCount;
+            m_sessionCount = sessionCount;
     }
     return 1;
 }
@@ -171,13 +143,12 @@ int32_t ScreenLevelUp::ShowLevelUp(const TavStringT& rewardName, int32_t rewardQ
 {
     if (!Show(kLevelUp, TavStringT(), -1, force))
         return 0;
-    ScreenLevelUp* p = s_instance;
-    p->m_level = level;
-    p->m_rewardName = rewardName;
-    p->m_rewardQuantity = rewardQuantity;
-    p->m_rewardPending = rewardPending;
-    p->m_openRequested = true;
-    p->m_instant = force != 0;
+    m_level = level;
+    m_rewardName = rewardName;
+    m_rewardQuantity = rewardQuantity;
+    m_rewardPending = rewardPending;
+    m_openRequested = true;
+    m_instant = force != 0;
     return FinishShow();
 }
 
@@ -185,8 +156,8 @@ int32_t ScreenLevelUp::ShowEnvironmentUnlocked(const TavStringT& environment, in
 {
     if (!Show(kEnvironment, environment, -1, force))
         return 0;
-    s_instance->m_openRequested = true;
-    s_instance->m_instant = force != 0;
+    m_openRequested = true;
+    m_instant = force != 0;
     return FinishShow();
 }
 
@@ -194,11 +165,11 @@ int32_t ScreenLevelUp::ShowNewStarMove(const TavStringT& item, int32_t sessionCo
 {
     if (!Show(kStarMove, item, sessionCount, force))
         return 0;
-    s_instance->m_openRequested = true;
-    s_instance->m_instant = force != 0;
+    m_openRequested = true;
+    m_instant = force != 0;
     // No flow event stands behind a star move to lift the pause: the screen
     // lifts it when it closes.
-    s_instance->m_pausedWorld = true;
+    m_pausedWorld = true;
     return FinishShow();
 }
 
@@ -206,32 +177,30 @@ int32_t ScreenLevelUp::ShowMastered(const TavStringT& item, int32_t force)
 {
     if (!Show(kMastered, item, -1, force))
         return 0;
-    s_instance->m_openRequested = true;
-    s_instance->m_instant = force != 0;
+    m_openRequested = true;
+    m_instant = force != 0;
     return FinishShow();
 }
 
 Value ScreenLevelUp::GetData(platform::flashui::Movie* movie)
 {
-    ScreenLevelUp* p = s_instance;
-    if (!p || !p->m_openRequested || !movie)
+    if (!m_openRequested || !movie)
         return Value();
     Value data = screenkit::NewObject(movie);
-    switch (p->m_popupType) {
+    switch (m_popupType) {
     case kEnvironment: {
-        const char* textId = EnvironmentTextId(p->m_services, p->m_environmentName);
+        const char* textId = EnvironmentTextId(m_services, m_environmentName);
         data.SetMember("popupTitle", Value("TXT_ENVIRONMENTUNLOCKED_TITLE"));
         data.SetMember("moveName", Value(textId ? textId : ""));
         data.SetMember("itemName", Value("TXT_ENVIRONMENTUNLOCKED_SUBTITLE"));
-        data.SetMember("rewardLarge", Value(Icon(p->m_environmentName.CStr())));
+        data.SetMember("rewardLarge", Value(Icon(m_environmentName.CStr())));
         data.SetMember("popupType", Value("environment"));
         break;
     }
     case kStarMove: {
-        const ShopView::Item* item = p->m_services.GetItem(p->m_itemName.CStr());
-        const std::vector<ShopScreens::Unlock> unlocks =
-            TrainingUnlocks(p->m_services, p->m_itemName, p->m_sessionCount);
-        const std::string itemName = item ? item->name : std::string(p->m_itemName.CStr());
+        const ShopView::Item* item = m_services.GetItem(m_itemName.CStr());
+        const std::vector<ShopScreens::Unlock> unlocks = TrainingUnlocks(m_services, m_itemName, m_sessionCount);
+        const std::string itemName = item ? item->name : std::string(m_itemName.CStr());
         if (!unlocks.empty()) {
             data.SetMember("itemName", Value(itemName));
             data.SetMember("moveName", Value(unlocks.front().textId));
@@ -239,32 +208,32 @@ Value ScreenLevelUp::GetData(platform::flashui::Movie* movie)
         data.SetMember("popupTitle", Value("TXT_NEWSTARMOVE"));
         data.SetMember("popupSubtitle", unlocks.empty() ? Value(itemName) : Value());
         data.SetMember("popupType", Value("skill"));
-        data.SetMember("rewardLarge", Value(Icon(unlocks.empty() ? p->m_itemName.CStr() : unlocks.front().name)));
-        const double stars = unlocks.empty() ? 1.0 : p->m_services.CountOpenUnlocks(p->m_itemName.CStr());
+        data.SetMember("rewardLarge", Value(Icon(unlocks.empty() ? m_itemName.CStr() : unlocks.front().name)));
+        const double stars = unlocks.empty() ? 1.0 : m_services.CountOpenUnlocks(m_itemName.CStr());
         data.SetMember("showStars", Value(stars));
         break;
     }
     case kLevelUp: {
-        const std::string reward = p->m_rewardName.CStr();
+        const std::string reward = m_rewardName.CStr();
         const bool currency = reward == "gems" || reward == "coins";
         data.SetMember("popupTitle", Value("TXT_LEVELUP_TITLE"));
         data.SetMember("popupSubtitle", Value("TXT_LEVELUP_SUBTITLE"));
         data.SetMember("popupType", Value("level"));
-        data.SetMember("rewardGems", Value(static_cast<double>(p->m_rewardQuantity)));
-        data.SetMember("nextLevel", Value(static_cast<double>(p->m_level)));
+        data.SetMember("rewardGems", Value(static_cast<double>(m_rewardQuantity)));
+        data.SetMember("nextLevel", Value(static_cast<double>(m_level)));
         if (!currency)
             data.SetMember("rewardIcon", Value(Icon(reward)));
         data.SetMember("rewardType", Value(currency ? reward : std::string("item")));
-        data.SetMember("rewardQuantity", Value(p->m_rewardQuantity));
+        data.SetMember("rewardQuantity", Value(m_rewardQuantity));
         Value rewards = screenkit::NewArray(movie);
-        const std::vector<ShopScreens::Unlock> unlocks = p->m_services.GetXpLevelUnlocks(p->m_level);
+        const std::vector<ShopScreens::Unlock> unlocks = m_services.GetXpLevelUnlocks(m_level);
         for (const ShopScreens::Unlock& unlock : unlocks) {
             if (unlock.group == "GameFeatures" || unlock.group == "CraftingRecipes" || unlock.group == "CoreItemAccess")
                 continue;
             if (unlock.group == "Environments") {
                 // Once per level-up, however often the movie asks.
-                if (!p->m_environmentsQueued)
-                    p->m_services.QueueEnvironmentEvent(unlock.name.c_str());
+                if (!m_environmentsQueued)
+                    m_services.QueueEnvironmentEvent(unlock.name.c_str());
                 continue;
             }
             Value object = screenkit::NewObject(movie);
@@ -273,11 +242,11 @@ Value ScreenLevelUp::GetData(platform::flashui::Movie* movie)
             object.SetMember("rType", Value());
             rewards.PushBack(object);
         }
-        p->m_environmentsQueued = true;
+        m_environmentsQueued = true;
         int32_t items = 0;
-        for (size_t i = 0, n = ItemCount(p->m_services); i < n && items < kMaxItemRewards; ++i) {
-            const ShopView::Item* item = ItemAt(p->m_services, i);
-            if (!item || !QualifiesAsReward(p->m_services, *item, p->m_level))
+        for (size_t i = 0, n = ItemCount(m_services); i < n && items < kMaxItemRewards; ++i) {
+            const ShopView::Item* item = ItemAt(m_services, i);
+            if (!item || !QualifiesAsReward(m_services, *item, m_level))
                 continue;
             Value object = screenkit::NewObject(movie);
             object.SetMember("rTitle", Value(item->name));
@@ -290,9 +259,9 @@ Value ScreenLevelUp::GetData(platform::flashui::Movie* movie)
         break;
     }
     case kMastered: {
-        const ShopView::Item* item = p->m_services.GetItem(p->m_itemName.CStr());
+        const ShopView::Item* item = m_services.GetItem(m_itemName.CStr());
         data.SetMember("popupTitle", Value("TXT_MASTERED_TITLE"));
-        data.SetMember("itemName", Value(item ? item->name : std::string(p->m_itemName.CStr())));
+        data.SetMember("itemName", Value(item ? item->name : std::string(m_itemName.CStr())));
         data.SetMember("popupType", Value("master"));
         data.SetMember("rewardLarge", Value(Icon("Mastered")));
         break;
@@ -301,21 +270,18 @@ Value ScreenLevelUp::GetData(platform::flashui::Movie* movie)
         break;
     }
     data.SetMember("showFacebookButton", Value(true));
-    data.SetMember("popupInstant", Value(p->m_instant));
+    data.SetMember("popupInstant", Value(m_instant));
     return data;
 }
 
 void ScreenLevelUp::Share(bool facebook)
 {
-    ScreenLevelUp* p = s_instance;
-    if (!p)
-        return;
     ShopScreens::TextParameters parameters;
     int32_t twitterKind = 0;
     int32_t facebookKind = 0;
-    switch (p->m_popupType) {
+    switch (m_popupType) {
     case kEnvironment: {
-        const char* textId = EnvironmentTextId(p->m_services, p->m_environmentName);
+        const char* textId = EnvironmentTextId(m_services, m_environmentName);
         TavStringT name = TavTranslator::Translate(TavStringT(textId ? textId : ""));
         name.ToLower();
         parameters.emplace_back("ENVIRONMENTNAME", name.CStr());
@@ -324,8 +290,7 @@ void ScreenLevelUp::Share(bool facebook)
         break;
     }
     case kStarMove: {
-        const std::vector<ShopScreens::Unlock> unlocks =
-            TrainingUnlocks(p->m_services, p->m_itemName, p->m_sessionCount);
+        const std::vector<ShopScreens::Unlock> unlocks = TrainingUnlocks(m_services, m_itemName, m_sessionCount);
         parameters.emplace_back(
             "MOVENAME",
             unlocks.empty() ? std::string() : TavTranslator::Translate(TavStringT(unlocks.front().textId.c_str())).CStr());
@@ -335,16 +300,16 @@ void ScreenLevelUp::Share(bool facebook)
     }
     case kLevelUp: {
         const ShopView::Item* belt = nullptr;
-        for (size_t i = 0, n = ItemCount(p->m_services); i < n && !belt; ++i) {
-            const ShopView::Item* item = ItemAt(p->m_services, i);
-            if (item && ShopView::IsUniformKind(*item, "customisation_belt") && FirstUnlockLevel(*item) == p->m_level)
+        for (size_t i = 0, n = ItemCount(m_services); i < n && !belt; ++i) {
+            const ShopView::Item* item = ItemAt(m_services, i);
+            if (item && ShopView::IsUniformKind(*item, "customisation_belt") && FirstUnlockLevel(*item) == m_level)
                 belt = item;
         }
         if (!facebook && belt) {
             parameters.emplace_back("BELTNAME", belt->name);
             twitterKind = 6;
         } else {
-            parameters.emplace_back("LEVEL", std::to_string(p->m_level));
+            parameters.emplace_back("LEVEL", std::to_string(m_level));
             twitterKind = 1;
             facebookKind = 1;
         }
@@ -354,33 +319,30 @@ void ScreenLevelUp::Share(bool facebook)
         return;
     }
     if (facebook) {
-        if (p->m_services.CheckFacebookSupported())
-            p->m_services.PostToFacebookWall(facebookKind, parameters);
+        if (m_services.CheckFacebookSupported())
+            m_services.PostToFacebookWall(facebookKind, parameters);
     } else {
-        p->m_services.SharePhotoOnTwitter(twitterKind, parameters, false);
+        m_services.SharePhotoOnTwitter(twitterKind, parameters, false);
     }
 }
 
 void ScreenLevelUp::ButtonClicked(const std::string& name)
 {
     UICanvas::DisableInputFor(1500);
-    ScreenLevelUp* p = s_instance;
-    if (!p)
-        return;
     if (name == "facebook") {
-        p->m_services.PostLevelUp();
+        m_services.PostLevelUp();
         Share(true);
     } else if (name == "twitter") {
         Share(false);
     } else if (name == "email") {
-        p->m_services.SharePhotoByEmail(1, false);
+        m_services.SharePhotoByEmail(1, false);
     } else if (name == "ok") {
-        if (p->ScreenInterface::IsShown() && p->m_rewardPending != 0) {
+        if (IsShown() && m_rewardPending != 0) {
             // Taken once: a second press before the screen closes grants nothing.
-            p->m_rewardPending = 0;
-            p->m_services.GrantPendingReward(p->m_rewardName.CStr(), p->m_rewardQuantity);
+            m_rewardPending = 0;
+            m_services.GrantPendingReward(m_rewardName.CStr(), m_rewardQuantity);
         }
-        const int32_t type = p->m_popupType;
+        const int32_t type = m_popupType;
         UICanvas::UnloadScreen(kScreenId);
         GameEventInt value(type);
         GameEvents::Broadcast1(68, &value);
@@ -395,8 +357,9 @@ void ScreenLevelUp::OnMovieLoaded(TavFlashManagerEvent& event)
     if (event.movieName)
         m_movieFile = *event.movieName;
     static const char* const kNames[] = {"ButtonClicked", "GetData"};
-    static const TavScaleformCallback kCallbacks[] = {OnButtonClicked, OnGetData};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {screenkit::Bound<OnButtonClicked>,
+                                                             screenkit::Bound<OnGetData>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void ScreenLevelUp::OnHide()

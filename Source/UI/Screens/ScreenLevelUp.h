@@ -20,6 +20,11 @@ class Services;
 
 class ScreenLevelUp final : public ScreenInterface {
 public:
+    static constexpr const char* kClassName = "ScreenLevelUp";
+
+    // Asks services (not owned; they outlive it). Not yet a listener.
+    explicit ScreenLevelUp(ShopScreens::Services& services);
+
     enum PopupType : int32_t {
         kNone = -1,
         kEnvironment = 0,
@@ -28,37 +33,27 @@ public:
         kMastered = 3,
     };
 
-    // The one level-up screen, asking services (not owned; they outlive
-    // it); Destroy deletes it.
-    static ScreenLevelUp* Create(ShopScreens::Services& services);
-    static void Destroy();
-    static ScreenLevelUp* GetInstance() { return s_instance; }
-    // The screen exists and is shown.
-    static bool IsShown();
-
     // The show operations: refused (0, nothing changes) while shown unless
     // force is 1; else the announcement is stored, the world paused, touches
     // blocked, and the result is whether the canvas took the load.
-    static int32_t ShowLevelUp(const TavStringT& rewardName, int32_t rewardQuantity, int32_t rewardPending,
-                               int32_t level, int32_t force);
-    static int32_t ShowEnvironmentUnlocked(const TavStringT& environment, int32_t force);
-    static int32_t ShowNewStarMove(const TavStringT& item, int32_t sessionCount, int32_t force);
-    static int32_t ShowMastered(const TavStringT& item, int32_t force);
+    int32_t ShowLevelUp(const TavStringT& rewardName, int32_t rewardQuantity, int32_t rewardPending, int32_t level,
+                        int32_t force);
+    int32_t ShowEnvironmentUnlocked(const TavStringT& environment, int32_t force);
+    int32_t ShowNewStarMove(const TavStringT& item, int32_t sessionCount, int32_t force);
+    int32_t ShowMastered(const TavStringT& item, int32_t force);
 
     // The movie's callbacks.
-    static platform::flashui::Value GetData(platform::flashui::Movie* movie);
-    static void ButtonClicked(const std::string& name);
+    platform::flashui::Value GetData(platform::flashui::Movie* movie);
+    void ButtonClicked(const std::string& name);
 
-    static int32_t GetPopupType() { return s_instance ? s_instance->m_popupType : kNone; }
+    int32_t GetPopupType() const { return m_popupType; }
 
     void OnMovieLoaded(TavFlashManagerEvent& event) override;
     void OnHide() override;
 
 private:
-    explicit ScreenLevelUp(ShopScreens::Services& services);
-    static ScreenLevelUp* s_instance;
-    static int32_t Show(int32_t kind, const TavStringT& name, int32_t sessionCount, int32_t force);
-    static void Share(bool facebook);
+    int32_t Show(int32_t kind, const TavStringT& name, int32_t sessionCount, int32_t force);
+    void Share(bool facebook);
 
     ShopScreens::Services& m_services;
     TavStringT m_movieFile;

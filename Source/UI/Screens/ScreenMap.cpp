@@ -6,7 +6,6 @@
 #include "internal/ScreenKit.h"
 
 #include <cstring>
-#include <new>
 
 namespace {
 
@@ -27,41 +26,28 @@ constexpr Confirmation kConfirmations[] = {
 
 constexpr const char* kConfirmation = "popup_confirm_env";
 
-void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&, const Value*,
-               uint32_t)
+void OnGetData(ScreenMap& map, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&,
+               const Value*, uint32_t)
 {
     if (outResult)
-        *outResult = ScreenMap::GetData(movie);
+        *outResult = map.GetData(movie);
 }
 
-void OnLocationSelected(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,
-                        uint32_t count)
+void OnLocationSelected(ScreenMap& map, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                        const Value* args, uint32_t count)
 {
-    ScreenMap::LocationSelected(args, count);
+    map.LocationSelected(args, count);
 }
 
 } // namespace
-
-ScreenMap* ScreenMap::s_instance = nullptr;
 
 ScreenMap::ScreenMap(ShopScreens::Services& services) : ScreenInterface(kScreenId), m_services(services)
 {
 }
 
-ScreenMap* ScreenMap::Create(ShopScreens::Services& services)
+ScreenMap::~ScreenMap()
 {
-    if (s_instance)
-        return s_instance;
-    s_instance = new (std::nothrow) ScreenMap(services);
-    if (s_instance)
-        TavFlashManager::AddListener(s_instance);
-    return s_instance;
-}
-
-void ScreenMap::Destroy()
-{
-    delete s_instance;
-    s_instance = nullptr;
+    m_services.ForgetAnswersTo(this);
 }
 
 bool ScreenMap::AwaitingAnswer() const
@@ -74,28 +60,19 @@ bool ScreenMap::Unlocked(const char* location) const
     return m_services.IsUnlocked("Environments", location);
 }
 
-const std::string& ScreenMap::GetPendingLocation()
-{
-    static const std::string kNone;
-    return s_instance ? s_instance->m_pending : kNone;
-}
-
 Value ScreenMap::GetData(platform::flashui::Movie* movie)
 {
     BackdropManager::SetVisible(false);
     Value list = screenkit::NewArray(movie);
-    ScreenMap* self = s_instance;
-    if (!self)
-        return list;
-    const char* current = self->m_services.GetCurrentLevelName();
+    const char* current = m_services.GetCurrentLevelName();
     for (const char* location : kLocations) {
         Value place = screenkit::NewObject(movie);
         place.SetMember("locationID", Value(location));
-        const char* textId = self->m_services.GetUnlockTextId("Environments", location);
+        const char* textId = m_services.GetUnlockTextId("Environments", location);
         place.SetMember("locationName", Value(textId ? textId : ""));
         place.SetMember("locationSelected", Value(current && std::strcmp(current, location) == 0));
-        if (!self->Unlocked(location))
-            place.SetMember("locationLockedLevel", Value(self->m_services.GetUnlockLevel("Environments", location)));
+        if (!Unlocked(location))
+            place.SetMember("locationLockedLevel", Value(m_services.GetUnlockLevel("Environments", location)));
         list.PushBack(place);
     }
     GameEvents::Broadcast(70, nullptr, 0);
@@ -104,8 +81,7 @@ Value ScreenMap::GetData(platform::flashui::Movie* movie)
 
 void ScreenMap::LocationSelected(const Value* args, uint32_t count)
 {
-    ScreenMap* self = s_instance;
-    if (!self || count < 1 || !args || !args[0].IsString())
+    if (count < 1 || !args || !args[0].IsString())
         return;
     const std::string& location = args[0].GetString();
     const char* body = nullptr;
@@ -114,18 +90,18 @@ void ScreenMap::LocationSelected(const Value* args, uint32_t count)
             body = c.body;
             break;
         }
-    if (!body || self->AwaitingAnswer())
+    if (!body || AwaitingAnswer())
         return;
-    self->m_pending = location;
+    m_pending = location;
     const char* const buttons[] = {"TXT_YES", "TXT_NO"};
-    self->m_services.QueuePopupUnique(kConfirmation, "TXT_ENVIRONMENT_CONFIRMATION_TITLE", body, buttons, 2,
-                                      OnConfirmResult, self, false, "", 0, "");
+    m_services.QueuePopupUnique(kConfirmation, "TXT_ENVIRONMENT_CONFIRMATION_TITLE", body, buttons, 2, OnConfirmResult,
+                                this, false, "", 0, "");
 }
 
 void ScreenMap::OnConfirmResult(int32_t result, void* userValue)
 {
     auto* self = static_cast<ScreenMap*>(userValue);
-    if (!self || self != s_instance || result != 1 || self->m_pending.empty())
+    if (!self || result != 1 || self->m_pending.empty())
         return;
     if (self->Unlocked(self->m_pending.c_str()))
         self->m_services.ChangeLevel(self->m_pending.c_str());
@@ -134,6 +110,7 @@ void ScreenMap::OnConfirmResult(int32_t result, void* userValue)
 void ScreenMap::OnMovieLoaded(TavFlashManagerEvent& event)
 {
     static const char* const kNames[] = {"GetData", "LocationSelected"};
-    static const TavScaleformCallback kCallbacks[] = {OnGetData, OnLocationSelected};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {screenkit::Bound<OnGetData>,
+                                                             screenkit::Bound<OnLocationSelected>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }

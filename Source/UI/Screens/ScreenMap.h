@@ -19,28 +19,27 @@ class Services;
 
 class ScreenMap final : public ScreenInterface {
 public:
-    // The one map, asking services (not owned; they outlive it); Destroy
-    // deletes it.
-    static ScreenMap* Create(ShopScreens::Services& services);
-    static void Destroy();
-    static ScreenMap* GetInstance() { return s_instance; }
+    static constexpr const char* kClassName = "ScreenMap";
+
+    // Asks services (not owned; they outlive it). Not yet a listener.
+    explicit ScreenMap(ShopScreens::Services& services);
+    // A confirmation still waiting answers nothing once the map is gone.
+    ~ScreenMap() override;
 
     // The movie's callbacks.
-    static platform::flashui::Value GetData(platform::flashui::Movie* movie);
+    platform::flashui::Value GetData(platform::flashui::Movie* movie);
     // Takes a pick; ignored while an earlier pick's confirmation is still
     // waiting for its answer, so the answer goes to the place its text named.
-    static void LocationSelected(const platform::flashui::Value* args, uint32_t count);
+    void LocationSelected(const platform::flashui::Value* args, uint32_t count);
     // The confirmation's answer (1: go); userValue is the map that asked.
     static void OnConfirmResult(int32_t result, void* userValue);
 
-    // The place the last confirmation named; empty without a map.
-    static const std::string& GetPendingLocation();
+    // The place the last confirmation named.
+    const std::string& GetPendingLocation() const { return m_pending; }
 
     void OnMovieLoaded(TavFlashManagerEvent& event) override;
 
 private:
-    explicit ScreenMap(ShopScreens::Services& services);
-    static ScreenMap* s_instance;
 
     // A confirmation was queued and has not answered yet: the flow keeps it.
     bool AwaitingAnswer() const;

@@ -2,13 +2,13 @@
 
 #include "IconForFlash.h"
 #include "ScreenGeneratorCollect.h"
+#include "UICanvas.h"
 #include "StringToUpper.h"
 #include "SubScreen.h"
 
 #include "internal/ScreenKit.h"
 #include "internal/StoryScreenKit.h"
 
-#include <new>
 #include <string>
 
 namespace {
@@ -20,27 +20,23 @@ constexpr const char* kScreenId = "scr_story";
 constexpr const char* kFallbackPicture = "picturedoor";
 constexpr const char* kComingSoonPicture = "picturecave";
 
-// The flow event's payload, kept until the screen closes.
-TavStringT g_currentPicture;
-
-void OnButtonClicked(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnButtonClicked(ScreenPicture& screen, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                     const Value*, uint32_t)
 {
-    ScreenPicture::ButtonClicked();
+    screen.ButtonClicked();
 }
 
-void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&, const Value*,
-               uint32_t)
+void OnGetData(ScreenPicture& screen, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie,
+               const Value&, const Value*, uint32_t)
 {
     if (!outResult)
         return;
-    Value data = ScreenPicture::GetData(kitMovie);
+    Value data = screen.GetData(kitMovie);
     if (!data.IsUndefined())
         *outResult = data;
 }
 
 } // namespace
-
-ScreenPicture* ScreenPicture::s_instance = nullptr;
 
 ScreenPicture::ScreenPicture()
     : ScreenInterface(kScreenId), m_moviePath("Media/UI/Canvas/common/story_image.swf"), m_pictureName(""),
@@ -48,81 +44,64 @@ ScreenPicture::ScreenPicture()
 {
 }
 
-ScreenPicture* ScreenPicture::Create()
+ScreenPicture::~ScreenPicture()
 {
-    if (s_instance)
-        return s_instance;
-    s_instance = new (std::nothrow) ScreenPicture();
-    g_currentPicture = TavStringT("");
-    if (s_instance)
-        TavFlashManager::AddListener(s_instance);
-    return s_instance;
-}
-
-void ScreenPicture::Destroy()
-{
-    if (!s_instance)
-        return;
-    s_instance->m_clip = Value();
-    if (s_instance->m_holding)
+    if (m_holding)
         storyscreen::ReleaseWorld();
-    delete s_instance;
-    s_instance = nullptr;
 }
 
 void ScreenPicture::StartPicture(const TavStringT& pictureName)
 {
-    g_currentPicture = pictureName;
+    m_currentPicture = pictureName;
     TavStringT key((std::string("TXT_STORY_") + pictureName.CStr()).c_str());
     StringToUpper(key);
-    ShowPicture(g_currentPicture, key);
-    ScreenGeneratorCollect::Close();
+    ShowPicture(m_currentPicture, key);
+    if (auto* panel = UICanvas::FindScreen<ScreenGeneratorCollect>())
+        panel->Close();
 }
 
-bool ScreenPicture::IsPictureFinished()
+bool ScreenPicture::IsPictureFinished() const
 {
-    return !s_instance || (!s_instance->m_open && !s_instance->IsShown());
+    return !m_open && !IsShown();
 }
 
 int32_t ScreenPicture::ShowPicture(const TavStringT& pictureName, const TavStringT& textKey)
 {
-    if (!s_instance || s_instance->m_open)
+    if (m_open)
         return 0;
     if (!storyscreen::LoadScreen(kScreenId))
         return 0;
-    s_instance->m_pictureName = pictureName;
-    s_instance->m_textKey = textKey;
-    s_instance->m_open = true;
+    m_pictureName = pictureName;
+    m_textKey = textKey;
+    m_open = true;
     return 1;
 }
 
 Value ScreenPicture::GetData(platform::flashui::Movie* movie)
 {
-    if (!s_instance || !s_instance->m_open)
+    if (!m_open)
         return Value();
     Value data = screenkit::NewObject(movie);
     if (data.IsUndefined())
         return data;
-    if (s_instance->m_pictureName == kComingSoonPicture)
+    if (m_pictureName == kComingSoonPicture)
         data.SetMember("storyBanner", Value("TXT_COMING_SOON"));
-    const TavStringT* icon = IconForFlash::GetIcon(s_instance->m_pictureName.CStr());
+    const TavStringT* icon = IconForFlash::GetIcon(m_pictureName.CStr());
     if (!icon)
         icon = IconForFlash::GetIcon(kFallbackPicture);
     data.SetMember("imagePath", Value(icon ? icon->CStr() : ""));
-    data.SetMember("storyText", Value(s_instance->m_textKey.CStr()));
+    data.SetMember("storyText", Value(m_textKey.CStr()));
     return data;
 }
 
 void ScreenPicture::ButtonClicked()
 {
-    if (!s_instance)
-        return;
-    if (s_instance->m_holding) {
+    if (m_holding) {
         storyscreen::ReleaseWorld();
-        s_instance->m_holding = false;
+        m_holding = false;
     }
     UICanvas::UnloadScreen(kScreenId);
-    s_instance->m_open = false;
+    m_open = false;
 }
 
 void ScreenPicture::OnMovieLoaded(TavFlashManagerEvent& event)
@@ -131,8 +110,9 @@ void ScreenPicture::OnMovieLoaded(TavFlashManagerEvent& event)
         return;
     m_clip = SubScreen::TakeClip(event);
     static const char* const kNames[] = {"ButtonClicked", "GetData"};
-    static const TavScaleformCallback kCallbacks[] = {OnButtonClicked, OnGetData};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {screenkit::Bound<OnButtonClicked>,
+                                                             screenkit::Bound<OnGetData>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void ScreenPicture::OnShow()
@@ -146,7 +126,7 @@ void ScreenPicture::OnShow()
 void ScreenPicture::OnHide()
 {
     m_clip = Value();
-    g_currentPicture = TavStringT("");
+    m_currentPicture = TavStringT("");
     m_open = false;
     if (m_holding) {
         storyscreen::ReleaseWorld();

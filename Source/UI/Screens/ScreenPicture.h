@@ -20,24 +20,27 @@
 
 class ScreenPicture final : public ScreenInterface {
 public:
-    static ScreenPicture* Create();
-    static void Destroy();
-    static ScreenPicture* GetInstance() { return s_instance; }
+    static constexpr const char* kClassName = "ScreenPicture";
+
+    // Not yet a listener.
+    ScreenPicture();
+    // A held world is let go.
+    ~ScreenPicture() override;
 
     // The flow event's start: the caption key from the name, then
     // ShowPicture, then the collect panel closes.
-    static void StartPicture(const TavStringT& pictureName);
+    void StartPicture(const TavStringT& pictureName);
     // The flow event's finished test: no screen, or neither open nor shown.
-    static bool IsPictureFinished();
+    bool IsPictureFinished() const;
     // 0 and nothing changes while a picture is open, and when the canvas
     // refuses the screen; else the names are kept, the picture is open and 1.
-    static int32_t ShowPicture(const TavStringT& pictureName, const TavStringT& textKey);
-    static bool IsOpen() { return s_instance && s_instance->m_open; }
+    int32_t ShowPicture(const TavStringT& pictureName, const TavStringT& textKey);
+    bool IsOpen() const { return m_open; }
 
     // The movie's "GetData" (undefined while no picture is open) and
     // "ButtonClicked".
-    static platform::flashui::Value GetData(platform::flashui::Movie* movie);
-    static void ButtonClicked();
+    platform::flashui::Value GetData(platform::flashui::Movie* movie);
+    void ButtonClicked();
 
     void OnMovieLoaded(TavFlashManagerEvent& event) override;
     // The world is held from here, so a screen that never loads holds nothing.
@@ -47,10 +50,10 @@ public:
     void OnHide() override;
 
 private:
-    ScreenPicture();
-    static ScreenPicture* s_instance;
 
     TavStringT m_moviePath;
+    // The flow event's payload, kept until the screen closes.
+    TavStringT m_currentPicture{""};
     TavStringT m_pictureName;
     TavStringT m_textKey;
     bool m_open = false;

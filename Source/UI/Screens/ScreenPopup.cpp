@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <new>
 #include <string>
 
 namespace {
@@ -77,21 +76,20 @@ bool IsAcceptableIcon(const TavStringT& path)
     return TavFile::Exists(("Media/UI/Canvas/" + text).c_str()) == 1;
 }
 
-void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&, const Value*,
-               uint32_t)
+void OnGetData(ScreenPopup& screen, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie,
+               const Value&, const Value*, uint32_t)
 {
     if (outResult)
-        *outResult = ScreenPopup::GetData(kitMovie);
+        *outResult = screen.GetData(kitMovie);
 }
 
-void OnButtonClicked(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,
-                     uint32_t count)
+void OnButtonClicked(ScreenPopup& screen, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                     const Value* args, uint32_t count)
 {
     if (count < 1 || !args[0].IsNumeric())
         return;
     const double number = args[0].GetNumber();
-    ScreenPopup::ButtonClicked(std::isfinite(number) && std::fabs(number) < 2147483647.0 ? static_cast<int32_t>(number)
-                                                                                        : -1);
+    screen.ButtonClicked(std::isfinite(number) && std::fabs(number) < 2147483647.0 ? static_cast<int32_t>(number) : -1);
 }
 
 // The inventory's shop answer until the inventory is built: 1 opens the coin shop.
@@ -106,69 +104,51 @@ ScreenPopup::PopupResultCallback ShopHandler()
     return g_stock.shopHandler ? g_stock.shopHandler : DefaultShopHandler;
 }
 
+// On the canvas's popup; 0 without one.
 int32_t ShowStock(const char* title, const char* body, const char* button)
 {
+    ScreenPopup* popup = UICanvas::FindScreen<ScreenPopup>();
+    if (!popup)
+        return 0;
     const std::vector<TavStringT> buttons = {TavStringT(button)};
-    return ScreenPopup::ShowPopupDirect(TavStringT(title), TavStringT(body), &buttons, ShopHandler(), true,
-                                        TavStringT(), 0, TavStringT(), false);
+    return popup->ShowPopupDirect(TavStringT(title), TavStringT(body), &buttons, ShopHandler(), true, TavStringT(), 0,
+                                  TavStringT(), false);
 }
 
 } // namespace
-
-ScreenPopup* ScreenPopup::s_instance = nullptr;
 
 ScreenPopup::ScreenPopup() : ScreenInterface(kScreenId), m_moviePath("Media/UI/Canvas/common/popup.swf")
 {
 }
 
-ScreenPopup* ScreenPopup::Create()
-{
-    if (s_instance)
-        return s_instance;
-    s_instance = new (std::nothrow) ScreenPopup();
-    if (s_instance)
-        TavFlashManager::AddListener(s_instance);
-    return s_instance;
-}
-
-void ScreenPopup::Destroy()
-{
-    if (!s_instance)
-        return;
-    s_instance->m_movieValue = Value();
-    delete s_instance;
-    s_instance = nullptr;
-}
-
 int32_t ScreenPopup::ShowPopup(const TavDictionaryEntry* description, PopupResultCallback callback, void* userValue)
 {
-    ScreenPopup* p = s_instance;
-    if (!p || p->m_open)
+    if (m_open)
         return 0;
-    p->m_callback = callback;
-    p->m_userValue = userValue;
-    ReadString(description, "title", p->m_title);
-    ReadString(description, "body", p->m_body);
-    ReadString(description, "instruction", p->m_instruction);
-    p->m_showCloseButton = ReadBool(description, "closeButton");
-    p->m_buttons.clear();
+    m_callback = callback;
+    m_userValue = userValue;
+    ReadString(description, "title", m_title);
+    ReadString(description, "body", m_body);
+    ReadString(description, "instruction", m_instruction);
+    m_showCloseButton = ReadBool(description, "closeButton");
+    m_buttons.clear();
     const TavDictionaryEntry* list = TavDictionaryEntry::GetEntry(description, "buttons", 1);
     if (list && list->type == kTavDictionaryArray) {
         for (auto* e = TavDictionaryEntry::GetEntryByIndex(list, 0); e; e = TavDictionaryEntry::GetNext(e)) {
             TavStringT label;
             if (e->type == kTavDictionaryString)
                 TavDictionaryEntry::GetString(e, &label);
-            p->m_buttons.push_back(label);
+            m_buttons.push_back(label);
         }
     }
-    ReadString(description, "iconPath", p->m_iconPath);
-    ReadString(description, "incentiveCurrency", p->m_incentiveCurrency);
-    p->m_incentiveValue = ReadInt(description, "incentiveValue");
-    p->m_darkBackground = ReadBool(description, "darkbg");
+    ReadString(description, "iconPath", m_iconPath);
+    ReadString(description, "incentiveCurrency", m_incentiveCurrency);
+    m_incentiveValue = ReadInt(description, "incentiveValue");
+    m_darkBackground = ReadBool(description, "darkbg");
     // Open only once the canvas took the load: a refused load must not keep
     // every later popup out.
-    p->m_open = UICanvas::LoadScreen(kScreenId);
-    return p->m_open ? 1 : 0;
+    m_open = UICanvas::LoadScreen(kScreenId);
+    return m_open ? 1 : 0;
 }
 
 int32_t ScreenPopup::ShowPopupDirect(const TavStringT& title, const TavStringT& body,
@@ -176,25 +156,24 @@ int32_t ScreenPopup::ShowPopupDirect(const TavStringT& title, const TavStringT& 
                                      bool showCloseButton, const TavStringT& iconPath, int32_t incentiveValue,
                                      const TavStringT& incentiveCurrency, bool darkBackground)
 {
-    ScreenPopup* p = s_instance;
-    if (!p || p->m_open)
+    if (m_open)
         return 0;
-    p->m_title.AssignCString(title.CStr());
-    p->m_body.AssignCString(body.CStr());
-    p->m_instruction.Clear();
-    p->m_buttons.clear();
+    m_title.AssignCString(title.CStr());
+    m_body.AssignCString(body.CStr());
+    m_instruction.Clear();
+    m_buttons.clear();
     if (buttons)
         for (const TavStringT& label : *buttons)
-            p->m_buttons.emplace_back(label.CStr());
-    p->m_callback = callback;
-    p->m_userValue = nullptr;
-    p->m_showCloseButton = showCloseButton;
-    p->m_incentiveValue = incentiveValue;
-    p->m_incentiveCurrency.AssignCString(incentiveCurrency.CStr());
-    p->m_iconPath.AssignCString(iconPath.CStr());
-    p->m_darkBackground = darkBackground;
-    p->m_open = UICanvas::LoadScreen(kScreenId);
-    return p->m_open ? 1 : 0;
+            m_buttons.emplace_back(label.CStr());
+    m_callback = callback;
+    m_userValue = nullptr;
+    m_showCloseButton = showCloseButton;
+    m_incentiveValue = incentiveValue;
+    m_incentiveCurrency.AssignCString(incentiveCurrency.CStr());
+    m_iconPath.AssignCString(iconPath.CStr());
+    m_darkBackground = darkBackground;
+    m_open = UICanvas::LoadScreen(kScreenId);
+    return m_open ? 1 : 0;
 }
 
 void ScreenPopup::CreatePopupData(TavDictionary& dictionary, TavDictionaryEntry* into, const char* title,
@@ -231,62 +210,59 @@ void ScreenPopup::SetClosedHook(void (*hook)())
 
 void ScreenPopup::HideMe()
 {
-    ScreenPopup* p = s_instance;
-    if (!p || !p->m_open)
+    if (!m_open)
         return;
-    if (!p->m_movieValue.IsUndefined())
-        p->m_movieValue.Invoke("HideMe");
-    p->m_open = false;
-    if (p->m_callback)
-        p->m_callback(0, p->m_userValue);
+    if (!m_movieValue.IsUndefined())
+        m_movieValue.Invoke("HideMe");
+    m_open = false;
+    if (m_callback)
+        m_callback(0, m_userValue);
     if (g_closedHook)
         g_closedHook();
 }
 
 Value ScreenPopup::GetData(platform::flashui::Movie* movie)
 {
-    ScreenPopup* p = s_instance;
-    if (!p || !p->m_open || !movie)
+    if (!m_open || !movie)
         return Value();
     Value data = screenkit::NewObject(movie);
-    if (!p->m_buttons.empty())
-        data.SetMember("pButton1Text", Value(std::string(p->m_buttons.front().CStr())));
+    if (!m_buttons.empty())
+        data.SetMember("pButton1Text", Value(std::string(m_buttons.front().CStr())));
     // With three or more labels the last one is the second button.
-    if (p->m_buttons.size() >= 2)
-        data.SetMember("pButton2Text", Value(std::string(p->m_buttons.back().CStr())));
-    if (!p->m_title.IsEmpty())
-        data.SetMember("pTitle", Value(std::string(p->m_title.CStr())));
-    if (!p->m_body.IsEmpty())
-        data.SetMember("pText", Value(std::string(p->m_body.CStr())));
-    if (!p->m_instruction.IsEmpty())
-        data.SetMember("pInstructions", Value(std::string(p->m_instruction.CStr())));
-    data.SetMember("pShowCloseButton", Value(p->m_showCloseButton));
-    if (!p->m_incentiveCurrency.IsEmpty()) {
-        data.SetMember("pIncentive", Value(p->m_incentiveValue));
-        data.SetMember("pIncentiveCurrency", Value(std::string(p->m_incentiveCurrency.CStr())));
+    if (m_buttons.size() >= 2)
+        data.SetMember("pButton2Text", Value(std::string(m_buttons.back().CStr())));
+    if (!m_title.IsEmpty())
+        data.SetMember("pTitle", Value(std::string(m_title.CStr())));
+    if (!m_body.IsEmpty())
+        data.SetMember("pText", Value(std::string(m_body.CStr())));
+    if (!m_instruction.IsEmpty())
+        data.SetMember("pInstructions", Value(std::string(m_instruction.CStr())));
+    data.SetMember("pShowCloseButton", Value(m_showCloseButton));
+    if (!m_incentiveCurrency.IsEmpty()) {
+        data.SetMember("pIncentive", Value(m_incentiveValue));
+        data.SetMember("pIncentiveCurrency", Value(std::string(m_incentiveCurrency.CStr())));
     }
-    if (!p->m_iconPath.IsEmpty()) {
-        if (IsAcceptableIcon(p->m_iconPath))
-            data.SetMember("pImage", Value(std::string(p->m_iconPath.CStr())));
+    if (!m_iconPath.IsEmpty()) {
+        if (IsAcceptableIcon(m_iconPath))
+            data.SetMember("pImage", Value(std::string(m_iconPath.CStr())));
         else
             TavDebug::Printf("ScreenPopup: icon \"%s\" is not an image of the UI folders; shown without it\n",
-                             p->m_iconPath.CStr());
+                             m_iconPath.CStr());
     }
-    if (p->m_darkBackground)
+    if (m_darkBackground)
         data.SetMember("pNoFrame", Value(true));
     return data;
 }
 
 void ScreenPopup::ButtonClicked(int32_t result)
 {
-    ScreenPopup* p = s_instance;
     // A press after the popup closed (HideMe already answered) is stale.
-    if (!p || !p->m_open)
+    if (!m_open)
         return;
-    if (p->m_callback && result >= 0 && result <= 2)
-        p->m_callback(result, p->m_userValue);
+    if (m_callback && result >= 0 && result <= 2)
+        m_callback(result, m_userValue);
     UICanvas::UnloadScreen(kScreenId);
-    p->m_open = false;
+    m_open = false;
     if (g_closedHook)
         g_closedHook();
 }
@@ -320,8 +296,9 @@ void ScreenPopup::OnMovieLoaded(TavFlashManagerEvent& event)
 {
     m_movieValue = SubScreen::TakeClip(event);
     static const char* const kNames[] = {"ButtonClicked", "GetData"};
-    static const TavScaleformCallback kCallbacks[] = {OnButtonClicked, OnGetData};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {screenkit::Bound<OnButtonClicked>,
+                                                             screenkit::Bound<OnGetData>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void ScreenPopup::OnHide()

@@ -21,25 +21,25 @@ struct TavDictionaryEntry;
 
 class ScreenPopup final : public ScreenInterface {
 public:
+    static constexpr const char* kClassName = "ScreenPopup";
+
+    // Not yet a listener.
+    ScreenPopup();
+
     // Called with the result and the user value given with the show.
     using PopupResultCallback = void (*)(int32_t result, void* userValue);
-
-    static ScreenPopup* Create();
-    static void Destroy();
-    static ScreenPopup* GetInstance() { return s_instance; }
 
     // Opens a popup from a description (an object entry with "title", "body",
     // "instruction", "closeButton", "buttons", "iconPath",
     // "incentiveCurrency", "incentiveValue", "darkbg"). 0 when a popup is open
     // already (nothing changes) or the canvas could not load the screen (the
     // popup stays closed); 1 when the load was asked for.
-    static int32_t ShowPopup(const TavDictionaryEntry* description, PopupResultCallback callback, void* userValue);
+    int32_t ShowPopup(const TavDictionaryEntry* description, PopupResultCallback callback, void* userValue);
     // The same from values; buttons may be null (no buttons). The instruction
     // is emptied and the user value cleared.
-    static int32_t ShowPopupDirect(const TavStringT& title, const TavStringT& body,
-                                   const std::vector<TavStringT>* buttons, PopupResultCallback callback,
-                                   bool showCloseButton, const TavStringT& iconPath, int32_t incentiveValue,
-                                   const TavStringT& incentiveCurrency, bool darkBackground);
+    int32_t ShowPopupDirect(const TavStringT& title, const TavStringT& body, const std::vector<TavStringT>* buttons,
+                            PopupResultCallback callback, bool showCloseButton, const TavStringT& iconPath,
+                            int32_t incentiveValue, const TavStringT& incentiveCurrency, bool darkBackground);
     // Writes a description into an object entry of the dictionary, replacing
     // members of the same names; buttons may be null.
     static void CreatePopupData(TavDictionary& dictionary, TavDictionaryEntry* into, const char* title,
@@ -48,8 +48,8 @@ public:
                                 const char* instruction, bool darkBackground);
     // Closes an open popup from the game's side: the movie's "HideMe", then
     // the callback with 0. Nothing when closed.
-    static void HideMe();
-    static bool IsOpen() { return s_instance && s_instance->m_open; }
+    void HideMe();
+    bool IsOpen() const { return m_open; }
 
     // The stock popups for a balance that is too small. Their answer goes to
     // the shop handler (1 opens the coin shop).
@@ -69,15 +69,13 @@ public:
     static void SetClosedHook(void (*hook)());
 
     // The movie's "GetData" and "ButtonClicked".
-    static platform::flashui::Value GetData(platform::flashui::Movie* movie);
-    static void ButtonClicked(int32_t result);
+    platform::flashui::Value GetData(platform::flashui::Movie* movie);
+    void ButtonClicked(int32_t result);
 
     void OnMovieLoaded(TavFlashManagerEvent& event) override;
     void OnHide() override;
 
 private:
-    ScreenPopup();
-    static ScreenPopup* s_instance;
 
     TavStringT m_moviePath;
     TavStringT m_title;

@@ -10,7 +10,6 @@
 
 #include "TavTranslator.h"
 
-#include <new>
 #include <string>
 
 namespace {
@@ -19,66 +18,44 @@ using screenkit::Value;
 
 constexpr const char* kScreenId = "scr_popupphoto";
 
-void OnButtonClicked(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,
-                     uint32_t count)
+void OnButtonClicked(ScreenPopupPhoto& screen, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                     const Value* args, uint32_t count)
 {
     if (count >= 1 && args[0].IsString())
-        ScreenPopupPhoto::ButtonClicked(args[0].GetString());
+        screen.ButtonClicked(args[0].GetString());
 }
 
-void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&, const Value*,
-               uint32_t)
+void OnGetData(ScreenPopupPhoto& screen, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie,
+               const Value&, const Value*, uint32_t)
 {
     if (outResult)
-        *outResult = ScreenPopupPhoto::GetData(movie);
+        *outResult = screen.GetData(movie);
 }
 
-void OnClosed(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnClosed(ScreenPopupPhoto& screen, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+              const Value*, uint32_t)
 {
-    ScreenPopupPhoto::PhotoPopupClosed();
+    screen.PhotoPopupClosed();
 }
 
 } // namespace
-
-ScreenPopupPhoto* ScreenPopupPhoto::s_instance = nullptr;
 
 ScreenPopupPhoto::ScreenPopupPhoto(ShopScreens::Services& services)
     : ScreenInterface(kScreenId), m_services(services), m_moviePath("Media/UI/Canvas/common/popup_photo.swf")
 {
 }
 
-ScreenPopupPhoto* ScreenPopupPhoto::Create(ShopScreens::Services& services)
-{
-    if (s_instance)
-        return s_instance;
-    s_instance = new (std::nothrow) ScreenPopupPhoto(services);
-    if (s_instance)
-        TavFlashManager::AddListener(s_instance);
-    return s_instance;
-}
-
-void ScreenPopupPhoto::Destroy()
-{
-    if (!s_instance)
-        return;
-    s_instance->m_movieValue = Value();
-    s_instance->m_photoTarget = nullptr;
-    delete s_instance;
-    s_instance = nullptr;
-}
-
 void ScreenPopupPhoto::ConfirmUpload(const Value& text)
 {
-    ScreenPopupPhoto* p = s_instance;
-    if (!p || !p->IsShown() || p->m_movieValue.IsUndefined())
+    if (!IsShown() || m_movieValue.IsUndefined())
         return;
     const Value args[] = {text};
-    p->m_movieValue.Invoke("ConfirmUpload", args);
+    m_movieValue.Invoke("ConfirmUpload", args);
 }
 
 void ScreenPopupPhoto::ShowShareResult(int32_t result)
 {
-    if (!s_instance || !s_instance->IsShown())
+    if (!IsShown())
         return;
     switch (result) {
     case 0:
@@ -96,50 +73,39 @@ void ScreenPopupPhoto::ShowShareResult(int32_t result)
     }
 }
 
-void ScreenPopupPhoto::SetFlowPause()
+void ScreenPopupPhoto::SetFlowPause(ScreenPopupPhoto* popup)
 {
     GameFlags::SetWorldPaused(true);
     GameFlags::SetTouchBlocked(true);
-    if (s_instance)
-        s_instance->m_pausedWorld = true;
+    if (popup)
+        popup->m_pausedWorld = true;
 }
 
-void ScreenPopupPhoto::OnPhotoEventStart(FlowEvent*, void*)
+void ScreenPopupPhoto::StartPhotoEvent(ScreenPopupPhoto* popup)
 {
-    // Without the popup there is no game to take the photo for: the event
-    // ends at once.
-    ScreenPopupPhoto* self = s_instance;
-    if (self)
-        self->m_services.TakePhoto();
-    if (!self || !self->IsShown()) {
+    if (popup)
+        popup->m_services.TakePhoto();
+    if (!popup || !popup->IsShown()) {
         UICanvas::LoadScreen(kScreenId);
-        SetFlowPause();
+        SetFlowPause(popup);
     }
-    if (self) {
-        self->m_services.EndInteractions();
-        self->m_services.PlayAudio("CAMERASHUTTER");
+    if (popup) {
+        popup->m_services.EndInteractions();
+        popup->m_services.PlayAudio("CAMERASHUTTER");
     }
     GameEvents::Broadcast(121, nullptr, 0);
 }
 
-void ScreenPopupPhoto::OnPhotoEventResume(FlowEvent*, void*)
+void ScreenPopupPhoto::ResumePhotoEvent(ScreenPopupPhoto* popup)
 {
     UICanvas::LoadScreen(kScreenId);
-    SetFlowPause();
-}
-
-bool ScreenPopupPhoto::IsPhotoEventFinished(FlowEvent*, void*)
-{
-    return !s_instance || !s_instance->IsShown();
+    SetFlowPause(popup);
 }
 
 void ScreenPopupPhoto::ButtonClicked(const std::string& choice)
 {
-    ScreenPopupPhoto* self = s_instance;
-    if (!self)
-        return;
-    ShopScreens::Services& services = self->m_services;
-    const bool shown = self->IsShown();
+    ShopScreens::Services& services = m_services;
+    const bool shown = IsShown();
     // A network this device cannot reach answers at once that the photo was
     // not shared: nothing would ever end the "Sending..." otherwise.
     if (choice == "facebook") {
@@ -167,7 +133,7 @@ void ScreenPopupPhoto::ButtonClicked(const std::string& choice)
 
 Value ScreenPopupPhoto::GetData(platform::flashui::Movie* movie)
 {
-    if (!s_instance || !s_instance->IsShown() || !movie)
+    if (!IsShown() || !movie)
         return Value();
     Value data = screenkit::NewObject(movie);
     data.SetMember("popupTitle", Value("TXT_SHAREPHOTO"));
@@ -184,8 +150,9 @@ void ScreenPopupPhoto::OnMovieLoaded(TavFlashManagerEvent& event)
 {
     m_movieValue = SubScreen::TakeClip(event);
     static const char* const kNames[] = {"ButtonClicked", "GetData", "PhotoPopupClosed"};
-    static const TavScaleformCallback kCallbacks[] = {OnButtonClicked, OnGetData, OnClosed};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {screenkit::Bound<OnButtonClicked>,
+                                                             screenkit::Bound<OnGetData>, screenkit::Bound<OnClosed>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
     m_photoTarget = moviepicture::FindTarget(m_moviePath.CStr(), "screenshot-nopack");
     if (!m_photoTarget)
         return;

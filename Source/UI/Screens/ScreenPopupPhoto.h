@@ -14,7 +14,6 @@
 
 #include <cstdint>
 
-class FlowEvent;
 class TavTexture;
 namespace ShopScreens {
 class Services;
@@ -22,25 +21,27 @@ class Services;
 
 class ScreenPopupPhoto final : public ScreenInterface {
 public:
-    // The one photo popup, asking services (not owned; they outlive it);
-    // Destroy deletes it.
-    static ScreenPopupPhoto* Create(ShopScreens::Services& services);
-    static void Destroy();
-    static ScreenPopupPhoto* GetInstance() { return s_instance; }
+    static constexpr const char* kClassName = "ScreenPopupPhoto";
+
+    // Asks services (not owned; they outlive it). Not yet a listener.
+    explicit ScreenPopupPhoto(ShopScreens::Services& services);
 
     // A share's outcome on the open popup: 0 shared, 1 failed, 2 ended
     // without an outcome. Dropped when the popup is not shown.
-    static void ShowShareResult(int32_t result);
+    void ShowShareResult(int32_t result);
 
-    // The "photo" flow event.
-    static void OnPhotoEventStart(FlowEvent* event, void* userData);
-    static void OnPhotoEventResume(FlowEvent* event, void* userData);
-    static bool IsPhotoEventFinished(FlowEvent* event, void* userData);
+    // The "photo" flow event, with the popup or without one (null): the
+    // screen is asked for and the world paused either way; without the
+    // popup there is no game to take the photo for and the event ends at
+    // once.
+    static void StartPhotoEvent(ScreenPopupPhoto* popup);
+    static void ResumePhotoEvent(ScreenPopupPhoto* popup);
+    bool IsPhotoEventFinished() const { return !IsShown(); }
 
     // The movie's callbacks.
-    static void ButtonClicked(const std::string& choice);
-    static platform::flashui::Value GetData(platform::flashui::Movie* movie);
-    static void PhotoPopupClosed();
+    void ButtonClicked(const std::string& choice);
+    platform::flashui::Value GetData(platform::flashui::Movie* movie);
+    void PhotoPopupClosed();
 
     // The picture the photo is drawn into; null until the movie loaded.
     TavTexture* GetPhotoTarget() const { return m_photoTarget; }
@@ -49,11 +50,10 @@ public:
     void OnHide() override;
 
 private:
-    explicit ScreenPopupPhoto(ShopScreens::Services& services);
-    static ScreenPopupPhoto* s_instance;
     // Invokes "ConfirmUpload" with the value while shown.
-    static void ConfirmUpload(const platform::flashui::Value& text);
-    static void SetFlowPause();
+    void ConfirmUpload(const platform::flashui::Value& text);
+    // Pauses the world for the flow (and notes it on the popup, when given).
+    static void SetFlowPause(ScreenPopupPhoto* popup);
 
     ShopScreens::Services& m_services;
     TavStringT m_moviePath;

@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <string>
 
 namespace {
@@ -107,26 +106,20 @@ void ReadString(const TavDictionaryEntry* payload, const char* name, TavStringT&
         TavDictionaryEntry::GetString(entry, &out);
 }
 
-const TavDictionaryEntry* PayloadOf(void* userData)
-{
-    return userData ? static_cast<TavDictionary*>(userData)->GetRoot() : nullptr;
-}
-
-void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&, const Value*,
-               uint32_t)
+void OnGetData(ScreenPopupPromotion& screen, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie,
+               const Value&, const Value*, uint32_t)
 {
     if (outResult)
-        *outResult = ScreenPopupPromotion::GetData(movie);
+        *outResult = screen.GetData(movie);
 }
 
-void OnButtonClicked(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,
-                     uint32_t count)
+void OnButtonClicked(ScreenPopupPromotion& screen, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                     const Value* args, uint32_t count)
 {
     if (count < 1 || !args[0].IsNumeric())
         return;
     const double n = args[0].GetNumber();
-    ScreenPopupPromotion::ButtonClicked(std::isfinite(n) && std::fabs(n) < 2147483647.0 ? static_cast<int32_t>(n)
-                                                                                      : -1);
+    screen.ButtonClicked(std::isfinite(n) && std::fabs(n) < 2147483647.0 ? static_cast<int32_t>(n) : -1);
 }
 
 void Post146(const TavStringT& shopId, bool bought, int32_t price)
@@ -139,119 +132,88 @@ void Post146(const TavStringT& shopId, bool bought, int32_t price)
 
 } // namespace
 
-ScreenPopupPromotion* ScreenPopupPromotion::s_instance = nullptr;
-
 ScreenPopupPromotion::ScreenPopupPromotion(ShopScreens::Services& services)
     : ScreenInterface(kScreenId), m_services(services), m_moviePath("Media/UI/Canvas/common/popup_special.swf")
 {
 }
 
-ScreenPopupPromotion* ScreenPopupPromotion::Create(ShopScreens::Services& services)
+ScreenPopupPromotion::~ScreenPopupPromotion()
 {
-    if (s_instance)
-        return s_instance;
-    s_instance = new (std::nothrow) ScreenPopupPromotion(services);
-    if (s_instance)
-        TavFlashManager::AddListener(s_instance);
-    return s_instance;
-}
-
-void ScreenPopupPromotion::Destroy()
-{
-    if (!s_instance)
-        return;
-    s_instance->m_movieValue = Value();
-    delete s_instance;
-    s_instance = nullptr;
+    m_services.ForgetAnswersTo(this);
 }
 
 int32_t ScreenPopupPromotion::ShowPromotion(const TavDictionaryEntry* payload, bool force)
 {
-    ScreenPopupPromotion* p = s_instance;
-    if (!p || (p->m_open && !force))
+    if (m_open && !force)
         return 0;
-    for (int32_t& v : p->m_lastShown)
+    for (int32_t& v : m_lastShown)
         v = 0;
     UICanvas::DisableInputFor(1000);
     const int32_t result = UICanvas::LoadScreen(kScreenId) ? 1 : 0;
-    p->m_refreshCategory = false;
-    ReadString(payload, "shop_id", p->m_shopId);
-    ReadString(payload, "title", p->m_title);
-    ReadString(payload, "description", p->m_description);
-    ReadString(payload, "icon", p->m_icon);
-    ReadString(payload, "promotion_text", p->m_promotionText);
-    ReadString(payload, "orientation", p->m_orientation);
+    m_refreshCategory = false;
+    ReadString(payload, "shop_id", m_shopId);
+    ReadString(payload, "title", m_title);
+    ReadString(payload, "description", m_description);
+    ReadString(payload, "icon", m_icon);
+    ReadString(payload, "promotion_text", m_promotionText);
+    ReadString(payload, "orientation", m_orientation);
     const TavDictionaryEntry* refresh = payload ? TavDictionaryEntry::GetEntry(payload, "refresh_category", 1) : nullptr;
-    p->m_refreshCategory = refresh && refresh->type == kTavDictionaryBool && refresh->boolValue != 0;
-    ReadString(payload, "tag_text", p->m_tagText);
-    if (!p->m_refreshCategory)
-        p->m_services.CloseInventoryPanels();
-    p->m_open = true;
+    m_refreshCategory = refresh && refresh->type == kTavDictionaryBool && refresh->boolValue != 0;
+    ReadString(payload, "tag_text", m_tagText);
+    if (!m_refreshCategory)
+        m_services.CloseInventoryPanels();
+    m_open = true;
     return result;
 }
 
-void ScreenPopupPromotion::OnOfferEventStart(FlowEvent*, void* userData)
+void ScreenPopupPromotion::StartOfferEvent(const TavDictionaryEntry* payload)
 {
-    if (s_instance)
-        s_instance->m_done = false;
-    ShowPromotion(PayloadOf(userData), false);
+    m_done = false;
+    ShowPromotion(payload, false);
 }
 
-void ScreenPopupPromotion::OnOfferEventFinish(FlowEvent*, void*)
+void ScreenPopupPromotion::ResumeOfferEvent(const TavDictionaryEntry* payload)
 {
-    if (s_instance)
-        s_instance->m_open = false;
+    if (!m_done)
+        ShowPromotion(payload, true);
 }
 
-void ScreenPopupPromotion::OnOfferEventResume(FlowEvent*, void* userData)
+bool ScreenPopupPromotion::UpdateOfferEvent()
 {
-    if (s_instance && !s_instance->m_done)
-        ShowPromotion(PayloadOf(userData), true);
-}
-
-bool ScreenPopupPromotion::UpdateOfferEvent(FlowEvent*, void*)
-{
-    ScreenPopupPromotion* p = s_instance;
-    if (!p)
-        return true;
-    if (!p->m_movieValue.IsUndefined() && p->m_remainingSeconds >= 0 && p->m_remainingSeconds <= kCountdownSeconds &&
-        p->m_open) {
+    if (!m_movieValue.IsUndefined() && m_remainingSeconds >= 0 && m_remainingSeconds <= kCountdownSeconds && m_open) {
         const int32_t remaining = GetRemainingSeconds();
-        if (remaining != p->m_remainingSeconds) {
-            p->m_remainingSeconds = remaining;
+        if (remaining != m_remainingSeconds) {
+            m_remainingSeconds = remaining;
             Value v1, t1, v2, t2;
             if (FormatRemainingTime(remaining, &v1, &t1, &v2, &t2)) {
-                platform::flashui::Object* clip = p->m_movieValue.GetObject();
+                platform::flashui::Object* clip = m_movieValue.GetObject();
                 Value time = screenkit::NewObject(clip ? clip->Owner() : nullptr);
                 time.SetMember("pTimeValue1", v1);
                 time.SetMember("pTimeTerm1", t1);
                 time.SetMember("pTimeValue2", v2);
                 time.SetMember("pTimeTerm2", t2);
                 const Value args[] = {time};
-                p->m_movieValue.Invoke("UpdateTime", args);
+                m_movieValue.Invoke("UpdateTime", args);
             }
         }
     }
-    if (p->m_done)
+    if (m_done)
         return true;
-    return !p->IsShown();
+    return !IsShown();
 }
 
 int32_t ScreenPopupPromotion::GetRemainingSeconds()
 {
-    ScreenPopupPromotion* p = s_instance;
-    if (!p)
-        return std::numeric_limits<int32_t>::min();
     int64_t end = 0;
-    const ShopView::Item* item = FindItem(p->m_services, p->m_shopId);
-    const ShopView::Category* category = FindCategory(p->m_services, p->m_shopId);
-    if (item && WindowActive(p->m_services, *item))
+    const ShopView::Item* item = FindItem(m_services, m_shopId);
+    const ShopView::Category* category = FindCategory(m_services, m_shopId);
+    if (item && WindowActive(m_services, *item))
         end = item->buyableUntil;
     else if (category && category->buyableUntil != -1)
         end = category->buyableUntil;
     if (end < 0)
         return -1;
-    const int64_t left = end - Now(p->m_services);
+    const int64_t left = end - Now(m_services);
     if (left < std::numeric_limits<int32_t>::min())
         return std::numeric_limits<int32_t>::min();
     if (left > std::numeric_limits<int32_t>::max())
@@ -262,8 +224,7 @@ int32_t ScreenPopupPromotion::GetRemainingSeconds()
 bool ScreenPopupPromotion::FormatRemainingTime(int32_t seconds, Value* outValue1, Value* outTerm1, Value* outValue2,
                                                Value* outTerm2)
 {
-    int32_t none[4] = {0, 0, 0, 0};
-    int32_t* last = s_instance ? s_instance->m_lastShown : none;
+    int32_t* last = m_lastShown;
     const int32_t total = seconds < 0 ? 0 : seconds;
     const int32_t days = total / 86400;
     const int32_t hours = (total / 3600) % 24;
@@ -306,34 +267,33 @@ bool ScreenPopupPromotion::FormatRemainingTime(int32_t seconds, Value* outValue1
 
 Value ScreenPopupPromotion::GetData(platform::flashui::Movie* movie)
 {
-    ScreenPopupPromotion* p = s_instance;
-    if (!p || !p->m_open || !movie)
+    if (!m_open || !movie)
         return Value();
     Value data = screenkit::NewObject(movie);
     auto text = [](const TavStringT& s) { return Value(std::string(s.CStr())); };
-    if (!p->m_title.IsEmpty())
-        data.SetMember("pTitle", text(p->m_title));
-    if (!p->m_description.IsEmpty())
-        data.SetMember("pText", text(p->m_description));
-    if (!p->m_icon.IsEmpty()) {
+    if (!m_title.IsEmpty())
+        data.SetMember("pTitle", text(m_title));
+    if (!m_description.IsEmpty())
+        data.SetMember("pText", text(m_description));
+    if (!m_icon.IsEmpty()) {
         std::string path;
-        if (AcceptedIcon(p->m_icon, &path))
+        if (AcceptedIcon(m_icon, &path))
             data.SetMember("pImage", Value(path));
     }
-    if (!p->m_tagText.IsEmpty())
-        data.SetMember("pSpecialText", text(p->m_tagText));
-    data.SetMember("bButtonTitle", text(p->m_promotionText));
-    const std::string product = ProductId(p->m_services, p->m_shopId);
-    const ShopView::Item* item = FindItem(p->m_services, p->m_shopId);
+    if (!m_tagText.IsEmpty())
+        data.SetMember("pSpecialText", text(m_tagText));
+    data.SetMember("bButtonTitle", text(m_promotionText));
+    const std::string product = ProductId(m_services, m_shopId);
+    const ShopView::Item* item = FindItem(m_services, m_shopId);
     data.SetMember("pCurrency", Value(product.empty() ? "gems" : "iap"));
     if (!product.empty()) {
-        std::string price = p->m_services.GetStorePriceText(product.c_str());
+        std::string price = m_services.GetStorePriceText(product.c_str());
         if (price.empty())
             price = TavTranslator::Translate(TavStringT("TXT_BUYNOW")).CStr();
         data.SetMember("pPrice", Value(price));
     } else {
         bool discounted = false;
-        const int32_t price = item ? GemPrice(p->m_services, *item, &discounted) : 0;
+        const int32_t price = item ? GemPrice(m_services, *item, &discounted) : 0;
         TavStringT number;
         if (discounted) {
             number.Printf("%d", PriceEntry(*item)->amount);
@@ -342,111 +302,108 @@ Value ScreenPopupPromotion::GetData(platform::flashui::Movie* movie)
         number.Printf("%d", price);
         data.SetMember("pPrice", text(number));
     }
-    if (!p->m_orientation.IsEmpty())
-        data.SetMember("pPopupSize", text(p->m_orientation));
+    if (!m_orientation.IsEmpty())
+        data.SetMember("pPopupSize", text(m_orientation));
     if (item) {
         data.SetMember("itemSessionYieldExp", Value(static_cast<double>(item->xpcap)));
         data.SetMember("itemSessionYieldCoins", Value(static_cast<double>(item->coinvalue)));
     }
-    p->m_remainingSeconds = GetRemainingSeconds();
-    if (p->m_remainingSeconds >= 0 && p->m_remainingSeconds <= kCountdownSeconds) {
+    m_remainingSeconds = GetRemainingSeconds();
+    if (m_remainingSeconds >= 0 && m_remainingSeconds <= kCountdownSeconds) {
         Value v1, t1, v2, t2;
-        FormatRemainingTime(p->m_remainingSeconds, &v1, &t1, &v2, &t2);
+        FormatRemainingTime(m_remainingSeconds, &v1, &t1, &v2, &t2);
         data.SetMember("pTimeValue1", v1);
         data.SetMember("pTimeTerm1", t1);
         data.SetMember("pTimeValue2", v2);
         data.SetMember("pTimeTerm2", t2);
     }
-    p->m_open = true;
+    m_open = true;
     return data;
 }
 
 void ScreenPopupPromotion::ButtonClicked(int32_t button)
 {
-    ScreenPopupPromotion* p = s_instance;
-    if (!p)
-        return;
-    const ShopView::Item* item = FindItem(p->m_services, p->m_shopId);
+    const ShopView::Item* item = FindItem(m_services, m_shopId);
     if (button == 0) {
-        if (p->m_refreshCategory)
-            p->m_services.OnSpecialPurchaseCancelled();
+        if (m_refreshCategory)
+            m_services.OnSpecialPurchaseCancelled();
         const ShopView::Price* entry = item ? PriceEntry(*item) : nullptr;
-        Post146(p->m_shopId, false, entry && entry->reducedGems >= 0 ? entry->reducedGems : 0);
+        Post146(m_shopId, false, entry && entry->reducedGems >= 0 ? entry->reducedGems : 0);
     } else if (button == 1) {
-        const std::string product = ProductId(p->m_services, p->m_shopId);
+        const std::string product = ProductId(m_services, m_shopId);
         if (!product.empty()) {
-            p->m_services.Purchase(product.c_str(), OnPurchaseEnded, p);
+            m_services.Purchase(product.c_str(), OnPurchaseEnded, this);
         } else if (item && PriceEntry(*item)) {
-            const int32_t price = GemPrice(p->m_services, *item, nullptr);
-            const int32_t gems = p->m_services.GetGems();
-            if (gems < price || !p->m_services.SpendGems(price)) {
+            const int32_t price = GemPrice(m_services, *item, nullptr);
+            const int32_t gems = m_services.GetGems();
+            if (gems < price || !m_services.SpendGems(price)) {
                 ScreenPopup::ShowNoGemsPopup(true);
             } else {
-                p->m_services.PlayAudio("QMPURCHASE");
+                m_services.PlayAudio("QMPURCHASE");
                 const char* id = item->id.c_str();
-                if (p->m_services.IsCartUpgrade(id)) {
-                    p->m_services.IncrementCartLevel(p->m_services.GetCartUpgradeType(id));
-                    const bool howTo = p->m_services.QueueHowTo(id);
+                if (m_services.IsCartUpgrade(id)) {
+                    m_services.IncrementCartLevel(m_services.GetCartUpgradeType(id));
+                    const bool howTo = m_services.QueueHowTo(id);
                     if (!howTo)
-                        p->m_services.FocusOnObject(p->m_shopId.CStr());
+                        m_services.FocusOnObject(m_shopId.CStr());
                 } else {
-                    p->m_services.AddToInventory(id, PriceEntry(*item)->quantity);
-                    p->m_services.StoreUniform();
+                    m_services.AddToInventory(id, PriceEntry(*item)->quantity);
+                    m_services.StoreUniform();
                     if (item->category != "Potions")
-                        p->m_services.UseItem(id);
+                        m_services.UseItem(id);
                 }
-                GameEventString shopId(p->m_shopId);
+                GameEventString shopId(m_shopId);
                 GameEventInt one(1);
                 GameEventInt quantity(1);
                 GameEventInt amount(price);
                 GameEvents::Broadcast4(35, &shopId, &one, &quantity, &amount);
-                p->m_done = true;
-                Post146(p->m_shopId, true, price);
+                m_done = true;
+                Post146(m_shopId, true, price);
             }
         } else {
             TavDebug::Printf("ScreenPopupPromotion: offer \"%s\" names neither a priced item nor a store product\n",
-                             p->m_shopId.CStr());
+                             m_shopId.CStr());
         }
     }
     UICanvas::UnloadScreen(kScreenId);
-    p->m_open = false;
+    m_open = false;
 }
 
 void ScreenPopupPromotion::OnPurchaseEnded(const char* productId, int32_t result, void* context)
 {
-    // A popup made since the purchase began did not start it.
-    if (context == s_instance)
-        OnPurchaseResult(productId, result);
+    // The popup that started the purchase (it forgets it when it goes).
+    if (context)
+        static_cast<ScreenPopupPromotion*>(context)->OnPurchaseResult(productId, result);
 }
 
 void ScreenPopupPromotion::OnPurchaseResult(const char* productId, int32_t result)
 {
-    ScreenPopupPromotion* p = s_instance;
-    if (!p || result != 1 || !productId)
+    if (result != 1 || !productId)
         return;
     // A purchase of another product (another screen's, or an earlier offer's)
     // is not this offer's answer.
-    const std::string offerProduct = ProductId(p->m_services, p->m_shopId);
+    const std::string offerProduct = ProductId(m_services, m_shopId);
     if (offerProduct.empty() || offerProduct != productId)
         return;
-    const ShopView::Item* item = FindItem(p->m_services, p->m_shopId);
-    const ShopView::Category* category = FindCategory(p->m_services, p->m_shopId);
+    const ShopView::Item* item = FindItem(m_services, m_shopId);
+    const ShopView::Category* category = FindCategory(m_services, m_shopId);
     if (item && item->iapId == productId) {
-        p->m_services.UseItem(item->id.c_str());
-    } else if (p->m_refreshCategory && category && category->iapId == productId) {
+        m_services.UseItem(item->id.c_str());
+    } else if (m_refreshCategory && category && category->iapId == productId) {
         if (category->shopPosition >= 0)
-            p->m_services.RebuildShopCategory(category->shopPosition);
+            m_services.RebuildShopCategory(category->shopPosition);
     }
-    p->m_done = true;
-    Post146(p->m_shopId, true, 0);
+    m_done = true;
+    Post146(m_shopId, true, 0);
 }
 
 void ScreenPopupPromotion::OnMovieLoaded(TavFlashManagerEvent& event)
 {
     m_movieValue = SubScreen::TakeClip(event);
     static const char* const kNames[] = {"ButtonClicked", "GetData"};
-    static const TavScaleformCallback kCallbacks[] = {OnButtonClicked, OnGetData};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {screenkit::Bound<OnButtonClicked>,
+                                                             screenkit::Bound<OnGetData>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void ScreenPopupPromotion::OnHide()

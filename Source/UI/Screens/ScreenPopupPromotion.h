@@ -13,7 +13,6 @@
 
 #include <cstdint>
 
-class FlowEvent;
 class TavDictionary;
 struct TavDictionaryEntry;
 namespace ShopScreens {
@@ -22,41 +21,40 @@ class Services;
 
 class ScreenPopupPromotion final : public ScreenInterface {
 public:
-    // The one offer popup, asking services (not owned; they outlive it);
-    // Destroy deletes it.
-    static ScreenPopupPromotion* Create(ShopScreens::Services& services);
-    static void Destroy();
-    static ScreenPopupPromotion* GetInstance() { return s_instance; }
+    static constexpr const char* kClassName = "ScreenPopupPromotion";
+
+    // Asks services (not owned; they outlive it). Not yet a listener.
+    explicit ScreenPopupPromotion(ShopScreens::Services& services);
+    // A purchase still running answers nothing once the popup is gone.
+    ~ScreenPopupPromotion() override;
 
     // Opens the popup with the payload's offer. 0 when open already and not
     // forced, else whether the canvas took the load.
-    static int32_t ShowPromotion(const TavDictionaryEntry* payload, bool force);
+    int32_t ShowPromotion(const TavDictionaryEntry* payload, bool force);
 
-    // The "specialoffer" flow event; userData is its payload dictionary.
-    static void OnOfferEventStart(FlowEvent* event, void* userData);
-    static void OnOfferEventFinish(FlowEvent* event, void* userData);
-    static void OnOfferEventResume(FlowEvent* event, void* userData);
+    // The "specialoffer" flow event, with its payload's root.
+    void StartOfferEvent(const TavDictionaryEntry* payload);
+    void FinishOfferEvent() { m_open = false; }
+    void ResumeOfferEvent(const TavDictionaryEntry* payload);
     // Every frame while current: the countdown; true when finished.
-    static bool UpdateOfferEvent(FlowEvent* event, void* userData);
+    bool UpdateOfferEvent();
 
     // Seconds until the offer ends; -1 for a negative end time, a large
     // negative number without one.
-    static int32_t GetRemainingSeconds();
+    int32_t GetRemainingSeconds();
     // The two largest units of the time left as (value, translated term)
-    // pairs; true when the pair shown changed since the popup's last call
-    // (without the popup, since none).
-    static bool FormatRemainingTime(int32_t seconds, platform::flashui::Value* outValue1,
-                                    platform::flashui::Value* outTerm1, platform::flashui::Value* outValue2,
-                                    platform::flashui::Value* outTerm2);
+    // pairs; true when the pair shown changed since the popup's last call.
+    bool FormatRemainingTime(int32_t seconds, platform::flashui::Value* outValue1, platform::flashui::Value* outTerm1,
+                             platform::flashui::Value* outValue2, platform::flashui::Value* outTerm2);
     // The store purchase's end (1: bought).
-    static void OnPurchaseResult(const char* productId, int32_t result);
+    void OnPurchaseResult(const char* productId, int32_t result);
 
     // The movie's callbacks.
-    static platform::flashui::Value GetData(platform::flashui::Movie* movie);
-    static void ButtonClicked(int32_t button);
+    platform::flashui::Value GetData(platform::flashui::Movie* movie);
+    void ButtonClicked(int32_t button);
 
-    static bool IsOpen() { return s_instance && s_instance->m_open; }
-    static bool IsDone() { return s_instance && s_instance->m_done; }
+    bool IsOpen() const { return m_open; }
+    bool IsDone() const { return m_done; }
 
     // The longest time left that still shows a countdown: one week.
     static constexpr int32_t kCountdownSeconds = 604800;
@@ -65,8 +63,6 @@ public:
     void OnHide() override;
 
 private:
-    explicit ScreenPopupPromotion(ShopScreens::Services& services);
-    static ScreenPopupPromotion* s_instance;
     // The store's answer to the purchase the popup (context) started.
     static void OnPurchaseEnded(const char* productId, int32_t result, void* context);
 

@@ -8,8 +8,6 @@
 #include "internal/ScreenKit.h"
 #include "internal/StoryScreenKit.h"
 
-#include <new>
-
 namespace {
 
 using screenkit::Value;
@@ -39,29 +37,29 @@ int32_t CostOf(int32_t seconds)
     return g_line ? g_line->GemCostForWait(seconds) : 0;
 }
 
-void OnSkipPurchase(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnSkipPurchase(ScreenQuestPause& screen, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                    const Value*, uint32_t)
 {
-    ScreenQuestPause::SkipPurchase();
+    screen.SkipPurchase();
 }
 
-void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&, const Value*,
-               uint32_t)
+void OnGetData(ScreenQuestPause& screen, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie,
+               const Value&, const Value*, uint32_t)
 {
     if (!outResult)
         return;
-    Value data = ScreenQuestPause::GetData(kitMovie);
+    Value data = screen.GetData(kitMovie);
     if (!data.IsUndefined())
         *outResult = data;
 }
 
-void OnQuestPauseOK(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnQuestPauseOK(ScreenQuestPause& screen, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                    const Value*, uint32_t)
 {
-    ScreenQuestPause::QuestPauseOK();
+    screen.QuestPauseOK();
 }
 
 } // namespace
-
-ScreenQuestPause* ScreenQuestPause::s_instance = nullptr;
 
 void ScreenQuestPause::SetQuestLine(QuestLine* line)
 {
@@ -73,25 +71,6 @@ ScreenQuestPause::ScreenQuestPause()
 {
 }
 
-ScreenQuestPause* ScreenQuestPause::Create()
-{
-    if (s_instance)
-        return s_instance;
-    s_instance = new (std::nothrow) ScreenQuestPause();
-    if (s_instance)
-        TavFlashManager::AddListener(s_instance);
-    return s_instance;
-}
-
-void ScreenQuestPause::Destroy()
-{
-    if (!s_instance)
-        return;
-    s_instance->m_movie = Value();
-    delete s_instance;
-    s_instance = nullptr;
-}
-
 bool ScreenQuestPause::CanInvoke() const
 {
     return IsShown() && !m_movie.IsUndefined() && m_active;
@@ -99,38 +78,38 @@ bool ScreenQuestPause::CanInvoke() const
 
 void ScreenQuestPause::RequestShow()
 {
-    if (!s_instance || s_instance->IsShown() || s_instance->m_active)
+    if (IsShown() || m_active)
         return;
-    s_instance->m_active = true;
-    s_instance->m_waiting = storyscreen::LoadScreen(kScreenId);
-    if (!s_instance->m_waiting)
-        s_instance->m_active = false;
+    m_active = true;
+    m_waiting = storyscreen::LoadScreen(kScreenId);
+    if (!m_waiting)
+        m_active = false;
 }
 
-bool ScreenQuestPause::IsFinished()
+bool ScreenQuestPause::IsFinished() const
 {
-    return !s_instance || (!s_instance->m_waiting && !s_instance->IsShown());
+    return (!m_waiting && !IsShown());
 }
 
-void ScreenQuestPause::UpdateTime()
+void ScreenQuestPause::UpdateTime(ScreenQuestPause* screen)
 {
     // The quest line is asked every time: a pure query, and the clock's
     // refresh is seen to reach here even while no pause shows.
     const int32_t seconds = PauseSeconds();
-    if (!s_instance || !s_instance->CanInvoke())
+    if (!screen || !screen->CanInvoke())
         return;
     if (seconds == 0) {
-        s_instance->m_movie.Invoke("HideMe");
-        s_instance->m_active = false;
+        screen->m_movie.Invoke("HideMe");
+        screen->m_active = false;
         return;
     }
     const Value args[] = {Value(static_cast<double>(seconds))};
-    s_instance->m_movie.Invoke("UpdateTime", args);
+    screen->m_movie.Invoke("UpdateTime", args);
 }
 
 Value ScreenQuestPause::GetData(platform::flashui::Movie* movie)
 {
-    if (!s_instance || !s_instance->IsShown() || !s_instance->m_active)
+    if (!IsShown() || !m_active)
         return Value();
     const int32_t seconds = PauseSeconds();
     Value data = screenkit::NewObject(movie);
@@ -155,10 +134,9 @@ void ScreenQuestPause::SkipPurchase()
         const int32_t gems = g_line ? g_line->Gems() : 0;
         if (gems < cost) {
             ScreenPopup::ShowNoGemsPopup(true);
-            if (s_instance && s_instance->CanInvoke())
-                s_instance->m_movie.Invoke("HideMe");
-            if (s_instance)
-                s_instance->m_active = false;
+            if (CanInvoke())
+                m_movie.Invoke("HideMe");
+            m_active = false;
             return;
         }
         if (g_line)
@@ -167,28 +145,27 @@ void ScreenQuestPause::SkipPurchase()
     }
     if (g_line)
         g_line->SetPauseTime(kSkippedPauseTime);
-    if (s_instance && s_instance->CanInvoke())
-        s_instance->m_movie.Invoke("HideMe");
+    if (CanInvoke())
+        m_movie.Invoke("HideMe");
     // Whoever listens learns which term's pause was bought off.
     GameEventString term(Text(&QuestLine::TermName));
     GameEventBool skipped(true);
     GameEvents::Broadcast2(kPauseSkipped, &term, &skipped);
-    if (s_instance)
-        s_instance->m_active = false;
+    m_active = false;
 }
 
 void ScreenQuestPause::QuestPauseOK()
 {
-    if (s_instance)
-        s_instance->m_active = false;
+    m_active = false;
 }
 
 void ScreenQuestPause::OnMovieLoaded(TavFlashManagerEvent& event)
 {
     m_movie = SubScreen::TakeClip(event);
     static const char* const kNames[] = {"SkipPurchase", "GetData", "QuestPauseOK"};
-    static const TavScaleformCallback kCallbacks[] = {OnSkipPurchase, OnGetData, OnQuestPauseOK};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {
+        screenkit::Bound<OnSkipPurchase>, screenkit::Bound<OnGetData>, screenkit::Bound<OnQuestPauseOK>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void ScreenQuestPause::OnHide()

@@ -18,6 +18,11 @@
 
 class ScreenQuestPause final : public ScreenInterface {
 public:
+    static constexpr const char* kClassName = "ScreenQuestPause";
+
+    // Not yet a listener.
+    ScreenQuestPause();
+
     // Game event posted when the player skips the pause: the active term's
     // name, then 1.
     static constexpr int32_t kPauseSkipped = 92;
@@ -44,33 +49,28 @@ public:
     // The line the screen reads (null: none); it outlives its installation.
     static void SetQuestLine(QuestLine* line);
 
-    static ScreenQuestPause* Create();
-    static void Destroy();
-    static ScreenQuestPause* GetInstance() { return s_instance; }
-
     // The flow event's start: nothing while shown or active; else active and
     // the canvas asked for the screen (a refusal clears active again).
-    static void RequestShow();
-    // The flow event's finished test: no instance, or not waiting for the
-    // screen and not shown.
-    static bool IsFinished();
-    // Once per whole game-clock second: "UpdateTime"(seconds) while shown and
-    // active; "HideMe" at 0 seconds, which ends the active state.
-    static void UpdateTime();
-    static bool IsActive() { return s_instance && s_instance->m_active; }
+    void RequestShow();
+    // The flow event's finished test: not waiting for the screen and not
+    // shown.
+    bool IsFinished() const;
+    // Once per whole game-clock second, the quest line asked each time:
+    // "UpdateTime"(seconds) on the screen while it is shown and active;
+    // "HideMe" at 0 seconds, which ends the active state. Null: no screen.
+    static void UpdateTime(ScreenQuestPause* screen);
+    bool IsActive() const { return m_active; }
 
     // The movie's callbacks.
-    static platform::flashui::Value GetData(platform::flashui::Movie* movie);
-    static void SkipPurchase();
-    static void QuestPauseOK();
+    platform::flashui::Value GetData(platform::flashui::Movie* movie);
+    void SkipPurchase();
+    void QuestPauseOK();
 
     void OnMovieLoaded(TavFlashManagerEvent& event) override;
     // Releases the movie object; the flow event may finish now.
     void OnHide() override;
 
 private:
-    ScreenQuestPause();
-    static ScreenQuestPause* s_instance;
     // The movie is up and the screen still shows the pause.
     bool CanInvoke() const;
 

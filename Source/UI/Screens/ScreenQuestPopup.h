@@ -14,34 +14,33 @@
 
 class ScreenQuestPopup final : public ScreenInterface {
 public:
+    static constexpr const char* kClassName = "ScreenQuestPopup";
+
+    // Not yet a listener.
+    ScreenQuestPopup();
+
     // Called with 1 and the user data when the player presses the button.
     using CloseCallback = void (*)(int32_t result, void* userData);
 
-    static ScreenQuestPopup* Create();
-    static void Destroy();
-    static ScreenQuestPopup* GetInstance() { return s_instance; }
-
-    // The four texts (index 0 to 3) and the close callback; nothing without
-    // an instance or for another index.
-    static void SetText(int32_t index, const TavStringT& text);
+    // The four texts (index 0 to 3) and the close callback; nothing for
+    // another index.
+    void SetText(int32_t index, const TavStringT& text);
     // optional: the game keeps the quest popup ready but shows and fills it
     // nowhere, so nothing sets a close callback; without one closing only
     // takes the popup down.
-    static void SetCloseCallback(CloseCallback callback, void* userData);
+    void SetCloseCallback(CloseCallback callback, void* userData);
 
     // The movie's "GetData": "questComplete", then texts 1 to 4 in order
-    // (undefined without an instance or a movie).
-    static platform::flashui::Value GetData(platform::flashui::Movie* movie);
+    // (undefined without a movie).
+    platform::flashui::Value GetData(platform::flashui::Movie* movie);
     // The movie's "ButtonClicked".
-    static void ButtonClicked();
+    void ButtonClicked();
 
     void OnMovieLoaded(TavFlashManagerEvent& event) override;
     // Releases the movie object; the shown flag is the base's.
     void OnHide() override;
 
 private:
-    ScreenQuestPopup();
-    static ScreenQuestPopup* s_instance;
 
     TavStringT m_texts[4];
     CloseCallback m_callback = nullptr;

@@ -18,7 +18,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <string>
 
 namespace {
@@ -26,7 +25,6 @@ namespace {
 using screenkit::Value;
 
 ScreenSettings::Services* g_services = nullptr;
-SubScreenMovieObject g_movie;
 
 constexpr int32_t kEventSettingsClosed = 144;
 constexpr int32_t kActionFacebookSign = 0;
@@ -102,50 +100,32 @@ void OpenWebPage(const char* address)
         g_services->OpenWebPage(address);
 }
 
-void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&, const Value*,
-               uint32_t)
+void OnGetData(ScreenSettings& screen, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie,
+               const Value&, const Value*, uint32_t)
 {
     if (outResult)
-        *outResult = ScreenSettings::GetData(kitMovie);
+        *outResult = screen.GetData(kitMovie);
 }
 
-void OnButtonPressed(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,
-                     uint32_t count)
+void OnButtonPressed(ScreenSettings& screen, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                     const Value* args, uint32_t count)
 {
     TavStringT name;
     if (count >= 1)
         TavScaleform::GetStringFromValue(name, args[0]);
-    ScreenSettings::ButtonPressed(name);
+    screen.ButtonPressed(name);
 }
 
-void OnMenuClosed(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnMenuClosed(ScreenSettings& screen, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                  const Value*, uint32_t)
 {
-    ScreenSettings::MenuClosed();
+    screen.MenuClosed();
 }
 
 } // namespace
 
-ScreenSettings* ScreenSettings::s_instance = nullptr;
-
 ScreenSettings::ScreenSettings() : SubScreen("Media/UI/Canvas/common/settings.swf")
 {
-}
-
-ScreenSettings* ScreenSettings::Create()
-{
-    if (s_instance)
-        return s_instance;
-    s_instance = new (std::nothrow) ScreenSettings();
-    if (s_instance)
-        TavFlashManager::AddListener(s_instance);
-    return s_instance;
-}
-
-void ScreenSettings::Destroy()
-{
-    g_movie.Release();
-    delete s_instance;
-    s_instance = nullptr;
 }
 
 void ScreenSettings::SetServices(Services* services)
@@ -155,7 +135,7 @@ void ScreenSettings::SetServices(Services* services)
 
 void ScreenSettings::CreateMenu()
 {
-    g_movie.Invoke("CreateMenu");
+    m_movie.Invoke("CreateMenu");
 }
 
 Value ScreenSettings::GetData(platform::flashui::Movie* movie)
@@ -291,10 +271,11 @@ void ScreenSettings::MenuClosed()
 
 void ScreenSettings::OnMovieLoaded(TavFlashManagerEvent& event)
 {
-    g_movie.Set(TakeClip(event));
+    m_movie.Set(TakeClip(event));
     static const char* const kNames[] = {"GetData", "ButtonPressed", "MenuClosed"};
-    static const TavScaleformCallback kCallbacks[] = {OnGetData, OnButtonPressed, OnMenuClosed};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {
+        screenkit::Bound<OnGetData>, screenkit::Bound<OnButtonPressed>, screenkit::Bound<OnMenuClosed>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void ScreenSettings::OnShow()
@@ -304,5 +285,5 @@ void ScreenSettings::OnShow()
 
 void ScreenSettings::OnHide()
 {
-    g_movie.Release();
+    m_movie.Release();
 }

@@ -17,12 +17,12 @@
 
 #include <cstdint>
 
-
 class ScreenSettings final : public SubScreen {
 public:
-    static ScreenSettings* Create();
-    static void Destroy();
-    static ScreenSettings* GetInstance() { return s_instance; }
+    static constexpr const char* kClassName = "ScreenSettings";
+
+    // Not yet a listener.
+    ScreenSettings();
 
     // What the menu asks of the profile services, the social services, the
     // store and the device; the game implements it once, tests their own.
@@ -83,10 +83,10 @@ public:
     static constexpr const char* kLegalLink = "https://tav.example/legal";
 
     // Invokes "CreateMenu" while the movie is loaded.
-    static void CreateMenu();
+    void CreateMenu();
     // The movie's "GetData", "ButtonPressed" and "MenuClosed".
     static platform::flashui::Value GetData(platform::flashui::Movie* movie);
-    static void ButtonPressed(const TavStringT& name);
+    void ButtonPressed(const TavStringT& name);
     static void MenuClosed();
 
     void OnMovieLoaded(TavFlashManagerEvent& event) override;
@@ -94,6 +94,5 @@ public:
     void OnHide() override;
 
 private:
-    ScreenSettings();
-    static ScreenSettings* s_instance;
+    SubScreenMovieObject m_movie;
 };

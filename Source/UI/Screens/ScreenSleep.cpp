@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <new>
 #include <string>
 
 namespace {
@@ -60,85 +59,61 @@ Streak ReadStreak(const ShopScreens::Services& services)
     return s;
 }
 
-void OnGetSleepData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&,
-                    const Value*, uint32_t)
+void OnGetSleepData(ScreenSleep& screen, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie,
+                    const Value&, const Value*, uint32_t)
 {
-    Value data = ScreenSleep::GetSleepData(movie);
+    Value data = screen.GetSleepData(movie);
     if (outResult && !data.IsUndefined())
         *outResult = data;
 }
 
-void OnCollect(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnCollect(ScreenSleep& screen, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+               uint32_t)
 {
-    ScreenSleep::CollectSleepReward();
+    screen.CollectSleepReward();
 }
 
-void OnClosed(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnClosed(ScreenSleep& screen, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+              uint32_t)
 {
-    ScreenSleep::SleepClosed();
+    screen.SleepClosed();
 }
 
 } // namespace
-
-ScreenSleep* ScreenSleep::s_instance = nullptr;
 
 ScreenSleep::ScreenSleep(ShopScreens::Services& services)
     : ScreenInterface(kScreenId), m_services(services), m_movieFile("Media/UI/Canvas/quest/sleep.swf")
 {
 }
 
-ScreenSleep* ScreenSleep::Create(ShopScreens::Services& services)
+void ScreenSleep::Open()
 {
-    if (s_instance)
-        return s_instance;
-    s_instance = new (std::nothrow) ScreenSleep(services);
-    if (s_instance)
-        TavFlashManager::AddListener(s_instance);
-    return s_instance;
-}
-
-void ScreenSleep::Destroy()
-{
-    if (!s_instance)
-        return;
-    s_instance->m_movieObject = Value();
-    delete s_instance;
-    s_instance = nullptr;
-}
-
-void ScreenSleep::Open(FlowEvent*, void*)
-{
-    ScreenSleep* p = s_instance;
-    if (!p || p->IsShown() || p->m_open)
+    if (IsShown() || m_open)
         return;
     // Open from the request until the screen goes again: the canvas may
     // show it a few frames later, and the flow must not take the time in
     // between for a closed popup.
-    p->m_open = UICanvas::LoadScreen(kScreenId);
-    p->m_requested = std::chrono::steady_clock::now();
+    m_open = UICanvas::LoadScreen(kScreenId);
+    m_requested = std::chrono::steady_clock::now();
 }
 
-bool ScreenSleep::IsClosed(FlowEvent*, void*)
+bool ScreenSleep::IsClosed()
 {
-    ScreenSleep* p = s_instance;
-    if (!p)
-        return true;
     // A screen that never comes (its movie failed to load) must not hold
     // the flow for good.
     constexpr auto kLongestLoad = std::chrono::seconds(30);
-    if (p->m_open && !p->IsShown() && std::chrono::steady_clock::now() - p->m_requested > kLongestLoad) {
+    if (m_open && !IsShown() && std::chrono::steady_clock::now() - m_requested > kLongestLoad) {
         std::fprintf(stderr, "ScreenSleep: the sleep screen did not load; the popup is skipped\n");
-        p->m_open = false;
+        m_open = false;
     }
-    return !p->m_open && !p->IsShown();
+    return !m_open && !IsShown();
 }
 
 Value ScreenSleep::GetSleepData(platform::flashui::Movie* movie)
 {
-    ScreenSleep* p = s_instance;
-    if (!p || !p->IsShown() || !p->m_open || !movie)
+    if (!IsShown() || !m_open || !movie)
         return Value();
-    const Streak s = ReadStreak(p->m_services);
+    const Streak s = ReadStreak(m_services);
     const int32_t current = s.Current();
     const char* desc = s.awarded == s.today ? "TXT_SLEEP_DAY_TOMORROW_DESC" : "TXT_SLEEP_DAY_TODAY_DESC";
     const int32_t firstShown = std::max(1, current - 3);
@@ -164,7 +139,7 @@ Value ScreenSleep::GetSleepData(platform::flashui::Movie* movie)
         }
         int32_t type = -1;
         float amount = 0.0f;
-        if (p->m_services.GetSleepReward(day, &type, &amount)) {
+        if (m_services.GetSleepReward(day, &type, &amount)) {
             const int32_t whole = static_cast<int32_t>(std::clamp(amount, -2147483520.0f, 2147483520.0f));
             if (type == 0)
                 object.SetMember("tRewardXP", Value(whole));
@@ -182,16 +157,14 @@ Value ScreenSleep::GetSleepData(platform::flashui::Movie* movie)
 void ScreenSleep::CollectSleepReward()
 {
     // The movie may ask more than once; only a reward that is due pays.
-    ScreenSleep* p = s_instance;
-    if (!p || !ReadStreak(p->m_services).RewardDue())
+    if (!ReadStreak(m_services).RewardDue())
         return;
-    p->m_services.ClaimSleepReward();
+    m_services.ClaimSleepReward();
 }
 
 void ScreenSleep::SleepClosed()
 {
-    if (s_instance)
-        s_instance->m_open = false;
+    m_open = false;
     UICanvas::UnloadScreen(kScreenId);
 }
 
@@ -201,8 +174,9 @@ void ScreenSleep::OnMovieLoaded(TavFlashManagerEvent& event)
         return;
     m_movieObject = SubScreen::TakeClip(event);
     static const char* const kNames[] = {"GetSleepData", "CollectSleepReward", "SleepClosed"};
-    static const TavScaleformCallback kCallbacks[] = {OnGetSleepData, OnCollect, OnClosed};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {screenkit::Bound<OnGetSleepData>,
+                                                             screenkit::Bound<OnCollect>, screenkit::Bound<OnClosed>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void ScreenSleep::OnHide()

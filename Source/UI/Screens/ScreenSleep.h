@@ -14,37 +14,33 @@
 
 #include <cstdint>
 
-class FlowEvent;
 namespace ShopScreens {
 class Services;
 }
 
 class ScreenSleep final : public ScreenInterface {
 public:
-    // The one sleep popup, asking services (not owned; they outlive it);
-    // Destroy deletes it.
-    static ScreenSleep* Create(ShopScreens::Services& services);
-    static void Destroy();
-    static ScreenSleep* GetInstance() { return s_instance; }
+    static constexpr const char* kClassName = "ScreenSleep";
+
+    // Asks services (not owned; they outlive it). Not yet a listener.
+    explicit ScreenSleep(ShopScreens::Services& services);
 
     // The "sleeppopup" flow event: Open loads the screen unless it is open
     // or shown already; IsClosed is its finished test.
-    static void Open(FlowEvent* event, void* userData);
-    static bool IsClosed(FlowEvent* event, void* userData);
+    void Open();
+    bool IsClosed();
 
     // The movie's callbacks.
-    static platform::flashui::Value GetSleepData(platform::flashui::Movie* movie);
+    platform::flashui::Value GetSleepData(platform::flashui::Movie* movie);
     // Grants the current streak day's reward, only while it is due and not
     // yet claimed.
-    static void CollectSleepReward();
-    static void SleepClosed();
+    void CollectSleepReward();
+    void SleepClosed();
 
     void OnMovieLoaded(TavFlashManagerEvent& event) override;
     void OnHide() override;
 
 private:
-    explicit ScreenSleep(ShopScreens::Services& services);
-    static ScreenSleep* s_instance;
 
     ShopScreens::Services& m_services;
 

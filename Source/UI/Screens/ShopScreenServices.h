@@ -109,6 +109,10 @@ public:
                                   int32_t buttonCount, ScreenPopup::PopupResultCallback result, void* userValue,
                                   bool closeButton, const char* iconPath, int32_t incentiveValue,
                                   const char* incentiveCurrency) = 0;
+    // The object behind requester is going: no popup answer or purchase
+    // outcome asked for with it as the user value or context reaches it
+    // from now on (the popups and the purchase themselves go on).
+    virtual void ForgetAnswersTo(const void* requester) = 0;
     // A popup flow event of that name is current or queued.
     virtual bool IsPopupPending(const char* name) const = 0;
     virtual void QueueEnvironmentEvent(const char* environment) = 0;

@@ -4,7 +4,6 @@
 #include "internal/ScreenKit.h"
 
 #include <cstring>
-#include <new>
 
 namespace {
 
@@ -12,41 +11,22 @@ using screenkit::Value;
 
 SubScreenCamera::Flow g_flow;
 
-void OnGrabPhoto(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnGrabPhoto(SubScreenCamera& screen, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                 const Value*, uint32_t)
 {
-    SubScreenCamera::GrabPhoto();
+    screen.GrabPhoto();
 }
 
-void GetTutorialData(TavScaleformMovie* movie, Value* outResult, platform::flashui::Movie*, const Value&, const Value*,
-                     uint32_t)
+void GetTutorialData(SubScreenCamera&, TavScaleformMovie* movie, Value* outResult, platform::flashui::Movie*,
+                     const Value&, const Value*, uint32_t)
 {
     SubScreen::AnswerTutorialDataFull(movie, outResult, g_flow.cameraHidden && g_flow.cameraHidden());
 }
 
 } // namespace
 
-SubScreenCamera* SubScreenCamera::s_instance = nullptr;
-SubScreenMovieObject SubScreenCamera::s_movie;
-
 SubScreenCamera::SubScreenCamera() : SubScreen("Media/UI/Canvas/common/camera.swf")
 {
-}
-
-SubScreenCamera* SubScreenCamera::Create()
-{
-    if (s_instance)
-        return s_instance;
-    s_instance = new (std::nothrow) SubScreenCamera();
-    if (s_instance)
-        TavFlashManager::AddListener(s_instance);
-    return s_instance;
-}
-
-void SubScreenCamera::Destroy()
-{
-    delete s_instance;
-    s_instance = nullptr;
-    s_movie.Release();
 }
 
 void SubScreenCamera::SetFlow(const Flow& flow)
@@ -56,18 +36,18 @@ void SubScreenCamera::SetFlow(const Flow& flow)
 
 void SubScreenCamera::ShowMe()
 {
-    s_movie.Invoke("ShowMe");
+    m_movie.Invoke("ShowMe");
 }
 
 void SubScreenCamera::HideMe()
 {
-    s_movie.Invoke("HideMe");
+    m_movie.Invoke("HideMe");
 }
 
 void SubScreenCamera::HighlightCamera(bool on)
 {
     const Value arg(on);
-    s_movie.Invoke("HighlightCamera", std::span<const Value>(&arg, 1));
+    m_movie.Invoke("HighlightCamera", std::span<const Value>(&arg, 1));
 }
 
 void SubScreenCamera::GrabPhoto()
@@ -85,13 +65,14 @@ void SubScreenCamera::GrabPhoto()
 
 void SubScreenCamera::OnMovieLoaded(TavFlashManagerEvent& event)
 {
-    s_movie.Set(TakeClip(event));
+    m_movie.Set(TakeClip(event));
     static const char* const kNames[] = {"GrabPhoto", "GetTutorialData"};
-    static const TavScaleformCallback kCallbacks[] = {OnGrabPhoto, GetTutorialData};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {screenkit::Bound<OnGrabPhoto>,
+                                                             screenkit::Bound<GetTutorialData>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void SubScreenCamera::OnHide()
 {
-    s_movie.Release();
+    m_movie.Release();
 }

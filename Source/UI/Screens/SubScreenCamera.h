@@ -11,9 +11,10 @@
 
 class SubScreenCamera final : public SubScreen {
 public:
-    static SubScreenCamera* Create();
-    static void Destroy();
-    static SubScreenCamera* GetInstance() { return s_instance; }
+    static constexpr const char* kClassName = "SubScreenCamera";
+
+    // Not yet a listener.
+    SubScreenCamera();
 
     struct Flow {
         const char* (*currentEventName)() = nullptr;  // null or "": no event runs
@@ -22,9 +23,9 @@ public:
     };
     static void SetFlow(const Flow& flow);
 
-    static void ShowMe();
-    static void HideMe();
-    static void HighlightCamera(bool on);
+    void ShowMe();
+    void HideMe();
+    void HighlightCamera(bool on);
     // The movie's "GrabPhoto": nothing during "mentor", "smoke", "beltscreen"
     // or "specialoffer"; otherwise blocks the canvas's input for 1000 ms and
     // pushes a photo event.
@@ -34,7 +35,5 @@ public:
     void OnHide() override;
 
 private:
-    SubScreenCamera();
-    static SubScreenCamera* s_instance;
-    static SubScreenMovieObject s_movie;
+    SubScreenMovieObject m_movie;
 };

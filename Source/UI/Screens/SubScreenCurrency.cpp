@@ -4,8 +4,6 @@
 
 #include "TavMemory.h"
 
-#include <new>
-
 namespace {
 
 using screenkit::Value;
@@ -24,22 +22,23 @@ int32_t Gems()
     return g_gems ? g_gems() : 0;
 }
 
-void GetDemoFlag(TavScaleformMovie*, Value* outResult, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void GetDemoFlag(SubScreenCurrency&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie*, const Value&,
+                 const Value*, uint32_t)
 {
     if (outResult)
         *outResult = Value(false);
 }
 
-void GetTutorialData(TavScaleformMovie* movie, Value* outResult, platform::flashui::Movie*, const Value&, const Value*,
-                     uint32_t)
+void GetTutorialData(SubScreenCurrency&, TavScaleformMovie* movie, Value* outResult, platform::flashui::Movie*,
+                     const Value&, const Value*, uint32_t)
 {
     SubScreen::AnswerTutorialDataFull(movie, outResult, g_hidden && g_hidden());
 }
 
 // Integers here, while SetCurrency hands numbers: the movie's data call and
 // its refresh have always differed so.
-void GetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&, const Value*,
-             uint32_t)
+void GetData(SubScreenCurrency&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&,
+             const Value*, uint32_t)
 {
     if (!outResult || !kitMovie)
         return;
@@ -51,29 +50,8 @@ void GetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kit
 
 } // namespace
 
-SubScreenCurrency* SubScreenCurrency::s_instance = nullptr;
-SubScreenMovieObject SubScreenCurrency::s_movie;
-bool SubScreenCurrency::s_reward = false;
-
 SubScreenCurrency::SubScreenCurrency() : SubScreen("Media/UI/Canvas/common/currency.swf")
 {
-}
-
-SubScreenCurrency* SubScreenCurrency::Create()
-{
-    if (s_instance)
-        return s_instance;
-    s_instance = new (std::nothrow) SubScreenCurrency();
-    if (s_instance)
-        TavFlashManager::AddListener(s_instance);
-    return s_instance;
-}
-
-void SubScreenCurrency::Destroy()
-{
-    delete s_instance;
-    s_instance = nullptr;
-    s_movie.Release();
 }
 
 void SubScreenCurrency::SetBalanceQueries(int32_t (*coins)(), int32_t (*gems)())
@@ -89,40 +67,41 @@ void SubScreenCurrency::SetHiddenQuery(bool (*hidden)())
 
 void SubScreenCurrency::SetCurrency()
 {
-    if (!s_movie.IsSet())
+    if (!m_movie.IsSet())
         return;
     const double coins = Coins();
     const double gems = Gems();
-    const Value args[] = {Value(coins), Value(gems), Value(s_reward)};
-    s_movie.Invoke("SetCurrency", args);
-    s_reward = false;
+    const Value args[] = {Value(coins), Value(gems), Value(m_reward)};
+    m_movie.Invoke("SetCurrency", args);
+    m_reward = false;
 }
 
 void SubScreenCurrency::MarkDirty()
 {
-    s_reward = true;
+    m_reward = true;
 }
 
 void SubScreenCurrency::ShowMe()
 {
-    s_movie.Invoke("ShowMe");
+    m_movie.Invoke("ShowMe");
 }
 
 void SubScreenCurrency::HideMe()
 {
-    s_movie.Invoke("HideMe");
+    m_movie.Invoke("HideMe");
 }
 
 void SubScreenCurrency::OnMovieLoaded(TavFlashManagerEvent& event)
 {
-    s_movie.Set(TakeClip(event));
+    m_movie.Set(TakeClip(event));
     static const char* const kNames[] = {"GetDemoFlag", "GetTutorialData", "GetData"};
-    static const TavScaleformCallback kCallbacks[] = {GetDemoFlag, GetTutorialData, GetData};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {
+        screenkit::Bound<GetDemoFlag>, screenkit::Bound<GetTutorialData>, screenkit::Bound<GetData>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void SubScreenCurrency::OnHide()
 {
-    s_movie.Release();
-    s_reward = false;
+    m_movie.Release();
+    m_reward = false;
 }

@@ -12,11 +12,10 @@
 
 class SubScreenCurrency final : public SubScreen {
 public:
-    // Creates the one instance (a flash-manager listener) and returns it; an
-    // existing instance is returned as it is. Destroy deletes it.
-    static SubScreenCurrency* Create();
-    static void Destroy();
-    static SubScreenCurrency* GetInstance() { return s_instance; }
+    static constexpr const char* kClassName = "SubScreenCurrency";
+
+    // Not yet a listener.
+    SubScreenCurrency();
 
     // Where the balances come from (null: 0).
     static void SetBalanceQueries(int32_t (*coins)(), int32_t (*gems)());
@@ -25,20 +24,18 @@ public:
 
     // Invokes "SetCurrency"(coins, gems, reward) with the balances as numbers,
     // then clears the reward flag; without a movie nothing, and the flag stays.
-    static void SetCurrency();
+    void SetCurrency();
     // The next SetCurrency that reaches the movie carries the reward flag.
-    static void MarkDirty();
-    static void ShowMe();
-    static void HideMe();
-    static bool IsRewardFlagSet() { return s_reward; }
+    void MarkDirty();
+    void ShowMe();
+    void HideMe();
+    bool IsRewardFlagSet() const { return m_reward; }
 
     void OnMovieLoaded(TavFlashManagerEvent& event) override;
     // Releases the movie object and clears the reward flag.
     void OnHide() override;
 
 private:
-    SubScreenCurrency();
-    static SubScreenCurrency* s_instance;
-    static SubScreenMovieObject s_movie;
-    static bool s_reward;
+    SubScreenMovieObject m_movie;
+    bool m_reward = false;
 };

@@ -7,74 +7,43 @@
 #include "TavDictionary.h"
 
 #include <cstring>
-#include <new>
 #include <utility>
 
 namespace {
 
 using screenkit::Value;
 
-void GetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&, const Value*,
-             uint32_t)
+void GetData(SubScreenHint& hint, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie,
+             const Value&, const Value*, uint32_t)
 {
     if (!outResult || !kitMovie)
         return;
     Value data = screenkit::NewObject(kitMovie);
-    TavStringT upper(SubScreenHint::GetCurrentHintId());
+    TavStringT upper(hint.GetCurrentHintId());
     StringToUpper(upper);
     TavStringT key("TXT_HINT_");
     key.AppendString(upper);
     const TavStringT* picture = IconForFlash::GetIcon("hints");
     data.SetMember("imagePath", Value(std::string(picture ? picture->CStr() : "")));
     data.SetMember("hintText", Value(std::string(key.CStr())));
-    data.SetMember("clipName", Value(std::string(SubScreenHint::GetCurrentHintId().CStr())));
+    data.SetMember("clipName", Value(std::string(hint.GetCurrentHintId().CStr())));
     *outResult = data;
 }
 
-// The place handed to the movie's UpdateHint every frame: one object of the
-// loaded movie, its members rewritten each time, so that following a moving
-// target does not make an object a frame.
-Value g_place;
-
 } // namespace
-
-SubScreenHint* SubScreenHint::s_instance = nullptr;
-SubScreenMovieObject SubScreenHint::s_movie;
-TavScaleformMovie* SubScreenHint::s_engineMovie = nullptr;
-TavStringT SubScreenHint::s_hintId;
 
 SubScreenHint::SubScreenHint() : SubScreen("Media/UI/Canvas/common/ftue_hint.swf")
 {
-}
-
-SubScreenHint* SubScreenHint::Create()
-{
-    if (!s_instance) {
-        s_instance = new (std::nothrow) SubScreenHint();
-        if (s_instance)
-            TavFlashManager::AddListener(s_instance);
-    }
-    s_hintId.Clear();
-    return s_instance;
-}
-
-void SubScreenHint::Destroy()
-{
-    delete s_instance;
-    s_instance = nullptr;
-    s_movie.Release();
-    s_engineMovie = nullptr;
-    g_place = Value();
 }
 
 void SubScreenHint::ShowHint(const char* hintId)
 {
     if (!hintId)
         hintId = "";
-    if (std::strcmp(hintId, s_hintId.CStr()) == 0 || !s_movie.IsSet())
+    if (std::strcmp(hintId, m_hintId.CStr()) == 0 || !m_movie.IsSet())
         return;
-    s_hintId.AssignCString(hintId);
-    s_movie.Invoke("ShowMe");
+    m_hintId.AssignCString(hintId);
+    m_movie.Invoke("ShowMe");
 }
 
 void SubScreenHint::ShowHint(const TavStringT& hintId)
@@ -84,20 +53,20 @@ void SubScreenHint::ShowHint(const TavStringT& hintId)
 
 void SubScreenHint::HideMe()
 {
-    if (s_hintId.IsEmpty())
+    if (m_hintId.IsEmpty())
         return;
-    s_movie.Invoke("HideMe");
-    s_hintId.Clear();
+    m_movie.Invoke("HideMe");
+    m_hintId.Clear();
 }
 
 void SubScreenHint::UpdateHint(const float position[2], const float target[4])
 {
-    if (!s_engineMovie || !s_movie.IsSet() || !s_engineMovie->GetKitMovie())
+    if (!m_engineMovie || !m_movie.IsSet() || !m_engineMovie->GetKitMovie())
         return;
-    platform::flashui::Movie* kitMovie = s_engineMovie->GetKitMovie();
-    if (!g_place.IsManaged() || g_place.GetObject()->Owner() != kitMovie)
-        g_place = screenkit::NewObject(kitMovie);
-    Value& place = g_place;
+    platform::flashui::Movie* kitMovie = m_engineMovie->GetKitMovie();
+    if (!m_place.IsManaged() || m_place.GetObject()->Owner() != kitMovie)
+        m_place = screenkit::NewObject(kitMovie);
+    Value& place = m_place;
     // In stage units, with the screen's edges, so that the bubble can keep
     // on screen.
     double x = 0.0, y = 0.0;
@@ -127,22 +96,22 @@ void SubScreenHint::UpdateHint(const float position[2], const float target[4])
         place.GetObject()->DeleteMember("targetX");
         place.GetObject()->DeleteMember("targetY");
     }
-    s_movie.Invoke("UpdateHint", std::span<const Value>(&place, 1));
+    m_movie.Invoke("UpdateHint", std::span<const Value>(&place, 1));
 }
 
 void SubScreenHint::OnMovieLoaded(TavFlashManagerEvent& event)
 {
-    s_engineMovie = event.movie;
-    s_movie.Set(TakeClip(event));
-    g_place = Value();
+    m_engineMovie = event.movie;
+    m_movie.Set(TakeClip(event));
+    m_place = Value();
     static const char* const kNames[] = {"GetData"};
-    static const TavScaleformCallback kCallbacks[] = {GetData};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {screenkit::Bound<GetData>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void SubScreenHint::OnHide()
 {
-    s_engineMovie = nullptr;
-    s_movie.Release();
-    g_place = Value();
+    m_engineMovie = nullptr;
+    m_movie.Release();
+    m_place = Value();
 }

@@ -13,34 +13,36 @@
 
 class SubScreenHint final : public SubScreen {
 public:
-    // Creates the one instance and empties the current hint id.
-    static SubScreenHint* Create();
-    static void Destroy();
-    static SubScreenHint* GetInstance() { return s_instance; }
+    static constexpr const char* kClassName = "SubScreenHint";
+
+    // Not yet a listener.
+    SubScreenHint();
 
     // Nothing when the id is the current one; else, with the movie loaded,
     // stores it and invokes "ShowMe" (without the movie nothing is stored).
     // The idle hints ask every frame: the id is compared as it comes, no
     // string is made for it. Null is the empty id.
-    static void ShowHint(const char* hintId);
-    static void ShowHint(const TavStringT& hintId);
+    void ShowHint(const char* hintId);
+    void ShowHint(const TavStringT& hintId);
     // Nothing without a hint; else invokes "HideMe" when the movie is loaded
     // and empties the id in any case.
-    static void HideMe();
+    void HideMe();
     // position (x, y) in screen pixels; target (x, y, z, w), where
     // (0, 0, 0, 1) means none: only "posX" and "posY" are sent then. The
     // movie gets them in its stage's units, with the screen's edges
     // ("screenLeft", "screenTop", "screenRight", "screenBottom").
-    static void UpdateHint(const float position[2], const float target[4]);
-    static const TavStringT& GetCurrentHintId() { return s_hintId; }
+    void UpdateHint(const float position[2], const float target[4]);
+    const TavStringT& GetCurrentHintId() const { return m_hintId; }
 
     void OnMovieLoaded(TavFlashManagerEvent& event) override;
     void OnHide() override;
 
 private:
-    SubScreenHint();
-    static SubScreenHint* s_instance;
-    static SubScreenMovieObject s_movie;
-    static TavScaleformMovie* s_engineMovie;
-    static TavStringT s_hintId;
+    SubScreenMovieObject m_movie;
+    TavScaleformMovie* m_engineMovie = nullptr;
+    TavStringT m_hintId;
+    // The place handed to the movie's UpdateHint every frame: one object of
+    // the loaded movie, its members rewritten each time, so that following a
+    // moving target does not make an object a frame.
+    platform::flashui::Value m_place;
 };

@@ -5,6 +5,7 @@
 #include "InventoryView.h"
 #include "ScreenCustomisation.h"
 #include "ScreenGeneratorCollect.h"
+#include "UICanvas.h"
 
 #include "internal/InventoryAsk.h"
 #include "internal/ScreenKit.h"
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <new>
 #include <string>
 #include <utility>
 
@@ -382,10 +382,10 @@ void CloseInventory();
 void StartPlaceMode();
 
 // Callbacks.
-#define INV_CALLBACK(name)                                                                                          \
-    void name(TavScaleformMovie* movie, Value* outResult, platform::flashui::Movie* kitMovie, const Value& self,  \
-              const Value* args, uint32_t count)
-#define INV_UNUSED (void)movie, (void)outResult, (void)kitMovie, (void)self, (void)args, (void)count
+#define INV_CALLBACK(name)                                                                                             \
+    void name(SubScreenInventory& screen, TavScaleformMovie* movie, Value* outResult,                                  \
+              platform::flashui::Movie* kitMovie, const Value& self, const Value* args, uint32_t count)
+#define INV_UNUSED (void)screen, (void)movie, (void)outResult, (void)kitMovie, (void)self, (void)args, (void)count
 
 INV_CALLBACK(OnGetTutorialData)
 {
@@ -556,7 +556,8 @@ INV_CALLBACK(OnPopupClose)
 INV_CALLBACK(OnPurchasePopupOpen)
 {
     INV_UNUSED;
-    ScreenGeneratorCollect::Close();
+    if (auto* panel = UICanvas::FindScreen<ScreenGeneratorCollect>())
+        panel->Close();
     if (ArgInt(args, count, 1) < 0)
         return;
     const Item* item = VisibleArg(args, count);
@@ -769,8 +770,6 @@ void UseDeflectBall(const Item& item)
 }
 
 } // namespace
-
-SubScreenInventory* SubScreenInventory::s_instance = nullptr;
 
 namespace {
 
@@ -1027,30 +1026,10 @@ const Catalogue& SubScreenInventory::GetCatalogue()
 
 SubScreenInventory::SubScreenInventory() : SubScreen(kMoviePath)
 {
-}
-
-SubScreenInventory::~SubScreenInventory()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
-
-SubScreenInventory* SubScreenInventory::Create()
-{
-    if (s_instance)
-        return s_instance;
-    s_instance = new (std::nothrow) SubScreenInventory();
-    if (s_instance)
-        TavFlashManager::AddListener(s_instance);
     g_parts.placing.ResetEntitySetSpacing();
-    return s_instance;
 }
 
-void SubScreenInventory::Destroy()
-{
-    delete s_instance;
-    s_instance = nullptr;
-}
+SubScreenInventory::~SubScreenInventory() = default;
 
 void SubScreenInventory::SetCustomising(bool on)
 {
@@ -1073,8 +1052,6 @@ void SubScreenInventory::ResetState()
     g_parts.dressing.Reset();
 }
 
-
-
 const char* SubScreenInventory::GetCategory(int32_t index)
 {
     const Category* category = g_model.CategoryAt(index);
@@ -1085,7 +1062,6 @@ const Item* SubScreenInventory::GetVisibleItem(int32_t category, int32_t positio
 {
     return g_model.VisibleItem(category, position, forceShop);
 }
-
 
 bool SubScreenInventory::OwnsItemInShopCategory(int32_t k)
 {
@@ -1107,25 +1083,10 @@ const char* SubScreenInventory::GetInstructionTitle(const char* id)
     return InventoryCatalogueModel::InstructionTitle(id);
 }
 
-
-
 bool SubScreenInventory::ShowHowTo(const char* itemId, bool force, PopupAnswer* closed)
 {
     return g_model.ShowHowTo(itemId, force, closed ? closed : &g_defaultHowToAnswer);
 }
-
-
-
-
-
-
-
-
-
-
-
-
-
 
 void SubScreenInventory::UseItem(const Item& item, bool force)
 {
@@ -1152,9 +1113,6 @@ void SubScreenInventory::UseItem(const Item& item, bool force)
         g_parts.dressing.Use(item);
 }
 
-
-
-
 bool SubScreenInventory::ShowObjectCapPopup()
 {
     return g_parts.placing.ShowObjectCapPopup();
@@ -1164,8 +1122,6 @@ int32_t SubScreenInventory::GetRepairGemCost(const Item& item, int32_t seconds)
 {
     return g_parts.repairing.GemCost(item, seconds);
 }
-
-
 
 int32_t SubScreenInventory::TakeRepairMode()
 {
@@ -1186,9 +1142,6 @@ void SubScreenInventory::OnRepairVideoWatched()
 {
     g_parts.repairing.OnRepairVideoWatched();
 }
-
-
-
 
 const std::vector<SubScreenInventory::RepairDisplayEntry>& SubScreenInventory::GetRepairDisplayList()
 {
@@ -1453,19 +1406,29 @@ void SubScreenInventory::OnMovieLoaded(TavFlashManagerEvent& event)
         "BuyWorkbenchSlot",   "GetNewWorkbenchData", "BuyRepairSlot",        "GetRepairData",
         "GetCustomiseItemData", "ExitCustomisation", "CustomisationAllowed", "GetCustomisationLockedData",
         "InflateBallonStart", "InflateBallonStop",  "CleanupCancelled",      "CleanupConfirmed"};
-    static const TavScaleformCallback kCallbacks[] = {
-        OnGetTutorialData,    OnGetHighlightData,   OnGetCategories,         OnCategoryRestricted,
-        OnPurchaseCategory,   OnStartPlaceMode,     OnItemPlacement,         OnItemRotate,
-        OnShowInstructions,   OnGetItems,           OnGetData,               OnBuyItem,
-        OnPurchaseConfirmCancel, OnItemPurchaseAttempt, OnGetItemUpdate,     OnInventoryItemAction,
-        OnPopupClose,         OnPurchasePopupOpen,  OnInventoryClose,        OnInventoryMinimised,
-        OnCleanItems,         OnCleanupConfirm,     OnNothing,               OnEndInteractiveMode,
-        OnGetInteractiveIcon, OnInventoryItemFixStart, OnFixNow,             OnNothing,
-        OnNothing,            OnNothing,            OnNothing,               OnNothing,
-        OnGetCustomiseItemData, OnExitCustomisation, OnCustomisationAllowed, OnGetCustomisationLockedData,
-        OnInflateBallonStart, OnInflateBallonStop,  OnNothing,               OnCleanupConfirmed};
+    static const TavScaleformContextCallback kCallbacks[] = {
+        screenkit::Bound<OnGetTutorialData>, screenkit::Bound<OnGetHighlightData>,
+        screenkit::Bound<OnGetCategories>, screenkit::Bound<OnCategoryRestricted>,
+        screenkit::Bound<OnPurchaseCategory>, screenkit::Bound<OnStartPlaceMode>,
+        screenkit::Bound<OnItemPlacement>, screenkit::Bound<OnItemRotate>,
+        screenkit::Bound<OnShowInstructions>, screenkit::Bound<OnGetItems>,
+        screenkit::Bound<OnGetData>, screenkit::Bound<OnBuyItem>,
+        screenkit::Bound<OnPurchaseConfirmCancel>, screenkit::Bound<OnItemPurchaseAttempt>,
+        screenkit::Bound<OnGetItemUpdate>, screenkit::Bound<OnInventoryItemAction>,
+        screenkit::Bound<OnPopupClose>, screenkit::Bound<OnPurchasePopupOpen>,
+        screenkit::Bound<OnInventoryClose>, screenkit::Bound<OnInventoryMinimised>,
+        screenkit::Bound<OnCleanItems>, screenkit::Bound<OnCleanupConfirm>,
+        screenkit::Bound<OnNothing>, screenkit::Bound<OnEndInteractiveMode>,
+        screenkit::Bound<OnGetInteractiveIcon>, screenkit::Bound<OnInventoryItemFixStart>,
+        screenkit::Bound<OnFixNow>, screenkit::Bound<OnNothing>,
+        screenkit::Bound<OnNothing>, screenkit::Bound<OnNothing>,
+        screenkit::Bound<OnNothing>, screenkit::Bound<OnNothing>,
+        screenkit::Bound<OnGetCustomiseItemData>, screenkit::Bound<OnExitCustomisation>,
+        screenkit::Bound<OnCustomisationAllowed>, screenkit::Bound<OnGetCustomisationLockedData>,
+        screenkit::Bound<OnInflateBallonStart>, screenkit::Bound<OnInflateBallonStop>,
+        screenkit::Bound<OnNothing>, screenkit::Bound<OnCleanupConfirmed>};
     static_assert(std::size(kNames) == 40 && std::size(kCallbacks) == 40);
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void SubScreenInventory::OnShow()

@@ -129,10 +129,13 @@ public:
     static void SetCatalogueLoader(InventoryCatalogue::Catalogue (*loader)());
     static const InventoryCatalogue::Catalogue& GetCatalogue();
 
-    // Creation by the canvas: the one instance, under its movie path.
-    static SubScreenInventory* Create();
-    static void Destroy();
-    static SubScreenInventory* GetInstance() { return s_instance; }
+    static constexpr const char* kClassName = "SubScreenInventory";
+
+    // Made by the canvas, under its movie path; not yet a listener. The
+    // inventory's state is the module's (its class functions are the game's
+    // way in), so one inventory at a time.
+    SubScreenInventory();
+    ~SubScreenInventory() override;
 
     // The customising flag: the group "Customisation" is listed while set.
     static void SetCustomising(bool on);
@@ -222,8 +225,4 @@ public:
     void OnShow() override;
     void OnHide() override;
 
-private:
-    SubScreenInventory();
-    ~SubScreenInventory() override;
-    static SubScreenInventory* s_instance;
 };

@@ -8,16 +8,16 @@
 
 class SubScreenMainMenu final : public SubScreen {
 public:
-    static SubScreenMainMenu* Create();
-    static void Destroy();
-    static SubScreenMainMenu* GetInstance() { return s_instance; }
-    static bool HasMovie() { return s_movie.IsSet(); }
+    static constexpr const char* kClassName = "SubScreenMainMenu";
 
-    void OnMovieLoaded(TavFlashManagerEvent& event) override { s_movie.Set(TakeClip(event)); }
-    void OnHide() override { s_movie.Release(); }
+    // Not yet a listener.
+    SubScreenMainMenu();
+
+    bool HasMovie() const { return m_movie.IsSet(); }
+
+    void OnMovieLoaded(TavFlashManagerEvent& event) override { m_movie.Set(TakeClip(event)); }
+    void OnHide() override { m_movie.Release(); }
 
 private:
-    SubScreenMainMenu();
-    static SubScreenMainMenu* s_instance;
-    static SubScreenMovieObject s_movie;
+    SubScreenMovieObject m_movie;
 };

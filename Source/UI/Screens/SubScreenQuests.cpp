@@ -4,6 +4,7 @@
 #include "IconForFlash.h"
 #include "ScreenPopup.h"
 
+#include "UICanvas.h"
 #include "internal/ScreenKit.h"
 
 #include "TavScaleform.h"
@@ -12,7 +13,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <limits>
-#include <new>
 
 namespace {
 
@@ -182,44 +182,47 @@ int32_t SlotArgument(const Value* args, uint32_t count)
     return static_cast<int32_t>(n);
 }
 
-void OnGetTutorialData(TavScaleformMovie* movie, Value* outResult, platform::flashui::Movie*, const Value&,
-                       const Value*, uint32_t)
+void OnGetTutorialData(SubScreenQuests&, TavScaleformMovie* movie, Value* outResult, platform::flashui::Movie*,
+                       const Value&, const Value*, uint32_t)
 {
     SubScreen::AnswerTutorialDataFull(movie, outResult, g_line && g_line->Hidden());
 }
 
-void OnGetTermData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&,
-                   const Value*, uint32_t)
+void OnGetTermData(SubScreenQuests&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie,
+                   const Value&, const Value*, uint32_t)
 {
     Value data = SubScreenQuests::GetTermData(kitMovie);
     if (outResult && !data.IsUndefined())
         *outResult = data;
 }
 
-void OnCollectTask(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,
-                   uint32_t count)
+void OnCollectTask(SubScreenQuests&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                   const Value* args, uint32_t count)
 {
     SubScreenQuests::CollectTask(SlotArgument(args, count));
 }
 
-void OnNothing(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnNothing(SubScreenQuests&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+               uint32_t)
 {
 }
 
-void OnBuyHelp(TavScaleformMovie*, Value* outResult, platform::flashui::Movie*, const Value&, const Value* args,
-               uint32_t count)
+void OnBuyHelp(SubScreenQuests&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie*, const Value&,
+               const Value* args, uint32_t count)
 {
     const bool bought = SubScreenQuests::BuyHelp(SlotArgument(args, count));
     if (outResult)
         *outResult = Value(bought);
 }
 
-void OnQuestMenuOpening(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnQuestMenuOpening(SubScreenQuests&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                        const Value*, uint32_t)
 {
     SubScreenQuests::QuestMenuOpening();
 }
 
-void OnIntroOpened(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnIntroOpened(SubScreenQuests&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+                   uint32_t)
 {
     Call(&SubScreenQuests::QuestLine::CloseCollectPanel);
     TermFacts term;
@@ -227,24 +230,26 @@ void OnIntroOpened(TavScaleformMovie*, Value*, platform::flashui::Movie*, const 
         BroadcastText(SubScreenQuests::kIntroOpened, term.name);
 }
 
-void OnIntroClosed(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,
-                   uint32_t count)
+void OnIntroClosed(SubScreenQuests&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                   const Value* args, uint32_t count)
 {
     SubScreenQuests::IntroClosed(args && count > 0 && args[0].IsBool() && args[0].GetBool());
 }
 
-void OnMenuClosed(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnMenuClosed(SubScreenQuests&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+                  uint32_t)
 {
     SubScreenQuests::MenuClosed();
 }
 
-void OnNotificationHidden(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
-                          uint32_t)
+void OnNotificationHidden(SubScreenQuests&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                          const Value*, uint32_t)
 {
     SubScreenQuests::NotificationHidden();
 }
 
-void OnTermComplete(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnTermComplete(SubScreenQuests&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+                    uint32_t)
 {
     if (g_line)
         g_line->PushFlow(Flow::Term);
@@ -257,10 +262,17 @@ Value NewObject()
 
 } // namespace
 
-SubScreenQuests* SubScreenQuests::s_instance = nullptr;
-
 SubScreenQuests::SubScreenQuests() : SubScreen("Media/UI/Canvas/quest/quests.swf")
 {
+    g_notified = nullptr;
+    g_pending = nullptr;
+    g_pendingFlag = false;
+}
+
+SubScreenQuests::~SubScreenQuests()
+{
+    g_movie.Release();
+    g_engineMovie = nullptr;
 }
 
 void SubScreenQuests::SetQuestLine(QuestLine* line)
@@ -271,27 +283,6 @@ void SubScreenQuests::SetQuestLine(QuestLine* line)
 void SubScreenQuests::SetCallObserver(void (*observer)(const char* call))
 {
     g_observer = observer;
-}
-
-SubScreenQuests* SubScreenQuests::Create()
-{
-    if (!s_instance) {
-        s_instance = new (std::nothrow) SubScreenQuests();
-        if (s_instance)
-            TavFlashManager::AddListener(s_instance);
-    }
-    g_notified = nullptr;
-    g_pending = nullptr;
-    g_pendingFlag = false;
-    return s_instance;
-}
-
-void SubScreenQuests::Destroy()
-{
-    delete s_instance;
-    s_instance = nullptr;
-    g_movie.Release();
-    g_engineMovie = nullptr;
 }
 
 void SubScreenQuests::ResetNotificationState()
@@ -471,7 +462,7 @@ bool SubScreenQuests::IsIntroOpen()
 
 bool SubScreenQuests::IsMovieLoading()
 {
-    return s_instance && (!g_engineMovie || !g_movie.IsSet());
+    return UICanvas::FindScreen<SubScreenQuests>() && (!g_engineMovie || !g_movie.IsSet());
 }
 
 bool SubScreenQuests::HasFewQuestIntros()
@@ -661,10 +652,19 @@ void SubScreenQuests::OnMovieLoaded(TavFlashManagerEvent& event)
     static const char* const kNames[] = {"GetTutorialData", "GetTermData",  "CollectTask",       "QuestHelpClicked",
                                          "BuyHelp",         "QuestMenuOpening", "TermRewardCollect", "IntroOpened",
                                          "IntroClosed",     "MenuClosed",   "NotificationHidden", "TermComplete"};
-    static const TavScaleformCallback kCallbacks[] = {
-        OnGetTutorialData, OnGetTermData, OnCollectTask, OnNothing,    OnBuyHelp,            OnQuestMenuOpening,
-        OnNothing,         OnIntroOpened, OnIntroClosed, OnMenuClosed, OnNotificationHidden, OnTermComplete};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {screenkit::Bound<OnGetTutorialData>,
+                                                             screenkit::Bound<OnGetTermData>,
+                                                             screenkit::Bound<OnCollectTask>,
+                                                             screenkit::Bound<OnNothing>,
+                                                             screenkit::Bound<OnBuyHelp>,
+                                                             screenkit::Bound<OnQuestMenuOpening>,
+                                                             screenkit::Bound<OnNothing>,
+                                                             screenkit::Bound<OnIntroOpened>,
+                                                             screenkit::Bound<OnIntroClosed>,
+                                                             screenkit::Bound<OnMenuClosed>,
+                                                             screenkit::Bound<OnNotificationHidden>,
+                                                             screenkit::Bound<OnTermComplete>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
     // Every load registers once more; the situation's flow event is unique.
     if (g_line)
         g_line->RegisterSituation("questFreeToSkip");

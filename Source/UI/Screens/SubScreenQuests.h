@@ -29,6 +29,14 @@ class QuestTerm;
 
 class SubScreenQuests final : public SubScreen {
 public:
+    static constexpr const char* kClassName = "SubScreenQuests";
+
+    // Not yet a listener. The panel's state is the module's (its class functions are the game's way in), so one panel
+    // at a time.
+    SubScreenQuests();
+    // Lets the movie go.
+    ~SubScreenQuests() override;
+
     // Game events this panel posts.
     static constexpr int32_t kQuestMenuOpening = 69;
     static constexpr int32_t kQuestHelpBought = 90;
@@ -138,10 +146,6 @@ public:
 
     using IntroClosedCallback = void (*)();
 
-    static SubScreenQuests* Create();
-    static void Destroy();
-    static SubScreenQuests* GetInstance() { return s_instance; }
-
     static void UpdateTasks(bool forced);
     static void ShowMe();
     static void HideMe();
@@ -192,6 +196,4 @@ public:
     void OnHide() override;
 
 private:
-    SubScreenQuests();
-    static SubScreenQuests* s_instance;
 };

@@ -12,20 +12,24 @@
 
 class SubScreenStarProgress final : public SubScreen {
 public:
-    static SubScreenStarProgress* Create();
-    static void Destroy();
-    static SubScreenStarProgress* GetInstance() { return s_instance; }
+    static constexpr const char* kClassName = "SubScreenStarProgress";
+
+    // Not yet a listener.
+    SubScreenStarProgress();
 
     // With the movie loaded: stores the pair and invokes "CreateStar";
     // without it the call is dropped and the old pair stays.
-    static void CreateStar(int32_t previousProgress, int32_t currentProgress);
+    void CreateStar(int32_t previousProgress, int32_t currentProgress);
+
+    // The movie's "GetData": the pair CreateStar stored, -1 before any.
+    int32_t GetPreviousProgress() const { return m_previous; }
+    int32_t GetCurrentProgress() const { return m_current; }
 
     void OnMovieLoaded(TavFlashManagerEvent& event) override;
     void OnHide() override;
 
 private:
-    SubScreenStarProgress();
-    static SubScreenStarProgress* s_instance;
-    static SubScreenMovieObject s_movie;
-    static TavScaleformMovie* s_engineMovie;
+    SubScreenMovieObject m_movie;
+    int32_t m_previous = -1;
+    int32_t m_current = -1;
 };

@@ -4,6 +4,7 @@
 #include "ProfileManager.h"
 #include "Progression.h"
 
+#include "UICanvas.h"
 #include "internal/ScreenKit.h"
 
 #include "TavDebug.h"
@@ -16,7 +17,6 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <new>
 
 namespace {
 
@@ -333,31 +333,34 @@ int32_t IntArgument(const Value* args, uint32_t count)
     return static_cast<int32_t>(n);
 }
 
-void OnNothing(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnNothing(SubScreenXP&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+               uint32_t)
 {
 }
 
-void OnSkillSlotAvailable(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,
-                          uint32_t count)
+void OnSkillSlotAvailable(SubScreenXP&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
+                          const Value* args, uint32_t count)
 {
     const int32_t slot = IntArgument(args, count);
     if (slot >= 0 && slot < SubScreenXP::kSkillSlots)
         S().skillSlots[slot].pending = 0;
 }
 
-void OnGetTutorialData(TavScaleformMovie* movie, Value* outResult, platform::flashui::Movie*, const Value&,
-                       const Value*, uint32_t)
+void OnGetTutorialData(SubScreenXP&, TavScaleformMovie* movie, Value* outResult, platform::flashui::Movie*,
+                       const Value&, const Value*, uint32_t)
 {
     SubScreen::AnswerTutorialDataFull(movie, outResult, g_game && g_game->Hidden());
 }
 
-void OnDamageBarHidden(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnDamageBarHidden(SubScreenXP&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+                       uint32_t)
 {
     if (g_game)
         g_game->AbortActiveMinigame();
 }
 
-void OnUserEndMinigame(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+void OnUserEndMinigame(SubScreenXP&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+                       uint32_t)
 {
     if (g_game) {
         g_game->AbortActiveMinigame();
@@ -365,14 +368,14 @@ void OnUserEndMinigame(TavScaleformMovie*, Value*, platform::flashui::Movie*, co
     }
 }
 
-void OnGetTrainingIcon(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&,
-                       const Value*, uint32_t)
+void OnGetTrainingIcon(SubScreenXP&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie,
+                       const Value&, const Value*, uint32_t)
 {
     if (outResult)
         *outResult = SubScreenXP::GetTrainingIcon(kitMovie);
 }
 
-void OnCancelBoost(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,
+void OnCancelBoost(SubScreenXP&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,
                    uint32_t count)
 {
     SubScreenXP::CancelBoost(IntArgument(args, count));
@@ -380,10 +383,15 @@ void OnCancelBoost(TavScaleformMovie*, Value*, platform::flashui::Movie*, const 
 
 } // namespace
 
-SubScreenXP* SubScreenXP::s_instance = nullptr;
-
 SubScreenXP::SubScreenXP() : SubScreen("Media/UI/Canvas/common/xp_menu.swf")
 {
+}
+
+SubScreenXP::~SubScreenXP()
+{
+    S().movie.Release();
+    S().engineMovie = nullptr;
+    ForgetProgressNotices();
 }
 
 void SubScreenXP::SetGame(Game* game)
@@ -394,25 +402,6 @@ void SubScreenXP::SetGame(Game* game)
 void SubScreenXP::SetCallObserver(void (*observer)(const char* call))
 {
     g_observer = observer;
-}
-
-SubScreenXP* SubScreenXP::Create()
-{
-    if (s_instance)
-        return s_instance;
-    s_instance = new (std::nothrow) SubScreenXP();
-    if (s_instance)
-        TavFlashManager::AddListener(s_instance);
-    return s_instance;
-}
-
-void SubScreenXP::Destroy()
-{
-    delete s_instance;
-    s_instance = nullptr;
-    S().movie.Release();
-    S().engineMovie = nullptr;
-    ForgetProgressNotices();
 }
 
 void SubScreenXP::ShowMe()
@@ -504,7 +493,8 @@ void SubScreenXP::HideAllBoosts()
 void SubScreenXP::ShowActiveBoosts()
 {
     Observe("SubScreenXP::ShowActiveBoosts");
-    if (!s_instance || !s_instance->IsShown() || !g_game || !g_game->PlayerExists())
+    const SubScreenXP* bar = UICanvas::FindScreen<SubScreenXP>();
+    if (!bar || !bar->IsShown() || !g_game || !g_game->PlayerExists())
         return;
     static const int32_t kOrder[] = {kEffectFreeze,     kEffectUnconscious, kEffectBumblo, kEffectAntigravity,
                                      kEffectAngry,      kEffectTumboJuice,  kEffectDizzy};
@@ -582,10 +572,13 @@ void SubScreenXP::OnMovieLoaded(TavFlashManagerEvent& event)
     static const char* const kNames[] = {"SessionEnd",      "SkillSlotAvailable", "SkillClicked",
                                          "SkillAdded",      "GetTutorialData",    "DamageBarHidden",
                                          "UserEndMinigame", "GetTrainingIcon",    "CancelBoost"};
-    static const TavScaleformCallback kCallbacks[] = {OnNothing,         OnSkillSlotAvailable, OnNothing,
-                                                      OnNothing,         OnGetTutorialData,    OnDamageBarHidden,
-                                                      OnUserEndMinigame, OnGetTrainingIcon,    OnCancelBoost};
-    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    static const TavScaleformContextCallback kCallbacks[] = {
+        screenkit::Bound<OnNothing>,         screenkit::Bound<OnSkillSlotAvailable>,
+        screenkit::Bound<OnNothing>,         screenkit::Bound<OnNothing>,
+        screenkit::Bound<OnGetTutorialData>, screenkit::Bound<OnDamageBarHidden>,
+        screenkit::Bound<OnUserEndMinigame>, screenkit::Bound<OnGetTrainingIcon>,
+        screenkit::Bound<OnCancelBoost>};
+    screenkit::RegisterOnCodeObj(event, *this, kNames, kCallbacks);
 }
 
 void SubScreenXP::Update(float timeStep)

@@ -22,6 +22,14 @@
 
 class SubScreenXP final : public SubScreen {
 public:
+    static constexpr const char* kClassName = "SubScreenXP";
+
+    // Not yet a listener. The bar's state is the module's (its class functions are the game's way in, boosts from any
+    // thread), so one bar at a time.
+    SubScreenXP();
+    // Lets the movie and its progress notices go.
+    ~SubScreenXP() override;
+
     // Consumable effect types the boost groups know.
     enum Effect : int32_t {
         kEffectNone = -1,
@@ -65,10 +73,6 @@ public:
     // every caller taken to be on the main thread); it outlives its
     // installation.
     static void SetGame(Game* game);
-
-    static SubScreenXP* Create();
-    static void Destroy();
-    static SubScreenXP* GetInstance() { return s_instance; }
 
     static void ShowMe();
     static void HideMe();
@@ -115,6 +119,4 @@ public:
     void OnHide() override;
 
 private:
-    SubScreenXP();
-    static SubScreenXP* s_instance;
 };

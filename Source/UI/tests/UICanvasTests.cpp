@@ -50,11 +50,11 @@ void RegisterRow()
                                   g_instances[I] = new TableScreen(UICanvas::GetCreationOrder()[I]);
                                   TavFlashManager::AddListener(g_instances[I]);
                               },
-                              [] {
+                              [](void*) {
                                   delete g_instances[I];
                                   g_instances[I] = nullptr;
                               },
-                              [] { return g_instances[I]; }});
+                              [](void*) -> TavFlashManagerListener* { return g_instances[I]; }});
 }
 
 template <size_t... I>

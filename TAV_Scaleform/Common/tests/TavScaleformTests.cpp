@@ -8,6 +8,7 @@
 
 #include "UiKitTestSupport.h"
 
+#include <memory>
 #include <thread>
 
 namespace {
@@ -90,6 +91,57 @@ TEST_F(ScaleformTest, RegisteredFunctionsCallBackWithTheCallingInstance)
     Value result;
     ASSERT_TRUE(movie->GetKitMovie()->Invoke("mc.codeobj.Fn", args, &result));
     EXPECT_EQ(result.GetInt(), 208);
+}
+
+// An object a movie's functions call into, as a screen is.
+struct BoundTarget {
+    int32_t calls = 0;
+    int32_t lastArg = 0;
+    static void Record(void* context, TavScaleformMovie*, Value* outResult, Movie*, const Value&, const Value* args,
+                       uint32_t count)
+    {
+        auto* self = static_cast<BoundTarget*>(context);
+        ++self->calls;
+        self->lastArg = count >= 1 ? static_cast<int32_t>(args[0].GetInt()) : -1;
+        *outResult = Value(self->calls);
+    }
+};
+
+TEST_F(ScaleformTest, BoundFunctionsReachTheirOwnObjectAndNothingOnceItIsUnregistered)
+{
+    AddMovie("a.gfx", MovieJson(R"({"type":"clip","name":"mc","members":{"codeobj":{}}})", ""));
+    TavScaleformMovie* movie = TavScaleformMovie::Create(TavScaleform::Create("a.gfx"), 1);
+    Value codeobj;
+    ASSERT_TRUE(movie->GetKitMovie()->GetVariable("mc.codeobj", &codeobj));
+    auto first = std::make_unique<BoundTarget>();
+    BoundTarget second;
+    TavScaleformMovie::RegisterFunction(movie, codeobj, "First", BoundTarget::Record, first.get());
+    TavScaleformMovie::RegisterFunction(movie, codeobj, "Second", BoundTarget::Record, &second);
+    EXPECT_EQ(movie->GetFunctionHandlerCount(), 2u);
+
+    const Value args[1] = {Value(5)};
+    Value result;
+    ASSERT_TRUE(movie->GetKitMovie()->Invoke("mc.codeobj.First", args, &result));
+    EXPECT_EQ(result.GetInt(), 1);
+    EXPECT_EQ(first->calls, 1);
+    EXPECT_EQ(first->lastArg, 5);
+    EXPECT_EQ(second.calls, 0);
+
+    // The first object goes; the script still holds its function and calls it.
+    TavScaleformMovie::UnregisterContext(first.get());
+    first.reset();
+    result = Value(99);
+    movie->GetKitMovie()->Invoke("mc.codeobj.First", args, &result);
+    EXPECT_TRUE(result.IsUndefined());
+    ASSERT_TRUE(movie->GetKitMovie()->Invoke("mc.codeobj.Second", args, &result));
+    EXPECT_EQ(result.GetInt(), 1);
+    EXPECT_EQ(second.calls, 1);
+    // Unregistering nothing, or again, changes nothing.
+    TavScaleformMovie::UnregisterContext(nullptr);
+    TavScaleformMovie::UnregisterContext(&second);
+    TavScaleformMovie::UnregisterContext(&second);
+    movie->GetKitMovie()->Invoke("mc.codeobj.Second", args, &result);
+    EXPECT_EQ(second.calls, 1);
 }
 
 TEST_F(ScaleformTest, RegisteringAtAMissingPathIsAFatalStopNamingIt)

@@ -22,11 +22,34 @@ inline std::string CodeObjPath(const TavFlashManagerEvent& event)
     return event.clipPath ? std::string(event.clipPath->CStr()) + ".codeobj" : std::string();
 }
 
-// Registers the callbacks on the event's code object, in the order given.
-// Nothing when the event has no movie or the movie lacks the code object.
+// The screen type a screen callback takes (Bound reads it off the function).
+template <typename>
+struct CallbackTraits;
+template <typename S>
+struct CallbackTraits<void (*)(S&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
+                               uint32_t)> {
+    using Screen = S;
+};
+
+// The kit's callback for Fn: the context is the screen as the flash-manager
+// listener it registered as (RegisterOnCodeObj), so the cast back is exact.
+template <auto Fn>
+void Bound(void* context, TavScaleformMovie* movie, Value* outResult, platform::flashui::Movie* kitMovie,
+           const Value& self, const Value* args, uint32_t argCount)
+{
+    using Screen = typename CallbackTraits<decltype(Fn)>::Screen;
+    Fn(static_cast<Screen&>(*static_cast<TavFlashManagerListener*>(context)), movie, outResult, kitMovie, self, args,
+       argCount);
+}
+
+// Registers the callbacks (Bound<...> of the screen's functions) on the
+// event's code object, in the order given, each calling into the screen.
+// The screen's base (ScreenInterface, SubScreen) unregisters them when it
+// goes, so a movie outliving its screen calls nothing. Nothing when the
+// event has no movie or the movie lacks the code object.
 template <size_t N>
-void RegisterOnCodeObj(TavFlashManagerEvent& event, const char* const (&names)[N],
-                       const TavScaleformCallback (&callbacks)[N])
+void RegisterOnCodeObj(TavFlashManagerEvent& event, TavFlashManagerListener& screen, const char* const (&names)[N],
+                       const TavScaleformContextCallback (&callbacks)[N])
 {
     if (!event.movie || !event.movie->GetKitMovie() || !event.clipPath)
         return;
@@ -35,7 +58,7 @@ void RegisterOnCodeObj(TavFlashManagerEvent& event, const char* const (&names)[N
     if (!event.movie->GetKitMovie()->GetVariable(path, &codeobj) || !codeobj.IsManaged())
         return;
     for (size_t i = 0; i < N; ++i)
-        TavScaleformMovie::RegisterFunction(event.movie, codeobj, names[i], callbacks[i]);
+        TavScaleformMovie::RegisterFunction(event.movie, codeobj, names[i], callbacks[i], &screen);
 }
 
 // A new kit object on the movie; undefined without a movie.

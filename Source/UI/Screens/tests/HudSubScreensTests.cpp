@@ -41,40 +41,40 @@ protected:
 TEST_F(HudTest, ARewardRefreshCarriesTheFlagOnceAndTheNextDoesNot)
 {
     Start();
-    SubScreenCurrency::MarkDirty();
-    SubScreenCurrency::SetCurrency();
-    SubScreenCurrency::SetCurrency();
+    Find<SubScreenCurrency>().MarkDirty();
+    Find<SubScreenCurrency>().SetCurrency();
+    Find<SubScreenCurrency>().SetCurrency();
     EXPECT_EQ(Calls(), "currency.SetCurrency(150,20,true);currency.SetCurrency(150,20,false);");
 }
 
 TEST_F(HudTest, ADeactivationClearsTheRewardFlagButAFlagSetAfterItWaitsForTheLoad)
 {
     Start();
-    SubScreenCurrency::MarkDirty();
+    Find<SubScreenCurrency>().MarkDirty();
     Deactivate("currency", "common/currency.gfx");
     Reload("currency", "common/currency.gfx");
-    SubScreenCurrency::SetCurrency();
+    Find<SubScreenCurrency>().SetCurrency();
     EXPECT_EQ(Calls(), "currency.SetCurrency(150,20,false);");
 
     Deactivate("currency", "common/currency.gfx");
-    SubScreenCurrency::MarkDirty();
-    SubScreenCurrency::SetCurrency();  // no movie: nothing, the flag stays
-    EXPECT_TRUE(SubScreenCurrency::IsRewardFlagSet());
+    Find<SubScreenCurrency>().MarkDirty();
+    Find<SubScreenCurrency>().SetCurrency(); // no movie: nothing, the flag stays
+    EXPECT_TRUE(Find<SubScreenCurrency>().IsRewardFlagSet());
     Reload("currency", "common/currency.gfx");
-    SubScreenCurrency::SetCurrency();
+    Find<SubScreenCurrency>().SetCurrency();
     EXPECT_EQ(Calls(), "currency.SetCurrency(150,20,true);");
 }
 
 TEST_F(HudTest, BeforeTheLoadARefreshChangesNothing)
 {
-    SubScreenCurrency::Create();
-    SubScreenCurrency::MarkDirty();
-    SubScreenCurrency::SetCurrency();
-    EXPECT_TRUE(SubScreenCurrency::IsRewardFlagSet());
+    UICanvas::CreateScreens(); // the screens made, no canvas loaded yet
+    Find<SubScreenCurrency>().MarkDirty();
+    Find<SubScreenCurrency>().SetCurrency();
+    EXPECT_TRUE(Find<SubScreenCurrency>().IsRewardFlagSet());
     // The canvas's own refresh at its start comes before the movie's load.
     Start();
-    SubScreenCurrency::SetCurrency();
-    SubScreenCurrency::SetCurrency();
+    Find<SubScreenCurrency>().SetCurrency();
+    Find<SubScreenCurrency>().SetCurrency();
     EXPECT_EQ(Calls(), "currency.SetCurrency(150,20,true);currency.SetCurrency(150,20,false);");
 }
 
@@ -128,17 +128,17 @@ TEST_F(HudTest, GrabPhotoIsRefusedDuringFourFlowEventsAndOtherwiseBlocksInputAnd
 TEST_F(HudTest, TheCameraInvokesReachItsMovie)
 {
     Start();
-    SubScreenCamera::HighlightCamera(true);
-    SubScreenCamera::HideMe();
-    SubScreenCamera::ShowMe();
+    Find<SubScreenCamera>().HighlightCamera(true);
+    Find<SubScreenCamera>().HideMe();
+    Find<SubScreenCamera>().ShowMe();
     EXPECT_EQ(Calls(), "camera.HighlightCamera(true);camera.HideMe();camera.ShowMe();");
 }
 
 TEST_F(HudTest, AHintShowsOnceAndItsDataIsBuiltFromItsId)
 {
     Start();
-    SubScreenHint::ShowHint(TavStringT("bag"));
-    SubScreenHint::ShowHint(TavStringT("bag"));
+    Find<SubScreenHint>().ShowHint(TavStringT("bag"));
+    Find<SubScreenHint>().ShowHint(TavStringT("bag"));
     EXPECT_EQ(Calls(), "ftue_hint.ShowMe();");
     EXPECT_EQ(Data("ftue_hint"), "{imagePath:\"\",hintText:\"TXT_HINT_BAG\",clipName:\"bag\"}");
     // With the icon map's "hints" picture.
@@ -147,34 +147,36 @@ TEST_F(HudTest, AHintShowsOnceAndItsDataIsBuiltFromItsId)
     IconForFlash::Initialise();
     EXPECT_EQ(Data("ftue_hint"), "{imagePath:\"images/hint.tga\",hintText:\"TXT_HINT_BAG\",clipName:\"bag\"}");
     IconForFlash::Deinitialise();
-    SubScreenHint::ShowHint(TavStringT("tumbo"));
+    Find<SubScreenHint>().ShowHint(TavStringT("tumbo"));
     EXPECT_EQ(Calls(), "ftue_hint.ShowMe();ftue_hint.ShowMe();");
 }
 
 TEST_F(HudTest, HideMeWithoutAHintInvokesNothingAndWhileDeactivatedStillForgetsTheHint)
 {
     Start();
-    SubScreenHint::HideMe();
-    SubScreenHint::ShowHint(TavStringT(""));  // the empty id is the current one
+    Find<SubScreenHint>().HideMe();
+    Find<SubScreenHint>().ShowHint(TavStringT("")); // the empty id is the current one
     EXPECT_EQ(Calls(), "");
-    SubScreenHint::ShowHint(TavStringT("bag"));
+    Find<SubScreenHint>().ShowHint(TavStringT("bag"));
     Deactivate("ftue_hint", "common/ftue_hint.gfx");
     ClearCalls();
-    SubScreenHint::HideMe();
+    Find<SubScreenHint>().HideMe();
     EXPECT_EQ(Calls(), "");
-    EXPECT_TRUE(SubScreenHint::GetCurrentHintId().IsEmpty());
+    EXPECT_TRUE(Find<SubScreenHint>().GetCurrentHintId().IsEmpty());
     Reload("ftue_hint", "common/ftue_hint.gfx");
-    SubScreenHint::ShowHint(TavStringT("bag"));
+    Find<SubScreenHint>().ShowHint(TavStringT("bag"));
     EXPECT_EQ(Calls(), "ftue_hint.ShowMe();");
 }
 
 TEST_F(HudTest, BeforeTheLoadAHintIsNotStored)
 {
-    SubScreenHint::Create();
-    SubScreenHint::ShowHint(TavStringT("bag"));
-    EXPECT_TRUE(SubScreenHint::GetCurrentHintId().IsEmpty());
+    {
+        SubScreenHint hint;
+        hint.ShowHint(TavStringT("bag"));
+        EXPECT_TRUE(hint.GetCurrentHintId().IsEmpty());
+    }
     Start();
-    SubScreenHint::ShowHint(TavStringT("bag"));
+    Find<SubScreenHint>().ShowHint(TavStringT("bag"));
     EXPECT_EQ(Calls(), "ftue_hint.ShowMe();");
 }
 
@@ -185,9 +187,9 @@ TEST_F(HudTest, TheNoTargetVectorSendsOnlyThePosition)
     const float none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     const float origin[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     const float target[4] = {12.0f, 34.0f, 0.0f, 1.0f};
-    SubScreenHint::UpdateHint(position, none);
-    SubScreenHint::UpdateHint(position, origin);
-    SubScreenHint::UpdateHint(position, target);
+    Find<SubScreenHint>().UpdateHint(position, none);
+    Find<SubScreenHint>().UpdateHint(position, origin);
+    Find<SubScreenHint>().UpdateHint(position, target);
     EXPECT_EQ(Calls(), "ftue_hint.UpdateHint(400,250.5,nil,nil);ftue_hint.UpdateHint(400,250.5,0,0);"
                        "ftue_hint.UpdateHint(400,250.5,12,34);");
 }
@@ -196,11 +198,11 @@ TEST_F(HudTest, TheStarPairStartsAtMinusOneReachesTheMovieAndSurvivesADeactivati
 {
     Start();
     EXPECT_EQ(Data("star_progress"), "{previousProgress:-1,currentProgress:-1}");
-    SubScreenStarProgress::CreateStar(3, 5);
+    Find<SubScreenStarProgress>().CreateStar(3, 5);
     EXPECT_EQ(Calls(), "star_progress.CreateStar();");
     EXPECT_EQ(Data("star_progress"), "{previousProgress:3,currentProgress:5}");
     Deactivate("star_progress", "common/star_progress.gfx");
-    SubScreenStarProgress::CreateStar(7, 9);
+    Find<SubScreenStarProgress>().CreateStar(7, 9);
     Reload("star_progress", "common/star_progress.gfx");
     EXPECT_EQ(Calls(), "");
     EXPECT_EQ(Data("star_progress"), "{previousProgress:3,currentProgress:5}");
@@ -209,12 +211,12 @@ TEST_F(HudTest, TheStarPairStartsAtMinusOneReachesTheMovieAndSurvivesADeactivati
 TEST_F(HudTest, TheMainMenuFollowsItsMoviesActivation)
 {
     Start();
-    ASSERT_NE(SubScreenMainMenu::GetInstance(), nullptr);
-    EXPECT_TRUE(SubScreenMainMenu::GetInstance()->IsShown());
-    EXPECT_TRUE(SubScreenMainMenu::HasMovie());
+    const SubScreenMainMenu& menu = Find<SubScreenMainMenu>();
+    EXPECT_TRUE(menu.IsShown());
+    EXPECT_TRUE(menu.HasMovie());
     Deactivate("main_menu", "common/main_menu.gfx");
-    EXPECT_FALSE(SubScreenMainMenu::GetInstance()->IsShown());
-    EXPECT_FALSE(SubScreenMainMenu::HasMovie());
+    EXPECT_FALSE(menu.IsShown());
+    EXPECT_FALSE(menu.HasMovie());
 }
 
 } // namespace

@@ -127,7 +127,7 @@ TEST_F(StoryScreensTest, AFirstStoryDelaysItsButtonAndItsOkSavesTheSeenFlagOnce)
 {
     Start();
     ASSERT_FALSE(Progress().seenStoryPopup);
-    ScreenCutscene::StartCutscene(TavStringT("storyintro"));
+    Find<ScreenCutscene>().StartCutscene(TavStringT("storyintro"));
     EXPECT_TRUE(WorldHeld());
     Advance();
     g_level = "Beach";  // the level current when the movie asks
@@ -142,7 +142,7 @@ TEST_F(StoryScreensTest, AFirstStoryDelaysItsButtonAndItsOkSavesTheSeenFlagOnce)
     // The next story has no delay, and its OK saves nothing more.
     UICanvas::UnloadScreen("scr_cutscene");
     Advance();
-    ScreenCutscene::StartCutscene(TavStringT("storyintro"));
+    Find<ScreenCutscene>().StartCutscene(TavStringT("storyintro"));
     Advance();
     EXPECT_EQ(Data("scr_cutscene"), "{pShowCloseButton:false,pLocation:\"Beach\",pImage:\"images/storyintro.tga\","
                                     "pButton1Text:\"TXT_OK\"}");
@@ -153,22 +153,22 @@ TEST_F(StoryScreensTest, AFirstStoryDelaysItsButtonAndItsOkSavesTheSeenFlagOnce)
 TEST_F(StoryScreensTest, TheCutsceneEventWaitsForItsScreenToShowAndClose)
 {
     Start();
-    ScreenCutscene::StartCutscene(TavStringT("storyintro"));
-    EXPECT_FALSE(ScreenCutscene::IsCutsceneFinished());  // not even loaded yet
+    Find<ScreenCutscene>().StartCutscene(TavStringT("storyintro"));
+    EXPECT_FALSE(Find<ScreenCutscene>().IsCutsceneFinished()); // not even loaded yet
     Advance();
-    EXPECT_FALSE(ScreenCutscene::IsCutsceneFinished());
+    EXPECT_FALSE(Find<ScreenCutscene>().IsCutsceneFinished());
     Press("scr_cutscene");
-    EXPECT_FALSE(ScreenCutscene::IsCutsceneFinished());  // OK pressed, still up
+    EXPECT_FALSE(Find<ScreenCutscene>().IsCutsceneFinished()); // OK pressed, still up
     UICanvas::UnloadScreen("scr_cutscene");
     Advance();
-    EXPECT_TRUE(ScreenCutscene::IsCutsceneFinished());
+    EXPECT_TRUE(Find<ScreenCutscene>().IsCutsceneFinished());
 }
 
 TEST_F(StoryScreensTest, ACutsceneTheCanvasCannotLoadFinishesAndHoldsNothing)
 {
-    ScreenCutscene::Create();  // no canvas
-    ScreenCutscene::StartCutscene(TavStringT("storyintro"));
-    EXPECT_TRUE(ScreenCutscene::IsCutsceneFinished());
+    ScreenCutscene cutscene; // no canvas
+    cutscene.StartCutscene(TavStringT("storyintro"));
+    EXPECT_TRUE(cutscene.IsCutsceneFinished());
     EXPECT_FALSE(GameFlags::IsWorldPaused());
     EXPECT_FALSE(GameFlags::IsTouchBlocked());
 }
@@ -191,12 +191,12 @@ TEST_F(StoryScreensTest, ThePictureDataFollowsItsName)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.picture);
-        ScreenPicture::StartPicture(TavStringT(c.picture));
+        Find<ScreenPicture>().StartPicture(TavStringT(c.picture));
         Advance();
         EXPECT_EQ(Data("scr_story"), c.expected);
         Press("scr_story");
-        EXPECT_FALSE(ScreenPicture::IsOpen());
-        EXPECT_TRUE(ScreenPicture::IsPictureFinished());
+        EXPECT_FALSE(Find<ScreenPicture>().IsOpen());
+        EXPECT_TRUE(Find<ScreenPicture>().IsPictureFinished());
     }
 }
 
@@ -204,41 +204,43 @@ TEST_F(StoryScreensTest, ThePictureHoldsTheWorldOnlyWhileItIsShown)
 {
     Start();
     EXPECT_EQ(Data("scr_story"), "undefined");  // no picture: no screen
-    ScreenPicture::StartPicture(TavStringT("picturecave"));
+    Find<ScreenPicture>().StartPicture(TavStringT("picturecave"));
     EXPECT_FALSE(WorldHeld());                     // asked for, not loaded yet
-    EXPECT_FALSE(ScreenPicture::IsPictureFinished());
+    EXPECT_FALSE(Find<ScreenPicture>().IsPictureFinished());
     Advance();
     EXPECT_TRUE(WorldHeld());
 
     // A second picture while one is open: refused, and nothing more held.
-    EXPECT_EQ(ScreenPicture::ShowPicture(TavStringT("picturesuit"), TavStringT("TXT_STORY_PICTURESUIT")), 0);
+    EXPECT_EQ(Find<ScreenPicture>().ShowPicture(TavStringT("picturesuit"), TavStringT("TXT_STORY_PICTURESUIT")), 0);
     standins::Clear();
-    ScreenPicture::StartPicture(TavStringT("picturesuit"));
+    Find<ScreenPicture>().StartPicture(TavStringT("picturesuit"));
     Advance();
 
     Press("scr_story");
     EXPECT_FALSE(WorldHeld());
-    EXPECT_TRUE(ScreenPicture::IsPictureFinished());
+    EXPECT_TRUE(Find<ScreenPicture>().IsPictureFinished());
 }
 
 TEST_F(StoryScreensTest, APictureClosedWithoutItsButtonOrNeverLoadedLeavesTheNextFree)
 {
-    ScreenPicture::Create();
-    // No canvas: refused, not open, the world untouched, the event done.
-    ScreenPicture::StartPicture(TavStringT("picturecave"));
-    EXPECT_FALSE(ScreenPicture::IsOpen());
-    EXPECT_TRUE(ScreenPicture::IsPictureFinished());
-    EXPECT_FALSE(WorldHeld());
+    {
+        ScreenPicture picture;
+        // No canvas: refused, not open, the world untouched, the event done.
+        picture.StartPicture(TavStringT("picturecave"));
+        EXPECT_FALSE(picture.IsOpen());
+        EXPECT_TRUE(picture.IsPictureFinished());
+        EXPECT_FALSE(WorldHeld());
+    }
 
     Start();
-    ScreenPicture::StartPicture(TavStringT("picturecave"));
+    Find<ScreenPicture>().StartPicture(TavStringT("picturecave"));
     Advance();
-    ASSERT_TRUE(ScreenPicture::IsOpen());
+    ASSERT_TRUE(Find<ScreenPicture>().IsOpen());
     UICanvas::UnloadScreen("scr_story");  // closed from outside
     Advance();
-    EXPECT_FALSE(ScreenPicture::IsOpen());
+    EXPECT_FALSE(Find<ScreenPicture>().IsOpen());
     EXPECT_FALSE(WorldHeld());
-    EXPECT_EQ(ScreenPicture::ShowPicture(TavStringT("picturesuit"), TavStringT("TXT_STORY_PICTURESUIT")), 1);
+    EXPECT_EQ(Find<ScreenPicture>().ShowPicture(TavStringT("picturesuit"), TavStringT("TXT_STORY_PICTURESUIT")), 1);
 }
 
 // ---- Quest-complete popup ----
@@ -254,11 +256,11 @@ TEST_F(StoryScreensTest, TheQuestPopupSendsItsKindThenTextsOneToFour)
     Press("scr_questpopup");  // no callback: nothing to call
     const char* texts[] = {"TXT_1", "TXT_2", "TXT_3", "TXT_4"};
     for (int32_t i = 0; i < 4; ++i)
-        ScreenQuestPopup::SetText(i, TavStringT(texts[i]));
+        Find<ScreenQuestPopup>().SetText(i, TavStringT(texts[i]));
     EXPECT_EQ(Data("scr_questpopup"), "[\"questComplete\",\"TXT_1\",\"TXT_2\",\"TXT_3\",\"TXT_4\"]");
     g_closed = 0;
     static int user = 0;
-    ScreenQuestPopup::SetCloseCallback(
+    Find<ScreenQuestPopup>().SetCloseCallback(
         [](int32_t result, void* data) { g_closed += (result == 1 && data == &user) ? 1 : 100; }, &user);
     Call("scr_questpopup", "ButtonClicked");
     EXPECT_EQ(g_closed, 1);
@@ -271,18 +273,18 @@ TEST_F(StoryScreensTest, ThePauseShowsWholeSecondsAndHidesAtZero)
     Start();
     g_pause = 125.7f;
     g_costPerSecond = 2;
-    ScreenQuestPause::RequestShow();
+    Find<ScreenQuestPause>().RequestShow();
     Advance();
     EXPECT_EQ(Data("scr_questPause"), "{pTitle:\"TXT_QUESTBLOCKPOPUP_TITLE\",pGiver:\"mentor\",pDesc:\"TXT_WAIT\","
                                       "pBuyDesc:\"TXT_QUESTPAUSE_SKIP\",pTime:125(int),pSkippable:true,"
                                       "pSkipCost:250(int),pSkipCurrency:\"gems\"}");
     ClearCalls();
-    ScreenQuestPause::UpdateTime();
+    ScreenQuestPause::UpdateTime(&Find<ScreenQuestPause>());
     g_pause = 0.9f;
-    ScreenQuestPause::UpdateTime();
-    ScreenQuestPause::UpdateTime();  // left already: nothing more
+    ScreenQuestPause::UpdateTime(&Find<ScreenQuestPause>());
+    ScreenQuestPause::UpdateTime(&Find<ScreenQuestPause>()); // left already: nothing more
     EXPECT_EQ(Calls(), "scr_questPause.UpdateTime(125);scr_questPause.HideMe();");
-    EXPECT_FALSE(ScreenQuestPause::IsActive());
+    EXPECT_FALSE(Find<ScreenQuestPause>().IsActive());
     EXPECT_EQ(Data("scr_questPause"), "undefined");
 }
 
@@ -308,9 +310,9 @@ TEST_F(StoryScreensTest, SkippingThePause)
         g_gems = c.gems;
         g_events.clear();
         g_queuedPopups.clear();
-        ScreenQuestPause::RequestShow();
+        Find<ScreenQuestPause>().RequestShow();
         Advance();
-        ASSERT_TRUE(ScreenQuestPause::IsActive());
+        ASSERT_TRUE(Find<ScreenQuestPause>().IsActive());
         ClearCalls();
         Call("scr_questPause", "SkipPurchase");
         EXPECT_EQ(g_gems, c.gemsAfter);
@@ -318,7 +320,7 @@ TEST_F(StoryScreensTest, SkippingThePause)
         EXPECT_EQ(g_events, c.events);
         EXPECT_EQ(g_queuedPopups.size(), c.popups);
         EXPECT_EQ(Calls(), "scr_questPause.HideMe();");
-        EXPECT_FALSE(ScreenQuestPause::IsActive());
+        EXPECT_FALSE(Find<ScreenQuestPause>().IsActive());
         UICanvas::UnloadScreen("scr_questPause");
         Advance();
     }
@@ -328,29 +330,29 @@ TEST_F(StoryScreensTest, AfterOkThePauseScreenSendsNothingAndItsEventWaitsForThe
 {
     Start();
     g_pause = 50.0f;
-    ScreenQuestPause::RequestShow();
-    EXPECT_FALSE(ScreenQuestPause::IsFinished());  // asked for, not shown yet
+    Find<ScreenQuestPause>().RequestShow();
+    EXPECT_FALSE(Find<ScreenQuestPause>().IsFinished()); // asked for, not shown yet
     Advance();
-    EXPECT_FALSE(ScreenQuestPause::IsFinished());
-    ScreenQuestPause::RequestShow();  // shown: a second request does nothing
+    EXPECT_FALSE(Find<ScreenQuestPause>().IsFinished());
+    Find<ScreenQuestPause>().RequestShow(); // shown: a second request does nothing
     Call("scr_questPause", "QuestPauseOK");
     ClearCalls();
-    ScreenQuestPause::UpdateTime();
+    ScreenQuestPause::UpdateTime(&Find<ScreenQuestPause>());
     EXPECT_EQ(Calls(), "");
-    EXPECT_FALSE(ScreenQuestPause::IsFinished());  // still shown
+    EXPECT_FALSE(Find<ScreenQuestPause>().IsFinished()); // still shown
     UICanvas::UnloadScreen("scr_questPause");
     Advance();
-    EXPECT_TRUE(ScreenQuestPause::IsFinished());
+    EXPECT_TRUE(Find<ScreenQuestPause>().IsFinished());
     EXPECT_EQ(g_pause, 50.0f);
 }
 
 TEST_F(StoryScreensTest, APauseScreenTheCanvasCannotLoadFinishesAtOnce)
 {
-    ScreenQuestPause::Create();
+    ScreenQuestPause pause;
     g_pause = 50.0f;
-    ScreenQuestPause::RequestShow();
-    EXPECT_FALSE(ScreenQuestPause::IsActive());
-    EXPECT_TRUE(ScreenQuestPause::IsFinished());
+    pause.RequestShow();
+    EXPECT_FALSE(pause.IsActive());
+    EXPECT_TRUE(pause.IsFinished());
 }
 
 } // namespace storytest

@@ -562,7 +562,7 @@ TEST_F(QuestsPanelTest, AnIntroClosedByTheGameSendsNoEventButCallsBack)
 
 TEST_F(QuestsPanelTest, WithoutItsMovieNothingShowsAndTheIntroFinishesAtOnce)
 {
-    SubScreenQuests::Create();
+    UICanvas::CreateScreens(); // the panel made, no canvas loaded
     SubScreenQuests::ShowIntro("", "TXT_HELLO", "mentor", nullptr);
     EXPECT_FALSE(SubScreenQuests::IsIntroOpen());
     EXPECT_TRUE(SubScreenQuests::IsQuestIntroFinished());

@@ -25,9 +25,16 @@ protected:
             return "none";
         return platform::flashui::testing::Describe(belt);
     }
+    // The canvas's belt screen, as the flow reaches it.
+    static ScreenBeltProgress& Belts()
+    {
+        ScreenBeltProgress* screen = UICanvas::FindScreen<ScreenBeltProgress>();
+        EXPECT_NE(screen, nullptr);
+        return *screen;
+    }
     void OpenBelts()
     {
-        ScreenBeltProgress::OnBeltScreenEventStart(nullptr, nullptr);
+        Belts().StartBeltScreenEvent();
         Advance();
     }
 };
@@ -118,25 +125,24 @@ TEST_F(BeltTest, NewLevelIsTrueOnlyForTheFirstDataAfterTheEvent)
 TEST_F(BeltTest, TheEventFinishesOnlyAfterTheScreenWasShownAndClosed)
 {
     Start();
-    ScreenBeltProgress::OnBeltScreenEventStart(nullptr, nullptr);
+    Belts().StartBeltScreenEvent();
     // Loading: not finished although no data was asked for yet.
-    EXPECT_FALSE(ScreenBeltProgress::IsBeltScreenEventFinished(nullptr, nullptr));
+    EXPECT_FALSE(Belts().IsBeltScreenEventFinished());
     Advance();
-    EXPECT_TRUE(ScreenBeltProgress::GetInstance()->IsShown());
-    EXPECT_FALSE(ScreenBeltProgress::IsBeltScreenEventFinished(nullptr, nullptr));
+    EXPECT_TRUE(Belts().IsShown());
+    EXPECT_FALSE(Belts().IsBeltScreenEventFinished());
     UICanvas::UnloadScreen("scr_belt_progress");
     Advance();
-    EXPECT_TRUE(ScreenBeltProgress::IsBeltScreenEventFinished(nullptr, nullptr));
+    EXPECT_TRUE(Belts().IsBeltScreenEventFinished());
     EXPECT_GT(UICanvas::GetInputDisableTime(), 0);
 }
 
 TEST_F(BeltTest, ARefusedLoadFinishesTheEventAtOnce)
 {
-    ScreenBeltProgress::Create(shopfake::Services());
+    ScreenBeltProgress screen(shopfake::Services());
     // No canvas: the load cannot be asked for.
-    ScreenBeltProgress::OnBeltScreenEventStart(nullptr, nullptr);
-    EXPECT_TRUE(ScreenBeltProgress::IsBeltScreenEventFinished(nullptr, nullptr));
-    ScreenBeltProgress::Destroy();
+    screen.StartBeltScreenEvent();
+    EXPECT_TRUE(screen.IsBeltScreenEventFinished());
 }
 
 TEST_F(BeltTest, PicturesOutsideTheSlotsOrWithoutAMovieAreIgnored)
@@ -146,10 +152,10 @@ TEST_F(BeltTest, PicturesOutsideTheSlotsOrWithoutAMovieAreIgnored)
     // and nothing breaks for any slot.
     for (int32_t slot : {-1, 0, 20, 21})
         ScreenBeltProgress::SetPicture(nullptr, slot);
-    ScreenBeltProgress::CreateMenu();
+    Belts().CreateMenu();
     EXPECT_EQ(Calls(), "");
     OpenBelts();
-    ScreenBeltProgress::CreateMenu();
+    Belts().CreateMenu();
     EXPECT_EQ(Calls(), "scr_belt_progress.CreateMenu();");
 }
 

@@ -13,9 +13,18 @@ namespace {
 using namespace shoptest;
 using Lines = std::vector<std::string>;
 
+// The canvas's coin shop, as the purchases reach it.
+ScreenCoinShop& Shop()
+{
+    ScreenCoinShop* shop = UICanvas::FindScreen<ScreenCoinShop>();
+    EXPECT_NE(shop, nullptr);
+    return *shop;
+}
+
 bool ScreenHomeShown()
 {
-    return ScreenHome::GetInstance() && ScreenHome::GetInstance()->IsShown();
+    const ScreenHome* home = UICanvas::FindScreen<ScreenHome>();
+    return home && home->IsShown();
 }
 
 class CoinShopTest : public ShopScreensTest {
@@ -118,7 +127,7 @@ TEST_F(CoinShopTest, AnswersThatMustNotConvertChangeNoBalance)
         ShopView::Item& coins = shopfake::AddItem("GemsAndCoins", "pack_coins", ShopView::kPriceGems, 20, c.coinsInPack);
         coins.purchasedType = "coins";
         shopfake::Get().gems = 100;
-        ScreenCoinShop::CurrencyPackSelected(0);
+        Shop().CurrencyPackSelected(0);
         ASSERT_NE(shopfake::Get().popupCallback, nullptr);
         shopfake::Get().gems = c.gemsAtConfirm;
         Log().clear();
@@ -129,8 +138,8 @@ TEST_F(CoinShopTest, AnswersThatMustNotConvertChangeNoBalance)
         EXPECT_EQ(shopfake::Get().coins, 0);
         for (const std::string& call : Log())
             EXPECT_EQ(call.rfind("spendGems", 0), std::string::npos) << call;
-        EXPECT_EQ(ScreenPopup::IsOpen(), c.noGemsPopup);
-        ScreenPopup::HideMe();
+        EXPECT_EQ(Find<ScreenPopup>().IsOpen(), c.noGemsPopup);
+        Find<ScreenPopup>().HideMe();
     }
 }
 
@@ -142,7 +151,7 @@ TEST_F(CoinShopTest, TooFewGemsForAPackShowsTheNoGemsPopupInsteadOfTheConfirmati
     Open("scr_coinshop");
     Pick(0);
     EXPECT_TRUE(Log().empty());
-    EXPECT_TRUE(ScreenPopup::IsOpen());
+    EXPECT_TRUE(Find<ScreenPopup>().IsOpen());
 }
 
 TEST_F(CoinShopTest, HidingPostsTheExitEventOnlyWhenNothingWasPicked)
@@ -165,24 +174,24 @@ TEST_F(CoinShopTest, HidingPostsTheExitEventOnlyWhenNothingWasPicked)
 TEST_F(CoinShopTest, ShowHomeLoadsTheHomeOnlyAfterTheFlowAskedForIt)
 {
     Start();
-    EXPECT_FALSE(ScreenCoinShop::CreateMenu());
+    EXPECT_FALSE(Shop().CreateMenu());
     Open("scr_home");
     Close("scr_home");
     ASSERT_FALSE(ScreenHomeShown());
-    EXPECT_EQ(ScreenCoinShop::ShowHome(), 0);
+    EXPECT_EQ(Shop().ShowHome(), 0);
     Advance();
     EXPECT_FALSE(ScreenHomeShown());
-    ScreenCoinShop::OnGoToCoinShopStart(nullptr, reinterpret_cast<void*>(intptr_t{1}));
+    Shop().StartGoToCoinShop(true);
     Advance();
-    EXPECT_FALSE(ScreenCoinShop::IsGoToCoinShopFinished(nullptr, nullptr));
-    EXPECT_TRUE(ScreenCoinShop::CreateMenu());
-    ScreenCoinShop::PurchaseClose();
+    EXPECT_FALSE(Shop().IsGoToCoinShopFinished());
+    EXPECT_TRUE(Shop().CreateMenu());
+    Shop().PurchaseClose();
     EXPECT_NE(Calls().find("scr_coinshop.CreateMenu();scr_coinshop.PurchaseClose();"), std::string::npos) << Calls();
-    EXPECT_EQ(ScreenCoinShop::ShowHome(), 0);
+    EXPECT_EQ(Shop().ShowHome(), 0);
     Advance();
     EXPECT_TRUE(ScreenHomeShown());
     Close("scr_coinshop");
-    EXPECT_TRUE(ScreenCoinShop::IsGoToCoinShopFinished(nullptr, nullptr));
+    EXPECT_TRUE(Shop().IsGoToCoinShopFinished());
 }
 
 } // namespace

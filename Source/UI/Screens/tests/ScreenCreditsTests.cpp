@@ -65,7 +65,7 @@ TEST_F(CreditsTest, WithoutTheFileOrAfterTheCloseThereAreNoCredits)
     Open("scr_credits");
     const Value data = Call("scr_credits", "GetData");
     EXPECT_EQ(platform::flashui::testing::Describe(data), "[{cr_name:\"A\"}]");
-    ScreenCredits::GetInstance()->OnHide();
+    Find<ScreenCredits>().OnHide();
     EXPECT_EQ(Data("scr_credits"), "undefined");
 }
 
@@ -103,7 +103,7 @@ TEST_F(CreditsTest, HomeShowsTheIceRinkBarOnceWhateverTheNumberOfRinks)
         g_iceRinks = rinks;
         g_damageBars = 0;
         Start();
-        EXPECT_TRUE(ScreenHome::GetInstance()->IsShown());
+        EXPECT_TRUE(Find<ScreenHome>().IsShown());
         EXPECT_EQ(g_damageBars, rinks ? 1 : 0);
         UICanvas::Shutdown();
         UICanvas::DestroyScreens();

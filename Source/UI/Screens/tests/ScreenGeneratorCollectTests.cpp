@@ -90,9 +90,9 @@ TEST_F(CollectTest, TheDataComesFromBothGroups)
             g_resources[{0, c.name}] = c.r0;
         if (c.group1)
             g_resources[{1, c.name}] = c.r1;
-        ScreenGeneratorCollect::Open(TavStringT(c.name));
+        Find<ScreenGeneratorCollect>().Open(TavStringT(c.name));
         EXPECT_EQ(Data("generator_collect", "GetCollectData"), c.expected);
-        ScreenGeneratorCollect::Close();
+        Find<ScreenGeneratorCollect>().Close();
     }
     // Closed: no data.
     EXPECT_EQ(Data("generator_collect", "GetCollectData"), "undefined");
@@ -101,25 +101,25 @@ TEST_F(CollectTest, TheDataComesFromBothGroups)
 TEST_F(CollectTest, ACloseOffTheMainThreadLeavesThePanelOpenForTheNextCloseOnIt)
 {
     Start();
-    ScreenGeneratorCollect::Open(TavStringT("acorn"));
-    std::thread([] { ScreenGeneratorCollect::Close(); }).join();
-    EXPECT_TRUE(ScreenGeneratorCollect::IsOpen());
-    EXPECT_STREQ(ScreenGeneratorCollect::GetResourceName()->CStr(), "acorn");
+    Find<ScreenGeneratorCollect>().Open(TavStringT("acorn"));
+    std::thread([] { Find<ScreenGeneratorCollect>().Close(); }).join();
+    EXPECT_TRUE(Find<ScreenGeneratorCollect>().IsOpen());
+    EXPECT_STREQ(Find<ScreenGeneratorCollect>().GetResourceName()->CStr(), "acorn");
     EXPECT_EQ(Calls(), "generator_collect.CollectOpen();");
-    ScreenGeneratorCollect::Close();
-    ScreenGeneratorCollect::Close();  // closed: nothing
-    EXPECT_FALSE(ScreenGeneratorCollect::IsOpen());
+    Find<ScreenGeneratorCollect>().Close();
+    Find<ScreenGeneratorCollect>().Close(); // closed: nothing
+    EXPECT_FALSE(Find<ScreenGeneratorCollect>().IsOpen());
     EXPECT_EQ(Calls(), "generator_collect.CollectOpen();generator_collect.CollectClose();");
 }
 
 TEST_F(CollectTest, OpenNeedsTheCartAndTheMainThread)
 {
     Start();
-    ScreenGeneratorCollect::Open(TavStringT("notmine"));
-    std::thread([] { ScreenGeneratorCollect::Open(TavStringT("acorn")); }).join();
-    EXPECT_FALSE(ScreenGeneratorCollect::IsOpen());
+    Find<ScreenGeneratorCollect>().Open(TavStringT("notmine"));
+    std::thread([] { Find<ScreenGeneratorCollect>().Open(TavStringT("acorn")); }).join();
+    EXPECT_FALSE(Find<ScreenGeneratorCollect>().IsOpen());
     EXPECT_EQ(Calls(), "");
-    ScreenGeneratorCollect::Update(10.0f, 20.5f);
+    Find<ScreenGeneratorCollect>().UpdatePosition(10.0f, 20.5f);
     EXPECT_EQ(Calls(), "generator_collect.CollectUpdate(10,20.5);");
 }
 
@@ -127,31 +127,31 @@ TEST_F(CollectTest, ACollectTakesOnlyAReadyResourceThenSavesAndCloses)
 {
     Start();
     g_resources[{0, "acorn"}] = {10, false, 0, false};
-    ScreenGeneratorCollect::Open(TavStringT("acorn"));
+    Find<ScreenGeneratorCollect>().Open(TavStringT("acorn"));
     Call("generator_collect", "GeneratorCollect");
-    EXPECT_TRUE(ScreenGeneratorCollect::IsOpen());
+    EXPECT_TRUE(Find<ScreenGeneratorCollect>().IsOpen());
     EXPECT_TRUE(g_collected.empty());
     g_resources[{0, "acorn"}] = {0, true, 40, true};
     Call("generator_collect", "GeneratorCollect");
     EXPECT_EQ(g_collected, std::vector<std::string>{"acorn"});
     EXPECT_EQ(g_saves, 1);
-    EXPECT_FALSE(ScreenGeneratorCollect::IsOpen());
+    EXPECT_FALSE(Find<ScreenGeneratorCollect>().IsOpen());
     // The movie closing itself forgets the resource without invoking it.
-    ScreenGeneratorCollect::Open(TavStringT("acorn"));
+    Find<ScreenGeneratorCollect>().Open(TavStringT("acorn"));
     ClearCalls();
     Call("generator_collect", "GeneratorClosed");
-    EXPECT_FALSE(ScreenGeneratorCollect::IsOpen());
-    EXPECT_TRUE(ScreenGeneratorCollect::GetResourceName()->IsEmpty());
+    EXPECT_FALSE(Find<ScreenGeneratorCollect>().IsOpen());
+    EXPECT_TRUE(Find<ScreenGeneratorCollect>().GetResourceName()->IsEmpty());
     EXPECT_EQ(Calls(), "");
 }
 
 TEST_F(CollectTest, AGainFlyUpShowsParticlesOnlyOffLowEndDevices)
 {
     Start();
-    ScreenGeneratorCollect::ShowGain(100.0f, 200.0f, 5, TavStringT("coins"));
+    Find<ScreenGeneratorCollect>().ShowGain(100.0f, 200.0f, 5, TavStringT("coins"));
     g_lowEnd = true;
-    ScreenGeneratorCollect::ShowGain(1.5f, 2.0f, 30, TavStringT("xp"));
-    std::thread([] { ScreenGeneratorCollect::ShowGain(0.0f, 0.0f, 1, TavStringT("gem")); }).join();
+    Find<ScreenGeneratorCollect>().ShowGain(1.5f, 2.0f, 30, TavStringT("xp"));
+    std::thread([] { Find<ScreenGeneratorCollect>().ShowGain(0.0f, 0.0f, 1, TavStringT("gem")); }).join();
     EXPECT_EQ(Calls(),
               "generator_collect.GainOpen(gPosX=100,gPosY=200,gPrize=5,gType=coins,gIcon=true,gParticles=true,"
               "gReward=false);"

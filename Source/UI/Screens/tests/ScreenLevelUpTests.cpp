@@ -59,7 +59,7 @@ TEST_F(LevelUpTest, TheRewardNamesItsKindAndAnItemRewardItsIcon)
                   "rewards:[],showFacebookButton:true,popupInstant:false}"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ScreenLevelUp::ShowLevelUp(TavStringT(c.reward), 5, 1, 4, 0), 1);
+        EXPECT_EQ(Find<ScreenLevelUp>().ShowLevelUp(TavStringT(c.reward), 5, 1, 4, 0), 1);
         Advance();
         EXPECT_EQ(Data("scr_levelup"), c.expected);
         Press("ok");
@@ -70,7 +70,7 @@ TEST_F(LevelUpTest, UnlocksComeFirstAndAtMostThreeItemsFollow)
 {
     Unlocks(4, 4);
     Start();
-    ScreenLevelUp::ShowLevelUp(TavStringT("gems"), 5, 1, 4, 0);
+    Find<ScreenLevelUp>().ShowLevelUp(TavStringT("gems"), 5, 1, 4, 0);
     Advance();
     const std::string data = Data("scr_levelup");
     EXPECT_NE(data.find("rewards:[{rTitle:undefined,rIcon:\"icon_sword\",rType:undefined},"
@@ -90,7 +90,7 @@ TEST_F(LevelUpTest, OwnedClothingAndNoBetterCartUpgradesAreLeftOut)
     shopfake::Get().cartRatings["i4"] = 3;  // better
     shopfake::Get().cartLevel = 2;
     Start();
-    ScreenLevelUp::ShowLevelUp(TavStringT("gems"), 5, 1, 4, 0);
+    Find<ScreenLevelUp>().ShowLevelUp(TavStringT("gems"), 5, 1, 4, 0);
     Advance();
     const std::string data = Data("scr_levelup");
     EXPECT_NE(data.find("rewards:[{rTitle:\"name_i4\",rIcon:\"icon_i4\",rType:\"item\"},"
@@ -103,13 +103,13 @@ TEST_F(LevelUpTest, AnEnvironmentOfTheLevelIsAnnouncedOncePerLevelUp)
 {
     shopfake::Get().levelUnlocks[4] = {{"Environments", "Hills", "TXT_HILLS"}};
     Start();
-    ScreenLevelUp::ShowLevelUp(TavStringT("gems"), 5, 1, 4, 0);
+    Find<ScreenLevelUp>().ShowLevelUp(TavStringT("gems"), 5, 1, 4, 0);
     Advance();
     Data("scr_levelup");
     Data("scr_levelup");
     EXPECT_EQ(Log(), (Lines{"queueEnvironmentEvent(Hills)"}));
     Press("ok");
-    ScreenLevelUp::ShowLevelUp(TavStringT("gems"), 5, 1, 4, 0);
+    Find<ScreenLevelUp>().ShowLevelUp(TavStringT("gems"), 5, 1, 4, 0);
     Advance();
     Data("scr_levelup");
     EXPECT_EQ(Log(), (Lines{"queueEnvironmentEvent(Hills)", "grantPendingReward(gems,5)",
@@ -120,7 +120,7 @@ TEST_F(LevelUpTest, AStarMoveWithoutUnlockShowsTheItemAsSubtitleAndOneStar)
 {
     shopfake::AddItem("Training", "kick");
     Start();
-    ScreenLevelUp::ShowNewStarMove(TavStringT("kick"), 3, 0);
+    Find<ScreenLevelUp>().ShowNewStarMove(TavStringT("kick"), 3, 0);
     Advance();
     EXPECT_EQ(Data("scr_levelup"),
               "{popupTitle:\"TXT_NEWSTARMOVE\",popupSubtitle:\"name_kick\",popupType:\"skill\","
@@ -136,12 +136,12 @@ TEST_F(LevelUpTest, AStarMoveLiftsItsOwnPauseWhenItCloses)
 {
     shopfake::AddItem("Training", "kick");
     Start();
-    ScreenLevelUp::ShowNewStarMove(TavStringT("kick"), 3, 0);
+    Find<ScreenLevelUp>().ShowNewStarMove(TavStringT("kick"), 3, 0);
     Advance();
     EXPECT_TRUE(GameFlags::IsWorldPaused());
     EXPECT_TRUE(GameFlags::IsTouchBlocked());
     Press("ok");
-    EXPECT_FALSE(ScreenLevelUp::IsShown());
+    EXPECT_FALSE(Find<ScreenLevelUp>().IsShown());
     EXPECT_FALSE(GameFlags::IsWorldPaused());
     EXPECT_FALSE(GameFlags::IsTouchBlocked());
 }
@@ -152,14 +152,14 @@ TEST_F(LevelUpTest, MasteredAndEnvironmentAnnouncements)
     shopfake::Get().textIds["Environments/Hills"] = "TXT_HILLS";
     shopfake::Get().level = 6;
     Start();
-    ScreenLevelUp::ShowMastered(TavStringT("kick"), 0);
+    Find<ScreenLevelUp>().ShowMastered(TavStringT("kick"), 0);
     Advance();
     EXPECT_EQ(Data("scr_levelup"), "{popupTitle:\"TXT_MASTERED_TITLE\",itemName:\"name_kick\",popupType:\"master\","
                                    "rewardLarge:\"icon_Mastered\",showFacebookButton:true,popupInstant:false}");
     // Refused while shown unless forced.
-    EXPECT_EQ(ScreenLevelUp::ShowEnvironmentUnlocked(TavStringT("Hills"), 0), 0);
-    EXPECT_EQ(ScreenLevelUp::GetPopupType(), ScreenLevelUp::kMastered);
-    ScreenLevelUp::ShowEnvironmentUnlocked(TavStringT("Hills"), 1);
+    EXPECT_EQ(Find<ScreenLevelUp>().ShowEnvironmentUnlocked(TavStringT("Hills"), 0), 0);
+    EXPECT_EQ(Find<ScreenLevelUp>().GetPopupType(), ScreenLevelUp::kMastered);
+    Find<ScreenLevelUp>().ShowEnvironmentUnlocked(TavStringT("Hills"), 1);
     EXPECT_EQ(Data("scr_levelup"),
               "{popupTitle:\"TXT_ENVIRONMENTUNLOCKED_TITLE\",moveName:\"TXT_HILLS\","
               "itemName:\"TXT_ENVIRONMENTUNLOCKED_SUBTITLE\",rewardLarge:\"icon_Hills\",popupType:\"environment\","
@@ -171,7 +171,7 @@ TEST_F(LevelUpTest, SharesSendTheTextsOfTheAnnouncement)
     ShopView::Item& belt = shopfake::AddItem("customisation_belt", "belt_blue");
     belt.prices[0].unlockLevel = 4;
     Start();
-    ScreenLevelUp::ShowLevelUp(TavStringT("gems"), 5, 1, 4, 0);
+    Find<ScreenLevelUp>().ShowLevelUp(TavStringT("gems"), 5, 1, 4, 0);
     Advance();
     Press("twitter");
     Press("facebook");
@@ -183,18 +183,18 @@ TEST_F(LevelUpTest, SharesSendTheTextsOfTheAnnouncement)
 TEST_F(LevelUpTest, OkGrantsAPendingRewardOnceAndOnlyWhenShown)
 {
     Start();
-    ScreenLevelUp::ShowLevelUp(TavStringT("gems"), 5, 1, 4, 0);
+    Find<ScreenLevelUp>().ShowLevelUp(TavStringT("gems"), 5, 1, 4, 0);
     Advance();
     Events().clear();
     Press("ok");
     EXPECT_EQ(Log(), (Lines{"grantPendingReward(gems,5)"}));
     EXPECT_EQ(Events(), (Lines{"68,2"}));
-    EXPECT_FALSE(ScreenLevelUp::IsShown());
+    EXPECT_FALSE(Find<ScreenLevelUp>().IsShown());
     // The movie answers late, after the screen went: nothing more is granted,
     // but it is still taken down and the event posted.
     Log().clear();
     Events().clear();
-    ScreenLevelUp::ButtonClicked("ok");
+    Find<ScreenLevelUp>().ButtonClicked("ok");
     EXPECT_TRUE(Log().empty());
     EXPECT_EQ(Events(), (Lines{"68,2"}));
 }

@@ -85,7 +85,8 @@ TEST_F(MapTest, APickWhileTheConfirmationWaitsIsIgnored)
     Log().clear();
     Pick(Value("Temple"));
     EXPECT_TRUE(Log().empty());
-    EXPECT_EQ(ScreenMap::GetPendingLocation(), "Hills");
+    ASSERT_NE(UICanvas::FindScreen<ScreenMap>(), nullptr);
+    EXPECT_EQ(UICanvas::FindScreen<ScreenMap>()->GetPendingLocation(), "Hills");
     shopfake::Get().popupCallback(1, nullptr);
     EXPECT_EQ(Log(), (Lines{"changeLevel(Hills)"}));
 }
@@ -110,6 +111,19 @@ TEST_F(MapTest, PicksThatAreNoPlaceAreIgnored)
         Pick(v);
     Call("scr_map", "LocationSelected");
     EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(MapTest, AConfirmationAnsweredAfterTheMapIsGoneChangesNothing)
+{
+    shopfake::Get().unlocked["Environments/Hills"] = true;
+    Start();
+    Open("scr_map");
+    Pick(Value("Hills"));
+    ASSERT_NE(shopfake::Get().popupCallback, nullptr);
+    UICanvas::DestroyScreens();
+    Log().clear();
+    shopfake::Get().popupCallback(1, nullptr);
+    EXPECT_EQ(Log(), Lines{});
 }
 
 } // namespace

@@ -18,7 +18,7 @@ protected:
         const Value arg(choice);
         Call("scr_popupphoto", "ButtonClicked", std::span<const Value>(&arg, 1));
     }
-    bool Shown() { return ScreenPopupPhoto::GetInstance()->IsShown(); }
+    bool Shown() { return Find<ScreenPopupPhoto>().IsShown(); }
 
 public:
     std::string MovieCalls() { return Calls(); }
@@ -27,21 +27,21 @@ public:
 TEST_F(PhotoTest, TheEventTakesThePhotoOpensThePopupAndFinishesWhenItCloses)
 {
     Start();
-    ScreenPopupPhoto::OnPhotoEventStart(nullptr, nullptr);
+    ScreenPopupPhoto::StartPhotoEvent(&Find<ScreenPopupPhoto>());
     EXPECT_EQ(Log(), (Lines{"takePhoto()", "endInteractions()", "playAudio(CAMERASHUTTER)"}));
     EXPECT_EQ(Events(), (Lines{"121"}));
     EXPECT_TRUE(GameFlags::IsWorldPaused());
     EXPECT_TRUE(GameFlags::IsTouchBlocked());
     Advance();
     ASSERT_TRUE(Shown());
-    EXPECT_FALSE(ScreenPopupPhoto::IsPhotoEventFinished(nullptr, nullptr));
+    EXPECT_FALSE(Find<ScreenPopupPhoto>().IsPhotoEventFinished());
     EXPECT_EQ(Data("scr_popupphoto"), "{popupTitle:\"TXT_SHAREPHOTO\"}");
     Events().clear();
     Call("scr_popupphoto", "PhotoPopupClosed");
     Advance();
     EXPECT_FALSE(Shown());
     EXPECT_EQ(Events(), (Lines{"122"}));
-    EXPECT_TRUE(ScreenPopupPhoto::IsPhotoEventFinished(nullptr, nullptr));
+    EXPECT_TRUE(Find<ScreenPopupPhoto>().IsPhotoEventFinished());
     // Nothing else lifts them: the popup does when it closes.
     EXPECT_FALSE(GameFlags::IsWorldPaused());
     EXPECT_FALSE(GameFlags::IsTouchBlocked());
@@ -50,12 +50,12 @@ TEST_F(PhotoTest, TheEventTakesThePhotoOpensThePopupAndFinishesWhenItCloses)
 TEST_F(PhotoTest, APhotoWhileShownTakesANewPhotoAndLoadsNothing)
 {
     Start();
-    ScreenPopupPhoto::OnPhotoEventStart(nullptr, nullptr);
+    ScreenPopupPhoto::StartPhotoEvent(&Find<ScreenPopupPhoto>());
     Advance();
     GameFlags::SetWorldPaused(false);
     GameFlags::SetTouchBlocked(false);
     Log().clear();
-    ScreenPopupPhoto::OnPhotoEventStart(nullptr, nullptr);
+    ScreenPopupPhoto::StartPhotoEvent(&Find<ScreenPopupPhoto>());
     Advance();
     EXPECT_EQ(Log().front(), "takePhoto()");
     EXPECT_FALSE(GameFlags::IsWorldPaused());
@@ -96,7 +96,7 @@ TEST_F(PhotoTest, EachShareConfirmsAtItsOwnPlace)
         {"print", true, {}},
     };
     Start();
-    ScreenPopupPhoto::OnPhotoEventStart(nullptr, nullptr);
+    ScreenPopupPhoto::StartPhotoEvent(&Find<ScreenPopupPhoto>());
     Advance();
     g_test = this;
     shopfake::Get().beforeLog = FlushConfirms;
@@ -118,13 +118,13 @@ TEST_F(PhotoTest, EachShareConfirmsAtItsOwnPlace)
 TEST_F(PhotoTest, TheShareOutcomeReachesOnlyAShownPopup)
 {
     Start();
-    ScreenPopupPhoto::ShowShareResult(0);
+    Find<ScreenPopupPhoto>().ShowShareResult(0);
     EXPECT_EQ(Calls(), "");
-    ScreenPopupPhoto::OnPhotoEventStart(nullptr, nullptr);
+    ScreenPopupPhoto::StartPhotoEvent(&Find<ScreenPopupPhoto>());
     Advance();
     ClearCalls();
     for (int32_t result : {0, 1, 2, 7})
-        ScreenPopupPhoto::ShowShareResult(result);
+        Find<ScreenPopupPhoto>().ShowShareResult(result);
     EXPECT_EQ(Calls(), "scr_popupphoto.ConfirmUpload(TXT_SHAREPHOTO_SUCCESS);scr_popupphoto.ConfirmUpload(TXT_SHAREPHOTO_FAIL);"
                        "scr_popupphoto.ConfirmUpload();scr_popupphoto.ConfirmUpload(nil);");
 }

@@ -31,7 +31,7 @@ protected:
     }
     void StartOffer(const char* shopId, const char* icon = "")
     {
-        ScreenPopupPromotion::OnOfferEventStart(nullptr, &Payload(shopId, icon));
+        Find<ScreenPopupPromotion>().StartOfferEvent(Payload(shopId, icon).GetRoot());
         Advance();
     }
     void Press(int32_t button)
@@ -51,8 +51,9 @@ protected:
     }
     std::string Format(int32_t seconds)
     {
+        ScreenPopupPromotion popup(shopfake::Services());
         Value v1, t1, v2, t2;
-        ScreenPopupPromotion::FormatRemainingTime(seconds, &v1, &t1, &v2, &t2);
+        popup.FormatRemainingTime(seconds, &v1, &t1, &v2, &t2);
         return platform::flashui::testing::Describe(v1) + " " + platform::flashui::testing::Describe(t1) + " " +
                platform::flashui::testing::Describe(v2) + " " + platform::flashui::testing::Describe(t2);
     }
@@ -110,7 +111,7 @@ TEST_F(OfferTest, OutsideItsWindowOrBeyondAWeekThereIsNoDiscountNorCountdown)
         EXPECT_EQ(data.find("pTime"), std::string::npos) << data;
         ClearCalls();
         shopfake::Get().now += 3600;
-        ScreenPopupPromotion::UpdateOfferEvent(nullptr, nullptr);
+        Find<ScreenPopupPromotion>().UpdateOfferEvent();
         EXPECT_EQ(Calls(), "");
         Press(0);
     }
@@ -123,10 +124,10 @@ TEST_F(OfferTest, TheCountdownReachesTheMovieOnlyWhenThePairChanges)
     StartOffer("potion");
     Data("scr_popup_special");
     ClearCalls();
-    ScreenPopupPromotion::UpdateOfferEvent(nullptr, nullptr);
+    Find<ScreenPopupPromotion>().UpdateOfferEvent();
     EXPECT_EQ(Calls(), "");
     shopfake::Get().now += 31;
-    ScreenPopupPromotion::UpdateOfferEvent(nullptr, nullptr);
+    Find<ScreenPopupPromotion>().UpdateOfferEvent();
     EXPECT_EQ(Calls(), "scr_popup_special.UpdateTime([object Object]);");
 }
 
@@ -137,15 +138,15 @@ TEST_F(OfferTest, ExactlyEnoughGemsBuysTheOfferAndFinishesTheEvent)
     Start();
     StartOffer("potion");
     Data("scr_popup_special");
-    EXPECT_FALSE(ScreenPopupPromotion::UpdateOfferEvent(nullptr, nullptr));
+    EXPECT_FALSE(Find<ScreenPopupPromotion>().UpdateOfferEvent());
     Log().clear();
     Events().clear();
     Press(1);
     EXPECT_EQ(shopfake::Get().gems, 0);
     EXPECT_EQ(Log(), (Lines{"spendGems(50)", "playAudio(QMPURCHASE)", "addToInventory(potion,1)"}));
     EXPECT_EQ(Events(), (Lines{"35,\"potion\",1,1,50", "146,\"potion\",true,50"}));
-    EXPECT_TRUE(ScreenPopupPromotion::IsDone());
-    EXPECT_TRUE(ScreenPopupPromotion::UpdateOfferEvent(nullptr, nullptr));
+    EXPECT_TRUE(Find<ScreenPopupPromotion>().IsDone());
+    EXPECT_TRUE(Find<ScreenPopupPromotion>().UpdateOfferEvent());
 }
 
 TEST_F(OfferTest, OneGemShortShowsTheQueuedNoGemsPopupAndStillCloses)
@@ -163,9 +164,9 @@ TEST_F(OfferTest, OneGemShortShowsTheQueuedNoGemsPopupAndStillCloses)
     Press(1);
     EXPECT_EQ(queued, 1);
     EXPECT_EQ(shopfake::Get().gems, 49);
-    EXPECT_FALSE(ScreenPopupPromotion::IsOpen());
-    EXPECT_FALSE(ScreenPopupPromotion::IsDone());
-    EXPECT_TRUE(ScreenPopupPromotion::UpdateOfferEvent(nullptr, nullptr));
+    EXPECT_FALSE(Find<ScreenPopupPromotion>().IsOpen());
+    EXPECT_FALSE(Find<ScreenPopupPromotion>().IsDone());
+    EXPECT_TRUE(Find<ScreenPopupPromotion>().UpdateOfferEvent());
     ScreenPopup::SetStockHooks({});
 }
 
@@ -181,19 +182,19 @@ TEST_F(OfferTest, AStoreOfferClosesAtOnceAndIsDoneOnlyWhenItsOwnProductIsBought)
     Log().clear();
     Press(1);
     EXPECT_EQ(Log(), (Lines{"purchase(com.tav.bundle)"}));
-    EXPECT_FALSE(ScreenPopupPromotion::IsOpen());
-    EXPECT_FALSE(ScreenPopupPromotion::IsDone());
+    EXPECT_FALSE(Find<ScreenPopupPromotion>().IsOpen());
+    EXPECT_FALSE(Find<ScreenPopupPromotion>().IsDone());
     Log().clear();
     Events().clear();
     // Another product's purchase, and a failed one, are not this offer's answer.
-    ScreenPopupPromotion::OnPurchaseResult("com.tav.gems50", 1);
-    ScreenPopupPromotion::OnPurchaseResult("com.tav.bundle", 0);
+    Find<ScreenPopupPromotion>().OnPurchaseResult("com.tav.gems50", 1);
+    Find<ScreenPopupPromotion>().OnPurchaseResult("com.tav.bundle", 0);
     EXPECT_TRUE(Events().empty());
-    EXPECT_FALSE(ScreenPopupPromotion::IsDone());
-    ScreenPopupPromotion::OnPurchaseResult("com.tav.bundle", 1);
+    EXPECT_FALSE(Find<ScreenPopupPromotion>().IsDone());
+    Find<ScreenPopupPromotion>().OnPurchaseResult("com.tav.bundle", 1);
     EXPECT_EQ(Log(), (Lines{"useItem(bundle)"}));
     EXPECT_EQ(Events(), (Lines{"146,\"bundle\",true,0"}));
-    EXPECT_TRUE(ScreenPopupPromotion::IsDone());
+    EXPECT_TRUE(Find<ScreenPopupPromotion>().IsDone());
 }
 
 TEST_F(OfferTest, ClosingPostsTheRefusalAndAResumeAfterItReopens)
@@ -201,14 +202,14 @@ TEST_F(OfferTest, ClosingPostsTheRefusalAndAResumeAfterItReopens)
     GemItem(50, 30, -1);
     Start();
     StartOffer("potion");
-    EXPECT_EQ(ScreenPopupPromotion::ShowPromotion(Payload("potion").GetRoot(), false), 0);
+    EXPECT_EQ(Find<ScreenPopupPromotion>().ShowPromotion(Payload("potion").GetRoot(), false), 0);
     Events().clear();
     Press(0);
     EXPECT_EQ(Events(), (Lines{"146,\"potion\",false,30"}));
-    EXPECT_TRUE(ScreenPopupPromotion::UpdateOfferEvent(nullptr, nullptr));
-    ScreenPopupPromotion::OnOfferEventResume(nullptr, &Payload("potion"));
+    EXPECT_TRUE(Find<ScreenPopupPromotion>().UpdateOfferEvent());
+    Find<ScreenPopupPromotion>().ResumeOfferEvent(Payload("potion").GetRoot());
     Advance();
-    EXPECT_TRUE(ScreenPopupPromotion::GetInstance()->IsShown());
+    EXPECT_TRUE(Find<ScreenPopupPromotion>().IsShown());
 }
 
 TEST_F(OfferTest, AnIconIsShownOnlyAsThePlainNameOfAnImageOfTheUiFolders)

@@ -44,7 +44,7 @@ protected:
     }
     int32_t Show(TavDictionary& d, void* user = nullptr)
     {
-        const int32_t result = ScreenPopup::ShowPopup(d.GetRoot(), Answer, user);
+        const int32_t result = Find<ScreenPopup>().ShowPopup(d.GetRoot(), Answer, user);
         Advance();
         return result;
     }
@@ -94,7 +94,7 @@ TEST_F(PopupTest, TheDataCarriesOnlyWhatThePopupHas)
         ASSERT_EQ(Show(d), 1);
         EXPECT_EQ(Data("scr_popup"), c.expected);
         Press(1);
-        EXPECT_FALSE(ScreenPopup::IsOpen());
+        EXPECT_FALSE(Find<ScreenPopup>().IsOpen());
     }
 }
 
@@ -104,7 +104,7 @@ TEST_F(PopupTest, ASecondShowIsRefusedAndKeepsTheFirst)
     int first = 0, second = 0;
     ASSERT_EQ(Show(Description({"OK"}), &first), 1);
     TavDictionary& other = Description({"NO"});
-    ASSERT_EQ(ScreenPopup::ShowPopup(other.GetRoot(), Answer, &second), 0);
+    ASSERT_EQ(Find<ScreenPopup>().ShowPopup(other.GetRoot(), Answer, &second), 0);
     EXPECT_EQ(Data("scr_popup"), "{pButton1Text:\"OK\",pTitle:\"TXT_T\",pText:\"TXT_B\",pShowCloseButton:false}");
     Press(2);
     Press(1);  // closed: a late press reaches nobody
@@ -114,18 +114,18 @@ TEST_F(PopupTest, ASecondShowIsRefusedAndKeepsTheFirst)
 TEST_F(PopupTest, AFailedLoadLeavesThePopupClosed)
 {
     // No canvas yet: the load is refused and the next popup is not kept out.
-    ScreenPopup::Create();
+    UICanvas::CreateScreens();
     TavDictionary& d = Description({"OK"});
-    EXPECT_EQ(ScreenPopup::ShowPopup(d.GetRoot(), Answer, nullptr), 0);
-    EXPECT_FALSE(ScreenPopup::IsOpen());
+    EXPECT_EQ(Find<ScreenPopup>().ShowPopup(d.GetRoot(), Answer, nullptr), 0);
+    EXPECT_FALSE(Find<ScreenPopup>().IsOpen());
     const std::vector<TavStringT> buttons = {TavStringT("OK")};
-    EXPECT_EQ(ScreenPopup::ShowPopupDirect(TavStringT("T"), TavStringT("B"), &buttons, Answer, false, TavStringT(), 0,
-                                           TavStringT(), false),
+    EXPECT_EQ(Find<ScreenPopup>().ShowPopupDirect(TavStringT("T"), TavStringT("B"), &buttons, Answer, false,
+                                                  TavStringT(), 0, TavStringT(), false),
               0);
-    EXPECT_FALSE(ScreenPopup::IsOpen());
+    EXPECT_FALSE(Find<ScreenPopup>().IsOpen());
     Start();
     EXPECT_EQ(Show(d), 1);
-    EXPECT_TRUE(ScreenPopup::IsOpen());
+    EXPECT_TRUE(Find<ScreenPopup>().IsOpen());
 }
 
 TEST_F(PopupTest, EveryShowStartsWithoutTheLastUserValueAndInstruction)
@@ -137,8 +137,8 @@ TEST_F(PopupTest, EveryShowStartsWithoutTheLastUserValueAndInstruction)
     ASSERT_EQ(Show(d, &user), 1);
     Press(1);
     const std::vector<TavStringT> buttons = {TavStringT("OK")};
-    ASSERT_EQ(ScreenPopup::ShowPopupDirect(TavStringT("T2"), TavStringT("B2"), &buttons, Answer, false, TavStringT(),
-                                           0, TavStringT(), false),
+    ASSERT_EQ(Find<ScreenPopup>().ShowPopupDirect(TavStringT("T2"), TavStringT("B2"), &buttons, Answer, false,
+                                                  TavStringT(), 0, TavStringT(), false),
               1);
     Advance();
     EXPECT_EQ(Data("scr_popup"), "{pButton1Text:\"OK\",pTitle:\"T2\",pText:\"B2\",pShowCloseButton:false}");
@@ -150,15 +150,15 @@ TEST_F(PopupTest, APressAfterHideMeDoesNotAnswerASecondTime)
 {
     Start();
     ASSERT_EQ(Show(Description({"OK"})), 1);
-    ScreenPopup::HideMe();
-    ScreenPopup::HideMe();  // closed: nothing
+    Find<ScreenPopup>().HideMe();
+    Find<ScreenPopup>().HideMe(); // closed: nothing
     Press(1);
     EXPECT_EQ(g_answers, (std::vector<std::pair<int32_t, void*>>{{0, nullptr}}));
     EXPECT_EQ(Calls(), "scr_popup.HideMe();");
     // Results outside 0..2 reach no callback but close the popup.
     ASSERT_EQ(Show(Description({"OK"})), 1);
     Press(7);
-    EXPECT_FALSE(ScreenPopup::IsOpen());
+    EXPECT_FALSE(Find<ScreenPopup>().IsOpen());
     EXPECT_EQ(g_answers.size(), 1u);
 }
 
@@ -205,13 +205,13 @@ TEST_F(PopupTest, AFlowPopupThatMeetsAnOpenOneWaitsForItToClose)
     EXPECT_EQ(g_answers, (std::vector<std::pair<int32_t, void*>>{{1, &direct}}));
     // The waiting flow popup comes up once the first is gone, and its button
     // answers the flow.
-    ASSERT_TRUE(ScreenPopup::IsOpen());
+    ASSERT_TRUE(Find<ScreenPopup>().IsOpen());
     Advance();
     EXPECT_EQ(Data("scr_popup"), "{pButton1Text:\"YES\",pTitle:\"TXT_T\",pText:\"TXT_B\",pShowCloseButton:false}");
     EXPECT_TRUE(g_flowAnswers.empty());
     Press(1);
     EXPECT_EQ(g_flowAnswers, std::vector<int32_t>{1});
-    EXPECT_FALSE(ScreenPopup::IsOpen());
+    EXPECT_FALSE(Find<ScreenPopup>().IsOpen());
 }
 
 int g_queued = 0;
@@ -227,7 +227,7 @@ TEST_F(PopupTest, TheQueuedNoGemsPopupIsTheFlowsAndAnswersOne)
     ScreenPopup::SetStockHooks(hooks);
     EXPECT_EQ(ScreenPopup::ShowNoGemsPopup(true), 1);
     EXPECT_EQ(g_queued, 1);
-    EXPECT_FALSE(ScreenPopup::IsOpen());
+    EXPECT_FALSE(Find<ScreenPopup>().IsOpen());
     // At once: the stock texts, one button, the close button.
     EXPECT_EQ(ScreenPopup::ShowNoCoinsPopup(), 1);
     Advance();

@@ -21,7 +21,7 @@ protected:
     }
     void OpenSleep()
     {
-        ScreenSleep::Open(nullptr, nullptr);
+        Find<ScreenSleep>().Open();
         Advance();
     }
     // Per day: "<day>:<state>:<reward>".
@@ -115,11 +115,11 @@ TEST_F(SleepTest, TheDataAnswersOnlyWhileOpenAndTheEventEndsWhenClosed)
     Streak(10, 15, 14, 15);
     Start();
     OpenSleep();
-    EXPECT_FALSE(ScreenSleep::IsClosed(nullptr, nullptr));
+    EXPECT_FALSE(Find<ScreenSleep>().IsClosed());
     Call("scr_sleep", "SleepClosed");
     EXPECT_TRUE(Call("scr_sleep", "GetSleepData").IsUndefined());
     Advance();
-    EXPECT_TRUE(ScreenSleep::IsClosed(nullptr, nullptr));
+    EXPECT_TRUE(Find<ScreenSleep>().IsClosed());
 }
 
 // The canvas shows a loaded screen only on a later frame: the popup's flow
@@ -128,13 +128,13 @@ TEST_F(SleepTest, TheEventStaysOpenWhileTheScreenIsStillComing)
 {
     Streak(10, 15, 14, 15);
     Start();
-    ScreenSleep::Open(nullptr, nullptr);
-    EXPECT_FALSE(ScreenSleep::IsClosed(nullptr, nullptr));
+    Find<ScreenSleep>().Open();
+    EXPECT_FALSE(Find<ScreenSleep>().IsClosed());
     Advance();
-    EXPECT_FALSE(ScreenSleep::IsClosed(nullptr, nullptr));
+    EXPECT_FALSE(Find<ScreenSleep>().IsClosed());
     UICanvas::UnloadScreen("scr_sleep");
     Advance();
-    EXPECT_TRUE(ScreenSleep::IsClosed(nullptr, nullptr));
+    EXPECT_TRUE(Find<ScreenSleep>().IsClosed());
 }
 
 } // namespace

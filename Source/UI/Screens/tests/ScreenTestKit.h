@@ -80,7 +80,7 @@ protected:
         ASSERT_TRUE(TavScaleformTestStart(m_dir.Str() + "/", &m_loader));
         standins::Reset();
         // The shop and reward screens are made with the recording fake.
-        GameScreens::RegisterAll(shopfake::Services());
+        GameScreens::RegisterAll(m_screens, shopfake::Services());
         std::string canvas;
         std::vector<std::string> problems;
         ASSERT_TRUE(uimovie::BuildMovie(ReadContent("UI/Canvas/canvas.json"), ReadContent("UI/Canvas/canvas.lua"),
@@ -203,12 +203,23 @@ protected:
     {
         return platform::flashui::testing::CallCodeObj(Canvas(), clip, name, args);
     }
+    // The canvas's object of a screen class, as the game reaches it; a
+    // class the canvas has not made fails the test.
+    template <typename T>
+    static T& Find()
+    {
+        T* screen = UICanvas::FindScreen<T>();
+        if (!screen)
+            ADD_FAILURE() << "no " << T::kClassName;
+        return *screen;
+    }
     std::string Data(const char* clip, const char* name = "GetData")
     {
         return platform::flashui::testing::Describe(Call(clip, name));
     }
 
     tavtest::TempDir m_dir;
+    GameScreens::Screens m_screens;
     platform::flashui::testing::RecordingLog m_log;
     platform::flashui::testing::MemoryFileOpener m_files;
     platform::flashui::Loader m_loader;

@@ -175,7 +175,7 @@ protected:
         standins::SetRecording(true);
         // The shop and reward screens ask their game on load.
         shopfake::Install();
-        GameScreens::RegisterAll(shopfake::Services());
+        GameScreens::RegisterAll(m_screens, shopfake::Services());
     }
     void TearDown() override
     {
@@ -212,6 +212,7 @@ protected:
     }
 
     tavtest::TempDir m_dir;
+    GameScreens::Screens m_screens;
     platform::flashui::testing::RecordingLog m_log;
     platform::flashui::testing::MemoryFileOpener m_files;
     platform::flashui::testing::FolderUrlBuilder m_urls;
@@ -322,11 +323,13 @@ TEST_F(ShippedMoviesTest, TheHintBubbleSitsOverItsAnchorOnAWideScreenAndKeepsIns
     platform::flashui::Movie& canvas = *UICanvas::GetCanvasMovie()->GetInstance()->GetKitMovie();
     for (int i = 0; i < 4; ++i)
         UICanvas::Update(1.0f / 30.0f);
-    SubScreenHint::ShowHint(TavStringT("mc_hold_pulse"));
+    SubScreenHint* hint = UICanvas::FindScreen<SubScreenHint>();
+    ASSERT_NE(hint, nullptr);
+    hint->ShowHint(TavStringT("mc_hold_pulse"));
     // The bubble's back, in screen pixels: left, top, right, bottom.
-    const auto bubble = [&canvas](const float position[2]) {
+    const auto bubble = [&canvas, hint](const float position[2]) {
         const float none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        SubScreenHint::UpdateHint(position, none);
+        hint->UpdateHint(position, none);
         UICanvas::Update(1.0f / 30.0f);
         canvas.Capture();
         std::vector<float> box;

@@ -150,6 +150,13 @@ public:
         g_world.popupCallback = AnswerPopup;
         g_world.popupBody = body;
     }
+    void ForgetAnswersTo(const void* requester) override
+    {
+        if (g_screenUserValue == requester) {
+            g_screenCallback = nullptr;
+            g_screenUserValue = nullptr;
+        }
+    }
     bool IsPopupPending(const char* name) const override { return g_world.pendingPopups.count(name) != 0; }
     void QueueEnvironmentEvent(const char* env) override { Log(std::string("queueEnvironmentEvent(") + env + ")"); }
     int64_t GetCurrentTime() const override { return g_world.now; }
