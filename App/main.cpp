@@ -89,6 +89,9 @@ extern "C" const char* __lsan_default_options()
 
 int main(int argc, char** argv)
 {
+    // Before anything can load the GL driver, which starts its rasteriser's
+    // threads as it loads.
+    platform::gl::ChooseSoftwareRasteriserThreads();
     // Blocks of 256 KiB and more (files read whole, decoded images, the
     // renderer's large buffers) get pages of their own, given back when
     // freed. Left to itself, glibc raises this threshold to the largest block

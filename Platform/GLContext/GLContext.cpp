@@ -11,7 +11,10 @@
 #include <GLES2/gl2ext.h>
 #include "SdlLibrary.h"
 
+#include <sched.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -93,6 +96,62 @@ GLenum RenderbufferFormat(platform::shell::DrawableColourFormat format)
 }
 
 } // namespace
+
+int RasteriserThreadsToAsk(bool softwareOnly, const char* userSetting, int cores)
+{
+    if (!softwareOnly || userSetting)
+        return 0;
+    constexpr int kThreads = 2;
+    return cores < 1 ? 1 : (cores < kThreads ? cores : kThreads);
+}
+
+namespace {
+
+// Whether the process can see EGL devices and every one of them draws on the
+// processor. Listing the devices reads what the system offers (Mesa opens
+// the render nodes' names through libdrm) and loads no driver.
+bool OnlySoftwareDevices()
+{
+    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (!HasExtension(clientExtensions, "EGL_EXT_device_enumeration") && !HasExtension(clientExtensions, "EGL_EXT_device_base"))
+        return false;
+    auto queryDevices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
+    auto queryString = reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(eglGetProcAddress("eglQueryDeviceStringEXT"));
+    if (!queryDevices || !queryString)
+        return false;
+    constexpr EGLint kMostDevices = 16;
+    EGLDeviceEXT devices[kMostDevices] = {};
+    EGLint count = 0;
+    if (!queryDevices(kMostDevices, devices, &count) || count < 1 || count >= kMostDevices)
+        return false;
+    for (EGLint i = 0; i < count; ++i) {
+        if (!HasExtension(queryString(devices[i], EGL_EXTENSIONS), "EGL_MESA_device_software"))
+            return false;
+    }
+    return true;
+}
+
+int UsableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return CPU_COUNT(&set);
+}
+
+} // namespace
+
+int ChooseSoftwareRasteriserThreads()
+{
+    const int threads = RasteriserThreadsToAsk(OnlySoftwareDevices(), std::getenv("LP_NUM_THREADS"), UsableCores());
+    if (threads < 1)
+        return 0;
+    // Not overwriting: a setting made since the check above stays the user's.
+    if (setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0) != 0)
+        return 0;
+    return threads;
+}
 
 Context::Context() = default;
 

@@ -6,6 +6,11 @@
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 namespace {
 
 using platform::gl::Context;
@@ -209,4 +214,87 @@ TEST(GLContextRenderer, SoftwareRasterisersAreToldByTheirNames)
 TEST_F(GLContextTest, TheContextKnowsItsRenderer)
 {
     EXPECT_FALSE(m_context->Renderer().empty());
+}
+
+TEST(RasteriserThreads, AreAskedOnlyOfASoftwareRendererWhoseUserLeftThemAlone)
+{
+    const struct {
+        bool softwareOnly;
+        const char* userSetting;
+        int cores;
+        int asked;
+    } cases[] = {
+        {true, nullptr, 13, 2},
+        {true, nullptr, 4, 2},
+        {true, nullptr, 2, 2},
+        {true, nullptr, 1, 1},
+        {true, nullptr, 0, 1},
+        // The user's own count, even an empty one, is the driver's to read.
+        {true, "8", 13, 0},
+        {true, "0", 4, 0},
+        {true, "", 4, 0},
+        // A GPU, or a device of unknown kind, may be the one chosen.
+        {false, nullptr, 13, 0},
+        {false, "8", 13, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::gl::RasteriserThreadsToAsk(c.softwareOnly, c.userSetting, c.cores), c.asked)
+            << "software only " << c.softwareOnly << ", user's " << (c.userSetting ? c.userSetting : "(unset)") << ", "
+            << c.cores << " cores";
+}
+
+namespace {
+
+// The threads of this process named as Mesa's rasteriser names its own.
+int RasteriserThreadsRunning()
+{
+    int count = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name.rfind("llvmpipe-", 0) == 0)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+// Run in a process of its own (the suite's entry), before any context: the
+// driver reads the count once, as it loads.
+TEST(RasteriserThreadsInTheDriver, TheSoftwareRendererRunsTheThreadsAskedFor)
+{
+    if (RasteriserThreadsRunning() > 0)
+        GTEST_SKIP() << "a context made earlier in this process has started the driver's threads";
+    if (std::getenv("LP_NUM_THREADS"))
+        GTEST_SKIP() << "LP_NUM_THREADS is set: the user's count";
+    const int asked = platform::gl::ChooseSoftwareRasteriserThreads();
+    if (asked == 0)
+        GTEST_SKIP() << "a renderer other than a software one may be chosen here";
+    const char* set = std::getenv("LP_NUM_THREADS");
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(std::string(set), std::to_string(asked));
+    {
+        std::unique_ptr<Context> context = Context::Create(platform::gl::Api::GLES2);
+        ASSERT_NE(context, nullptr);
+        ASSERT_TRUE(Context::SetCurrent(context.get()));
+        EXPECT_TRUE(Context::IsSoftwareRasteriser(context->Renderer())) << context->Renderer();
+        glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
+        EXPECT_EQ(RasteriserThreadsRunning(), asked);
+        Context::SetCurrent(nullptr);
+    }
+    unsetenv("LP_NUM_THREADS");
+}
+
+TEST(RasteriserThreadsInTheDriver, AUsersOwnCountIsNeverOverwritten)
+{
+    if (std::getenv("LP_NUM_THREADS"))
+        GTEST_SKIP() << "LP_NUM_THREADS is set: the user's count";
+    setenv("LP_NUM_THREADS", "5", 1);
+    EXPECT_EQ(platform::gl::ChooseSoftwareRasteriserThreads(), 0);
+    EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "5");
+    unsetenv("LP_NUM_THREADS");
 }
