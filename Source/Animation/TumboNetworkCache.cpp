@@ -22,10 +22,11 @@ using namespace AnimNetworkIds;
 namespace {
 
 constexpr uint32_t kNoNode = kMissingNodeID;
-// Our runtime's behaviour node type (the network compiler's): a behaviour
-// node drives the physics rig itself, so it is both physical and a
-// behaviour. Other physical nodes carry the runtime's physical node flag.
-constexpr uint32_t kBehaviourNodeType = 400;
+// The network format's behaviour node type, which the network compiler
+// writes: a behaviour node drives the physics rig itself, so it is both
+// physical and a behaviour. Other physical nodes carry the runtime's
+// physical node flag.
+constexpr uint32_t kBehaviourNodeType = 117;
 
 // Event track user values.
 constexpr uint32_t kMainTrack = 0;

@@ -153,7 +153,10 @@ constexpr uint32_t kTypePassThrough = 1;
 constexpr uint32_t kTypeMachine = 10;
 constexpr uint32_t kTypeClip = 104;
 constexpr uint32_t kTypeTransit = 402;
-constexpr uint32_t kTypeBehaviour = 400;
+// The network format's behaviour node type. Not 400: the runtime takes
+// 400-403 for its transitions, and would walk a behaviour node's inputs as a
+// transition's source and destination.
+constexpr uint32_t kTypeBehaviour = 117;
 constexpr uint32_t kTypeSwitch = 134;
 constexpr uint32_t kTypeBlend2 = 107;
 constexpr uint32_t kTypeFeatherBlend2 = 109;
@@ -2467,7 +2470,7 @@ std::string Compiler::write()
     net.raw(R"({"nodeType": 10, "entries": {"NODE_SPECIFIC_DEF": 0}})");
     net.raw(R"({"nodeType": 402, "entries": {"NODE_SPECIFIC_DEF": 0, "DEAD_BLEND_DEF": 1}})");
     net.raw(R"({"nodeType": 104, "animSetStride": 3, "entries": {"LOOP": 0, "SOURCE_ANIM": 1, "SOURCE_EVENT_TRACKS": 2}})");
-    net.raw(R"({"nodeType": 400, "animSetStride": 2, "entries": {"NODE_SPECIFIC_DEF": 0, "BEHAVIOUR_PARAMETERS": 1}})");
+    net.raw(R"({"nodeType": 117, "animSetStride": 2, "entries": {"NODE_SPECIFIC_DEF": 0, "BEHAVIOUR_PARAMETERS": 1}})");
     net.raw(R"({"nodeType": 134, "entries": {"CHILD_NODE_WEIGHTS": 0, "NODE_SPECIFIC_DEF": 1}})");
     net.raw(R"({"nodeType": 107, "entries": {"CHILD_NODE_WEIGHTS": 0}})");
     net.raw(R"({"nodeType": 109, "entries": {"CHILD_NODE_WEIGHTS": 0, "BONE_WEIGHTS": 1}})");

@@ -123,7 +123,7 @@ std::string MainNetworkJson(const MainNetworkSettings& settings)
          "   \"SYNC_EVENT_TRACK\": \"nodeAnimSyncEventsQueueSyncEventTrack\"}],\n"
          "  \"outputCPTables\": [[]],\n"
          "  \"semanticLookupTables\": [{\"nodeType\": 9, \"animSetStride\": 1, \"entries\": {\"RIG\": 0}},\n"
-         "   {\"nodeType\": 1, \"entries\": {}}, {\"nodeType\": 400, \"entries\": {}},\n"
+         "   {\"nodeType\": 1, \"entries\": {}}, {\"nodeType\": 117, \"entries\": {}},\n"
          "   {\"nodeType\": 104, \"animSetStride\": 2, \"entries\": {\"LOOP\": 0, \"SOURCE_ANIM\": 1, "
          "\"SOURCE_EVENT_TRACKS\": 2}}],\n"
          "  \"nodes\": [\n";
@@ -156,7 +156,7 @@ std::string MainNetworkJson(const MainNetworkSettings& settings)
              "\"deleteInstance\": \"nodeShareDeleteInstanceNoChildren\", "
              "\"updateConnections\": \"nodeShareUpdateConnectionsNULL\"}";
     for (size_t b = 0; b < settings.behaviourNodes.size(); ++b)
-        j << ",\n   {\"type\": 400, \"parent\": 1, \"queuingTable\": 1, "
+        j << ",\n   {\"type\": 117, \"parent\": 1, \"queuingTable\": 1, "
              "\"deleteInstance\": \"nodeShareDeleteInstanceNoChildren\", "
              "\"updateConnections\": \"nodeShareUpdateConnectionsNULL\"}";
     j << "],\n  \"nodeNames\": [{\"id\": 0, \"name\": \"mainNetwork\"}";

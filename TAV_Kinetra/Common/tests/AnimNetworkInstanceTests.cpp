@@ -287,8 +287,8 @@ TEST_F(InstanceTest, ActiveNodesFlagsGoToTheMainSetAndTheUnion)
 
 // A transition (node 1) whose source (2) and destination (3) both lead to
 // node 4: the active connections are set by hand, as a running transition
-// would have them.
-std::string TransitionJson()
+// would have them. With another type node 1 is any node with two inputs.
+std::string TransitionJson(int nodeType = 400)
 {
     std::string json = kinetratest::WalkerJson();
     const size_t from = json.find(R"("nodes": [)");
@@ -301,7 +301,7 @@ std::string TransitionJson()
          "updateConnections": "nodeShareUpdateConnectionsChildren",
          "findGeneratingNode": "nodeNetworkFindGeneratingNodeForSemantic",
          "attribs": [{"objectRef": {"type": 21, "id": 100}}]},
-        {"type": 400, "parent": 0, "children": [2, 3], )" + filter + R"(},
+        {"type": )" + std::to_string(nodeType) + R"(, "parent": 0, "children": [2, 3], )" + filter + R"(},
         {"type": 1, "parent": 1, "children": [4], )" + filter + R"(},
         {"type": 1, "parent": 1, "children": [5], )" + filter + R"(},
         {"type": 1, "parent": 2, )" + filter + R"(},
@@ -310,34 +310,53 @@ std::string TransitionJson()
       )";
     json.replace(from, to - from, nodes);
     const size_t tables = json.find(R"({"nodeType": 1, "entries": {}})");
-    json.insert(tables, R"({"nodeType": 400, "entries": {}}, )");
+    json.insert(tables, R"({"nodeType": )" + std::to_string(nodeType) + R"(, "entries": {}}, )");
     return json;
 }
 
-TEST_F(KinetraTest, ANodeOnBothSidesOfATransitionLandsInTheSourceSetOnly)
+// Loads TransitionJson (nodeType) with flag 10 + n on node n (1-4) and
+// sets node 1's active inputs to 2 and 3, each leading to 4.
+class TwoInputNetworkTest : public KinetraTest {
+protected:
+    AnimNetworkInstance* TwoInputNetwork(int nodeType);
+};
+
+AnimNetworkInstance* TwoInputNetworkTest::TwoInputNetwork(int nodeType)
 {
-    WriteBundle("Media/RuntimeNetwork/Transit/", "Transit.qmb", TransitionJson(), false);
+    WriteBundle("Media/RuntimeNetwork/Transit/", "Transit.qmb", TransitionJson(nodeType), false);
     kinetratest::FakeTypeManager types;
     types.types = {{"Media/RuntimeNetwork/Transit/", "Transit.qmb"}};
     types.cacheNodes = 6;
-    ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(types), 0);
+    if (TavKinetra::LoadNetworkDefinitions(types) != 0)
+        return nullptr;
     AnimNetworkDef* def = TavKinetra::GetNetworkDefinition(0);
-    ASSERT_NE(def, nullptr);
+    if (!def)
+        return nullptr;
     AnimNetworkCache* cache = def->GetCache();
     for (uint32_t node = 1; node <= 4; ++node)
-        ASSERT_TRUE(cache->SetNodeFlag(10 + node, node));
+        if (!cache->SetNodeFlag(10 + node, node))
+            return nullptr;
     AnimNetworkInstance* instance = AnimNetworkInstance::create(def, 0, nullptr);
-    ASSERT_NE(instance, nullptr);
-    ASSERT_EQ(instance->GetRootNode(), 1);
+    if (!instance || instance->GetRootNode() != 1)
+        return instance;
     KR::Network* net = instance->GetNetwork();
     const std::pair<uint16_t, std::vector<uint16_t>> active[] = {{1, {2, 3}}, {2, {4}}, {3, {4}}};
     for (const auto& [node, children] : active) {
         KR::NodeConnections* connections = net->getActiveNodesConnections(node);
-        ASSERT_GE(connections->m_maxNumActiveChildNodes, children.size());
+        EXPECT_GE(connections->m_maxNumActiveChildNodes, children.size());
         connections->m_numActiveChildNodes = static_cast<uint16_t>(children.size());
         for (size_t c = 0; c < children.size(); ++c)
             connections->m_activeChildNodeIDs[c] = children[c];
     }
+    return instance;
+}
+
+TEST_F(TwoInputNetworkTest, ANodeOnBothSidesOfATransitionLandsInTheSourceSetOnly)
+{
+    AnimNetworkInstance* instance = TwoInputNetwork(400);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance->GetRootNode(), 1);
+    KR::Network* net = instance->GetNetwork();
     // Without its state the transition has no live source: everything below
     // goes to the destination set.
     instance->UpdateActiveNodeFlags();
@@ -365,6 +384,27 @@ TEST_F(KinetraTest, ANodeOnBothSidesOfATransitionLandsInTheSourceSetOnly)
     };
     for (const Case& c : cases)
         EXPECT_EQ(instance->HasFlag(c.set, c.flag), c.on) << c.set << " " << c.flag;
+    AnimNetworkInstance::Destroy(instance);
+}
+
+// A behaviour node (the network format's type 117) with two inputs is no
+// transition: what lies under both inputs stays in the main set.
+TEST_F(TwoInputNetworkTest, ABehaviourNodesInputsLandInTheMainSet)
+{
+    AnimNetworkInstance* instance = TwoInputNetwork(117);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance->GetRootNode(), 1);
+    KR::AttribDataHandle handle;
+    KR::Network* net = instance->GetNetwork();
+    KR::AttribDataInt::create(handle, *net->getPersistentMemoryAllocator(), 0);
+    net->addAttribData({1, KR::kAnyTarget, KR::ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE, KR::kAnySet, KR::kValidAllFrames},
+                       handle, 1);
+    instance->UpdateActiveNodeFlags();
+    for (uint32_t flag = 11; flag <= 14; ++flag) {
+        EXPECT_TRUE(instance->HasFlag(AnimNetworkInstance::kMainFlags, flag)) << flag;
+        EXPECT_FALSE(instance->HasFlag(AnimNetworkInstance::kSourceFlags, flag)) << flag;
+        EXPECT_FALSE(instance->HasFlag(AnimNetworkInstance::kDestinationFlags, flag)) << flag;
+    }
     AnimNetworkInstance::Destroy(instance);
 }
 

@@ -898,7 +898,7 @@ TEST(NetworkCompilerBehaviours, BehavioursByNameGatheredByTheirGrouper)
     } behaviours[] = {{4, 5}, {5, 1}, {7, 25}, {8, 17}};
     for (const auto& b : behaviours)
     {
-        EXPECT_EQ(integer(at(node(b.node), {"type"})), 400) << b.node;
+        EXPECT_EQ(integer(at(node(b.node), {"type"})), 117) << b.node;
         EXPECT_EQ(integer(at(node(b.node), {"attribs", "0", "behaviourSetup", "behaviourID"})), b.behaviour) << b.node;
         // Without parameters of its own (Balance has some) the behaviour keeps
         // the library's defaults.
