@@ -53,7 +53,7 @@ struct Fixture {
             item->training = i % 3 == 0;
             catalogue.AddItem("Shop", ("Category" + std::to_string(i / 25)).c_str(), std::move(item));
         }
-        MarketingGameHooks::Install(&game);
+        Metrics::Connect(game);
         section.LoadFromString(kSection, std::strlen(kSection), nullptr);
         Metrics::SetMetadata(section.GetRoot());
         MetricsEventParams params;

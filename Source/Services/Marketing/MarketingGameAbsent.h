@@ -3,8 +3,8 @@
 // The game before it exists and after it is gone: every question reads as
 // "nothing" (no profile, 0, an empty text, false; the frame a sixtieth of a
 // second, the activity "unknown", no profile id) and every action does
-// nothing. The library falls back to it while no game is installed; a test
-// derives from it to answer only what it asks about.
+// nothing. A test gives it to marketing where the game would know nothing,
+// or a test or bench derives from it to answer only what it asks about.
 
 #include "MarketingGame.h"
 
