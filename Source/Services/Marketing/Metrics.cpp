@@ -472,6 +472,7 @@ MarketingGame& Game()
         TAV_FATAL("the analytics asked the game before they were connected to one");
     return *game;
 }
+
 std::recursive_mutex& MetricsLock()
 {
     return Lock();
