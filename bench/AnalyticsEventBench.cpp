@@ -5,6 +5,7 @@
 // baseline.
 
 #include "MarketingGameAbsent.h"
+#include "MarketingManager.h"
 #include "Metrics.h"
 
 #include "ShoppingInventory.h"
@@ -53,7 +54,7 @@ struct Fixture {
             item->training = i % 3 == 0;
             catalogue.AddItem("Shop", ("Category" + std::to_string(i / 25)).c_str(), std::move(item));
         }
-        MarketingGameHooks::Install(&game);
+        MarketingManager::Connect(game);
         section.LoadFromString(kSection, std::strlen(kSection), nullptr);
         Metrics::SetMetadata(section.GetRoot());
         MetricsEventParams params;

@@ -493,7 +493,7 @@ void InstallMarketing(CompositionPartPtr& slot, const ProfileSource& profile)
 {
     ProgramMarketingGame& game = MadePart<ProgramMarketingGame>(slot);
     game.SetProfileSource(profile);
-    MarketingGameHooks::Install(&game);
+    MarketingManager::Connect(game);
     TavFlashManager::SetDoInterstitialCallback(&MarketingManager::OnDoInterstitial);
 
     FtueMetrics::Analytics analytics;

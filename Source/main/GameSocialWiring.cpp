@@ -229,7 +229,7 @@ SocialSharingStep& InstallSocialSharing(CompositionPartPtr& slot, const ProfileS
 {
     ProgramSocial& social = MadePart<ProgramSocial>(slot);
     social.profile = &profile;
-    SocialHooks::Install(&social);
+    SocialNetworkingManager::Connect(social);
 
     SocialData::ManagerHooks manager;
     manager.onSocialDataLoaded = &SocialNetworkingManager::OnSocialDataLoaded;

@@ -3,7 +3,10 @@
 #include "PlayerDirectorFixture.h"
 #include "Collectable.h"
 #include "ProfileManager.h"
+#include "MarketingGameAbsent.h"
+#include "MarketingManager.h"
 #include "QuietGameDoubles.h"
+#include "SocialNetworkingManager.h"
 
 #include "FlowManager.h"
 #include "GameFlags.h"
@@ -50,14 +53,17 @@ void CountLevelChanges(int32_t id, GameEventValue* const*, int32_t count)
 }
 const GameEvents::Listener kLevelChangeListener[] = {{CountLevelChanges, nullptr, false}};
 
-// Entering the main game starts social sharing, which asks its game.
+// Entering the main game starts social sharing, which asks its game; a
+// game event the listeners hand to the analytics asks theirs.
 gametest::QuietSocialGame g_socialGame;
+MarketingGameAbsent g_marketingGame;
 
 class GameManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SocialHooks::Install(&g_socialGame);
+        SocialNetworkingManager::Connect(g_socialGame);
+        MarketingManager::Connect(g_marketingGame);
         standins::Reset();
         standins::InstallFakePlayer();
         GameManager::Reset();
@@ -81,7 +87,6 @@ protected:
         GameManager::Reset();
         GameStates::Reset();
         standins::Reset();
-        SocialHooks::Install(nullptr);
     }
 
     static void Foreground(int64_t secondsAway)

@@ -68,9 +68,8 @@ bool InHousePromotion::HasCriterionForEvent(const TavStringT& event) const
     return false;
 }
 
-bool InHousePromotion::IsEligible(const TavStringT& event) const
+bool InHousePromotion::IsEligible(const TavStringT& event, MarketingGame& game) const
 {
-    MarketingGame& game = MarketingGameHooks::Get();
     if (!game.hasProfile())
         return false;
     const char* id = shopId.CStr();
@@ -106,11 +105,10 @@ bool InHousePromotion::IsEligible(const TavStringT& event) const
     return false;
 }
 
-void InHousePromotion::Show() const
+void InHousePromotion::Show(MarketingGame& game) const
 {
     if (type == kInvalid)
         return;
-    MarketingGame& game = MarketingGameHooks::Get();
     const char* iconPath = game.iconForFlash(icon.CStr());
     if (!iconPath) {
         // The popup needs an icon: the map's default one stands in.

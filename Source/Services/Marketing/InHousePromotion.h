@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+class MarketingGame;
 struct TavDictionaryEntry;
 
 // When a promotion may show for an event name.
@@ -39,10 +40,10 @@ public:
     bool HasCriterionForEvent(const TavStringT& event) const;
     // The shop checks (the profile, the catalogue, ownership, cart upgrades),
     // then any criterion for the event against the criteria snapshot.
-    bool IsEligible(const TavStringT& event) const;
+    bool IsEligible(const TavStringT& event, MarketingGame& game) const;
     // Queues the special-offer popup and counts the impression; an invalid
     // promotion does nothing. A missing icon key shows the default icon.
-    void Show() const;
+    void Show(MarketingGame& game) const;
 
     // Back to 0 at every session start.
     static void ResetSessionImpressions();

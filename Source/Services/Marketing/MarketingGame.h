@@ -3,8 +3,8 @@
 // What the marketing manager, the promotions and the analytics read of the
 // game and tell it. The systems behind these answers sit above this library
 // (the game manager, quests, minigames, screens, social sharing) or beside
-// it, so the program implements this interface once and installs it at
-// start-up; a test installs its own. Every answer is pure: an implementation
+// it, so the program implements this interface once and connects marketing
+// to it at start-up (MarketingManager::Connect); a test gives its own. Every answer is pure: an implementation
 // that forgets one does not compile.
 //
 // Main thread, like the callers.
@@ -195,13 +195,3 @@ public:
     virtual const MarketingSettings& settings() = 0;
 };
 
-namespace MarketingGameHooks {
-// Installs the game (borrowed: it outlives its installation; null
-// uninstalls). Until one is installed, and after, every question reads as
-// "nothing" (no profile, 0, an empty text, false) and every action does
-// nothing: the library runs before the game exists and after it is gone.
-void Install(MarketingGame* game);
-MarketingGame& Get();
-// The line goes to the installed trace, if any.
-void Trace(const char* line);
-} // namespace MarketingGameHooks

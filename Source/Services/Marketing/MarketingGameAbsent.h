@@ -1,10 +1,10 @@
 #pragma once
 
-// The game before it exists and after it is gone: every question reads as
-// "nothing" (no profile, 0, an empty text, false; the frame a sixtieth of a
-// second, the activity "unknown", no profile id) and every action does
-// nothing. The library falls back to it while no game is installed; a test
-// derives from it to answer only what it asks about.
+// A game that knows nothing: every question reads as "nothing" (no profile,
+// 0, an empty text, false; the frame a sixtieth of a second, the activity
+// "unknown", no profile id) and every action does nothing. The program never
+// uses it; a test gives it to marketing where the game is beside the point,
+// or a test or bench derives from it to answer only what it asks about.
 
 #include "MarketingGame.h"
 

@@ -6,6 +6,7 @@
 #include "Metrics.h"
 
 #include "GameMetadata.h"
+#include "TavAssert.h"
 #include "TavDictionaryUtils.h"
 
 #include "TavAppCallback.h"
@@ -98,6 +99,7 @@ struct ManagerState {
     bool providersCreated = false;
     bool created[kTavMarketingProviderCount] = {};
     MarketingEventListener listener;
+    MarketingGame* game = nullptr;
     TavDictionary* fallback = nullptr;
     MarketingCriteria criteria;
     TavMarketingOfferWallSettings wallSettings;
@@ -111,7 +113,10 @@ ManagerState& M()
 
 MarketingGame& Game()
 {
-    return MarketingGameHooks::Get();
+    MarketingGame* game = M().game;
+    if (!game)
+        TAV_FATAL("marketing asked the game before it was connected to one");
+    return *game;
 }
 
 int64_t Now()
@@ -179,7 +184,7 @@ const InHousePromotion* EligiblePromotion(const char* name)
     if (!group)
         return nullptr;
     for (const InHousePromotion* promotion : group->promotions) {
-        if (promotion->IsEligible(group->event))
+        if (promotion->IsEligible(group->event, Game()))
             return promotion;
     }
     return nullptr;
@@ -354,7 +359,7 @@ bool ShowTransitionAd(const TavDictionaryEntry* rule)
     MarketingManager::UpdateCriteriaValues();
     const char* location = RuleLocation(rule, "NotFound");
     if (const InHousePromotion* promotion = EligiblePromotion(location)) {
-        promotion->Show();
+        promotion->Show(Game());
         return true;
     }
     return ShowProviderAd(rule);
@@ -423,10 +428,16 @@ void MarketingManager::SetOfferWallSettings(const TavMarketingOfferWallSettings&
     M().wallSettings = settings;
 }
 
+void MarketingManager::Connect(MarketingGame& game)
+{
+    M().game = &game;
+    Metrics::Connect(game);
+}
+
 void MarketingManager::Initialise()
 {
     ManagerState& m = M();
-    MarketingGameHooks::Trace("MarketingManager::Initialise");
+    Game().trace("MarketingManager::Initialise");
     if (m.initialised)
         return;
     m.initialised = true;
@@ -444,7 +455,7 @@ void MarketingManager::Initialise()
 void MarketingManager::Deinitialise()
 {
     ManagerState& m = M();
-    MarketingGameHooks::Trace("MarketingManager::Deinitialise");
+    Game().trace("MarketingManager::Deinitialise");
     if (!m.initialised)
         return;
     TavAppCallback::Remove(kAppOpenedURL, &OnOpenURL);
@@ -496,7 +507,7 @@ bool MarketingManager::IsInitialised()
 
 void MarketingManager::SetMetadata()
 {
-    MarketingGameHooks::Trace("MarketingManager::SetMetadata");
+    Game().trace("MarketingManager::SetMetadata");
     SetMetadataFrom(GameMetadata::GetSection(kMarketingSection));
 }
 
@@ -694,7 +705,7 @@ bool MarketingManager::ShowLocation(const char* name)
     AdoptPendingRules();
     UpdateCriteriaValues();
     if (const InHousePromotion* promotion = EligiblePromotion(name)) {
-        promotion->Show();
+        promotion->Show(Game());
         return true;
     }
     const TavDictionaryEntry* rule = FindRule(name);
@@ -785,13 +796,13 @@ void MarketingManager::OnDoInterstitial(TavScaleformMovie* movie, const TavStrin
 
 void MarketingManager::RegisterAppEvents()
 {
-    MarketingGameHooks::Trace("MarketingManager::RegisterAppEvents");
+    Game().trace("MarketingManager::RegisterAppEvents");
     TavAppCallback::Add(kAppEnteringForeground, &OnForegroundEvent, 2);
 }
 
 void MarketingManager::UnregisterAppEvents()
 {
-    MarketingGameHooks::Trace("MarketingManager::UnregisterAppEvents");
+    Game().trace("MarketingManager::UnregisterAppEvents");
     TavAppCallback::Remove(kAppEnteringForeground, &OnForegroundEvent);
 }
 
@@ -803,7 +814,7 @@ void MarketingManager::OnForeground()
 
 void MarketingManager::ResetLoadingState()
 {
-    MarketingGameHooks::Trace("MarketingManager::ResetLoadingState");
+    Game().trace("MarketingManager::ResetLoadingState");
     M().locationsRequested = false;
     M().loadingRuleDone = false;
 }

@@ -29,6 +29,7 @@
 #include <cstdint>
 
 class GameEventValue;
+class MarketingGame;
 class TavScaleformMovie;
 struct TavDictionaryEntry;
 struct TavMarketingOfferWallSettings;
@@ -50,6 +51,10 @@ constexpr const char* kConfigurationPath = "Media/Marketing/defaultMarketingConf
 // ---- Life cycle (Marketing manager) ----
 // The offer wall's page hosts (the online settings); before Initialise.
 void SetOfferWallSettings(const TavMarketingOfferWallSettings& settings);
+// The game marketing asks, for the manager, its promotions and the analytics;
+// given once by whoever composes the program, before anything else here
+// runs. Borrowed: it outlives every call that reaches it.
+void Connect(MarketingGame& game);
 void Initialise();
 void Deinitialise();
 bool IsInitialised();

@@ -7,6 +7,7 @@
 #include "GameEvents.h"
 #include "GameMetadata.h"
 #include "ShoppingInventory.h"
+#include "TavAssert.h"
 #include "TavDictionaryUtils.h"
 
 #include "TavAnalytics.h"
@@ -79,6 +80,7 @@ struct MetricsState {
     MetricsAnalyticsProvider analytics;
     MetricsAttributionProvider attribution;
     bool providersRegistered = false;
+    MarketingGame* game = nullptr;
 };
 
 MetricsState& S()
@@ -298,7 +300,7 @@ void Metrics::Stop()
 
 void Metrics::RegisterMetadata()
 {
-    MarketingGameHooks::Trace("Metrics::RegisterMetadata");
+    MetricsInternal::Game().trace("Metrics::RegisterMetadata");
     SetMetadata(GameMetadata::GetSection(kMetricsSection, &Metrics::SetMetadata));
 }
 
@@ -456,7 +458,21 @@ void Metrics::Reset()
     s.purchaseTimer = 0;
 }
 
+void Metrics::Connect(MarketingGame& game)
+{
+    S().game = &game;
+}
+
 namespace MetricsInternal {
+
+MarketingGame& Game()
+{
+    MarketingGame* game = S().game;
+    if (!game)
+        TAV_FATAL("the analytics asked the game before they were connected to one");
+    return *game;
+}
+
 std::recursive_mutex& MetricsLock()
 {
     return Lock();

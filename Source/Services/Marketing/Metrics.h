@@ -19,6 +19,7 @@
 #include <cstdint>
 
 class GameEventValue;
+class MarketingGame;
 class TavDictionary;
 struct TavDictionaryEntry;
 
@@ -40,6 +41,11 @@ struct MetricsEventParams {
 };
 
 namespace Metrics {
+
+// The game the analytics ask (MarketingManager::Connect hands on its own);
+// borrowed, it outlives every call that reaches it, and it is kept across
+// Reset.
+void Connect(MarketingGame& game);
 
 // Registers the two providers with the metrics service and starts a
 // session (analytics first, then attribution).

@@ -8,6 +8,7 @@
 #include "SocialData.h"
 #include "SocialHooks.h"
 #include "SocialNetworkingManager.h"
+#include "TavAssert.h"
 #include "TavFacebook.h"
 #include "internal/FacebookModule.h"
 #include "internal/SocialJson.h"
@@ -38,7 +39,7 @@ FacebookEngine& E()
 
 SocialHooks& H()
 {
-    return SocialHooks::Get();
+    return facebook_internal::Game();
 }
 
 void RebuildSettingsMenu()
@@ -301,6 +302,19 @@ bool TavFacebookEngine::RequestPostInvite(TavFacebookRequest& request, const Tav
                                           const TavStringT& title)
 {
     return TavFacebook::RequestPostInvite(request, message, title, nullptr);
+}
+
+SocialHooks& facebook_internal::Game()
+{
+    SocialHooks* game = FB().game;
+    if (!game)
+        TAV_FATAL("the Facebook service asked the game before it was connected to one");
+    return *game;
+}
+
+void Facebook::Connect(SocialHooks& game)
+{
+    FB().game = &game;
 }
 
 void Facebook::SetEngine(FacebookEngine* engine)
@@ -567,7 +581,9 @@ void Facebook::ResetForTesting()
 {
     FacebookModule& m = FB();
     FacebookEngine* const given = m.given;
+    SocialHooks* const game = m.game;
     m.~FacebookModule();
     new (&m) FacebookModule();
     m.given = given;
+    m.game = game;
 }

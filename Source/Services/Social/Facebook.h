@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class SocialHooks;
 class TavDictionary;
 class TavFacebookProfile;
 class TavFacebookRequest;
@@ -159,6 +160,10 @@ constexpr const char* kBeltFriendsFile = "DOCUMENTS:beltfr.dat";
 // Null: the engine's.
 void SetEngine(FacebookEngine* engine);
 FacebookEngine& Engine();
+
+// The game the service asks (the manager hands on its own); borrowed, kept
+// across ResetForTesting.
+void Connect(SocialHooks& game);
 
 int32_t GetState();
 void Initialise();

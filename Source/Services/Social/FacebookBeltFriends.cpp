@@ -27,7 +27,7 @@ FacebookEngine& E()
 
 SocialHooks& H()
 {
-    return SocialHooks::Get();
+    return facebook_internal::Game();
 }
 
 TavFacebookProfile* FindFriend(const std::string& id)

@@ -114,9 +114,9 @@ int32_t Facebook::UpdatePeriodicRequests()
                 if (p.index >= 0 && p.index < static_cast<int32_t>(m.likedFlags.size()))
                     m.likedFlags[static_cast<size_t>(p.index)] = liked ? 1 : 0;
                 const char* page = GetPageId(p.index);
-                if (SocialData* social = SocialHooks::Get().SocialRecord(); social && page)
+                if (SocialData* social = facebook_internal::Game().SocialRecord(); social && page)
                     social->OnFacebookLikeResult(page, liked ? 1 : 0);
-                SocialHooks::Get().SettingsCreateMenu();
+                facebook_internal::Game().SettingsCreateMenu();
                 if (liked) {
                     m.granted[kPermissionUserLikes] = true;
                     SocialNetworkingManager::CheckSocialRewards();

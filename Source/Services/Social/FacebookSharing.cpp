@@ -23,7 +23,7 @@ FacebookEngine& E()
 
 SocialHooks& H()
 {
-    return SocialHooks::Get();
+    return facebook_internal::Game();
 }
 
 std::string Translate(const std::string& key)

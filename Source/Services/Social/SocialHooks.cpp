@@ -1,6 +1,5 @@
 #include "SocialHooks.h"
 
-#include "TavAssert.h"
 #include "TavDevice.h"
 #include "TavDictionary.h"
 #include "TavMail.h"
@@ -13,8 +12,6 @@
 #include <ctime>
 
 namespace {
-
-SocialHooks* g_hooks = nullptr;
 
 // The album saver lives for the program, as the device's album does.
 TavPhotoLibrary& Album()
@@ -101,18 +98,6 @@ int64_t SocialHooks::GetWallClock() const
 void SocialHooks::SetUserSocialData(int32_t kind, const char* value)
 {
     TavSvcs::SetUserSocialData(kind, value);
-}
-
-void SocialHooks::Install(SocialHooks* hooks)
-{
-    g_hooks = hooks;
-}
-
-SocialHooks& SocialHooks::Get()
-{
-    if (!g_hooks)
-        TAV_FATAL("social sharing asked the game before its hooks were installed");
-    return *g_hooks;
 }
 
 bool SocialSharingSettings::Parse(const char* text, size_t length, SocialSharingSettings& out)

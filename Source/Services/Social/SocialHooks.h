@@ -4,9 +4,10 @@
 // and payments (the flow and currency managers), the screens it tells (the
 // settings, photo, belt progress and inventory screens), the game's clocks
 // and state, the renderer's capture, the camera, the icon map, and the
-// device's mail composer, photo album and textures. GameMain installs the
-// game's implementation at start-up, before social sharing runs; tests
-// install recording fakes. The device's operations are the engine's (TavMail,
+// device's mail composer, photo album and textures. The composition gives
+// its implementation to social sharing (SocialNetworkingManager::Connect,
+// which hands it on to the Facebook and Twitter services) before social
+// sharing runs; tests give theirs the same way. The device's operations are the engine's (TavMail,
 // TavPhotoLibrary, TavTexture, TavDevice, the system clock) unless a test
 // replaces them. Main thread only.
 
@@ -98,13 +99,6 @@ public:
     // Hands the social account's data to the online services (kind 0 the
     // id, 1 the e-mail address).
     virtual void SetUserSocialData(int32_t kind, const char* value);
-
-    // The implementation social sharing asks; null: none. Not owned; it
-    // outlives every call that reaches it.
-    static void Install(SocialHooks* hooks);
-    // The installed implementation; asked only while one is installed (a
-    // fatal stop names the caller otherwise).
-    static SocialHooks& Get();
 };
 
 // The game's settings of social sharing, from the online settings file's

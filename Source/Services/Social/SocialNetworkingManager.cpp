@@ -5,6 +5,7 @@
 #include "GameMetadata.h"
 #include "SocialData.h"
 #include "SocialHooks.h"
+#include "TavAssert.h"
 #include "TavDictionary.h"
 #include "TavString.h"
 #include "TavStringHashMap.h"
@@ -18,6 +19,10 @@
 
 // Photos, e-mail and stories are in their own files; this one holds the
 // module state, the life cycle, availability, forwards and rewards.
+
+namespace socialmanager_internal {
+SocialHooks& Game();
+} // namespace socialmanager_internal
 
 namespace {
 
@@ -36,6 +41,7 @@ struct Module {
     int32_t enabledState = 0;
     bool running = false;
     int64_t lastSocialEventTime = 0;
+    SocialHooks* game = nullptr;
 };
 
 Module& M()
@@ -46,7 +52,7 @@ Module& M()
 
 SocialHooks& H()
 {
-    return SocialHooks::Get();
+    return socialmanager_internal::Game();
 }
 
 int64_t GameNow()
@@ -90,6 +96,21 @@ void UpdatePhotoSaveResult();
 void ResetPhotosAndMail();
 void ResetStories();
 } // namespace socialmanager_internal
+
+SocialHooks& socialmanager_internal::Game()
+{
+    SocialHooks* game = M().game;
+    if (!game)
+        TAV_FATAL("social sharing asked the game before it was connected to one");
+    return *game;
+}
+
+void SocialNetworkingManager::Connect(SocialHooks& game)
+{
+    M().game = &game;
+    Facebook::Connect(game);
+    Twitter::Connect(game);
+}
 
 void SocialNetworkingManager::RegisterMetadata()
 {
@@ -346,7 +367,9 @@ void SocialNetworkingManager::GrantSocialReward(int32_t action, const char* targ
 
 void SocialNetworkingManager::ResetForTesting()
 {
+    SocialHooks* const game = M().game;
     M() = Module();
+    M().game = game;
     socialmanager_internal::ReleaseMailPostData();
     socialmanager_internal::ResetPhotosAndMail();
     socialmanager_internal::ResetStories();

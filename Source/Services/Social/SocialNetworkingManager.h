@@ -9,7 +9,7 @@
 // not yet shared and the automatic stories.
 //
 // Module state, one per process; main thread only. What it asks of the game
-// above it goes through SocialHooks.
+// above it goes through the SocialHooks it was connected to.
 
 #include <cstdint>
 #include <string>
@@ -17,6 +17,7 @@
 #include <vector>
 
 class GameEventValue;
+class SocialHooks;
 class TavStringHashMap;
 class TavStringT;
 struct TavDictionaryEntry;
@@ -73,6 +74,11 @@ struct SocialStoryRecord {
 namespace SocialNetworkingManager {
 
 // ---- Set-up and life.
+// The game social sharing asks, for the manager and the Facebook and Twitter
+// services it drives; given once by whoever composes the program, before
+// anything else here runs. Borrowed: it outlives every call that reaches it,
+// and it is kept across ResetForTesting.
+void Connect(SocialHooks& game);
 // Takes the "Social" section (no listener) and applies its "Enabled".
 void RegisterMetadata();
 // State 1 (off); 2 (on) only when the section's boolean "Enabled" is true.

@@ -16,6 +16,10 @@
 #include <memory>
 #include <string>
 
+namespace socialmanager_internal {
+SocialHooks& Game();
+} // namespace socialmanager_internal
+
 namespace {
 
 constexpr const char* kPhotoFolder = "DOCUMENTS:Screens/";
@@ -41,7 +45,7 @@ Module& M()
 
 SocialHooks& H()
 {
-    return SocialHooks::Get();
+    return socialmanager_internal::Game();
 }
 
 void EnsurePhotoFolder()

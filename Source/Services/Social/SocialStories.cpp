@@ -20,6 +20,10 @@
 #include <string>
 #include <vector>
 
+namespace socialmanager_internal {
+SocialHooks& Game();
+} // namespace socialmanager_internal
+
 namespace {
 
 struct Module {
@@ -35,7 +39,7 @@ Module& M()
 
 SocialHooks& H()
 {
-    return SocialHooks::Get();
+    return socialmanager_internal::Game();
 }
 
 UnlockCacheItem* FindCached(uint32_t postType)

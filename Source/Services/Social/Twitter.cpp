@@ -4,6 +4,7 @@
 #include "SocialData.h"
 #include "SocialHooks.h"
 #include "SocialNetworkingManager.h"
+#include "TavAssert.h"
 #include "TavDictionary.h"
 #include "TavStringHashMap.h"
 #include "TavTranslator.h"
@@ -48,6 +49,8 @@ struct Module {
     std::vector<std::unique_ptr<TwitterRequest>> retired;
     TavTwitterEngine engine;
     TwitterEngine* given = nullptr;
+    // The game the service was connected to.
+    SocialHooks* game = nullptr;
 };
 
 Module& M()
@@ -58,7 +61,10 @@ Module& M()
 
 SocialHooks& H()
 {
-    return SocialHooks::Get();
+    SocialHooks* game = M().game;
+    if (!game)
+        TAV_FATAL("the Twitter service asked the game before it was connected to one");
+    return *game;
 }
 
 int64_t Now()
@@ -287,6 +293,11 @@ int32_t TavTwitterEngine::ShowTweetSheet(TwitterBridgeRequest& request, const Ta
 void Twitter::SetEngine(TwitterEngine* engine)
 {
     M().given = engine;
+}
+
+void Twitter::Connect(SocialHooks& game)
+{
+    M().game = &game;
 }
 
 TwitterEngine& Twitter::Engine()

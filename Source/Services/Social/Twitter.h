@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+class SocialHooks;
 class TavStringHashMap;
 class TavStringT;
 class TwitterBridgeRequest;
@@ -67,6 +68,9 @@ enum RequestKind : int32_t {
 // The bridge (tests), borrowed until replaced. Null: the engine's.
 void SetEngine(TwitterEngine* engine);
 TwitterEngine& Engine();
+
+// The game the service asks (the manager hands on its own); borrowed.
+void Connect(SocialHooks& game);
 
 // 0 not started, 2 ready, 3 a tweet sheet is open.
 int32_t GetState();

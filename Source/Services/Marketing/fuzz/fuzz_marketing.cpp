@@ -3,6 +3,7 @@
 // Metrics section (then every listed event is built), 2 the online
 // settings' marketing members.
 
+#include "MarketingGameAbsent.h"
 #include "MarketingManager.h"
 #include "MarketingSettings.h"
 #include "Metrics.h"
@@ -48,6 +49,9 @@ void Analytics(const TavDictionaryEntry* root)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool started = [] {
+        // The sections alone are under test: a game that knows nothing.
+        static MarketingGameAbsent game;
+        MarketingManager::Connect(game);
         MarketingManager::Initialise();
         return true;
     }();

@@ -45,10 +45,8 @@ bool BoolAt(GameEventValue* const* values, int32_t count, int32_t index);
 const char* TextAt(GameEventValue* const* values, int32_t count, int32_t index);
 
 // Helpers over the game table.
-inline MarketingGame& Game()
-{
-    return MarketingGameHooks::Get();
-}
+// The game the analytics were connected to (a fatal stop before they were).
+MarketingGame& Game();
 int64_t Now();
 MarketingStats Stats();
 inline const char* OrEmpty(const char* text)

@@ -45,7 +45,6 @@ TEST(MarketingContent, TheMetricsSectionListsTheEventsTheGameLogs)
         EXPECT_EQ(Logged()[0].Get("level"), "2") << event;
     }
     Metrics::Reset();
-    MarketingGameHooks::Install(nullptr);
 }
 
 TEST(MarketingContent, TheMarketingSectionIsAdFreeWithOnePromotionAndTheCoinShopsOfferWall)

@@ -117,7 +117,7 @@ void InstallFakeGame()
     g_fake = FakeGame{};
     g_logged.clear();
     MetricsInternal::SetObserver(&Observe);
-    MarketingGameHooks::Install(&g_game);
+    MarketingManager::Connect(g_game);
 }
 
 std::string LoggedEvent::Get(const std::string& key) const

@@ -130,7 +130,6 @@ protected:
         TavMarketingManager::SetTimeSource(nullptr, nullptr);
         ShoppingInventory::Clear();
         Metrics::Reset();
-        MarketingGameHooks::Install(nullptr);
         TavFile::ShutdownFileSystem();
     }
     // Applies the section as the worker would and lets a frame adopt it.

@@ -1,6 +1,8 @@
 #include "Metrics.h"
 
 #include "MarketingFixture.h"
+#include "MarketingManager.h"
+#include "MarketingGameAbsent.h"
 #include "MarketingSettings.h"
 
 #include "GameEvents.h"
@@ -44,7 +46,6 @@ protected:
     {
         ShoppingInventory::Clear();
         Metrics::Reset();
-        MarketingGameHooks::Install(nullptr);
     }
     static ShoppingItem& AddItem(ShoppingCatalogue& catalogue, const char* group, const char* category,
                                  const char* id, bool training)
@@ -397,8 +398,10 @@ TEST(MetricsParameterTable, HoldsSeventySixDistinctNames)
       "numBalloonsInflated","numBalloonsAttached","numBalloonsPopped","lastNotTime","lastNotName","lstItem",
       "bstItm","repCnt","bckt","fbGender","fbAge","fbLocation","fbDOB","fbNumFriends","type","xpShort",
       "sftShort","hrdShort","xpReq","sftReq","hrdReq","iapID","notAParameter"]}})");
-    // With no game table every getter still answers.
-    MarketingGameHooks::Install(nullptr);
+    // With a game that knows nothing (no profile, no clock, no screens)
+    // every getter still answers.
+    static MarketingGameAbsent nothing;
+    MarketingManager::Connect(nothing);
     Metrics::SetMetadata(section->GetRoot());
     TavDictionary out(nullptr, kTavDictionaryObject);
     Metrics::BuildParameters(TavStringT("all"), out);

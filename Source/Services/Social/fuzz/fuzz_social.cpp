@@ -129,7 +129,7 @@ void Start()
     Progression::SetLevelTable({10, 20, 30, 40, 50});
     g_user.id.AssignCString("1000");
 
-    SocialHooks::Install(&g_game);
+    SocialNetworkingManager::Connect(g_game);
 
     Twitter::SetEngine(&g_twitter);
     Facebook::SetEngine(&g_facebook);

@@ -45,6 +45,8 @@ struct FacebookPeriodicRequest {
 };
 
 struct FacebookModule {
+    // The game the service was connected to.
+    SocialHooks* game = nullptr;
     int32_t state = Facebook::kStateNone;
     std::unique_ptr<TavDictionary> postData;
     bool implicitOpenGraph = false;
@@ -76,6 +78,8 @@ struct FacebookModule {
 FacebookModule& FB();
 
 namespace facebook_internal {
+// The game the service was connected to (a fatal stop before it was).
+SocialHooks& Game();
 // The Facebook web page of an id (a page or a photo).
 std::string WebPage(const std::string& id);
 void ClearPagesAndRequests();

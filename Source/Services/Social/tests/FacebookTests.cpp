@@ -100,7 +100,7 @@ TEST_F(FacebookTest, AnOpeningSessionPublishesTheInstallAndQueuesTheLevelWithout
     OpenSession();
     Frame(1000);
     EXPECT_EQ(F().Calls("facebook install"), (std::vector<std::string>{"facebook install"}));
-    EXPECT_EQ(SocialHooks::Get().SocialRecord()->GetXpToShare(), 4);
+    EXPECT_EQ(socialtest::RecordingHooks().SocialRecord()->GetXpToShare(), 4);
     EXPECT_EQ(CountOps("post score"), 1);
     EXPECT_EQ(F().LastFacebook("post score")->detail, "4");
     for (int32_t id : {124, 125, 126})
@@ -108,7 +108,7 @@ TEST_F(FacebookTest, AnOpeningSessionPublishesTheInstallAndQueuesTheLevelWithout
     // A score post that succeeds clears the score to publish.
     Finish("post score", TavFacebookRequest::kDone);
     Frame(1001);
-    EXPECT_EQ(SocialHooks::Get().SocialRecord()->GetXpToShare(), 0);
+    EXPECT_EQ(socialtest::RecordingHooks().SocialRecord()->GetXpToShare(), 0);
 }
 
 TEST_F(FacebookTest, AClosingSessionEmptiesTheQueuesAndMakesEveryPeriodicRequestDue)
@@ -138,7 +138,7 @@ TEST_F(FacebookTest, LoginIsRefusedWhilePendingLoggingOutOrOpen)
     Facebook::Login(1);
     EXPECT_EQ(CountOps("login"), 1);
     EXPECT_EQ(F().CountEvents(124), 1);
-    EXPECT_TRUE(SocialHooks::Get().SocialRecord()->IsFbPermPending());
+    EXPECT_TRUE(socialtest::RecordingHooks().SocialRecord()->IsFbPermPending());
     Facebook::Login(0); // pending
     Finish("login", TavFacebookRequest::kFailed);
     Frame(1);
@@ -212,7 +212,7 @@ TEST_F(FacebookTest, PublishPermissionsAreAskedForTheFriendsAudience)
     Start(kFacebookSection);
     OpenSession();
     Frame(1000);
-    SocialHooks::Get().SocialRecord()->SetFbPermPending(true);
+    socialtest::RecordingHooks().SocialRecord()->SetFbPermPending(true);
     Finish("permissions", TavFacebookRequest::kDone, R"({"data":[{"email":1,"publish_actions":0}]})");
     Frame(1001);
     ASSERT_NE(F().LastFacebook("new permissions"), nullptr);

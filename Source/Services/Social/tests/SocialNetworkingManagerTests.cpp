@@ -92,7 +92,7 @@ TEST_F(SocialManagerTest, TheThreeRewardsPayOnceEachOverTheProfilesLife)
 {
     F().sessionOpen = true;
     Start(kManagerSection);
-    SocialData* social = SocialHooks::Get().SocialRecord();
+    SocialData* social = socialtest::RecordingHooks().SocialRecord();
     ASSERT_NE(social, nullptr);
     social->OnFacebookConnected();  // the login that opened the session
     social->OnFacebookLikeResult("111", 1);
@@ -128,11 +128,11 @@ TEST_F(SocialManagerTest, ARewardPopupThatCannotBeQueuedPaysNothing)
 {
     F().sessionOpen = true;
     Start(kManagerSection);
-    SocialHooks::Get().SocialRecord()->OnFacebookConnected();  // the login that opened the session
+    socialtest::RecordingHooks().SocialRecord()->OnFacebookConnected();  // the login that opened the session
     F().queuedPopups.insert("popup_social_reward_0");
     SocialNetworkingManager::CheckSocialRewards();
     EXPECT_TRUE(F().Calls("gems").empty());
-    EXPECT_FALSE(SocialHooks::Get().SocialRecord()->IsRewardClaimedForAction(0, nullptr));
+    EXPECT_FALSE(socialtest::RecordingHooks().SocialRecord()->IsRewardClaimedForAction(0, nullptr));
     // The next trigger with the pop-up gone pays.
     F().queuedPopups.clear();
     SocialNetworkingManager::CheckSocialRewards();

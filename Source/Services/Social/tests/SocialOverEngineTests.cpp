@@ -103,7 +103,7 @@ TEST_F(SocialOverEngineTest, ThePlayerLogsInTheRewardsPayOnceAndTheBeltFriendsCo
     EXPECT_EQ(F().Calls("coins"), (std::vector<std::string>{"coins 250 3"}));
     EXPECT_TRUE(Facebook::IsPageLiked(0));
     // The level went out as the player's score.
-    EXPECT_EQ(SocialHooks::Get().SocialRecord()->GetXpToShare(), 0);
+    EXPECT_EQ(socialtest::RecordingHooks().SocialRecord()->GetXpToShare(), 0);
     // Ann at her score's belt, Cy at the last; the player and another game's
     // entry are left out.
     const std::vector<BeltFriend>& friends = Facebook::GetBeltFriends();

@@ -46,7 +46,7 @@ protected:
         F().sessionOpen = true;
         F().user = std::make_unique<TavFacebookProfile>();
         F().user->id.AssignCString("1000");
-        if (SocialData* social = SocialHooks::Get().SocialRecord())
+        if (SocialData* social = socialtest::RecordingHooks().SocialRecord())
             social->SetLastSocialAction(0);
     }
     static void Unlock(const char* name, int32_t type, const char* textId)
@@ -158,12 +158,12 @@ TEST_F(SocialStoriesTest, APhotoStoryIsPublishedOnceUntilItFails)
     Start(kStoriesSection);
     OpenSession();
     EXPECT_EQ(SocialNetworkingManager::PublishPhotoStory(17, nullptr, false, nullptr), 1);
-    EXPECT_TRUE(SocialHooks::Get().SocialRecord()->HasPublishedStory(17));
+    EXPECT_TRUE(socialtest::RecordingHooks().SocialRecord()->HasPublishedStory(17));
     EXPECT_EQ(SocialNetworkingManager::PublishPhotoStory(17, nullptr, false, nullptr), 0);
     GameEventInt failed(17);
     GameEventValue* values[] = {&failed};
     SocialNetworkingManager::OnGameEvent(130, values, 1);
-    EXPECT_FALSE(SocialHooks::Get().SocialRecord()->HasPublishedStory(17));
+    EXPECT_FALSE(socialtest::RecordingHooks().SocialRecord()->HasPublishedStory(17));
     EXPECT_EQ(SocialNetworkingManager::PublishPhotoStory(17, nullptr, false, nullptr), 1);
     EXPECT_EQ(F().Calls("capture request").size(), 2u);
 
@@ -174,7 +174,7 @@ TEST_F(SocialStoriesTest, APhotoStoryIsPublishedOnceUntilItFails)
     F().sessionOpen = true;
     F().gameState = 6;
     EXPECT_EQ(SocialNetworkingManager::PublishPhotoStory(19, nullptr, false, nullptr), 0);
-    EXPECT_FALSE(SocialHooks::Get().SocialRecord()->HasPublishedStory(19));
+    EXPECT_FALSE(socialtest::RecordingHooks().SocialRecord()->HasPublishedStory(19));
 }
 
 TEST_F(SocialStoriesTest, AnEventStoryUsesItsRecordAndTheDreamWaitsForTheTumboOffScreen)
@@ -184,10 +184,10 @@ TEST_F(SocialStoriesTest, AnEventStoryUsesItsRecordAndTheDreamWaitsForTheTumboOf
     SocialStoryRecord dream;
     dream.postType = kPostDream;
     SocialNetworkingManager::OnStoryAnimEventOffScreen(&dream);
-    EXPECT_FALSE(SocialHooks::Get().SocialRecord()->HasPublishedStory(kPostDream));
+    EXPECT_FALSE(socialtest::RecordingHooks().SocialRecord()->HasPublishedStory(kPostDream));
     F().offScreen = true;
     SocialNetworkingManager::OnStoryAnimEventOffScreen(&dream);
-    EXPECT_TRUE(SocialHooks::Get().SocialRecord()->HasPublishedStory(kPostDream));
+    EXPECT_TRUE(socialtest::RecordingHooks().SocialRecord()->HasPublishedStory(kPostDream));
     ASSERT_EQ(Facebook::GetSharingQueueCount(), 1);
     EXPECT_EQ(Facebook::GetQueuedSharingKind(0), Facebook::kSharePhoto);
     EXPECT_EQ(Facebook::GetQueuedSharingPostType(0), kPostDream);

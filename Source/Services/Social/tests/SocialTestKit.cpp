@@ -339,7 +339,7 @@ void SocialFixture::SetUp()
     GameEvents::SetListeners(kListeners);
     SocialNetworkingManager::ResetForTesting();
     Facebook::ResetForTesting();
-    SocialHooks::Install(&RecordingHooks());
+    SocialNetworkingManager::Connect(RecordingHooks());
     Twitter::SetEngine(&FakeTwitter());
     Facebook::SetEngine(&FakeFacebook());
 }
@@ -352,7 +352,6 @@ void SocialFixture::TearDown()
     SocialNetworkingManager::ResetForTesting();
     Twitter::SetEngine(nullptr);
     Facebook::SetEngine(nullptr);
-    SocialHooks::Install(nullptr);
     GameEvents::SetListeners({});
     delete g_fakes;
     g_fakes = nullptr;

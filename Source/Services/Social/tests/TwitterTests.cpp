@@ -75,7 +75,7 @@ TEST_F(TwitterTest, TwoAccountsAreLookedUpOneAfterTheOther)
     Complete(0, TwitterBridgeRequest::kDone, 1);
     Frame(11);
     EXPECT_EQ(Ops(), (std::vector<std::string>{"lookup tumbo", "lookup maker"}));
-    EXPECT_TRUE(SocialHooks::Get().SocialRecord()->HasFollowed("tumbo"));
+    EXPECT_TRUE(socialtest::RecordingHooks().SocialRecord()->HasFollowed("tumbo"));
     EXPECT_TRUE(Twitter::IsAccountFollowed(0));
     F().twitterAccount = false;
     EXPECT_FALSE(Twitter::IsAccountFollowed(0));
@@ -109,7 +109,7 @@ TEST_F(TwitterTest, ASuccessfulFollowSetsTheFlagLooksUpNextFrameAndPays)
     Complete(2, TwitterBridgeRequest::kDone);
     Frame(4);
     EXPECT_TRUE(Twitter::IsAccountFollowed(0));
-    EXPECT_TRUE(SocialHooks::Get().SocialRecord()->HasFollowed("tumbo"));
+    EXPECT_TRUE(socialtest::RecordingHooks().SocialRecord()->HasFollowed("tumbo"));
     EXPECT_EQ(F().Calls("coins"), (std::vector<std::string>{"coins 70 3"}));
     Frame(5);
     EXPECT_EQ(Ops().back(), "lookup tumbo");
@@ -201,7 +201,7 @@ TEST_F(TwitterTest, ARequestClearedWhilePendingIsNeverHandledAndOutlivesItsOpera
     Complete(0, TwitterBridgeRequest::kDone, 1);
     Frame(1);
     EXPECT_EQ(Twitter::GetRetiredCount(), 0);
-    EXPECT_FALSE(SocialHooks::Get().SocialRecord()->HasFollowed("tumbo"));
+    EXPECT_FALSE(socialtest::RecordingHooks().SocialRecord()->HasFollowed("tumbo"));
     EXPECT_TRUE(F().Calls("settings").empty());
     // A "Social" section with new accounts clears a pending request the same
     // way; one without accounts keeps everything.

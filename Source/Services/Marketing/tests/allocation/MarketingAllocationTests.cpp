@@ -48,7 +48,7 @@ TEST(MarketingAllocationTest, TheFrameAndTheLoadingScreenRuleAllocateNothingOnce
 {
     TavMarketingManager::Reset();
     WarmGame game;
-    MarketingGameHooks::Install(&game);
+    MarketingManager::Connect(game);
     MarketingManager::Initialise();
     ReadyProvider provider;
     TavMarketingManager::AddProvider(&provider);
@@ -71,7 +71,6 @@ TEST(MarketingAllocationTest, TheFrameAndTheLoadingScreenRuleAllocateNothingOnce
     TavMarketingManager::RemoveProvider(&provider);
     MarketingManager::Deinitialise();
     TavMarketingManager::Reset();
-    MarketingGameHooks::Install(nullptr);
 }
 
 } // namespace
