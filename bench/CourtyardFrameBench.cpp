@@ -56,6 +56,8 @@ void BulletFree(void* block)
 // first use fills (the animals' animations, the solver's room for the
 // contacts) are full by then.
 constexpr int kWarmRefreshes = 600;
+// At most this many refreshes for the start scene to end.
+constexpr int kStartSceneRefreshes = 3600;
 // Refreshes measured: about forty seconds of play, so that the autosave's
 // refresh (every ten seconds of the seeded run's clock) is in the figure as
 // often as the program meets it.
@@ -78,7 +80,9 @@ struct BootedCourtyard {
     {
         game.Launch();
         platform::shell::HeadlessDriver& driver = game.Driver();
-        ready = tavtest::StepUntilMainGame(driver, 2000) && tavtest::StepUntilStartSceneOver(driver);
+        // Seed 1 opens on the dizzy start: the Tumbo rolls for the potion's
+        // half minute before it stands in its idle again.
+        ready = tavtest::StepUntilMainGame(driver, 2000) && tavtest::StepUntilStartSceneOver(driver, kStartSceneRefreshes);
         if (ready)
             driver.Step(kWarmRefreshes);
     }
