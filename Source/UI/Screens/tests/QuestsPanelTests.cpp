@@ -215,7 +215,6 @@ protected:
     {
         SubScreenQuests::SetQuestLine(nullptr);
         SubScreenQuests::ResetNotificationState();
-        ScreenPopup::SetStockHooks({});
         GameEvents::SetListeners({});
         IconForFlash::Deinitialise();
         ScreensTest::TearDown();
@@ -350,11 +349,9 @@ TEST_F(QuestsPanelTest, BuyingHelp)
          false, 30, {}, {}},
         {"not started", 30, [](QuestFacts& q) { q.active = false; }, false, 30, {}, {}},
     };
-    std::vector<std::string> popups;
-    static std::vector<std::string>* s_popups = &popups;
-    ScreenPopup::StockHooks stock;
-    stock.queueUnique = [](const char* name, const char*, const char*, const char*) { s_popups->push_back(name); };
-    ScreenPopup::SetStockHooks(stock);
+    RecordingStock stock;
+    std::vector<std::string>& popups = stock.queued;
+    ScreenServices().popupStock = &stock;
     Start();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
