@@ -285,6 +285,7 @@ void ScreenSources::Install(CompositionPartPtr& slot, NotificationManager& notif
     services.popupStock = &links.stockPopups;
     services.settings = &links.settings;
     services.questPause = &links.questPause;
+    services.customisation = &InventoryScreenSources::Install(links.inventory);
     GameScreens::RegisterAll(links.screens, ShopScreenSources::Install(links.shop));
     SubScreenCurrency::SetBalanceQueries(CurrencyManager::GetCoins, CurrencyManager::GetGems);
     // The first-run tutorial keeps the balances and the camera button hidden
@@ -292,6 +293,5 @@ void ScreenSources::Install(CompositionPartPtr& slot, NotificationManager& notif
     SubScreenCurrency::SetHiddenQuery([] { return TutorialManager::HudFlags().currencyHidden; });
     SubScreenXP::SetGame(&links.experienceBar);
     links.quests.Install();
-    InventoryScreenSources::Install(links.inventory);
     UICanvas::SetGame(&links.canvas);
 }

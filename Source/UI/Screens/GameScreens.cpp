@@ -251,6 +251,11 @@ ScreenQuestPause::QuestLine* ServicesOf(const GameScreens::Services& s, std::typ
     return s.questPause;
 }
 
+ScreenCustomisation::Game* ServicesOf(const GameScreens::Services& s, std::type_identity<ScreenCustomisation>)
+{
+    return s.customisation;
+}
+
 template <typename T>
 concept MadeWithServices = requires(const GameScreens::Services& s) { ServicesOf(s, std::type_identity<T>{}); };
 

@@ -10,6 +10,7 @@
 // ask of the game from the Services their Screens hold. The screens are
 // objects in Screens; the game reaches one through UICanvas::FindScreen.
 
+#include "ScreenCustomisation.h"
 #include "ScreenGeneratorCollect.h"
 #include "ScreenHome.h"
 #include "ScreenLegal.h"
@@ -37,6 +38,7 @@ struct Services {
     ScreenPopup::Stock* popupStock = nullptr;
     ScreenSettings::Services* settings = nullptr;
     ScreenQuestPause::QuestLine* questPause = nullptr;
+    ScreenCustomisation::Game* customisation = nullptr;
 };
 
 // Where the screens the canvas makes live, between UICanvas::CreateScreens
