@@ -264,6 +264,11 @@ int32_t QuestScreenLink::CountFlowEvents(const char* name) const
     return FlowManager::CountEventsNamed(name);
 }
 
+bool QuestScreenLink::TutorialRunning() const
+{
+    return TutorialManager::IsRunning();
+}
+
 int32_t QuestScreenLink::Gems() const
 {
     return CurrencyManager::GetGems();

@@ -49,6 +49,7 @@ public:
     void QueueFlow(SubScreenQuests::Flow kind, const char* a, const char* b, const char* c) override;
     void PushFlow(SubScreenQuests::Flow kind) override;
     int32_t CountFlowEvents(const char* name) const override;
+    bool TutorialRunning() const override;
     int32_t Gems() const override;
     void SpendGems(int32_t amount) override;
     void PlayAudio(const char* event) override;

@@ -81,6 +81,23 @@ public:
     bool IsLowEndDevice() const override { return GameBoot::IsLowEndDevice(); }
 };
 
+// What the screens' tutorial answers read: the tutorial manager and the flow.
+template <typename State>
+class WithTutorialState : public State {
+public:
+    bool TutorialRunning() const override { return TutorialManager::IsRunning(); }
+    int32_t CountFlowEvents(const char* name) const override { return FlowManager::CountEventsNamed(name); }
+};
+
+// The balances and the first-run tutorial, which keeps them hidden until its
+// steps show them.
+class CurrencyGame final : public WithTutorialState<SubScreenCurrency::Game> {
+public:
+    int32_t Coins() const override { return CurrencyManager::GetCoins(); }
+    int32_t Gems() const override { return CurrencyManager::GetGems(); }
+    bool Hidden() const override { return TutorialManager::HudFlags().currencyHidden; }
+};
+
 // The stock popups' outfit, answers and queue.
 class StockPopups final : public ScreenPopup::Stock {
 public:
@@ -111,7 +128,7 @@ private:
 
 // The camera button's flow: the current event, the photo event and the
 // tutorial's pause-and-camera flag, which keeps the button hidden.
-class CameraFlow final : public SubScreenCamera::Flow {
+class CameraFlow final : public WithTutorialState<SubScreenCamera::Flow> {
 public:
     const char* CurrentEventName() const override { return FlowManager::GetCurrentEventName(); }
     void PushPhotoEvent() override
@@ -169,7 +186,7 @@ const char* EffectName(int32_t effect)
 }
 
 // The experience bar's consumables, player, shop and minigame.
-class ExperienceBarGame final : public SubScreenXP::Game {
+class ExperienceBarGame final : public WithTutorialState<SubScreenXP::Game> {
 public:
     // A consumable's effect is the one the crafting data names it for.
     int32_t EffectOf(const char* name) const override
@@ -263,6 +280,7 @@ struct ScreenLinks final : public CompositionPart {
     HomePanels home;
     StockPopups stockPopups;
     CameraFlow camera;
+    CurrencyGame currency;
     LegalWebPages legalPages;
     ProgramCanvasGame canvas;
     CompositionPartPtr shop;
@@ -286,11 +304,8 @@ void ScreenSources::Install(CompositionPartPtr& slot, NotificationManager& notif
     services.settings = &links.settings;
     services.questPause = &links.questPause;
     services.customisation = &InventoryScreenSources::Install(links.inventory);
+    services.currency = &links.currency;
     GameScreens::RegisterAll(links.screens, ShopScreenSources::Install(links.shop));
-    SubScreenCurrency::SetBalanceQueries(CurrencyManager::GetCoins, CurrencyManager::GetGems);
-    // The first-run tutorial keeps the balances and the camera button hidden
-    // until its steps show them.
-    SubScreenCurrency::SetHiddenQuery([] { return TutorialManager::HudFlags().currencyHidden; });
     SubScreenXP::SetGame(&links.experienceBar);
     links.quests.Install();
     UICanvas::SetGame(&links.canvas);

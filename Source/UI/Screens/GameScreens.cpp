@@ -256,6 +256,11 @@ ScreenCustomisation::Game* ServicesOf(const GameScreens::Services& s, std::type_
     return s.customisation;
 }
 
+SubScreenCurrency::Game* ServicesOf(const GameScreens::Services& s, std::type_identity<SubScreenCurrency>)
+{
+    return s.currency;
+}
+
 template <typename T>
 concept MadeWithServices = requires(const GameScreens::Services& s) { ServicesOf(s, std::type_identity<T>{}); };
 

@@ -18,6 +18,7 @@
 #include "ScreenQuestPause.h"
 #include "ScreenSettings.h"
 #include "SubScreenCamera.h"
+#include "SubScreenCurrency.h"
 
 #include <memory>
 
@@ -39,6 +40,7 @@ struct Services {
     ScreenSettings::Services* settings = nullptr;
     ScreenQuestPause::QuestLine* questPause = nullptr;
     ScreenCustomisation::Game* customisation = nullptr;
+    SubScreenCurrency::Game* currency = nullptr;
 };
 
 // Where the screens the canvas makes live, between UICanvas::CreateScreens

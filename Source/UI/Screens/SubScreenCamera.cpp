@@ -18,7 +18,8 @@ void OnGrabPhoto(SubScreenCamera& screen, TavScaleformMovie*, Value*, platform::
 void GetTutorialData(SubScreenCamera& screen, TavScaleformMovie* movie, Value* outResult, platform::flashui::Movie*,
                      const Value&, const Value*, uint32_t)
 {
-    SubScreen::AnswerTutorialDataFull(movie, outResult, screen.CameraHidden());
+    const SubScreenCamera::Flow* flow = screen.GetFlow();
+    SubScreen::AnswerTutorialDataFull(flow, movie, outResult, flow && flow->CameraHidden());
 }
 
 } // namespace

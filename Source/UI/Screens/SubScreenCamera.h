@@ -16,9 +16,8 @@ public:
 
     // What the button asks of the game's flow; the game implements it once,
     // tests their own.
-    class Flow {
+    class Flow : public SubScreen::TutorialState {
     public:
-        virtual ~Flow() = default;
         // Null or "": no event runs.
         virtual const char* CurrentEventName() const = 0;
         // Creates and pushes the photo flow event.
@@ -42,7 +41,7 @@ public:
     void OnMovieLoaded(TavFlashManagerEvent& event) override;
     void OnHide() override;
 
-    bool CameraHidden() const { return m_flow && m_flow->CameraHidden(); }
+    const Flow* GetFlow() const { return m_flow; }
 
 private:
     Flow* m_flow;

@@ -185,7 +185,7 @@ int32_t SlotArgument(const Value* args, uint32_t count)
 void OnGetTutorialData(SubScreenQuests&, TavScaleformMovie* movie, Value* outResult, platform::flashui::Movie*,
                        const Value&, const Value*, uint32_t)
 {
-    SubScreen::AnswerTutorialDataFull(movie, outResult, g_line && g_line->Hidden());
+    SubScreen::AnswerTutorialDataFull(g_line, movie, outResult, g_line && g_line->Hidden());
 }
 
 void OnGetTermData(SubScreenQuests&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie,

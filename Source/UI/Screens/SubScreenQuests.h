@@ -90,9 +90,8 @@ public:
 
     // What the panel asks of the quest line and the game above it; the
     // game implements it once, tests their own.
-    class QuestLine {
+    class QuestLine : public SubScreen::TutorialState {
     public:
-        virtual ~QuestLine() = default;
 
         virtual QuestTerm* ActiveTerm() const = 0;
         // Makes the first term active when none is; true when it did.
@@ -123,7 +122,6 @@ public:
         virtual bool MinigameForbidsProgress() const = 0;
         virtual void QueueFlow(Flow kind, const char* a, const char* b, const char* c) = 0;
         virtual void PushFlow(Flow kind) = 0;
-        virtual int32_t CountFlowEvents(const char* name) const = 0;
         virtual int32_t Gems() const = 0;
         virtual void SpendGems(int32_t amount) = 0;
         virtual void PlayAudio(const char* event) = 0;

@@ -349,7 +349,7 @@ void OnSkillSlotAvailable(SubScreenXP&, TavScaleformMovie*, Value*, platform::fl
 void OnGetTutorialData(SubScreenXP&, TavScaleformMovie* movie, Value* outResult, platform::flashui::Movie*,
                        const Value&, const Value*, uint32_t)
 {
-    SubScreen::AnswerTutorialDataFull(movie, outResult, g_game && g_game->Hidden());
+    SubScreen::AnswerTutorialDataFull(g_game, movie, outResult, g_game && g_game->Hidden());
 }
 
 void OnDamageBarHidden(SubScreenXP&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,

@@ -46,9 +46,8 @@ public:
 
     // What the bar asks of the game above it; the game implements it once,
     // tests their own. IsMainThread may be asked from any thread.
-    class Game {
+    class Game : public SubScreen::TutorialState {
     public:
-        virtual ~Game() = default;
         // The effect type of a consumable name (kEffectNone when unknown).
         virtual int32_t EffectOf(const char* consumable) const = 0;
         // The first consumable with that effect; null when none.

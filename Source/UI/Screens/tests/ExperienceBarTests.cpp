@@ -49,6 +49,8 @@ public:
     bool Hidden() const override { return false; }
     bool IsMainThread() const override { return g_mainThread; }
     void PlayAudio(const char* event) override { g_log.push_back(std::string("audio(") + event + ")"); }
+    bool TutorialRunning() const override { return false; }
+    int32_t CountFlowEvents(const char*) const override { return 0; }
 };
 
 class ExperienceBarTest : public ScreensTest {

@@ -21,6 +21,16 @@ using namespace screentest;
 int32_t g_coins = 0;
 int32_t g_gems = 0;
 
+// The balances over the globals above; no tutorial, nothing hidden.
+class FakeBalances final : public SubScreenCurrency::Game {
+public:
+    int32_t Coins() const override { return g_coins; }
+    int32_t Gems() const override { return g_gems; }
+    bool Hidden() const override { return false; }
+    bool TutorialRunning() const override { return false; }
+    int32_t CountFlowEvents(const char*) const override { return 0; }
+};
+
 class HudTest : public ScreensTest {
 protected:
     void SetUp() override
@@ -28,13 +38,9 @@ protected:
         ScreensTest::SetUp();
         g_coins = 150;
         g_gems = 20;
-        SubScreenCurrency::SetBalanceQueries([] { return g_coins; }, [] { return g_gems; });
+        ScreenServices().currency = &m_balances;
     }
-    void TearDown() override
-    {
-        SubScreenCurrency::SetBalanceQueries(nullptr, nullptr);
-        ScreensTest::TearDown();
-    }
+    FakeBalances m_balances;
 };
 
 TEST_F(HudTest, ARewardRefreshCarriesTheFlagOnceAndTheNextDoesNot)
@@ -103,6 +109,8 @@ public:
     const char* CurrentEventName() const override { return event; }
     void PushPhotoEvent() override { ++photos; }
     bool CameraHidden() const override { return false; }
+    bool TutorialRunning() const override { return false; }
+    int32_t CountFlowEvents(const char*) const override { return 0; }
     const char* event = nullptr;
     int photos = 0;
 };

@@ -163,6 +163,7 @@ public:
     }
     void PushFlow(Flow kind) override { Log(std::string("push ") + FlowName(kind)); }
     int32_t CountFlowEvents(const char*) const override { return 0; }
+    bool TutorialRunning() const override { return false; }
     int32_t Gems() const override { return g_world.gems; }
     void SpendGems(int32_t amount) override { g_world.gems -= amount; }
     void PlayAudio(const char*) override {}
