@@ -237,7 +237,6 @@ ScreenGeneratorCollect::Sources* ServicesOf(const GameScreens::Services& s,
 {
     return s.collectPanel;
 }
-
 SubScreenCamera::Flow* ServicesOf(const GameScreens::Services& s, std::type_identity<SubScreenCamera>)
 {
     return s.camera;
@@ -250,12 +249,10 @@ ScreenQuestPause::QuestLine* ServicesOf(const GameScreens::Services& s, std::typ
 {
     return s.questPause;
 }
-
 ScreenCustomisation::Game* ServicesOf(const GameScreens::Services& s, std::type_identity<ScreenCustomisation>)
 {
     return s.customisation;
 }
-
 SubScreenCurrency::Game* ServicesOf(const GameScreens::Services& s, std::type_identity<SubScreenCurrency>)
 {
     return s.currency;

@@ -46,7 +46,8 @@ struct Services {
 // Where the screens the canvas makes live, between UICanvas::CreateScreens
 // and DestroyScreens. Kept by the boot's composition; it must outlive the
 // canvas's use of the classes registered into it: going, it deletes any
-// screen still there and forgets the registrations.
+// screen still there, forgets the registrations and takes its display off
+// the HudLink.
 class Screens {
 public:
     Screens();
