@@ -60,25 +60,6 @@ bool ScreenShown(const char* className)
 
 } // namespace
 
-QuestScreenLink::~QuestScreenLink()
-{
-    Remove();
-}
-
-void QuestScreenLink::Install()
-{
-    SubScreenQuests::SetQuestLine(this);
-    m_installed = true;
-}
-
-void QuestScreenLink::Remove()
-{
-    if (!m_installed)
-        return;
-    SubScreenQuests::SetQuestLine(nullptr);
-    m_installed = false;
-}
-
 QuestTerm* QuestScreenLink::ActiveTerm() const
 {
     return QuestManager::Exists() ? QuestManager::GetCurrentTerm() : nullptr;

@@ -305,8 +305,8 @@ void ScreenSources::Install(CompositionPartPtr& slot, NotificationManager& notif
     services.questPause = &links.questPause;
     services.customisation = &InventoryScreenSources::Install(links.inventory);
     services.currency = &links.currency;
+    services.experienceBar = &links.experienceBar;
+    services.questsPanel = &links.quests;
     GameScreens::RegisterAll(links.screens, ShopScreenSources::Install(links.shop));
-    SubScreenXP::SetGame(&links.experienceBar);
-    links.quests.Install();
     UICanvas::SetGame(&links.canvas);
 }

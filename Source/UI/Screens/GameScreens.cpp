@@ -257,6 +257,14 @@ SubScreenCurrency::Game* ServicesOf(const GameScreens::Services& s, std::type_id
 {
     return s.currency;
 }
+SubScreenXP::Game* ServicesOf(const GameScreens::Services& s, std::type_identity<SubScreenXP>)
+{
+    return s.experienceBar;
+}
+SubScreenQuests::QuestLine* ServicesOf(const GameScreens::Services& s, std::type_identity<SubScreenQuests>)
+{
+    return s.questsPanel;
+}
 
 template <typename T>
 concept MadeWithServices = requires(const GameScreens::Services& s) { ServicesOf(s, std::type_identity<T>{}); };

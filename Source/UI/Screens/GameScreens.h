@@ -19,6 +19,8 @@
 #include "ScreenSettings.h"
 #include "SubScreenCamera.h"
 #include "SubScreenCurrency.h"
+#include "SubScreenQuests.h"
+#include "SubScreenXP.h"
 
 #include <memory>
 
@@ -41,6 +43,8 @@ struct Services {
     ScreenQuestPause::QuestLine* questPause = nullptr;
     ScreenCustomisation::Game* customisation = nullptr;
     SubScreenCurrency::Game* currency = nullptr;
+    SubScreenXP::Game* experienceBar = nullptr;
+    SubScreenQuests::QuestLine* questsPanel = nullptr;
 };
 
 // Where the screens the canvas makes live, between UICanvas::CreateScreens

@@ -262,8 +262,9 @@ Value NewObject()
 
 } // namespace
 
-SubScreenQuests::SubScreenQuests() : SubScreen("Media/UI/Canvas/quest/quests.swf")
+SubScreenQuests::SubScreenQuests(QuestLine* line) : SubScreen("Media/UI/Canvas/quest/quests.swf")
 {
+    g_line = line;
     g_notified = nullptr;
     g_pending = nullptr;
     g_pendingFlag = false;
@@ -271,13 +272,9 @@ SubScreenQuests::SubScreenQuests() : SubScreen("Media/UI/Canvas/quest/quests.swf
 
 SubScreenQuests::~SubScreenQuests()
 {
+    g_line = nullptr;
     g_movie.Release();
     g_engineMovie = nullptr;
-}
-
-void SubScreenQuests::SetQuestLine(QuestLine* line)
-{
-    g_line = line;
 }
 
 void SubScreenQuests::SetCallObserver(void (*observer)(const char* call))

@@ -31,9 +31,12 @@ class SubScreenQuests final : public SubScreen {
 public:
     static constexpr const char* kClassName = "SubScreenQuests";
 
+    class QuestLine;
+
     // Not yet a listener. The panel's state is the module's (its class functions are the game's way in), so one panel
-    // at a time.
-    SubScreenQuests();
+    // at a time. The line the panel reads (null: none, every answer "nothing") outlives the panel; the class
+    // functions read it while the panel exists.
+    explicit SubScreenQuests(QuestLine* line);
     // Lets the movie go.
     ~SubScreenQuests() override;
 
@@ -138,10 +141,6 @@ public:
         // Whether the tutorial hides the panel.
         virtual bool Hidden() const = 0;
     };
-    // The line the panel reads (null: none, every answer "nothing"); it
-    // outlives its installation.
-    static void SetQuestLine(QuestLine* line);
-
     using IntroClosedCallback = void (*)();
 
     static void UpdateTasks(bool forced);

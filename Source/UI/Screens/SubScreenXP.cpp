@@ -383,20 +383,17 @@ void OnCancelBoost(SubScreenXP&, TavScaleformMovie*, Value*, platform::flashui::
 
 } // namespace
 
-SubScreenXP::SubScreenXP() : SubScreen("Media/UI/Canvas/common/xp_menu.swf")
+SubScreenXP::SubScreenXP(Game* game) : SubScreen("Media/UI/Canvas/common/xp_menu.swf")
 {
+    g_game = game;
 }
 
 SubScreenXP::~SubScreenXP()
 {
+    g_game = nullptr;
     S().movie.Release();
     S().engineMovie = nullptr;
     ForgetProgressNotices();
-}
-
-void SubScreenXP::SetGame(Game* game)
-{
-    g_game = game;
 }
 
 void SubScreenXP::SetCallObserver(void (*observer)(const char* call))

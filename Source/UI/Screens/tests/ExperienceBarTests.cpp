@@ -72,7 +72,7 @@ protected:
         g_log.clear();
         g_minigameItem = nullptr;
         g_mainThread = true;
-        SubScreenXP::SetGame(&m_game);
+        ScreenServices().experienceBar = &m_game;
         SubScreenXP::ResetBoosts();
         Progression::SetLevelTable({100, 200, 300});
         TavDictionary& icons = IconForFlash::GetDictionary();
@@ -82,7 +82,6 @@ protected:
     void TearDown() override
     {
         SubScreenXP::ResetBoosts();
-        SubScreenXP::SetGame(nullptr);
         IconForFlash::Deinitialise();
         Progression::SetLevelTable({});
         ScreensTest::TearDown();

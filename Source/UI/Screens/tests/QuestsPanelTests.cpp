@@ -205,7 +205,7 @@ protected:
         g_world = World();
         g_events.clear();
         GameEvents::SetListeners(kListeners);
-        SubScreenQuests::SetQuestLine(&m_line);
+        ScreenServices().questsPanel = &m_line;
         SubScreenQuests::ResetNotificationState();
         m_term.facts.name = "term1";
         m_term.facts.title = "TXT_T1";
@@ -214,7 +214,6 @@ protected:
     }
     void TearDown() override
     {
-        SubScreenQuests::SetQuestLine(nullptr);
         SubScreenQuests::ResetNotificationState();
         GameEvents::SetListeners({});
         IconForFlash::Deinitialise();
