@@ -29,6 +29,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -198,8 +199,6 @@ TEST(HudGameTest, TheMainMenuOpensTheSettingsWhoseButtonsFlipMusicAndShowTheCred
     EXPECT_EQ(options.music, !music) << "kept for the next save";
 }
 
-std::vector<std::string> g_pages;
-
 // The balances, then the panels the game shows by their operations.
 TEST(HudGameTest, TheBalancesShowAndThePanelsShownByTheirOperationsDrawAndTheirButtonsReachTheGame)
 {
@@ -262,16 +261,24 @@ TEST(HudGameTest, TheBalancesShowAndThePanelsShownByTheirOperationsDrawAndTheirB
     EXPECT_FALSE(game.Visible("_root.generator_collect.gains.g3.icon"));
     EXPECT_TRUE(game.Visible("_root.generator_collect.gains.g3.gem"));
 
-    // The legal screen, loaded by its id: its buttons open the pages.
-    ScreenLegal::SetWebPageOpener([](const char* address) { g_pages.emplace_back(address); });
+    // The legal screen, loaded by its id: its buttons open their pages in the
+    // in-app web view, whose close button ends each.
     ASSERT_TRUE(UICanvas::LoadScreen("scr_legal"));
     game.Driver().Step(8);
     ASSERT_TRUE(game.StepUntilHas("_root.scr_legal"));
     EXPECT_EQ(game.Pixel(320, 265), 0x3A7BD5u);  // the privacy button, beside its label
-    game.Tap(512, 295);
-    game.Tap(512, 405);
-    ScreenLegal::SetWebPageOpener(nullptr);
-    EXPECT_EQ(g_pages, (std::vector<std::string>{ScreenLegal::kPrivacyPolicyLink, ScreenLegal::kTermsLink}));
+    const std::pair<int, const char*> buttons[] = {{295, ScreenLegal::kPrivacyPolicyLink},
+                                                   {405, ScreenLegal::kTermsLink}};
+    for (const auto& [y, page] : buttons) {
+        game.Tap(512, y);
+        game.Driver().Step(2);
+        ASSERT_TRUE(TavHTMLViewer::IsOpen()) << page;
+        EXPECT_STREQ(TavHTMLViewer::GetCurrentAddress().CStr(), page);
+        ASSERT_NE(TavHTMLViewer::GetCloseButton(), nullptr);
+        EXPECT_TRUE(TavHTMLViewer::GetCloseButton()->Press());
+        game.Driver().Step(2);
+        EXPECT_FALSE(TavHTMLViewer::IsOpen()) << page;
+    }
     game.Tap(974, 50);
     EXPECT_FALSE(game.Has("_root.scr_legal"));
 

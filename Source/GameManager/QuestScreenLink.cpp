@@ -60,25 +60,6 @@ bool ScreenShown(const char* className)
 
 } // namespace
 
-QuestScreenLink::~QuestScreenLink()
-{
-    Remove();
-}
-
-void QuestScreenLink::Install()
-{
-    SubScreenQuests::SetQuestLine(this);
-    m_installed = true;
-}
-
-void QuestScreenLink::Remove()
-{
-    if (!m_installed)
-        return;
-    SubScreenQuests::SetQuestLine(nullptr);
-    m_installed = false;
-}
-
 QuestTerm* QuestScreenLink::ActiveTerm() const
 {
     return QuestManager::Exists() ? QuestManager::GetCurrentTerm() : nullptr;
@@ -262,6 +243,11 @@ void QuestScreenLink::PushFlow(Flow kind)
 int32_t QuestScreenLink::CountFlowEvents(const char* name) const
 {
     return FlowManager::CountEventsNamed(name);
+}
+
+bool QuestScreenLink::TutorialRunning() const
+{
+    return TutorialManager::IsRunning();
 }
 
 int32_t QuestScreenLink::Gems() const

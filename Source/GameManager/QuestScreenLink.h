@@ -2,9 +2,8 @@
 
 // Puts the quest line behind the quests panel: the panel's QuestLine over the
 // quest manager, its terms and quests, the profile's quest record, the flow,
-// the balances and the minigames. The screens' composition owns one and
-// installs it with the other screens' sources; Remove takes it away again.
-// Main thread only.
+// the balances and the minigames. The screens' composition owns one and makes
+// the panel with it. Main thread only.
 
 #include "SubScreenQuests.h"
 
@@ -16,14 +15,8 @@ class QuestScreenLink final : public SubScreenQuests::QuestLine {
 public:
     // The push prompt and the situations are the notifications'.
     explicit QuestScreenLink(NotificationManager& notifications) : m_notifications(notifications) {}
-    ~QuestScreenLink() override;
     QuestScreenLink(const QuestScreenLink&) = delete;
     QuestScreenLink& operator=(const QuestScreenLink&) = delete;
-
-    // Makes this the panel's line; it stays installed until Remove or its
-    // end.
-    void Install();
-    void Remove();
 
     QuestTerm* ActiveTerm() const override;
     bool EnsureActiveTerm() override;
@@ -49,6 +42,7 @@ public:
     void QueueFlow(SubScreenQuests::Flow kind, const char* a, const char* b, const char* c) override;
     void PushFlow(SubScreenQuests::Flow kind) override;
     int32_t CountFlowEvents(const char* name) const override;
+    bool TutorialRunning() const override;
     int32_t Gems() const override;
     void SpendGems(int32_t amount) override;
     void PlayAudio(const char* event) override;
@@ -64,5 +58,4 @@ private:
     // The icon keys of the term described last (the panel reads them at
     // once).
     TavStringT m_rewardKeys[2] = {TavStringT(""), TavStringT("")};
-    bool m_installed = false;
 };

@@ -6,19 +6,6 @@
 
 namespace {
 
-int32_t (*g_countFlowEvents)(const char*) = nullptr;
-bool (*g_tutorialRunning)() = nullptr;
-
-int32_t CountQuestIntros()
-{
-    return g_countFlowEvents ? g_countFlowEvents("questintro") : 0;
-}
-
-bool TutorialRunning()
-{
-    return g_tutorialRunning && g_tutorialRunning();
-}
-
 void AnswerNeverShow(TavScaleformMovie* movie, platform::flashui::Value* outResult, bool neverShow)
 {
     if (!movie || !outResult || !movie->GetKitMovie())
@@ -75,27 +62,19 @@ const platform::flashui::Value& SubScreen::TakeClip(TavFlashManagerEvent& event)
     return event.value;
 }
 
-void SubScreen::AnswerTutorialDataFull(TavScaleformMovie* movie, platform::flashui::Value* outResult, bool hiddenFlag)
+void SubScreen::AnswerTutorialDataFull(const TutorialState* state, TavScaleformMovie* movie,
+                                       platform::flashui::Value* outResult, bool hiddenFlag)
 {
-    if (!TutorialRunning() && CountQuestIntros() < 2)
+    const int32_t questIntros = state ? state->CountFlowEvents("questintro") : 0;
+    if (!(state && state->TutorialRunning()) && questIntros < 2)
         return;
-    AnswerNeverShow(movie, outResult, hiddenFlag || CountQuestIntros() >= 2);
+    AnswerNeverShow(movie, outResult, hiddenFlag || questIntros >= 2);
 }
 
 void SubScreen::AnswerTutorialDataSimple(TavScaleformMovie* movie, platform::flashui::Value* outResult,
                                          bool hiddenFlag)
 {
     AnswerNeverShow(movie, outResult, hiddenFlag);
-}
-
-void SubScreen::SetFlowEventCounter(int32_t (*counter)(const char*))
-{
-    g_countFlowEvents = counter;
-}
-
-void SubScreen::SetTutorialRunningQuery(bool (*query)())
-{
-    g_tutorialRunning = query;
 }
 
 bool SubScreenMovieObject::Invoke(const char* name, std::span<const platform::flashui::Value> args) const

@@ -49,20 +49,26 @@ public:
     // one). Undefined when there is nothing to look up.
     static const platform::flashui::Value& TakeClip(TavFlashManagerEvent& event);
 
+    // What the full "GetTutorialData" answer reads of the tutorial and the
+    // flow above the UI; each screen that gives it asks its own game.
+    class TutorialState {
+    public:
+        virtual ~TutorialState() = default;
+        virtual bool TutorialRunning() const = 0;
+        // Flow events of the name current or queued.
+        virtual int32_t CountFlowEvents(const char* name) const = 0;
+    };
+
     // "GetTutorialData" answers, for the movie's callback to fill its result.
     // Full shape: undefined when no tutorial runs and fewer than two
     // "questintro" flow events are current or queued; otherwise an object
     // whose "neverShow" is the flag, or true when two or more such events.
-    static void AnswerTutorialDataFull(TavScaleformMovie* movie, platform::flashui::Value* outResult,
-                                       bool hiddenFlag);
+    // No state: no tutorial, no events.
+    static void AnswerTutorialDataFull(const TutorialState* state, TavScaleformMovie* movie,
+                                       platform::flashui::Value* outResult, bool hiddenFlag);
     // Simple shape: always an object whose "neverShow" is the flag.
     static void AnswerTutorialDataSimple(TavScaleformMovie* movie, platform::flashui::Value* outResult,
                                          bool hiddenFlag);
-    // How the full shape counts flow events of a name (the flow manager sits
-    // above the UI; the game installs its counter; null counts none).
-    static void SetFlowEventCounter(int32_t (*counter)(const char* name));
-    // Whether a tutorial runs (null: the tutorial manager's own answer).
-    static void SetTutorialRunningQuery(bool (*query)());
 
 private:
     TavStringT m_moviePath;

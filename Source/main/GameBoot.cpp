@@ -44,7 +44,6 @@
 #include "TavString.h"
 #include "UICanvas.h"
 #include "LoadingScreen.h"
-#include "SubScreen.h"
 #include "TavSystem.h"
 #include "TavTimer.h"
 
@@ -108,7 +107,6 @@ void OnTerminating(int32_t, const TavAppCallbackData*)
 // installed here.
 void InstallUIHooks()
 {
-    SubScreen::SetFlowEventCounter(FlowManager::CountEventsNamed);
     LoadingScreen::SetLargeScreenQuery(GameBoot::IsLargeScreen);
 }
 

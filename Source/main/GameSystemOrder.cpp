@@ -98,7 +98,6 @@
 #include "Trampoline/Trampoline.h"
 #include "Translations.h"
 #include "Tutorial/TutorialManager.h"
-#include "SubScreen.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
 #include "UserStats.h"
@@ -333,7 +332,6 @@ void InstallProfileRecordHooks()
     QuestLineHooks::Install(&g_profileGame.quests);
     QuestComponentEnvironment::SetCurrentLevelQuery(GameWorldSpec::GetCurrentLevelName);
     TutorialHooks::Install(&g_profileGame.tutorials);
-    SubScreen::SetTutorialRunningQuery(TutorialManager::IsRunning);
 }
 
 // The start scenarios fast-forward the world with the frame timing's steps.
@@ -753,7 +751,6 @@ void DeinitialiseGame()
     QuestLineHooks::Install(nullptr);
     QuestComponentEnvironment::SetCurrentLevelQuery(nullptr);
     TutorialHooks::Install(nullptr);
-    SubScreen::SetTutorialRunningQuery(nullptr);
     SubScreenQuests::ResetNotificationState();
 }
 

@@ -714,11 +714,11 @@ void InventoryScreenSources::SetRandomDelayForFactoryType(const char* factoryTyp
             object->SetDestroyCountdown(TavRandom::GlobalGetFloat());
 }
 
-void InventoryScreenSources::Install(CompositionPartPtr& slot)
+ScreenCustomisation::Game& InventoryScreenSources::Install(CompositionPartPtr& slot)
 {
     InventoryParts& part = MadePart<InventoryParts>(slot);
     // Read when first asked for: no first frame shows the shop.
     Inv::SetCatalogueLoader(ReadCatalogue);
     Inv::SetGame(&part.inventory);
-    ScreenCustomisation::SetGame(&part.customisation);
+    return part.customisation;
 }

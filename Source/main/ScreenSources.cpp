@@ -50,17 +50,6 @@
 
 namespace {
 
-const char* CurrentEventName()
-{
-    return FlowManager::GetCurrentEventName();
-}
-
-void PushPhotoEvent()
-{
-    if (FlowEvent* photo = FlowEvents::CreatePhotoEvent())
-        FlowManager::PushEvent(photo);
-}
-
 bool IsMainThread()
 {
     return std::this_thread::get_id() == GameManager::GetMainThread();
@@ -92,32 +81,69 @@ public:
     bool IsLowEndDevice() const override { return GameBoot::IsLowEndDevice(); }
 };
 
-// The stock popups' "get more": from the queued popup the coin shop comes
-// as a flow event of its own, shown directly it opens at once.
-void ShopHandler(int32_t result, void*)
-{
-    if (result != 1)
-        return;
-    const char* current = FlowManager::GetCurrentEventName();
-    if (current && std::strcmp(current, "popup_getmoregems") == 0) {
-        if (FlowEvent* shop = FlowEvents::CreateGoToCoinShopEvent(0))
-            FlowManager::PushEvent(shop);
-        return;
+// What the screens' tutorial answers read: the tutorial manager and the flow.
+template <typename State>
+class WithTutorialState : public State {
+public:
+    bool TutorialRunning() const override { return TutorialManager::IsRunning(); }
+    int32_t CountFlowEvents(const char* name) const override { return FlowManager::CountEventsNamed(name); }
+};
+
+// The balances and the first-run tutorial, which keeps them hidden until its
+// steps show them.
+class CurrencyGame final : public WithTutorialState<SubScreenCurrency::Game> {
+public:
+    int32_t Coins() const override { return CurrencyManager::GetCoins(); }
+    int32_t Gems() const override { return CurrencyManager::GetGems(); }
+    bool Hidden() const override { return TutorialManager::HudFlags().currencyHidden; }
+};
+
+// The stock popups' outfit, answers and queue.
+class StockPopups final : public ScreenPopup::Stock {
+public:
+    void RestoreUniform() override { ScreenCustomisation::RestoreUniform(); }
+    // "Get more": from the queued popup the coin shop comes as a flow event
+    // of its own, shown directly it opens at once.
+    void ShopAnswer(int32_t result) override
+    {
+        if (result != 1)
+            return;
+        const char* current = FlowManager::GetCurrentEventName();
+        if (current && std::strcmp(current, "popup_getmoregems") == 0) {
+            if (FlowEvent* shop = FlowEvents::CreateGoToCoinShopEvent(0))
+                FlowManager::PushEvent(shop);
+            return;
+        }
+        UICanvas::LoadScreen("scr_coinshop");
     }
-    UICanvas::LoadScreen("scr_coinshop");
-}
+    void QueueUnique(const char* name, const char* title, const char* body, const char* button) override
+    {
+        const char* const buttons[] = {button};
+        FlowManager::QueuePopupUnique(name, title, body, buttons, 1, Answer, this, true, "", 0, "", "", false);
+    }
 
-void AnswerStockPopup(const char*, int32_t value, void*)
-{
-    ShopHandler(value, nullptr);
-}
+private:
+    static void Answer(const char*, int32_t value, void* self) { static_cast<StockPopups*>(self)->ShopAnswer(value); }
+};
 
-void QueueUnique(const char* name, const char* title, const char* body, const char* button)
-{
-    const char* const buttons[] = {button};
-    FlowManager::QueuePopupUnique(name, title, body, buttons, 1, AnswerStockPopup, nullptr, true, "", 0, "", "",
-                                  false);
-}
+// The camera button's flow: the current event, the photo event and the
+// tutorial's pause-and-camera flag, which keeps the button hidden.
+class CameraFlow final : public WithTutorialState<SubScreenCamera::Flow> {
+public:
+    const char* CurrentEventName() const override { return FlowManager::GetCurrentEventName(); }
+    void PushPhotoEvent() override
+    {
+        if (FlowEvent* photo = FlowEvents::CreatePhotoEvent())
+            FlowManager::PushEvent(photo);
+    }
+    bool CameraHidden() const override { return TutorialManager::HudFlags().pauseHidden; }
+};
+
+// The legal screen's pages in the in-app web view.
+class LegalWebPages final : public ScreenLegal::WebPages {
+public:
+    void Open(const char* address) override { GameWebPages::Open(address); }
+};
 
 // The active term's texts the quest screens show ("" without a term).
 const char* TermText(const TavStringT QuestTerm::*member)
@@ -160,7 +186,7 @@ const char* EffectName(int32_t effect)
 }
 
 // The experience bar's consumables, player, shop and minigame.
-class ExperienceBarGame final : public SubScreenXP::Game {
+class ExperienceBarGame final : public WithTutorialState<SubScreenXP::Game> {
 public:
     // A consumable's effect is the one the crafting data names it for.
     int32_t EffectOf(const char* name) const override
@@ -252,6 +278,10 @@ struct ScreenLinks final : public CompositionPart {
     GameSettingsServices settings;
     CollectPanelSources collectPanel;
     HomePanels home;
+    StockPopups stockPopups;
+    CameraFlow camera;
+    CurrencyGame currency;
+    LegalWebPages legalPages;
     ProgramCanvasGame canvas;
     CompositionPartPtr shop;
     CompositionPartPtr inventory;
@@ -265,29 +295,18 @@ void ScreenSources::Install(CompositionPartPtr& slot, NotificationManager& notif
     if (!slot)
         slot = std::make_unique<ScreenLinks>(notifications);
     ScreenLinks& links = static_cast<ScreenLinks&>(*slot);
+    GameScreens::Services& services = links.screens.GetServices();
+    services.webPages = &links.legalPages;
+    services.homePanels = &links.home;
+    services.collectPanel = &links.collectPanel;
+    services.camera = &links.camera;
+    services.popupStock = &links.stockPopups;
+    services.settings = &links.settings;
+    services.questPause = &links.questPause;
+    services.customisation = &InventoryScreenSources::Install(links.inventory);
+    services.currency = &links.currency;
+    services.experienceBar = &links.experienceBar;
+    services.questsPanel = &links.quests;
     GameScreens::RegisterAll(links.screens, ShopScreenSources::Install(links.shop));
-    SubScreenCurrency::SetBalanceQueries(CurrencyManager::GetCoins, CurrencyManager::GetGems);
-    // The first-run tutorial keeps the balances and the camera button hidden
-    // until its steps show them.
-    SubScreenCurrency::SetHiddenQuery([] { return TutorialManager::HudFlags().currencyHidden; });
-    SubScreenCamera::Flow flow;
-    flow.currentEventName = CurrentEventName;
-    flow.pushPhotoEvent = PushPhotoEvent;
-    // The camera button goes with the tutorial's pause-and-camera flag.
-    flow.cameraHidden = [] { return TutorialManager::HudFlags().pauseHidden; };
-    SubScreenCamera::SetFlow(flow);
-    ScreenGeneratorCollect::SetSources(&links.collectPanel);
-    ScreenPopup::StockHooks stock;
-    stock.queueUnique = QueueUnique;
-    stock.restoreUniform = ScreenCustomisation::RestoreUniform;
-    stock.shopHandler = ShopHandler;
-    ScreenPopup::SetStockHooks(stock);
-    ScreenLegal::SetWebPageOpener(GameWebPages::Open);
-    ScreenSettings::SetServices(&links.settings);
-    ScreenQuestPause::SetQuestLine(&links.questPause);
-    SubScreenXP::SetGame(&links.experienceBar);
-    ScreenHome::SetPanels(&links.home);
-    links.quests.Install();
-    InventoryScreenSources::Install(links.inventory);
     UICanvas::SetGame(&links.canvas);
 }

@@ -258,7 +258,7 @@ TEST_F(QuestLineTest, HelpBoughtShowsTheTaskDoneAtOnceAndIsSoldOnce)
 {
     NotificationManager notifications;
     QuestScreenLink link(notifications);
-    link.Install();
+    SubScreenQuests panel(&link);
     OpenMenuAndUpdate();
     CompleteCurrentByStroke();
     ASSERT_EQ(Ids(Record().activeQuests), (std::vector<std::string>{"quest2"}));
@@ -277,7 +277,6 @@ TEST_F(QuestLineTest, HelpBoughtShowsTheTaskDoneAtOnceAndIsSoldOnce)
     SubScreenQuests::CollectTask(1);
     EXPECT_EQ(Progression::GetXp(), xp + 20);
     EXPECT_EQ(Ids(Record().resolvedQuests), (std::vector<std::string>{"quest2"}));
-    link.Remove();
 }
 
 // The gems help costs and the task it finishes are kept in the same step:
@@ -286,7 +285,7 @@ TEST_F(QuestLineTest, HelpBoughtIsSavedDoneWithItsGemsBeforeTheQuestLineRunsAgai
 {
     NotificationManager notifications;
     QuestScreenLink link(notifications);
-    link.Install();
+    SubScreenQuests panel(&link);
     OpenMenuAndUpdate();
     CompleteCurrentByStroke();
     ASSERT_EQ(Ids(Record().activeQuests), (std::vector<std::string>{"quest2"}));
@@ -316,7 +315,6 @@ TEST_F(QuestLineTest, HelpBoughtIsSavedDoneWithItsGemsBeforeTheQuestLineRunsAgai
     Heard().clear();
     QuestManager::Update(0.1f);
     EXPECT_EQ(CountHeard(QuestManager::kQuestCompleted), 0u);
-    link.Remove();
 }
 
 // A game saved with a quest's help bought and the quest still in the active
@@ -496,12 +494,11 @@ TEST_F(QuestLineTest, TheTermFlowFinishesATermWithoutPauseAndOffersItsPostOnly)
     Heard().clear();
     NotificationManager notifications;
     QuestScreenLink link(notifications);
-    link.Install();
+    SubScreenQuests panel(&link);
     SubScreenQuests::StartTermEvent();
     EXPECT_EQ(CountHeard(QuestManager::kTermFinished), 1u);
     EXPECT_EQ(Record().activeTerm, Term(1));
     EXPECT_EQ(standins::Count("SubScreenQuests::OfferSocialPost(term_done,T1)"), 1u);
-    link.Remove();
 }
 
 } // namespace questmanagertests
@@ -626,7 +623,7 @@ TEST_F(QuestLineTest, ThePanelCollectsAndEndsTheTermIntoItsPause)
     FlowManager::Initialise();
     NotificationManager notifications;
     QuestScreenLink link(notifications);
-    link.Install();
+    SubScreenQuests panel(&link);
     auto frame = [] {
         QuestManager::Update(0.1f);
         FlowManager::Update(0.1f);
@@ -652,7 +649,6 @@ TEST_F(QuestLineTest, ThePanelCollectsAndEndsTheTermIntoItsPause)
     // Term1 has a pause: the term flow started it.
     EXPECT_EQ(CountHeard(QuestManager::kPauseStarted), 1u);
     EXPECT_TRUE(QuestManager::IsPauseRunning());
-    link.Remove();
     FlowManager::Deinitialise();
 }
 

@@ -1,7 +1,7 @@
 #include "Timer/TimerManager.h"
 
 #include "GameMetadata.h"
-#include "ScreenQuestPause.h"
+#include "HudLink.h"
 #include "StandInLog.h"
 #include "Timer/GameTime.h"
 
@@ -215,30 +215,50 @@ TEST_F(TimerManagerTest, MissingOrMistypedStatisticsKeepTheirFieldsExceptTheTwoT
     EXPECT_FALSE(timers.GetTrainingEndedTired());
 }
 
-// Each refresh of the quest pause screen's countdown asks for the pause left;
-// the line counts the questions and has no pause.
-class CountingPauseLine final : public ScreenQuestPause::QuestLine {
+// Each refresh of the displays lists the running repairs first; the display
+// counts the lists and has no repairs.
+class CountingDisplay final : public HudLink::Display {
 public:
-    float PauseTime() const override
+    void CurrencyChanged(int32_t, int32_t) override {}
+    void CurrencyReward() override {}
+    void ShowHint(const char*) override {}
+    void HideHint() override {}
+    void UpdateHint(const float[2], const float[4]) override {}
+    void HighlightCamera(bool) override {}
+    void ShowCamera(bool) override {}
+    void ShowCurrency(bool) override {}
+    void CreateStar(int32_t, int32_t) override {}
+    void ShowGain(float, float, int32_t, const char*) override {}
+    void CloseCollectPanel() override {}
+    void ShowPopup(const TavDictionary*, HudLink::PopupAnswer, void*) override {}
+    void HidePopup() override {}
+    void InventoryHighlight() override {}
+    void ShowInventory(bool) override {}
+    void InventoryPurchaseData(int64_t) override {}
+    const char* InventoryCategory(int32_t) const override { return nullptr; }
+    void InventoryTimerExpired(int32_t) override {}
+    int32_t InventoryRepairRows(const HudLink::RepairRow**) override
     {
         ++refreshes;
-        return 0.0f;
+        return 0;
     }
-    void SetPauseTime(float) override {}
-    const char* TermName() const override { return ""; }
-    const char* PauseCharacter() const override { return ""; }
-    const char* PauseMessage() const override { return ""; }
-    int32_t GemCostForWait(int32_t) const override { return 0; }
-    int32_t Gems() const override { return 0; }
-    void SpendGems(int32_t) override {}
-    mutable int refreshes = 0;
+    void InventoryUpdateItem(int32_t, int32_t, bool) override {}
+    void InventoryEndInteractiveMode() override {}
+    int32_t InventoryCountUnlocks(const char*, int32_t) const override { return 0; }
+    int32_t InventoryUnlockProgress(const char*, int32_t) const override { return 0; }
+    void InventoryRepairNotification(const char*) override {}
+    void InventoryRefreshCategory() override {}
+    void InventoryCloseDetails(const char*) override {}
+    void InventoryPlaceModeForItem(const char*) override {}
+    void InventoryPlacementAction() override {}
+    int refreshes = 0;
 };
 
 TEST_F(TimerManagerTest, TheDisplaysRefreshOncePerClockSecondOrWhenForced)
 {
-    CountingPauseLine line;
-    ScreenQuestPause::SetQuestLine(&line);
-    const int& refreshes = line.refreshes;
+    CountingDisplay display;
+    HudLink::Install(&display);
+    const int& refreshes = display.refreshes;
     TimerManager timers;
     for (int i = 0; i < 5; ++i)
         timers.Update();
@@ -250,7 +270,7 @@ TEST_F(TimerManagerTest, TheDisplaysRefreshOncePerClockSecondOrWhenForced)
     timers.Update();
     timers.Update();
     EXPECT_EQ(refreshes, 3);
-    ScreenQuestPause::SetQuestLine(nullptr);
+    HudLink::Install(nullptr);
 }
 
 TEST_F(TimerManagerTest, DefaultSpawnTimesComeFromTheBundleInFileOrder)

@@ -42,54 +42,10 @@
 #include <utility>
 #include <vector>
 
-struct GameScreens::Screens::Slots {
-    // One screen class's object while the canvas has it made, and what the
-    // shop and reward screens are made with.
-    struct Slot {
-        std::unique_ptr<TavFlashManagerListener> object;
-        ShopScreens::Services* shop = nullptr;
-    };
-    std::array<Slot, 26> slots;
-};
-
 namespace {
 
-using ScreenSlot = GameScreens::Screens::Slots::Slot;
-
-// A screen class whose object lives in its slot.
-template <typename T>
-UICanvas::ScreenClass SlotClassOf(ScreenSlot& slot)
-{
-    auto create = [](void* context) {
-        auto& s = *static_cast<ScreenSlot*>(context);
-        if (s.object)
-            return;
-        if constexpr (std::is_constructible_v<T, ShopScreens::Services&>)
-            s.object = std::make_unique<T>(*s.shop);
-        else
-            s.object = std::make_unique<T>();
-        TavFlashManager::AddListener(s.object.get());
-    };
-    return UICanvas::ScreenClass{create, [](void* context) { static_cast<ScreenSlot*>(context)->object.reset(); },
-                                 [](void* context) { return static_cast<ScreenSlot*>(context)->object.get(); }, &slot};
-}
-
-// Registers the class under its name, its object in the class's slot (the
-// slots follow the canvas's creation order).
-template <typename T>
-void RegisterSlotClass(std::span<ScreenSlot> slots)
-{
-    const auto order = UICanvas::GetCreationOrder();
-    for (size_t i = 0; i < order.size() && i < slots.size(); ++i)
-        if (std::strcmp(order[i], T::kClassName) == 0) {
-            UICanvas::RegisterScreenClass(T::kClassName, SlotClassOf<T>(slots[i]));
-            return;
-        }
-    TAV_FATAL("GameScreens: %s is no screen class of the canvas", T::kClassName);
-}
-
 // The display's operations on this library's screens.
-class ScreensDisplay final : public HudLink::Display {
+class ScreensDisplay final : public HudLink::Display, public ScreenPopup::ClosedListener {
 public:
     void CurrencyChanged(int32_t, int32_t) override
     {
@@ -146,7 +102,9 @@ public:
         if (auto* panel = UICanvas::FindScreen<ScreenGeneratorCollect>())
             panel->Close();
     }
-    void ShowPopup(const TavDictionary* description, HudLink::PopupAnswer answer, void* userData) override
+    // The flow's answer carries no data of its own: the popup's carries this
+    // display.
+    void ShowPopup(const TavDictionary* description, HudLink::PopupAnswer answer, void*) override
     {
         if (!description)
             return;
@@ -155,11 +113,10 @@ public:
             m_pending.description = std::make_unique<TavDictionary>();
             TavDictionaryEntry::AddCopiesOfChildren(m_pending.description->GetRoot(), description);
             m_pending.answer = answer;
-            m_pending.userData = userData;
             return;
         }
         m_flowAnswer = answer;
-        if (!popup || popup->ShowPopup(description->GetRoot(), AnswerFlow, userData) == 0)
+        if (!popup || popup->ShowPopup(description->GetRoot(), AnswerFlow, this) == 0)
             m_flowAnswer = nullptr;
     }
     // The flow has its answer already when it hides its popup.
@@ -206,7 +163,7 @@ public:
 
     // The popup closed: a flow popup that waited is shown now; one the canvas
     // refuses is answered as dismissed, so its flow event ends.
-    void ShowPendingFlowPopup()
+    void PopupClosed() override
     {
         ScreenPopup* popup = UICanvas::FindScreen<ScreenPopup>();
         if (!m_pending.description || (popup && popup->IsOpen()))
@@ -214,7 +171,7 @@ public:
         PendingFlowPopup pending = std::move(m_pending);
         m_pending = PendingFlowPopup();
         m_flowAnswer = pending.answer;
-        if (!popup || popup->ShowPopup(pending.description->GetRoot(), AnswerFlow, pending.userData) == 0) {
+        if (!popup || popup->ShowPopup(pending.description->GetRoot(), AnswerFlow, this) == 0) {
             m_flowAnswer = nullptr;
             if (pending.answer)
                 pending.answer("", 0);
@@ -223,7 +180,11 @@ public:
 
 private:
     // The popup's answer to the flow popup it shows.
-    static void AnswerFlow(int32_t result, void*);
+    static void AnswerFlow(int32_t result, void* self)
+    {
+        if (HudLink::PopupAnswer answer = static_cast<ScreensDisplay*>(self)->m_flowAnswer)
+            answer("", result);
+    }
 
     // The flow's answer to the popup it opened; the popup's own callback
     // shape differs, so the answer is kept here for the one popup open at a
@@ -235,20 +196,113 @@ private:
     struct PendingFlowPopup {
         std::unique_ptr<TavDictionary> description;
         HudLink::PopupAnswer answer = nullptr;
-        void* userData = nullptr;
     };
     PendingFlowPopup m_pending;
     // The running repairs as last listed (the rows a caller borrows).
     std::vector<HudLink::RepairRow> m_repairRows;
 };
-// The popup's callbacks carry the flow's data, not the display: they reach
-// the one display through here.
-ScreensDisplay g_display;
+} // namespace
 
-void ScreensDisplay::AnswerFlow(int32_t result, void*)
+struct GameScreens::Screens::Slots {
+    // One screen class's object while the canvas has it made, and what the
+    // shop and reward screens are made with.
+    struct Slot {
+        std::unique_ptr<TavFlashManagerListener> object;
+        ShopScreens::Services* shop = nullptr;
+        const GameScreens::Services* services = nullptr;
+        ScreensDisplay* display = nullptr;
+    };
+    std::array<Slot, 26> slots;
+    // What the profile, the canvas and the game framework reach the screens
+    // through while these slots are registered.
+    ScreensDisplay display;
+    bool displayInstalled = false;
+};
+
+namespace {
+
+using ScreenSlot = GameScreens::Screens::Slots::Slot;
+
+// What each screen class is made with, of the screens' services.
+ScreenLegal::WebPages* ServicesOf(const GameScreens::Services& s, std::type_identity<ScreenLegal>)
 {
-    if (HudLink::PopupAnswer answer = g_display.m_flowAnswer)
-        answer("", result);
+    return s.webPages;
+}
+ScreenHome::Panels* ServicesOf(const GameScreens::Services& s, std::type_identity<ScreenHome>)
+{
+    return s.homePanels;
+}
+ScreenGeneratorCollect::Sources* ServicesOf(const GameScreens::Services& s,
+                                            std::type_identity<ScreenGeneratorCollect>)
+{
+    return s.collectPanel;
+}
+SubScreenCamera::Flow* ServicesOf(const GameScreens::Services& s, std::type_identity<SubScreenCamera>)
+{
+    return s.camera;
+}
+ScreenSettings::Services* ServicesOf(const GameScreens::Services& s, std::type_identity<ScreenSettings>)
+{
+    return s.settings;
+}
+ScreenQuestPause::QuestLine* ServicesOf(const GameScreens::Services& s, std::type_identity<ScreenQuestPause>)
+{
+    return s.questPause;
+}
+ScreenCustomisation::Game* ServicesOf(const GameScreens::Services& s, std::type_identity<ScreenCustomisation>)
+{
+    return s.customisation;
+}
+SubScreenCurrency::Game* ServicesOf(const GameScreens::Services& s, std::type_identity<SubScreenCurrency>)
+{
+    return s.currency;
+}
+SubScreenXP::Game* ServicesOf(const GameScreens::Services& s, std::type_identity<SubScreenXP>)
+{
+    return s.experienceBar;
+}
+SubScreenQuests::QuestLine* ServicesOf(const GameScreens::Services& s, std::type_identity<SubScreenQuests>)
+{
+    return s.questsPanel;
+}
+
+template <typename T>
+concept MadeWithServices = requires(const GameScreens::Services& s) { ServicesOf(s, std::type_identity<T>{}); };
+
+// A screen class whose object lives in its slot.
+template <typename T>
+UICanvas::ScreenClass SlotClassOf(ScreenSlot& slot)
+{
+    auto create = [](void* context) {
+        auto& s = *static_cast<ScreenSlot*>(context);
+        if (s.object)
+            return;
+        if constexpr (std::is_same_v<T, ScreenPopup>)
+            s.object = std::make_unique<T>(s.services->popupStock, s.display);
+        else if constexpr (std::is_constructible_v<T, ShopScreens::Services&>)
+            s.object = std::make_unique<T>(*s.shop);
+        else if constexpr (MadeWithServices<T>)
+            s.object = std::make_unique<T>(ServicesOf(*s.services, std::type_identity<T>{}));
+        else
+            s.object = std::make_unique<T>();
+        TavFlashManager::AddListener(s.object.get());
+    };
+    return UICanvas::ScreenClass{create, [](void* context) { static_cast<ScreenSlot*>(context)->object.reset(); },
+                                 [](void* context) { return static_cast<ScreenSlot*>(context)->object.get(); }, &slot};
+}
+
+// Registers the class under its name, its object in the class's slot (the
+// slots follow the canvas's creation order).
+template <typename T>
+void RegisterSlotClass(std::span<ScreenSlot> slots)
+{
+    const auto order = UICanvas::GetCreationOrder();
+    for (size_t i = 0; i < order.size() && i < slots.size(); ++i)
+        if (std::strcmp(order[i], T::kClassName) == 0) {
+            UICanvas::RegisterScreenClass(T::kClassName, SlotClassOf<T>(slots[i]));
+            return;
+        }
+    TAV_FATAL("GameScreens: %s is no screen class of the canvas", T::kClassName);
 }
 
 } // namespace
@@ -260,13 +314,18 @@ GameScreens::Screens::~Screens()
     for (ScreenSlot& slot : m_slots->slots)
         slot.object.reset();
     UICanvas::ClearScreenClasses();
+    if (m_slots->displayInstalled)
+        HudLink::Install(nullptr);
 }
 
 void GameScreens::RegisterAll(Screens& screens, ShopScreens::Services& shop)
 {
     auto& slots = screens.GetSlots().slots;
-    for (ScreenSlot& slot : slots)
+    for (ScreenSlot& slot : slots) {
         slot.shop = &shop;
+        slot.services = &screens.GetServices();
+        slot.display = &screens.GetSlots().display;
+    }
     TAV_ASSERT(UICanvas::GetCreationOrder().size() == slots.size(), "a slot per screen class");
     RegisterSlotClass<ScreenCredits>(slots);
     RegisterSlotClass<ScreenCustomisation>(slots);
@@ -294,6 +353,6 @@ void GameScreens::RegisterAll(Screens& screens, ShopScreens::Services& shop)
     RegisterSlotClass<SubScreenStarProgress>(slots);
     RegisterSlotClass<SubScreenXP>(slots);
     RegisterSlotClass<SubScreenQuests>(slots);
-    HudLink::Install(&g_display);
-    ScreenPopup::SetClosedHook([] { g_display.ShowPendingFlowPopup(); });
+    HudLink::Install(&screens.GetSlots().display);
+    screens.GetSlots().displayInstalled = true;
 }

@@ -2,6 +2,7 @@
 
 #include "BackdropManager.h"
 #include "GameFlags.h"
+#include "UICanvas.h"
 
 #include "internal/ScreenKit.h"
 
@@ -15,20 +16,19 @@ namespace {
 
 using screenkit::Value;
 
-ScreenCustomisation::Game* g_game = nullptr;
 SubScreenMovieObject g_clip;
 TavStringT g_name;
 ScreenCustomisation::StoredUniform g_stored;
 
-const char* CharacterName()
+const char* CharacterName(const ScreenCustomisation::Game* game)
 {
-    const char* name = g_game ? g_game->CharacterName() : nullptr;
+    const char* name = game ? game->CharacterName() : nullptr;
     return name ? name : "";
 }
 
-void CopyNameFromCharacter()
+void CopyNameFromCharacter(const ScreenCustomisation::Game* game)
 {
-    const char* name = CharacterName();
+    const char* name = CharacterName(game);
     if (name != g_name.CStr())
         g_name = TavStringT(name);
 }
@@ -97,30 +97,31 @@ void OnNameDone(ScreenCustomisation&, TavScaleformMovie*, Value*, platform::flas
 
 } // namespace
 
-void ScreenCustomisation::SetGame(Game* game)
+ScreenCustomisation::ScreenCustomisation(Game* game) : ScreenInterface("scr_customisation"), m_game(game)
 {
-    g_game = game;
 }
 
-ScreenCustomisation::ScreenCustomisation() : ScreenInterface("scr_customisation")
+ScreenCustomisation::Game* ScreenCustomisation::CanvasGame()
 {
+    const ScreenCustomisation* screen = UICanvas::FindScreen<ScreenCustomisation>();
+    return screen ? screen->m_game : nullptr;
 }
 
 void ScreenCustomisation::StoreUniform()
 {
-    if (g_game)
-        g_stored = g_game->WornUniform();
+    if (Game* game = CanvasGame())
+        g_stored = game->WornUniform();
 }
 
 void ScreenCustomisation::RestoreUniform()
 {
     if (!SubScreenInventory::IsCustomising())
         return;
-    if (g_game) {
-        g_game->RequestOutfit(g_stored.outfit);
-        g_game->SetColour(SubScreenInventory::kSlotSuit, g_stored.colours[SubScreenInventory::kSlotSuit]);
-        g_game->SetColour(SubScreenInventory::kSlotBelt, g_stored.colours[SubScreenInventory::kSlotBelt]);
-        g_game->SetColour(SubScreenInventory::kSlotHeadband, g_stored.colours[SubScreenInventory::kSlotHeadband]);
+    if (Game* game = CanvasGame()) {
+        game->RequestOutfit(g_stored.outfit);
+        game->SetColour(SubScreenInventory::kSlotSuit, g_stored.colours[SubScreenInventory::kSlotSuit]);
+        game->SetColour(SubScreenInventory::kSlotBelt, g_stored.colours[SubScreenInventory::kSlotBelt]);
+        game->SetColour(SubScreenInventory::kSlotHeadband, g_stored.colours[SubScreenInventory::kSlotHeadband]);
     }
 }
 
@@ -131,7 +132,7 @@ const ScreenCustomisation::StoredUniform& ScreenCustomisation::GetStoredUniform(
 
 void ScreenCustomisation::EditName()
 {
-    CopyNameFromCharacter();
+    CopyNameFromCharacter(CanvasGame());
     const TavStringT placeholder("Name Tumbo");
     const TavStringT initial(g_name.CStr());
     TavKeyboard::Show(TavKeyboard::kTypeDefault, &g_name, kMaxNameLength, &placeholder, &initial, false);
@@ -139,7 +140,7 @@ void ScreenCustomisation::EditName()
 
 Value ScreenCustomisation::GetName()
 {
-    CopyNameFromCharacter();
+    CopyNameFromCharacter(CanvasGame());
     return Value(g_name.CStr());
 }
 
@@ -159,8 +160,9 @@ void ScreenCustomisation::OnMovieLoaded(TavFlashManagerEvent& event)
     BackdropManager::SetVisible(false);
     GameFlags::SetWorldPaused(false);
     GameFlags::SetTouchBlocked(false);
-    CopyNameFromCharacter();
-    StoreUniform();
+    CopyNameFromCharacter(m_game);
+    if (m_game)
+        g_stored = m_game->WornUniform();
 }
 
 void ScreenCustomisation::Update(float)
@@ -169,8 +171,8 @@ void ScreenCustomisation::Update(float)
         return;
     const int32_t result = TavKeyboard::Poll();
     if (result == TavKeyboard::kPollFinished) {
-        if (!g_name.IsEmpty() && g_game)
-            g_game->SetName(g_name.CStr());
+        if (!g_name.IsEmpty() && m_game)
+            m_game->SetName(g_name.CStr());
         UpdateName();
     }
     if (result == TavKeyboard::kPollRunning) {
@@ -185,8 +187,8 @@ void ScreenCustomisation::Update(float)
     }
     if (result == TavKeyboard::kPollFinished || result == TavKeyboard::kPollRunning ||
         result == TavKeyboard::kPollNothing) {
-        if (std::strcmp(g_name.CStr(), CharacterName()) != 0) {
-            CopyNameFromCharacter();
+        if (std::strcmp(g_name.CStr(), CharacterName(m_game)) != 0) {
+            CopyNameFromCharacter(m_game);
             UpdateName();
         }
     }
@@ -194,8 +196,8 @@ void ScreenCustomisation::Update(float)
 
 void ScreenCustomisation::OnShow()
 {
-    if (g_game)
-        g_game->AbortActiveMinigame();
+    if (m_game)
+        m_game->AbortActiveMinigame();
 }
 
 void ScreenCustomisation::OnHide()
@@ -207,5 +209,5 @@ void ScreenCustomisation::OnHide()
     // than by the next opening's first update.
     TavKeyboard::Hide();
     TavKeyboard::Poll();
-    CopyNameFromCharacter();
+    CopyNameFromCharacter(m_game);
 }

@@ -6,9 +6,10 @@
 // with a stored copy of the uniform that a preview is undone to. The world
 // keeps running behind it.
 //
-// The character sits above the screens: the game's boot installs a Game
-// that answers for its name and uniform; without one the screen answers "no
-// name, no uniform" and changes nothing. Main thread only.
+// The character sits above the screens: the screen is made with a Game that
+// answers for its name and uniform; without one the screen answers "no name,
+// no uniform" and changes nothing. Its class functions ask the canvas's
+// screen's Game (none while the canvas has no screens). Main thread only.
 
 #include "ScreenInterface.h"
 #include "SubScreenInventory.h"
@@ -22,9 +23,6 @@ class ScreenCustomisation final : public ScreenInterface {
 public:
     static constexpr const char* kClassName = "ScreenCustomisation";
 
-    // Not yet a listener.
-    ScreenCustomisation();
-
     // Longest name the keyboard lets the player type, in characters.
     static constexpr int32_t kMaxNameLength = 14;
 
@@ -33,8 +31,8 @@ public:
         int32_t outfit = 0;
     };
     // What the screen asks of the character above it; the program
-    // implements it once. Without one installed the screen shows no name,
-    // keeps a default uniform and changes nothing.
+    // implements it once. Without one the screen shows no name, keeps a
+    // default uniform and changes nothing.
     class Game {
     public:
         virtual ~Game() = default;
@@ -48,8 +46,8 @@ public:
                                const SubScreenInventory::UniformColour& colour) = 0;
         virtual void AbortActiveMinigame() = 0;
     };
-    // Not owned; null for none.
-    static void SetGame(Game* game);
+    // Not yet a listener. The game (null: none) outlives the screen.
+    explicit ScreenCustomisation(Game* game);
 
     // Copies the character's uniform (colours and outfit) as the one a
     // preview goes back to.
@@ -69,4 +67,7 @@ public:
     void OnHide() override;
 
 private:
+    static Game* CanvasGame();
+
+    Game* m_game;
 };

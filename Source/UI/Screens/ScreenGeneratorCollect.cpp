@@ -9,45 +9,10 @@ namespace {
 
 using screenkit::Value;
 
-ScreenGeneratorCollect::Sources* g_sources = nullptr;
-
-bool OnMainThread()
-{
-    return !g_sources || g_sources->IsMainThread();
-}
-
-bool Find(int32_t group, const char* name, ScreenGeneratorCollect::Resource* out)
-{
-    return g_sources && g_sources->FindResource(group, name, out);
-}
-
 void GetCollectData(ScreenGeneratorCollect& panel, TavScaleformMovie*, Value* outResult,
                     platform::flashui::Movie* kitMovie, const Value&, const Value*, uint32_t)
 {
-    const TavStringT* name = panel.GetResourceName();
-    if (!outResult || !kitMovie || !name || name->IsEmpty())
-        return;
-    Value data = screenkit::NewObject(kitMovie);
-    int64_t time = 0;
-    int32_t prize = 0;
-    ScreenGeneratorCollect::Resource resource;
-    if (Find(0, name->CStr(), &resource)) {
-        time = std::max<int64_t>(resource.remainingSeconds, 0);
-        prize = resource.hasPending ? resource.pendingAmount
-                                    : (g_sources ? g_sources->CoinValue(name->CStr()) : 0);
-    }
-    bool collectible = true;
-    if (Find(1, name->CStr(), &resource)) {
-        time = std::max<int64_t>(resource.remainingSeconds, 0);
-        collectible = false;
-        const TavStringT* icon = IconForFlash::GetIcon(name->CStr());
-        data.SetMember("cHint", Value("TXT_FINDITEM"));
-        data.SetMember("cIcon", Value(std::string(icon ? icon->CStr() : "")));
-    }
-    data.SetMember("cPrize", Value(prize));
-    data.SetMember("cTime", Value(static_cast<int64_t>(std::min<int64_t>(time, INT32_MAX))));
-    data.SetMember("cCollectible", Value(collectible));
-    *outResult = data;
+    panel.CollectData(kitMovie, outResult);
 }
 
 void OnGeneratorCollect(ScreenGeneratorCollect& screen, TavScaleformMovie*, Value*, platform::flashui::Movie*,
@@ -64,18 +29,52 @@ void OnGeneratorClosed(ScreenGeneratorCollect& screen, TavScaleformMovie*, Value
 
 } // namespace
 
-ScreenGeneratorCollect::ScreenGeneratorCollect() : SubScreen("Media/UI/Canvas/common/generator_collect.swf")
+ScreenGeneratorCollect::ScreenGeneratorCollect(Sources* sources)
+    : SubScreen("Media/UI/Canvas/common/generator_collect.swf"), m_sources(sources)
 {
 }
 
-void ScreenGeneratorCollect::SetSources(Sources* sources)
+bool ScreenGeneratorCollect::OnMainThread() const
 {
-    g_sources = sources;
+    return !m_sources || m_sources->IsMainThread();
+}
+
+bool ScreenGeneratorCollect::Find(int32_t group, const char* name, Resource* out) const
+{
+    return m_sources && m_sources->FindResource(group, name, out);
+}
+
+void ScreenGeneratorCollect::CollectData(platform::flashui::Movie* kitMovie, Value* outResult) const
+{
+    const TavStringT* name = GetResourceName();
+    if (!outResult || !kitMovie || !name || name->IsEmpty())
+        return;
+    Value data = screenkit::NewObject(kitMovie);
+    int64_t time = 0;
+    int32_t prize = 0;
+    ScreenGeneratorCollect::Resource resource;
+    if (Find(0, name->CStr(), &resource)) {
+        time = std::max<int64_t>(resource.remainingSeconds, 0);
+        prize = resource.hasPending ? resource.pendingAmount
+                                    : (m_sources ? m_sources->CoinValue(name->CStr()) : 0);
+    }
+    bool collectible = true;
+    if (Find(1, name->CStr(), &resource)) {
+        time = std::max<int64_t>(resource.remainingSeconds, 0);
+        collectible = false;
+        const TavStringT* icon = IconForFlash::GetIcon(name->CStr());
+        data.SetMember("cHint", Value("TXT_FINDITEM"));
+        data.SetMember("cIcon", Value(std::string(icon ? icon->CStr() : "")));
+    }
+    data.SetMember("cPrize", Value(prize));
+    data.SetMember("cTime", Value(static_cast<int64_t>(std::min<int64_t>(time, INT32_MAX))));
+    data.SetMember("cCollectible", Value(collectible));
+    *outResult = data;
 }
 
 void ScreenGeneratorCollect::Open(const TavStringT& resourceName)
 {
-    if (!OnMainThread() || !g_sources || !g_sources->OwnsItem(resourceName.CStr()))
+    if (!OnMainThread() || !m_sources || !m_sources->OwnsItem(resourceName.CStr()))
         return;
     m_resourceName.AssignCString(resourceName.CStr());
     m_movie.Invoke("CollectOpen");
@@ -116,7 +115,7 @@ void ScreenGeneratorCollect::ShowGain(float x, float y, int32_t amount, const Ta
     gain.SetMember("gPrize", Value(static_cast<double>(amount)));
     gain.SetMember("gType", Value(std::string(kind.CStr())));
     gain.SetMember("gIcon", Value(true));
-    gain.SetMember("gParticles", Value(!(g_sources && g_sources->IsLowEndDevice())));
+    gain.SetMember("gParticles", Value(!(m_sources && m_sources->IsLowEndDevice())));
     gain.SetMember("gReward", Value(false));
     m_movie.Invoke("GainOpen", std::span<const Value>(&gain, 1));
 }
@@ -128,9 +127,9 @@ void ScreenGeneratorCollect::CollectPressed()
     Resource resource;
     if (!Find(0, m_resourceName.CStr(), &resource) || !resource.ready)
         return;
-    if (g_sources) {
-        g_sources->Collect(m_resourceName.CStr());
-        g_sources->RequestSave();
+    if (m_sources) {
+        m_sources->Collect(m_resourceName.CStr());
+        m_sources->RequestSave();
     }
     Close();
 }

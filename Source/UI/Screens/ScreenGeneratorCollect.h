@@ -5,7 +5,7 @@
 // movie checks that it runs on the game's main thread and does nothing
 // otherwise: the core items may call from elsewhere, and the kit movie is
 // main-thread only. What the panel shows comes from the resource generators,
-// reached through the Sources the game's boot installs.
+// reached through the Sources the panel is made with.
 
 #include "SubScreen.h"
 #include "TavString.h"
@@ -15,9 +15,6 @@
 class ScreenGeneratorCollect final : public SubScreen {
 public:
     static constexpr const char* kClassName = "ScreenGeneratorCollect";
-
-    // Not yet a listener.
-    ScreenGeneratorCollect();
 
     // One resource record of a group, as the panel reads it.
     struct Resource {
@@ -43,10 +40,10 @@ public:
         virtual void RequestSave() = 0;
         virtual bool IsLowEndDevice() const = 0;
     };
-    // The sources the panel reads (null: none; every caller on the main
-    // thread, no cart owned, no records, no coins, not a low-end device);
-    // they outlive their installation.
-    static void SetSources(Sources* sources);
+    // Not yet a listener. The sources the panel reads (null: none; every
+    // caller on the main thread, no cart owned, no records, no coins, not a
+    // low-end device) outlive the panel.
+    explicit ScreenGeneratorCollect(Sources* sources);
 
     // Opens the panel for the cart of the resource when the player owns it.
     void Open(const TavStringT& resourceName);
@@ -60,15 +57,21 @@ public:
     void ShowGain(float x, float y, int32_t amount, const TavStringT& kind);
     bool IsOpen() const { return m_open; }
 
-    // The movie's "GeneratorCollect" and "GeneratorClosed".
+    // The movie's "GeneratorCollect", "GeneratorClosed" and "GetCollectData"
+    // (null when the panel shows no resource).
     void CollectPressed();
     void ClosedByMovie();
+    void CollectData(platform::flashui::Movie* kitMovie, platform::flashui::Value* outResult) const;
 
     void OnMovieLoaded(TavFlashManagerEvent& event) override;
     void OnScreenClosed(TavFlashManagerEvent& event) override;
     void OnHide() override;
 
 private:
+    bool OnMainThread() const;
+    bool Find(int32_t group, const char* name, Resource* out) const;
+
+    Sources* m_sources;
     bool m_open = false;
     TavStringT m_resourceName;
     SubScreenMovieObject m_movie;

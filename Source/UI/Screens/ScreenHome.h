@@ -4,9 +4,8 @@
 // restores the panels that belong to it: the inventory's place-mode panel
 // while an object is being placed, its interactive panel in the balloon mode,
 // and the ice rink's object bar while an ice rink stands. What it asks of the
-// inventory, placement, world and experience bar comes through its Panels
-// (the game's boot installs them; none: nothing to restore). Main thread
-// only.
+// inventory, placement, world and experience bar comes through the Panels it
+// is made with (none: nothing to restore). Main thread only.
 
 #include "ScreenInterface.h"
 
@@ -15,9 +14,6 @@
 class ScreenHome final : public ScreenInterface {
 public:
     static constexpr const char* kClassName = "ScreenHome";
-
-    // Not yet a listener.
-    ScreenHome();
 
     // What the screen asks of the inventory, placement, the world and the
     // experience bar; the game implements it once, tests their own.
@@ -34,11 +30,12 @@ public:
         virtual void ShowDamage(const char* name, float barStart, float barValue, bool hasClose,
                                 bool hasProgressBar) = 0;
     };
-    // The panels the screen restores (null: none, nothing to restore); they
-    // outlive their installation.
-    static void SetPanels(Panels* panels);
+    // Not yet a listener. The panels it restores (null: none, nothing to
+    // restore) outlive the screen.
+    explicit ScreenHome(Panels* panels);
 
     void OnShow() override;
 
 private:
+    Panels* m_panels;
 };

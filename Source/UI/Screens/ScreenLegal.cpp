@@ -8,15 +8,6 @@ namespace {
 
 using screenkit::Value;
 
-void (*g_open)(const char*) = nullptr;
-
-void Open(const char* address)
-{
-    TavDebug::Printf("ScreenLegal: web page %s\n", address);
-    if (g_open)
-        g_open(address);
-}
-
 void OnPrivacy(ScreenLegal& screen, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
                uint32_t)
 {
@@ -31,13 +22,15 @@ void OnTerms(ScreenLegal& screen, TavScaleformMovie*, Value*, platform::flashui:
 
 } // namespace
 
-ScreenLegal::ScreenLegal() : ScreenInterface("scr_legal")
+ScreenLegal::ScreenLegal(WebPages* pages) : ScreenInterface("scr_legal"), m_pages(pages)
 {
 }
 
-void ScreenLegal::SetWebPageOpener(void (*open)(const char* address))
+void ScreenLegal::Open(const char* address)
 {
-    g_open = open;
+    TavDebug::Printf("ScreenLegal: web page %s\n", address);
+    if (m_pages)
+        m_pages->Open(address);
 }
 
 void ScreenLegal::GotoPrivacyPolicy()

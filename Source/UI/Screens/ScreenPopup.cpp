@@ -17,7 +17,6 @@ namespace {
 using screenkit::Value;
 
 constexpr const char* kScreenId = "scr_popup";
-ScreenPopup::StockHooks g_stock;
 
 // A string member of the description, or empty.
 void ReadString(const TavDictionaryEntry* node, const char* name, TavStringT& out)
@@ -92,33 +91,34 @@ void OnButtonClicked(ScreenPopup& screen, TavScaleformMovie*, Value*, platform::
     screen.ButtonClicked(std::isfinite(number) && std::fabs(number) < 2147483647.0 ? static_cast<int32_t>(number) : -1);
 }
 
-// The inventory's shop answer until the inventory is built: 1 opens the coin shop.
-void DefaultShopHandler(int32_t result, void*)
+} // namespace
+
+ScreenPopup::ScreenPopup(Stock* stock, ClosedListener* closed)
+    : ScreenInterface(kScreenId), m_stock(stock), m_closed(closed), m_moviePath("Media/UI/Canvas/common/popup.swf")
 {
-    if (result == 1)
+}
+
+// The popup's callbacks carry no popup: the answer reaches the canvas's one.
+void ScreenPopup::AnswerStock(int32_t result, void*)
+{
+    ScreenPopup* popup = UICanvas::FindScreen<ScreenPopup>();
+    if (popup && popup->m_stock)
+        popup->m_stock->ShopAnswer(result);
+    else if (result == 1)
         UICanvas::LoadScreen("scr_coinshop");
 }
 
-ScreenPopup::PopupResultCallback ShopHandler()
+int32_t ScreenPopup::ShowStock(const char* title, const char* body, const char* button)
 {
-    return g_stock.shopHandler ? g_stock.shopHandler : DefaultShopHandler;
-}
-
-// On the canvas's popup; 0 without one.
-int32_t ShowStock(const char* title, const char* body, const char* button)
-{
-    ScreenPopup* popup = UICanvas::FindScreen<ScreenPopup>();
-    if (!popup)
-        return 0;
     const std::vector<TavStringT> buttons = {TavStringT(button)};
-    return popup->ShowPopupDirect(TavStringT(title), TavStringT(body), &buttons, ShopHandler(), true, TavStringT(), 0,
-                                  TavStringT(), false);
+    return ShowPopupDirect(TavStringT(title), TavStringT(body), &buttons, AnswerStock, true, TavStringT(), 0,
+                           TavStringT(), false);
 }
 
-} // namespace
-
-ScreenPopup::ScreenPopup() : ScreenInterface(kScreenId), m_moviePath("Media/UI/Canvas/common/popup.swf")
+void ScreenPopup::Closed()
 {
+    if (m_closed)
+        m_closed->PopupClosed();
 }
 
 int32_t ScreenPopup::ShowPopup(const TavDictionaryEntry* description, PopupResultCallback callback, void* userValue)
@@ -199,15 +199,6 @@ void ScreenPopup::CreatePopupData(TavDictionary& dictionary, TavDictionaryEntry*
         dictionary.AddStringUtf8(list, nullptr, buttons[i] ? buttons[i] : "");
 }
 
-namespace {
-void (*g_closedHook)() = nullptr;
-} // namespace
-
-void ScreenPopup::SetClosedHook(void (*hook)())
-{
-    g_closedHook = hook;
-}
-
 void ScreenPopup::HideMe()
 {
     if (!m_open)
@@ -217,8 +208,7 @@ void ScreenPopup::HideMe()
     m_open = false;
     if (m_callback)
         m_callback(0, m_userValue);
-    if (g_closedHook)
-        g_closedHook();
+    Closed();
 }
 
 Value ScreenPopup::GetData(platform::flashui::Movie* movie)
@@ -263,33 +253,33 @@ void ScreenPopup::ButtonClicked(int32_t result)
         m_callback(result, m_userValue);
     UICanvas::UnloadScreen(kScreenId);
     m_open = false;
-    if (g_closedHook)
-        g_closedHook();
+    Closed();
 }
 
 int32_t ScreenPopup::ShowNoCoinsPopup()
 {
-    if (g_stock.restoreUniform)
-        g_stock.restoreUniform();
-    return ShowStock("TXT_NOCOINS_POPUP_TITLE", "TXT_NOCOINS_POPUP_MESSAGE", "TXT_NOCOINS_POPUP_BUTTON");
+    ScreenPopup* popup = UICanvas::FindScreen<ScreenPopup>();
+    if (!popup)
+        return 0;
+    if (popup->m_stock)
+        popup->m_stock->RestoreUniform();
+    return popup->ShowStock("TXT_NOCOINS_POPUP_TITLE", "TXT_NOCOINS_POPUP_MESSAGE", "TXT_NOCOINS_POPUP_BUTTON");
 }
 
 int32_t ScreenPopup::ShowNoGemsPopup(bool queued)
 {
-    if (g_stock.restoreUniform)
-        g_stock.restoreUniform();
+    ScreenPopup* popup = UICanvas::FindScreen<ScreenPopup>();
+    if (!popup)
+        return 0;
+    if (popup->m_stock)
+        popup->m_stock->RestoreUniform();
     if (queued) {
-        if (g_stock.queueUnique)
-            g_stock.queueUnique("popup_getmoregems", "TXT_NOGEMS_POPUP_TITLE", "TXT_NOGEMS_POPUP_MESSAGE",
-                                "TXT_NOGEMS_POPUP_BUTTON");
+        if (popup->m_stock)
+            popup->m_stock->QueueUnique("popup_getmoregems", "TXT_NOGEMS_POPUP_TITLE", "TXT_NOGEMS_POPUP_MESSAGE",
+                                        "TXT_NOGEMS_POPUP_BUTTON");
         return 1;
     }
-    return ShowStock("TXT_NOGEMS_POPUP_TITLE", "TXT_NOGEMS_POPUP_MESSAGE", "TXT_NOGEMS_POPUP_BUTTON");
-}
-
-void ScreenPopup::SetStockHooks(const StockHooks& hooks)
-{
-    g_stock = hooks;
+    return popup->ShowStock("TXT_NOGEMS_POPUP_TITLE", "TXT_NOGEMS_POPUP_MESSAGE", "TXT_NOGEMS_POPUP_BUTTON");
 }
 
 void ScreenPopup::OnMovieLoaded(TavFlashManagerEvent& event)

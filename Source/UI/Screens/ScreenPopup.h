@@ -23,8 +23,30 @@ class ScreenPopup final : public ScreenInterface {
 public:
     static constexpr const char* kClassName = "ScreenPopup";
 
-    // Not yet a listener.
-    ScreenPopup();
+    // What the stock popups ask of the game; the game implements it once,
+    // tests their own.
+    class Stock {
+    public:
+        virtual ~Stock() = default;
+        // The customisation's stored outfit back on the character.
+        virtual void RestoreUniform() = 0;
+        // A stock popup's answer (1: get more).
+        virtual void ShopAnswer(int32_t result) = 0;
+        // Queues the unique popup flow event of that name; its answer goes
+        // to ShopAnswer.
+        virtual void QueueUnique(const char* name, const char* title, const char* body, const char* button) = 0;
+    };
+    // Told each time the popup closes (answered or hidden).
+    class ClosedListener {
+    public:
+        virtual ~ClosedListener() = default;
+        virtual void PopupClosed() = 0;
+    };
+
+    // Not yet a listener. The stock answers (null: none; nothing restored or
+    // queued, 1 loads the coin shop) and the listener (null: none) outlive
+    // the popup.
+    ScreenPopup(Stock* stock, ClosedListener* closed);
 
     // Called with the result and the user value given with the show.
     using PopupResultCallback = void (*)(int32_t result, void* userValue);
@@ -51,22 +73,13 @@ public:
     void HideMe();
     bool IsOpen() const { return m_open; }
 
-    // The stock popups for a balance that is too small. Their answer goes to
-    // the shop handler (1 opens the coin shop).
+    // The stock popups for a balance that is too small, on the canvas's popup
+    // (none: nothing happens, 0). Their answer goes to the stock's
+    // ShopAnswer.
     static int32_t ShowNoCoinsPopup();
     // queued: as the unique flow event "popup_getmoregems" (returns 1 even
     // when one is current or queued already); else at once.
     static int32_t ShowNoGemsPopup(bool queued);
-    struct StockHooks {
-        void (*restoreUniform)() = nullptr;    // the customisation's stored outfit back on the character
-        PopupResultCallback shopHandler = nullptr;  // null: 1 loads the coin shop
-        // Queues the unique popup flow event of that name; the answer goes to
-        // the shop handler.
-        void (*queueUnique)(const char* name, const char* title, const char* body, const char* button) = nullptr;
-    };
-    static void SetStockHooks(const StockHooks& hooks);
-    // Called each time the popup closes (answered or hidden); null: none.
-    static void SetClosedHook(void (*hook)());
 
     // The movie's "GetData" and "ButtonClicked".
     platform::flashui::Value GetData(platform::flashui::Movie* movie);
@@ -76,7 +89,12 @@ public:
     void OnHide() override;
 
 private:
+    int32_t ShowStock(const char* title, const char* body, const char* button);
+    void Closed();
+    static void AnswerStock(int32_t result, void*);
 
+    Stock* m_stock;
+    ClosedListener* m_closed;
     TavStringT m_moviePath;
     TavStringT m_title;
     TavStringT m_body;

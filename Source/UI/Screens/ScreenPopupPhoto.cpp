@@ -73,7 +73,7 @@ void ScreenPopupPhoto::ShowShareResult(int32_t result)
     }
 }
 
-void ScreenPopupPhoto::SetFlowPause(ScreenPopupPhoto* popup)
+void ScreenPopupPhoto::PauseWorldForFlow(ScreenPopupPhoto* popup)
 {
     GameFlags::SetWorldPaused(true);
     GameFlags::SetTouchBlocked(true);
@@ -87,7 +87,7 @@ void ScreenPopupPhoto::StartPhotoEvent(ScreenPopupPhoto* popup)
         popup->m_services.TakePhoto();
     if (!popup || !popup->IsShown()) {
         UICanvas::LoadScreen(kScreenId);
-        SetFlowPause(popup);
+        PauseWorldForFlow(popup);
     }
     if (popup) {
         popup->m_services.EndInteractions();
@@ -99,7 +99,7 @@ void ScreenPopupPhoto::StartPhotoEvent(ScreenPopupPhoto* popup)
 void ScreenPopupPhoto::ResumePhotoEvent(ScreenPopupPhoto* popup)
 {
     UICanvas::LoadScreen(kScreenId);
-    SetFlowPause(popup);
+    PauseWorldForFlow(popup);
 }
 
 void ScreenPopupPhoto::ButtonClicked(const std::string& choice)

@@ -53,7 +53,7 @@ private:
     // Invokes "ConfirmUpload" with the value while shown.
     void ConfirmUpload(const platform::flashui::Value& text);
     // Pauses the world for the flow (and notes it on the popup, when given).
-    static void SetFlowPause(ScreenPopupPhoto* popup);
+    static void PauseWorldForFlow(ScreenPopupPhoto* popup);
 
     ShopScreens::Services& m_services;
     TavStringT m_moviePath;

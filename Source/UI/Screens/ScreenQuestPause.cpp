@@ -14,27 +14,22 @@ using screenkit::Value;
 
 constexpr const char* kScreenId = "scr_questPause";
 
-ScreenQuestPause::QuestLine* g_line = nullptr;
+using QuestLine = ScreenQuestPause::QuestLine;
 
-float PauseTime()
+int32_t PauseSeconds(const QuestLine* line)
 {
-    return g_line ? g_line->PauseTime() : 0.0f;
+    return static_cast<int32_t>(line ? line->PauseTime() : 0.0f);
 }
 
-int32_t PauseSeconds()
+const char* Text(const QuestLine* line, const char* (QuestLine::*question)() const)
 {
-    return static_cast<int32_t>(PauseTime());
-}
-
-const char* Text(const char* (ScreenQuestPause::QuestLine::*question)() const)
-{
-    const char* text = g_line ? (g_line->*question)() : nullptr;
+    const char* text = line ? (line->*question)() : nullptr;
     return text ? text : "";
 }
 
-int32_t CostOf(int32_t seconds)
+int32_t CostOf(const QuestLine* line, int32_t seconds)
 {
-    return g_line ? g_line->GemCostForWait(seconds) : 0;
+    return line ? line->GemCostForWait(seconds) : 0;
 }
 
 void OnSkipPurchase(ScreenQuestPause& screen, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
@@ -61,13 +56,8 @@ void OnQuestPauseOK(ScreenQuestPause& screen, TavScaleformMovie*, Value*, platfo
 
 } // namespace
 
-void ScreenQuestPause::SetQuestLine(QuestLine* line)
-{
-    g_line = line;
-}
-
-ScreenQuestPause::ScreenQuestPause()
-    : ScreenInterface(kScreenId), m_moviePath("Media/UI/Canvas/quest/quests_pause.swf")
+ScreenQuestPause::ScreenQuestPause(QuestLine* line)
+    : ScreenInterface(kScreenId), m_line(line), m_moviePath("Media/UI/Canvas/quest/quests_pause.swf")
 {
 }
 
@@ -93,10 +83,12 @@ bool ScreenQuestPause::IsFinished() const
 
 void ScreenQuestPause::UpdateTime(ScreenQuestPause* screen)
 {
+    if (!screen)
+        return;
     // The quest line is asked every time: a pure query, and the clock's
     // refresh is seen to reach here even while no pause shows.
-    const int32_t seconds = PauseSeconds();
-    if (!screen || !screen->CanInvoke())
+    const int32_t seconds = PauseSeconds(screen->m_line);
+    if (!screen->CanInvoke())
         return;
     if (seconds == 0) {
         screen->m_movie.Invoke("HideMe");
@@ -111,27 +103,27 @@ Value ScreenQuestPause::GetData(platform::flashui::Movie* movie)
 {
     if (!IsShown() || !m_active)
         return Value();
-    const int32_t seconds = PauseSeconds();
+    const int32_t seconds = PauseSeconds(m_line);
     Value data = screenkit::NewObject(movie);
     if (data.IsUndefined())
         return data;
-    const char* giver = Text(&QuestLine::PauseCharacter);
+    const char* giver = Text(m_line, &QuestLine::PauseCharacter);
     data.SetMember("pTitle", Value("TXT_QUESTBLOCKPOPUP_TITLE"));
     data.SetMember("pGiver", Value(*giver ? giver : "mentor"));
-    data.SetMember("pDesc", Value(Text(&QuestLine::PauseMessage)));
+    data.SetMember("pDesc", Value(Text(m_line, &QuestLine::PauseMessage)));
     data.SetMember("pBuyDesc", Value("TXT_QUESTPAUSE_SKIP"));
     data.SetMember("pTime", Value(seconds));
     data.SetMember("pSkippable", Value(true));
-    data.SetMember("pSkipCost", Value(CostOf(seconds)));
+    data.SetMember("pSkipCost", Value(CostOf(m_line, seconds)));
     data.SetMember("pSkipCurrency", Value("gems"));
     return data;
 }
 
 void ScreenQuestPause::SkipPurchase()
 {
-    const int32_t cost = CostOf(PauseSeconds());
+    const int32_t cost = CostOf(m_line, PauseSeconds(m_line));
     if (cost != 0) {
-        const int32_t gems = g_line ? g_line->Gems() : 0;
+        const int32_t gems = m_line ? m_line->Gems() : 0;
         if (gems < cost) {
             ScreenPopup::ShowNoGemsPopup(true);
             if (CanInvoke())
@@ -139,16 +131,16 @@ void ScreenQuestPause::SkipPurchase()
             m_active = false;
             return;
         }
-        if (g_line)
-            g_line->SpendGems(cost);
+        if (m_line)
+            m_line->SpendGems(cost);
         NamedSounds::Play("QMPURCHASE");
     }
-    if (g_line)
-        g_line->SetPauseTime(kSkippedPauseTime);
+    if (m_line)
+        m_line->SetPauseTime(kSkippedPauseTime);
     if (CanInvoke())
         m_movie.Invoke("HideMe");
     // Whoever listens learns which term's pause was bought off.
-    GameEventString term(Text(&QuestLine::TermName));
+    GameEventString term(Text(m_line, &QuestLine::TermName));
     GameEventBool skipped(true);
     GameEvents::Broadcast2(kPauseSkipped, &term, &skipped);
     m_active = false;

@@ -20,9 +20,6 @@ class ScreenQuestPause final : public ScreenInterface {
 public:
     static constexpr const char* kClassName = "ScreenQuestPause";
 
-    // Not yet a listener.
-    ScreenQuestPause();
-
     // Game event posted when the player skips the pause: the active term's
     // name, then 1.
     static constexpr int32_t kPauseSkipped = 92;
@@ -46,8 +43,9 @@ public:
         virtual int32_t Gems() const = 0;
         virtual void SpendGems(int32_t amount) = 0;
     };
-    // The line the screen reads (null: none); it outlives its installation.
-    static void SetQuestLine(QuestLine* line);
+    // Not yet a listener. The line the screen reads (null: none) outlives
+    // the screen.
+    explicit ScreenQuestPause(QuestLine* line);
 
     // The flow event's start: nothing while shown or active; else active and
     // the canvas asked for the screen (a refusal clears active again).
@@ -57,7 +55,8 @@ public:
     bool IsFinished() const;
     // Once per whole game-clock second, the quest line asked each time:
     // "UpdateTime"(seconds) on the screen while it is shown and active;
-    // "HideMe" at 0 seconds, which ends the active state. Null: no screen.
+    // "HideMe" at 0 seconds, which ends the active state. Null: no screen,
+    // nothing asked.
     static void UpdateTime(ScreenQuestPause* screen);
     bool IsActive() const { return m_active; }
 
@@ -74,6 +73,7 @@ private:
     // The movie is up and the screen still shows the pause.
     bool CanInvoke() const;
 
+    QuestLine* m_line;
     bool m_active = false;
     bool m_waiting = false;
     TavStringT m_moviePath;

@@ -24,8 +24,6 @@ namespace {
 
 using screenkit::Value;
 
-ScreenSettings::Services* g_services = nullptr;
-
 constexpr int32_t kEventSettingsClosed = 144;
 constexpr int32_t kActionFacebookSign = 0;
 constexpr int32_t kActionFacebookLike = 1;
@@ -33,21 +31,21 @@ constexpr int32_t kActionTwitterFollow = 2;
 
 using Services = ScreenSettings::Services;
 
-bool Ask(bool (Services::*query)() const)
+bool Ask(const Services* services, bool (Services::*query)() const)
 {
-    return g_services && (g_services->*query)();
+    return services && (services->*query)();
 }
 
 // The supported checks may show a popup.
-bool Ask(bool (Services::*check)())
+bool Ask(Services* services, bool (Services::*check)())
 {
-    return g_services && (g_services->*check)();
+    return services && (services->*check)();
 }
 
-void Do(void (Services::*action)())
+void Do(Services* services, void (Services::*action)())
 {
-    if (g_services)
-        (g_services->*action)();
+    if (services)
+        (services->*action)();
 }
 
 UserProfile* Profile()
@@ -92,12 +90,12 @@ std::string Translated(const char* key)
     return text.CStr();
 }
 
-void OpenWebPage(const char* address)
+void OpenWebPage(Services* services, const char* address)
 {
     // The web view itself is the shell's; here the address is what matters.
     TavDebug::Printf("ScreenSettings: web page %s\n", address);
-    if (g_services)
-        g_services->OpenWebPage(address);
+    if (services)
+        services->OpenWebPage(address);
 }
 
 void OnGetData(ScreenSettings& screen, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie,
@@ -124,13 +122,9 @@ void OnMenuClosed(ScreenSettings& screen, TavScaleformMovie*, Value*, platform::
 
 } // namespace
 
-ScreenSettings::ScreenSettings() : SubScreen("Media/UI/Canvas/common/settings.swf")
+ScreenSettings::ScreenSettings(Services* services)
+    : SubScreen("Media/UI/Canvas/common/settings.swf"), m_services(services)
 {
-}
-
-void ScreenSettings::SetServices(Services* services)
-{
-    g_services = services;
 }
 
 void ScreenSettings::CreateMenu()
@@ -138,13 +132,13 @@ void ScreenSettings::CreateMenu()
     m_movie.Invoke("CreateMenu");
 }
 
-Value ScreenSettings::GetData(platform::flashui::Movie* movie)
+Value ScreenSettings::GetData(platform::flashui::Movie* movie) const
 {
     if (!movie)
         return Value();
     Value data = screenkit::NewObject(movie);
-    const int64_t id = g_services ? g_services->ProfileId() : -1;
-    data.SetMember("sUserID", Value(Ask(&Services::ProfileSyncActive) && id != -1
+    const int64_t id = m_services ? m_services->ProfileId() : -1;
+    data.SetMember("sUserID", Value(Ask(m_services, &Services::ProfileSyncActive) && id != -1
                                         ? std::to_string(id)
                                         : Translated("TXT_NO_PROFILE_ID")));
     data.SetMember("sBuildVer", Value(BundleVersion()));
@@ -155,26 +149,26 @@ Value ScreenSettings::GetData(platform::flashui::Movie* movie)
     data.SetMember("sAudio", Value(options && options->sfx ? 1 : 0));
     data.SetMember("sMusic", Value(options && options->music ? 1 : 0));
 
-    const bool facebook = Ask(&Services::FacebookAvailable);
-    data.SetMember("sFacebookSign", Value(facebook && Ask(&Services::FacebookSessionOpen)));
+    const bool facebook = Ask(m_services, &Services::FacebookAvailable);
+    data.SetMember("sFacebookSign", Value(facebook && Ask(m_services, &Services::FacebookSessionOpen)));
     TavStringT currency;
     int32_t amount = 0;
     if (Offered(kActionFacebookSign, nullptr, &currency, &amount)) {
         data.SetMember("sFacebookSignReward", Value(amount));
         data.SetMember("sFacebookSignCurrency", Value(std::string(currency.CStr())));
     }
-    const bool facebookReady = Ask(&Services::FacebookReady);
-    data.SetMember("sFacebookLike", Value(facebookReady && facebook && Ask(&Services::FacebookPageLiked)));
-    const char* page = g_services ? g_services->FacebookPageId() : "";
+    const bool facebookReady = Ask(m_services, &Services::FacebookReady);
+    data.SetMember("sFacebookLike", Value(facebookReady && facebook && Ask(m_services, &Services::FacebookPageLiked)));
+    const char* page = m_services ? m_services->FacebookPageId() : "";
     if (facebookReady && Offered(kActionFacebookLike, page, &currency, &amount)) {
         data.SetMember("sFacebookLikeReward", Value(amount));
         data.SetMember("sFacebookLikeCurrency", Value(std::string(currency.CStr())));
     }
-    const bool twitterReady = Ask(&Services::TwitterReady);
-    data.SetMember("sTwitterFollow", Value(twitterReady && Ask(&Services::TwitterAvailable) &&
-                                           Ask(&Services::TwitterHasAccount) &&
-                                           Ask(&Services::TwitterAccountFollowed)));
-    const char* account = g_services ? g_services->TwitterAccountName() : "";
+    const bool twitterReady = Ask(m_services, &Services::TwitterReady);
+    data.SetMember("sTwitterFollow", Value(twitterReady && Ask(m_services, &Services::TwitterAvailable) &&
+                                           Ask(m_services, &Services::TwitterHasAccount) &&
+                                           Ask(m_services, &Services::TwitterAccountFollowed)));
+    const char* account = m_services ? m_services->TwitterAccountName() : "";
     amount = 0;
     currency.Clear();
     if (!twitterReady || !Offered(kActionTwitterFollow, account, &currency, &amount)) {
@@ -192,12 +186,12 @@ Value ScreenSettings::GetData(platform::flashui::Movie* movie)
     // than offered and then doing nothing: the social services when they are
     // off, rating when no rating link is configured.
     data.SetMember("sFacebookShown", Value(facebook));
-    data.SetMember("sTwitterShown", Value(Ask(&Services::TwitterAvailable)));
+    data.SetMember("sTwitterShown", Value(Ask(m_services, &Services::TwitterAvailable)));
     data.SetMember("sRateShown", Value(RateTheApp::GetRatingLink(nullptr)));
     data.SetMember("sShowPushNPermission",
-                   Value(Ask(&Services::PushRegistered) ||
-                         (g_services ? g_services->PushRequestOnBoot() : true)));
-    data.SetMember("sShowRestore", Value(Ask(&Services::HasRestorablePurchases)));
+                   Value(Ask(m_services, &Services::PushRegistered) ||
+                         (m_services ? m_services->PushRequestOnBoot() : true)));
+    data.SetMember("sShowRestore", Value(Ask(m_services, &Services::HasRestorablePurchases)));
     return data;
 }
 
@@ -215,48 +209,48 @@ void ScreenSettings::ButtonPressed(const TavStringT& name)
     } else if (is("credits")) {
         UICanvas::LoadScreen("scr_credits");
     } else if (is("facebook_sign")) {
-        if (Ask(&Services::CheckFacebookSupported)) {
-            if (Ask(&Services::FacebookSessionOpen))
-                Do(&Services::FacebookLogout);
+        if (Ask(m_services, &Services::CheckFacebookSupported)) {
+            if (Ask(m_services, &Services::FacebookSessionOpen))
+                Do(m_services, &Services::FacebookLogout);
             else
-                Do(&Services::FacebookLogin);
+                Do(m_services, &Services::FacebookLogin);
         }
     } else if (is("facebook_like")) {
-        if (Ask(&Services::CheckFacebookSupported) && !Ask(&Services::FacebookPageLiked))
-            Do(&Services::FacebookLikePage);
+        if (Ask(m_services, &Services::CheckFacebookSupported) && !Ask(m_services, &Services::FacebookPageLiked))
+            Do(m_services, &Services::FacebookLikePage);
     } else if (is("twitter_follow")) {
-        if (Ask(&Services::CheckTwitterSupported) && !Ask(&Services::TwitterAccountFollowed))
-            Do(&Services::TwitterFollow);
+        if (Ask(m_services, &Services::CheckTwitterSupported) && !Ask(m_services, &Services::TwitterAccountFollowed))
+            Do(m_services, &Services::TwitterFollow);
     } else if (is("gamecentre")) {
-        Do(&Services::ShowGameCenter);
+        Do(m_services, &Services::ShowGameCenter);
     } else if (is("invite_facebook")) {
-        if (Ask(&Services::CheckFacebookSupported))
-            Do(&Services::InviteFacebookFriends);
+        if (Ask(m_services, &Services::CheckFacebookSupported))
+            Do(m_services, &Services::InviteFacebookFriends);
     } else if (is("invite_twitter")) {
-        Do(&Services::InviteTwitter);
+        Do(m_services, &Services::InviteTwitter);
     } else if (is("invite_email")) {
-        Do(&Services::InviteEmail);
+        Do(m_services, &Services::InviteEmail);
     } else if (is("suggestion")) {
-        OpenWebPage(kSuggestionLink);
+        OpenWebPage(m_services, kSuggestionLink);
     } else if (is("bug")) {
-        OpenWebPage(kBugLink);
+        OpenWebPage(m_services, kBugLink);
     } else if (is("opt-out")) {
         if (options) {
             options->downloadwifi = !options->downloadwifi;
-            if (g_services)
-                g_services->SetWifiOnly(options->downloadwifi);
+            if (m_services)
+                m_services->SetWifiOnly(options->downloadwifi);
         }
     } else if (is("rate")) {
         // Accepting directly: the rating link opens and the version is rated
         // (neither without a configured link).
         RateTheApp::MarkVersionRated();
     } else if (is("pushn_permission")) {
-        Do(&Services::ShowPushPermission);
+        Do(m_services, &Services::ShowPushPermission);
     } else if (is("legal")) {
-        OpenWebPage(kLegalLink);
+        OpenWebPage(m_services, kLegalLink);
     } else if (is("restore")) {
-        if (Ask(&Services::HasRestorablePurchases))
-            Do(&Services::RestorePurchases);
+        if (Ask(m_services, &Services::HasRestorablePurchases))
+            Do(m_services, &Services::RestorePurchases);
     }
     // A changed setting is kept at once, not at the next timed save.
     if (is("sfx") || is("music") || is("opt-out") || is("rate"))
@@ -280,7 +274,7 @@ void ScreenSettings::OnMovieLoaded(TavFlashManagerEvent& event)
 
 void ScreenSettings::OnShow()
 {
-    Do(&Services::EndInteractions);
+    Do(m_services, &Services::EndInteractions);
 }
 
 void ScreenSettings::OnHide()

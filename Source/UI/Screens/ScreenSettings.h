@@ -21,9 +21,6 @@ class ScreenSettings final : public SubScreen {
 public:
     static constexpr const char* kClassName = "ScreenSettings";
 
-    // Not yet a listener.
-    ScreenSettings();
-
     // What the menu asks of the profile services, the social services, the
     // store and the device; the game implements it once, tests their own.
     class Services {
@@ -73,9 +70,9 @@ public:
         // not, the menu offers no restore).
         virtual bool HasRestorablePurchases() const = 0;
     };
-    // The services the menu reaches (null: none); they outlive their
-    // installation.
-    static void SetServices(Services* services);
+    // Not yet a listener. The services the menu reaches (null: none)
+    // outlive the menu.
+    explicit ScreenSettings(Services* services);
 
     // The web links: settings of this build.
     static constexpr const char* kSuggestionLink = "https://tav.example/suggest";
@@ -85,7 +82,7 @@ public:
     // Invokes "CreateMenu" while the movie is loaded.
     void CreateMenu();
     // The movie's "GetData", "ButtonPressed" and "MenuClosed".
-    static platform::flashui::Value GetData(platform::flashui::Movie* movie);
+    platform::flashui::Value GetData(platform::flashui::Movie* movie) const;
     void ButtonPressed(const TavStringT& name);
     static void MenuClosed();
 
@@ -94,5 +91,6 @@ public:
     void OnHide() override;
 
 private:
+    Services* m_services;
     SubScreenMovieObject m_movie;
 };

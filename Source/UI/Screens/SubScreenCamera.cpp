@@ -9,29 +9,23 @@ namespace {
 
 using screenkit::Value;
 
-SubScreenCamera::Flow g_flow;
-
 void OnGrabPhoto(SubScreenCamera& screen, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
                  const Value*, uint32_t)
 {
     screen.GrabPhoto();
 }
 
-void GetTutorialData(SubScreenCamera&, TavScaleformMovie* movie, Value* outResult, platform::flashui::Movie*,
+void GetTutorialData(SubScreenCamera& screen, TavScaleformMovie* movie, Value* outResult, platform::flashui::Movie*,
                      const Value&, const Value*, uint32_t)
 {
-    SubScreen::AnswerTutorialDataFull(movie, outResult, g_flow.cameraHidden && g_flow.cameraHidden());
+    const SubScreenCamera::Flow* flow = screen.GetFlow();
+    SubScreen::AnswerTutorialDataFull(flow, movie, outResult, flow && flow->CameraHidden());
 }
 
 } // namespace
 
-SubScreenCamera::SubScreenCamera() : SubScreen("Media/UI/Canvas/common/camera.swf")
+SubScreenCamera::SubScreenCamera(Flow* flow) : SubScreen("Media/UI/Canvas/common/camera.swf"), m_flow(flow)
 {
-}
-
-void SubScreenCamera::SetFlow(const Flow& flow)
-{
-    g_flow = flow;
 }
 
 void SubScreenCamera::ShowMe()
@@ -52,15 +46,15 @@ void SubScreenCamera::HighlightCamera(bool on)
 
 void SubScreenCamera::GrabPhoto()
 {
-    const char* current = g_flow.currentEventName ? g_flow.currentEventName() : nullptr;
+    const char* current = m_flow ? m_flow->CurrentEventName() : nullptr;
     if (current) {
         for (const char* busy : {"mentor", "smoke", "beltscreen", "specialoffer"})
             if (std::strcmp(current, busy) == 0)
                 return;
     }
     UICanvas::DisableInputFor(1000);
-    if (g_flow.pushPhotoEvent)
-        g_flow.pushPhotoEvent();
+    if (m_flow)
+        m_flow->PushPhotoEvent();
 }
 
 void SubScreenCamera::OnMovieLoaded(TavFlashManagerEvent& event)

@@ -8,18 +8,14 @@ namespace {
 
 using screenkit::Value;
 
-int32_t (*g_coins)() = nullptr;
-int32_t (*g_gems)() = nullptr;
-bool (*g_hidden)() = nullptr;
-
-int32_t Coins()
+int32_t Coins(const SubScreenCurrency::Game* game)
 {
-    return g_coins ? g_coins() : 0;
+    return game ? game->Coins() : 0;
 }
 
-int32_t Gems()
+int32_t Gems(const SubScreenCurrency::Game* game)
 {
-    return g_gems ? g_gems() : 0;
+    return game ? game->Gems() : 0;
 }
 
 void GetDemoFlag(SubScreenCurrency&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie*, const Value&,
@@ -29,48 +25,38 @@ void GetDemoFlag(SubScreenCurrency&, TavScaleformMovie*, Value* outResult, platf
         *outResult = Value(false);
 }
 
-void GetTutorialData(SubScreenCurrency&, TavScaleformMovie* movie, Value* outResult, platform::flashui::Movie*,
-                     const Value&, const Value*, uint32_t)
+void GetTutorialData(SubScreenCurrency& screen, TavScaleformMovie* movie, Value* outResult,
+                     platform::flashui::Movie*, const Value&, const Value*, uint32_t)
 {
-    SubScreen::AnswerTutorialDataFull(movie, outResult, g_hidden && g_hidden());
+    const SubScreenCurrency::Game* game = screen.GetGame();
+    SubScreen::AnswerTutorialDataFull(game, movie, outResult, game && game->Hidden());
 }
 
 // Integers here, while SetCurrency hands numbers: the movie's data call and
 // its refresh have always differed so.
-void GetData(SubScreenCurrency&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&,
-             const Value*, uint32_t)
+void GetData(SubScreenCurrency& screen, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie,
+             const Value&, const Value*, uint32_t)
 {
     if (!outResult || !kitMovie)
         return;
     Value data = screenkit::NewObject(kitMovie);
-    data.SetMember("coins", Value(Coins()));
-    data.SetMember("gems", Value(Gems()));
+    data.SetMember("coins", Value(Coins(screen.GetGame())));
+    data.SetMember("gems", Value(Gems(screen.GetGame())));
     *outResult = data;
 }
 
 } // namespace
 
-SubScreenCurrency::SubScreenCurrency() : SubScreen("Media/UI/Canvas/common/currency.swf")
+SubScreenCurrency::SubScreenCurrency(Game* game) : SubScreen("Media/UI/Canvas/common/currency.swf"), m_game(game)
 {
-}
-
-void SubScreenCurrency::SetBalanceQueries(int32_t (*coins)(), int32_t (*gems)())
-{
-    g_coins = coins;
-    g_gems = gems;
-}
-
-void SubScreenCurrency::SetHiddenQuery(bool (*hidden)())
-{
-    g_hidden = hidden;
 }
 
 void SubScreenCurrency::SetCurrency()
 {
     if (!m_movie.IsSet())
         return;
-    const double coins = Coins();
-    const double gems = Gems();
+    const double coins = Coins(m_game);
+    const double gems = Gems(m_game);
     const Value args[] = {Value(coins), Value(gems), Value(m_reward)};
     m_movie.Invoke("SetCurrency", args);
     m_reward = false;

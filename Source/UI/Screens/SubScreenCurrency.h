@@ -1,8 +1,7 @@
 #pragma once
 
 // The coin and gem display over the game view ("common/currency.swf"). The
-// balances come from the currency manager (installed by the game's boot); the
-// reward flag marks the next refresh as a quest reward, so the movie can
+// balances come from the Game the display is made with; the reward flag marks the next refresh as a quest reward, so the movie can
 // celebrate it. Every operation does nothing while the movie is not loaded,
 // except MarkDirty. Main thread only.
 
@@ -14,13 +13,19 @@ class SubScreenCurrency final : public SubScreen {
 public:
     static constexpr const char* kClassName = "SubScreenCurrency";
 
-    // Not yet a listener.
-    SubScreenCurrency();
+    // Where the balances come from and whether the tutorial hides them; the
+    // game implements it once, tests their own.
+    class Game : public SubScreen::TutorialState {
+    public:
+        virtual int32_t Coins() const = 0;
+        virtual int32_t Gems() const = 0;
+        virtual bool Hidden() const = 0;
+    };
 
-    // Where the balances come from (null: 0).
-    static void SetBalanceQueries(int32_t (*coins)(), int32_t (*gems)());
-    // Whether the tutorial hides the currency (null: not hidden).
-    static void SetHiddenQuery(bool (*hidden)());
+    // Not yet a listener. The game (null: none; balances 0, not hidden)
+    // outlives the display.
+    explicit SubScreenCurrency(Game* game);
+    const Game* GetGame() const { return m_game; }
 
     // Invokes "SetCurrency"(coins, gems, reward) with the balances as numbers,
     // then clears the reward flag; without a movie nothing, and the flag stays.
@@ -36,6 +41,7 @@ public:
     void OnHide() override;
 
 private:
+    Game* m_game;
     SubScreenMovieObject m_movie;
     bool m_reward = false;
 };

@@ -185,7 +185,7 @@ int32_t SlotArgument(const Value* args, uint32_t count)
 void OnGetTutorialData(SubScreenQuests&, TavScaleformMovie* movie, Value* outResult, platform::flashui::Movie*,
                        const Value&, const Value*, uint32_t)
 {
-    SubScreen::AnswerTutorialDataFull(movie, outResult, g_line && g_line->Hidden());
+    SubScreen::AnswerTutorialDataFull(g_line, movie, outResult, g_line && g_line->Hidden());
 }
 
 void OnGetTermData(SubScreenQuests&, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie,
@@ -262,8 +262,9 @@ Value NewObject()
 
 } // namespace
 
-SubScreenQuests::SubScreenQuests() : SubScreen("Media/UI/Canvas/quest/quests.swf")
+SubScreenQuests::SubScreenQuests(QuestLine* line) : SubScreen("Media/UI/Canvas/quest/quests.swf")
 {
+    g_line = line;
     g_notified = nullptr;
     g_pending = nullptr;
     g_pendingFlag = false;
@@ -271,13 +272,9 @@ SubScreenQuests::SubScreenQuests() : SubScreen("Media/UI/Canvas/quest/quests.swf
 
 SubScreenQuests::~SubScreenQuests()
 {
+    g_line = nullptr;
     g_movie.Release();
     g_engineMovie = nullptr;
-}
-
-void SubScreenQuests::SetQuestLine(QuestLine* line)
-{
-    g_line = line;
 }
 
 void SubScreenQuests::SetCallObserver(void (*observer)(const char* call))

@@ -31,9 +31,12 @@ class SubScreenQuests final : public SubScreen {
 public:
     static constexpr const char* kClassName = "SubScreenQuests";
 
+    class QuestLine;
+
     // Not yet a listener. The panel's state is the module's (its class functions are the game's way in), so one panel
-    // at a time.
-    SubScreenQuests();
+    // at a time. The line the panel reads (null: none, every answer "nothing") outlives the panel; the class
+    // functions read it while the panel exists.
+    explicit SubScreenQuests(QuestLine* line);
     // Lets the movie go.
     ~SubScreenQuests() override;
 
@@ -90,9 +93,8 @@ public:
 
     // What the panel asks of the quest line and the game above it; the
     // game implements it once, tests their own.
-    class QuestLine {
+    class QuestLine : public SubScreen::TutorialState {
     public:
-        virtual ~QuestLine() = default;
 
         virtual QuestTerm* ActiveTerm() const = 0;
         // Makes the first term active when none is; true when it did.
@@ -123,7 +125,6 @@ public:
         virtual bool MinigameForbidsProgress() const = 0;
         virtual void QueueFlow(Flow kind, const char* a, const char* b, const char* c) = 0;
         virtual void PushFlow(Flow kind) = 0;
-        virtual int32_t CountFlowEvents(const char* name) const = 0;
         virtual int32_t Gems() const = 0;
         virtual void SpendGems(int32_t amount) = 0;
         virtual void PlayAudio(const char* event) = 0;
@@ -140,10 +141,6 @@ public:
         // Whether the tutorial hides the panel.
         virtual bool Hidden() const = 0;
     };
-    // The line the panel reads (null: none, every answer "nothing"); it
-    // outlives its installation.
-    static void SetQuestLine(QuestLine* line);
-
     using IntroClosedCallback = void (*)();
 
     static void UpdateTasks(bool forced);

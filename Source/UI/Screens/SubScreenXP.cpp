@@ -349,7 +349,7 @@ void OnSkillSlotAvailable(SubScreenXP&, TavScaleformMovie*, Value*, platform::fl
 void OnGetTutorialData(SubScreenXP&, TavScaleformMovie* movie, Value* outResult, platform::flashui::Movie*,
                        const Value&, const Value*, uint32_t)
 {
-    SubScreen::AnswerTutorialDataFull(movie, outResult, g_game && g_game->Hidden());
+    SubScreen::AnswerTutorialDataFull(g_game, movie, outResult, g_game && g_game->Hidden());
 }
 
 void OnDamageBarHidden(SubScreenXP&, TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*,
@@ -383,20 +383,17 @@ void OnCancelBoost(SubScreenXP&, TavScaleformMovie*, Value*, platform::flashui::
 
 } // namespace
 
-SubScreenXP::SubScreenXP() : SubScreen("Media/UI/Canvas/common/xp_menu.swf")
+SubScreenXP::SubScreenXP(Game* game) : SubScreen("Media/UI/Canvas/common/xp_menu.swf")
 {
+    g_game = game;
 }
 
 SubScreenXP::~SubScreenXP()
 {
+    g_game = nullptr;
     S().movie.Release();
     S().engineMovie = nullptr;
     ForgetProgressNotices();
-}
-
-void SubScreenXP::SetGame(Game* game)
-{
-    g_game = game;
 }
 
 void SubScreenXP::SetCallObserver(void (*observer)(const char* call))

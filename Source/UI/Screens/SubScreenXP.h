@@ -24,9 +24,12 @@ class SubScreenXP final : public SubScreen {
 public:
     static constexpr const char* kClassName = "SubScreenXP";
 
+    class Game;
+
     // Not yet a listener. The bar's state is the module's (its class functions are the game's way in, boosts from any
-    // thread), so one bar at a time.
-    SubScreenXP();
+    // thread), so one bar at a time. The game the bar asks (null: none; no effects, no player, not hidden, every
+    // caller taken to be on the main thread) outlives the bar; the class functions ask it while the bar exists.
+    explicit SubScreenXP(Game* game);
     // Lets the movie and its progress notices go.
     ~SubScreenXP() override;
 
@@ -46,9 +49,8 @@ public:
 
     // What the bar asks of the game above it; the game implements it once,
     // tests their own. IsMainThread may be asked from any thread.
-    class Game {
+    class Game : public SubScreen::TutorialState {
     public:
-        virtual ~Game() = default;
         // The effect type of a consumable name (kEffectNone when unknown).
         virtual int32_t EffectOf(const char* consumable) const = 0;
         // The first consumable with that effect; null when none.
@@ -69,11 +71,6 @@ public:
         virtual bool IsMainThread() const = 0;
         virtual void PlayAudio(const char* event) = 0;
     };
-    // The game the bar asks (null: none; no effects, no player, not hidden,
-    // every caller taken to be on the main thread); it outlives its
-    // installation.
-    static void SetGame(Game* game);
-
     static void ShowMe();
     static void HideMe();
     static void TutorialPass();

@@ -176,24 +176,30 @@ struct TutorialCase {
     const char* expected; // "undefined", "true" or "false"
 };
 
-int32_t g_questIntros = 0;
-bool g_running = false;
+// A tutorial state the cases set.
+class CaseTutorial final : public SubScreen::TutorialState {
+public:
+    bool TutorialRunning() const override { return running; }
+    int32_t CountFlowEvents(const char* name) const override
+    {
+        return std::string(name) == "questintro" ? questIntros : 0;
+    }
+    bool running = false;
+    int32_t questIntros = 0;
+};
 
 TEST_F(ScreenBaseTest, TutorialDataFullShape)
 {
-    SubScreen::SetFlowEventCounter([](const char* name) {
-        return std::string(name) == "questintro" ? g_questIntros : 0;
-    });
-    SubScreen::SetTutorialRunningQuery([] { return g_running; });
+    CaseTutorial state;
     const TutorialCase cases[] = {
         {false, 0, false, "undefined"}, {false, 1, true, "undefined"}, {false, 2, false, "true"},
         {true, 0, false, "false"},      {true, 0, true, "true"},       {true, 3, false, "true"},
     };
     for (const TutorialCase& c : cases) {
-        g_running = c.running;
-        g_questIntros = c.questIntros;
+        state.running = c.running;
+        state.questIntros = c.questIntros;
         Value result;
-        SubScreen::AnswerTutorialDataFull(m_canvas->GetInstance(), &result, c.flag);
+        SubScreen::AnswerTutorialDataFull(&state, m_canvas->GetInstance(), &result, c.flag);
         std::string got = "undefined";
         Value neverShow;
         if (!result.IsUndefined()) {
@@ -203,16 +209,16 @@ TEST_F(ScreenBaseTest, TutorialDataFullShape)
         }
         EXPECT_EQ(got, c.expected) << c.running << " " << c.questIntros << " " << c.flag;
     }
+    // No state answers as no tutorial and no events.
+    Value none;
+    SubScreen::AnswerTutorialDataFull(nullptr, m_canvas->GetInstance(), &none, true);
+    EXPECT_TRUE(none.IsUndefined());
     // The simple shape always answers the flag.
-    g_running = false;
-    g_questIntros = 0;
     Value simple;
     SubScreen::AnswerTutorialDataSimple(m_canvas->GetInstance(), &simple, true);
     Value neverShow;
     ASSERT_TRUE(simple.GetMember("neverShow", &neverShow));
     EXPECT_TRUE(neverShow.GetBool());
-    SubScreen::SetFlowEventCounter(nullptr);
-    SubScreen::SetTutorialRunningQuery(nullptr);
 }
 
 } // namespace

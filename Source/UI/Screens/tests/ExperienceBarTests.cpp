@@ -49,6 +49,8 @@ public:
     bool Hidden() const override { return false; }
     bool IsMainThread() const override { return g_mainThread; }
     void PlayAudio(const char* event) override { g_log.push_back(std::string("audio(") + event + ")"); }
+    bool TutorialRunning() const override { return false; }
+    int32_t CountFlowEvents(const char*) const override { return 0; }
 };
 
 class ExperienceBarTest : public ScreensTest {
@@ -70,7 +72,7 @@ protected:
         g_log.clear();
         g_minigameItem = nullptr;
         g_mainThread = true;
-        SubScreenXP::SetGame(&m_game);
+        ScreenServices().experienceBar = &m_game;
         SubScreenXP::ResetBoosts();
         Progression::SetLevelTable({100, 200, 300});
         TavDictionary& icons = IconForFlash::GetDictionary();
@@ -80,7 +82,6 @@ protected:
     void TearDown() override
     {
         SubScreenXP::ResetBoosts();
-        SubScreenXP::SetGame(nullptr);
         IconForFlash::Deinitialise();
         Progression::SetLevelTable({});
         ScreensTest::TearDown();

@@ -21,6 +21,16 @@ using namespace screentest;
 int32_t g_coins = 0;
 int32_t g_gems = 0;
 
+// The balances over the globals above; no tutorial, nothing hidden.
+class FakeBalances final : public SubScreenCurrency::Game {
+public:
+    int32_t Coins() const override { return g_coins; }
+    int32_t Gems() const override { return g_gems; }
+    bool Hidden() const override { return false; }
+    bool TutorialRunning() const override { return false; }
+    int32_t CountFlowEvents(const char*) const override { return 0; }
+};
+
 class HudTest : public ScreensTest {
 protected:
     void SetUp() override
@@ -28,14 +38,9 @@ protected:
         ScreensTest::SetUp();
         g_coins = 150;
         g_gems = 20;
-        SubScreenCurrency::SetBalanceQueries([] { return g_coins; }, [] { return g_gems; });
+        ScreenServices().currency = &m_balances;
     }
-    void TearDown() override
-    {
-        SubScreenCurrency::SetBalanceQueries(nullptr, nullptr);
-        SubScreenCamera::SetFlow({});
-        ScreensTest::TearDown();
-    }
+    FakeBalances m_balances;
 };
 
 TEST_F(HudTest, ARewardRefreshCarriesTheFlagOnceAndTheNextDoesNot)
@@ -96,17 +101,25 @@ TEST_F(HudTest, TheHudShowsEachBalanceChangeThroughTheDisplayLink)
     EXPECT_EQ(Calls(), "currency.SetCurrency(151,20,false);currency.SetCurrency(151,25,true);");
 }
 
-const char* g_flowEvent = nullptr;
-int g_photos = 0;
 std::vector<int32_t> g_blocks;
+
+// A flow whose current event the test names; its photos counted.
+class RecordingCameraFlow final : public SubScreenCamera::Flow {
+public:
+    const char* CurrentEventName() const override { return event; }
+    void PushPhotoEvent() override { ++photos; }
+    bool CameraHidden() const override { return false; }
+    bool TutorialRunning() const override { return false; }
+    int32_t CountFlowEvents(const char*) const override { return 0; }
+    const char* event = nullptr;
+    int photos = 0;
+};
 
 TEST_F(HudTest, GrabPhotoIsRefusedDuringFourFlowEventsAndOtherwiseBlocksInputAndPushesAPhoto)
 {
+    RecordingCameraFlow flow;
+    ScreenServices().camera = &flow;
     Start();
-    SubScreenCamera::Flow flow;
-    flow.currentEventName = [] { return g_flowEvent; };
-    flow.pushPhotoEvent = [] { ++g_photos; };
-    SubScreenCamera::SetFlow(flow);
     UICanvas::SetDisableInputObserver([](int32_t ms) { g_blocks.push_back(ms); });
     struct Case {
         const char* event;
@@ -116,11 +129,11 @@ TEST_F(HudTest, GrabPhotoIsRefusedDuringFourFlowEventsAndOtherwiseBlocksInputAnd
                           {"photo", true},   {nullptr, true},   {"", true},            {"Smoke", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event ? c.event : "(none)");
-        g_flowEvent = c.event;
-        g_photos = 0;
+        flow.event = c.event;
+        flow.photos = 0;
         g_blocks.clear();
         Call("camera", "GrabPhoto");
-        EXPECT_EQ(g_photos, c.starts ? 1 : 0);
+        EXPECT_EQ(flow.photos, c.starts ? 1 : 0);
         EXPECT_EQ(g_blocks, c.starts ? std::vector<int32_t>{1000} : std::vector<int32_t>{});
     }
 }

@@ -51,7 +51,6 @@ const char* g_level = "Dojo";
 float g_pause = 0.0f;
 int32_t g_gems = 0;
 int32_t g_costPerSecond = 0;
-std::vector<std::string> g_queuedPopups;
 
 // The second term's pause over the globals above.
 class PauseLine final : public ScreenQuestPause::QuestLine {
@@ -91,19 +90,12 @@ protected:
         g_pause = 0.0f;
         g_gems = 0;
         g_costPerSecond = 0;
-        g_queuedPopups.clear();
-        ScreenQuestPause::SetQuestLine(&m_pauseLine);
-        ScreenPopup::StockHooks stock;
-        stock.queueUnique = [](const char* name, const char*, const char*, const char*) {
-            g_queuedPopups.emplace_back(name);
-        };
-        ScreenPopup::SetStockHooks(stock);
+        ScreenServices().questPause = &m_pauseLine;
+        ScreenServices().popupStock = &m_stock;
         standins::SetRecording(true);
     }
     void TearDown() override
     {
-        ScreenPopup::SetStockHooks({});
-        ScreenQuestPause::SetQuestLine(nullptr);
         IconForFlash::Deinitialise();
         GameRecordHooks::Install(nullptr);
         GameEvents::SetListeners({});
@@ -118,6 +110,7 @@ protected:
     }
     bool WorldHeld() const { return GameFlags::IsWorldPaused() && GameFlags::IsTouchBlocked(); }
     PauseLine m_pauseLine;
+    RecordingStock m_stock;
     LevelGame m_records;
 };
 
@@ -309,7 +302,7 @@ TEST_F(StoryScreensTest, SkippingThePause)
         g_costPerSecond = 2;
         g_gems = c.gems;
         g_events.clear();
-        g_queuedPopups.clear();
+        m_stock.queued.clear();
         Find<ScreenQuestPause>().RequestShow();
         Advance();
         ASSERT_TRUE(Find<ScreenQuestPause>().IsActive());
@@ -318,7 +311,7 @@ TEST_F(StoryScreensTest, SkippingThePause)
         EXPECT_EQ(g_gems, c.gemsAfter);
         EXPECT_EQ(g_pause, c.pauseAfter);
         EXPECT_EQ(g_events, c.events);
-        EXPECT_EQ(g_queuedPopups.size(), c.popups);
+        EXPECT_EQ(m_stock.queued.size(), c.popups);
         EXPECT_EQ(Calls(), "scr_questPause.HideMe();");
         EXPECT_FALSE(Find<ScreenQuestPause>().IsActive());
         UICanvas::UnloadScreen("scr_questPause");
@@ -348,7 +341,7 @@ TEST_F(StoryScreensTest, AfterOkThePauseScreenSendsNothingAndItsEventWaitsForThe
 
 TEST_F(StoryScreensTest, APauseScreenTheCanvasCannotLoadFinishesAtOnce)
 {
-    ScreenQuestPause pause;
+    ScreenQuestPause pause(&m_pauseLine);
     g_pause = 50.0f;
     pause.RequestShow();
     EXPECT_FALSE(pause.IsActive());

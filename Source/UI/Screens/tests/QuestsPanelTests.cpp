@@ -163,6 +163,7 @@ public:
     }
     void PushFlow(Flow kind) override { Log(std::string("push ") + FlowName(kind)); }
     int32_t CountFlowEvents(const char*) const override { return 0; }
+    bool TutorialRunning() const override { return false; }
     int32_t Gems() const override { return g_world.gems; }
     void SpendGems(int32_t amount) override { g_world.gems -= amount; }
     void PlayAudio(const char*) override {}
@@ -204,7 +205,7 @@ protected:
         g_world = World();
         g_events.clear();
         GameEvents::SetListeners(kListeners);
-        SubScreenQuests::SetQuestLine(&m_line);
+        ScreenServices().questsPanel = &m_line;
         SubScreenQuests::ResetNotificationState();
         m_term.facts.name = "term1";
         m_term.facts.title = "TXT_T1";
@@ -213,9 +214,7 @@ protected:
     }
     void TearDown() override
     {
-        SubScreenQuests::SetQuestLine(nullptr);
         SubScreenQuests::ResetNotificationState();
-        ScreenPopup::SetStockHooks({});
         GameEvents::SetListeners({});
         IconForFlash::Deinitialise();
         ScreensTest::TearDown();
@@ -350,11 +349,9 @@ TEST_F(QuestsPanelTest, BuyingHelp)
          false, 30, {}, {}},
         {"not started", 30, [](QuestFacts& q) { q.active = false; }, false, 30, {}, {}},
     };
-    std::vector<std::string> popups;
-    static std::vector<std::string>* s_popups = &popups;
-    ScreenPopup::StockHooks stock;
-    stock.queueUnique = [](const char* name, const char*, const char*, const char*) { s_popups->push_back(name); };
-    ScreenPopup::SetStockHooks(stock);
+    RecordingStock stock;
+    std::vector<std::string>& popups = stock.queued;
+    ScreenServices().popupStock = &stock;
     Start();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

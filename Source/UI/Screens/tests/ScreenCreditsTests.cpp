@@ -97,7 +97,7 @@ public:
 TEST_F(CreditsTest, HomeShowsTheIceRinkBarOnceWhateverTheNumberOfRinks)
 {
     IceRinkPanels panels;
-    ScreenHome::SetPanels(&panels);
+    ScreenServices().homePanels = &panels;
     for (int32_t rinks : {0, 2}) {
         SCOPED_TRACE(rinks);
         g_iceRinks = rinks;
@@ -108,20 +108,24 @@ TEST_F(CreditsTest, HomeShowsTheIceRinkBarOnceWhateverTheNumberOfRinks)
         UICanvas::Shutdown();
         UICanvas::DestroyScreens();
     }
-    ScreenHome::SetPanels(nullptr);
 }
 
-std::vector<std::string> g_pages;
+// The pages the legal screen opens, in order.
+class RecordingPages final : public ScreenLegal::WebPages {
+public:
+    void Open(const char* address) override { opened.emplace_back(address); }
+    std::vector<std::string> opened;
+};
 
 TEST_F(CreditsTest, LegalButtonsOpenTheirPages)
 {
-    ScreenLegal::SetWebPageOpener([](const char* address) { g_pages.emplace_back(address); });
+    RecordingPages pages;
+    ScreenServices().webPages = &pages;
     Start();
     Open("scr_legal");
     Call("scr_legal", "GotoURL_PrivacyPolicy");
     Call("scr_legal", "GotoURL_TermsAndConditions");
-    ScreenLegal::SetWebPageOpener(nullptr);
-    EXPECT_EQ(g_pages, (std::vector<std::string>{ScreenLegal::kPrivacyPolicyLink, ScreenLegal::kTermsLink}));
+    EXPECT_EQ(pages.opened, (std::vector<std::string>{ScreenLegal::kPrivacyPolicyLink, ScreenLegal::kTermsLink}));
 }
 
 } // namespace

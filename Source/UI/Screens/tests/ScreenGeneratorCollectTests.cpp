@@ -51,11 +51,10 @@ protected:
         g_lowEnd = false;
         g_collected.clear();
         g_saves = 0;
-        ScreenGeneratorCollect::SetSources(&m_sources);
+        ScreenServices().collectPanel = &m_sources;
     }
     void TearDown() override
     {
-        ScreenGeneratorCollect::SetSources(nullptr);
         IconForFlash::Deinitialise();
         ScreensTest::TearDown();
     }

@@ -153,21 +153,16 @@ TEST_F(OfferTest, OneGemShortShowsTheQueuedNoGemsPopupAndStillCloses)
 {
     GemItem(50, 30, -1);
     shopfake::Get().gems = 49;
-    int queued = 0;
-    static int* s_queued = nullptr;
-    s_queued = &queued;
-    ScreenPopup::StockHooks hooks;
-    hooks.queueUnique = [](const char*, const char*, const char*, const char*) { ++*s_queued; };
-    ScreenPopup::SetStockHooks(hooks);
+    screentest::RecordingStock stock;
+    ScreenServices().popupStock = &stock;
     Start();
     StartOffer("potion");
     Press(1);
-    EXPECT_EQ(queued, 1);
+    EXPECT_EQ(stock.queued.size(), 1u);
     EXPECT_EQ(shopfake::Get().gems, 49);
     EXPECT_FALSE(Find<ScreenPopupPromotion>().IsOpen());
     EXPECT_FALSE(Find<ScreenPopupPromotion>().IsDone());
     EXPECT_TRUE(Find<ScreenPopupPromotion>().UpdateOfferEvent());
-    ScreenPopup::SetStockHooks({});
 }
 
 TEST_F(OfferTest, AStoreOfferClosesAtOnceAndIsDoneOnlyWhenItsOwnProductIsBought)

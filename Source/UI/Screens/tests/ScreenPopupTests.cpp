@@ -29,11 +29,6 @@ protected:
         ScreensTest::SetUp();
         g_answers.clear();
     }
-    void TearDown() override
-    {
-        ScreenPopup::SetStockHooks({});
-        ScreensTest::TearDown();
-    }
     // A description as the flow events write it, then changed by `edit`.
     TavDictionary& Description(const std::vector<const char*>& buttons)
     {
@@ -214,19 +209,13 @@ TEST_F(PopupTest, AFlowPopupThatMeetsAnOpenOneWaitsForItToClose)
     EXPECT_FALSE(Find<ScreenPopup>().IsOpen());
 }
 
-int g_queued = 0;
-
 TEST_F(PopupTest, TheQueuedNoGemsPopupIsTheFlowsAndAnswersOne)
 {
+    RecordingStock stock;
+    ScreenServices().popupStock = &stock;
     Start();
-    ScreenPopup::StockHooks hooks;
-    hooks.queueUnique = [](const char* name, const char*, const char*, const char*) {
-        EXPECT_STREQ(name, "popup_getmoregems");
-        ++g_queued;
-    };
-    ScreenPopup::SetStockHooks(hooks);
     EXPECT_EQ(ScreenPopup::ShowNoGemsPopup(true), 1);
-    EXPECT_EQ(g_queued, 1);
+    EXPECT_EQ(stock.queued, std::vector<std::string>{"popup_getmoregems"});
     EXPECT_FALSE(Find<ScreenPopup>().IsOpen());
     // At once: the stock texts, one button, the close button.
     EXPECT_EQ(ScreenPopup::ShowNoCoinsPopup(), 1);

@@ -74,11 +74,11 @@ protected:
     {
         ScreensTest::SetUp();
         g_services.clear();
+        ScreenServices().settings = &m_services;
         SetBundleVersion("1.0");
     }
     void TearDown() override
     {
-        ScreenSettings::SetServices(nullptr);
         SocialData::SetMetadata(nullptr);
         ScreensTest::TearDown();
         TavDevice::Reset();
@@ -167,7 +167,6 @@ TEST_F(SettingsTest, OffersFollowTheIncentivesAndWhatThePlayerDid)
     services.twitterAccountName = "acct0";
     services.profileSyncActive = true;
     services.profileId = 4711;
-    ScreenSettings::SetServices(&services);
     OpenSettings();
     // A new profile has never signed in to Facebook: the sign-in is offered.
     EXPECT_EQ(Member("sFacebookSignReward"), "5(int)");
@@ -220,7 +219,6 @@ TEST_F(SettingsTest, TheSocialEntriesAreOfferedOnlyWhileTheirServiceIsAvailable)
     FakeServices& services = m_services;
     services.facebookAvailable = true;
     services.twitterAvailable = true;
-    ScreenSettings::SetServices(&services);
     EXPECT_EQ(Member("sFacebookShown"), "true");
     EXPECT_EQ(Member("sTwitterShown"), "true");
 }
@@ -231,7 +229,6 @@ TEST_F(SettingsTest, TheButtonsReachTheirServicesOnlyWhenSupported)
     s.facebookSupported = false;
     s.twitterSupported = true;
     s.hasRestorablePurchases = true;
-    ScreenSettings::SetServices(&s);
     OpenSettings();
     for (const char* b : {"facebook_sign", "facebook_like", "invite_facebook", "twitter_follow", "invite_twitter",
                           "invite_email", "gamecentre", "pushn_permission", "opt-out", "opt-out", "suggestion", "bug",

@@ -72,6 +72,20 @@ inline std::string RecordingMovie(const std::vector<std::string>& functions, con
                                                  script, "", {1024, 768, 30});
 }
 
+// Stock popups that note the unique flow events they queue, by name; their
+// answer 1 loads the coin shop, and no outfit is restored.
+class RecordingStock final : public ScreenPopup::Stock {
+public:
+    void RestoreUniform() override {}
+    void ShopAnswer(int32_t result) override
+    {
+        if (result == 1)
+            UICanvas::LoadScreen("scr_coinshop");
+    }
+    void QueueUnique(const char* name, const char*, const char*, const char*) override { queued.emplace_back(name); }
+    std::vector<std::string> queued;
+};
+
 class ScreensTest : public ::testing::Test {
 protected:
     ScreensTest() : m_loader(States()) {}
@@ -213,6 +227,8 @@ protected:
             ADD_FAILURE() << "no " << T::kClassName;
         return *screen;
     }
+    // What the screens are made with; filled before Start.
+    GameScreens::Services& ScreenServices() { return m_screens.GetServices(); }
     std::string Data(const char* clip, const char* name = "GetData")
     {
         return platform::flashui::testing::Describe(Call(clip, name));

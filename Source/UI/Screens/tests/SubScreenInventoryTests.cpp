@@ -408,7 +408,7 @@ protected:
         Inv::ResetState();
         Inv::SetGame(&m_game);
         m_customisation = FakeCustomisation();
-        ScreenCustomisation::SetGame(&m_customisation);
+        ScreenServices().customisation = &m_customisation;
         const std::string icons =
             R"({"trampoline_1":"icons/trampoline.png","instructiontrampoline":"icons/howto_trampoline.png",)"
             R"("Trampolines_locked":"icons/cat_trampolines_locked.png","outfit_ninja_preview":"icons/ninja_preview.png"})";
@@ -419,7 +419,6 @@ protected:
     {
         Inv::SetGame(nullptr);
         Inv::SetCatalogue({});
-        ScreenCustomisation::SetGame(nullptr);
         Inv::ResetState();
         IconForFlash::Deinitialise();
         g = nullptr;
