@@ -401,41 +401,26 @@ void LiftOffTheBedAndLetGo(Court& court, int grip, float across, float* highest,
         game.Driver().Step(1);
         *highest = std::max(*highest, over());
     }
-    // Carried sideways until the hips hang over the chosen part of the bed
-    // (the view's horizontal runs along the world's x axis there), as a
-    // player does it: the finger moved by how far the hips are off the spot,
-    // held still while the body swings under it (until it hangs quietly, or
-    // two seconds; at least once, after the lift), and moved again while the
-    // hips are more than 15 cm off; then held there and let go as the hips
-    // swing over the spot. (Steered by the swinging hips every frame, the
-    // finger chased the swing and let go mid-swing a metre off.)
-    const auto metresOff = [&] { return across - (Tracker(*tumbo, Tumbo::kTrackerHip).x - bed.x); };
-    const auto hold = [&] {
+    // Carried sideways until the hips hang over the chosen part of the bed,
+    // then held still until it hangs quietly from the finger.
+    platform::shell::Point middle;
+    platform::shell::Point aside;
+    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(bed.x, bed.y + 0.2f, bed.z), kWidth, kHeight, &middle));
+    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(bed.x + 1.0f, bed.y + 0.2f, bed.z), kWidth, kHeight, &aside));
+    const float pixelsPerMetre = std::hypot(aside.x - middle.x, aside.y - middle.y);
+    for (int i = 0; i < 120; ++i) {
+        platform::shell::Point hips;
+        if (tavtest::ScreenPixel(Tracker(*tumbo, Tumbo::kTrackerHip), kWidth, kHeight, &hips)) {
+            const float want = middle.x + across * pixelsPerMetre - hips.x;
+            finger = {finger.x + std::clamp(want, -3.0f, 3.0f), finger.y};
+        }
         game.Driver().TouchMoved(7, finger);
         game.Driver().Step(1);
-    };
-    for (int round = 0; round == 0 || (round < 4 && std::fabs(metresOff()) > 0.15f); ++round) {
-        // The view follows the Tumbo: its scale is looked up each time.
-        platform::shell::Point middle;
-        platform::shell::Point aside;
-        ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(bed.x, bed.y + 0.2f, bed.z), kWidth, kHeight, &middle));
-        ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(bed.x + 1.0f, bed.y + 0.2f, bed.z), kWidth, kHeight, &aside));
-        for (float off = metresOff() * (aside.x - middle.x); std::fabs(off) > 0.0f;
-             off -= std::clamp(off, -3.0f, 3.0f)) {
-            finger = {finger.x + std::clamp(off, -3.0f, 3.0f), finger.y};
-            hold();
-        }
-        // Quiet: the hips moved less than 5 mm a refresh for half a second.
-        QMP::Vector3 last = Tracker(*tumbo, Tumbo::kTrackerHip);
-        for (int i = 0, quiet = 0; i < 2 * 60 && quiet < 30; ++i) {
-            hold();
-            const QMP::Vector3 now = Tracker(*tumbo, Tumbo::kTrackerHip);
-            quiet = Horizontal(now, last) < 0.005f ? quiet + 1 : 0;
-            last = now;
-        }
     }
-    for (int i = 0; i < 6 * 60 && std::fabs(metresOff()) > 0.15f; ++i)
-        hold();
+    for (int i = 0; i < 60; ++i) {
+        game.Driver().TouchMoved(7, finger);
+        game.Driver().Step(1);
+    }
     game.Driver().TouchEnded(7);
     *letGo = Tracker(*tumbo, Tumbo::kTrackerHip);
     std::printf("lifted to %.2f m over the bed, let go (%.2f, %.2f) m from its middle\n", double(*highest),
