@@ -1281,10 +1281,10 @@ TEST(TrampolineTapGameTest, ATapOnAPlacedTrampolineSendsTheTumboBouncingOnIt)
     DynamicObject* placed = PlaceOwnedTrampoline(game);
     ASSERT_NE(placed, nullptr);
     const QMP::Vector3 bed = placed->GetPosition();
-    // The middle of its mat, in view.
+    // Where the screen shows it, the view dragged over to it if need be.
     platform::shell::Point at;
-    ASSERT_TRUE(MatMiddle(bed, &at));
-    ASSERT_LT(at.y, 760.0f) << "the placed trampoline is out of view";
+    ASSERT_TRUE(tavtest::DragObjectIntoView(game.Driver(), *placed, 1024, 768, &at))
+        << "the placed trampoline never came into view";
     const float standing = Player()->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y;
     game.Tap(at.x, at.y);
     // It walks over, climbs on and bounces within 40 s: each bounce takes
@@ -1320,9 +1320,17 @@ TEST(TrampolineTapGameTest, AHeldTrampolineSlidesOverTheGroundWithTheFinger)
     DynamicObject* placed = PlaceOwnedTrampoline(game);
     ASSERT_NE(placed, nullptr);
     const QMP::Vector3 start = placed->GetPosition();
+    // Held by its mat, as near the middle as the screen shows it, the view
+    // dragged over to it if need be.
+    const QMP::Vector3 middle(start.x, start.y + 0.2f, start.z);
     platform::shell::Point at;
-    ASSERT_TRUE(MatMiddle(start, &at));
-    ASSERT_LT(at.y, 760.0f) << "the placed trampoline is out of view";
+    ASSERT_TRUE(tavtest::DragObjectIntoView(game.Driver(), *placed, 1024, 768, &at, 1, &middle))
+        << "the placed trampoline never came into view";
+    // Where the mat's middle shows against the finger, which it keeps as it
+    // follows.
+    platform::shell::Point mat;
+    ASSERT_TRUE(MatMiddle(start, &mat));
+    const float held = mat.x - at.x;
     platform::shell::Point finger = at;
     game.Driver().TouchBegan(4, finger);
     game.Driver().Step(2);
@@ -1339,7 +1347,7 @@ TEST(TrampolineTapGameTest, AHeldTrampolineSlidesOverTheGroundWithTheFinger)
     EXPECT_NEAR(slid.y, start.y, 0.1f) << "the trampoline left the ground";
     platform::shell::Point seen;
     ASSERT_TRUE(MatMiddle(slid, &seen));
-    EXPECT_NEAR(seen.x, finger.x, 40.0f) << "the trampoline did not follow the finger";
+    EXPECT_NEAR(seen.x, finger.x + held, 40.0f) << "the trampoline did not follow the finger";
     game.Driver().TouchEnded(4);
     game.Driver().Step(4);
     const QMP::Vector3 released = placed->GetPosition();

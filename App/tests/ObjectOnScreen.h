@@ -10,6 +10,8 @@
 #include "HeadlessDriver.h"
 #include "Interactions/InteractionCamera.h"
 
+#include <cmath>
+#include <algorithm>
 #include <cstdint>
 
 namespace tavtest {
@@ -57,6 +59,117 @@ inline bool FingerOnObject(const DynamicObject& object, int width, int height, p
             }
         }
     return found;
+}
+
+// A pixel where a finger would touch the object itself and not the Tumbo in
+// front of it, anywhere the screen shows its bounds at least `margin` pixels
+// inside every edge (clear of the screens' buttons there): of those, the one
+// nearest the middle of the screen, or to where it shows `aim` (a point of
+// the world) when one is given. `gesture` is the touch's kind as the game
+// picks for it: 0 a tap, 1 a hold (which takes only the shapes a finger may
+// hold). False when the screen shows no such part of it.
+inline bool FingerOnObjectInView(const DynamicObject& object, int width, int height, platform::shell::Point* out,
+                                 int32_t gesture = 0, const QMP::Vector3* aim = nullptr, float margin = 24.0f)
+{
+    float min[3];
+    float max[3];
+    object.GetWorldBounds(min, max);
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    float left = w, right = 0.0f, top = h, bottom = 0.0f;
+    for (int corner = 0; corner < 8; ++corner) {
+        platform::shell::Point at;
+        if (!ScreenPixel(QMP::Vector3((corner & 1) ? max[0] : min[0], (corner & 2) ? max[1] : min[1],
+                                      (corner & 4) ? max[2] : min[2]),
+                         width, height, &at))
+            return false;
+        left = std::min(left, at.x);
+        right = std::max(right, at.x);
+        top = std::min(top, at.y);
+        bottom = std::max(bottom, at.y);
+    }
+    left = std::max(left, margin);
+    top = std::max(top, margin);
+    right = std::min(right, w - margin);
+    bottom = std::min(bottom, h - margin);
+    platform::shell::Point towards{0.5f * w, 0.5f * h};
+    if (aim && !ScreenPixel(*aim, width, height, &towards))
+        return false;
+    bool found = false;
+    float best = 0.0f;
+    for (float y = top; y <= bottom; y += 6.0f)
+        for (float x = left; x <= right; x += 6.0f) {
+            const float cx = x - towards.x, cy = y - towards.y;
+            const float score = cx * cx + cy * cy;
+            if (found && score >= best)
+                continue;
+            InteractionCamera::ObjectPick pick;
+            InteractionCamera::TouchedLimb limb;
+            if (InteractionCamera::PickObject(x, y, gesture, &pick) == static_cast<const Entity*>(&object) &&
+                !InteractionCamera::GetTouchedLimb(x, y, &limb)) {
+                *out = {x, y};
+                best = score;
+                found = true;
+            }
+        }
+    return found;
+}
+
+// The view dragged by a finger on bare ground, as a player brings an object
+// into it, until FingerOnObjectInView finds the object (near `aim` when one
+// is given, for the gesture): each drag draws the
+// ground from where the object shows (on the screen or off it) towards the
+// middle of the screen, as far as the object is from it (256 pixels at
+// most) over 16 frames, and the view is left to settle. At most `drags`
+// drags; false when they never brought it in (or the camera cannot show it
+// at all, or no bare ground was there to drag).
+inline bool DragObjectIntoView(platform::shell::HeadlessDriver& driver, const DynamicObject& object, int width,
+                               int height, platform::shell::Point* out, int32_t gesture = 0,
+                               const QMP::Vector3* aim = nullptr, int drags = 8, uint64_t finger = 2)
+{
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    for (int drag = 0; drag < drags; ++drag) {
+        if (FingerOnObjectInView(object, width, height, out, gesture, aim))
+            return true;
+        platform::shell::Point shown;
+        if (!ObjectPixel(object, width, height, &shown))
+            return false;
+        float dx = 0.5f * w - shown.x, dy = 0.5f * h - shown.y;
+        const float length = std::hypot(dx, dy);
+        if (length < 1.0f)
+            return false;
+        // No further than the object is from the middle, 16 pixels a frame
+        // at most.
+        const float stride = std::min(16.0f, length / 16.0f);
+        dx /= length;
+        dy /= length;
+        // Bare ground a drag can start on, near a point as far behind the
+        // middle of the screen as the drag goes beyond it.
+        bool bare = false;
+        platform::shell::Point at{};
+        for (int ring = 0; ring <= 6 && !bare; ++ring)
+            for (int k = 0; k < 8 && !bare; ++k) {
+                const float angle = 0.785398f * static_cast<float>(k);
+                at = {0.5f * w - 8.0f * stride * dx + 24.0f * static_cast<float>(ring) * std::cos(angle),
+                      0.5f * h - 8.0f * stride * dy + 24.0f * static_cast<float>(ring) * std::sin(angle)};
+                InteractionCamera::ObjectPick pick;
+                InteractionCamera::TouchedLimb limb;
+                bare = at.x > 0.0f && at.y > 0.0f && at.x < w && at.y < h &&
+                       !InteractionCamera::PickObject(at.x, at.y, 0, &pick) &&
+                       !InteractionCamera::GetTouchedLimb(at.x, at.y, &limb);
+            }
+        if (!bare)
+            return false;
+        driver.TouchBegan(finger, at);
+        driver.Step(2);
+        for (int i = 0; i < 16; ++i) {
+            at = {at.x + stride * dx, at.y + stride * dy};
+            driver.TouchMoved(finger, at);
+            driver.Step(2);
+        }
+        driver.TouchEnded(finger);
+        driver.Step(60);
+    }
+    return FingerOnObjectInView(object, width, height, out, gesture, aim);
 }
 
 // A finger's quick tap on the object where FingerOnObject finds it, and the

@@ -6,6 +6,7 @@
 
 #include "CanvasGame.h"
 #include "HeadlessGame.h"
+#include "ObjectOnScreen.h"
 
 #include "DynamicObject/DynamicObject.h"
 #include "UICanvas.h"

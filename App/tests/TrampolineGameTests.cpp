@@ -153,12 +153,13 @@ struct Court {
     }
 };
 
-// A placed trampoline tapped in the middle of its mat; false when the mat
-// is out of view.
+// A placed trampoline tapped where the screen shows it, the view first
+// dragged over to it when it is off the screen; false when it never comes
+// into view.
 bool TapTheMat(tavtest::CanvasGame& game, const DynamicObject& trampoline)
 {
     platform::shell::Point at;
-    if (!tavtest::MatMiddle(trampoline.GetPosition(), &at) || at.y >= 760.0f || at.x < 0.0f || at.x >= kWidth)
+    if (!tavtest::DragObjectIntoView(game.Driver(), trampoline, kWidth, kHeight, &at))
         return false;
     game.Tap(at.x, at.y);
     return true;
