@@ -188,35 +188,14 @@ TEST(CoreItemGameTest, TheCourtyardShowsItsCoreItemsAndTheCoopTellsOnceUpgraded)
     // to it, then taps it.
     if (CollectPanel().IsOpen())
         CollectPanel().Close();
-    const auto coopInView = [&] {
-        platform::shell::Point at;
-        return tavtest::FingerOnObject(*coop, 480, 320, &at) && at.x > 40.0f && at.x < 440.0f;
-    };
-    for (int drag = 0; drag < 8 && !coopInView(); ++drag) {
-        platform::shell::Point finger{400.0f, 0.0f};
-        for (const float y : {250.0f, 280.0f, 220.0f, 300.0f}) {
-            InteractionCamera::ObjectPick pick;
-            InteractionCamera::TouchedLimb limb;
-            if (!InteractionCamera::PickObject(finger.x, y, 0, &pick) &&
-                !InteractionCamera::GetTouchedLimb(finger.x, y, &limb)) {
-                finger.y = y;
-                break;
-            }
-        }
-        ASSERT_GT(finger.y, 0.0f) << "no bare ground to drag the view by";
-        game.Driver().TouchBegan(2, finger);
-        game.Driver().Step(2);
-        for (int i = 0; i < 16; ++i) {
-            finger.x -= 16.0f;
-            game.Driver().TouchMoved(2, finger);
-            game.Driver().Step(2);
-        }
-        game.Driver().TouchEnded(2);
-        game.Driver().Step(60);
-    }
-    ASSERT_TRUE(coopInView()) << "the drags never brought the coop into view";
+    platform::shell::Point at;
+    ASSERT_TRUE(tavtest::DragObjectIntoView(game.Driver(), *coop, 480, 320, &at))
+        << "the drags never brought the coop into view";
     EXPECT_FALSE(CollectPanel().IsOpen());
-    ASSERT_TRUE(tavtest::TapObject(game.Driver(), *coop, 480, 320));
+    game.Driver().TouchBegan(1, at);
+    game.Driver().Step(2);
+    game.Driver().TouchEnded(1);
+    game.Driver().Step(2);
     EXPECT_TRUE(CollectPanel().IsOpen());
     ASSERT_NE(CollectPanel().GetResourceName(), nullptr);
     EXPECT_STREQ(CollectPanel().GetResourceName()->CStr(), "egg");
