@@ -15,6 +15,9 @@
 #include "Character/Tumbo/Tumbo.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameTumboWiring.h"
+#include "Interactions/Interaction.h"
+#include "Interactions/InteractionCamera.h"
+#include "Interactions/TouchHitRecord.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
 #include "UICanvas.h"
 
@@ -296,6 +299,37 @@ bool StepUntilStill(tavtest::HeadlessGame& game, const Tumbo& tumbo)
     return still >= 30;
 }
 
+// Steps until the objects from index `first` of the world's list lie still
+// (no box centre moving a millimetre a frame for half a second), within ten
+// seconds: a column of crates set down on one another may topple a while
+// after the last is placed.
+bool StepUntilObjectsStill(tavtest::HeadlessGame& game, size_t first)
+{
+    const auto centres = [first] {
+        std::vector<float> out;
+        for (size_t k = first; k < DynamicObject::GetAllObjects().GetCount(); ++k) {
+            float min[3];
+            float max[3];
+            DynamicObject::GetAllObjects()[uint32_t(k)]->GetWorldBounds(min, max);
+            for (int a = 0; a < 3; ++a)
+                out.push_back(0.5f * (min[a] + max[a]));
+        }
+        return out;
+    };
+    std::vector<float> was = centres();
+    int still = 0;
+    for (int i = 0; i < 600 && still < 30; ++i) {
+        game.Driver().Step(1);
+        const std::vector<float> at = centres();
+        bool moved = at.size() != was.size();
+        for (size_t k = 0; !moved && k < at.size(); ++k)
+            moved = std::fabs(at[k] - was[k]) > 0.001f;
+        still = moved ? 0 : still + 1;
+        was = at;
+    }
+    return still >= 30;
+}
+
 // A returning player's courtyard once the walk-on is over: the Tumbo has
 // walked to its spot and stands still there, as a player finds it before
 // touching it.
@@ -379,6 +413,40 @@ void LandsAndStandsAgain(const Landing& l, std::string& table)
 
 constexpr int kHand = Tumbo::kTrackerRightHandAttachment;
 
+// The pixel nearest to the chest's own where the screen shows the Tumbo's
+// trunk: no object stands in front of it there, so a finger put down on it
+// lands on the Tumbo and not on what the player sees before it (a crate set
+// down between the camera and the Tumbo covers its chest). False when
+// nothing of the trunk shows within `reach` pixels of the chest.
+bool ShownChestPixel(const Tumbo& tumbo, float reach, platform::shell::Point* out)
+{
+    platform::shell::Point chest;
+    if (!tavtest::ScreenPixel(tumbo.GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition(), 1024, 768, &chest))
+        return false;
+    constexpr int32_t kSpine = 5;
+    float best = reach * reach;
+    bool found = false;
+    for (float dy = -reach; dy <= reach; dy += 4.0f)
+        for (float dx = -reach; dx <= reach; dx += 4.0f) {
+            const float d2 = dx * dx + dy * dy;
+            if (d2 > best || (found && d2 == best))
+                continue;
+            const float x = chest.x + dx;
+            const float y = chest.y + dy;
+            TouchHitRecord record;
+            record.gestureKind = 1;
+            bool tumboHit = false;
+            InteractionCamera::TouchedLimb limb;
+            if (Interaction::FindTouchTarget(Vector4(x, y, 0.0f, 0.0f), &tumboHit, &record) || !tumboHit ||
+                !InteractionCamera::GetTouchedLimb(x, y, &limb) || limb.limbIndex != kSpine)
+                continue;
+            best = d2;
+            found = true;
+            *out = {x, y};
+        }
+    return found;
+}
+
 // Once the walk-on is over, a finger lifts the Tumbo and lets it fall: to
 // the top of the screen and let go still (it used to land by its spot and
 // lie there for good: a held pose asked for as the finger lifted took the
@@ -419,8 +487,9 @@ TEST(FallRecoveryGameTest, FlungAgainstTheBackWallItIsUpWithinSixSeconds)
 
 // Crates bought in the shop and placed as a player places them (three of
 // them, each set down where the placement puts it, off the Tumbo in the
-// middle of the view; the crates' hint put away), then the Tumbo held by the
-// chest, lifted to the top of the screen and let go over the yard they
+// middle of the view; the crates' hint put away; the crates left to come to
+// rest), then the Tumbo held by the chest where the screen shows it (a crate
+// may lie before it), lifted to the top of the screen and let go over the yard they
 // stand in: it comes down (the line it prints says how far from the
 // nearest crate) and is up again within six seconds, and stays up. On both
 // of a returning player's start scenes: the one it walks on in, and the one
@@ -466,10 +535,11 @@ TEST(FallRecoveryGameTest, WithCratesBoughtAndPlacedItIsUpAgainAfterADropFromThe
         game.Tap(512, 494);
         game.Driver().Step(30);
         ASSERT_TRUE(StepUntilStill(game.Game(), *tumbo));
+        ASSERT_TRUE(StepUntilObjectsStill(game.Game(), before)) << "the placed crates never came to rest";
+        ASSERT_TRUE(StepUntilStill(game.Game(), *tumbo));
 
         platform::shell::Point finger;
-        ASSERT_TRUE(
-            tavtest::ScreenPixel(tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition(), 1024, 768, &finger));
+        ASSERT_TRUE(ShownChestPixel(*tumbo, 48.0f, &finger)) << "the placed crates hide the Tumbo's chest";
         game.Driver().TouchBegan(100, finger);
         game.Driver().Step(30);
         float highest = tavtest::HipHeight(*tumbo);
