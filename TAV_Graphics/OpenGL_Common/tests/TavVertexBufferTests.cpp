@@ -481,4 +481,154 @@ TEST_F(StreamTest, MemoryOnlyBufferDrawsFromClientMemoryEvenWithVertexArrayObjec
     TavVertexBuffer::Destroy(position);
 }
 
+
+// ---- the stream ring ------------------------------------------------------------
+
+// Vertices built on the CPU go through the shared dynamic buffer into the
+// device's stream buffer. Where the GL can write a range without waiting for
+// draws queued from others, uploads share one storage at rising offsets.
+class StreamRingTest : public RecordedDeviceTest {
+protected:
+    // Uploads `bytes` bytes of `fill` through the dynamic buffer; answers
+    // where they went (-1 when they were not streamed).
+    int32_t Upload(int32_t bytes, uint8_t fill)
+    {
+        TavVertexBuffer* buffer = TavGraphicsDevice::GetDynamicVertexBuffer();
+        auto* memory = static_cast<uint8_t*>(buffer->Lock(0));
+        std::memset(memory, fill, static_cast<size_t>(bytes));
+        buffer->Unlock();
+        if (!buffer->Stream(bytes))
+            return -1;
+        return buffer->GetStreamedOffset();
+    }
+    // Whether the stream buffer holds `bytes` bytes of `fill` at `offset`.
+    bool Holds(int32_t offset, int32_t bytes, uint8_t fill)
+    {
+        const std::vector<uint8_t>& contents =
+            gl.BufferContents(TavGraphicsDevice::GetDynamicVertexBuffer()->GetStreamedName());
+        if (offset < 0 || static_cast<size_t>(offset + bytes) > contents.size())
+            return false;
+        for (int32_t i = 0; i < bytes; ++i)
+            if (contents[static_cast<size_t>(offset + i)] != fill)
+                return false;
+        return true;
+    }
+    size_t StorageMade() const { return gl.Count("glBufferData"); }
+};
+
+TEST_F(StreamRingTest, UploadsShareOneStorageAtRisingOffsetsAndItIsRenewedOnlyWhenFull)
+{
+    gl.version = "OpenGL ES 3.2 Mesa 22.3.6";
+    Start();
+    ASSERT_EQ(TavGraphicsDevice::GetCapability(kTavCapUnsynchronisedMapping), 1);
+    constexpr int32_t kBytes = 1000;
+    std::vector<int32_t> offsets;
+    int32_t wrapAt = -1;
+    for (int32_t i = 0; i < 4000 && wrapAt < 0; ++i) {
+        const int32_t offset = Upload(kBytes, static_cast<uint8_t>(i));
+        ASSERT_GE(offset, 0);
+        if (!offsets.empty() && offset <= offsets.back())
+            wrapAt = i;
+        offsets.push_back(offset);
+        ASSERT_TRUE(Holds(offset, kBytes, static_cast<uint8_t>(i))) << "upload " << i;
+        // Until the wrap no upload writes over another: the first and the
+        // one before are still there.
+        if (wrapAt < 0 && i > 0) {
+            EXPECT_TRUE(Holds(offsets[0], kBytes, 0)) << "upload " << i;
+            EXPECT_TRUE(Holds(offsets[static_cast<size_t>(i - 1)], kBytes, static_cast<uint8_t>(i - 1)))
+                << "upload " << i;
+        }
+    }
+    ASSERT_GT(wrapAt, 8) << "the ring was full after a few uploads";
+    EXPECT_EQ(offsets.front(), 0);
+    EXPECT_EQ(offsets[static_cast<size_t>(wrapAt)], 0);
+    for (int32_t i = 1; i < wrapAt; ++i)
+        EXPECT_GE(offsets[static_cast<size_t>(i)] - offsets[static_cast<size_t>(i - 1)], kBytes);
+    // Storage was made twice, of one size and without data: at the first
+    // upload and at the wrap. Uploads are written into ranges, unsynchronised.
+    const long long capacity = static_cast<long long>(gl.BufferContents(
+        TavGraphicsDevice::GetDynamicVertexBuffer()->GetStreamedName()).size());
+    EXPECT_EQ(StorageMade(), 2u);
+    EXPECT_EQ(gl.Last("glBufferData"), VertexBufferRec::Call("glBufferData", GL_ARRAY_BUFFER, capacity, 0, GL_STREAM_DRAW));
+    EXPECT_EQ(gl.Count("glMapBufferRange"), static_cast<size_t>(wrapAt + 1));
+    EXPECT_EQ(gl.Last("glMapBufferRange"),
+              VertexBufferRec::Call("glMapBufferRange", GL_ARRAY_BUFFER, 0LL, static_cast<long long>(kBytes),
+                                    GL_MAP_WRITE_BIT_EXT | GL_MAP_INVALIDATE_RANGE_BIT_EXT |
+                                        GL_MAP_UNSYNCHRONIZED_BIT_EXT));
+
+    // Once warm, a round of uploads takes no heap memory of ours.
+    gl.recording = false;
+    const uint64_t before = TavTest::newCalls();
+    for (int32_t i = 0; i < 2 * wrapAt; ++i)
+        Upload(kBytes, 7);
+    gl.recording = true;
+    EXPECT_EQ(TavTest::newCalls() - before, 0u);
+}
+
+TEST_F(StreamRingTest, TheRingIsUsedOnlyWhereTheContextCanWriteARangeWithoutWaiting)
+{
+    struct Case {
+        const char* version;
+        const char* extensions;
+        bool ring;
+    } cases[] = {
+        {"", kDefaultExtensions, false},
+        {"OpenGL ES 2.0 Mesa 22.3.6", kDefaultExtensions, false},
+        {"OpenGL ES 2.0", "GL_OES_mapbuffer GL_EXT_map_buffer_range", true},
+        {"OpenGL ES 3.0", kDefaultExtensions, true},
+        {"OpenGL ES 3.2 Mesa 22.3.6", "", true},
+        {"OpenGL ES-CM 1.1", kDefaultExtensions, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.version) + " / " + c.extensions);
+        gl.version = c.version;
+        Start(c.extensions);
+        EXPECT_EQ(TavGraphicsDevice::GetCapability(kTavCapUnsynchronisedMapping), c.ring ? 1 : 0);
+        const int32_t first = Upload(64, 1);
+        const int32_t second = Upload(64, 2);
+        EXPECT_EQ(first, 0);
+        EXPECT_EQ(second, c.ring ? 64 : 0);
+        EXPECT_TRUE(Holds(second, 64, 2));
+        // Without the ring each upload is storage of its own, made with its
+        // bytes; with it, one storage made empty.
+        EXPECT_EQ(StorageMade(), c.ring ? 1u : 2u);
+        EXPECT_EQ(gl.Last("glBufferData"),
+                  c.ring ? VertexBufferRec::Call("glBufferData", GL_ARRAY_BUFFER,
+                                                 static_cast<long long>(gl.BufferContents(
+                                                     TavGraphicsDevice::GetDynamicVertexBuffer()->GetStreamedName())
+                                                                            .size()),
+                                                 0, GL_STREAM_DRAW)
+                         : VertexBufferRec::Call("glBufferData", GL_ARRAY_BUFFER, 64LL, 1, GL_STREAM_DRAW));
+        Stop();
+    }
+}
+
+TEST_F(StreamRingTest, AnUploadLargerThanTheRingGrowsItAndALostMappingLosesNoVertices)
+{
+    gl.version = "OpenGL ES 3.0";
+    Start();
+    const int32_t large = TavGraphicsDevice::kDynamicVertexCount * 16;
+    ASSERT_EQ(Upload(100, 1), 0);
+    ASSERT_EQ(Upload(large, 2), 0);
+    EXPECT_TRUE(Holds(0, large, 2));
+    const size_t grown = gl.BufferContents(TavGraphicsDevice::GetDynamicVertexBuffer()->GetStreamedName()).size();
+    EXPECT_GE(grown, static_cast<size_t>(2 * large) - 2 * 64);
+    // The next upload goes after it, in the same storage.
+    EXPECT_GE(Upload(100, 3), large);
+    EXPECT_EQ(StorageMade(), 2u);
+
+    // A failed unmap leaves the range undefined: that upload goes to storage
+    // of its own, made with its bytes, and the next makes the ring anew.
+    gl.unmapResult = GL_FALSE;
+    EXPECT_EQ(Upload(300, 4), 0);
+    EXPECT_TRUE(Holds(0, 300, 4));
+    EXPECT_EQ(gl.Last("glBufferData"), VertexBufferRec::Call("glBufferData", GL_ARRAY_BUFFER, 300LL, 1, GL_STREAM_DRAW));
+    gl.unmapResult = GL_TRUE;
+    EXPECT_EQ(Upload(200, 5), 0);
+    EXPECT_TRUE(Holds(0, 200, 5));
+    EXPECT_EQ(Upload(200, 6), 256);
+    EXPECT_TRUE(Holds(256, 200, 6));
+    EXPECT_TRUE(Holds(0, 200, 5));
+}
+
 } // namespace
