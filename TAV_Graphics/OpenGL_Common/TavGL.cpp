@@ -103,8 +103,6 @@ TavGLFunctions MakeDefault()
     f.PixelStorei = glPixelStorei;
     f.MapBufferOES = Lookup<decltype(f.MapBufferOES)>("glMapBufferOES");
     f.UnmapBufferOES = Lookup<decltype(f.UnmapBufferOES)>("glUnmapBufferOES");
-    f.MapBufferRange = LookupFirst<decltype(f.MapBufferRange)>("glMapBufferRange", "glMapBufferRangeEXT");
-    f.UnmapBuffer = LookupFirst<decltype(f.UnmapBuffer)>("glUnmapBuffer", "glUnmapBufferOES");
     f.GenVertexArraysOES = Lookup<decltype(f.GenVertexArraysOES)>("glGenVertexArraysOES");
     f.BindVertexArrayOES = Lookup<decltype(f.BindVertexArrayOES)>("glBindVertexArrayOES");
     f.DeleteVertexArraysOES = Lookup<decltype(f.DeleteVertexArraysOES)>("glDeleteVertexArraysOES");

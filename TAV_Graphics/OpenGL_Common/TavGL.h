@@ -112,9 +112,6 @@ struct TavGLFunctions {
     // Extensions (null when the GL lacks them)
     void* (*MapBufferOES)(GLenum target, GLenum access);
     GLboolean (*UnmapBufferOES)(GLenum target);
-    // OpenGL ES 3's, or GL_EXT_map_buffer_range's
-    void* (*MapBufferRange)(GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access);
-    GLboolean (*UnmapBuffer)(GLenum target);
     void (*GenVertexArraysOES)(GLsizei n, GLuint* out);
     void (*BindVertexArrayOES)(GLuint name);
     void (*DeleteVertexArraysOES)(GLsizei n, const GLuint* names);

@@ -199,13 +199,6 @@ void ProbeCapabilities()
         d.caps[kTavCapMultisampling] = 0;
     if (!gl.DiscardFramebufferEXT)
         d.caps[kTavCapFramebufferDiscard] = 0;
-    // A lookup answers for any name the library knows: the context's version
-    // or the extension says whether the entry points may be called.
-    const GLubyte* version = TavGL().GetString(GL_VERSION);
-    const bool es3 = version && std::strncmp(reinterpret_cast<const char*>(version), "OpenGL ES ", 10) == 0 &&
-                     version[10] >= '3' && version[10] <= '9';
-    d.caps[kTavCapUnsynchronisedMapping] =
-        (es3 || either("GL_EXT_map_buffer_range", nullptr)) && gl.MapBufferRange && gl.UnmapBuffer;
 }
 
 } // namespace
@@ -228,58 +221,15 @@ int32_t WriteStream(const void* data, int32_t bytes)
     DeviceState& d = Device();
     if (!d.streamBuffer || bytes <= 0)
         return -1;
+    // Fresh storage holding just these bytes: a draw still reading the old
+    // keeps it, and nothing waits. Writing into storage a queued draw reads
+    // makes the software rasteriser finish its queue first, at every draw
+    // (about three times the main thread's time of the same draws from
+    // client memory). The offset stays 0, so a run of draws of one layout
+    // keeps its attribute pointers.
     TavGraphicsDevice::BindArrayBuffer(d.streamBuffer);
-    const TavGLFunctions& gl = TavGL();
-    if (!d.caps[kTavCapUnsynchronisedMapping]) {
-        // Fresh storage holding just these bytes: a draw still reading the
-        // old keeps it, and nothing waits. The offset stays 0, so a run of
-        // draws of one layout keeps its attribute pointers.
-        gl.BufferData(GL_ARRAY_BUFFER, bytes, data, GL_STREAM_DRAW);
-        return 0;
-    }
-    // A ring: each upload goes to the part after the last one, written
-    // without waiting, as no queued draw reads it. Writing where a queued
-    // draw reads would make the software rasteriser finish its queue first;
-    // storage made for every upload (a size the allocator has seldom seen)
-    // cost the driver's time at each draw and split the heap into pieces it
-    // could not give back. When the ring is full it gets fresh storage of
-    // the same size (queued draws keep the old), grown to twice an upload
-    // that would not fit even in an empty ring.
-    const int32_t rounded = (bytes + kStreamAlignment - 1) & ~(kStreamAlignment - 1);
-    if (rounded > d.streamCapacity - d.streamHead) {
-        if (rounded > d.streamCapacity) {
-            int32_t capacity = d.streamCapacity ? d.streamCapacity : kStreamStartBytes;
-            if (rounded > INT32_MAX / 4)
-                return -1;
-            while (capacity < 2 * rounded)
-                capacity *= 2;
-            d.streamCapacity = capacity;
-        }
-        gl.BufferData(GL_ARRAY_BUFFER, d.streamCapacity, nullptr, GL_STREAM_DRAW);
-        d.streamHead = 0;
-        ++d.streamRenewals;
-    }
-    const int32_t offset = d.streamHead;
-    void* out = gl.MapBufferRange(GL_ARRAY_BUFFER, offset, bytes,
-                                  GL_MAP_WRITE_BIT_EXT | GL_MAP_INVALIDATE_RANGE_BIT_EXT | GL_MAP_UNSYNCHRONIZED_BIT_EXT);
-    if (!out) {
-        // The ring is forgotten; the next upload makes it again.
-        d.streamCapacity = 0;
-        d.streamHead = 0;
-        gl.BufferData(GL_ARRAY_BUFFER, bytes, data, GL_STREAM_DRAW);
-        return 0;
-    }
-    std::memcpy(out, data, static_cast<size_t>(bytes));
-    if (!gl.UnmapBuffer(GL_ARRAY_BUFFER)) {
-        // The storage's contents are lost (GL_OUT_OF_MEMORY or a lost
-        // surface): this upload alone goes to storage of its own.
-        d.streamCapacity = 0;
-        d.streamHead = 0;
-        gl.BufferData(GL_ARRAY_BUFFER, bytes, data, GL_STREAM_DRAW);
-        return 0;
-    }
-    d.streamHead = offset + rounded;
-    return offset;
+    TavGL().BufferData(GL_ARRAY_BUFFER, bytes, data, GL_STREAM_DRAW);
+    return 0;
 }
 
 ConstructionFrame::ConstructionFrame()
@@ -534,8 +484,6 @@ void TavGraphicsDevice::ReleaseDefaultResources()
         UnbindBuffers();
         TavGL().DeleteBuffers(1, &d.streamBuffer);
         d.streamBuffer = 0;
-        d.streamCapacity = 0;
-        d.streamHead = 0;
     }
     d.dynamicVertexBuffer = nullptr;
     d.whiteTexture = d.blackTexture = d.transparentTexture = nullptr;

@@ -63,10 +63,7 @@ enum TavCapability : uint32_t {
     // The renderer draws every pixel on the processor (Mesa's llvmpipe and
     // its kin): it has no cheaper lower precisions, see the shader preludes.
     kTavCapSoftwareRasteriser = 19,
-    // Ranges of a buffer can be written without waiting for draws queued
-    // from its other ranges (OpenGL ES 3 or GL_EXT_map_buffer_range).
-    kTavCapUnsynchronisedMapping = 20,
-    kTavCapCount = 21,
+    kTavCapCount = 20,
 };
 
 // A vertex element, as passed to CreateVertexDeclaration.

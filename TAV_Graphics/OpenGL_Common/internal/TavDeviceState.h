@@ -174,14 +174,9 @@ struct DeviceState {
 
     // Default resources
     TavVertexBuffer* dynamicVertexBuffer = nullptr;
-    // The GL buffer that vertices built on the CPU are streamed through, a
-    // ring where the GL can write ranges without waiting (see WriteStream):
-    // its storage's size, where the next upload goes, and how many times it
-    // was given fresh storage.
+    // The GL buffer that vertices built on the CPU are streamed through: each
+    // upload gives it fresh storage (see WriteStream).
     uint32_t streamBuffer = 0;
-    int32_t streamCapacity = 0;
-    int32_t streamHead = 0;
-    uint32_t streamRenewals = 0;
     TavIndexBuffer* quadIndexBuffer = nullptr;
     TavTexture* whiteTexture = nullptr;
     TavTexture* blackTexture = nullptr;
@@ -207,10 +202,6 @@ inline constexpr int32_t kSpareRecordsPerBuffer = 2;
 // those spare) when one is destroyed.
 void ReserveVertexArrayRecords(int32_t count);
 void UnreserveVertexArrayRecords(int32_t count);
-// The stream ring's first size, and where its uploads start (a multiple of
-// every vertex attribute's alignment).
-inline constexpr int32_t kStreamStartBytes = 256 * 1024;
-inline constexpr int32_t kStreamAlignment = 64;
 // Copies bytes into the stream buffer; answers their offset there, or -1
 // when there is no stream buffer.
 int32_t WriteStream(const void* data, int32_t bytes);

@@ -57,8 +57,6 @@ TavGLFunctions MakeRecording()
         R().Record("glGetString", name);
         if (name == GL_RENDERER && !R().renderer.empty())
             return reinterpret_cast<const GLubyte*>(R().renderer.c_str());
-        if (name == GL_VERSION && !R().version.empty())
-            return reinterpret_cast<const GLubyte*>(R().version.c_str());
         return name == GL_EXTENSIONS ? reinterpret_cast<const GLubyte*>(R().extensions.c_str()) : nullptr;
     };
     f.GetIntegerv = [](GLenum name, GLint* out) {
@@ -336,19 +334,6 @@ TavGLFunctions MakeRecording()
     };
     f.UnmapBufferOES = [](GLenum target) -> GLboolean {
         R().Record("glUnmapBufferOES", target);
-        return R().unmapResult;
-    };
-    f.MapBufferRange = [](GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access) -> void* {
-        R().Record("glMapBufferRange", target, static_cast<long long>(offset), static_cast<long long>(length), access);
-        if (target != GL_ARRAY_BUFFER || offset < 0 || length <= 0)
-            return nullptr;
-        std::vector<uint8_t>& bytes = R().m_buffers[R().m_arrayBuffer];
-        if (static_cast<size_t>(offset + length) > bytes.size())
-            return nullptr;
-        return bytes.data() + offset;
-    };
-    f.UnmapBuffer = [](GLenum target) -> GLboolean {
-        R().Record("glUnmapBuffer", target);
         return R().unmapResult;
     };
     f.GenVertexArraysOES = [](GLsizei n, GLuint* out) {

@@ -35,7 +35,6 @@ public:
     // ---- answers ----
     std::string extensions;
     std::string renderer; // GL_RENDERER; empty answers none
-    std::string version;  // GL_VERSION; empty answers none
     std::map<GLenum, GLint> integers; // glGetIntegerv; missing names answer 0
     GLint highFloatRange[2] = {127, 127};
     GLint highFloatPrecision = 23;

@@ -189,13 +189,12 @@ TEST_F(DrawHeadlessTest, ABatchOfStripQuadsPaintsWhatItsStripsPaintOneByOne)
     TavTexture::Destroy(ramp);
 }
 
-TEST_F(DrawHeadlessTest, AFrameOfMoreStripsThanTheStreamHoldsPaintsEveryStripAndTheNextFrameTheSame)
+TEST_F(DrawHeadlessTest, AFrameOfThousandsOfStripsPaintsEveryStripAndTheNextFrameTheSame)
 {
     ASSERT_NE(TavDraw2D::GetColourTechnique(), nullptr) << Messages();
     // 4 x 4 pixel squares in a grid, each its own colour, drawn one strip at
-    // a time: several hundred kilobytes of vertices, more than the stream
-    // buffer holds at first, so its storage is renewed within the frame
-    // while queued draws still read the old.
+    // a time: thousands of uploads to the stream buffer in one frame, each
+    // read by a draw still queued when the next is written.
     constexpr int kCell = 4;
     constexpr int kColumns = kWidth / kCell;
     constexpr int kSquares = 6000;
