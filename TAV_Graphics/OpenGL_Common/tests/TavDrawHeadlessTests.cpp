@@ -189,6 +189,55 @@ TEST_F(DrawHeadlessTest, ABatchOfStripQuadsPaintsWhatItsStripsPaintOneByOne)
     TavTexture::Destroy(ramp);
 }
 
+TEST_F(DrawHeadlessTest, AFrameOfThousandsOfStripsPaintsEveryStripAndTheNextFrameTheSame)
+{
+    ASSERT_NE(TavDraw2D::GetColourTechnique(), nullptr) << Messages();
+    // 4 x 4 pixel squares in a grid, each its own colour, drawn one strip at
+    // a time: thousands of uploads to the stream buffer in one frame, each
+    // read by a draw still queued when the next is written.
+    constexpr int kCell = 4;
+    constexpr int kColumns = kWidth / kCell;
+    constexpr int kSquares = 6000;
+    auto colourOf = [](int q, int channel) {
+        const int values[3] = {q & 0xFF, (q >> 8) * 9 + 20, 255 - (q * 7 & 0x7F)};
+        return values[channel];
+    };
+    auto frame = [&] {
+        const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        TavGraphicsDevice::ClearColour(black);
+        for (int q = 0; q < kSquares; ++q) {
+            const float left = static_cast<float>(q % kColumns * kCell);
+            const float top = static_cast<float>(q / kColumns * kCell);
+            const float x[4] = {left, left + kCell, left, left + kCell};
+            const float y[4] = {top, top, top + kCell, top + kCell};
+            float colours[16];
+            for (int i = 0; i < 4; ++i) {
+                for (int c = 0; c < 3; ++c)
+                    colours[i * 4 + c] = static_cast<float>(colourOf(q, c)) / 255.0f;
+                colours[i * 4 + 3] = 1.0f;
+            }
+            TavDrawSystem::DrawStrip2D(4, x, y, 0.0f, 0, colours, nullptr, nullptr, nullptr, 0, nullptr, nullptr,
+                                       nullptr, nullptr, 0, 0);
+        }
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        return Read();
+    };
+    const std::vector<uint8_t> first = frame();
+    int wrong = 0;
+    for (int q = 0; q < kSquares; ++q) {
+        const uint8_t* px = Pixel(first, q % kColumns * kCell + 1, q / kColumns * kCell + 2);
+        const bool right = px[0] == colourOf(q, 0) && px[1] == colourOf(q, 1) && px[2] == colourOf(q, 2) && px[3] == 255;
+        if (!right && ++wrong <= 5)
+            ADD_FAILURE() << "square " << q << " painted " << int(px[0]) << "," << int(px[1]) << "," << int(px[2])
+                          << "," << int(px[3]);
+    }
+    EXPECT_EQ(wrong, 0);
+    TavGraphicsDevice::SetRenderTarget(TavGraphicsDevice::GetScreenDepthBuffer(),
+                                       TavGraphicsDevice::GetScreenTarget());
+    const std::vector<uint8_t> second = frame();
+    EXPECT_TRUE(first == second) << "the second frame of the same strips painted other pixels";
+}
+
 TEST_F(DrawHeadlessTest, ALineOfTextCoversTheGlyphRectanglesOfItsFont)
 {
     // A page whose 'A' cell is opaque and whose 'B' cell is opaque only in
