@@ -218,6 +218,7 @@ void InstallLevelUpHooks()
     hooks.startSmokeTransition = GameStates::StartSmokeTransition;
     hooks.screenSize = ScreenSize;
     hooks.profile = &ProfileManager::Source();
+    hooks.player = &GameTumboWiring::Player();
     ResourceSources::SetHooks(hooks);
     Progression::SetLevelUpCheck(ResourceSources::CheckForLevelUp);
     // A level reached during training waits for the session's end.
@@ -347,7 +348,8 @@ void InstallStartScenarioTiming()
 // The world's game-wide data, once the game manager made the world.
 void InitialiseWorldData()
 {
-    MinigameManager::Initialise(ProfileManager::Source(), GameDeflectWiring::RoutineSource(g_composition.deflect),
+    MinigameManager::Initialise(ProfileManager::Source(), GameTumboWiring::Player(),
+                                GameDeflectWiring::RoutineSource(g_composition.deflect),
                                 GameTrampolineWiring::RoutineSource(g_composition.trampoline));
     InteractionList::Initialise();
     GameInteractionWiring::Install(g_composition.interaction, ProfileManager::Source());
@@ -553,7 +555,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     TutorialManager::Initialise(ProfileManager::Source());
     VariationTracker::Initialise();
     ProfileManager::Initialise();
-    QuestManager::Initialise(ProfileManager::Source());
+    QuestManager::Initialise(ProfileManager::Source(), GameTumboWiring::Player());
     UnlockManager::Initialise();
     ResourceData::Initialise();
 
@@ -661,7 +663,7 @@ void InitialiseGame(bool (*crashedLastRun)())
         g_timerManager->StartPlaySession();
         GameEvents::Broadcast(116, nullptr, 0);
     }
-    Progression::GrantAllPendingRewards();
+    Progression::GrantAllPendingRewards(GameTumboWiring::Player());
     Breadcrumbs::OnWorldCreated();
     // The engine's programs no first frame needs (post-processing, the 2D
     // cube and blend programs, the font's, the particles', the 3D shadow,

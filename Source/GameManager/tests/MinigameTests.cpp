@@ -28,7 +28,7 @@
 #include "StandInLog.h"
 #include "SubScreenXP.h"
 #include "TrainingProgressionData.h"
-#include "ThePlayer.h"
+#include "PlayerSource.h"
 #include "UserProfile.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "XP/XpOrb.h"
@@ -95,7 +95,6 @@ protected:
         // The experience bar's calls land in the stand-ins' log beside theirs.
         SubScreenXP::SetCallObserver([](const char* call) { standins::Record(call); });
         standins::SetRecording(true);
-        standins::InstallFakePlayer();
         ProfileManager::Initialise();
         FlowManager::Initialise();
         std::vector<int32_t> thresholds(100, 1000000);
@@ -106,7 +105,8 @@ protected:
         GameRecordHooks::Install(&m_records);
         g_minigameEvents.clear();
         TrainingData::Load(nullptr);
-        MinigameManager::Initialise(ProfileManager::Source(), m_noDeflectRoutine, m_noTrampolineRoutine);
+        MinigameManager::Initialise(ProfileManager::Source(), standins::GetFakePlayerSource(), m_noDeflectRoutine,
+                                    m_noTrampolineRoutine);
     }
     void TearDown() override
     {

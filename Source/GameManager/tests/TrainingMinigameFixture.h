@@ -31,7 +31,7 @@
 #include "TestObjects.h"
 #include "TrainingProgressionData.h"
 #include "Trampoline/Trampoline.h"
-#include "ThePlayer.h"
+#include "PlayerSource.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
 
@@ -105,7 +105,6 @@ protected:
         standins::Reset();
         ResetStandIns();
         standins::SetRecording(true);
-        standins::InstallFakePlayer();
         ProfileManager::Initialise();
         UnlockManager::Initialise();
         FlowManager::Initialise();
@@ -116,7 +115,8 @@ protected:
         GameRecordHooks::Install(&m_records);
         Events().clear();
         TrainingData::Load(nullptr);
-        MinigameManager::Initialise(ProfileManager::Source(), m_deflectRoutines, m_trampolineRoutines);
+        MinigameManager::Initialise(ProfileManager::Source(), standins::GetFakePlayerSource(), m_deflectRoutines,
+                                    m_trampolineRoutines);
         m_objects = std::make_unique<worldtest::TestObjects>(m_temp.Str());
     }
     void TearDown() override

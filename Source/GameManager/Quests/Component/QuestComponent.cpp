@@ -17,6 +17,7 @@
 #include "Quests/Quest.h"
 
 #include "GameEvents.h"
+#include "PlayerSource.h"
 #include "ProfileSource.h"
 #include "TavDebug.h"
 #include "TavDictionary.h"
@@ -93,7 +94,8 @@ bool QuestComponent::IsKnownType(const char* type)
     return false;
 }
 
-QuestComponent* QuestComponent::CreateComponentFromData(const TavDictionaryEntry* json, const ProfileSource& profile)
+QuestComponent* QuestComponent::CreateComponentFromData(const TavDictionaryEntry* json, const ProfileSource& profile,
+                                                        const PlayerSource& player)
 {
     TavStringT type("");
     if (!json || !TavDictionaryUtils::GetString(json, "requirement_type", &type))
@@ -108,6 +110,7 @@ QuestComponent* QuestComponent::CreateComponentFromData(const TavDictionaryEntry
     if (!component)
         return nullptr;
     component->m_profile = &profile;
+    component->m_player = &player;
     TavStringT text("");
     if (TavDictionaryUtils::GetString(json, "text", &text))
         component->SetText(text);
@@ -117,6 +120,11 @@ QuestComponent* QuestComponent::CreateComponentFromData(const TavDictionaryEntry
 const ProfileSource& QuestComponent::GetProfileSource() const
 {
     return m_profile ? *m_profile : ProfileSource::None();
+}
+
+const PlayerSource& QuestComponent::GetPlayerSource() const
+{
+    return m_player ? *m_player : PlayerSource::None();
 }
 
 void QuestComponent::ReadCommonData(QuestComponentData& record, const TavDictionaryEntry* json)
