@@ -6,12 +6,17 @@
 
 class ProfileSource;
 class UserProfile;
+namespace GameRecordHooks {
+class Game;
+} // namespace GameRecordHooks
 
 namespace ProfileManager {
 
-// Creates the profile (the placed-objects record's loaded-object count 0).
-// A second call keeps the first profile.
-void Initialise();
+// Creates the profile (the placed-objects record's loaded-object count 0),
+// handed the game it asks while it loads and saves (not owned; it outlives
+// the profile; null: a profile without a game, as a tool reads one). A
+// second call keeps the first profile.
+void Initialise(GameRecordHooks::Game* game = nullptr);
 // Deletes the profile; nothing when there is none.
 void Deinitialise();
 // Per frame: nothing to do yet (saves are driven by the profile sync).

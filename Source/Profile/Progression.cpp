@@ -41,6 +41,13 @@ Progression* Record()
     return profile ? profile->progression : nullptr;
 }
 
+// The game of the profile the record belongs to; null without one.
+GameRecordHooks::Game* RecordGame()
+{
+    UserProfile* profile = ProfileManager::GetProfile();
+    return profile ? profile->GetGame() : nullptr;
+}
+
 bool IsSpawnedItem(const TavStringT& name)
 {
     return name == "egg" || name == "acorn";
@@ -337,7 +344,8 @@ void Progression::SpawnPendingItemReward(const PendingReward& entry, int32_t val
     settings.AddInt(settings.GetRoot(), "COLLECT_VALUE", value != 0 ? value : coinValue);
     settings.AddFloat(settings.GetRoot(), "AUTO_COLLECT_TIME", 60.0f);
     settings.AddFloat(settings.GetRoot(), "COLLISION_COLLECTION_ACTIVE_TIME", 15.0f);
-    GameRecordHooks::CreateObject(GameRecordHooks::ItemSpecification(entry.name.CStr()), at,
+    GameRecordHooks::Game* game = RecordGame();
+    GameRecordHooks::CreateObject(game, GameRecordHooks::ItemSpecification(game, entry.name.CStr()), at,
                                   settings.GetRoot());
 }
 

@@ -41,6 +41,9 @@ class TutorialData;
 class TimerManager;
 class TavDictionary;
 struct TavDictionaryEntry;
+namespace GameRecordHooks {
+class Game;
+} // namespace GameRecordHooks
 
 // A slot for a record whose own system keeps its contents for now.
 struct ProfileRecordSlot {};
@@ -51,8 +54,11 @@ public:
     static constexpr int32_t kDataVersion = 2;
     static constexpr const char* kDefaultProfilePath = "Media/Profile/defaultProfile/defaultProfile.json";
 
-    // Every record empty; balanceChanged false.
-    UserProfile();
+    // Every record empty; balanceChanged false. game: what the profile asks
+    // of the game above it while it loads and saves (not owned; it outlives
+    // the profile); null: a profile without a game (a tool's), which
+    // neither reads nor writes the game's records.
+    explicit UserProfile(GameRecordHooks::Game* game = nullptr);
     ~UserProfile() override;
     UserProfile(const UserProfile&) = delete;
     UserProfile& operator=(const UserProfile&) = delete;
@@ -94,6 +100,8 @@ public:
     // timers and no play statistics.
     void SetClock(ProfileClock* clock);
     ProfileClock* GetClock() const { return m_clock; }
+    // The game the profile was made with; null without one.
+    GameRecordHooks::Game* GetGame() const { return m_game; }
     // The game's notifications (not owned), which the statistics ask for the
     // push prompt after repairs; null: no prompt.
     void SetNotifications(NotificationManager* notifications) { stats.SetNotifications(notifications); }
@@ -159,4 +167,5 @@ private:
     void ResetToDefaults();
     bool m_hasContents = false;
     ProfileClock* m_clock = nullptr;
+    GameRecordHooks::Game* m_game = nullptr;
 };

@@ -329,7 +329,6 @@ ProfileGame g_profileGame;
 // The profile's records that game systems above it keep.
 void InstallProfileRecordHooks()
 {
-    GameRecordHooks::Install(&g_profileGame.records);
     QuestLineHooks::Install(&g_profileGame.quests);
     QuestComponentEnvironment::SetCurrentLevelQuery(GameWorldSpec::GetCurrentLevelName);
     TutorialHooks::Install(&g_profileGame.tutorials);
@@ -554,7 +553,7 @@ void InitialiseGame(bool (*crashedLastRun)())
         return;
     TutorialManager::Initialise(ProfileManager::Source());
     VariationTracker::Initialise();
-    ProfileManager::Initialise();
+    ProfileManager::Initialise(&g_profileGame.records);
     QuestManager::Initialise(ProfileManager::Source(), GameTumboWiring::Player());
     UnlockManager::Initialise();
     ResourceData::Initialise();
@@ -746,7 +745,6 @@ void DeinitialiseGame()
 
     Breadcrumbs::Reset();
     FlowManager::Clear();
-    GameRecordHooks::Install(nullptr);
     if (g_worldObjects)
         g_worldObjects->Remove();
     g_worldObjects.reset();

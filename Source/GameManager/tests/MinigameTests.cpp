@@ -95,14 +95,13 @@ protected:
         // The experience bar's calls land in the stand-ins' log beside theirs.
         SubScreenXP::SetCallObserver([](const char* call) { standins::Record(call); });
         standins::SetRecording(true);
-        ProfileManager::Initialise();
+        ProfileManager::Initialise(&m_records);
         FlowManager::Initialise();
         std::vector<int32_t> thresholds(100, 1000000);
         Progression::SetLevelTable(thresholds);
         Progression::SetLevel(1);
         GameEvents::SetListeners(kMinigameListeners);
         // Idle hints ask the answers' specs.
-        GameRecordHooks::Install(&m_records);
         g_minigameEvents.clear();
         TrainingData::Load(nullptr);
         MinigameManager::Initialise(ProfileManager::Source(), standins::GetFakePlayerSource(), m_noDeflectRoutine,
@@ -112,7 +111,6 @@ protected:
     {
         MinigameManager::Deinitialise();
         m_objects.reset();
-        GameRecordHooks::Install(nullptr);
         GameEvents::SetListeners({});
         TrainingData::Deinitialise();
         FlowManager::Deinitialise();

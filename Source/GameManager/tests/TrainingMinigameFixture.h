@@ -105,14 +105,13 @@ protected:
         standins::Reset();
         ResetStandIns();
         standins::SetRecording(true);
-        ProfileManager::Initialise();
+        ProfileManager::Initialise(&m_records);
         UnlockManager::Initialise();
         FlowManager::Initialise();
         std::vector<int32_t> thresholds(100, 1000000);
         Progression::SetLevelTable(thresholds);
         Progression::SetLevel(1);
         GameEvents::SetListeners(kListeners);
-        GameRecordHooks::Install(&m_records);
         Events().clear();
         TrainingData::Load(nullptr);
         MinigameManager::Initialise(ProfileManager::Source(), standins::GetFakePlayerSource(), m_deflectRoutines,
@@ -122,7 +121,6 @@ protected:
     void TearDown() override
     {
         MinigameManager::Deinitialise();
-        GameRecordHooks::Install(nullptr);
         GameEvents::SetListeners({});
         TrainingData::Deinitialise();
         FlowManager::Deinitialise();

@@ -141,7 +141,6 @@ void ProfileFixture::SetUp()
                           static_cast<double>(params.dur), params.success);
     };
     FtueMetrics::SetAnalytics(analytics);
-    GameRecordHooks::Install(&g_records);
     fakequests::Reset();
     QuestLineHooks::Install(&fakequests::RecordingHooks());
     faketutorials::Reset();
@@ -151,14 +150,13 @@ void ProfileFixture::SetUp()
     PlayerActivity::Reset();
     UserProfile::StartingCoins = 100;
     UserProfile::StartingGems = 50;
-    ProfileManager::Initialise();
+    ProfileManager::Initialise(&g_records);
     ProfileManager::GetProfile()->SetClock(&g_clock);
 }
 
 void ProfileFixture::TearDown()
 {
     ProfileManager::Deinitialise();
-    GameRecordHooks::Install(nullptr);
     QuestLineHooks::Install(nullptr);
     TutorialHooks::Install(nullptr);
     SocialData::SetManagerHooks({});
@@ -171,7 +169,7 @@ void ProfileFixture::TearDown()
 void ProfileFixture::RemakeProfile()
 {
     ProfileManager::Deinitialise();
-    ProfileManager::Initialise();
+    ProfileManager::Initialise(&g_records);
     ProfileManager::GetProfile()->SetClock(&g_clock);
 }
 

@@ -28,12 +28,19 @@
 
 namespace {
 
-using Creator = QuestComponent* (*)(const TavDictionaryEntry* json);
+// The profile's game knows the object specs a record may name.
+using Creator = QuestComponent* (*)(const TavDictionaryEntry* json, const ProfileSource& profile);
 
 template <class T>
-QuestComponent* Make(const TavDictionaryEntry* json)
+QuestComponent* Make(const TavDictionaryEntry* json, const ProfileSource&)
 {
     return new T(json);
+}
+
+template <QuestComponent* (*create)(const TavDictionaryEntry*)>
+QuestComponent* MakeBy(const TavDictionaryEntry* json, const ProfileSource&)
+{
+    return create(json);
 }
 
 struct TypeRow {
@@ -45,10 +52,10 @@ struct TypeRow {
 
 // The requirement types in the order they are compared.
 constexpr TypeRow kTypes[] = {
-    {"locomotion", QuestComponentLocomotion::Create},
+    {"locomotion", MakeBy<QuestComponentLocomotion::Create>},
     {"training", QuestComponentTraining::Create},
     {"time", Make<QuestComponentTime>},
-    {"inventory", QuestComponentInventory::Create},
+    {"inventory", MakeBy<QuestComponentInventory::Create>},
     {"energy", Make<QuestComponentEnergy>},
     {"pvp", Make<QuestComponentPvp>},
     {"balloon", Make<QuestComponentBalloon>},
@@ -104,7 +111,7 @@ QuestComponent* QuestComponent::CreateComponentFromData(const TavDictionaryEntry
     for (const TypeRow& row : kTypes) {
         if (std::strcmp(row.type, type.CStr()) != 0)
             continue;
-        component = row.create(json);
+        component = row.create(json, profile);
         break;
     }
     if (!component)
