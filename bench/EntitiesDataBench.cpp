@@ -36,7 +36,7 @@ void BM_UpdateFromWorld(benchmark::State& state)
     struct PlacedObjectsGame : QuietRecordGame {
         void SaveWorldObjects(TavDictionary* dictionary) override { standins::SavePlacedObjects(dictionary); }
     } game;
-    ProfileManager::Initialise(&game);
+    ProfileManager::Initialise({&game});
     for (auto _ : state)
         EntitiesData::UpdateFromWorld();
     ProfileManager::Deinitialise();

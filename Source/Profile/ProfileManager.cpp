@@ -19,7 +19,7 @@ public:
 const ManagedProfileSource g_source;
 } // namespace
 
-void ProfileManager::Initialise(GameRecordHooks::Game* game)
+void ProfileManager::Initialise(const ProfileGameLinks& game)
 {
     if (g_profile.load())
         return;

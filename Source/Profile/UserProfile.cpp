@@ -73,12 +73,12 @@ void ReadDefaultProfile(TavDictionary* dictionary)
 
 } // namespace
 
-UserProfile::UserProfile(GameRecordHooks::Game* game)
+UserProfile::UserProfile(const ProfileGameLinks& game)
     : options(new ProfileOptions()),
       progression(new Progression()),
-      inventory(new InventoryManager(game)),
+      inventory(new InventoryManager(game.records)),
       playStats(new ProfileRecordSlot()),
-      entities(new EntitiesData(game)),
+      entities(new EntitiesData(game.records)),
       cartUpgrades(new CartUpgrades()),
       unlockables(new TavDictionary(MemoryId(), kTavDictionaryObject)),
       questProgress(new QuestProgress()),
@@ -86,8 +86,11 @@ UserProfile::UserProfile(GameRecordHooks::Game* game)
       tutorial(new TutorialData()),
       customisation(new Customisation()),
       ftueMetrics(new FtueMetrics()),
-      m_game(game)
+      m_game(game.records)
 {
+    questProgress->SetQuestLine(game.quests);
+    tutorial->SetTutorials(game.tutorials);
+    stats.SetTutorials(game.tutorials);
 }
 
 UserProfile::~UserProfile()

@@ -19,6 +19,7 @@
 #include "TavSvcsGameProfile.h"
 
 #include "DroppablesData.h"
+#include "ProfileGameLinks.h"
 #include "GameCenterProgress.h"
 #include "RateTheApp.h"
 #include "TrainingProgressionData.h"
@@ -41,9 +42,6 @@ class TutorialData;
 class TimerManager;
 class TavDictionary;
 struct TavDictionaryEntry;
-namespace GameRecordHooks {
-class Game;
-} // namespace GameRecordHooks
 
 // A slot for a record whose own system keeps its contents for now.
 struct ProfileRecordSlot {};
@@ -55,10 +53,10 @@ public:
     static constexpr const char* kDefaultProfilePath = "Media/Profile/defaultProfile/defaultProfile.json";
 
     // Every record empty; balanceChanged false. game: what the profile asks
-    // of the game above it while it loads and saves (not owned; it outlives
-    // the profile); null: a profile without a game (a tool's), which
-    // neither reads nor writes the game's records.
-    explicit UserProfile(GameRecordHooks::Game* game = nullptr);
+    // of the game above it while it loads and saves, handed on to the
+    // records that ask it (none: a tool's profile, which neither reads nor
+    // writes what the game keeps).
+    explicit UserProfile(const ProfileGameLinks& game = {});
     ~UserProfile() override;
     UserProfile(const UserProfile&) = delete;
     UserProfile& operator=(const UserProfile&) = delete;
@@ -100,7 +98,7 @@ public:
     // timers and no play statistics.
     void SetClock(ProfileClock* clock);
     ProfileClock* GetClock() const { return m_clock; }
-    // The game the profile was made with; null without one.
+    // The game's records the profile was made with; null without them.
     GameRecordHooks::Game* GetGame() const { return m_game; }
     // The game's notifications (not owned), which the statistics ask for the
     // push prompt after repairs; null: no prompt.

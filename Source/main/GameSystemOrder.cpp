@@ -326,12 +326,10 @@ struct ProfileGame {
 };
 ProfileGame g_profileGame;
 
-// The profile's records that game systems above it keep.
-void InstallProfileRecordHooks()
+// The environment requirements read the world's current level.
+void InstallCurrentLevelQuery()
 {
-    QuestLineHooks::Install(&g_profileGame.quests);
     QuestComponentEnvironment::SetCurrentLevelQuery(GameWorldSpec::GetCurrentLevelName);
-    TutorialHooks::Install(&g_profileGame.tutorials);
 }
 
 // The start scenarios fast-forward the world with the frame timing's steps.
@@ -507,7 +505,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     const int64_t start = GameTime::GetCurrentTime();
     InstallLevelUpHooks();
     InstallAudioInputs();
-    InstallProfileRecordHooks();
+    InstallCurrentLevelQuery();
     if (g_worldObjects)
         g_worldObjects->Remove();
     g_worldObjects = std::make_unique<WorldObjectHooks>(g_composition.render.get(), ProfileManager::Source());
@@ -553,7 +551,7 @@ void InitialiseGame(bool (*crashedLastRun)())
         return;
     TutorialManager::Initialise(ProfileManager::Source());
     VariationTracker::Initialise();
-    ProfileManager::Initialise(&g_profileGame.records);
+    ProfileManager::Initialise({&g_profileGame.records, &g_profileGame.quests, &g_profileGame.tutorials});
     QuestManager::Initialise(ProfileManager::Source(), GameTumboWiring::Player());
     UnlockManager::Initialise();
     ResourceData::Initialise();
@@ -748,9 +746,7 @@ void DeinitialiseGame()
     if (g_worldObjects)
         g_worldObjects->Remove();
     g_worldObjects.reset();
-    QuestLineHooks::Install(nullptr);
     QuestComponentEnvironment::SetCurrentLevelQuery(nullptr);
-    TutorialHooks::Install(nullptr);
     SubScreenQuests::ResetNotificationState();
 }
 

@@ -86,7 +86,7 @@ protected:
         TavFile::SetResourceDirectory(m_temp.Str().c_str());
         TavFile::InitialiseFileSystem();
         standins::Reset();
-        ProfileManager::Initialise(&m_records);
+        ProfileManager::Initialise({&m_records});
         IdleHints::Reset();
         GameFlags::SetWorldPaused(false);
         g_camera = MakeCamera();

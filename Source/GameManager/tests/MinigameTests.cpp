@@ -95,7 +95,7 @@ protected:
         // The experience bar's calls land in the stand-ins' log beside theirs.
         SubScreenXP::SetCallObserver([](const char* call) { standins::Record(call); });
         standins::SetRecording(true);
-        ProfileManager::Initialise(&m_records);
+        ProfileManager::Initialise({&m_records});
         FlowManager::Initialise();
         std::vector<int32_t> thresholds(100, 1000000);
         Progression::SetLevelTable(thresholds);

@@ -392,9 +392,10 @@ TEST_F(QuestLineTest, AColdStartDuringAPauseResumesFromItsStampAndARunOutPauseEn
     EXPECT_TRUE(QuestManager::IsPauseRunning()); // a run-out pause still ends on the next update
     // A cold start: the record restores the pause from its stamp.
     QuestLine::ProfileLine line;
-    QuestLineHooks::Install(&line);
+    QuestProgress& record = *ProfileManager::GetProfile()->questProgress;
+    record.SetQuestLine(&line);
     QuestProgress::RestorePauseTime();
-    QuestLineHooks::Install(nullptr);
+    record.SetQuestLine(nullptr);
     EXPECT_NEAR(QuestManager::GetRemainingPauseTime(), 40.0f, 1.0f);
     // A return after the pause ran out ends it on the next update.
     QuestManager::SetRemainingPauseTime(-5.0f);

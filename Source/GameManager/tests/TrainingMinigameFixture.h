@@ -105,7 +105,7 @@ protected:
         standins::Reset();
         ResetStandIns();
         standins::SetRecording(true);
-        ProfileManager::Initialise(&m_records);
+        ProfileManager::Initialise({&m_records});
         UnlockManager::Initialise();
         FlowManager::Initialise();
         std::vector<int32_t> thresholds(100, 1000000);

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     standins::ResetAnswers();
     standins::AddShopItem("PunchingBags", "bag_small", 20, 60);
     EntitiesData::ResetWorld();
-    ProfileManager::Initialise(&g_game);
+    ProfileManager::Initialise({&g_game});
     UserProfile* profile = ProfileManager::GetProfile();
     TavDictionary document(nullptr, kTavDictionaryObject);
     if (size && document.LoadFromString(reinterpret_cast<const char*>(data), size, document.GetRoot())) {

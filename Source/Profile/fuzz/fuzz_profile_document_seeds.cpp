@@ -54,7 +54,7 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     standins::AddShopItem("PunchingBags", "bag_small", 20, 60);
     static PlacedObjectsGame game;
-    ProfileManager::Initialise(&game);
+    ProfileManager::Initialise({&game});
     UserProfile* profile = ProfileManager::GetProfile();
     profile->LoadDefaults();
     bool ok = WriteSeed(folder + "/seed0.json", profile);

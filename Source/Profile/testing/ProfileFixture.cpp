@@ -142,23 +142,19 @@ void ProfileFixture::SetUp()
     };
     FtueMetrics::SetAnalytics(analytics);
     fakequests::Reset();
-    QuestLineHooks::Install(&fakequests::RecordingHooks());
     faketutorials::Reset();
-    TutorialHooks::Install(&faketutorials::RecordingHooks());
     TavFile::SetResourceDirectory(m_resources.Str().c_str());
     EntitiesData::ResetWorld();
     PlayerActivity::Reset();
     UserProfile::StartingCoins = 100;
     UserProfile::StartingGems = 50;
-    ProfileManager::Initialise(&g_records);
+    ProfileManager::Initialise({&g_records, &fakequests::RecordingHooks(), &faketutorials::RecordingHooks()});
     ProfileManager::GetProfile()->SetClock(&g_clock);
 }
 
 void ProfileFixture::TearDown()
 {
     ProfileManager::Deinitialise();
-    QuestLineHooks::Install(nullptr);
-    TutorialHooks::Install(nullptr);
     SocialData::SetManagerHooks({});
     faketutorials::Reset();
     fakequests::Reset();
@@ -169,7 +165,7 @@ void ProfileFixture::TearDown()
 void ProfileFixture::RemakeProfile()
 {
     ProfileManager::Deinitialise();
-    ProfileManager::Initialise(&g_records);
+    ProfileManager::Initialise({&g_records, &fakequests::RecordingHooks(), &faketutorials::RecordingHooks()});
     ProfileManager::GetProfile()->SetClock(&g_clock);
 }
 

@@ -166,7 +166,7 @@ TEST_F(CourtyardPopulation, TheFirstStartPlacesEveryObjectAndTheCratesSettleWher
 
 TEST_F(CourtyardPopulation, OverASavedWorldTheSceneFileAddsOnlyTheEnvironmentProps)
 {
-    ProfileManager::Initialise(&m_records);
+    ProfileManager::Initialise({&m_records});
     UserProfile* profile = ProfileManager::GetProfile();
     ASSERT_NE(profile, nullptr);
     const char* saved = R"({"world": "Courtyard", "ITEMS": [

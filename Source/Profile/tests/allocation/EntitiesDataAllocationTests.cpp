@@ -26,7 +26,7 @@ TEST(EntitiesDataAllocationTest, AWarmRefreshFromTheWorldAllocatesNothing)
     for (int i = 0; i < 50; ++i)
         standins::GetAnswers().placedObjects.push_back({"balloon_red", {static_cast<float>(i), 0.0f, 1.5f}});
     PlacedObjectsGame game;
-    ProfileManager::Initialise(&game);
+    ProfileManager::Initialise({&game});
     for (int i = 0; i < 3; ++i)
         EntitiesData::UpdateFromWorld();
     const uint64_t before = TavTest::newCalls();

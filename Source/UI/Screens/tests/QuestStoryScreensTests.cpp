@@ -83,7 +83,7 @@ protected:
         GameEvents::SetListeners(kListeners);
         // The profile made again with the game whose level is the test's.
         ProfileManager::Deinitialise();
-        ProfileManager::Initialise(&m_records);
+        ProfileManager::Initialise({&m_records});
         g_level = "Dojo";
         TavDictionary& icons = IconForFlash::GetDictionary();
         icons.AddStringUtf8(icons.GetRoot(), "storyintro", "images/storyintro.tga");
