@@ -36,13 +36,11 @@ void BM_UpdateFromWorld(benchmark::State& state)
     struct PlacedObjectsGame : QuietRecordGame {
         void SaveWorldObjects(TavDictionary* dictionary) override { standins::SavePlacedObjects(dictionary); }
     } game;
-    GameRecordHooks::Install(&game);
-    ProfileManager::Initialise();
+    ProfileManager::Initialise({&game});
     for (auto _ : state)
         EntitiesData::UpdateFromWorld();
     ProfileManager::Deinitialise();
     EntitiesData::ResetWorld();
-    GameRecordHooks::Install(nullptr);
     standins::ResetAnswers();
 }
 BENCHMARK(BM_UpdateFromWorld);

@@ -106,7 +106,7 @@ void Deinitialise()
     }
 }
 
-void OnEnterMainGame(NotificationManager& notifications, const ProfileSource& profile)
+void OnEnterMainGame(NotificationManager& notifications, const ProfileSource& profile, const PlayerSource& player)
 {
     SetMainThread(std::this_thread::get_id());
     TouchManager::Initialise();
@@ -116,7 +116,7 @@ void OnEnterMainGame(NotificationManager& notifications, const ProfileSource& pr
     RenderSonar::Show();
     StartScenarios::OnEnterMainGame(notifications);
     if (!TutorialManager::IsRunning())
-        StartScenarios::PlayStartScenario(0, notifications);
+        StartScenarios::PlayStartScenario(0, notifications, player);
     MarketingManager::RegisterAppEvents();
     SocialNetworkingManager::Initialise();
     SubScreenXP::ShowActiveBoosts();

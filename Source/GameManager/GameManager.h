@@ -22,6 +22,7 @@
 
 struct TavAppCallbackData;
 class NotificationManager;
+class PlayerSource;
 class ProfileSource;
 
 namespace GameManager {
@@ -39,9 +40,9 @@ void Deinitialise();
 
 // Initialise Game's exit (main thread): the calling thread becomes the main
 // thread; touches, input hooks, UI canvas, start scenarios; the single-step
-// flag is set. The start scenarios are handed the game's notifications; the
-// profile's Facebook login location is reset.
-void OnEnterMainGame(NotificationManager& notifications, const ProfileSource& profile);
+// flag is set. The start scenarios are handed the game's notifications and
+// stage player's Tumbo; the profile's Facebook login location is reset.
+void OnEnterMainGame(NotificationManager& notifications, const ProfileSource& profile, const PlayerSource& player);
 // Deinitialise Game's enter: undoes OnEnterMainGame; no main thread after.
 void OnLeaveMainGame();
 

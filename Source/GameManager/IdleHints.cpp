@@ -28,6 +28,13 @@ InventoryManager* Inventory()
     return profile ? profile->inventory : nullptr;
 }
 
+// The profile's game, which knows the object specs; null without one.
+GameRecordHooks::Game* ProfileGame()
+{
+    UserProfile* profile = ProfileManager::GetProfile();
+    return profile ? profile->GetGame() : nullptr;
+}
+
 // The point's normalised screen position when it lands on the screen.
 bool Project(const float point[3], float* outX, float* outY)
 {
@@ -57,8 +64,9 @@ void Hide()
 // The key of an object spec's hint, or empty when it is unknown.
 std::string KeyFor(const char* specName)
 {
-    const char* itemId = specName ? GameRecordHooks::ItemIdForName(specName) : nullptr;
-    const char* factoryType = itemId ? GameRecordHooks::FactoryTypeForItemId(itemId) : nullptr;
+    GameRecordHooks::Game* game = ProfileGame();
+    const char* itemId = specName ? GameRecordHooks::ItemIdForName(game, specName) : nullptr;
+    const char* factoryType = itemId ? GameRecordHooks::FactoryTypeForItemId(game, itemId) : nullptr;
     return factoryType ? std::string(kHintPrefix) + factoryType : std::string();
 }
 

@@ -14,7 +14,7 @@
 #include "Pathfinder.h"
 #include "SubScreenXP.h"
 #include "Timer/GameTime.h"
-#include "ThePlayer.h"
+#include "PlayerSource.h"
 
 #include "TavAppCallback.h"
 #include "TavDebug.h"
@@ -80,11 +80,11 @@ Vec3 Rotate(const Quat& q, const Vec3& v)
                 v.z + 2.0f * (q.w * uv.z + uuv.z)};
 }
 
-void Teleport(const Vec3& p, const Quat& q)
+void Teleport(const PlayerSource& player, const Vec3& p, const Quat& q)
 {
     const float position[3] = {p.x, p.y, p.z};
     const float orientation[4] = {q.x, q.y, q.z, q.w};
-    ThePlayer::Teleport(position, orientation);
+    player.Teleport(position, orientation);
 }
 
 void ToNavigationMesh(Vec3* p)
@@ -99,10 +99,10 @@ void ToNavigationMesh(Vec3* p)
 }
 
 // The animation network follows the physics again after an entrance.
-void PhysicsPair()
+void PhysicsPair(const PlayerSource& player)
 {
-    ThePlayer::SetStateMachineState("PhysicsStates|Physics", "PhysicsStates|Physics|FollowAnimation");
-    ThePlayer::SetStateMachineState("PhysicsStates|Physics|FollowAnimation",
+    player.SetStateMachineState("PhysicsStates|Physics", "PhysicsStates|Physics|FollowAnimation");
+    player.SetStateMachineState("PhysicsStates|Physics|FollowAnimation",
                                 "PhysicsStates|Physics|FollowAnimation|HK_FullBody|TumboDrive|Grouper");
 }
 
@@ -112,15 +112,15 @@ void ApplyConsumableEffect(int32_t effect)
         consumable->Apply(consumable->GetName().CStr());
 }
 
-void React()
+void React(const PlayerSource& player)
 {
     StartScenarios::FastForward(kSettleSeconds, false);
-    ThePlayer::BroadcastRequest("React");
+    player.BroadcastRequest("React");
     StartScenarios::FastForward(kSettleSeconds, false);
     Balloon::SetCurrentType(0);
 }
 
-void Stage(const char* name, Vec3 p, const Quat& q, const Vec3& f)
+void Stage(const PlayerSource& player, const char* name, Vec3 p, const Quat& q, const Vec3& f)
 {
     float eye[4];
     CameraManager::GetEye(eye);
@@ -143,17 +143,17 @@ void Stage(const char* name, Vec3 p, const Quat& q, const Vec3& f)
     } else if (is("BalloonDrop")) {
         p.y += 8.0f;
         p.z = 3.0f;
-        Teleport(p, q);
-        React();
+        Teleport(player, p, q);
+        React(player);
         for (int i = 0; i < 2; ++i)
             Balloon::SpawnForCharacter(-1, 8.0f);
     } else if (is("BalloonFloat")) {
-        React();
+        React(player);
         for (int i = 0; i < 5; ++i)
             Balloon::SpawnForCharacter(-1, -1.0f);
     } else if (is("Cleaning")) {
         const float h = 0.5f + 0.25f * TavRandom::GlobalGetFloatSigned();
-        Teleport(p, TurnAboutY(h));
+        Teleport(player, p, TurnAboutY(h));
         const float position[3] = {p.x, p.y, p.z};
         const float facing[3] = {std::cos(kPi * h), 0.0f, std::sin(kPi * h)};
         PlayerRoutines::RequestScrubFloor(position, facing);
@@ -162,7 +162,7 @@ void Stage(const char* name, Vec3 p, const Quat& q, const Vec3& f)
         float orientation[4];
         GameWorld::GetSleepingBagTransform(position, orientation);
         position[1] += 0.05f;
-        ThePlayer::Teleport(position, orientation);
+        player.Teleport(position, orientation);
         const float direction[3] = {0.0f, 0.0f, 1.0f};
         PlayerRoutines::RequestSleep(direction);
     } else if (is("Entrance")) {
@@ -170,21 +170,21 @@ void Stage(const char* name, Vec3 p, const Quat& q, const Vec3& f)
         float box[3];
         PlayerRoutines::GetEntryPosition(entry);
         CameraManager::GetFramingBoxLower(box);
-        Teleport(Vec3{eye[0] - entry[0], entry[1], box[2] - entry[2]}, kIdentity);
-        ThePlayer::SetStateMachineState("AnimationStates", "AnimationStates|Entrance");
-        PhysicsPair();
+        Teleport(player, Vec3{eye[0] - entry[0], entry[1], box[2] - entry[2]}, kIdentity);
+        player.SetStateMachineState("AnimationStates", "AnimationStates|Entrance");
+        PhysicsPair(player);
         StartScenarios::FastForward(kSettleSeconds, false);
         eye[1] = box[1];
         eye[2] = box[2];
         CameraManager::SetEye(eye);
-        ThePlayer::BroadcastRequest("Boxing");
+        player.BroadcastRequest("Boxing");
     } else if (is("BackflipEntrance")) {
         p.z = -2.0f;
-        Teleport(p, Quat{0.0f, -0.70710677f, 0.0f, 0.70710677f});
-        ThePlayer::SetStateMachineState("AnimationStates", "AnimationStates|BackflipEntrance");
-        ThePlayer::SetStateMachineState("AnimationStates|BackflipEntrance",
+        Teleport(player, p, Quat{0.0f, -0.70710677f, 0.0f, 0.70710677f});
+        player.SetStateMachineState("AnimationStates", "AnimationStates|BackflipEntrance");
+        player.SetStateMachineState("AnimationStates|BackflipEntrance",
                                     "AnimationStates|BackflipEntrance|FinishEntrance");
-        PhysicsPair();
+        PhysicsPair(player);
         StartScenarios::FastForward(kSettleSeconds, false);
         eye[0] = p.x + 4.35f;
         eye[3] = 1.0f;
@@ -192,9 +192,9 @@ void Stage(const char* name, Vec3 p, const Quat& q, const Vec3& f)
     } else if (is("Cartwheel")) {
         p.z = 3.5f;
         p.x -= 3.5f;
-        Teleport(p, kIdentity);
-        ThePlayer::SetStateMachineState("AnimationStates", "AnimationStates|CartwheelEntrance|PlaySpeedModifier1");
-        PhysicsPair();
+        Teleport(player, p, kIdentity);
+        player.SetStateMachineState("AnimationStates", "AnimationStates|CartwheelEntrance|PlaySpeedModifier1");
+        PhysicsPair(player);
         StartScenarios::FastForward(0.01f, false);
         eye[0] = p.x + 6.75f;
         eye[3] = 1.0f;
@@ -202,7 +202,7 @@ void Stage(const char* name, Vec3 p, const Quat& q, const Vec3& f)
     } else if (is("PressUps")) {
         p.z = std::max(p.z, 1.5f);
         ToNavigationMesh(&p);
-        Teleport(p, q);
+        Teleport(player, p, q);
         const Vec3 facing = Rotate(q, Vec3{0.0f, 0.0f, 1.0f});
         const float position[3] = {p.x, p.y, p.z};
         const float direction[3] = {facing.x, facing.y, facing.z};
@@ -221,9 +221,9 @@ void Stage(const char* name, Vec3 p, const Quat& q, const Vec3& f)
         PlayerRoutines::RequestYoga();
     } else if (is("Frozen")) {
         const float h = 0.5f + 0.25f * TavRandom::GlobalGetFloatSigned();
-        Teleport(p, TurnAboutY(h));
-        ThePlayer::SetStateMachineTargetState("AnimationStates", "AnimationStates|FreezePoses|Switch1");
-        ThePlayer::SetControlParameter("ControlParameters|AnimationRandom", TavRandom::GlobalGetFloat());
+        Teleport(player, p, TurnAboutY(h));
+        player.SetStateMachineTargetState("AnimationStates", "AnimationStates|FreezePoses|Switch1");
+        player.SetControlParameter("ControlParameters|AnimationRandom", TavRandom::GlobalGetFloat());
         StartScenarios::FastForward(kSettleSeconds, false);
         ApplyConsumableEffect(4);
     } else if (is("Dizzy")) {
@@ -392,7 +392,8 @@ void StartScenarios::ChooseEnvironmentSwitchScenario()
     g_selected = ChooseFor(GameWorldSpec::GetCurrentLevelName(), true);
 }
 
-int32_t StartScenarios::PlayStartScenario(int32_t showProgress, NotificationManager& notifications)
+int32_t StartScenarios::PlayStartScenario(int32_t showProgress, NotificationManager& notifications,
+                                          const PlayerSource& player)
 {
     const int64_t now = GameTime::GetCurrentTime();
     bool staged = false;
@@ -412,10 +413,10 @@ int32_t StartScenarios::PlayStartScenario(int32_t showProgress, NotificationMana
         ToNavigationMesh(&p);
         const float r3 = TavRandom::GlobalGetFloatSigned();
         const Quat q = TurnAboutY(r3);
-        Teleport(p, q);
+        Teleport(player, p, q);
         const Vec3 f{std::cos(kPi * r3), 0.0f, std::sin(kPi * r3)};
 
-        Stage(scenario.name.CStr(), p, q, f);
+        Stage(player, scenario.name.CStr(), p, q, f);
         // Balloons dropping in must not have finished their fall.
         if (scenario.skipSeconds > 0.0f && std::strcmp(scenario.name.CStr(), "BalloonDrop") != 0)
             FastForward(scenario.skipSeconds, showProgress != 0);

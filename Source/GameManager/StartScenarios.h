@@ -25,6 +25,7 @@
 struct TavAppCallbackData;
 struct TavDictionaryEntry;
 class NotificationManager;
+class PlayerSource;
 
 namespace StartScenarios {
 
@@ -75,8 +76,8 @@ void OnSituation(const TavDictionaryEntry* data);
 // Stages the selected scenario, else (unless back within 60 seconds) a
 // chosen one. showProgress: the loading bar follows the fast-forward.
 // 1 when one was staged. A situation of the notifications that came due
-// while away is applied first.
-int32_t PlayStartScenario(int32_t showProgress, NotificationManager& notifications);
+// while away is applied first. The staging places and drives player's Tumbo.
+int32_t PlayStartScenario(int32_t showProgress, NotificationManager& notifications, const PlayerSource& player);
 // The level changed: selects an environment-switch scenario for the new
 // level, staged by the next PlayStartScenario.
 void ChooseEnvironmentSwitchScenario();

@@ -44,7 +44,7 @@ void EntitiesData::UpdateFromWorld()
     WorldState& world = World();
     std::lock_guard<std::mutex> lock(world.mutex);
     TavDictionaryEntry::Clear(world.dictionary.GetRoot());
-    GameRecordHooks::SaveWorldObjects(&world.dictionary);
+    GameRecordHooks::SaveWorldObjects(record ? record->m_game : nullptr, &world.dictionary);
     if (record)
         record->m_textStale = true;
 }
@@ -82,7 +82,7 @@ void EntitiesData::Save(TavDictionaryEntry* root)
         return;
     }
     std::lock_guard<std::mutex> lock(world.mutex);
-    dictionary->AddStringUtf8(root, "world", GameRecordHooks::CurrentLevelName());
+    dictionary->AddStringUtf8(root, "world", GameRecordHooks::CurrentLevelName(m_game));
     TavDictionaryEntry* worldRoot = world.dictionary.GetRoot();
     if (!TavDictionaryEntry::GetEntryByIndex(worldRoot, 0))
         world.dictionary.AddArray(worldRoot, "ITEMS");
@@ -94,10 +94,10 @@ void EntitiesData::Load(const TavDictionaryEntry* root, bool, bool serverCopy)
     TavStringT worldName;
     if (!TavDictionaryUtils::GetString(root, "world", &worldName))
         return;
-    if (GameRecordHooks::CurrentLevelIndex() != -1 && !ReloadWorldFromProfile)
+    if (GameRecordHooks::CurrentLevelIndex(m_game) != -1 && !ReloadWorldFromProfile)
         return;
     ReloadWorldFromProfile = false;
-    if (!GameRecordHooks::SelectLevel(worldName.CStr())) {
+    if (!GameRecordHooks::SelectLevel(m_game, worldName.CStr())) {
         TavDebug::Printf("EntitiesData: the profile's level \"%s\" is not in the level table", worldName.CStr());
         return;
     }
@@ -129,7 +129,7 @@ bool EntitiesData::LoadIntoWorld()
     const char* path[] = {"ITEMS", nullptr};
     if (!TavJSON::GetArray(document.GetRoot(), &items, path))
         return false;
-    m_loadedObjectCount = GameRecordHooks::LoadWorldObjects(document);
+    m_loadedObjectCount = GameRecordHooks::LoadWorldObjects(m_game, document);
     return true;
 }
 

@@ -20,6 +20,9 @@
 #include <cstdint>
 
 struct TavDictionaryEntry;
+namespace GameRecordHooks {
+class Game;
+} // namespace GameRecordHooks
 
 // While set, the next placed-objects read takes the document's level even
 // when a level is already current; the read clears it.
@@ -27,8 +30,13 @@ extern bool ReloadWorldFromProfile;
 
 class EntitiesData {
 public:
+    // game: the profile's game, which keeps the world's level table and
+    // objects (not owned; null: no level and no object).
+    explicit EntitiesData(GameRecordHooks::Game* game = nullptr) : m_game(game) {}
+
     // Rebuilds the live world's dictionary, and the profile's record text,
-    // from the world's saved objects. Main thread.
+    // from the world's saved objects (those of the profile's game). Main
+    // thread.
     static void UpdateFromWorld();
     // Appends "world" and "ITEMS" to the root (the pending server copy when
     // there is one, else the live world; an empty world gives "ITEMS": []).
@@ -57,4 +65,5 @@ private:
     mutable TavStringT m_text;
     mutable bool m_textStale = false;
     int32_t m_loadedObjectCount = 0;
+    GameRecordHooks::Game* m_game = nullptr;
 };

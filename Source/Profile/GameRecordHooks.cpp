@@ -2,129 +2,115 @@
 
 namespace GameRecordHooks {
 
-namespace {
-Game* g_game = nullptr;
-} // namespace
-
-void Install(Game* game)
+void SaveBreadcrumbs(Game* game, TavDictionaryEntry* root)
 {
-    g_game = game;
+    if (game)
+        game->SaveBreadcrumbs(root);
 }
 
-Game* Get()
+void LoadBreadcrumbs(Game* game, const TavDictionaryEntry* root)
 {
-    return g_game;
+    if (game)
+        game->LoadBreadcrumbs(root);
 }
 
-void SaveBreadcrumbs(TavDictionaryEntry* root)
+void RemoveGemCrumb(Game* game, const char* category, const char* item)
 {
-    if (g_game)
-        g_game->SaveBreadcrumbs(root);
+    if (game)
+        game->RemoveGemCrumb(category, item);
 }
 
-void LoadBreadcrumbs(const TavDictionaryEntry* root)
+void SaveSleepRewards(Game* game, TavDictionaryEntry* root)
 {
-    if (g_game)
-        g_game->LoadBreadcrumbs(root);
+    if (game)
+        game->SaveSleepRewards(root);
 }
 
-void RemoveGemCrumb(const char* category, const char* item)
+void LoadSleepRewards(Game* game, const TavDictionaryEntry* root)
 {
-    if (g_game)
-        g_game->RemoveGemCrumb(category, item);
+    if (game)
+        game->LoadSleepRewards(root);
 }
 
-void SaveSleepRewards(TavDictionaryEntry* root)
+void SaveVariationTimers(Game* game)
 {
-    if (g_game)
-        g_game->SaveSleepRewards(root);
+    if (game)
+        game->SaveVariationTimers();
 }
 
-void LoadSleepRewards(const TavDictionaryEntry* root)
+bool LoadVariationTimers(Game* game)
 {
-    if (g_game)
-        g_game->LoadSleepRewards(root);
+    return game ? game->LoadVariationTimers() : false;
 }
 
-void SaveVariationTimers()
+const char* CurrentLevelName(Game* game)
 {
-    if (g_game)
-        g_game->SaveVariationTimers();
+    return game ? game->CurrentLevelName() : "";
 }
 
-bool LoadVariationTimers()
+int32_t CurrentLevelIndex(Game* game)
 {
-    return g_game ? g_game->LoadVariationTimers() : false;
+    return game ? game->CurrentLevelIndex() : -1;
 }
 
-const char* CurrentLevelName()
+bool SelectLevel(Game* game, const char* name)
 {
-    return g_game ? g_game->CurrentLevelName() : "";
+    return game ? game->SelectLevel(name) : false;
 }
 
-int32_t CurrentLevelIndex()
+void SetCurrentLevelIndex(Game* game, int32_t index)
 {
-    return g_game ? g_game->CurrentLevelIndex() : -1;
+    if (game)
+        game->SetCurrentLevelIndex(index);
 }
 
-bool SelectLevel(const char* name)
+const char* ItemIdForName(Game* game, const char* specName)
 {
-    return g_game ? g_game->SelectLevel(name) : false;
+    return game && specName ? game->ItemIdForName(specName) : nullptr;
 }
 
-void SetCurrentLevelIndex(int32_t index)
+const char* FactoryTypeForItemId(Game* game, const char* itemId)
 {
-    if (g_game)
-        g_game->SetCurrentLevelIndex(index);
+    return game && itemId ? game->FactoryTypeForItemId(itemId) : nullptr;
 }
 
-const char* ItemIdForName(const char* specName)
+const ObjectLives* LivesForItemId(Game* game, const char* itemId)
 {
-    return g_game && specName ? g_game->ItemIdForName(specName) : nullptr;
+    return game && itemId ? game->LivesForItemId(itemId) : nullptr;
 }
 
-const char* FactoryTypeForItemId(const char* itemId)
+void DetachInventoryUsage(Game* game)
 {
-    return g_game && itemId ? g_game->FactoryTypeForItemId(itemId) : nullptr;
+    if (game)
+        game->DetachInventoryUsage();
 }
 
-const ObjectLives* LivesForItemId(const char* itemId)
+void ReattachInventoryUsage(Game* game)
 {
-    return g_game && itemId ? g_game->LivesForItemId(itemId) : nullptr;
+    if (game)
+        game->ReattachInventoryUsage();
 }
 
-void DetachInventoryUsage()
+void CreateObject(Game* game, const char* specPath, const float position[3], const TavDictionaryEntry* settings)
 {
-    if (g_game)
-        g_game->DetachInventoryUsage();
+    if (game)
+        game->CreateObject(specPath, position, settings);
 }
 
-void ReattachInventoryUsage()
+const char* ItemSpecification(Game* game, const char* itemName)
 {
-    if (g_game)
-        g_game->ReattachInventoryUsage();
+    return game ? game->ItemSpecification(itemName) : nullptr;
 }
 
-void CreateObject(const char* specPath, const float position[3], const TavDictionaryEntry* settings)
+void SaveWorldObjects(Game* game, TavDictionary* dictionary)
 {
-    if (g_game)
-        g_game->CreateObject(specPath, position, settings);
+    if (game)
+        game->SaveWorldObjects(dictionary);
 }
 
-const char* ItemSpecification(const char* itemName)
+int32_t LoadWorldObjects(Game* game, const TavJSON& document)
 {
-    return g_game ? g_game->ItemSpecification(itemName) : nullptr;
-}
-
-void SaveWorldObjects(TavDictionary* dictionary)
-{
-    if (g_game)
-        g_game->SaveWorldObjects(dictionary);
-}
-
-int32_t LoadWorldObjects(const TavJSON& document)
-{
-    return g_game ? g_game->LoadWorldObjects(document) : 0;
+    return game ? game->LoadWorldObjects(document) : 0;
 }
 
 } // namespace GameRecordHooks

@@ -3,10 +3,11 @@
 // Records of the profile that game systems above it keep (the breadcrumbs
 // and the sleep rewards, and a gem crumb's removal when its item arrives),
 // and what the profile asks of the world while it loads and saves: the
-// program implements the game once (GameMain) and the profile asks it in its
-// load and save order. With no game installed, a profile read by a tool or a
-// fuzz target neither reads nor writes those records, no level is current
-// and no object spec or object is known.
+// program implements the game once (GameMain) and hands it to the profile
+// where the profile is made (ProfileManager::Initialise); the profile asks it
+// in its load and save order. A profile made without a game (read by a tool
+// or a fuzz target) neither reads nor writes those records, no level is
+// current and no object spec or object is known.
 
 #include <cstdint>
 
@@ -60,32 +61,26 @@ public:
     virtual int32_t LoadWorldObjects(const TavJSON& document) = 0;
 };
 
-// The game the profile asks; not owned, it outlives its installation. Null
-// removes it.
-void Install(Game* game);
-// The installed game; null when none.
-Game* Get();
-
-// The game's answers, or what a profile without a game answers.
-void SaveBreadcrumbs(TavDictionaryEntry* root);
-void LoadBreadcrumbs(const TavDictionaryEntry* root);
-void RemoveGemCrumb(const char* category, const char* item);
-void SaveSleepRewards(TavDictionaryEntry* root);
-void LoadSleepRewards(const TavDictionaryEntry* root);
-void SaveVariationTimers();
-bool LoadVariationTimers();
-const char* CurrentLevelName();
-int32_t CurrentLevelIndex();
-bool SelectLevel(const char* name);
-void SetCurrentLevelIndex(int32_t index);
-const char* ItemIdForName(const char* specName);
-const char* FactoryTypeForItemId(const char* itemId);
-const ObjectLives* LivesForItemId(const char* itemId);
-void DetachInventoryUsage();
-void ReattachInventoryUsage();
-void CreateObject(const char* specPath, const float position[3], const TavDictionaryEntry* settings);
-const char* ItemSpecification(const char* itemName);
-void SaveWorldObjects(TavDictionary* dictionary);
-int32_t LoadWorldObjects(const TavJSON& document);
+// The game's answers, or what a profile without a game (null) answers.
+void SaveBreadcrumbs(Game* game, TavDictionaryEntry* root);
+void LoadBreadcrumbs(Game* game, const TavDictionaryEntry* root);
+void RemoveGemCrumb(Game* game, const char* category, const char* item);
+void SaveSleepRewards(Game* game, TavDictionaryEntry* root);
+void LoadSleepRewards(Game* game, const TavDictionaryEntry* root);
+void SaveVariationTimers(Game* game);
+bool LoadVariationTimers(Game* game);
+const char* CurrentLevelName(Game* game);
+int32_t CurrentLevelIndex(Game* game);
+bool SelectLevel(Game* game, const char* name);
+void SetCurrentLevelIndex(Game* game, int32_t index);
+const char* ItemIdForName(Game* game, const char* specName);
+const char* FactoryTypeForItemId(Game* game, const char* itemId);
+const ObjectLives* LivesForItemId(Game* game, const char* itemId);
+void DetachInventoryUsage(Game* game);
+void ReattachInventoryUsage(Game* game);
+void CreateObject(Game* game, const char* specPath, const float position[3], const TavDictionaryEntry* settings);
+const char* ItemSpecification(Game* game, const char* itemName);
+void SaveWorldObjects(Game* game, TavDictionary* dictionary);
+int32_t LoadWorldObjects(Game* game, const TavJSON& document);
 
 } // namespace GameRecordHooks

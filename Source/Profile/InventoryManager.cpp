@@ -31,7 +31,10 @@ uint32_t XpCapOf(const ShoppingItem* item)
 
 } // namespace
 
-InventoryManager::InventoryManager() : m_record(nullptr, kTavDictionaryObject) {}
+InventoryManager::InventoryManager(GameRecordHooks::Game* game)
+    : m_record(nullptr, kTavDictionaryObject), m_game(game)
+{
+}
 
 InventoryManager::~InventoryManager() = default;
 
@@ -48,7 +51,7 @@ InventoryItem* InventoryManager::GetItem(const TavStringT& name) const
 
 InventoryItem* InventoryManager::GetItemForEntity(const char* specName) const
 {
-    const char* itemId = GameRecordHooks::ItemIdForName(specName);
+    const char* itemId = GameRecordHooks::ItemIdForName(m_game, specName);
     TAV_ASSERT(itemId, "no object spec named %s", specName);
     return itemId ? GetItem(TavStringT(itemId)) : nullptr;
 }
@@ -56,7 +59,7 @@ InventoryItem* InventoryManager::GetItemForEntity(const char* specName) const
 InventoryItem* InventoryManager::FindItemOfType(const char* factoryType) const
 {
     for (const auto& item : m_items) {
-        const char* type = GameRecordHooks::FactoryTypeForItemId(item->name.CStr());
+        const char* type = GameRecordHooks::FactoryTypeForItemId(m_game, item->name.CStr());
         if (type && std::strcmp(type, factoryType) == 0)
             return item.get();
     }
@@ -75,7 +78,7 @@ int32_t InventoryManager::CountItemsOfType(const char* factoryType, bool fullCou
 {
     int32_t total = 0;
     for (const auto& item : m_items) {
-        const char* type = GameRecordHooks::FactoryTypeForItemId(item->name.CStr());
+        const char* type = GameRecordHooks::FactoryTypeForItemId(m_game, item->name.CStr());
         if (type && std::strcmp(type, factoryType) == 0)
             total += fullCount || !item->craftingHold ? item->quantity : item->quantity - 1;
     }
@@ -93,8 +96,8 @@ void InventoryManager::AddItemToInventory(const TavStringT& name, int32_t count,
     const ShoppingCategory* category = nullptr;
     ShoppingInventory::FindItem(name.CStr(), &shopItem, &category);
     if (shopItem && category)
-        GameRecordHooks::RemoveGemCrumb(category->identifier.CStr(), name.CStr());
-    const ObjectLives* lives = GameRecordHooks::LivesForItemId(name.CStr());
+        GameRecordHooks::RemoveGemCrumb(m_game, category->identifier.CStr(), name.CStr());
+    const ObjectLives* lives = GameRecordHooks::LivesForItemId(m_game, name.CStr());
     const float usageMax = static_cast<float>(lives ? lives->numLives : ObjectUsage::kDefaultUses);
     auto item = std::make_unique<InventoryItem>(this, name);
     item->quantity = count;
@@ -118,7 +121,7 @@ void InventoryManager::RemoveItemFromInventory(const TavStringT& name, int32_t c
 void InventoryManager::ClearItems()
 {
     m_items.clear();
-    GameRecordHooks::DetachInventoryUsage();
+    GameRecordHooks::DetachInventoryUsage(m_game);
 }
 
 void InventoryManager::AddSeenInstructions(const TavStringT& id)
@@ -389,7 +392,7 @@ void InventoryManager::LoadInventoryData(const TavDictionaryEntry* root)
             TavDictionaryUtils::GetBool(element, "mastered", &item->mastered);
             const ShoppingItem* shopItem = ShoppingInventory::GetItem(id.CStr());
             item->usage = ObjectUsage(usageMax, usageValue, static_cast<int32_t>(XpCapOf(shopItem)),
-                                      GameRecordHooks::LivesForItemId(id.CStr()));
+                                      GameRecordHooks::LivesForItemId(m_game, id.CStr()));
             m_items.push_back(std::move(item));
         }
     }
@@ -436,5 +439,5 @@ void InventoryManager::LoadInventoryData(const TavDictionaryEntry* root)
     const TavStringT firstSuit("suittype1");
     if (GetItemCount(firstSuit, true) == 0)
         AddItemToInventory(firstSuit, 1, 0);
-    GameRecordHooks::ReattachInventoryUsage();
+    GameRecordHooks::ReattachInventoryUsage(m_game);
 }

@@ -30,6 +30,9 @@
 class InventoryItem;
 class ProfileClock;
 struct ShoppingItem;
+namespace GameRecordHooks {
+class Game;
+} // namespace GameRecordHooks
 
 class InventoryManager {
 public:
@@ -39,7 +42,9 @@ public:
     // Entries the repair estimate considers, per list.
     static constexpr int32_t kEstimateCapacity = 64;
 
-    InventoryManager();
+    // game: the profile's game, which knows the object specs and the world's
+    // objects (not owned; null: none, so no spec is known).
+    explicit InventoryManager(GameRecordHooks::Game* game = nullptr);
     ~InventoryManager();
     InventoryManager(const InventoryManager&) = delete;
     InventoryManager& operator=(const InventoryManager&) = delete;
@@ -116,4 +121,5 @@ private:
     std::vector<std::unique_ptr<InventoryItem>> m_items;
     ProfileClock* m_clock = nullptr;
     TavDictionary m_record;
+    GameRecordHooks::Game* m_game = nullptr;
 };

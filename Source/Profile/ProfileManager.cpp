@@ -19,11 +19,11 @@ public:
 const ManagedProfileSource g_source;
 } // namespace
 
-void ProfileManager::Initialise()
+void ProfileManager::Initialise(const ProfileGameLinks& game)
 {
     if (g_profile.load())
         return;
-    auto* profile = new UserProfile();
+    auto* profile = new UserProfile(game);
     profile->entities->SetLoadedObjectCount(0);
     g_profile.store(profile);
 }

@@ -4,14 +4,18 @@
 // The composition hands the systems that read and write the save the source
 // that follows it (Source), so each system's signature shows that it does.
 
+#include "ProfileGameLinks.h"
+
 class ProfileSource;
 class UserProfile;
 
 namespace ProfileManager {
 
-// Creates the profile (the placed-objects record's loaded-object count 0).
-// A second call keeps the first profile.
-void Initialise();
+// Creates the profile (the placed-objects record's loaded-object count 0),
+// handed what it asks of the game while it loads and saves (none: a profile
+// without a game, as a tool reads one). A second call keeps the first
+// profile.
+void Initialise(const ProfileGameLinks& game = {});
 // Deletes the profile; nothing when there is none.
 void Deinitialise();
 // Per frame: nothing to do yet (saves are driven by the profile sync).

@@ -10,7 +10,7 @@
 #include "GameRecordHooks.h"
 #include "GameEvents.h"
 #include "GameMetadata.h"
-#include "ThePlayer.h"
+#include "PlayerSource.h"
 
 #include "TavDebug.h"
 #include "TavDictionary.h"
@@ -39,6 +39,13 @@ Progression* Record()
 {
     UserProfile* profile = ProfileManager::GetProfile();
     return profile ? profile->progression : nullptr;
+}
+
+// The game of the profile the record belongs to; null without one.
+GameRecordHooks::Game* RecordGame()
+{
+    UserProfile* profile = ProfileManager::GetProfile();
+    return profile ? profile->GetGame() : nullptr;
 }
 
 bool IsSpawnedItem(const TavStringT& name)
@@ -152,13 +159,13 @@ void Progression::ChangeXp(int32_t value)
     GameEvents::Broadcast2(kEventXpChanged, &before, &after);
 }
 
-void Progression::AddXp(int32_t amount, int32_t bonus, int32_t reason)
+void Progression::AddXp(int32_t amount, int32_t bonus, int32_t reason, const PlayerSource& player)
 {
     Progression* record = Record();
     if (!record)
         return;
     if (bonus == 1) {
-        const int32_t percent = ThePlayer::GetXpBoostPercent();
+        const int32_t percent = player.GetXpBoostPercent();
         if (percent > 0)
             amount += static_cast<int32_t>(static_cast<int64_t>(amount) * percent / 100);
     }
@@ -265,7 +272,7 @@ void Progression::GrantPendingReward(const TavStringT& name, int32_t amount)
         }
 }
 
-void Progression::GrantAllPendingRewards()
+void Progression::GrantAllPendingRewards(const PlayerSource& player)
 {
     Progression* record = Record();
     if (!record)
@@ -275,14 +282,14 @@ void Progression::GrantAllPendingRewards()
     while (index < record->pendingRewards.size()) {
         const PendingReward entry = record->pendingRewards[index];
         if (IsSpawnedItem(entry.name)) {
-            if (!ThePlayer::GetPosition(position)) {
+            if (!player.GetPosition(position)) {
                 // No character to drop them by: they wait for the world.
                 g_itemSpawnPending = true;
                 ++index;
                 continue;
             }
             for (int32_t i = 0; i < entry.amount; ++i)
-                record->SpawnPendingItemReward(entry, entry.value);
+                record->SpawnPendingItemReward(entry, entry.value, player);
             record->pendingRewards.erase(record->pendingRewards.begin() + static_cast<std::ptrdiff_t>(index));
             continue;
         }
@@ -300,7 +307,7 @@ void Progression::GrantAllPendingRewards()
     }
 }
 
-void Progression::UpdatePendingItemRewards(float frameSeconds)
+void Progression::UpdatePendingItemRewards(float frameSeconds, const PlayerSource& player)
 {
     Progression* record = Record();
     if (!record)
@@ -312,8 +319,8 @@ void Progression::UpdatePendingItemRewards(float frameSeconds)
             g_itemSpawnPending = false;
             continue;
         }
-        if (record->itemSpawnTimer > kItemSpawnInterval && g_itemSpawnPending && ThePlayer::GetPosition(position)) {
-            record->SpawnPendingItemReward(list[i], list[i].value);
+        if (record->itemSpawnTimer > kItemSpawnInterval && g_itemSpawnPending && player.GetPosition(position)) {
+            record->SpawnPendingItemReward(list[i], list[i].value, player);
             if (--list[i].amount <= 0)
                 list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
             record->itemSpawnTimer = 0.0f;
@@ -323,12 +330,12 @@ void Progression::UpdatePendingItemRewards(float frameSeconds)
     }
 }
 
-void Progression::SpawnPendingItemReward(const PendingReward& entry, int32_t value)
+void Progression::SpawnPendingItemReward(const PendingReward& entry, int32_t value, const PlayerSource& player)
 {
     const int32_t coinValue = g_coinValueSource ? g_coinValueSource(entry.name.CStr()) : 0;
     g_itemSpawnPending = true;
     float position[3] = {0.0f, 0.0f, 0.0f};
-    if (!ThePlayer::GetPosition(position))
+    if (!player.GetPosition(position))
         return;
     const float r1 = TavRandom::GlobalGetFloatSigned();
     const float r2 = TavRandom::GlobalGetFloatSigned();
@@ -337,7 +344,8 @@ void Progression::SpawnPendingItemReward(const PendingReward& entry, int32_t val
     settings.AddInt(settings.GetRoot(), "COLLECT_VALUE", value != 0 ? value : coinValue);
     settings.AddFloat(settings.GetRoot(), "AUTO_COLLECT_TIME", 60.0f);
     settings.AddFloat(settings.GetRoot(), "COLLISION_COLLECTION_ACTIVE_TIME", 15.0f);
-    GameRecordHooks::CreateObject(GameRecordHooks::ItemSpecification(entry.name.CStr()), at,
+    GameRecordHooks::Game* game = RecordGame();
+    GameRecordHooks::CreateObject(game, GameRecordHooks::ItemSpecification(game, entry.name.CStr()), at,
                                   settings.GetRoot());
 }
 

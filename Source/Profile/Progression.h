@@ -13,6 +13,7 @@
 // (ProfileManager); without a profile they do nothing and answer 0.
 // Main thread only.
 
+#include "PlayerSource.h"
 #include "TavString.h"
 
 #include <cstddef>
@@ -64,9 +65,10 @@ public:
 
     static int32_t GetLevel();
     static int32_t GetXp();
-    // bonus 1 adds the player character's active XP boost (truncated); no
+    // bonus 1 adds the active XP boost of player's Tumbo (truncated); no
     // level-up check while a training minigame runs.
-    static void AddXp(int32_t amount, int32_t bonus, int32_t reason);
+    static void AddXp(int32_t amount, int32_t bonus, int32_t reason,
+                      const PlayerSource& player = PlayerSource::None());
     static void SetXp(int32_t value);
     // Opens every unlockable the level reaches.
     static void SetLevel(int32_t value);
@@ -81,9 +83,11 @@ public:
     // Grants at most the amount asked for; an entry is lowered only by what
     // was granted. Eggs and acorns are left to UpdatePendingItemRewards.
     static void GrantPendingReward(const TavStringT& name, int32_t amount);
-    static void GrantAllPendingRewards();
-    // Spawns one pending egg or acorn per call once more than 0.01 s gathered.
-    static void UpdatePendingItemRewards(float frameSeconds);
+    // Eggs and acorns drop by player's Tumbo; without one they wait.
+    static void GrantAllPendingRewards(const PlayerSource& player);
+    // Spawns one pending egg or acorn per call by player's Tumbo once more
+    // than 0.01 s gathered.
+    static void UpdatePendingItemRewards(float frameSeconds, const PlayerSource& player);
 
     // The level-up check (the game's, above the profile); null: none.
     using LevelUpCheck = void (*)(int32_t reason);
@@ -104,7 +108,7 @@ public:
     static void ResetModule();
 
 private:
-    void SpawnPendingItemReward(const PendingReward& entry, int32_t value);
+    void SpawnPendingItemReward(const PendingReward& entry, int32_t value, const PlayerSource& player);
     void ChangeXp(int32_t value);
     void GrantEntry(size_t index, int32_t amount);
 };

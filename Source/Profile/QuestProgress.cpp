@@ -9,12 +9,9 @@
 
 namespace {
 
-QuestLineHooks* g_line = nullptr;
-TutorialHooks* g_tutorials = nullptr;
-
-const char* TermName(const QuestTerm* term)
+const char* TermName(QuestLineHooks* line, const QuestTerm* term)
 {
-    const char* name = term && g_line ? g_line->TermName(term) : nullptr;
+    const char* name = term && line ? line->TermName(term) : nullptr;
     return name ? name : "";
 }
 
@@ -26,19 +23,9 @@ QuestProgress* Record()
 
 } // namespace
 
-void QuestLineHooks::Install(QuestLineHooks* line)
+bool TutorialHooks::IsRunning(TutorialHooks* tutorials)
 {
-    g_line = line;
-}
-
-void TutorialHooks::Install(TutorialHooks* tutorials)
-{
-    g_tutorials = tutorials;
-}
-
-bool TutorialHooks::IsRunning()
-{
-    return g_tutorials && g_tutorials->IsTutorialRunning();
+    return tutorials && tutorials->IsTutorialRunning();
 }
 
 void QuestProgress::Clear()
@@ -46,18 +33,18 @@ void QuestProgress::Clear()
     activeQuests.clear();
     completeQuests.clear();
     resolvedQuests.clear();
-    if (g_line)
-        g_line->ResetAllQuestComponents();
+    if (m_line)
+        m_line->ResetAllQuestComponents();
 }
 
 bool QuestProgress::Save(TavDictionaryEntry* root) const
 {
     TavDictionaryEntry* lists = TavDictionaryUtils::GetOrCreateObject(root, "quest_progress");
-    const bool listsSaved = !g_line || g_line->SaveQuestLists(lists);
+    const bool listsSaved = !m_line || m_line->SaveQuestLists(lists);
     TavDictionary* document = root->dictionary;
-    document->AddStringUtf8(root, "active_term", TermName(activeTerm));
+    document->AddStringUtf8(root, "active_term", TermName(m_line, activeTerm));
     document->AddFloat(root, "term_elapsed_time",
-                       activeTerm && g_line ? g_line->TermElapsed(activeTerm) : 0.0f);
+                       activeTerm && m_line ? m_line->TermElapsed(activeTerm) : 0.0f);
     document->AddBool(root, "seen_story_popup", seenStoryPopup);
     document->AddInt(root, "quest_paused_timestamp", questPausedTimestamp);
     return listsSaved;
@@ -66,24 +53,24 @@ bool QuestProgress::Save(TavDictionaryEntry* root) const
 void QuestProgress::Load(const TavDictionaryEntry* root, bool defaults)
 {
     if (const TavDictionaryEntry* lists = TavDictionaryEntry::GetEntry(root, "quest_progress", 1))
-        if (g_line)
-            g_line->LoadQuestLists(lists, defaults);
+        if (m_line)
+            m_line->LoadQuestLists(lists, defaults);
     TavStringT termName("");
     TavDictionaryUtils::GetString(root, "active_term", &termName);
-    activeTerm = termName.IsEmpty() || !g_line ? nullptr : g_line->FindTerm(termName.CStr());
+    activeTerm = termName.IsEmpty() || !m_line ? nullptr : m_line->FindTerm(termName.CStr());
     TavDictionaryUtils::GetBool(root, "seen_story_popup", &seenStoryPopup);
     if (activeTerm) {
         float elapsed = 0.0f;
         TavDictionaryUtils::GetFloat(root, "term_elapsed_time", &elapsed);
-        if (g_line)
-            g_line->SetTermElapsed(activeTerm, elapsed);
+        if (m_line)
+            m_line->SetTermElapsed(activeTerm, elapsed);
     }
     questPausedTimestamp = 0;
     TavDictionaryUtils::GetInt(root, "quest_paused_timestamp", &questPausedTimestamp);
     RestorePause();
     // A quest line not yet begun starts from nothing: its first term is made
     // active again by the quest manager's update.
-    if (activeTerm && g_line && activeTerm == g_line->GetFirstTerm() && completeQuests.empty() &&
+    if (activeTerm && m_line && activeTerm == m_line->GetFirstTerm() && completeQuests.empty() &&
         resolvedQuests.empty())
         activeTerm = nullptr;
 }
@@ -93,17 +80,17 @@ void QuestProgress::RestorePause() const
     if (questPausedTimestamp < 1 || !activeTerm)
         return;
     const int64_t since = ProfileTime::Now(m_clock) - questPausedTimestamp;
-    if (!g_line)
+    if (!m_line)
         return;
-    const float pause = g_line->TermPauseTime(activeTerm);
-    g_line->SetRemainingPauseTime(pause - static_cast<float>(since));
+    const float pause = m_line->TermPauseTime(activeTerm);
+    m_line->SetRemainingPauseTime(pause - static_cast<float>(since));
 }
 
 bool QuestProgress::ActivateFirstTermIfNone()
 {
     if (activeTerm)
         return false;
-    activeTerm = g_line ? g_line->GetFirstTerm() : nullptr;
+    activeTerm = m_line ? m_line->GetFirstTerm() : nullptr;
     return true;
 }
 
@@ -118,9 +105,9 @@ void QuestProgress::CompleteTermIfResolved()
     const QuestProgress* record = Record();
     if (!record || !record->activeTerm)
         return;
-    if (!g_line || !g_line->IsTermResolved(record->activeTerm))
+    if (!record->m_line || !record->m_line->IsTermResolved(record->activeTerm))
         return;
-    g_line->FinishAndAdvanceTerm();
+    record->m_line->FinishAndAdvanceTerm();
 }
 
 bool QuestProgress::EnsureActiveTerm()
@@ -147,7 +134,7 @@ void TutorialData::Save(TavDictionaryEntry* root)
         // state; without one the stored state stays ("" resumes at the
         // beginning too).
         TavStringT running("");
-        if (g_tutorials && g_tutorials->StateToSave(&running))
+        if (m_tutorials && m_tutorials->StateToSave(&running))
             state = running;
         document->AddString(active, "state", state);
     }
@@ -165,8 +152,8 @@ void TutorialData::Load(const TavDictionaryEntry* root)
         TavDictionaryUtils::GetString(active, "id", &id);
         TavDictionaryUtils::GetString(active, "state", &state);
         if (!id.IsEmpty())
-            if (g_tutorials)
-                g_tutorials->StartTutorial(id.CStr(), state.CStr());
+            if (m_tutorials)
+                m_tutorials->StartTutorial(id.CStr(), state.CStr());
     }
     completed.clear();
     if (const TavDictionaryEntry* complete = TavDictionaryEntry::GetEntry(tutorial, "complete", 1))

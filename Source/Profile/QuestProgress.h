@@ -22,8 +22,8 @@ class QuestTerm;
 struct TavDictionaryEntry;
 
 // The quest manager sits above the profile: the game implements its quest
-// line once (GameMain). With none installed no lists are saved or restored
-// and no term is found.
+// line once (GameMain) and hands it to the profile it makes. Without one no
+// lists are saved or restored and no term is found.
 class QuestLineHooks {
 public:
     virtual ~QuestLineHooks() = default;
@@ -46,10 +46,6 @@ public:
     // updates and shows the quests notification.
     virtual void FinishAndAdvanceTerm() = 0;
     virtual void SetRemainingPauseTime(float seconds) = 0;
-
-    // The installed line (not owned; it outlives its installation); null
-    // removes it.
-    static void Install(QuestLineHooks* line);
 };
 
 class QuestProgress {
@@ -74,6 +70,9 @@ public:
     // The clock the pause is measured by, handed by the profile (null: the
     // system time).
     void SetClock(ProfileClock* clock) { m_clock = clock; }
+    // The quest line the lists and the term are kept by, handed by the
+    // profile (not owned; null: none).
+    void SetQuestLine(QuestLineHooks* line) { m_line = line; }
 
     // The profile's record (no profile: each does nothing).
     // The remaining pause becomes the term's pause less the time since the
@@ -87,10 +86,12 @@ private:
     void RestorePause() const;
 
     ProfileClock* m_clock = nullptr;
+    QuestLineHooks* m_line = nullptr;
 };
 
 // The tutorial manager sits above the profile too: the game implements it
-// once. With none installed no tutorial runs and none starts.
+// once and hands it to the profile it makes. Without one no tutorial runs
+// and none starts.
 class TutorialHooks {
 public:
     virtual ~TutorialHooks() = default;
@@ -102,11 +103,8 @@ public:
     // else its current one, else its first) and true; false without one.
     virtual bool StateToSave(TavStringT* outState) = 0;
 
-    // The installed tutorials (not owned; they outlive their installation);
-    // null removes them.
-    static void Install(TutorialHooks* tutorials);
-    // Whether a tutorial runs (false without one installed).
-    static bool IsRunning();
+    // Whether a tutorial runs: false without tutorials (null).
+    static bool IsRunning(TutorialHooks* tutorials);
 };
 
 class TutorialData {
@@ -126,4 +124,10 @@ public:
     // current state.
     void SetActive(const char* name, const char* state);
     void AddCompleted(const TavStringT& name);
+    // The tutorials a stored one starts in, handed by the profile (not
+    // owned; null: none).
+    void SetTutorials(TutorialHooks* tutorials) { m_tutorials = tutorials; }
+
+private:
+    TutorialHooks* m_tutorials = nullptr;
 };

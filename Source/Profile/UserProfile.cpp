@@ -73,20 +73,24 @@ void ReadDefaultProfile(TavDictionary* dictionary)
 
 } // namespace
 
-UserProfile::UserProfile()
+UserProfile::UserProfile(const ProfileGameLinks& game)
     : options(new ProfileOptions()),
       progression(new Progression()),
-      inventory(new InventoryManager()),
+      inventory(new InventoryManager(game.records)),
       playStats(new ProfileRecordSlot()),
-      entities(new EntitiesData()),
+      entities(new EntitiesData(game.records)),
       cartUpgrades(new CartUpgrades()),
       unlockables(new TavDictionary(MemoryId(), kTavDictionaryObject)),
       questProgress(new QuestProgress()),
       social(new SocialData()),
       tutorial(new TutorialData()),
       customisation(new Customisation()),
-      ftueMetrics(new FtueMetrics())
+      ftueMetrics(new FtueMetrics()),
+      m_game(game.records)
 {
+    questProgress->SetQuestLine(game.quests);
+    tutorial->SetTutorials(game.tutorials);
+    stats.SetTutorials(game.tutorials);
 }
 
 UserProfile::~UserProfile()
@@ -116,7 +120,7 @@ void UserProfile::SetClock(ProfileClock* clock)
 
 void UserProfile::ResetToDefaults()
 {
-    GameRecordHooks::SetCurrentLevelIndex(0);
+    GameRecordHooks::SetCurrentLevelIndex(m_game, 0);
     Clear();
     TavDictionary defaults(MemoryId(), kTavDictionaryObject);
     ReadDefaultProfile(&defaults);
@@ -164,15 +168,15 @@ bool UserProfile::Save(int32_t* outVersion, TavDictionary* document, int32_t mod
     UnlockablesRecord::Write(root);
     customisation->Save(root);
     tutorial->Save(root);
-    GameRecordHooks::SaveVariationTimers();
+    GameRecordHooks::SaveVariationTimers(m_game);
     trainingProgression.Write(root);
     gameCenter.Save(root);
     droppables.Save(root);
     rateTheApp.Save(root);
     stats.SaveUserStats(root);
     ftueMetrics->Write(root);
-    GameRecordHooks::SaveBreadcrumbs(root);
-    GameRecordHooks::SaveSleepRewards(root);
+    GameRecordHooks::SaveBreadcrumbs(m_game, root);
+    GameRecordHooks::SaveSleepRewards(m_game, root);
     return questsSaved;
 }
 
@@ -245,7 +249,7 @@ int32_t UserProfile::LoadFromJSON(const TavDictionaryEntry* root, bool defaults,
     }
     cartUpgrades->Load(root, defaults);
     entities->Load(root, defaults, serverCopy);
-    const bool variationsRead = GameRecordHooks::LoadVariationTimers();
+    const bool variationsRead = GameRecordHooks::LoadVariationTimers(m_game);
     questProgress->Load(root, defaults);
     UnlockablesRecord::Read(root);
     tutorial->Load(root);
@@ -256,8 +260,8 @@ int32_t UserProfile::LoadFromJSON(const TavDictionaryEntry* root, bool defaults,
     rateTheApp.Load(root);
     stats.LoadUserStats(root, inventory->coins, inventory->gems);
     ftueMetrics->Read(root);
-    GameRecordHooks::LoadBreadcrumbs(root);
-    GameRecordHooks::LoadSleepRewards(root);
+    GameRecordHooks::LoadBreadcrumbs(m_game, root);
+    GameRecordHooks::LoadSleepRewards(m_game, root);
     return defaults || variationsRead ? 1 : 0;
 }
 

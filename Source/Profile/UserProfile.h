@@ -19,6 +19,7 @@
 #include "TavSvcsGameProfile.h"
 
 #include "DroppablesData.h"
+#include "ProfileGameLinks.h"
 #include "GameCenterProgress.h"
 #include "RateTheApp.h"
 #include "TrainingProgressionData.h"
@@ -51,8 +52,11 @@ public:
     static constexpr int32_t kDataVersion = 2;
     static constexpr const char* kDefaultProfilePath = "Media/Profile/defaultProfile/defaultProfile.json";
 
-    // Every record empty; balanceChanged false.
-    UserProfile();
+    // Every record empty; balanceChanged false. game: what the profile asks
+    // of the game above it while it loads and saves, handed on to the
+    // records that ask it (none: a tool's profile, which neither reads nor
+    // writes what the game keeps).
+    explicit UserProfile(const ProfileGameLinks& game = {});
     ~UserProfile() override;
     UserProfile(const UserProfile&) = delete;
     UserProfile& operator=(const UserProfile&) = delete;
@@ -94,6 +98,8 @@ public:
     // timers and no play statistics.
     void SetClock(ProfileClock* clock);
     ProfileClock* GetClock() const { return m_clock; }
+    // The game's records the profile was made with; null without them.
+    GameRecordHooks::Game* GetGame() const { return m_game; }
     // The game's notifications (not owned), which the statistics ask for the
     // push prompt after repairs; null: no prompt.
     void SetNotifications(NotificationManager* notifications) { stats.SetNotifications(notifications); }
@@ -159,4 +165,5 @@ private:
     void ResetToDefaults();
     bool m_hasContents = false;
     ProfileClock* m_clock = nullptr;
+    GameRecordHooks::Game* m_game = nullptr;
 };

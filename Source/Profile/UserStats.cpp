@@ -179,7 +179,7 @@ void UserStats::AddFrameTime(float dt)
         customisationTime += dt;
     if (minigameRunning)
         minigameTime += dt;
-    if (TutorialHooks::IsRunning())
+    if (TutorialHooks::IsRunning(m_tutorials))
         ftueTime += dt;
     totalTimeInGame += dt;
     if (timeSinceLastMoveUnlock >= 0.0f)
@@ -254,9 +254,11 @@ void UserStats::Reset()
     const int32_t sessions = sessionCount;
     ProfileClock* clock = m_clock;
     NotificationManager* notifications = m_notifications;
+    TutorialHooks* tutorials = m_tutorials;
     *this = UserStats();
     m_clock = clock;
     m_notifications = notifications;
+    m_tutorials = tutorials;
     // The session facts belong to the running program, not to the saved
     // statistics.
     lastSessionTime = lastSession;

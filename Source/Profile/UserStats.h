@@ -18,6 +18,7 @@ struct TavDictionaryEntry;
 class GameEventValue;
 class ProfileClock;
 class NotificationManager;
+class TutorialHooks;
 
 struct ResourceTiming {
     std::string name;
@@ -110,8 +111,12 @@ public:
     // The notifications asked for the push prompt after each repair, handed
     // by the profile (null: none asked). Kept by Reset.
     void SetNotifications(NotificationManager* notifications) { m_notifications = notifications; }
+    // The tutorials whose running time counts as first-run time, handed by
+    // the profile (null: none runs). Kept by Reset.
+    void SetTutorials(TutorialHooks* tutorials) { m_tutorials = tutorials; }
 
 private:
     ProfileClock* m_clock = nullptr;
     NotificationManager* m_notifications = nullptr;
+    TutorialHooks* m_tutorials = nullptr;
 };

@@ -137,7 +137,7 @@ void CreatePlayer(World& world, const LevelSpec& level)
     SR::setContactListener(&PhysicsContacts::GetListener());
     world.player->Teleport(QMP::Vector3(level.entryPosition[0], level.entryPosition[1], level.entryPosition[2]),
                            QMP::Quat::identity());
-    world.playerLink = std::make_unique<PlayerLink>(world.player);
+    world.playerLink = std::make_unique<PlayerLink>(world.player, g_playerHost->GetPlayerSource());
     world.playerEntity = std::make_unique<CharacterEntity>(world.playerLink.get());
     ProjectileComponent::SetWorldTarget(world.playerLink.get());
     // Where the character's hands meet a ball in each deflection.

@@ -11,6 +11,8 @@
 // Deinitialise Game worker while the main thread only shows the loading
 // screen; stepped on the main thread. No locks.
 
+#include "PlayerSource.h"
+
 #include <cstdint>
 
 class AnimNetworkDef;
@@ -90,6 +92,9 @@ public:
     virtual void DestroyPlayer(Character& player) = 0;
     virtual void BeforePhysics(Character& player, float step) = 0;
     virtual void AfterPhysics(Character& player, float step) = 0;
+    // What the player's link asks as the player's Tumbo; a host whose player
+    // is no Tumbo answers the source without one.
+    virtual const PlayerSource& GetPlayerSource() const { return PlayerSource::None(); }
 
 protected:
     ~PlayerHost() = default;

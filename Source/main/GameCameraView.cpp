@@ -23,7 +23,7 @@
 #include "ScreenGeneratorCollect.h"
 #include "UICanvas.h"
 #include "SubScreenInventory.h"
-#include "ThePlayer.h"
+#include "PlayerSource.h"
 
 #include "AnimNetworkInstance.h"
 
@@ -113,8 +113,9 @@ public:
     }
     float GetFreefallDistanceToGround() const override
     {
-        return GameWorld::GetPlayerCharacter() ? ThePlayer::GetControlParameter("ControlParameters|FreefallDistanceToGround")
-                                               : 0.0f;
+        return GameWorld::GetPlayerCharacter()
+                   ? GameTumboWiring::Player().GetControlParameter("ControlParameters|FreefallDistanceToGround")
+                   : 0.0f;
     }
     bool GetCharacterBounds(Aabb* out) const override { return CameraUtilities::GetPlayerBounds(out); }
 

@@ -19,7 +19,7 @@
 #include "Pathfinder.h"
 #include "Interactions/InteractionList.h"
 #include "ObjectRoutineWorld.h"
-#include "ThePlayer.h"
+#include "PlayerSource.h"
 #include "Renderable/GameRenderable.h"
 #include "VFX/Render2DEffect.h"
 #include "CharacterNavigator.h"
@@ -86,7 +86,7 @@ public:
     }
     void SetStateMachineState(const char* machine, const char* state) override
     {
-        ThePlayer::SetStateMachineState(machine, state);
+        GameTumboWiring::Player().SetStateMachineState(machine, state);
     }
     // The routines' cached samples are the object routines' too.
     float GetCachedSampleZTravel(int32_t sample) const override

@@ -5,6 +5,7 @@
 
 #include "GameEngine.h"
 #include "GameSystemOrder.h"
+#include "GameTumboWiring.h"
 #include "ProfileManager.h"
 
 #include "Audio/AudioCategories.h"
@@ -259,7 +260,8 @@ void Exit()
     UiCalls::EndLoadingScreen();
     if (GameSystemOrder::WasLoadingStopped())
         return;
-    GameManager::OnEnterMainGame(GameSystemOrder::LocalNotifications(), ProfileManager::Source());
+    GameManager::OnEnterMainGame(GameSystemOrder::LocalNotifications(), ProfileManager::Source(),
+                                 GameTumboWiring::Player());
     AudioManager::BeginCue(GameWorldSpec::GetCurrentMusicCue());
     FlowManager::QueueEvent(FlowEvents::CreatePostInitialisationLevelUpCheckEvent());
 }
@@ -467,7 +469,8 @@ void Enter()
 
 void Worker(void*)
 {
-    if (StartScenarios::PlayStartScenario(1, GameSystemOrder::LocalNotifications()) == 0)
+    NotificationManager& notifications = GameSystemOrder::LocalNotifications();
+    if (StartScenarios::PlayStartScenario(1, notifications, GameTumboWiring::Player()) == 0)
         UiCalls::SetLoadingProgress(100);
     if (!GameSystemOrder::LocalNotifications().WasOpenedFromNotification())
         GameEvents::Broadcast(116, nullptr, 0);

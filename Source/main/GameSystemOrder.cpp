@@ -218,6 +218,7 @@ void InstallLevelUpHooks()
     hooks.startSmokeTransition = GameStates::StartSmokeTransition;
     hooks.screenSize = ScreenSize;
     hooks.profile = &ProfileManager::Source();
+    hooks.player = &GameTumboWiring::Player();
     ResourceSources::SetHooks(hooks);
     Progression::SetLevelUpCheck(ResourceSources::CheckForLevelUp);
     // A level reached during training waits for the session's end.
@@ -325,13 +326,10 @@ struct ProfileGame {
 };
 ProfileGame g_profileGame;
 
-// The profile's records that game systems above it keep.
-void InstallProfileRecordHooks()
+// The environment requirements read the world's current level.
+void InstallCurrentLevelQuery()
 {
-    GameRecordHooks::Install(&g_profileGame.records);
-    QuestLineHooks::Install(&g_profileGame.quests);
     QuestComponentEnvironment::SetCurrentLevelQuery(GameWorldSpec::GetCurrentLevelName);
-    TutorialHooks::Install(&g_profileGame.tutorials);
 }
 
 // The start scenarios fast-forward the world with the frame timing's steps.
@@ -347,7 +345,8 @@ void InstallStartScenarioTiming()
 // The world's game-wide data, once the game manager made the world.
 void InitialiseWorldData()
 {
-    MinigameManager::Initialise(ProfileManager::Source(), GameDeflectWiring::RoutineSource(g_composition.deflect),
+    MinigameManager::Initialise(ProfileManager::Source(), GameTumboWiring::Player(),
+                                GameDeflectWiring::RoutineSource(g_composition.deflect),
                                 GameTrampolineWiring::RoutineSource(g_composition.trampoline));
     InteractionList::Initialise();
     GameInteractionWiring::Install(g_composition.interaction, ProfileManager::Source());
@@ -506,7 +505,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     const int64_t start = GameTime::GetCurrentTime();
     InstallLevelUpHooks();
     InstallAudioInputs();
-    InstallProfileRecordHooks();
+    InstallCurrentLevelQuery();
     if (g_worldObjects)
         g_worldObjects->Remove();
     g_worldObjects = std::make_unique<WorldObjectHooks>(g_composition.render.get(), ProfileManager::Source());
@@ -552,8 +551,8 @@ void InitialiseGame(bool (*crashedLastRun)())
         return;
     TutorialManager::Initialise(ProfileManager::Source());
     VariationTracker::Initialise();
-    ProfileManager::Initialise();
-    QuestManager::Initialise(ProfileManager::Source());
+    ProfileManager::Initialise({&g_profileGame.records, &g_profileGame.quests, &g_profileGame.tutorials});
+    QuestManager::Initialise(ProfileManager::Source(), GameTumboWiring::Player());
     UnlockManager::Initialise();
     ResourceData::Initialise();
 
@@ -661,7 +660,7 @@ void InitialiseGame(bool (*crashedLastRun)())
         g_timerManager->StartPlaySession();
         GameEvents::Broadcast(116, nullptr, 0);
     }
-    Progression::GrantAllPendingRewards();
+    Progression::GrantAllPendingRewards(GameTumboWiring::Player());
     Breadcrumbs::OnWorldCreated();
     // The engine's programs no first frame needs (post-processing, the 2D
     // cube and blend programs, the font's, the particles', the 3D shadow,
@@ -744,13 +743,10 @@ void DeinitialiseGame()
 
     Breadcrumbs::Reset();
     FlowManager::Clear();
-    GameRecordHooks::Install(nullptr);
     if (g_worldObjects)
         g_worldObjects->Remove();
     g_worldObjects.reset();
-    QuestLineHooks::Install(nullptr);
     QuestComponentEnvironment::SetCurrentLevelQuery(nullptr);
-    TutorialHooks::Install(nullptr);
     SubScreenQuests::ResetNotificationState();
 }
 

@@ -378,7 +378,7 @@ public:
     }
     bool PickItemMove(const DynamicObject* trampoline, TrampolineMove* out) override
     {
-        const Trampoline::MoveEntry* entry = Minigame_Trampoline::PickItemMove(trampoline);
+        const Trampoline::MoveEntry* entry = Minigame_Trampoline::PickItemMove(trampoline, GameTumboWiring::Player());
         if (entry)
             *out = MoveOf(*entry);
         return entry != nullptr;

@@ -126,7 +126,7 @@ public:
     Character* CreatePlayer(AnimNetworkDef& definition) override
     {
         Tumbo* tumbo = Tumbo::Create(&definition, 0);
-        ThePlayer::Install(tumbo);
+        made = tumbo;
         return tumbo;
     }
     void DestroyPlayer(Character& player) override
@@ -138,8 +138,8 @@ public:
         GameRoutineWorlds::ReleaseHeldItems(*routineWorlds, tumbo);
         if (navigation.tumbo == &tumbo)
             navigation.Release();
-        if (ThePlayer::Get() == &tumbo)
-            ThePlayer::Install(nullptr);
+        if (made == &tumbo)
+            made = nullptr;
         Tumbo::Destroy(&tumbo);
     }
     void BeforePhysics(Character& player, float step) override { static_cast<Tumbo&>(player).StepBeforePhysics(step); }
@@ -148,6 +148,11 @@ public:
         static_cast<Tumbo&>(player).StepAfterPhysics(step);
         GameRoutineWorlds::UpdateHeldItems(*routineWorlds, static_cast<Tumbo&>(player));
     }
+    const PlayerSource& GetPlayerSource() const override { return GameTumboWiring::Player(); }
+
+    // The Tumbo this host made, from its making until it starts to be
+    // destroyed.
+    Tumbo* made = nullptr;
 
     Navigation navigation;
     // The routines' worlds, which hold the Tumbo's items, and the object
@@ -491,7 +496,24 @@ TumboPlayerHost* WorldHost()
     return dynamic_cast<TumboPlayerHost*>(GameWorld::GetPlayerHost());
 }
 
+// The game's player: the Tumbo of the world now, asked of the world's host
+// each time, so it follows the world made again.
+class WorldPlayerSource final : public PlayerSource {
+public:
+    PlayerTumbo* Current() const override
+    {
+        const TumboPlayerHost* host = WorldHost();
+        return host ? host->made : nullptr;
+    }
+};
+
 } // namespace
+
+const PlayerSource& GameTumboWiring::Player()
+{
+    static const WorldPlayerSource source;
+    return source;
+}
 
 RoutineServices& GameTumboWiring::Install(CompositionPartPtr& slot, const ProfileSource& profile)
 {

@@ -10,6 +10,7 @@
 
 class CharacterNavigator;
 class DynamicObject;
+class PlayerSource;
 class ProfileSource;
 class RoutineServices;
 struct RoutineWorlds;
@@ -29,6 +30,11 @@ RoutineServices& Install(CompositionPartPtr& slot, const ProfileSource& profile)
 RoutineWorlds& GetRoutineWorlds(CompositionPart& part);
 // The world's player as the Tumbo; null without one (or before Install).
 Tumbo* GetTumbo();
+// The game's player source, which the composition hands the systems that
+// watch and drive the player's Tumbo: it answers the Tumbo of the world now
+// (null without one) and follows the world made again. Lives for the whole
+// process.
+const PlayerSource& Player();
 // The Tumbo's navigator (made with the Tumbo's first use, released with
 // it; also handed to the AI director); null without a Tumbo.
 CharacterNavigator* GetNavigator();

@@ -7,6 +7,7 @@
 #include "DopFile.h"
 #include "Collectable.h"
 #include "Entity/EntitySetManager.h"
+#include "GameTumboWiring.h"
 #include "Minigames/Minigame.h"
 #include "Minigames/Minigame_Deflect.h"
 #include "Quests/Quest.h"
@@ -44,7 +45,7 @@
 #include "SubScreenXP.h"
 #include "Timer/GameTime.h"
 #include "Timer/TimerManager.h"
-#include "ThePlayer.h"
+#include "PlayerSource.h"
 #include "Tutorial/TutorialManager.h"
 #include "UICanvas.h"
 #include "UnlockManager.h"
@@ -637,7 +638,7 @@ public:
     void EmitBeltBurst() override
     {
         float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        ThePlayer::GetPosition(position);
+        GameTumboWiring::Player().GetPosition(position);
         const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         GameRenderParticle::Emit(6, white, position, 1.0f, 2.0f, true);
     }

@@ -105,7 +105,7 @@ void MainGameState::Update(GameEngineCalls& engine, CompositionPart* render, Gam
     UserStats::Update(dt);
     if (!Paused()) {
         MinigameManager::Update(dt);
-        Progression::UpdatePendingItemRewards(dt);
+        Progression::UpdatePendingItemRewards(dt, GameTumboWiring::Player());
         if (CharacterUniform* uniform = CharacterUniform::GetPlayerUniform())
             uniform->Update();
     }
@@ -117,7 +117,7 @@ void MainGameState::Update(GameEngineCalls& engine, CompositionPart* render, Gam
     InteractionList::Update(dt);
     TouchManager::Update(dt);
     const float renderStep = Paused() ? 0.0f : dt;
-    GameTime::Update();
+    GameTime::Update(GameTumboWiring::Player());
     if (TimerManager* timers = GameSystemOrder::GetTimerManager(); timers && UserProfile::HasSessionRecord())
         timers->Update();
     GameManager::UpdatePlacement(dt);

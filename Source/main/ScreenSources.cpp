@@ -3,6 +3,7 @@
 
 #include "GameBoot.h"
 #include "GameSettingsServices.h"
+#include "GameTumboWiring.h"
 #include "GameWebPages.h"
 
 #include "Audio/NamedSounds.h"
@@ -37,7 +38,7 @@
 #include "SubScreenCurrency.h"
 #include "SubScreenInventory.h"
 #include "SubScreenXP.h"
-#include "ThePlayer.h"
+#include "PlayerSource.h"
 #include "Tutorial/TutorialManager.h"
 #include "Timer/TimerManager.h"
 #include "UICanvas.h"
@@ -206,7 +207,7 @@ public:
     float TimeLeft(int32_t effect) const override
     {
         const char* name = EffectName(effect);
-        return name ? ThePlayer::GetConsumableEffectTime(name) : 0.0f;
+        return name ? GameTumboWiring::Player().GetConsumableEffectTime(name) : 0.0f;
     }
     void EndEffect(int32_t effect, int32_t announce, int32_t restore, int32_t replaced) override
     {
@@ -215,7 +216,7 @@ public:
     bool PlayerExists() const override
     {
         float position[3];
-        return ThePlayer::GetPosition(position);
+        return GameTumboWiring::Player().GetPosition(position);
     }
     bool ShopXpYield(const char* name, int32_t* outXp) const override
     {

@@ -23,7 +23,7 @@
 #include "Character/Tumbo/Emotion/ThoughtManager.h"
 #include "Timer/TimerManager.h"
 #include "TrainingProgressionData.h"
-#include "ThePlayer.h"
+#include "PlayerSource.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
 #include "VariationTracker.h"
@@ -54,10 +54,10 @@ int32_t FirstUnlockLevel(const char* shopName)
     return item ? item->GetFirstIndexUnlockLevel() : 0;
 }
 
-bool TumboExists()
+bool TumboExists(const PlayerSource& player)
 {
     float position[3];
-    return ThePlayer::GetPosition(position);
+    return player.GetPosition(position);
 }
 
 } // namespace
@@ -139,6 +139,11 @@ const ProfileSource& Minigame::GetProfileSource() const
     return m_profile ? *m_profile : ProfileSource::None();
 }
 
+const PlayerSource& Minigame::GetPlayerSource() const
+{
+    return m_player ? *m_player : PlayerSource::None();
+}
+
 ObjectUsage* Minigame::GetTrainingProgress()
 {
     if (m_trainingRecord)
@@ -191,7 +196,7 @@ uint32_t Minigame::BuildTrainingProgress() const
 
 float Minigame::ComputeCompetency() const
 {
-    if (ThePlayer::GetConsumableEffectTime("TumboJuice") > 0.0f)
+    if (GetPlayerSource().GetConsumableEffectTime("TumboJuice") > 0.0f)
         return 1.0f;
     if (!HasItemSpec())
         return 0.0f;
@@ -274,7 +279,7 @@ void Minigame::End()
 
     OnEnd();
 
-    if (TumboExists()) {
+    if (TumboExists(GetPlayerSource())) {
         if (TimerManager* timers = UserProfile::GetTimerManager())
             timers->EndTrainingTime();
         if (completed)
@@ -344,7 +349,7 @@ void Minigame::ThrowCompletionCoins(const char* shopName)
     DynamicObject* coins = DynamicObject::CreateFromSpecification(kCoinsSpec, m_itemPosition, root);
     if (coins) {
         float tumbo[3] = {};
-        ThePlayer::GetPosition(tumbo);
+        GetPlayerSource().GetPosition(tumbo);
         float away[3] = {m_itemPosition[0] - tumbo[0], 0.0f, m_itemPosition[2] - tumbo[2]};
         const float length = std::sqrt(away[0] * away[0] + away[2] * away[2]);
         if (length > 0.0f) {

@@ -21,6 +21,7 @@ class DynamicObject;
 class GameEventValue;
 class MinigameZone;
 class ObjectUsage;
+class PlayerSource;
 class ProfileSource;
 
 enum MinigameType : int32_t {
@@ -98,6 +99,11 @@ public:
     // outlives the minigame), else one without a profile.
     void SetProfileSource(const ProfileSource& profile) { m_profile = &profile; }
     const ProfileSource& GetProfileSource() const;
+    // The player's Tumbo the minigame watches and drives: the manager's
+    // source (not owned; it outlives the minigame), else one without a
+    // player.
+    void SetPlayerSource(const PlayerSource& player) { m_player = &player; }
+    const PlayerSource& GetPlayerSource() const;
 
     // Completed consecutive-move intervals of the manager's active minigame.
     static int32_t GetCompletedMoveIntervals(uint32_t moves);
@@ -150,6 +156,7 @@ private:
     void ThrowCompletionCoins(const char* shopName);
 
     const ProfileSource* m_profile = nullptr;
+    const PlayerSource* m_player = nullptr;
     bool m_active = false;
     bool m_countsCompletion = false;
     ObjectUsage* m_trainingRecord = nullptr;

@@ -17,7 +17,7 @@
 #include "Quests/ResourceSources.h"
 #include "HudLink.h"
 #include "SubScreenXP.h"
-#include "ThePlayer.h"
+#include "PlayerSource.h"
 #include "UserProfile.h"
 
 #include <cmath>
@@ -62,7 +62,7 @@ bool HasSeenDeflectInstructions(const Minigame& deflect)
 
 namespace MinigameManager {
 
-void Initialise(const ProfileSource& profile, DeflectRoutineSource& deflectRoutines,
+void Initialise(const ProfileSource& profile, const PlayerSource& player, DeflectRoutineSource& deflectRoutines,
                 TrampolineRoutineSource& trampolineRoutines)
 {
     g_sessionStarted = false;
@@ -78,8 +78,10 @@ void Initialise(const ProfileSource& profile, DeflectRoutineSource& deflectRouti
     Minigame_Kumbara::LoadData();
     g_minigames[4] = std::make_unique<Minigame_Kumbara>();
     g_minigames[5] = std::make_unique<Minigame_Skating>();
-    for (std::unique_ptr<Minigame>& minigame : g_minigames)
+    for (std::unique_ptr<Minigame>& minigame : g_minigames) {
         minigame->SetProfileSource(profile);
+        minigame->SetPlayerSource(player);
+    }
     g_initialised = true;
 }
 
@@ -128,10 +130,8 @@ void StartMinigame(int32_t type, const MinigameItem* item)
         }
         AbortActiveMinigame();
     }
-    if (ThePlayer::GetConsumableEffectTime("Angry") > 0.0f)
-        return;
     Minigame* minigame = GetMinigame(type);
-    if (!minigame)
+    if (!minigame || minigame->GetPlayerSource().GetConsumableEffectTime("Angry") > 0.0f)
         return;
     g_active = minigame;
     if (item)

@@ -14,16 +14,17 @@ class DeflectRoutineSource;
 class DynamicObject;
 class GameEventValue;
 class ObjectUsage;
+class PlayerSource;
 class ProfileSource;
 class TrampolineRoutineSource;
 
 namespace MinigameManager {
 
 // The minigames read and write the player's training records and items
-// through profile; the deflect and trampoline trainings find their routines
-// through deflectRoutines and trampolineRoutines. All three outlive the
-// minigames.
-void Initialise(const ProfileSource& profile, DeflectRoutineSource& deflectRoutines,
+// through profile and watch and drive the player's Tumbo through player; the
+// deflect and trampoline trainings find their routines through
+// deflectRoutines and trampolineRoutines. All four outlive the minigames.
+void Initialise(const ProfileSource& profile, const PlayerSource& player, DeflectRoutineSource& deflectRoutines,
                 TrampolineRoutineSource& trampolineRoutines);
 void Deinitialise();
 void Update(float dt);

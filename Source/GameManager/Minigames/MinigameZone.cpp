@@ -4,7 +4,7 @@
 #include "GameWorld.h"
 #include "Pathfinder.h"
 #include "Progression.h"
-#include "ThePlayer.h"
+#include "PlayerSource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,11 +169,11 @@ void MinigameZone::ApplyLevelScaling()
     m_relocateInterval = m_scaleInterval ? m_baseInterval * (1.0f - 0.5f * f) : m_baseInterval;
 }
 
-void MinigameZone::Update(float dt)
+void MinigameZone::Update(float dt, const PlayerSource& player)
 {
     // While the Tumbo is flung about the zone waits: it will not move away
     // in the last second before the Tumbo is back on its feet.
-    if (ThePlayer::GetDriveState() == kPhysicalDrive)
+    if (player.GetDriveState() == kPhysicalDrive)
         m_relocateTimer = std::min(m_relocateTimer, m_relocateInterval - 1.0f);
     else
         m_relocateTimer += dt;

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+class PlayerSource;
+
 class MinigameZone {
 public:
     MinigameZone() = default;
@@ -36,7 +38,8 @@ public:
     // Height is ignored.
     bool Contains(const float point[4], float offset, float factor) const;
     void ApplyLevelScaling();
-    void Update(float dt);
+    // While player's Tumbo is flung about, the zone waits.
+    void Update(float dt, const PlayerSource& player);
     void SetName(const char*) {}
 
     // A navigable spot with room for the ring, across the camera's view

@@ -20,7 +20,7 @@
 #include "DeflectRoutineView.h"
 #include "HudLink.h"
 #include "TrainingProgressionData.h"
-#include "ThePlayer.h"
+#include "PlayerSource.h"
 #include "TumboAudio.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
@@ -80,9 +80,9 @@ void ReadFloat(const TavDictionaryEntry* root, const char* key, float* out)
         *out = static_cast<float>(value->intValue);
 }
 
-bool TumboJuiceRuns()
+bool TumboJuiceRuns(const PlayerSource& player)
 {
-    return ThePlayer::GetConsumableEffectTime("TumboJuice") > 0.0f;
+    return player.GetConsumableEffectTime("TumboJuice") > 0.0f;
 }
 
 Minigame_Deflect* ActiveDeflect()
@@ -326,7 +326,7 @@ void Minigame_Deflect::OnBegin()
     zone.SetLevelScaling(false);
     zone.SetName("Deflect Zone");
     m_bonusBall = false;
-    m_nextBonusBall = TumboJuiceRuns() || IsTargetReached();
+    m_nextBonusBall = TumboJuiceRuns(GetPlayerSource()) || IsTargetReached();
     m_hintPending = IdleHints::IsUnseen(kHintName);
     g_ballInfoTime = 0.0f;
     g_ballInfoShown = false;
@@ -342,7 +342,7 @@ void Minigame_Deflect::CloseBallInfo()
 void Minigame_Deflect::OnUpdate(float dt)
 {
     MinigameZone& zone = GetDeflectZone();
-    zone.Update(dt);
+    zone.Update(dt, GetPlayerSource());
     if (g_ballInfoShown) {
         g_ballInfoTime += dt;
         if (g_ballInfoTime > kBallInfoSeconds)
@@ -368,7 +368,7 @@ void Minigame_Deflect::OnUpdate(float dt)
         UpdateHeldBall(dt);
     }
     float tumbo[3];
-    if (zone.IsActive() && ThePlayer::GetPosition(tumbo)) {
+    if (zone.IsActive() && GetPlayerSource().GetPosition(tumbo)) {
         float centre[4];
         std::copy(zone.GetCentre(), zone.GetCentre() + 4, centre);
         // Frame by frame, not by time: the ring trails the Tumbo sideways.
@@ -398,7 +398,7 @@ void Minigame_Deflect::OnProjectileHit(ProjectileComponent* component, int32_t l
         ObjectAudio::PlayEvent(&ball->GetAudio(), TavHashId(kBallHitAudio), 0);
     TumboAudio::PlayImpactEvent(level == kLevelSpecial);
 
-    if (TumboJuiceRuns() || IsTargetReached())
+    if (TumboJuiceRuns(GetPlayerSource()) || IsTargetReached())
         m_nextBonusBall = true;
     else if (TrainingProgressionData::GetSessionCount(GetItemShopName()) >= 1 && !m_bonusBall &&
              IsMoveIntervalComplete(GetSessionMoves() + 1))
@@ -507,7 +507,8 @@ void Minigame_Deflect::CreateProjectile()
 
     if (m_nextBonusBall) {
         m_bonusBall = true;
-        m_nextBonusBall = TumboJuiceRuns() || IsMoveIntervalComplete(GetConsecutiveMoves()) || IsTargetReached();
+        m_nextBonusBall =
+            TumboJuiceRuns(GetPlayerSource()) || IsMoveIntervalComplete(GetConsecutiveMoves()) || IsTargetReached();
     } else {
         m_bonusBall = false;
     }
@@ -585,7 +586,7 @@ int32_t Minigame_Deflect::ChooseSpecial() const
         if (DeflectRoutineView* routine = m_routines.Find())
             routine->ClearUnlockSpecialFlag();
     } else {
-        const bool juiced = TumboJuiceRuns();
+        const bool juiced = TumboJuiceRuns(GetPlayerSource());
         for (uint32_t i = 0; i < specialCount; ++i) {
             const DeflectSpecial& special = *DeflectData::GetSpecial(static_cast<int32_t>(i));
             const TavStringT& name = special.unlockableItemName;
@@ -641,13 +642,13 @@ void Minigame_Deflect::FireProjectile(float x, float y)
     float target[3] = {};
     float hip[3];
     float spine[3];
-    if (ThePlayer::IsPhysicalBodyActive() && ThePlayer::GetJointTrackerPosition(kHipTracker, hip) &&
-        ThePlayer::GetJointTrackerPosition(kSpineTracker, spine)) {
+    if (GetPlayerSource().IsPhysicalBodyActive() && GetPlayerSource().GetJointTrackerPosition(kHipTracker, hip) &&
+        GetPlayerSource().GetJointTrackerPosition(kSpineTracker, spine)) {
         for (int i = 0; i < 3; ++i)
             target[i] = 0.5f * (hip[i] + spine[i]) + offset[i];
         target[1] -= kAimLift;
     } else {
-        ThePlayer::GetPosition(target);
+        GetPlayerSource().GetPosition(target);
         for (int i = 0; i < 3; ++i)
             target[i] += offset[i];
     }

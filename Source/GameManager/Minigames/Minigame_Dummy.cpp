@@ -142,7 +142,7 @@ void Minigame_Dummy::OnBegin()
 
 void Minigame_Dummy::OnUpdate(float dt)
 {
-    GetSharedZone().Update(dt);
+    GetSharedZone().Update(dt, GetPlayerSource());
     UpdateDummyInZone();
     ShowTargetZone(dt);
     const ObjectUsage* record = GetTrainingProgress();

@@ -155,7 +155,7 @@ void Minigame_Punchbag::OnUpdate(float dt)
         // bag's depth.
         MinigameZone& zone = GetSharedZone();
         const float depthBefore = zone.GetCentre()[2];
-        zone.Update(dt);
+        zone.Update(dt, GetPlayerSource());
         float bagPosition[4];
         BagPosition(bag, bagPosition);
         float centre[4];

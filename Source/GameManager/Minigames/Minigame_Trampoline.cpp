@@ -9,7 +9,7 @@
 #include "VFX/RenderParticle.h"
 #include "ObjectUsage.h"
 #include "TrampolineRoutineView.h"
-#include "ThePlayer.h"
+#include "PlayerSource.h"
 #include "TrainingProgressionData.h"
 #include "UnlockManager.h"
 
@@ -174,11 +174,12 @@ const Trampoline::MoveEntry* Minigame_Trampoline::PickGeneralMove(const DynamicO
     });
 }
 
-const Trampoline::MoveEntry* Minigame_Trampoline::PickItemMove(const DynamicObject* trampoline)
+const Trampoline::MoveEntry* Minigame_Trampoline::PickItemMove(const DynamicObject* trampoline,
+                                                                const PlayerSource& player)
 {
     const char* shopName = ShopName(trampoline);
     // TumboJuice lets the Tumbo show any move, locked or another item's.
-    const bool juiced = ThePlayer::GetConsumableEffectTime("TumboJuice") > 0.0f;
+    const bool juiced = player.GetConsumableEffectTime("TumboJuice") > 0.0f;
     return PickMove([shopName, juiced](const UnlockDescription& description, bool unlocked) {
         return juiced || (IsItemUnlockOf(description, shopName) && unlocked);
     });
@@ -264,7 +265,7 @@ bool Minigame_Trampoline::TargetCentre(float out[4]) const
     float low[3];
     float high[3];
     float hip[3];
-    if (!Bounds(m_trampoline, low, high) || !ThePlayer::GetJointTrackerPosition(kHipTracker, hip))
+    if (!Bounds(m_trampoline, low, high) || !GetPlayerSource().GetJointTrackerPosition(kHipTracker, hip))
         return false;
     out[0] = hip[0];
     out[1] = high[1] + kRingLift;
@@ -278,7 +279,7 @@ void Minigame_Trampoline::ChooseTargetColour()
     float low[3];
     float high[3];
     float hip[3];
-    if (!Bounds(m_trampoline, low, high) || !ThePlayer::GetJointTrackerPosition(kHipTracker, hip))
+    if (!Bounds(m_trampoline, low, high) || !GetPlayerSource().GetJointTrackerPosition(kHipTracker, hip))
         return;
     const float dx = hip[0] - 0.5f * (low[0] + high[0]);
     const float dz = hip[2] - 0.5f * (low[2] + high[2]);
@@ -312,7 +313,7 @@ void Minigame_Trampoline::UpdateZone(float dt)
     if (m_trampoline)
         ChooseTargetColour();
     m_bouncePulse = std::clamp(m_bouncePulse - kPulseFall * dt, 0.0f, 1.0f);
-    m_targetZone.Update(dt);
+    m_targetZone.Update(dt, GetPlayerSource());
 }
 
 void Minigame_Trampoline::UpdatePromptState()

@@ -56,7 +56,8 @@ public:
     static const Trampoline::GetOnEntry* GetGetOnForMastery(const DynamicObject* trampoline);
     // Null when there is no candidate.
     static const Trampoline::MoveEntry* PickGeneralMove(const DynamicObject* trampoline);
-    static const Trampoline::MoveEntry* PickItemMove(const DynamicObject* trampoline);
+    // TumboJuice on player's Tumbo lets it pick any move.
+    static const Trampoline::MoveEntry* PickItemMove(const DynamicObject* trampoline, const PlayerSource& player);
     // The move the trampoline's training is about to unlock, shown on the
     // last bounce of the training that unlocks it: null when the next
     // completed training unlocks no move of the table.

@@ -17,6 +17,8 @@
 #include <vector>
 
 class GameEventValue;
+class PlayerSource;
+class ProfileSource;
 class QuestComponent;
 struct TavDictionaryEntry;
 
@@ -26,9 +28,11 @@ public:
     static constexpr int32_t kProgressEvent = 94;
 
     // definition: the quest's data; tuning: its rewards and skip price (the
-    // same record when the data has no separate definition file); profile:
-    // what its requirements read (not owned; it outlives the quest).
-    Quest(const TavDictionaryEntry* definition, const TavDictionaryEntry* tuning, const ProfileSource& profile);
+    // same record when the data has no separate definition file); profile
+    // and player: what its requirements read and watch (not owned; they
+    // outlive the quest).
+    Quest(const TavDictionaryEntry* definition, const TavDictionaryEntry* tuning, const ProfileSource& profile,
+          const PlayerSource& player);
     ~Quest();
     Quest(const Quest&) = delete;
     Quest& operator=(const Quest&) = delete;

@@ -11,6 +11,7 @@
 #include "GameEvents.h"
 #include "GameMetadata.h"
 #include "Minigames/MinigameManager.h"
+#include "PlayerSource.h"
 #include "ProfileSource.h"
 #include "ProfileSync.h"
 #include "QuestProgress.h"
@@ -44,6 +45,7 @@ struct State {
     float notificationIdle = 0.0f;
     int64_t skipFreeSeconds = QuestManager::kDefaultSkipFreeSeconds;
     const ProfileSource* profile = &ProfileSource::None();
+    const PlayerSource* player = &PlayerSource::None();
 };
 
 State* g_state = nullptr;
@@ -146,7 +148,7 @@ void LoadAct(int32_t act, const TavDictionaryEntry* section)
     for (const TavDictionaryEntry* d = TavDictionaryEntry::GetEntryByIndex(definitions, 0); d;
          d = TavDictionaryEntry::GetNext(d)) {
         // A definition without a tuning partner gets no rewards.
-        auto* quest = new Quest(d, tuning ? tuning : d, *g_state->profile);
+        auto* quest = new Quest(d, tuning ? tuning : d, *g_state->profile, *g_state->player);
         tuning = tuning ? TavDictionaryEntry::GetNext(tuning) : nullptr;
         if (quest->IsRefused() || QuestManager::FindQuest(quest->GetId().CStr())) {
             TavDebug::Printf("QuestManager: quest \"%s\" of %s is refused", quest->GetId().CStr(), name);
@@ -298,12 +300,13 @@ void EndPause(QuestTerm* term)
 
 } // namespace
 
-void QuestManager::Initialise(const ProfileSource& profile)
+void QuestManager::Initialise(const ProfileSource& profile, const PlayerSource& player)
 {
     if (g_state)
         return;
     g_state = new State();
     g_state->profile = &profile;
+    g_state->player = &player;
 }
 
 void QuestManager::Deinitialise()

@@ -20,6 +20,7 @@
 #include <vector>
 
 class GameEventValue;
+class PlayerSource;
 class ProfileSource;
 class Quest;
 class QuestTerm;
@@ -36,8 +37,9 @@ public:
     static constexpr int64_t kDefaultSkipFreeSeconds = 259200;
 
     // The quests read and write the profile's quest progress, inventory and
-    // rewards through the source (not owned; it outlives the manager).
-    static void Initialise(const ProfileSource& profile);
+    // rewards through profile and watch the player's Tumbo through player
+    // (not owned; both outlive the manager).
+    static void Initialise(const ProfileSource& profile, const PlayerSource& player);
     static void Deinitialise();
     static bool Exists();
     // "Media/GlobalData/QuestGlobalData.json", then LoadTermData.

@@ -28,7 +28,7 @@
 #include "TavDictionary.h"
 #include "TavSoundMusic.h"
 #include "TavString.h"
-#include "ThePlayer.h"
+#include "PlayerSource.h"
 #include "Timer/TimerManager.h"
 #include "TrainingProgressionData.h"
 #include "UnlockManager.h"
@@ -429,7 +429,8 @@ void StartMentor(FlowEvent*, void*)
     GameEvents::Broadcast(kEventSceneStarts, nullptr, 0);
     MentorSceneManager::SetCeremonyMode(1);
     GameStates::RequestState(kLevelUpSceneState);
-    ThePlayer::BroadcastRequest("DustOff");
+    if (g_hooks.player)
+        g_hooks.player->BroadcastRequest("DustOff");
     HudLink::InventoryEndInteractiveMode();
     HudLink::CloseCollectPanel();
     AudioManager::RefreshProjects();

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class FlowEvent;
+class PlayerSource;
 class ProfileSource;
 class TavStringT;
 
@@ -35,12 +36,15 @@ enum ResourceSourceReason : int32_t {
 namespace ResourceSources {
 
 // What the game above supplies: the smoke transition into a scene, the
-// screen's size in pixels for the current orientation, and the profile a
-// level-up writes (the score kept, the ultimate suit given; null: none).
+// screen's size in pixels for the current orientation, the profile a
+// level-up writes (the score kept, the ultimate suit given; null: none) and
+// the player whose Tumbo dusts itself off for the mentor's scene (null:
+// none).
 struct Hooks {
     void (*startSmokeTransition)() = nullptr;
     void (*screenSize)(float* outWidth, float* outHeight) = nullptr;
     const ProfileSource* profile = nullptr;
+    const PlayerSource* player = nullptr;
 };
 void SetHooks(const Hooks& hooks);
 

@@ -6,6 +6,7 @@
 #include "Currency/CurrencyManager.h"
 #include "GameEvents.h"
 #include "Audio/NamedSounds.h"
+#include "PlayerSource.h"
 #include "ProfileManager.h"
 #include "Resource/ResourceData.h"
 #include "TavDebug.h"
@@ -55,7 +56,7 @@ int32_t CoinValue(const CartUpgrade* upgrade)
 
 } // namespace
 
-void GeneratedResourceTimer::OnExpired(int64_t remaining)
+void GeneratedResourceTimer::OnExpired(int64_t remaining, [[maybe_unused]] const PlayerSource& player)
 {
     if (GeneratedResource* record = ResourceGenerator::MakeReady(0, name.CStr())) {
         record->announced = true;
@@ -144,9 +145,10 @@ void UpdateGroup(int32_t group)
                     timer = GameTime::StartEventTimer(kTimerGeneratedResource, upgrade ? upgrade->cadence : -1,
                                                       record.name.CStr(), 0);
                 }
-                // An upgrade completes the waiting production at once.
+                // An upgrade completes the waiting production at once. A
+                // generator's timer acts on no Tumbo.
                 if (group == 0 && last < level)
-                    GameTime::ExpireEventTimer(timer);
+                    GameTime::ExpireEventTimer(timer, PlayerSource::None());
             }
         }
         record.lastLevel = level;

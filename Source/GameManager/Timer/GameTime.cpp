@@ -11,7 +11,7 @@
 #include "TavAssert.h"
 #include "TavDebug.h"
 #include "TavDictionary.h"
-#include "ThePlayer.h"
+#include "PlayerSource.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -131,24 +131,24 @@ void EventTimer::SaveState(TavDictionaryEntry* array, int32_t id)
     dictionary->AddString(object, "name", timer.name);
 }
 
-void TradingTimer::OnExpired([[maybe_unused]] int64_t remaining)
+void TradingTimer::OnExpired([[maybe_unused]] int64_t remaining, const PlayerSource& player)
 {
-    ThePlayer::ApplyTimedItem(name.CStr());
+    player.ApplyTimedItem(name.CStr());
 }
 
-void RepairTimer::OnExpired(int64_t remaining)
+void RepairTimer::OnExpired(int64_t remaining, [[maybe_unused]] const PlayerSource& player)
 {
     if (UserProfile* profile = ProfileManager::GetProfile())
         profile->inventory->CompleteRepair(name, static_cast<int32_t>(std::clamp<int64_t>(remaining, INT32_MIN, 0)), 0);
     HudLink::InventoryTimerExpired(id);
 }
 
-void SleepTimer::OnExpired([[maybe_unused]] int64_t remaining)
+void SleepTimer::OnExpired([[maybe_unused]] int64_t remaining, [[maybe_unused]] const PlayerSource& player)
 {
     PlayerRoutines::InitialiseOnce(kSleepRoutineKind);
 }
 
-void InvestigatoryAchievementTimer::OnExpired(int64_t remaining)
+void InvestigatoryAchievementTimer::OnExpired(int64_t remaining, [[maybe_unused]] const PlayerSource& player)
 {
     InvestigatoryAchievement::OnTimerExpired(remaining);
 }
@@ -248,7 +248,7 @@ void DestroyEventTimer(int32_t id)
         RemoveAt(static_cast<size_t>(index));
 }
 
-void ExpireEventTimer(int32_t id)
+void ExpireEventTimer(int32_t id, const PlayerSource& player)
 {
     int32_t index = IndexOf(id);
     if (index < 0)
@@ -256,7 +256,7 @@ void ExpireEventTimer(int32_t id)
     EventTimer* timer = g_timers[static_cast<size_t>(index)].get();
     timer->timelength = 0;
     const int32_t kind = timer->GetKind();
-    timer->OnExpired(0);
+    timer->OnExpired(0, player);
     if (kind == kTimerGeneratedResource)
         return;
     // The action may have changed the list: find the timer again.
@@ -304,7 +304,7 @@ void SplitDuration(int64_t seconds, int32_t* outDays, int32_t* outHours, int32_t
         *outSeconds = static_cast<int32_t>(s % 60);
 }
 
-void Update()
+void Update(const PlayerSource& player)
 {
     size_t position = 0;
     while (position < g_timers.size()) {
@@ -319,7 +319,7 @@ void Update()
         }
         const int32_t kind = timer->GetKind();
         const int32_t id = timer->id;
-        timer->OnExpired(remaining);
+        timer->OnExpired(remaining, player);
         if (kind == kTimerGeneratedResource) {
             // The action may have removed timers before this one: carry on
             // after wherever this timer now stands (or from the same place

@@ -5,6 +5,7 @@
 // only known quests, each once).
 
 #include "Quests/Quest.h"
+#include "PlayerSource.h"
 #include "Quests/QuestManager.h"
 #include "Timer/GameTime.h"
 
@@ -32,7 +33,7 @@ void StartOnce()
     TavFile::InitialiseFileSystem();
     GameTime::SetClock([]() -> int64_t { return 1700000000; });
     ProfileManager::Initialise();
-    QuestManager::Initialise(ProfileManager::Source());
+    QuestManager::Initialise(ProfileManager::Source(), PlayerSource::None());
 }
 
 } // namespace
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const TavDictionaryEntry* root = document.GetRoot();
 
-    Quest quest(root, root, ProfileManager::Source());
+    Quest quest(root, root, ProfileManager::Source(), PlayerSource::None());
     if (quest.IsRefused() && quest.GetId().IsEmpty() && !quest.GetRequirements().empty())
         std::abort();
     quest.Activate(true);

@@ -6,6 +6,7 @@
 #include "GameManager.h"
 #include "GameStates.h"
 #include "MentorScene/MentorSceneManager.h"
+#include "Quests/ResourceSources.h"
 #include "RecordingLevelUpScreen.h"
 #include "StandInLog.h"
 #include "StandInRecord.h"
@@ -53,12 +54,20 @@ std::vector<std::string> QueueNames()
     return names;
 }
 
+// The level-up chain's scenes drive the player's Tumbo: the fake's.
+void HandInThePlayer()
+{
+    ResourceSources::Hooks hooks;
+    hooks.player = &standins::GetFakePlayerSource();
+    ResourceSources::SetHooks(hooks);
+}
+
 class FlowManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         standins::Reset();
-        standins::InstallFakePlayer();
+        HandInThePlayer();
         levelupscreen::Install();
         GameManager::Reset();
         g_releases = 0;
@@ -69,6 +78,7 @@ protected:
     }
     void TearDown() override
     {
+        ResourceSources::SetHooks({});
         levelupscreen::Uninstall();
         UICanvas::SetDisableInputObserver(nullptr);
         FlowManager::Deinitialise();
@@ -349,12 +359,13 @@ protected:
     void SetUp() override
     {
         standins::Reset();
-        standins::InstallFakePlayer();
+        HandInThePlayer();
         levelupscreen::Install();
         standins::SetRecording(true);
     }
     void TearDown() override
     {
+        ResourceSources::SetHooks({});
         levelupscreen::Uninstall();
         // A session end with every unlock done queues a "mastered" event.
         FlowManager::Deinitialise();

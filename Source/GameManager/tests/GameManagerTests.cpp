@@ -65,7 +65,6 @@ protected:
         SocialNetworkingManager::Connect(g_socialGame);
         MarketingManager::Connect(g_marketingGame);
         standins::Reset();
-        standins::InstallFakePlayer();
         GameManager::Reset();
         GameStates::Reset();
         standins::SetRecording(true);
@@ -219,7 +218,6 @@ TEST_F(GameManagerTest, SessionGapReadsIntegersAndFloatsAndIgnoresOtherValues)
     for (const Case& c : cases) {
         GameManager::Reset();
         standins::Reset();
-        standins::InstallFakePlayer();
         c.add(standins::GetBaseMetadata());
         GameManager::LoadMetadata();
         EXPECT_EQ(GameManager::GetSessionGap(), c.expected) << c.what;
@@ -273,7 +271,7 @@ TEST_F(GameManagerTest, EnteringTheMainGamePlaysAStartScenarioOnlyWithoutTutoria
     standins::GetAnswers().gameTime = 1000;
     PlayerDirectorFixture director;
     NotificationManager notifications;
-    GameManager::OnEnterMainGame(notifications, ProfileManager::Source());
+    GameManager::OnEnterMainGame(notifications, ProfileManager::Source(), standins::GetFakePlayerSource());
     EXPECT_EQ(director.Requests(RoutineKind::kHighFive), 1);
     EXPECT_EQ(standins::CallsStartingWith("Tumbo::Teleport").size(), 1u);
     EXPECT_TRUE(GameManager::IsSingleStepPending());
@@ -285,7 +283,7 @@ TEST_F(GameManagerTest, EnteringTheMainGamePlaysAStartScenarioOnlyWithoutTutoria
     // A tutorial runs.
     TutorialManager::Initialise(ProfileManager::Source());
     TutorialManager::StartTutorial(TutorialManager::kOnboardingName, "CameraInit");
-    GameManager::OnEnterMainGame(notifications, ProfileManager::Source());
+    GameManager::OnEnterMainGame(notifications, ProfileManager::Source(), standins::GetFakePlayerSource());
     EXPECT_EQ(director.Requests(RoutineKind::kHighFive), 1);
     EXPECT_TRUE(standins::CallsStartingWith("Tumbo::Teleport").empty());
     GameManager::OnLeaveMainGame();

@@ -28,7 +28,6 @@ protected:
     void SetUp() override
     {
         standins::Reset();
-        standins::InstallFakePlayer();
         standins::SetRecording(true);
         g_gameTimeNow = 1000;
         GameTime::SetClock([] { return g_gameTimeNow; });
@@ -91,11 +90,11 @@ TEST_F(GameTimeTest, ATimerCountsDownOnTheClockAndRunsOutOnceAtTheFirstPassAtOrB
     g_gameTimeNow += 1;
     EXPECT_EQ(GameTime::GetTimeRemaining(id), 599);
     g_gameTimeNow += 598;
-    GameTime::Update();
+    GameTime::Update(standins::GetFakePlayerSource());
     EXPECT_EQ(GameTime::GetTimeRemaining(id), 1);
     EXPECT_TRUE(standins::Calls().empty());
     g_gameTimeNow += 3; // overdue by 2 at the pass
-    GameTime::Update();
+    GameTime::Update(standins::GetFakePlayerSource());
     // The repair completes with the 2 s overdue taken off the next one.
     EXPECT_EQ(standins::Calls(),
               (std::vector<std::string>{"SubScreenInventory::RefreshCurrentCategory",
@@ -105,7 +104,7 @@ TEST_F(GameTimeTest, ATimerCountsDownOnTheClockAndRunsOutOnceAtTheFirstPassAtOrB
     EXPECT_EQ(AxeRemaining(), 98);
     EXPECT_EQ(GameTime::FindEventTimer(kTimerRepair, "sword"), -1);
     const size_t calls = standins::Calls().size();
-    GameTime::Update();
+    GameTime::Update(standins::GetFakePlayerSource());
     EXPECT_EQ(standins::Calls().size(), calls);
 }
 
@@ -133,7 +132,7 @@ TEST_F(GameTimeTest, UnknownIdsChangeNothingAndHaveNoTimeLeft)
     EXPECT_EQ(GameTime::GetTimeRemaining(12345), 0);
     EXPECT_EQ(GameTime::GetTimeRemaining(-1), 0);
     GameTime::DestroyEventTimer(12345);
-    GameTime::ExpireEventTimer(12345);
+    GameTime::ExpireEventTimer(12345, standins::GetFakePlayerSource());
     EXPECT_EQ(GameTime::GetTimerCount(), 1);
     EXPECT_TRUE(standins::Calls().empty());
 }
@@ -158,7 +157,7 @@ TEST_F(GameTimeTest, EachKindRunsItsOwnAction)
         standins::Clear();
         InvestigatoryAchievement::SetGrantedXp(7);
         GameTime::CreateEventTimer(c.kind, 10, g_gameTimeNow - 15, "bread", 0);
-        GameTime::Update();
+        GameTime::Update(standins::GetFakePlayerSource());
         EXPECT_EQ(GameTime::GetTimerCount(), 0) << c.kind;
         if (c.expected)
             EXPECT_EQ(standins::Calls(), std::vector<std::string>{c.expected}) << c.kind;
@@ -176,7 +175,7 @@ TEST_F(GameTimeTest, ANotStartedTimerStartsAtTheFirstPass)
     const int32_t id = GameTime::CreateEventTimer(kTimerSleep, 30, 0, "sleep", 0);
     g_gameTimeNow += 100;
     EXPECT_EQ(GameTime::GetTimeRemaining(id), 30);
-    GameTime::Update();
+    GameTime::Update(standins::GetFakePlayerSource());
     EXPECT_EQ(GameTime::GetEventTimer(id)->starttime, g_gameTimeNow);
     EXPECT_EQ(GameTime::GetTimeRemaining(id), 30);
 }
@@ -187,7 +186,7 @@ TEST_F(GameTimeTest, LengthsOfZeroOrLessRunOutAtTheFirstPass)
     GameTime::StartEventTimer(kTimerInvestigatoryAchievement, -1, "night", 0);
     InvestigatoryAchievement::SetGrantedXp(7);
     g_gameTimeNow += 2;
-    GameTime::Update();
+    GameTime::Update(standins::GetFakePlayerSource());
     EXPECT_EQ(GameTime::GetTimerCount(), 0);
     EXPECT_EQ(InvestigatoryAchievement::GetGrantedXp(), 0);
 }
@@ -209,7 +208,7 @@ TEST_F(GameTimeTest, AnActionThatDestroysAnotherTimerLeavesThePassValid)
     GameTime::StartEventTimer(kTimerAnimalBehaviour, 0, "hen", 0);
     const int32_t later = GameTime::StartEventTimer(kTimerRepair, 100, "axe", 0);
     standins::SetRecordHook(DestroyVictim);
-    GameTime::Update();
+    GameTime::Update(standins::GetFakePlayerSource());
     standins::SetRecordHook(nullptr);
     // The sleep timer was destroyed before its turn: it never ran.
     EXPECT_EQ(standins::Calls(), std::vector<std::string>{"Tumbo::ApplyTimedItem(bread)"});
@@ -222,7 +221,7 @@ TEST_F(GameTimeTest, ExpiringAtOnceFinishesTheTimerWithZero)
     const int32_t id = GameTime::StartEventTimer(kTimerInvestigatoryAchievement, 86400, "day", 0);
     InvestigatoryAchievement::SetGrantedXp(7);
     EXPECT_EQ(GameTime::GetTimeRemaining(id), 86400);
-    GameTime::ExpireEventTimer(id);
+    GameTime::ExpireEventTimer(id, standins::GetFakePlayerSource());
     EXPECT_EQ(InvestigatoryAchievement::GetGrantedXp(), 0);
     EXPECT_EQ(GameTime::GetTimerCount(), 0);
 }
@@ -361,7 +360,7 @@ TEST_F(GameTimeTest, ALoadSkipsMissingGroupsAndMalformedTimersAndReplacesTheList
     EXPECT_EQ(sword->flags, 1);
 
     // Overdue at load: runs out at the first pass with a negative remainder.
-    GameTime::Update();
+    GameTime::Update(standins::GetFakePlayerSource());
     EXPECT_EQ(standins::CallsStartingWith("SubScreenInventory::CloseLargePopup"),
               std::vector<std::string>{"SubScreenInventory::CloseLargePopup(sword)"});
     EXPECT_EQ(AxeRemaining(), 50);
@@ -378,23 +377,23 @@ TEST_F(GameTimeTest, AGeneratorTimerStaysAndRunsOutEveryPassUntilDestroyed)
     const int32_t other = GameTime::StartEventTimer(kTimerSleep, 100, "sleep", 0);
     g_gameTimeNow += 5;
     for (int i = 0; i < 3; ++i) {
-        GameTime::Update();
+        GameTime::Update(standins::GetFakePlayerSource());
         g_gameTimeNow += 1;
     }
     EXPECT_EQ(GameTime::GetTimeRemaining(id), -3);
     EXPECT_EQ(GameTime::GetTimeRemaining(other), 92);
     GameTime::DestroyEventTimer(id);
-    GameTime::Update();
+    GameTime::Update(standins::GetFakePlayerSource());
     EXPECT_EQ(GameTime::GetEventTimer(id), nullptr);
 }
 
 TEST_F(GameTimeTest, ExpiringAGeneratorTimerKeepsItWithLengthZero)
 {
     const int32_t id = GameTime::StartEventTimer(kTimerGeneratedResource, 500, "honey", 0);
-    GameTime::ExpireEventTimer(id);
+    GameTime::ExpireEventTimer(id, standins::GetFakePlayerSource());
     ASSERT_NE(GameTime::GetEventTimer(id), nullptr);
     EXPECT_EQ(GameTime::GetEventTimer(id)->timelength, 0);
-    GameTime::Update();
+    GameTime::Update(standins::GetFakePlayerSource());
     EXPECT_EQ(GameTime::GetEventTimer(id)->timelength, 0);
 }
 
@@ -439,7 +438,7 @@ TEST_F(GameTimeTest, SavedTimesAtTheEndsOfTheRangeNeitherWrapNorOverflow)
     GameTime::GetSortedEventTimers(sorted);
     ASSERT_EQ(sorted.size(), 3u);
     EXPECT_STREQ(sorted.back()->name.CStr(), "future");
-    GameTime::Update();
+    GameTime::Update(standins::GetFakePlayerSource());
     ASSERT_EQ(GameTime::GetTimerCount(), 1);
     EXPECT_TRUE(GameTime::HasEventTimer(kTimerSleep, "future"));
 }

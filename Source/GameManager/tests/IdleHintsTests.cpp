@@ -86,7 +86,7 @@ protected:
         TavFile::SetResourceDirectory(m_temp.Str().c_str());
         TavFile::InitialiseFileSystem();
         standins::Reset();
-        ProfileManager::Initialise();
+        ProfileManager::Initialise({&m_records});
         IdleHints::Reset();
         GameFlags::SetWorldPaused(false);
         g_camera = MakeCamera();
@@ -99,12 +99,10 @@ protected:
         specs["item_bag"] = {"PunchBag01", "PunchBag", nullptr};
         specs["item_tramp"] = {"Trampoline01", "Trampoline", nullptr};
         // The object specs the hints ask about are the answers' specs.
-        GameRecordHooks::Install(&m_records);
         standins::SetRecording(true);
     }
     void TearDown() override
     {
-        GameRecordHooks::Install(nullptr);
         IdleHints::Reset();
         GameFlags::SetWorldPaused(false);
         ProfileManager::Deinitialise();

@@ -1,6 +1,7 @@
 #include "Quests/InvestigatoryAchievement.h"
 
 #include "GameStates.h"
+#include "PlayerSource.h"
 #include "RegisteredMainCamera.h"
 #include "ProfileManager.h"
 #include "Progression.h"
@@ -128,7 +129,7 @@ TEST_F(InvestigatoryAchievementTest, TheFirstAwardStartsTheDayTimerWhoseExpirySt
     EXPECT_EQ(GameTime::GetTimerCount(), 1);
     EXPECT_EQ(InvestigatoryAchievement::GetGrantedXp(), 4);
     g_investigatoryNow += 86400;
-    GameTime::Update();
+    GameTime::Update(PlayerSource::None());
     EXPECT_EQ(InvestigatoryAchievement::GetGrantedXp(), 0);
     EXPECT_EQ(GameTime::GetTimerCount(), 0);
 }

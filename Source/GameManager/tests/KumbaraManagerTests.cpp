@@ -2,6 +2,7 @@
 // combos.
 
 #include "KumbaraTestSupport.h"
+#include "PlayerSource.h"
 #include "ProfileManager.h"
 
 #include "Kumbara/KumbaraCombo.h"
@@ -370,7 +371,7 @@ TEST_F(KumbaraTest, CompletionPostsEvent84ToQuestsAndTheFeatCompleteTracker)
     auto doc = questtest::Parse(
         R"({"id": 1, "requirement_type": "kumbara", "parameters": {"feat_id": "Poke"}})");
     std::unique_ptr<QuestComponent> quest(
-        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source()));
+        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source(), PlayerSource::None()));
     ASSERT_NE(quest, nullptr);
     g_questComponent = quest.get();
     GameEvents::SetListeners(kWithQuest);

@@ -28,7 +28,7 @@
 #include "StandInLog.h"
 #include "SubScreenXP.h"
 #include "TrainingProgressionData.h"
-#include "ThePlayer.h"
+#include "PlayerSource.h"
 #include "UserProfile.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "XP/XpOrb.h"
@@ -95,24 +95,22 @@ protected:
         // The experience bar's calls land in the stand-ins' log beside theirs.
         SubScreenXP::SetCallObserver([](const char* call) { standins::Record(call); });
         standins::SetRecording(true);
-        standins::InstallFakePlayer();
-        ProfileManager::Initialise();
+        ProfileManager::Initialise({&m_records});
         FlowManager::Initialise();
         std::vector<int32_t> thresholds(100, 1000000);
         Progression::SetLevelTable(thresholds);
         Progression::SetLevel(1);
         GameEvents::SetListeners(kMinigameListeners);
         // Idle hints ask the answers' specs.
-        GameRecordHooks::Install(&m_records);
         g_minigameEvents.clear();
         TrainingData::Load(nullptr);
-        MinigameManager::Initialise(ProfileManager::Source(), m_noDeflectRoutine, m_noTrampolineRoutine);
+        MinigameManager::Initialise(ProfileManager::Source(), standins::GetFakePlayerSource(), m_noDeflectRoutine,
+                                    m_noTrampolineRoutine);
     }
     void TearDown() override
     {
         MinigameManager::Deinitialise();
         m_objects.reset();
-        GameRecordHooks::Install(nullptr);
         GameEvents::SetListeners({});
         TrainingData::Deinitialise();
         FlowManager::Deinitialise();

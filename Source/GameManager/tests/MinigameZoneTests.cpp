@@ -6,7 +6,7 @@
 #include "ProfileManager.h"
 #include "Progression.h"
 #include "StandInLog.h"
-#include "ThePlayer.h"
+#include "PlayerSource.h"
 
 #include "TavFile.h"
 #include "TempDir.h"
@@ -48,7 +48,6 @@ protected:
         g_zoneWallDistance = 10.0f;
         g_zoneRejectBeyondX = 1.0e9f;
         MinigameZone::SetWallDistanceQuery(ZoneMeshQuery);
-        standins::InstallFakePlayer();
         // Looking down +z from the origin with a 90 degree view.
         GameWorld::ClearLevelBounds();
     }
@@ -67,16 +66,16 @@ TEST_F(MinigameZoneTest, FixedZoneNeverRelocatesButGlidesWhenMoved)
     MinigameZone zone;
     zone.Activate(kZoneOrigin, 1.0f, 2.0f, true, false);
     for (int i = 0; i < 20; ++i)
-        zone.Update(0.5f);
+        zone.Update(0.5f, standins::GetFakePlayerSource());
     EXPECT_FALSE(zone.IsMoving());
     EXPECT_EQ(zone.GetCentre()[0], 0.0f);
     EXPECT_TRUE(g_zoneQueries.empty());
 
     const float target[4] = {3.0f, 0.0f, 0.0f, 1.0f};
     zone.MoveTo(target);
-    zone.Update(0.75f); // half the glide: the ease is exactly halfway
+    zone.Update(0.75f, standins::GetFakePlayerSource()); // half the glide: the ease is exactly halfway
     EXPECT_NEAR(zone.GetCentre()[0], 1.5f, 1e-5f);
-    zone.Update(0.75f);
+    zone.Update(0.75f, standins::GetFakePlayerSource());
     EXPECT_FLOAT_EQ(zone.GetCentre()[0], 3.0f);
     EXPECT_FALSE(zone.IsMoving());
 }
@@ -87,10 +86,10 @@ TEST_F(MinigameZoneTest, RelocatesOnTheFrameTheIntervalIsReachedAndRestartsTheTi
     const float start[4] = {0.0f, 0.0f, 6.0f, 1.0f};
     zone.Activate(start, 1.0f, 2.0f, false, false);
     for (int frame = 1; frame <= 3; ++frame) {
-        zone.Update(0.5f);
+        zone.Update(0.5f, standins::GetFakePlayerSource());
         EXPECT_FALSE(zone.IsMoving()) << "frame " << frame;
     }
-    zone.Update(0.5f);
+    zone.Update(0.5f, standins::GetFakePlayerSource());
     EXPECT_TRUE(zone.IsMoving());
     EXPECT_FLOAT_EQ(zone.GetRelocateTimer(), 0.0f);
     EXPECT_FALSE(g_zoneQueries.empty());
@@ -102,11 +101,11 @@ TEST_F(MinigameZoneTest, WaitsWhileTheTumboIsFlungAbout)
     zone.Activate(kZoneOrigin, 1.0f, 2.0f, false, false);
     zone.SetRelocateTimer(1.8f);
     standins::GetFakePlayer().driveState = 4;
-    zone.Update(0.5f);
+    zone.Update(0.5f, standins::GetFakePlayerSource());
     EXPECT_FLOAT_EQ(zone.GetRelocateTimer(), 1.0f);
     EXPECT_FALSE(zone.IsMoving());
     standins::GetFakePlayer().driveState = 0;
-    zone.Update(0.5f);
+    zone.Update(0.5f, standins::GetFakePlayerSource());
     EXPECT_FLOAT_EQ(zone.GetRelocateTimer(), 1.5f);
 }
 
@@ -115,11 +114,11 @@ TEST_F(MinigameZoneTest, PulseSwellsByFivePercentAndSettlesExactly)
     MinigameZone zone;
     zone.Activate(kZoneOrigin, 2.0f, 100.0f, true, false);
     zone.StartPulse();
-    zone.Update(0.0f);
+    zone.Update(0.0f, standins::GetFakePlayerSource());
     EXPECT_FLOAT_EQ(zone.GetShownRadius(), 2.0f);
-    zone.Update(0.4f / 6.0f); // the first crest of the sine
+    zone.Update(0.4f / 6.0f, standins::GetFakePlayerSource()); // the first crest of the sine
     EXPECT_NEAR(zone.GetShownRadius(), 2.1f, 1e-4f);
-    zone.Update(1.0f);
+    zone.Update(1.0f, standins::GetFakePlayerSource());
     EXPECT_FALSE(zone.IsPulsing());
     EXPECT_EQ(zone.GetShownRadius(), 2.0f);
 }

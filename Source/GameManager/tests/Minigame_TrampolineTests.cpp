@@ -217,13 +217,16 @@ TEST_F(TrampolineTest, TumboJuiceLetsTheItemPickTakeLockedAndOtherItemsMoves)
                 names.insert("none");
         return names;
     };
-    EXPECT_EQ(picks(Minigame_Trampoline::PickItemMove), (std::set<std::string>{"none"}));
+    const auto pickItemMove = [](const DynamicObject* item) {
+        return Minigame_Trampoline::PickItemMove(item, standins::GetFakePlayerSource());
+    };
+    EXPECT_EQ(picks(pickItemMove), (std::set<std::string>{"none"}));
     EXPECT_EQ(picks(Minigame_Trampoline::PickGeneralMove), (std::set<std::string>{"Tuck", "Twist"}));
     UnlockManager::Unlock("TrampolineMoves", "Pike");
-    EXPECT_EQ(picks(Minigame_Trampoline::PickItemMove), (std::set<std::string>{"Pike"}));
+    EXPECT_EQ(picks(pickItemMove), (std::set<std::string>{"Pike"}));
 
     standins::GetFakePlayer().effectTimes["TumboJuice"] = 10.0f;
-    EXPECT_EQ(picks(Minigame_Trampoline::PickItemMove), (std::set<std::string>{"Flip", "Tuck", "Twist", "Pike"}));
+    EXPECT_EQ(picks(pickItemMove), (std::set<std::string>{"Flip", "Tuck", "Twist", "Pike"}));
 }
 
 // The last bounce of a training shows the move that training unlocks: the

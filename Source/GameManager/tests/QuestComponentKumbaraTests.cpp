@@ -1,6 +1,7 @@
 // The "kumbara" and "PhysicsEvent" requirements.
 
 #include "ProfileManager.h"
+#include "PlayerSource.h"
 #include "Quests/Component/QuestComponentKumbara.h"
 
 #include "KumbaraTestSupport.h"
@@ -19,7 +20,7 @@ std::unique_ptr<QuestComponent> Make(const std::string& type, const std::string&
     auto doc = questtest::Parse(R"({"id": 1, "requirement_type": ")" + type + R"(", "parameters": )" + parameters +
                                 "}");
     return std::unique_ptr<QuestComponent>(
-        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source()));
+        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source(), PlayerSource::None()));
 }
 
 void Send(QuestComponent& c, int32_t id, int32_t value)

@@ -2,6 +2,7 @@
 // percent steps; and the energy, environment and interaction requirements.
 
 #include "ProfileManager.h"
+#include "PlayerSource.h"
 #include "Quests/Component/QuestComponent.h"
 #include "Quests/Component/QuestComponentEnvironment.h"
 #include "Quests/Component/QuestComponentInteraction.h"
@@ -49,7 +50,8 @@ protected:
     {
         m_document = Parse(R"({"id":"QuestTest","requirements":)" + requirements + "}");
         EXPECT_NE(m_document, nullptr);
-        return std::make_unique<Quest>(m_document->GetRoot(), m_document->GetRoot(), ProfileManager::Source());
+        return std::make_unique<Quest>(m_document->GetRoot(), m_document->GetRoot(), ProfileManager::Source(),
+                                       PlayerSource::None());
     }
     // A quest of SetComponents, one per JSON object of the array.
     std::unique_ptr<Quest> MakeSetQuest(const std::string& components, std::vector<SetComponent*>& out)
@@ -90,7 +92,7 @@ TEST_F(QuestComponentTest, TheFactoryKnowsTheNineteenTypesAndBuildsTheOnesThatEx
         auto doc = Parse(std::string(R"({"id":1,"required_energy":5,"text":"TXT_A","requirement_type":")") +
                          row.type + "\"}");
         std::unique_ptr<QuestComponent> c(
-            QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source()));
+            QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source(), PlayerSource::None()));
         EXPECT_EQ(c != nullptr, row.built);
         if (c) {
             EXPECT_STREQ(c->GetRequirementType(), row.type);
@@ -103,10 +105,14 @@ TEST_F(QuestComponentTest, TheFactoryKnowsTheNineteenTypesAndBuildsTheOnesThatEx
         SCOPED_TRACE(wrongCase);
         EXPECT_FALSE(QuestComponent::IsKnownType(wrongCase));
         auto doc = Parse(std::string(R"({"requirement_type":")") + wrongCase + "\"}");
-        EXPECT_EQ(QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source()), nullptr);
+        EXPECT_EQ(
+            QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source(), PlayerSource::None()),
+            nullptr);
     }
     auto noType = Parse(R"({"id":1})");
-    EXPECT_EQ(QuestComponent::CreateComponentFromData(noType->GetRoot(), ProfileManager::Source()), nullptr);
+    EXPECT_EQ(
+        QuestComponent::CreateComponentFromData(noType->GetRoot(), ProfileManager::Source(), PlayerSource::None()),
+        nullptr);
 }
 
 TEST_F(QuestComponentTest, CommonDataTakesDefaultsForWrongTypesAndTruncatesIds)
@@ -253,7 +259,7 @@ TEST_F(QuestComponentTest, EnergyIsMetAtOnceUpToAFullMeterAndNeverAbove)
         SCOPED_TRACE(row.json);
         auto doc = Parse(row.json);
         std::unique_ptr<QuestComponent> c(
-            QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source()));
+            QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source(), PlayerSource::None()));
         ASSERT_NE(c, nullptr);
         c->SetEnabled(true);
         EXPECT_FALSE(c->IsComplete());
@@ -272,7 +278,7 @@ TEST_F(QuestComponentTest, EnvironmentIsMetByAChangeIntoTheLevelOrByEnablingInsi
     QuestComponentEnvironment::SetCurrentLevelQuery([] { return g_level; });
     auto doc = Parse(R"({"requirement_type":"environment","parameters":{"environment_name":"Beach","require_enter":true}})");
     std::unique_ptr<QuestComponent> c(
-        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source()));
+        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source(), PlayerSource::None()));
     g_level = "Courtyard";
     c->SetEnabled(true);
     EXPECT_FALSE(c->IsComplete());
@@ -292,7 +298,7 @@ TEST_F(QuestComponentTest, EnvironmentIsMetByAChangeIntoTheLevelOrByEnablingInsi
 
     auto inDoc = Parse(R"({"requirement_type":"environment","parameters":{"environment_name":"Beach","require_in":true}})");
     std::unique_ptr<QuestComponent> in(
-        QuestComponent::CreateComponentFromData(inDoc->GetRoot(), ProfileManager::Source()));
+        QuestComponent::CreateComponentFromData(inDoc->GetRoot(), ProfileManager::Source(), PlayerSource::None()));
     EXPECT_TRUE(in->IsComplete());
     g_level = "Forest";
     EXPECT_FALSE(in->IsComplete());
@@ -304,7 +310,7 @@ TEST_F(QuestComponentTest, AProdCountsOnlyForTheMaskedLimbAndClearsAfterTwoSecon
 {
     auto doc = Parse(R"({"requirement_type":"interaction","parameters":{"required_type":"prod","required_tumbo_limb":1}})");
     std::unique_ptr<QuestComponent> c(
-        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source()));
+        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source(), PlayerSource::None()));
     auto prod = [&](const char* who, int32_t limb) {
         GameEventString name(who);
         GameEventInt limbValue(limb);
@@ -330,7 +336,7 @@ TEST_F(QuestComponentTest, AThrowCountsUntilAStrokeClearsIt)
 {
     auto doc = Parse(R"({"requirement_type":"interaction","parameters":{"required_type":"throw"}})");
     std::unique_ptr<QuestComponent> c(
-        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source()));
+        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source(), PlayerSource::None()));
     GameEventString tumbo("Tumbo");
     GameEventPointer none(nullptr);
     GameEventInt limb(-1);
@@ -346,7 +352,7 @@ TEST_F(QuestComponentTest, ADragOfANamedObjectCountsWhileItLasts)
 {
     auto doc = Parse(R"({"requirement_type":"interaction","parameters":{"required_type":"drag","required_entity":"PunchBag"}})");
     std::unique_ptr<QuestComponent> c(
-        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source()));
+        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source(), PlayerSource::None()));
     GameEventString bag("PunchBag");
     GameEventPointer object(nullptr);
     GameEventInt limb(-1);

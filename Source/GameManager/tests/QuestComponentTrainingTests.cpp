@@ -4,6 +4,7 @@
 // training item.
 
 #include "Minigames/Minigame_Punchbag.h"
+#include "PlayerSource.h"
 #include "ProfileManager.h"
 #include "Quests/Component/QuestComponentTraining.h"
 #include "Quests/Quest.h"
@@ -48,7 +49,8 @@ protected:
         m_document = questtest::Parse(R"({"id":1,"requirement_type":"training","parameters":)" + parameters + "}");
         EXPECT_NE(m_document, nullptr) << parameters;
         QuestComponent* made = m_document
-            ? QuestComponent::CreateComponentFromData(m_document->GetRoot(), ProfileManager::Source())
+            ? QuestComponent::CreateComponentFromData(m_document->GetRoot(), ProfileManager::Source(),
+                                                      PlayerSource::None())
             : nullptr;
         return std::unique_ptr<QuestComponentTraining>(dynamic_cast<QuestComponentTraining*>(made));
     }
@@ -212,7 +214,7 @@ TEST_F(TrainingComponentTest, ARequiredItemThatIsNoTrainingItemIsRefusedAtLoad)
 
     m_document = questtest::Parse(
         R"({"id":"QuestTrain","requirements":[{"id":1,"requirement_type":"training","parameters":{"item_id":"bench"}}]})");
-    Quest refused(m_document->GetRoot(), m_document->GetRoot(), ProfileManager::Source());
+    Quest refused(m_document->GetRoot(), m_document->GetRoot(), ProfileManager::Source(), PlayerSource::None());
     EXPECT_TRUE(refused.IsRefused());
 }
 

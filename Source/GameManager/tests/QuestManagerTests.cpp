@@ -3,6 +3,7 @@
 // lists.
 
 #include "Quests/Component/QuestComponent.h"
+#include "PlayerSource.h"
 #include "Quests/Quest.h"
 #include "Quests/QuestManager.h"
 #include "Quests/QuestProfileHooks.h"
@@ -73,7 +74,7 @@ protected:
         Heard().clear();
         GameEvents::SetListeners(kManagerListeners);
         ProfileManager::Initialise();
-        QuestManager::Initialise(ProfileManager::Source());
+        QuestManager::Initialise(ProfileManager::Source(), PlayerSource::None());
     }
     void TearDown() override
     {
@@ -391,9 +392,10 @@ TEST_F(QuestLineTest, AColdStartDuringAPauseResumesFromItsStampAndARunOutPauseEn
     EXPECT_TRUE(QuestManager::IsPauseRunning()); // a run-out pause still ends on the next update
     // A cold start: the record restores the pause from its stamp.
     QuestLine::ProfileLine line;
-    QuestLineHooks::Install(&line);
+    QuestProgress& record = *ProfileManager::GetProfile()->questProgress;
+    record.SetQuestLine(&line);
     QuestProgress::RestorePauseTime();
-    QuestLineHooks::Install(nullptr);
+    record.SetQuestLine(nullptr);
     EXPECT_NEAR(QuestManager::GetRemainingPauseTime(), 40.0f, 1.0f);
     // A return after the pause ran out ends it on the next update.
     QuestManager::SetRemainingPauseTime(-5.0f);
@@ -472,7 +474,7 @@ TEST_F(QuestLineTest, TheListsRoundTripAndAQuestThatCannotBeSavedFailsTheSave)
     // A quest with no id (built in code) cannot be saved: the save fails and
     // writes no entry without "id".
     auto noId = Parse(R"({})");
-    Quest bad(noId->GetRoot(), noId->GetRoot(), ProfileManager::Source());
+    Quest bad(noId->GetRoot(), noId->GetRoot(), ProfileManager::Source(), PlayerSource::None());
     Record().activeQuests.push_back(&bad);
     TavDictionary again;
     EXPECT_FALSE(QuestManager::SaveQuestLists(again.GetRoot()));
@@ -514,7 +516,7 @@ protected:
         TavFile::InitialiseFileSystem();
         standins::Reset();
         ProfileManager::Initialise();
-        QuestManager::Initialise(ProfileManager::Source());
+        QuestManager::Initialise(ProfileManager::Source(), PlayerSource::None());
     }
     void TearDown() override
     {
@@ -580,7 +582,7 @@ TEST_F(QuestContentTest, TheStepDataHasAnObjectPerOnboardingState)
 TEST_F(QuestManagerTest, AfterARestartMakesTheProfileAgainTheListsAreTheNewProfiles)
 {
     auto document = Parse(R"({"id":"QuestKept"})");
-    Quest kept(document->GetRoot(), document->GetRoot(), ProfileManager::Source());
+    Quest kept(document->GetRoot(), document->GetRoot(), ProfileManager::Source(), PlayerSource::None());
     QuestManager::ActiveList().push_back(&kept);
     ASSERT_EQ(Ids(Record().activeQuests), std::vector<std::string> {"questkept"});
 

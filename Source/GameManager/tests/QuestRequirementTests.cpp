@@ -31,7 +31,7 @@
 #include "DynamicObject/DynamicObject.h"
 #include "ShoppingInventory.h"
 #include "StandInRecord.h"
-#include "ThePlayer.h"
+#include "PlayerSource.h"
 #include "UserProfile.h"
 
 #include "TavFile.h"
@@ -48,11 +48,22 @@ using questtest::Parse;
 
 int64_t g_now = 1000;
 
+// The player the components are handed: no Tumbo until a test places the
+// fake one in the world, as the game's player source answers none until the
+// world makes its Tumbo.
+class PlacedPlayer final : public PlayerSource {
+public:
+    PlayerTumbo* Current() const override { return placed ? &standins::GetFakePlayer() : nullptr; }
+    bool placed = false;
+};
+PlacedPlayer g_player;
+
 class QuestRequirementTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         standins::Reset();
+        g_player.placed = false;
         g_now = 1000;
         GameTime::SetClock([] { return g_now; });
     }
@@ -72,7 +83,7 @@ protected:
             Parse(std::string(R"({"id":1,"requirement_type":")") + type + R"(","parameters":)" + parameters + "}"));
         EXPECT_NE(m_documents.back(), nullptr);
         std::unique_ptr<QuestComponent> c(
-            QuestComponent::CreateComponentFromData(m_documents.back()->GetRoot(), ProfileManager::Source()));
+            QuestComponent::CreateComponentFromData(m_documents.back()->GetRoot(), ProfileManager::Source(), g_player));
         EXPECT_NE(c, nullptr);
         return c;
     }
@@ -203,7 +214,7 @@ TEST_F(QuestRequirementTest, ARoutineNameMatchesAnItemOfTheNamedShopCategory)
 
 TEST_F(QuestRequirementTest, ARoutineAlreadyRunningWhenEnabledCountsAsStarted)
 {
-    standins::InstallFakePlayer();
+    g_player.placed = true;
     PlayerDirectorFixture director;
     director.Run(4);
     auto started = Make("routines", R"({"routine_type": 4})");
@@ -293,7 +304,7 @@ protected:
     }
     void PlaceTumbo(const float at[3])
     {
-        standins::InstallFakePlayer();
+        g_player.placed = true;
         for (int i = 0; i < 3; ++i)
             standins::GetFakePlayer().position[i] = at[i];
     }
@@ -398,7 +409,7 @@ TEST_F(QuestRequirementTest, UniformEventsAndTheColourWornNow)
 
 void PlaceTumboAt(float x, float y, float z)
 {
-    standins::InstallFakePlayer();
+    g_player.placed = true;
     standins::GetFakePlayer().position[0] = x;
     standins::GetFakePlayer().position[1] = y;
     standins::GetFakePlayer().position[2] = z;
@@ -422,7 +433,7 @@ TEST_F(QuestRequirementTest, TheLocomotionTypeChoosesTheClass)
         m_documents.push_back(
             Parse(std::string(R"({"id":1,"requirement_type":"locomotion","parameters":)") + row.parameters + "}"));
         std::unique_ptr<QuestComponent> c(
-            QuestComponent::CreateComponentFromData(m_documents.back()->GetRoot(), ProfileManager::Source()));
+            QuestComponent::CreateComponentFromData(m_documents.back()->GetRoot(), ProfileManager::Source(), g_player));
         if (!row.kind) {
             EXPECT_EQ(c, nullptr);
             continue;
@@ -507,7 +518,7 @@ TEST_F(QuestRequirementTest, AThrowThatTurnsBackStopsMeasuringAtTheTurn)
 TEST_F(QuestRequirementTest, AWalkCountsOnlyWhileTheTumboWalks)
 {
     PlaceTumboAt(0, 0, 0);
-    standins::InstallFakePlayer();
+    g_player.placed = true;
     PlayerDirectorFixture director;
     director.Run(QuestComponentLocomotionWalk::kRecoveryRoutine);
     auto c = Make("locomotion", R"({"locomotion_type": "walk", "required_metres": 2})");
@@ -565,7 +576,7 @@ protected:
         ProfileManager::Initialise();
         // The quest lists a "quest" requirement reads are the quest manager's
         // view of the profile.
-        QuestManager::Initialise(ProfileManager::Source());
+        QuestManager::Initialise(ProfileManager::Source(), g_player);
         Progression::SetLevelTable({100, 200, 300, 400});
     }
     void TearDown() override
@@ -628,7 +639,7 @@ TEST_F(StandingRequirementTest, ABeltNeedsTheTumboPvpNeverCompletesAndQuestsMatc
     auto waiting = Make("quest", R"({"quest_id": "firstsTeps"})");
     EXPECT_FALSE(waiting->IsComplete());
     m_documents.push_back(Parse(R"({"id":"FirstSteps","requirements":[]})"));
-    Quest other(m_documents.back()->GetRoot(), m_documents.back()->GetRoot(), ProfileManager::Source());
+    Quest other(m_documents.back()->GetRoot(), m_documents.back()->GetRoot(), ProfileManager::Source(), g_player);
     QuestManager::ResolvedList().push_back(&other);
     EXPECT_TRUE(waiting->IsComplete());
     EXPECT_EQ(waiting->GetCurrentValue(), 1.0f);
@@ -699,7 +710,7 @@ TEST_F(QuestRequirementTest, BallGunHitsWithinAFifthOfASecondCountOnce)
 
 TEST_F(QuestRequirementTest, BalloonsAddedToTheTumboCountNetOfDetachments)
 {
-    standins::InstallFakePlayer();
+    g_player.placed = true;
     auto c = Make("balloon", R"({"required_entity": "Tumbo", "required_added_balloons": 2})");
     GameEventString tumbo("Tumbo");
     GameEventInt limb(1);
@@ -717,7 +728,7 @@ TEST_F(QuestRequirementTest, BalloonsAddedToTheTumboCountNetOfDetachments)
 
 TEST_F(QuestRequirementTest, AMaximumOfBalloonsShowsTheShareOfTheSurplusRemoved)
 {
-    standins::InstallFakePlayer();
+    g_player.placed = true;
     auto c = Make("balloon", R"({"required_entity": "Tumbo", "required_maximum_total_balloons": 0})");
     balloontest::SetTiedBalloons(nullptr, "balloon_red", 4);
     EXPECT_EQ(c->GetCurrentValue(), 0.0f) << "before any balloon event";
@@ -873,8 +884,9 @@ TEST_F(ObjectRequirementTest, TheTenCountersRoundTripAndOddAmountsAreRefused)
     EXPECT_STREQ(Make("inventory", R"({"require_total_hittable_objects": 0})")->GetRequiredItemId().CStr(), "Cleanup");
     m_documents.push_back(Parse(R"({"id":1,"requirement_type":"inventory",
                                     "parameters":{"item_id":"bag_red","required_amount_to_remove":-2}})"));
-    EXPECT_EQ(QuestComponent::CreateComponentFromData(m_documents.back()->GetRoot(), ProfileManager::Source()),
-              nullptr);
+    EXPECT_EQ(
+        QuestComponent::CreateComponentFromData(m_documents.back()->GetRoot(), ProfileManager::Source(), g_player),
+        nullptr);
 }
 
 } // namespace questrequirementtests

@@ -5,6 +5,7 @@
 // of requirements whose values the test sets.
 
 #include "GameEvents.h"
+#include "PlayerSource.h"
 #include "ProfileManager.h"
 #include "Quests/Component/QuestComponent.h"
 #include "Quests/Quest.h"
@@ -109,7 +110,8 @@ inline std::unique_ptr<Quest> MakeValueQuest(const char* id, const std::string& 
                                              std::vector<ValueComponent*>& out)
 {
     *document = Parse(std::string(R"({"id":")") + id + "\"}");
-    auto quest = std::make_unique<Quest>((*document)->GetRoot(), (*document)->GetRoot(), ProfileManager::Source());
+    auto quest = std::make_unique<Quest>((*document)->GetRoot(), (*document)->GetRoot(), ProfileManager::Source(),
+                                         PlayerSource::None());
     *componentsDocument = Parse(R"({"c":)" + components + "}");
     const TavDictionaryEntry* array = TavDictionaryEntry::GetEntry((*componentsDocument)->GetRoot(), "c", 1);
     for (auto* e = TavDictionaryEntry::GetEntryByIndex(array, 0); e; e = TavDictionaryEntry::GetNext(e)) {

@@ -2,6 +2,7 @@
 // dependents, the skip rule and the saved state.
 
 #include "ProfileManager.h"
+#include "PlayerSource.h"
 #include "Quests/Component/QuestComponent.h"
 #include "Quests/Quest.h"
 
@@ -45,7 +46,8 @@ protected:
     {
         m_document = Parse(json);
         EXPECT_NE(m_document, nullptr);
-        return std::make_unique<Quest>(m_document->GetRoot(), m_document->GetRoot(), ProfileManager::Source());
+        return std::make_unique<Quest>(m_document->GetRoot(), m_document->GetRoot(), ProfileManager::Source(),
+                                       PlayerSource::None());
     }
     // A quest "QuestValues" of value components, one per object of the array.
     std::unique_ptr<Quest> MakeValues(const std::string& components, std::vector<ValueComponent*>& out)

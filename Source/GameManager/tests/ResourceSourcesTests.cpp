@@ -66,7 +66,6 @@ protected:
         TavFile::SetResourceDirectory(m_temp.Str().c_str());
         TavFile::InitialiseFileSystem();
         standins::Reset();
-        standins::InstallFakePlayer();
         levelupscreen::Install();
         // The experience bar's calls land in the stand-ins' log beside theirs.
         SubScreenXP::SetCallObserver([](const char* call) { standins::Record(call); });
@@ -75,6 +74,7 @@ protected:
         // The level-up writes the game's profile, as the composition hands it.
         ResourceSources::Hooks hooks;
         hooks.profile = &ProfileManager::Source();
+        hooks.player = &standins::GetFakePlayerSource();
         ResourceSources::SetHooks(hooks);
         FlowManager::Initialise();
         GameStates::Reset();
@@ -236,6 +236,7 @@ TEST_F(ResourceSourcesTest, AwardingNothingShowsAZeroFlyUpWithoutExperience)
 {
     ResourceSources::Hooks hooks;
     hooks.profile = &ProfileManager::Source();
+    hooks.player = &standins::GetFakePlayerSource();
     hooks.screenSize = [](float* w, float* h) {
         *w = 1024.0f;
         *h = 768.0f;

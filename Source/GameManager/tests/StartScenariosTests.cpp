@@ -65,7 +65,6 @@ protected:
     void SetUp() override
     {
         standins::Reset();
-        standins::InstallFakePlayer();
         // The experience bar's calls land in the stand-ins' log beside theirs.
         SubScreenXP::SetCallObserver([](const char* call) { standins::Record(call); });
         StartScenarios::Reset();
@@ -124,7 +123,8 @@ protected:
         for (size_t i = 0; i < std::size(kRequests); ++i)
             before[i] = m_director.Requests(kRequests[i].kind);
         standins::Clear();
-        const int32_t result = StartScenarios::PlayStartScenario(showProgress, m_notifications);
+        const int32_t result =
+            StartScenarios::PlayStartScenario(showProgress, m_notifications, standins::GetFakePlayerSource());
         std::string staged;
         for (size_t i = 0; i < std::size(kRequests); ++i)
             if (m_director.Requests(kRequests[i].kind) != before[i])

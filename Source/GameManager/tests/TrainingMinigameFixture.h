@@ -31,7 +31,7 @@
 #include "TestObjects.h"
 #include "TrainingProgressionData.h"
 #include "Trampoline/Trampoline.h"
-#include "ThePlayer.h"
+#include "PlayerSource.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
 
@@ -105,24 +105,22 @@ protected:
         standins::Reset();
         ResetStandIns();
         standins::SetRecording(true);
-        standins::InstallFakePlayer();
-        ProfileManager::Initialise();
+        ProfileManager::Initialise({&m_records});
         UnlockManager::Initialise();
         FlowManager::Initialise();
         std::vector<int32_t> thresholds(100, 1000000);
         Progression::SetLevelTable(thresholds);
         Progression::SetLevel(1);
         GameEvents::SetListeners(kListeners);
-        GameRecordHooks::Install(&m_records);
         Events().clear();
         TrainingData::Load(nullptr);
-        MinigameManager::Initialise(ProfileManager::Source(), m_deflectRoutines, m_trampolineRoutines);
+        MinigameManager::Initialise(ProfileManager::Source(), standins::GetFakePlayerSource(), m_deflectRoutines,
+                                    m_trampolineRoutines);
         m_objects = std::make_unique<worldtest::TestObjects>(m_temp.Str());
     }
     void TearDown() override
     {
         MinigameManager::Deinitialise();
-        GameRecordHooks::Install(nullptr);
         GameEvents::SetListeners({});
         TrainingData::Deinitialise();
         FlowManager::Deinitialise();

@@ -3,6 +3,7 @@
 // that wait for time, touches, quests and the term.
 
 #include "Tutorial/Onboarding.h"
+#include "PlayerSource.h"
 #include "Tutorial/TutorialManager.h"
 
 #include "Quests/QuestManager.h"
@@ -93,7 +94,7 @@ protected:
         handlers.requestSave = [] { return g_saveAnswer; };
         ProfileSync::SetHandlers(handlers);
         ProfileManager::Initialise();
-        QuestManager::Initialise(ProfileManager::Source());
+        QuestManager::Initialise(ProfileManager::Source(), PlayerSource::None());
         TutorialManager::Initialise(ProfileManager::Source());
     }
     void TearDown() override

@@ -1,5 +1,4 @@
 #include "InteractionFixture.h"
-#include "FakePlayer.h"
 
 #include "Interactions/CharacterGrabInteraction.h"
 #include "Interactions/Interaction.h"
@@ -34,7 +33,6 @@ protected:
     }
     void TumboUnderFinger(float distance)
     {
-        standins::InstallFakePlayer();
         Answers().characterHit = true;
         Answers().limb.limbIndex = 0;
         Answers().limb.partIndex = 2;

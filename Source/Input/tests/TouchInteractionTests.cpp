@@ -3,7 +3,6 @@
 // fixture's world.
 
 #include "InteractionFixture.h"
-#include "FakePlayer.h"
 
 #include "Interactions/StrokeInteraction.h"
 #include "Interactions/SwipeInteractions.h"
@@ -360,7 +359,6 @@ TEST_F(GroundTapTest, ATapOnTheGroundSendsTheTumboAndTellsThePixelWhileSkatingIt
 
     Heard().clear();
     standins::Clear();
-    standins::InstallFakePlayer();
     director->Run(RoutineKind::kSkating);
     {
         GroundTapInteraction tap(touch);

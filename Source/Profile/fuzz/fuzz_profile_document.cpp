@@ -32,10 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     standins::ResetAnswers();
     standins::AddShopItem("PunchingBags", "bag_small", 20, 60);
-    standins::InstallFakePlayer();
     EntitiesData::ResetWorld();
-    GameRecordHooks::Install(&g_game);
-    ProfileManager::Initialise();
+    ProfileManager::Initialise({&g_game});
     UserProfile* profile = ProfileManager::GetProfile();
     TavDictionary document(nullptr, kTavDictionaryObject);
     if (size && document.LoadFromString(reinterpret_cast<const char*>(data), size, document.GetRoot())) {
@@ -47,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             profile->inventory->AreBestTrainingItemsInRepair();
             // Handing out what a document promised always ends.
             for (int32_t frame = 0; frame < 3; ++frame)
-                Progression::UpdatePendingItemRewards(0.02f);
-            Progression::GrantAllPendingRewards();
+                Progression::UpdatePendingItemRewards(0.02f, standins::GetFakePlayerSource());
+            Progression::GrantAllPendingRewards(standins::GetFakePlayerSource());
             CharacterUniform uniform;
             uniform.Update();
             TavDictionary saved(nullptr, kTavDictionaryObject);

@@ -54,8 +54,7 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     standins::AddShopItem("PunchingBags", "bag_small", 20, 60);
     static PlacedObjectsGame game;
-    GameRecordHooks::Install(&game);
-    ProfileManager::Initialise();
+    ProfileManager::Initialise({&game});
     UserProfile* profile = ProfileManager::GetProfile();
     profile->LoadDefaults();
     bool ok = WriteSeed(folder + "/seed0.json", profile);

@@ -141,26 +141,20 @@ void ProfileFixture::SetUp()
                           static_cast<double>(params.dur), params.success);
     };
     FtueMetrics::SetAnalytics(analytics);
-    GameRecordHooks::Install(&g_records);
     fakequests::Reset();
-    QuestLineHooks::Install(&fakequests::RecordingHooks());
     faketutorials::Reset();
-    TutorialHooks::Install(&faketutorials::RecordingHooks());
     TavFile::SetResourceDirectory(m_resources.Str().c_str());
     EntitiesData::ResetWorld();
     PlayerActivity::Reset();
     UserProfile::StartingCoins = 100;
     UserProfile::StartingGems = 50;
-    ProfileManager::Initialise();
+    ProfileManager::Initialise({&g_records, &fakequests::RecordingHooks(), &faketutorials::RecordingHooks()});
     ProfileManager::GetProfile()->SetClock(&g_clock);
 }
 
 void ProfileFixture::TearDown()
 {
     ProfileManager::Deinitialise();
-    GameRecordHooks::Install(nullptr);
-    QuestLineHooks::Install(nullptr);
-    TutorialHooks::Install(nullptr);
     SocialData::SetManagerHooks({});
     faketutorials::Reset();
     fakequests::Reset();
@@ -171,7 +165,7 @@ void ProfileFixture::TearDown()
 void ProfileFixture::RemakeProfile()
 {
     ProfileManager::Deinitialise();
-    ProfileManager::Initialise();
+    ProfileManager::Initialise({&g_records, &fakequests::RecordingHooks(), &faketutorials::RecordingHooks()});
     ProfileManager::GetProfile()->SetClock(&g_clock);
 }
 

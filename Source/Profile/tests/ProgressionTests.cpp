@@ -1,5 +1,6 @@
 #include "GameEventLog.h"
 #include "FakePlayer.h"
+#include "PlayerSource.h"
 #include "ProfileFixture.h"
 
 #include "InventoryManager.h"
@@ -100,10 +101,9 @@ TEST_F(ProgressionTest, LevelSectionReadsThresholdsCapsAndDivider)
 
 TEST_F(ProgressionTest, AddXpAppliesTheBoostAndSkipsTheCheckDuringAMinigame)
 {
-    standins::InstallFakePlayer();
     standins::GetFakePlayer().xpBoostPercent = 50;
     GameEventLog events;
-    Progression::AddXp(7, 1, 4);
+    Progression::AddXp(7, 1, 4, standins::GetFakePlayerSource());
     EXPECT_EQ(Record().xp, 10);
     Progression::AddXp(7, 0, 5);
     EXPECT_EQ(Record().xp, 17);
@@ -111,8 +111,7 @@ TEST_F(ProgressionTest, AddXpAppliesTheBoostAndSkipsTheCheckDuringAMinigame)
     EXPECT_EQ(s_checks, (std::vector<int32_t>{4, 5}));
 
     // Without a player character there is no boost.
-    ThePlayer::Install(nullptr);
-    Progression::AddXp(7, 1, 4);
+    Progression::AddXp(7, 1, 4, PlayerSource::None());
     EXPECT_EQ(Record().xp, 24);
 
     Progression::SetMinigameRunning([] { return true; });
@@ -154,7 +153,7 @@ TEST_F(ProgressionTest, PendingRewardsMergeAndGrantWhatWasAsked)
     GameEventLog events;
     Progression::AddPendingReward("xp", 40, 0);
     Progression::AddPendingReward("sword", 2, 0);
-    Progression::GrantAllPendingRewards();
+    Progression::GrantAllPendingRewards(PlayerSource::None());
     EXPECT_EQ(Record().xp, 40);
     EXPECT_EQ(events.Events(), (std::vector<std::string>{"2(0,40)"}));
     EXPECT_EQ(s_checks, (std::vector<int32_t>{3}));
@@ -192,19 +191,18 @@ TEST_F(ProgressionTest, EggsWaitThenSpawnOnePerFrameAboveTheCharacter)
 
     // No character yet: nothing spawns and the eggs wait.
     for (int i = 0; i < 5; ++i)
-        Progression::UpdatePendingItemRewards(0.02f);
+        Progression::UpdatePendingItemRewards(0.02f, PlayerSource::None());
     EXPECT_TRUE(standins::CallsStartingWith("DynamicObject::CreateFromSpecification").empty());
 
-    standins::InstallFakePlayer();
     const float at[3] = {2.0f, 1.0f, 10.0f};
     for (int i = 0; i < 3; ++i)
         standins::GetFakePlayer().position[i] = at[i];
     Record().itemSpawnTimer = 0.0f;
-    Progression::UpdatePendingItemRewards(0.005f); // 0.005 gathered
-    Progression::UpdatePendingItemRewards(0.005f); // 0.010: not above 0.01
+    Progression::UpdatePendingItemRewards(0.005f, standins::GetFakePlayerSource()); // 0.005 gathered
+    Progression::UpdatePendingItemRewards(0.005f, standins::GetFakePlayerSource()); // 0.010: not above 0.01
     EXPECT_TRUE(standins::CallsStartingWith("DynamicObject::CreateFromSpecification").empty());
-    Progression::UpdatePendingItemRewards(0.005f); // 0.015
-    Progression::UpdatePendingItemRewards(0.005f); // spawns one
+    Progression::UpdatePendingItemRewards(0.005f, standins::GetFakePlayerSource()); // 0.015
+    Progression::UpdatePendingItemRewards(0.005f, standins::GetFakePlayerSource()); // spawns one
     std::vector<std::string> spawns = standins::CallsStartingWith("DynamicObject::CreateFromSpecification");
     ASSERT_EQ(spawns.size(), 1u);
     EXPECT_EQ(Pending(), (std::vector<std::string>{"egg 2 0"}));
@@ -220,7 +218,7 @@ TEST_F(ProgressionTest, EggsWaitThenSpawnOnePerFrameAboveTheCharacter)
     Progression::AddPendingReward("egg", 0, 4); // an amount of 0 changes nothing
     EXPECT_EQ(Pending(), (std::vector<std::string>{"egg 2 0"}));
     Progression::AddPendingReward("acorn", 1, 4);
-    Progression::GrantAllPendingRewards();
+    Progression::GrantAllPendingRewards(standins::GetFakePlayerSource());
     spawns = standins::CallsStartingWith("DynamicObject::CreateFromSpecification");
     ASSERT_EQ(spawns.size(), 4u);
     EXPECT_EQ(ParseSpawn(spawns[3]).spec, "acorn");
@@ -256,7 +254,7 @@ TEST_F(ProgressionTest, LoadDropsEntriesThatCannotBeGranted)
     // Hand-made entries of 0 or below are dropped by the grant-all walk.
     Record().pendingRewards.push_back(PendingReward{TavStringT("coins"), 0, 0});
     Record().pendingRewards.push_back(PendingReward{TavStringT("gems"), -2, 0});
-    Progression::GrantAllPendingRewards();
+    Progression::GrantAllPendingRewards(PlayerSource::None());
     EXPECT_TRUE(Pending().empty());
 }
 

@@ -261,4 +261,43 @@ TEST_F(UserProfileTest, ClearResetsTheRecordsInOrder)
     EXPECT_TRUE(Profile().ftueMetrics->loggedEvents.empty());
 }
 
+// The game's profile asks its game as it saves and loads; a profile made
+// without one, as a tool reads a save, asks none: it names no level, moves
+// to none, and neither writes nor reads the records game systems keep.
+TEST_F(UserProfileTest, AProfileMadeWithoutAGameAsksNoGame)
+{
+    standins::GetAnswers().levelNames = {"Courtyard", "Snowfield"};
+    standins::GetAnswers().currentLevelIndex = 0;
+    standins::GetAnswers().currentLevelName = "Courtyard";
+    WriteDefaultProfile(kDefaultProfile);
+    const char* const kGameRecords[] = {"Breadcrumbs::Save", "SleepRewards::Save", "VariationTracker::Save"};
+    const char* const kGameReads[] = {"Breadcrumbs::Load", "SleepRewards::Load", "VariationTracker::Load"};
+    const std::string document = R"({"world":"Snowfield","ITEMS":[]})";
+
+    SaveText(1);
+    standins::Clear();
+    EXPECT_NE(SaveText(2).find(R"("world":"Courtyard")"), std::string::npos);
+    for (const char* call : kGameRecords)
+        EXPECT_EQ(standins::Count(call), 1u) << call;
+    ASSERT_TRUE(LoadText(document, 2));
+    for (const char* call : kGameReads)
+        EXPECT_EQ(standins::Count(call), 1u) << call;
+    EXPECT_EQ(standins::GetAnswers().currentLevelName, "Snowfield");
+
+    standins::GetAnswers().currentLevelIndex = 0;
+    standins::GetAnswers().currentLevelName = "Courtyard";
+    ProfileManager::Deinitialise();
+    ProfileManager::Initialise();
+    SaveText(1);
+    standins::Clear();
+    EXPECT_NE(SaveText(2).find(R"("world":"")"), std::string::npos);
+    ASSERT_TRUE(LoadText(document, 2));
+    for (const char* call : kGameRecords)
+        EXPECT_EQ(standins::Count(call), 0u) << call;
+    for (const char* call : kGameReads)
+        EXPECT_EQ(standins::Count(call), 0u) << call;
+    EXPECT_EQ(standins::Count("GameWorldSpec::SelectLevel"), 0u);
+    EXPECT_EQ(standins::GetAnswers().currentLevelName, "Courtyard");
+}
+
 } // namespace

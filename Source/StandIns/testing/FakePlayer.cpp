@@ -7,6 +7,11 @@ namespace standins {
 namespace {
 FakePlayer g_fake;
 
+class FakePlayerSource final : public PlayerSource {
+public:
+    PlayerTumbo* Current() const override { return &g_fake; }
+};
+
 double D(float value)
 {
     return static_cast<double>(value);
@@ -79,15 +84,14 @@ FakePlayer& GetFakePlayer()
     return g_fake;
 }
 
-void InstallFakePlayer()
+const PlayerSource& GetFakePlayerSource()
 {
-    ThePlayer::Install(&g_fake);
+    static const FakePlayerSource source;
+    return source;
 }
 
 void ResetFakePlayer()
 {
-    if (ThePlayer::Get() == &g_fake)
-        ThePlayer::Install(nullptr);
     g_fake = FakePlayer();
 }
 

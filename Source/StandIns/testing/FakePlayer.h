@@ -2,10 +2,11 @@
 
 // A player Tumbo for tests of the systems below the character: it answers
 // what a test sets and writes each command to the stand-ins' call log as
-// "Tumbo::Name(arguments)". Install it with ThePlayer::Install; Reset (the
-// log's) removes it and sets its answers back.
+// "Tumbo::Name(arguments)". A test hands the system it tests the fake's
+// source (PlayerSource::None for no player); Reset (the log's) sets its
+// answers back.
 
-#include "ThePlayer.h"
+#include "PlayerSource.h"
 
 #include <map>
 #include <string>
@@ -45,9 +46,9 @@ public:
 
 // The one fake the tests share.
 FakePlayer& GetFakePlayer();
-// Installs the shared fake as the player.
-void InstallFakePlayer();
-// Removes the player and sets the shared fake's answers back.
+// The source whose player is the shared fake. Lives for the whole process.
+const PlayerSource& GetFakePlayerSource();
+// Sets the shared fake's answers back.
 void ResetFakePlayer();
 
 } // namespace standins

@@ -25,6 +25,13 @@ QuestProgress* Progress()
     return profile ? profile->questProgress : nullptr;
 }
 
+// The level's name the profile's game answers; empty without a game.
+const char* CurrentLevelName()
+{
+    UserProfile* profile = ProfileManager::GetProfile();
+    return GameRecordHooks::CurrentLevelName(profile ? profile->GetGame() : nullptr);
+}
+
 void OnGetData(ScreenCutscene& screen, TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie,
                const Value&, const Value*, uint32_t)
 {
@@ -70,7 +77,7 @@ Value ScreenCutscene::GetData(platform::flashui::Movie* movie)
         return data;
     data.SetMember("pShowCloseButton", Value(false));
     // The level current now, not when the event started.
-    data.SetMember("pLocation", Value(GameRecordHooks::CurrentLevelName()));
+    data.SetMember("pLocation", Value(CurrentLevelName()));
     const TavStringT* icon = IconForFlash::GetIcon(m_imageName.CStr());
     data.SetMember("pImage", Value(icon ? icon->CStr() : ""));
     data.SetMember("pButton1Text", Value("TXT_OK"));

@@ -5,7 +5,7 @@
 #include "AnimNetworkInstance.h"
 #include "AnimationStateFlag.h"
 #include "Character.h"
-#include "ThePlayer.h"
+#include "PlayerSource.h"
 
 #include <cmath>
 #include <cstdint>
@@ -233,7 +233,7 @@ bool PlayerLink::IsTouchedByPlayer() const
 QMP::Vector3 PlayerLink::GetTrackerPosition(Tracker tracker) const
 {
     float position[3];
-    if (ThePlayer::GetJointTrackerPosition(tracker, position))
+    if (m_tumbo->GetJointTrackerPosition(tracker, position))
         return QMP::Vector3(position[0], position[1], position[2]);
     // No trackers: the hip a metre, the upper spine 1.4 m above the root.
     const QMP::Vector3 root = GetRootPosition();
@@ -275,25 +275,25 @@ bool PlayerLink::BroadcastRequest(const char* request)
 {
     if (Character* player = Linked())
         return request && g_characterLink->SendRequest(*player, request);
-    // The installed player hears it but tells no handler back: the request
+    // The player's Tumbo hears it but tells no handler back: the request
     // counts as not taken, so no deflection starts.
-    ThePlayer::BroadcastRequest(request);
+    m_tumbo->BroadcastRequest(request);
     return false;
 }
 
 float PlayerLink::GetControlParameter(const char* name) const
 {
-    return ThePlayer::GetControlParameter(name);
+    return m_tumbo->GetControlParameter(name);
 }
 
 void PlayerLink::SetControlParameter(const char* name, float value)
 {
-    ThePlayer::SetControlParameter(name, value);
+    m_tumbo->SetControlParameter(name, value);
 }
 
 bool PlayerLink::HasStandingSupport() const
 {
-    return ThePlayer::HasStandingSupport();
+    return m_tumbo->HasStandingSupport();
 }
 
 void PlayerLink::ApplyImpulseOverTime(const QMP::Vector3& direction, float strength, float rate,

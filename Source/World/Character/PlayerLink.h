@@ -8,7 +8,7 @@
 // CharacterLink) and the player's director and routines (DirectorLink);
 // the game installs both links. Without them (a world with no game, as in
 // the world's own tests) requests do nothing and questions go to the
-// installed player (ThePlayer.h).
+// player source the link is made with (PlayerSource.h).
 //
 // Main thread only.
 
@@ -16,10 +16,13 @@
 #include "Projectile/ProjectileTarget.h"
 
 class Character;
+class PlayerSource;
 
 class PlayerLink final : public CharacterEntityHost, public ProjectileTarget {
 public:
-    explicit PlayerLink(Character* player) : m_player(player) {}
+    // tumbo: what the player character answers as the player's Tumbo (its
+    // trackers, control parameters and support); it outlives the link.
+    PlayerLink(Character* player, const PlayerSource& tumbo) : m_player(player), m_tumbo(&tumbo) {}
 
     // CharacterEntityHost.
     QMP::Vector3 GetBodyPosition() const override;
@@ -151,4 +154,5 @@ private:
     Character* Linked() const;
 
     Character* m_player = nullptr;
+    const PlayerSource* m_tumbo = nullptr;
 };

@@ -57,13 +57,11 @@ protected:
         DynamicObject::SetBuildContext(nullptr);
         DynamicObject::InitialiseSystem();
         GameWorldSpec::Initialise();
-        GameRecordHooks::Install(&m_records);
     }
     void TearDown() override
     {
         GameWorld::Destroy();
         DynamicObject::DestroyAll();
-        GameRecordHooks::Install(nullptr);
         if (ProfileManager::GetProfile())
             ProfileManager::Deinitialise();
         EntitiesData::ResetWorld();
@@ -168,7 +166,7 @@ TEST_F(CourtyardPopulation, TheFirstStartPlacesEveryObjectAndTheCratesSettleWher
 
 TEST_F(CourtyardPopulation, OverASavedWorldTheSceneFileAddsOnlyTheEnvironmentProps)
 {
-    ProfileManager::Initialise();
+    ProfileManager::Initialise({&m_records});
     UserProfile* profile = ProfileManager::GetProfile();
     ASSERT_NE(profile, nullptr);
     const char* saved = R"({"world": "Courtyard", "ITEMS": [

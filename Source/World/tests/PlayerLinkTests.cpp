@@ -4,6 +4,7 @@
 #include "Character/PlayerLink.h"
 
 #include "Character.h"
+#include "PlayerSource.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ protected:
     void SetUp() override { g_seen = Seen(); }
     void TearDown() override { PlayerLink::SetCharacterLink(nullptr); }
     Figure figure;
-    PlayerLink link{&figure};
+    PlayerLink link{&figure, PlayerSource::None()};
 };
 
 TEST_F(PlayerLinkTest, WithoutTheTumboRequestsDoNothingAndAnswersAreEmpty)
@@ -155,7 +156,7 @@ TEST_F(PlayerLinkTest, ALinkWithoutACharacterForwardsNothing)
 {
     RecordingLink installed;
     PlayerLink::SetCharacterLink(&installed);
-    PlayerLink none(nullptr);
+    PlayerLink none(nullptr, PlayerSource::None());
     none.ApplyImpulseToAllParts(QMP::Vector3(1.0f, 0.0f, 0.0f));
     EXPECT_TRUE(g_seen.calls.empty());
     EXPECT_EQ(none.GetBodyVelocity().x, 0.0f);

@@ -9,6 +9,7 @@
 #include "MarketingManager.h"
 #include "Metrics.h"
 #include "Minigames/MinigameManager.h"
+#include "PlayerSource.h"
 #include "RateTheApp.h"
 #include "SocialNetworkingManager.h"
 #include "Tutorial/TutorialManager.h"
@@ -99,7 +100,7 @@ TEST_F(GameEventsTest, EveryListenerInOrderWithItsConditionAndContacts)
 
 TEST_F(GameEventsTest, TheQuestManagerHearsTheBroadcast)
 {
-    QuestManager::Initialise(ProfileManager::Source());
+    QuestManager::Initialise(ProfileManager::Source(), PlayerSource::None());
     QuestManager::SetViewed(true);
     GameEvents::Broadcast(86, nullptr, 0);
     EXPECT_TRUE(QuestManager::GetViewed());

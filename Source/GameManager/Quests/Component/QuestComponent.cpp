@@ -17,6 +17,7 @@
 #include "Quests/Quest.h"
 
 #include "GameEvents.h"
+#include "PlayerSource.h"
 #include "ProfileSource.h"
 #include "TavDebug.h"
 #include "TavDictionary.h"
@@ -27,12 +28,19 @@
 
 namespace {
 
-using Creator = QuestComponent* (*)(const TavDictionaryEntry* json);
+// The profile's game knows the object specs a record may name.
+using Creator = QuestComponent* (*)(const TavDictionaryEntry* json, const ProfileSource& profile);
 
 template <class T>
-QuestComponent* Make(const TavDictionaryEntry* json)
+QuestComponent* Make(const TavDictionaryEntry* json, const ProfileSource&)
 {
     return new T(json);
+}
+
+template <QuestComponent* (*create)(const TavDictionaryEntry*)>
+QuestComponent* MakeBy(const TavDictionaryEntry* json, const ProfileSource&)
+{
+    return create(json);
 }
 
 struct TypeRow {
@@ -44,10 +52,10 @@ struct TypeRow {
 
 // The requirement types in the order they are compared.
 constexpr TypeRow kTypes[] = {
-    {"locomotion", QuestComponentLocomotion::Create},
+    {"locomotion", MakeBy<QuestComponentLocomotion::Create>},
     {"training", QuestComponentTraining::Create},
     {"time", Make<QuestComponentTime>},
-    {"inventory", QuestComponentInventory::Create},
+    {"inventory", MakeBy<QuestComponentInventory::Create>},
     {"energy", Make<QuestComponentEnergy>},
     {"pvp", Make<QuestComponentPvp>},
     {"balloon", Make<QuestComponentBalloon>},
@@ -93,7 +101,8 @@ bool QuestComponent::IsKnownType(const char* type)
     return false;
 }
 
-QuestComponent* QuestComponent::CreateComponentFromData(const TavDictionaryEntry* json, const ProfileSource& profile)
+QuestComponent* QuestComponent::CreateComponentFromData(const TavDictionaryEntry* json, const ProfileSource& profile,
+                                                        const PlayerSource& player)
 {
     TavStringT type("");
     if (!json || !TavDictionaryUtils::GetString(json, "requirement_type", &type))
@@ -102,12 +111,13 @@ QuestComponent* QuestComponent::CreateComponentFromData(const TavDictionaryEntry
     for (const TypeRow& row : kTypes) {
         if (std::strcmp(row.type, type.CStr()) != 0)
             continue;
-        component = row.create(json);
+        component = row.create(json, profile);
         break;
     }
     if (!component)
         return nullptr;
     component->m_profile = &profile;
+    component->m_player = &player;
     TavStringT text("");
     if (TavDictionaryUtils::GetString(json, "text", &text))
         component->SetText(text);
@@ -117,6 +127,11 @@ QuestComponent* QuestComponent::CreateComponentFromData(const TavDictionaryEntry
 const ProfileSource& QuestComponent::GetProfileSource() const
 {
     return m_profile ? *m_profile : ProfileSource::None();
+}
+
+const PlayerSource& QuestComponent::GetPlayerSource() const
+{
+    return m_player ? *m_player : PlayerSource::None();
 }
 
 void QuestComponent::ReadCommonData(QuestComponentData& record, const TavDictionaryEntry* json)

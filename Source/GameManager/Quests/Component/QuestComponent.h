@@ -18,6 +18,7 @@
 #include <vector>
 
 class GameEventValue;
+class PlayerSource;
 class ProfileSource;
 class Quest;
 struct TavDictionaryEntry;
@@ -43,9 +44,10 @@ public:
     // A new component owned by the caller, or null: no "requirement_type", an
     // unknown type, a "locomotion_type" none of "walk", "throw", "any", or
     // an inventory amount below -1. Types match byte for byte. The component
-    // reads the player's records through profile (not owned; it outlives the
-    // component).
-    static QuestComponent* CreateComponentFromData(const TavDictionaryEntry* json, const ProfileSource& profile);
+    // reads the player's records through profile and watches the player's
+    // Tumbo through player (neither owned; both outlive the component).
+    static QuestComponent* CreateComponentFromData(const TavDictionaryEntry* json, const ProfileSource& profile,
+                                                   const PlayerSource& player);
     // Whether the type is one of the nineteen requirement types.
     static bool IsKnownType(const char* type);
     // Fills the common part of a record from the component object; a key of
@@ -112,6 +114,9 @@ public:
     // Where the component reads the player's records: the source it was made
     // with, else one without a profile.
     const ProfileSource& GetProfileSource() const;
+    // Where it watches the player's Tumbo: the source it was made with, else
+    // one without a player.
+    const PlayerSource& GetPlayerSource() const;
 
 private:
     QuestComponent* FindInQuest(int32_t id) const;
@@ -119,6 +124,7 @@ private:
 
     TavStringT m_text{""};
     const ProfileSource* m_profile = nullptr;
+    const PlayerSource* m_player = nullptr;
     float m_lastReportedValue = 0.0f;
     Quest* m_quest = nullptr;
     QuestComponent* m_parent = nullptr;

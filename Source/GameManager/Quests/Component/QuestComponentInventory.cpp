@@ -13,7 +13,7 @@
 #include "JsonSetters.h"
 #include "ProfileSource.h"
 #include "ShoppingInventory.h"
-#include "ThePlayer.h"
+#include "PlayerSource.h"
 
 #include "TavDebug.h"
 #include "TavDictionary.h"
@@ -259,7 +259,7 @@ bool QuestComponentInventory::IsConsumableActive() const
     const char* wanted = m_data.requiredActiveEffect.CStr();
     for (const char* effect : kEffects)
         if ((std::strcmp(wanted, "Any") == 0 || std::strcmp(wanted, effect) == 0) &&
-            ThePlayer::GetConsumableEffectTime(effect) > 0.0f)
+            GetPlayerSource().GetConsumableEffectTime(effect) > 0.0f)
             return true;
     return false;
 }

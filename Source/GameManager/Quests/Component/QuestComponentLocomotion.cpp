@@ -1,7 +1,7 @@
 #include "Quests/Component/QuestComponentLocomotion.h"
 
 #include "Routines/PlayerRoutines.h"
-#include "ThePlayer.h"
+#include "PlayerSource.h"
 
 #include "TavDebug.h"
 #include "TavDictionary.h"
@@ -52,9 +52,9 @@ QuestComponent* QuestComponentLocomotion::Create(const TavDictionaryEntry* json)
     return nullptr;
 }
 
-bool QuestComponentLocomotion::TumboPosition(float out[4])
+bool QuestComponentLocomotion::TumboPosition(float out[4]) const
 {
-    if (!ThePlayer::GetPosition(out))
+    if (!GetPlayerSource().GetPosition(out))
         return false;
     out[3] = 1.0f;
     return true;
@@ -166,14 +166,15 @@ float QuestComponentLocomotion::GetCurrentValue() const
 
 // ---- walk
 
-bool QuestComponentLocomotionWalk::IsWalking()
+bool QuestComponentLocomotionWalk::IsWalking() const
 {
     switch (PlayerRoutines::GetCurrentRoutineKind()) {
     case kRecoveryRoutine:
-        return ThePlayer::GetControlParameter("ControlParameters|SteppingTime") > 0.0f;
+        return GetPlayerSource().GetControlParameter("ControlParameters|SteppingTime") > 0.0f;
     case kIdleRoutine:
-        return ThePlayer::IsNavigatorMoving() &&
-               (((ThePlayer::GetActiveNodeFlags() >> kWalkNodeFlag) & 1u) != 0 || ThePlayer::HasStandingSupport());
+        return GetPlayerSource().IsNavigatorMoving() &&
+               (((GetPlayerSource().GetActiveNodeFlags() >> kWalkNodeFlag) & 1u) != 0 ||
+                GetPlayerSource().HasStandingSupport());
     default:
         return false;
     }
@@ -206,7 +207,7 @@ void QuestComponentLocomotionThrow::UpdateRequirement(float dt)
     if (!TumboPosition(position))
         return;
     QuestComponent::UpdateRequirement(dt);
-    const bool standing = ThePlayer::HasStandingSupport();
+    const bool standing = GetPlayerSource().HasStandingSupport();
     if (!IsMeasuring()) {
         if (!standing)
             Activate(true);

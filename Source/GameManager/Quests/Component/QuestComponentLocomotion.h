@@ -50,7 +50,7 @@ protected:
     // The counting step: the horizontal distance from the last sample.
     void Measure();
     // The Tumbo's root position (w 1); false without a Tumbo.
-    static bool TumboPosition(float out[4]);
+    bool TumboPosition(float out[4]) const;
 
     float m_lastSample[4] = {};
 
@@ -77,7 +77,7 @@ public:
     void UpdateRequirement(float dt) override;
 
 private:
-    static bool IsWalking();
+    bool IsWalking() const;
 };
 
 class QuestComponentLocomotionThrow final : public QuestComponentLocomotion {

@@ -4,16 +4,16 @@
 
 #include "Customisation.h"
 #include "Progression.h"
-#include "ThePlayer.h"
+#include "PlayerSource.h"
 
 #include "TavDictionaryUtils.h"
 
 namespace {
 
-bool HasTumbo()
+bool HasTumbo(const PlayerSource& player)
 {
     float position[3];
-    return ThePlayer::GetPosition(position);
+    return player.GetPosition(position);
 }
 
 } // namespace
@@ -64,7 +64,7 @@ void QuestComponentProgression::UpdateProgress()
     else if (m_data.requiredLevel != -1)
         target = m_data.requiredLevel;
     else if (m_data.requiredBelt != -1)
-        target = HasTumbo() ? Customisation::GetBeltIndexByOrdinal(m_data.requiredBelt) : 0;
+        target = HasTumbo(GetPlayerSource()) ? Customisation::GetBeltIndexByOrdinal(m_data.requiredBelt) : 0;
     else
         return;
     if (m_startingLevel == 0)
@@ -99,7 +99,7 @@ bool QuestComponentProgression::IsComplete() const
     if (m_data.requiredBelt == -1)
         return true;
     // A belt is the Tumbo's: without one it is not worn.
-    if (!HasTumbo())
+    if (!HasTumbo(GetPlayerSource()))
         return false;
     UniformColour colour;
     int32_t ordinal = 0;

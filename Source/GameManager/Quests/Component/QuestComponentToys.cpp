@@ -9,7 +9,7 @@
 #include "AnimalManager.h"
 #include "Balloon/Balloon.h"
 #include "ShoppingInventory.h"
-#include "ThePlayer.h"
+#include "PlayerSource.h"
 
 #include "TavDictionaryUtils.h"
 #include "TavHashId.h"
@@ -252,7 +252,7 @@ bool QuestComponentBalloon::WatchedCount(int32_t* out) const
     const char* balloon = m_data.balloonId.CStr();
     if (m_data.requiredEntity == "Tumbo") {
         float position[3];
-        if (!ThePlayer::GetPosition(position))
+        if (!GetPlayerSource().GetPosition(position))
             return false;
         *out = Balloon::CountAttachedBalloons(nullptr, balloon);
         return true;
@@ -309,7 +309,7 @@ bool QuestComponentBalloon::IsComplete() const
 {
     int32_t c = 0;
     float position[3];
-    if (ThePlayer::GetPosition(position)) {
+    if (GetPlayerSource().GetPosition(position)) {
         WatchedCount(&c);
         if (m_data.requiredMinimum >= 0 && c < m_data.requiredMinimum)
             return false;

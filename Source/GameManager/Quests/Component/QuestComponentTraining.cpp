@@ -6,10 +6,12 @@
 #include "GameEvents.h"
 #include "GameRecordHooks.h"
 #include "ObjectUsage.h"
+#include "ProfileSource.h"
 #include "Progression.h"
 #include "ShoppingInventory.h"
 #include "TrainingProgressionData.h"
 #include "UnlockManager.h"
+#include "UserProfile.h"
 
 #include "TavDebug.h"
 #include "TavDictionary.h"
@@ -109,13 +111,13 @@ struct Mean {
 
 } // namespace
 
-int32_t QuestComponentTraining::GetSkillTypeOfItem(const char* name)
+int32_t QuestComponentTraining::GetSkillTypeOfItem(GameRecordHooks::Game* game, const char* name)
 {
     if (!name)
         return -1;
     // A spec of that name, else one of that shop item id.
-    const char* itemId = GameRecordHooks::ItemIdForName(name);
-    const char* factoryType = GameRecordHooks::FactoryTypeForItemId(itemId ? itemId : name);
+    const char* itemId = GameRecordHooks::ItemIdForName(game, name);
+    const char* factoryType = GameRecordHooks::FactoryTypeForItemId(game, itemId ? itemId : name);
     if (!itemId && !factoryType)
         return std::strcmp(name, "Kumbara") == 0 ? 4 : -1;
     if (!factoryType)
@@ -131,9 +133,10 @@ int32_t QuestComponentTraining::GetSkillTypeOfItem(const char* name)
     return -1;
 }
 
-QuestComponent* QuestComponentTraining::Create(const TavDictionaryEntry* json)
+QuestComponent* QuestComponentTraining::Create(const TavDictionaryEntry* json, const ProfileSource& profile)
 {
-    auto* component = new QuestComponentTraining(json);
+    const UserProfile* current = profile.Current();
+    auto* component = new QuestComponentTraining(json, current ? current->GetGame() : nullptr);
     if (component->IsItemValid())
         return component;
     TavDebug::Printf("QuestComponentTraining: \"item_id\" \"%s\" names no training item; the requirement is refused",
@@ -142,7 +145,8 @@ QuestComponent* QuestComponentTraining::Create(const TavDictionaryEntry* json)
     return nullptr;
 }
 
-QuestComponentTraining::QuestComponentTraining(const TavDictionaryEntry* json)
+QuestComponentTraining::QuestComponentTraining(const TavDictionaryEntry* json, GameRecordHooks::Game* game)
+    : m_game(game)
 {
     LoadData(json);
 }
@@ -179,7 +183,7 @@ void QuestComponentTraining::LoadData(const TavDictionaryEntry* json)
     if (m_data.hasSkillType) {
         m_data.trainingType = TypeOfSkillName(m_data.skillType);
     } else if (!m_data.itemId.IsEmpty()) {
-        m_data.trainingType = GetSkillTypeOfItem(m_data.itemId.CStr());
+        m_data.trainingType = GetSkillTypeOfItem(m_game, m_data.itemId.CStr());
         m_itemValid = m_data.trainingType != -1;
         if (m_data.requiredKnockedOuts >= 1)
             m_data.requireAnySkill = true;
@@ -232,11 +236,11 @@ bool QuestComponentTraining::TakeIn(int32_t id, GameEventValue* const* args, int
         const char* name = StringArgument(args, count, 0);
         if (!name)
             return false;
-        m_currentSkill = GetSkillTypeOfItem(name);
+        m_currentSkill = GetSkillTypeOfItem(m_game, name);
         if (m_data.itemId.IsEmpty())
             return true;
         // The item may be named by its spec name or its shop item id.
-        const char* shopId = GameRecordHooks::ItemIdForName(name);
+        const char* shopId = GameRecordHooks::ItemIdForName(m_game, name);
         return m_data.itemId == name || (shopId && m_data.itemId == shopId);
     }
     case kAttempt:

@@ -9,6 +9,10 @@
 
 #include "Quests/Component/QuestComponent.h"
 
+namespace GameRecordHooks {
+class Game;
+} // namespace GameRecordHooks
+
 // Training types: 0 punch bag, 1 trampoline, 2 dummy, 3 deflect, 4 Kumbara
 // session; -1 none.
 struct QuestComponentTrainingData : QuestComponentData {
@@ -61,13 +65,16 @@ public:
     };
 
     // The factory's maker: null, with a log, for a record whose "item_id"
-    // names no training item (the quest holding it is refused).
-    static QuestComponent* Create(const TavDictionaryEntry* json);
-    // The training type of a spec name or shop item id; -1 when it names no
-    // training item.
-    static int32_t GetSkillTypeOfItem(const char* name);
+    // names no training item (the quest holding it is refused). The object
+    // specs are those of profile's game.
+    static QuestComponent* Create(const TavDictionaryEntry* json, const ProfileSource& profile);
+    // The training type of a spec name or shop item id among the game's
+    // object specs; -1 when it names no training item (or there is no game).
+    static int32_t GetSkillTypeOfItem(GameRecordHooks::Game* game, const char* name);
 
-    explicit QuestComponentTraining(const TavDictionaryEntry* json);
+    // game: whose object specs name the items (not owned; it outlives the
+    // component; null: none known).
+    QuestComponentTraining(const TavDictionaryEntry* json, GameRecordHooks::Game* game);
 
     const QuestComponentData* GetData() const override { return &m_data; }
     const QuestComponentTrainingData& GetTrainingData() const { return m_data; }
@@ -108,6 +115,7 @@ private:
     float UnlockFraction(const TavStringT& move) const;
 
     QuestComponentTrainingData m_data;
+    GameRecordHooks::Game* m_game = nullptr;
     bool m_itemValid = true;
     int32_t m_itemsToMaster = -1;
     int32_t m_currentSkill = -1;

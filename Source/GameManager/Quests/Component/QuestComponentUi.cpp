@@ -5,7 +5,7 @@
 
 #include "AnimalManager.h"
 #include "ShoppingInventory.h"
-#include "ThePlayer.h"
+#include "PlayerSource.h"
 
 #include "TavDictionary.h"
 #include "TavDictionaryUtils.h"
@@ -67,7 +67,7 @@ bool QuestComponentUi::PhotoShowsSubjects() const
     if (m_data.hasDestination && !InPicture(m_data.destination))
         return false;
     float tumbo[3];
-    if (m_data.requireTumboInPhoto && !(ThePlayer::GetPosition(tumbo) && InPicture(tumbo)))
+    if (m_data.requireTumboInPhoto && !(GetPlayerSource().GetPosition(tumbo) && InPicture(tumbo)))
         return false;
     if (m_data.requireChickenInPhoto && !AnimalInPicture("Chicken"))
         return false;

@@ -26,8 +26,7 @@ TEST(EntitiesDataAllocationTest, AWarmRefreshFromTheWorldAllocatesNothing)
     for (int i = 0; i < 50; ++i)
         standins::GetAnswers().placedObjects.push_back({"balloon_red", {static_cast<float>(i), 0.0f, 1.5f}});
     PlacedObjectsGame game;
-    GameRecordHooks::Install(&game);
-    ProfileManager::Initialise();
+    ProfileManager::Initialise({&game});
     for (int i = 0; i < 3; ++i)
         EntitiesData::UpdateFromWorld();
     const uint64_t before = TavTest::newCalls();
@@ -36,6 +35,5 @@ TEST(EntitiesDataAllocationTest, AWarmRefreshFromTheWorldAllocatesNothing)
     EXPECT_EQ(TavTest::newCalls() - before, 0u);
     ProfileManager::Deinitialise();
     EntitiesData::ResetWorld();
-    GameRecordHooks::Install(nullptr);
     standins::ResetAnswers();
 }

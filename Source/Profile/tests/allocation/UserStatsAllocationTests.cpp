@@ -26,8 +26,7 @@ TEST(UserStatsAllocationTest, TheFrameUpdateAllocatesNothing)
     standins::ResetAnswers();
     standins::GetAnswers().tutorialRunning = true;
     AnswerTutorials tutorials;
-    TutorialHooks::Install(&tutorials);
-    ProfileManager::Initialise();
+    ProfileManager::Initialise({.tutorials = &tutorials});
     UserStats::OnGameEvent(102, nullptr, 0); // a minigame runs
     UserStats::Update(1.0f / 30.0f);
     const uint64_t before = TavTest::newCalls();
@@ -37,6 +36,5 @@ TEST(UserStatsAllocationTest, TheFrameUpdateAllocatesNothing)
     ASSERT_NE(ProfileManager::GetProfile(), nullptr);
     EXPECT_GT(ProfileManager::GetProfile()->stats.ftueTime, 0.0f);
     ProfileManager::Deinitialise();
-    TutorialHooks::Install(nullptr);
     standins::ResetAnswers();
 }

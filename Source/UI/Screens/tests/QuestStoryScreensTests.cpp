@@ -81,7 +81,9 @@ protected:
         Movie("quest/quests_pause.gfx", {"UpdateTime", "HideMe"});
         g_events.clear();
         GameEvents::SetListeners(kListeners);
-        GameRecordHooks::Install(&m_records);
+        // The profile made again with the game whose level is the test's.
+        ProfileManager::Deinitialise();
+        ProfileManager::Initialise({&m_records});
         g_level = "Dojo";
         TavDictionary& icons = IconForFlash::GetDictionary();
         icons.AddStringUtf8(icons.GetRoot(), "storyintro", "images/storyintro.tga");
@@ -97,7 +99,6 @@ protected:
     void TearDown() override
     {
         IconForFlash::Deinitialise();
-        GameRecordHooks::Install(nullptr);
         GameEvents::SetListeners({});
         GameFlags::Reset();
         ScreensTest::TearDown();

@@ -22,7 +22,7 @@
 #include "JointTracker.h"
 #include "NameIdCache.h"
 #include "PhysicsRigCollisionChecker.h"
-#include "ThePlayer.h"
+#include "PlayerSource.h"
 #include "RootMotion.h"
 #include "TumboMind.h"
 

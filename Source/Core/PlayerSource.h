@@ -2,11 +2,14 @@
 
 // What the systems below the character (minigames, quests, progression,
 // screens, the world's player link) ask of the player's Tumbo and tell it.
-// The character implements PlayerTumbo; the game installs the world's Tumbo
-// when the world makes it and removes it before destroying it. ThePlayer's
-// calls answer for the installed Tumbo, and without one (loading, the
-// title, a world without a player) there is no player: queries answer
-// false or 0 and leave their outputs untouched, commands do nothing.
+// The character implements PlayerTumbo. The world makes its Tumbo again on
+// a trip on the map or a restart, so a system keeps the PlayerSource it was
+// handed, never a Tumbo, and asks it each time. The composition hands out
+// the game's source; a test hands out its own.
+//
+// Without a Tumbo (loading, the title, a world without a player) there is
+// no player: the source's queries answer false or 0 and leave their outputs
+// untouched, its commands do nothing.
 //
 // Main thread only, like the world that owns the character.
 
@@ -58,26 +61,31 @@ public:
     virtual void ApplyTimedItem(const char* name) = 0;
 };
 
-namespace ThePlayer {
-// The player's Tumbo (null: none). Kept by pointer: the caller keeps it
-// alive until it installs another or null.
-void Install(PlayerTumbo* tumbo);
-PlayerTumbo* Get();
+class PlayerSource {
+public:
+    virtual ~PlayerSource() = default;
 
-bool GetPosition(float outPosition[3]);
-int32_t GetXpBoostPercent();
-float GetConsumableEffectTime(const char* effect);
-int32_t GetDriveState();
-bool GetJointTrackerPosition(int32_t tracker, float outPosition[3]);
-bool IsPhysicalBodyActive();
-bool HasStandingSupport();
-bool IsNavigatorMoving();
-uint32_t GetActiveNodeFlags();
-float GetControlParameter(const char* name);
-void SetControlParameter(const char* name, float value);
-void Teleport(const float position[3], const float orientation[4]);
-void SetStateMachineState(const char* machine, const char* state);
-void SetStateMachineTargetState(const char* machine, const char* target);
-void BroadcastRequest(const char* request);
-void ApplyTimedItem(const char* name);
-} // namespace ThePlayer
+    // The player's Tumbo now, or null while there is none.
+    virtual PlayerTumbo* Current() const = 0;
+
+    bool GetPosition(float outPosition[3]) const;
+    int32_t GetXpBoostPercent() const;
+    float GetConsumableEffectTime(const char* effect) const;
+    int32_t GetDriveState() const;
+    bool GetJointTrackerPosition(int32_t tracker, float outPosition[3]) const;
+    bool IsPhysicalBodyActive() const;
+    bool HasStandingSupport() const;
+    bool IsNavigatorMoving() const;
+    uint32_t GetActiveNodeFlags() const;
+    float GetControlParameter(const char* name) const;
+    void SetControlParameter(const char* name, float value) const;
+    void Teleport(const float position[3], const float orientation[4]) const;
+    void SetStateMachineState(const char* machine, const char* state) const;
+    void SetStateMachineTargetState(const char* machine, const char* target) const;
+    void BroadcastRequest(const char* request) const;
+    void ApplyTimedItem(const char* name) const;
+
+    // The source without a player: what a system sees before it is given
+    // one. Lives for the whole process.
+    static const PlayerSource& None();
+};
