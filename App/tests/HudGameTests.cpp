@@ -12,6 +12,7 @@
 #include "ProfileManager.h"
 #include "ProfileOptions.h"
 #include "HudLink.h"
+#include "ObjectOnScreen.h"
 #include "ScreenLegal.h"
 #include "SubScreenHint.h"
 #include "TempDir.h"
@@ -220,6 +221,14 @@ TEST(HudGameTest, TheBalancesShowAndThePanelsShownByTheirOperationsDrawAndTheirB
     // The hint bubble: the game points at the punch bag, which this new
     // player has not trained on yet, for as long as it is in view.
     game.Driver().Step(8);
+    if (CurrentHint() != TavStringT("mc_hold_pulse")) {
+        // Where the dizzy start's roll leaves the Tumbo is the physics' own:
+        // with the bag out of the view, the player drags it in.
+        const DynamicObject* bag = DynamicObject::FindBySpecName("PunchBag");
+        ASSERT_NE(bag, nullptr);
+        platform::shell::Point onBag{};
+        ASSERT_TRUE(tavtest::DragObjectIntoView(game.Driver(), *bag, 1024, 768, &onBag, 0, nullptr, 8, 2, 160.0f));
+    }
     EXPECT_EQ(CurrentHint(), TavStringT("mc_hold_pulse"));
     EXPECT_EQ(game.Text("_root.ftue_hint.bubble.text.text"), "Hold the punch bag in the ring to train!");
     Value visible;
@@ -295,10 +304,33 @@ TEST(HudGameTest, OnASmallScreenTheHintBubblesWordsStayInsideIt)
     HudGame game("", tavtest::kDizzyStart, 568, 320);
     ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
     Value visible;
-    for (int i = 0; i < 600 && !(game.Canvas()->GetVariable("_root.ftue_hint.bubble._visible", &visible) &&
-                                 visible.GetBool() && CurrentHint() == TavStringT("mc_hold_pulse"));
-         ++i)
-        game.Driver().Step(1);
+    const auto WaitForTheBagsHint = [&game, &visible] {
+        for (int i = 0; i < 600 && !(game.Canvas()->GetVariable("_root.ftue_hint.bubble._visible", &visible) &&
+                                     visible.GetBool() && CurrentHint() == TavStringT("mc_hold_pulse"));
+             ++i)
+            game.Driver().Step(1);
+    };
+    WaitForTheBagsHint();
+    if (CurrentHint() != TavStringT("mc_hold_pulse")) {
+        // Where the dizzy start's roll leaves the Tumbo is the physics' own:
+        // with the bag out of the view, the player drags it in, and the view
+        // comes to rest (the words' ink below the bubble is told from the
+        // courtyard's by a still picture).
+        const DynamicObject* bag = DynamicObject::FindBySpecName("PunchBag");
+        ASSERT_NE(bag, nullptr);
+        platform::shell::Point onBag{};
+        ASSERT_TRUE(tavtest::DragObjectIntoView(game.Driver(), *bag, 568, 320, &onBag, 0, nullptr, 8, 2, 120.0f));
+        bool resting = false;
+        for (int i = 0; i < 900 && !resting; i += 30) {
+            platform::shell::Point before{}, after{};
+            ASSERT_TRUE(tavtest::ObjectPixel(*bag, 568, 320, &before));
+            game.Driver().Step(30);
+            ASSERT_TRUE(tavtest::ObjectPixel(*bag, 568, 320, &after));
+            resting = std::hypot(after.x - before.x, after.y - before.y) < 0.05f;
+        }
+        ASSERT_TRUE(resting) << "the view never came to rest after the drag";
+        WaitForTheBagsHint();
+    }
     ASSERT_EQ(CurrentHint(), TavStringT("mc_hold_pulse"));
     EXPECT_EQ(game.Text("_root.ftue_hint.bubble.text.text"), "Hold the punch bag in the ring to train!");
     // The screen's corners on the stage, and the bubble (300 by 90) there.

@@ -121,14 +121,16 @@ inline bool FingerOnObjectInView(const DynamicObject& object, int width, int hei
 // middle of the screen, as far as the object is from it (256 pixels at
 // most) over 16 frames, and the view is left to settle. At most `drags`
 // drags; false when they never brought it in (or the camera cannot show it
-// at all, or no bare ground was there to drag).
+// at all, or no bare ground was there to drag). `margin` is
+// FingerOnObjectInView's: a larger one brings the object further in.
 inline bool DragObjectIntoView(platform::shell::HeadlessDriver& driver, const DynamicObject& object, int width,
                                int height, platform::shell::Point* out, int32_t gesture = 0,
-                               const QMP::Vector3* aim = nullptr, int drags = 8, uint64_t finger = 2)
+                               const QMP::Vector3* aim = nullptr, int drags = 8, uint64_t finger = 2,
+                               float margin = 24.0f)
 {
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     for (int drag = 0; drag < drags; ++drag) {
-        if (FingerOnObjectInView(object, width, height, out, gesture, aim))
+        if (FingerOnObjectInView(object, width, height, out, gesture, aim, margin))
             return true;
         platform::shell::Point shown;
         if (!ObjectPixel(object, width, height, &shown))
@@ -169,7 +171,7 @@ inline bool DragObjectIntoView(platform::shell::HeadlessDriver& driver, const Dy
         driver.TouchEnded(finger);
         driver.Step(60);
     }
-    return FingerOnObjectInView(object, width, height, out, gesture, aim);
+    return FingerOnObjectInView(object, width, height, out, gesture, aim, margin);
 }
 
 // A finger's quick tap on the object where FingerOnObject finds it, and the
