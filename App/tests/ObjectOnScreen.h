@@ -114,64 +114,92 @@ inline bool FingerOnObjectInView(const DynamicObject& object, int width, int hei
     return found;
 }
 
-// The view dragged by a finger on bare ground, as a player brings an object
+// One drag of the view by a finger on bare ground, as a player brings a
+// part of the world into it: the ground is drawn from where that part shows
+// (`shown`, on the screen or off it) towards the middle of the screen, as far
+// as it is from it (256 pixels at most) over 16 frames, and the view is left
+// to settle. False when it already shows at the middle or no bare ground was
+// there to drag.
+inline bool DragTowardsTheMiddle(platform::shell::HeadlessDriver& driver, const platform::shell::Point& shown,
+                                 int width, int height, uint64_t finger = 2)
+{
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    float dx = 0.5f * w - shown.x, dy = 0.5f * h - shown.y;
+    const float length = std::hypot(dx, dy);
+    if (length < 1.0f)
+        return false;
+    // No further than the object is from the middle, 16 pixels a frame
+    // at most.
+    const float stride = std::min(16.0f, length / 16.0f);
+    dx /= length;
+    dy /= length;
+    // Bare ground a drag can start on, near a point as far behind the
+    // middle of the screen as the drag goes beyond it.
+    bool bare = false;
+    platform::shell::Point at{};
+    for (int ring = 0; ring <= 6 && !bare; ++ring)
+        for (int k = 0; k < 8 && !bare; ++k) {
+            const float angle = 0.785398f * static_cast<float>(k);
+            at = {0.5f * w - 8.0f * stride * dx + 24.0f * static_cast<float>(ring) * std::cos(angle),
+                  0.5f * h - 8.0f * stride * dy + 24.0f * static_cast<float>(ring) * std::sin(angle)};
+            InteractionCamera::ObjectPick pick;
+            InteractionCamera::TouchedLimb limb;
+            bare = at.x > 0.0f && at.y > 0.0f && at.x < w && at.y < h &&
+                   !InteractionCamera::PickObject(at.x, at.y, 0, &pick) &&
+                   !InteractionCamera::GetTouchedLimb(at.x, at.y, &limb);
+        }
+    if (!bare)
+        return false;
+    driver.TouchBegan(finger, at);
+    driver.Step(2);
+    for (int i = 0; i < 16; ++i) {
+        at = {at.x + stride * dx, at.y + stride * dy};
+        driver.TouchMoved(finger, at);
+        driver.Step(2);
+    }
+    driver.TouchEnded(finger);
+    driver.Step(60);
+    return true;
+}
+
+// The view dragged (DragTowardsTheMiddle), as a player brings an object
 // into it, until FingerOnObjectInView finds the object (near `aim` when one
-// is given, for the gesture): each drag draws the
-// ground from where the object shows (on the screen or off it) towards the
-// middle of the screen, as far as the object is from it (256 pixels at
-// most) over 16 frames, and the view is left to settle. At most `drags`
-// drags; false when they never brought it in (or the camera cannot show it
-// at all, or no bare ground was there to drag). `margin` is
-// FingerOnObjectInView's: a larger one brings the object further in.
+// is given, for the gesture). At most `drags` drags; false when they never
+// brought it in (or the camera cannot show it at all, or no bare ground was
+// there to drag). `margin` is FingerOnObjectInView's: a larger one brings
+// the object further in.
 inline bool DragObjectIntoView(platform::shell::HeadlessDriver& driver, const DynamicObject& object, int width,
                                int height, platform::shell::Point* out, int32_t gesture = 0,
                                const QMP::Vector3* aim = nullptr, int drags = 8, uint64_t finger = 2,
                                float margin = 24.0f)
 {
-    const float w = static_cast<float>(width), h = static_cast<float>(height);
     for (int drag = 0; drag < drags; ++drag) {
         if (FingerOnObjectInView(object, width, height, out, gesture, aim, margin))
             return true;
         platform::shell::Point shown;
-        if (!ObjectPixel(object, width, height, &shown))
+        if (!ObjectPixel(object, width, height, &shown) || !DragTowardsTheMiddle(driver, shown, width, height, finger))
             return false;
-        float dx = 0.5f * w - shown.x, dy = 0.5f * h - shown.y;
-        const float length = std::hypot(dx, dy);
-        if (length < 1.0f)
-            return false;
-        // No further than the object is from the middle, 16 pixels a frame
-        // at most.
-        const float stride = std::min(16.0f, length / 16.0f);
-        dx /= length;
-        dy /= length;
-        // Bare ground a drag can start on, near a point as far behind the
-        // middle of the screen as the drag goes beyond it.
-        bool bare = false;
-        platform::shell::Point at{};
-        for (int ring = 0; ring <= 6 && !bare; ++ring)
-            for (int k = 0; k < 8 && !bare; ++k) {
-                const float angle = 0.785398f * static_cast<float>(k);
-                at = {0.5f * w - 8.0f * stride * dx + 24.0f * static_cast<float>(ring) * std::cos(angle),
-                      0.5f * h - 8.0f * stride * dy + 24.0f * static_cast<float>(ring) * std::sin(angle)};
-                InteractionCamera::ObjectPick pick;
-                InteractionCamera::TouchedLimb limb;
-                bare = at.x > 0.0f && at.y > 0.0f && at.x < w && at.y < h &&
-                       !InteractionCamera::PickObject(at.x, at.y, 0, &pick) &&
-                       !InteractionCamera::GetTouchedLimb(at.x, at.y, &limb);
-            }
-        if (!bare)
-            return false;
-        driver.TouchBegan(finger, at);
-        driver.Step(2);
-        for (int i = 0; i < 16; ++i) {
-            at = {at.x + stride * dx, at.y + stride * dy};
-            driver.TouchMoved(finger, at);
-            driver.Step(2);
-        }
-        driver.TouchEnded(finger);
-        driver.Step(60);
     }
     return FingerOnObjectInView(object, width, height, out, gesture, aim, margin);
+}
+
+// The view dragged (DragTowardsTheMiddle) until a point of the world shows
+// at least `margin` pixels inside every edge of the screen, as a player
+// brings a part of an object into the view to look at it; its pixel in
+// `out`. At most `drags` drags; false when they never brought it in.
+inline bool DragPointIntoView(platform::shell::HeadlessDriver& driver, const QMP::Vector3& point, int width,
+                              int height, float margin, platform::shell::Point* out, int drags = 8,
+                              uint64_t finger = 2)
+{
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    for (int drag = 0;; ++drag) {
+        if (!ScreenPixel(point, width, height, out))
+            return false;
+        if (out->x >= margin && out->y >= margin && out->x <= w - margin && out->y <= h - margin)
+            return true;
+        if (drag == drags || !DragTowardsTheMiddle(driver, *out, width, height, finger))
+            return false;
+    }
 }
 
 // A finger's quick tap on the object where FingerOnObject finds it, and the

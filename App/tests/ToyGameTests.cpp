@@ -9,6 +9,7 @@
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
 #include "HintBubble.h"
+#include "ObjectOnScreen.h"
 
 #include "AIDirector.h"
 #include "Audio/AudioEvent.h"
@@ -409,6 +410,12 @@ TEST(ToyGameTest, AnAwningThrowsBackABallDroppedOnIt)
     Frames(game.Driver(), 1);
     EXPECT_TRUE(tavtest::CloseTheHint(game.Driver()));
     const pp::Vec3 base = awning->GetPhysics()->GetRootPosition();
+    // Set down 3 m left of the Tumbo, the canvas's middle shows at or past
+    // the view's left edge: the view is dragged over to it first, as a
+    // player would to watch it.
+    platform::shell::Point canvas;
+    ASSERT_TRUE(tavtest::DragPointIntoView(game.Driver(), QMP::Vector3(base.x, 1.54f, base.z), 480, 320, 80.0f,
+                                           &canvas));
     // The canvas's top is 1.54 m up; the ball falls from 3 m onto its middle.
     const float from[3] = {base.x, 3.0f, base.z};
     DynamicObject* ball = DynamicObject::CreateFromSpecification(
