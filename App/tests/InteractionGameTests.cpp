@@ -960,6 +960,18 @@ TEST_F(HeldByTheFingerGameTest, AHeldBalloonFollowsTheFingerAndATapPopsABalloon)
     EXPECT_EQ(Balloon::GetListCount(), count - 1);
     // The carried one is still on the finger.
     EXPECT_EQ(carried->GetAttachKind(), Balloon::kAttachPoint);
+    // Let go in the open: a balloon let go over an object that takes
+    // balloons or over the Tumbo is tied to it, so the finger goes up off
+    // whatever it stopped over (where the Tumbo stood, a crate) first.
+    const auto overSomething = [this] {
+        InteractionCamera::ObjectPick pick;
+        InteractionCamera::TouchedLimb limb;
+        return InteractionCamera::PickObject(finger_.x, finger_.y, 1, &pick) != nullptr ||
+               InteractionCamera::GetTouchedLimb(finger_.x, finger_.y, &limb);
+    };
+    for (int i = 0; i < 40 && overSomething(); ++i)
+        Move(1, 0.0f, -4.0f, 1);
+    ASSERT_FALSE(overSomething()) << "no open air above the finger at " << finger_.x << ", " << finger_.y;
     game.Driver().TouchEnded(1);
     Frames(game.Driver(), 2);
     EXPECT_FALSE(carried->IsAttached());
