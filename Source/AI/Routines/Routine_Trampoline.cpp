@@ -224,12 +224,23 @@ bool Routine_Trampoline::IsTrampolineOccupied(const DynamicObject* trampoline) c
         return false;
     const QMP::Vector3 centre = GetWorld()->GetObjectPosition(trampoline);
     const float radius = 0.95f * GetWorld()->GetOuterRadius(trampoline);
+    // Only what is on the bed or over it occupies the trampoline: an acorn
+    // or a toy lying on the ground under the bed's edge is within its
+    // radius too, but the Tumbo bounces over it, and counting it would turn
+    // every tap away with nothing on the bed for the player to see. What is
+    // on the bed lies at least half the trampoline's height over its foot,
+    // even where its weight sags the mat.
+    TrampolineShape shape;
+    const bool measured = GetWorld()->GetShape(trampoline, &shape);
     const int32_t count = GetWorld()->GetObjectCount();
     for (int32_t i = 0; i < count; ++i) {
         DynamicObject* object = GetWorld()->GetObject(i);
         if (!object || object == trampoline)
             continue;
-        if (HorizontalDistance(GetWorld()->GetObjectPosition(object), centre) < radius) {
+        const QMP::Vector3 at = GetWorld()->GetObjectPosition(object);
+        if (measured && at.y < shape.centre.y)
+            continue;
+        if (HorizontalDistance(at, centre) < radius) {
             GetWorld()->ResetAttention(object);
             return true;
         }

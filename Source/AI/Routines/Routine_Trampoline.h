@@ -94,7 +94,8 @@ public:
     // Ballistic prediction of the character's landing on the trampoline's
     // bed: the time to it, false when it misses or the trampoline tilts.
     bool WillLandOnTrampoline(const DynamicObject* trampoline, float* outTime) const;
-    // Another loose object stands on the trampoline (its interest is reset).
+    // Another loose object lies on the trampoline's bed or over it (its
+    // interest is reset); what lies on the ground under the bed does not count.
     bool IsTrampolineOccupied(const DynamicObject* trampoline) const;
     // Every frame from the character's support update, and on activation.
     void UpdateTrampolineCollision();

@@ -436,6 +436,35 @@ TEST(TrampolineLanding, ATiltedOrMissedTrampolineGivesNoLandingAndAnotherObjectO
     EXPECT_FALSE(f.T().IsTrampolineOccupied(f.bed.Ptr()));
 }
 
+// Only what lies on the bed or over it occupies the trampoline: a bed 0.5 m
+// over its foot, its outer radius 1 m. Something on the ground under the
+// bed's edge or beside the frame leaves it free and keeps its interest.
+TEST(TrampolineLanding, OnlyAnObjectOnTheBedOrOverItOccupiesTheTrampoline)
+{
+    struct Case {
+        const char* name;
+        QMP::Vector3 at;
+        bool occupies;
+    };
+    const Case cases[] = {{"a ball resting on the bed", {0.5f, 0.6f, 0.5f, 1.0f}, true},
+                          {"a toy sunk into the sagging mat", {0.0f, 0.35f, 0.1f, 1.0f}, true},
+                          {"a toy falling over the bed", {0.2f, 1.4f, -0.1f, 1.0f}, true},
+                          {"an acorn on the ground under the bed's edge", {0.52f, 0.01f, 0.0f, 1.0f}, false},
+                          {"a crate on the ground under the bed", {0.0f, 0.2f, 0.3f, 1.0f}, false},
+                          {"a ball on the ground beside the frame", {1.2f, 0.1f, 0.0f, 1.0f}, false},
+                          {"a ball in the air beside the frame", {1.2f, 0.9f, 0.0f, 1.0f}, false}};
+    for (const Case& c : cases) {
+        Fixture f;
+        f.bed.shape.centre = {0.0f, 0.25f, 0.0f, 1.0f};
+        f.bed.shape.halfExtents = {0.9f, 0.25f, 0.9f, 0.0f};
+        FakeObject thing;
+        thing.position = c.at;
+        f.world.objects = {&f.bed, &thing};
+        EXPECT_EQ(f.T().IsTrampolineOccupied(f.bed.Ptr()), c.occupies) << c.name;
+        EXPECT_EQ(thing.attentionResets, c.occupies ? 1 : 0) << c.name;
+    }
+}
+
 // A body whose hips came down under the bed's top over the trampoline has
 // gone through the mat into the frame: it is put back on the bed (its hips
 // 0.3 m over the top) and the routine leaves it to the recovery. Beside the
