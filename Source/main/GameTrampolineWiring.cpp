@@ -9,6 +9,7 @@
 #include "CharacterController.h"
 #include "CharacterNavigator.h"
 #include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectSpecification.h"
 #include "DynamicObject/DynamicObjectWorld.h"
 #include "GameFingerHolds.h"
 #include "GameTumboWiring.h"
@@ -291,6 +292,12 @@ public:
     // Objects' interests are not reachable from here yet.
     void ResetAttention(DynamicObject*) override {}
     bool IsDestroyed(const DynamicObject* object) const override { return object->IsDestroyed(); }
+    bool IsUsedUp(const DynamicObject* object) const override
+    {
+        const ObjectUsage* uses = object->GetObjectUsage();
+        const DynamicObjectSpecification* spec = object->GetSpecification();
+        return uses && spec && !spec->indestructible && uses->GetUsageValue() <= 0.0f;
+    }
     bool IsPlacementObject(const DynamicObject* object) const override
     {
         return DynamicObject::GetWorld().IsSelectedInPlacement(object);

@@ -152,8 +152,12 @@ void Routine_Trampoline::BackgroundUpdate(float)
     const int32_t count = GetWorld()->GetTrampolineCount();
     for (int32_t i = 0; i < count; ++i) {
         DynamicObject* trampoline = GetWorld()->GetTrampoline(i);
+        // A trampoline worn out by a whole training breaks under the Tumbo
+        // a few seconds later: standing on it, the Tumbo does not start
+        // bouncing on it again.
         if (!trampoline || !GetWorld()->IsStandingOn(trampoline) || GetWorld()->IsDestroyed(trampoline) ||
-            GetWorld()->IsPlacementObject(trampoline) || IsTrampolineOccupied(trampoline))
+            GetWorld()->IsUsedUp(trampoline) || GetWorld()->IsPlacementObject(trampoline) ||
+            IsTrampolineOccupied(trampoline))
             continue;
         ChangeTrampoline(trampoline);
         m_standingOnTrampoline = true;

@@ -103,6 +103,9 @@ public:
     // Its interest (if it has one) gets its attention reset.
     virtual void ResetAttention(DynamicObject* object) = 0;
     virtual bool IsDestroyed(const DynamicObject* object) const = 0;
+    // The object's uses have run out: it breaks once its destroy lifespan
+    // is over.
+    virtual bool IsUsedUp(const DynamicObject* object) const = 0;
     virtual bool IsPlacementObject(const DynamicObject* object) const = 0;
     virtual bool IsBeingInteractedWith(const DynamicObject* object) const = 0;
     virtual const char* GetObjectName(const DynamicObject* object) const = 0;

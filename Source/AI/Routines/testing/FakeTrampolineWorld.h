@@ -27,6 +27,7 @@ struct FakeObject {
     float outerRadius = 1.0f;
     float bounceHeight = 1.5f;
     bool destroyed = false;
+    bool usedUp = false;
     bool placement = false;
     bool touched = false;
     int32_t attentionResets = 0;
@@ -144,6 +145,7 @@ public:
     QMP::Vector3 GetObjectPosition(const DynamicObject* o) const override { return Of(o)->position; }
     void ResetAttention(DynamicObject* o) override { ++Of(o)->attentionResets; }
     bool IsDestroyed(const DynamicObject* o) const override { return Of(o)->destroyed; }
+    bool IsUsedUp(const DynamicObject* o) const override { return Of(o)->usedUp; }
     bool IsPlacementObject(const DynamicObject* o) const override { return Of(o)->placement; }
     bool IsBeingInteractedWith(const DynamicObject* o) const override { return Of(o)->touched; }
     const char* GetObjectName(const DynamicObject* o) const override { return Of(o)->name.c_str(); }

@@ -730,6 +730,14 @@ TEST(TrampolineApproach, StandingOnATrampolineWhileIdleRequestsTheRoutineOnce)
     g.world.standingOn = g.bed.Ptr();
     g.director.Update(kStep);
     EXPECT_EQ(g.T().GetTrampoline(), nullptr);
+    // Nor is one worn out, which breaks once its destroy lifespan is over.
+    Fixture h;
+    h.bed.usedUp = true;
+    h.director.Update(kStep);
+    h.world.standingOn = h.bed.Ptr();
+    h.director.Update(kStep);
+    EXPECT_EQ(h.T().GetTrampoline(), nullptr);
+    EXPECT_EQ(h.director.GetCurrentRoutineKind(), RoutineKind::kIdle);
 }
 
 TEST(TrampolineLifecycle, LeavingPostsTheLeftEventAndARemovedTrampolineEndsInLeft)
