@@ -178,7 +178,8 @@ void Routine_Trampoline::UpdateLandingPrediction()
         const int32_t count = GetWorld()->GetTrampolineCount();
         for (int32_t i = 0; i < count; ++i) {
             DynamicObject* trampoline = GetWorld()->GetTrampoline(i);
-            if (!trampoline || GetWorld()->IsDestroyed(trampoline) || GetWorld()->IsPlacementObject(trampoline))
+            if (!trampoline || GetWorld()->IsDestroyed(trampoline) || GetWorld()->IsUsedUp(trampoline) ||
+                GetWorld()->IsPlacementObject(trampoline))
                 continue;
             float t = 0.0f;
             if (WillLandOnTrampoline(trampoline, &t) && t > 0.25f && t < m_landingTime &&

@@ -414,6 +414,26 @@ TEST(TrampolineLanding, ALandingTooSoonIsIgnoredAndOneBalloonAllowsTheStartTwoDo
     }
 }
 
+// A falling body over a trampoline worn out by a whole training (it breaks
+// once its destroy lifespan is over) is not taken for a landing on it: it
+// comes down as it falls, and the recovery gets it up.
+TEST(TrampolineLanding, AWornOutTrampolineGivesNoLanding)
+{
+    for (const bool usedUp : {false, true}) {
+        Fixture f;
+        f.bed.usedUp = usedUp;
+        f.senses.flags = {kOutOfAction};
+        f.world.flags[FakeWorld::kMainSet] = {kNoAnimation};
+        f.world.position = {0.1f, 1.6f, 0.0f, 1.0f};
+        f.world.velocity = {0.0f, -1.0f, 0.0f, 0.0f};
+        f.director.Update(kStep);
+        ASSERT_EQ(f.director.GetCurrentRoutineKind(), RoutineKind::kRecovery);
+        f.T().UpdateLandingPrediction();
+        EXPECT_EQ(f.T().IsOverTrampoline(), !usedUp) << usedUp;
+        EXPECT_EQ(f.T().GetTrampoline() != nullptr, !usedUp) << usedUp;
+    }
+}
+
 TEST(TrampolineLanding, ATiltedOrMissedTrampolineGivesNoLandingAndAnotherObjectOccupiesIt)
 {
     Fixture f;
