@@ -321,6 +321,30 @@ void BulletPhysics::destroyAggregate(BulletAggregate& aggregate)
 
 void BulletPhysics::destroyJoint(BulletJoint& joint)
 {
+    // What a joint held is let go: it wakes (held still long enough to fall
+    // asleep, it hung in the air). A body held by a kinematic body or the
+    // world also starts its contacts afresh: the solver starts each contact
+    // from the pushes and friction it found in the last step, which bore a
+    // pull nothing in the step gave way to, and a contact that no longer
+    // pushes keeps the friction it is started with, so an object held
+    // against a wall and let go was thrown along it at a metre a second.
+    // (A link's contacts are not started from the last step's.)
+    for (int i = 0; i < 2; ++i)
+    {
+        BulletActor* side = joint.sides[i];
+        if (!side || side->kinematic)
+            continue;
+        side->wake();
+        const BulletActor* holder = joint.sides[1 - i];
+        const bool heldFast = !holder || holder->kinematic || !holder->isSimulated();
+        if (heldFast && side->body && side->ownerScene && side->body->getBroadphaseHandle())
+        {
+            btDynamicsWorld& world = side->ownerScene->world();
+            world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(side->body->getBroadphaseHandle(),
+                                                                                  world.getDispatcher());
+            world.updateSingleAabb(side->body.get());
+        }
+    }
     std::erase_if(m_joints, [&](const std::unique_ptr<BulletJoint>& j) { return j.get() == &joint; });
 }
 

@@ -253,5 +253,22 @@ TEST(JointTest, ReleasingAnActorBreaksItsJoints)
     j->release();
 }
 
+// Held up off the ground long enough to fall asleep, a body let go falls.
+TEST(JointTest, ABodyHeldUpUntilItSleepsFallsWhenLetGo)
+{
+    TestWorld w;
+    w.ground();
+    RigidDynamic* box = w.dynamicBox({0, 1, 0}, {0.1f, 0.1f, 0.1f});
+    RigidDynamic* handle = w.dynamicBox({0, 1, 0}, {0.02f, 0.02f, 0.02f});
+    handle->setKinematic(true);
+    D6Joint* j = w.physics->createD6Joint(handle, Transform{}, box, Transform{});
+    setAll(*j, D6Motion::Locked, D6Motion::Locked);
+    w.step(600);
+    j->release();
+    handle->release();
+    w.step(30);
+    EXPECT_LT(box->globalPose().p.y, 0.5f) << "it hung where it was let go";
+}
+
 } // namespace
 } // namespace physicstest
