@@ -199,10 +199,7 @@ TEST(ProgramTest, TheProgramStartsTheGame)
 TEST(ProgramTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
 {
     // The press-ups start that leaves the Tumbo standing just left of the
-    // middle (kPressUpsLeftStart): the bones' box below was measured on a
-    // Tumbo standing at the courtyard's entry; where kPressUpsStart and the
-    // walk-ons leave it, its feet come down to a row below the box, here
-    // they stay inside.
+    // middle (kPressUpsLeftStart).
     tavtest::HeadlessGame game({.overlay = true, .chanceSecond = tavtest::kPressUpsLeftStart});
     {
         game.Launch();
@@ -257,17 +254,41 @@ TEST(ProgramTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
             EXPECT_FALSE(IsSky(image.PixelAt(x, 60))) << x;
             EXPECT_FALSE(IsPaving(image.PixelAt(x, 14))) << x;
         }
-        // The player character's bones stand in the middle of the courtyard,
-        // at its entry, in front of the back wall, its feet just above the
-        // paving's bottom rows (the HUD's coin, as yellow, is in its top
-        // rows).
+        // The player character's bones are drawn over the Tumbo, where the
+        // camera shows its body's parts (a few pixels round them for the
+        // bones' ends beyond the parts' middles and the lines' width), and
+        // nowhere else (the HUD's coin, as yellow, is in its top rows). The
+        // Tumbo stands in the middle of the courtyard, in front of the back
+        // wall.
+        Character* player = GameWorld::GetPlayerCharacter();
+        ASSERT_NE(player, nullptr);
+        ASSERT_NE(player->GetNetworkInstance(), nullptr);
+        const KR::PhysicsRig* rig = KR::getPhysicsRig(player->GetNetworkInstance()->GetNetwork());
+        ASSERT_NE(rig, nullptr);
+        float left = 96.0f, right = 0.0f, top = 64.0f, bottom = 0.0f;
+        for (uint32_t i = 0; i < rig->getNumParts(); ++i) {
+            platform::shell::Point at;
+            ASSERT_TRUE(tavtest::ScreenPixel(rig->getPart(static_cast<int32_t>(i))->getPosition(), 96, 64, &at));
+            left = std::min(left, at.x);
+            right = std::max(right, at.x);
+            top = std::min(top, at.y);
+            bottom = std::max(bottom, at.y);
+        }
+        constexpr float kAround = 4.0f;
+        EXPECT_GT(left, 24.0f);
+        EXPECT_LT(right, 72.0f);
         int bones = 0, strayBones = 0;
         for (int y = 12; y < 64; ++y)
             for (int x = 0; x < 96; ++x)
-                if (IsBone(image.PixelAt(x, y)))
-                    ++(x >= 36 && x < 60 && y >= 20 && y < 61 ? bones : strayBones);
+                if (IsBone(image.PixelAt(x, y))) {
+                    const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+                    const bool over = px >= left - kAround && px <= right + kAround && py >= top - kAround &&
+                                      py <= bottom + kAround;
+                    ++(over ? bones : strayBones);
+                }
         EXPECT_GT(bones, 10);
-        EXPECT_EQ(strayBones, 0);
+        EXPECT_EQ(strayBones, 0) << "bones drawn off the Tumbo, which shows in columns " << left << " to " << right
+                                 << " and rows " << top << " to " << bottom;
 
         // A finger at the middle of the screen: a white square there.
         driver.TouchBegan(1, {48.0f, 32.0f});
