@@ -143,6 +143,31 @@ TEST_F(RigQueries, RootFromRootPartAppliesTheOffsetInThePartFrame)
     expectNear(rig->calculateTrajectoryPartsPosition(), {0.5f, 1.0f, 0.0f});
 }
 
+// A character flipping in the air: the root offset turns with the hip, but the
+// world root is placed from the trajectory parts, so the character's root
+// stays straight under the hip through the whole turn and its height follows
+// the hip's, whatever way up the hip is.
+TEST_F(RigQueries, WorldRootOfAHipTurningThroughAFlipStaysUnderTheHip)
+{
+    KinetraTools::PhysicsRigDefDesc desc = fourPartRig();
+    desc.rootOffset[13] = -0.42f; // the trajectory under the hip in the hip's frame
+    build(desc, {1, 2, 4, 5}, {-1, 0, 1, -1, 2, 3});
+    const float turns[] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
+    for (float turn : turns)
+    {
+        SCOPED_TRACE(turn);
+        rig->part(0).transform = QMP::Matrix34::createFromQuat(axisAngle(1, 0, 0, 2.0f * kPi * turn), {0.2f, 3.0f, -0.4f});
+        QMP::Matrix34 out;
+        rig->calculateWorldRootTM(out, nullptr, 1.0f, nullptr);
+        // In the air the probe finds no floor: the root is at the probe's end.
+        expectNear(out.translation, {0.2f, 2.7f, -0.4f});
+        expectNear(out.yAxis, {0.0f, 1.0f, 0.0f});
+    }
+    // Upside down, the root taken through the offset is above the hip.
+    rig->part(0).transform = QMP::Matrix34::createFromQuat(axisAngle(1, 0, 0, kPi), {0.2f, 3.0f, -0.4f});
+    expectNear(rig->calculateRootTMFromRootPart().translation, {0.2f, 3.42f, -0.4f});
+}
+
 TEST_F(RigQueries, ModifiedLimitsLastUntilReset)
 {
     rig->applyModifiedJointLimits();
