@@ -1315,11 +1315,16 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
         EXPECT_LT(far(move, 0, bounce, 0), 0.02);
         EXPECT_LT(far(move, move.frames - 1, bounce, 0), 0.02);
         double top = 0;
+        double fastestRise = 0;
         Shape s{0, -1e9, false};
         bool behind = false;
         for (uint32_t f = 0; f < move.frames; ++f)
         {
             top = std::max(top, jointAt(rig, move, f, "Trajectory").y);
+            if (f > 0)
+                fastestRise = std::max(fastestRise, (jointAt(rig, move, f, "Hip").y -
+                                                     jointAt(rig, move, f - 1, "Hip").y) *
+                                                        move.sampleFrequency);
             const Vec3 hip = pose(move, f, "Hip");
             const Vec3 head = pose(move, f, "head_top");
             s.widest = std::max(s.widest, pose(move, f, "lf_ankle").x - pose(move, f, "rt_ankle").x);
@@ -1328,6 +1333,10 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
             s.over |= behind && head.y < hip.y - 0.2;
         }
         EXPECT_NEAR(top, 1.5, 0.1);
+        // The simulated body leaves the bed at its hips' fastest rise and
+        // then flies freely: hips rising faster than a free flight to the
+        // move's top would throw the body far over it.
+        EXPECT_LT(fastestRise, 1.05 * std::sqrt(2.0 * 9.81 * top));
         EXPECT_NEAR(jointAt(rig, move, move.frames - 1, "Trajectory").y, 0.0, 1e-6);
         shapes[name] = s;
     }
