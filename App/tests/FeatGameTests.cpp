@@ -17,6 +17,7 @@
 #include "Kumbara/KumbaraWorld.h"
 #include "Interactions/InteractionCamera.h"
 #include "TumboBody.h"
+#include "ShopScreen.h"
 #include "TumboStanding.h"
 
 #include <cmath>
@@ -133,8 +134,22 @@ TEST(FeatGameTest, TheTrackersReadTheProgramsTumboObjectsContactsAndAnimals)
 // holds the body on its clip (before, the hold took the push away and the
 // chest moved 2 mm). The table it prints is how far the chest moved after
 // each poke.
-TEST(FeatGameTest, ThreeTapsOnTheStandingTumboPushItThriceCompletePokeThreeTimesAndPayIt)
+//
+// Drunk first, the shop's experience boost ("half as much experience again")
+// adds half of the feat's pay.
+struct PokeCase {
+    const char* name;
+    int potionCard;  // the shop's Potions card bought first; -1: none
+    const char* potionTitle;
+    const char* paid;  // the XP bar after the third poke
+};
+
+class ThreePokes : public ::testing::TestWithParam<PokeCase> {
+};
+
+TEST_P(ThreePokes, OnTheStandingTumboPushItThriceCompletePokeThreeTimesAndPayIt)
 {
+    const PokeCase& c = GetParam();
     tavtest::CanvasGame game(tavtest::HeadlessGameSettings{.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = 0});
     game.Start();
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
@@ -142,6 +157,13 @@ TEST(FeatGameTest, ThreeTapsOnTheStandingTumboPushItThriceCompletePokeThreeTimes
     for (int i = 0; i < 20 * 60 && !tavtest::StandsUpright(*tumbo); ++i)
         game.Driver().Step(1);
     ASSERT_TRUE(tavtest::StandsUpright(*tumbo)) << "no Tumbo standing in the yard";
+    if (c.potionCard >= 0) {
+        ASSERT_TRUE(tavtest::BuyPotion(game, c.potionCard, c.potionTitle));
+        // The Tumbo drinks it: the pokes come once it stands idle again.
+        game.Driver().Step(5 * 60);
+        for (int i = 0; i < 10 * 60 && !tavtest::StandsUpright(*tumbo); ++i)
+            game.Driver().Step(1);
+    }
     game.Driver().Step(120);
     ASSERT_TRUE(game.StepUntilHas("_root.xp_menu.bar.amount.text"));
     const std::string before = game.Text("_root.xp_menu.bar.amount.text");
@@ -184,9 +206,14 @@ TEST(FeatGameTest, ThreeTapsOnTheStandingTumboPushItThriceCompletePokeThreeTimes
     EXPECT_EQ(fallen, 0) << "the pokes felled the Tumbo";
     EXPECT_EQ(afterTwo, before) << "two pokes paid";
     // The investigatory step of the profile's level: a tenth of its cap of 40.
-    EXPECT_EQ(after, "237 / 250");
+    EXPECT_EQ(after, c.paid);
     ASSERT_NE(KumbaraManager::GetLastFeatName(), nullptr);
     EXPECT_STREQ(KumbaraManager::GetLastFeatName(), "Poke three times");
 }
+
+INSTANTIATE_TEST_SUITE_P(FeatGameTest, ThreePokes,
+                         ::testing::Values(PokeCase{"withoutAPotion", -1, nullptr, "237 / 250"},
+                                           PokeCase{"afterAnExperienceBoost", 6, "Experience boost", "239 / 250"}),
+                         [](const ::testing::TestParamInfo<PokeCase>& info) { return std::string(info.param.name); });
 
 } // namespace feat_game_tests

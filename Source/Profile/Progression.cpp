@@ -159,11 +159,11 @@ void Progression::ChangeXp(int32_t value)
     GameEvents::Broadcast2(kEventXpChanged, &before, &after);
 }
 
-void Progression::AddXp(int32_t amount, int32_t bonus, int32_t reason, const PlayerSource& player)
+int32_t Progression::AddXp(int32_t amount, int32_t bonus, int32_t reason, const PlayerSource& player)
 {
     Progression* record = Record();
     if (!record)
-        return;
+        return 0;
     if (bonus == 1) {
         const int32_t percent = player.GetXpBoostPercent();
         if (percent > 0)
@@ -171,6 +171,7 @@ void Progression::AddXp(int32_t amount, int32_t bonus, int32_t reason, const Pla
     }
     record->ChangeXp(record->xp + amount);
     RunLevelUpCheck(reason);
+    return amount;
 }
 
 void Progression::SetXp(int32_t value)

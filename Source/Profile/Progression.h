@@ -66,8 +66,9 @@ public:
     static int32_t GetLevel();
     static int32_t GetXp();
     // bonus 1 adds the active XP boost of player's Tumbo (truncated); no
-    // level-up check while a training minigame runs.
-    static void AddXp(int32_t amount, int32_t bonus, int32_t reason,
+    // level-up check while a training minigame runs. Answers the experience
+    // added (0 without a profile).
+    static int32_t AddXp(int32_t amount, int32_t bonus, int32_t reason,
                       const PlayerSource& player = PlayerSource::None());
     static void SetXp(int32_t value);
     // Opens every unlockable the level reaches.

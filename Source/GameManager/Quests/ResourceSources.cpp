@@ -173,8 +173,14 @@ void SetHooks(const Hooks& hooks)
 
 void AwardXp(int32_t amount, int32_t reason, const float* position, uint32_t flags, int32_t playSound)
 {
-    if (amount != 0)
-        Progression::AddXp(amount, 0, reason);
+    // Experience earned by play takes the running XP boost, so the potion the
+    // shop sells ("half as much experience again") adds what it promises; the
+    // fly-up shows what was added.
+    if (amount != 0) {
+        const PlayerSource& player = g_hooks.player ? *g_hooks.player : PlayerSource::None();
+        if (const int32_t added = Progression::AddXp(amount, 1, reason, player))
+            amount = added;
+    }
     float x = 0.0f;
     float y = 0.0f;
     if ((flags & kAwardFlyUp) && Project(position, &x, &y))

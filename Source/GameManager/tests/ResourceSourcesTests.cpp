@@ -254,6 +254,39 @@ TEST_F(ResourceSourcesTest, AwardingNothingShowsAZeroFlyUpWithoutExperience)
     EXPECT_EQ(standins::Count("ScreenGeneratorCollect::ShowGain(512,384,5,coins)"), 1u);
 }
 
+// Experience earned by play takes the running boost (the shop's potion:
+// "half as much experience again"), truncated; the fly-up shows what was
+// added. Without a boost, or once it has run out, the award is as given.
+TEST_F(ResourceSourcesTest, ARunningXpBoostAddsItsShareToExperienceEarnedByPlay)
+{
+    ResourceSources::Hooks hooks;
+    hooks.profile = &ProfileManager::Source();
+    hooks.player = &standins::GetFakePlayerSource();
+    hooks.screenSize = [](float* w, float* h) {
+        *w = 1024.0f;
+        *h = 768.0f;
+    };
+    ResourceSources::SetHooks(hooks);
+    const RegisteredMainCamera camera(1.0f, 2.0f, -7.0f);
+    const float position[3] = {1.0f, 2.0f, 3.0f};
+    standins::FakePlayer& player = standins::GetFakePlayer();
+    struct Case {
+        int32_t percent;
+        int32_t award;
+        int32_t added;
+    };
+    for (const Case c : {Case{50, 7, 10}, Case{50, 20, 30}, Case{0, 7, 7}, Case{100, 3, 6}}) {
+        standins::Clear();
+        player.xpBoostPercent = c.percent;
+        const int32_t before = Progression::GetXp();
+        ResourceSources::AwardXp(c.award, kReasonUseObject, position, ResourceSources::kAwardFlyUp, 0);
+        EXPECT_EQ(Progression::GetXp() - before, c.added) << c.percent << "% of " << c.award;
+        const std::string flyUp = "ScreenGeneratorCollect::ShowGain(512,384," + std::to_string(c.added) + ",xp)";
+        EXPECT_EQ(standins::Count(flyUp.c_str()), 1u) << c.percent << "% of " << c.award;
+    }
+    player.xpBoostPercent = 0;
+}
+
 // The handlers, as one table: each kind's callbacks, the calls they make and
 // the popup's sound from the shipped banks, which plays from the start,
 // pauses while the popup is interrupted and stops with it; the music fades
