@@ -757,8 +757,8 @@ TEST_F(ShippedNetworksTest, EveryClipAStateOrARoutineNamesIsItsOwnMotion)
         const char* why;
     };
     const std::map<std::string, Borrowed> borrowed = {
-        {"idle", {228, 32, "the standing idle, played by every state with no motion of its own yet: the deflect's "
-                           "palms, chops and blocks, the investigations, the balloon, the climbs, the dreams"}},
+        {"idle", {225, 29, "the standing idle, played by every state with no motion of its own yet: the deflect's "
+                           "palms, chops and blocks, the balloon, the climbs, the dreams"}},
         {"punch", {46, 15, "the generic punch, played by every name with a punch in it: the punch bag's hooks, low "
                            "and high kicks and sway, the trampoline's and rally's punches, the deflect's fists"}},
         {"kick", {30, 1, "the generic kick: the back kick, the trampoline's and rally's kicks"}},
@@ -836,11 +836,13 @@ TEST_F(ShippedNetworksTest, EveryClipAStateOrARoutineNamesIsItsOwnMotion)
             ++named;
         }
     }
-    // The fight's moves, turns and guards, the freeze's poses and the tap are
-    // among the clip nodes the game names, each its own.
+    // The fight's moves, turns and guards, the freeze's poses, the tap and
+    // the investigations are among the clip nodes the game names, each its
+    // own.
     EXPECT_GE(named, 150u);
     for (const char* own : {"jab", "cross", "frontkick", "knee", "headbutt", "lungeforward", "taunt", "punchmiss",
-                            "fightstance", "fightstance_mirror", "statue", "screentap"})
+                            "fightstance", "fightstance_mirror", "statue", "screentap", "squirrelinvestigate",
+                            "chickeninvestigate", "ballguninvestigate"})
     {
         EXPECT_EQ(playedBy[own].size(), 1u) << own;
     }
