@@ -44,7 +44,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -477,7 +476,6 @@ struct CompiledLoops
     std::map<uint32_t, bool> loops;
     std::map<uint32_t, std::string> name;
     std::set<uint32_t> playedToItsEnd;
-    std::set<uint32_t> unresolved; // clip nodes whose animation is not in the clip list
 };
 
 yajl_val member(yajl_val v, std::initializer_list<const char*> keys, yajl_type type)
@@ -524,10 +522,7 @@ CompiledLoops readCompiledLoops(yajl_val root)
             // Animations are numbered from 1 in the clip list's order.
             const size_t index = static_cast<size_t>(YAJL_GET_INTEGER(animation)) - 1;
             if (index >= files->u.array.len)
-            {
-                out.unresolved.insert(static_cast<uint32_t>(n));
                 continue;
-            }
             const std::string file = YAJL_GET_STRING(member(files->u.array.values[index], {"file"}, yajl_t_string));
             out.clip[static_cast<uint32_t>(n)] = file.substr(0, file.rfind('.'));
             yajl_val loop = member(attribs->u.array.values[0], {"bool"}, yajl_t_any);
@@ -720,155 +715,6 @@ TEST_F(ShippedNetworksTest, TheMotionsThePlayerPlaysOnceAreCompiledToPlayOnce)
         for (const auto& [clip, why] : reasons)
             EXPECT_TRUE(listedAndLooping.count(clip)) << "\"" << clip << "\" (" << why << ") no longer loops anywhere";
     EXPECT_GE(once, 300u);
-}
-
-// Which motion a clip node stands for, by its name's last part: the
-// animation number it leads with ("_15003_PunchBag_Punch_Jab_Left_NEW" is
-// 15003, as "_15003_PunchBag_Punch_Jab_Left" is), or without one the name
-// without the digits that number its copies ("Tumbo_AirGuitar1" is
-// "Tumbo_AirGuitar").
-std::string motionOf(const std::string& path)
-{
-    const std::string leaf = path.substr(path.rfind('|') + 1);
-    static const std::regex numbered("^_([0-9]+)_.*");
-    std::smatch m;
-    if (std::regex_match(leaf, m, numbered))
-        return m[1].str();
-    size_t end = leaf.size();
-    while (end > 0 && std::isdigit(static_cast<unsigned char>(leaf[end - 1])))
-        --end;
-    return leaf.substr(0, end);
-}
-
-// Every clip node of the player's network, and so every clip a routine asks
-// for by its node's name, plays a motion the character tool makes for the
-// biped (its name, or a mirror's, in the motion library), and its own: a
-// clip that more than one motion plays is borrowed. The clips below are
-// still borrowed, each by as many motions as it gives (of which as many as
-// it gives are named by the game's code), each for its reason; a new
-// borrower, a clip newly borrowed or a figure that has changed fails here,
-// so that a motion made its own takes its figure down with it.
-TEST_F(ShippedNetworksTest, EveryClipAStateOrARoutineNamesIsItsOwnMotion)
-{
-    struct Borrowed
-    {
-        size_t motions;   // how many motions play the clip
-        size_t named;     // of those, how many the game's code names
-        const char* why;
-    };
-    const std::map<std::string, Borrowed> borrowed = {
-        {"idle", {225, 29, "the standing idle, played by every state with no motion of its own yet: the deflect's "
-                           "palms, chops and blocks, the balloon, the climbs, the dreams"}},
-        {"punch", {46, 15, "the generic punch, played by every name with a punch in it: the punch bag's hooks, low "
-                           "and high kicks and sway, the trampoline's and rally's punches, the deflect's fists"}},
-        {"kick", {30, 1, "the generic kick: the back kick, the trampoline's and rally's kicks"}},
-        {"jog", {30, 24, "the jog cycle, played by the jog's starts, stops, cut turns and the scramble to hide"}},
-        {"walktoidle", {23, 20, "the walk's stop, played by every angle and foot of the stop and the get-ups' idle "
-                                "variations"}},
-        {"lieback", {22, 0, "lying on the back: the tickle, the throws' reactions and the floor sleep's dreams"}},
-        {"step", {20, 20, "the step on the spot, played by every step-turn and turn on the spot"}},
-        {"kumbara", {12, 6, "the Kumbara's held pose, played by each of its poses and the skating get-ups"}},
-        {"react", {9, 0, "the generic reaction: the drags, holds, belts' and suit's reactions"}},
-        {"getup", {6, 0, "the get-up from the back, played by its turned versions and the floor sleep's"}},
-        {"getupfront", {4, 0, "the get-up from the front, played by its turned versions"}},
-        {"walk", {3, 1, "the walk cycle, played by the walk's starts"}},
-        {"crouch", {3, 0, "the crouch, played by the knee twiddle and the flying knee"}},
-        {"liefront", {3, 0, "lying on the front: the throws' reactions and the tickle's scramble"}},
-        {"shuffleback", {3, 1, "the step back, played by the fighter's shuffles"}},
-        {"sit", {3, 0, "the meditation's seat, played by its low and high hover and the trampoline's"}},
-        {"skate", {2, 0, "the skating stride, played by its long stride"}},
-    };
-
-    const std::string text = readText(std::string(COMPILED_NETWORKS_DIR) + "/BumbloTumbo.assets.json");
-    char message[256] = {};
-    std::unique_ptr<yajl_val_s, ExpectationTreeDeleter> tree(yajl_tree_parse(text.c_str(), message, sizeof message));
-    ASSERT_TRUE(tree) << message;
-    const CompiledLoops compiled = readCompiledLoops(tree.get());
-    ASSERT_GE(compiled.clip.size(), 1000u);
-    for (uint32_t node : compiled.unresolved)
-        ADD_FAILURE() << (compiled.name.count(node) ? compiled.name.at(node) : std::to_string(node))
-                      << " plays an animation the bundle does not hold";
-
-    // The motions the character tool makes for the biped.
-    const std::string library = readText(std::string(ANIM_NETWORK_CONTENT_DIR) + "/../characters/biped_motions.json");
-    std::unique_ptr<yajl_val_s, ExpectationTreeDeleter> motions(
-        yajl_tree_parse(library.c_str(), message, sizeof message));
-    ASSERT_TRUE(motions) << message;
-    std::set<std::string> made;
-    yajl_val clips = member(motions.get(), {"clips"}, yajl_t_array);
-    ASSERT_NE(clips, nullptr);
-    for (size_t c = 0; c < clips->u.array.len; ++c)
-    {
-        const std::string name = YAJL_GET_STRING(member(clips->u.array.values[c], {"name"}, yajl_t_string));
-        made.insert(name);
-        yajl_val mirror = member(clips->u.array.values[c], {"mirror"}, yajl_t_any);
-        if (mirror && YAJL_IS_TRUE(mirror))
-            made.insert(name + "_mirror");
-    }
-
-    // The nodes the game's code reads, from the player's name table.
-    std::set<std::string> namedByGame;
-    {
-        std::istringstream table(readText(std::string(ANIM_NETWORK_CONTENT_DIR) + "/main_nodes.txt"));
-        std::string line;
-        while (std::getline(table, line))
-        {
-            std::istringstream row(line);
-            std::string index, reads, path;
-            if (line.empty() || line[0] == '#' || !(row >> index >> reads >> path))
-                continue;
-            if (reads == "r")
-                namedByGame.insert(path);
-        }
-    }
-    ASSERT_GE(namedByGame.size(), 100u);
-
-    std::map<std::string, std::set<std::string>> playedBy, namedPlayers;
-    size_t named = 0;
-    for (const auto& [node, clip] : compiled.clip)
-    {
-        const std::string& path = compiled.name.count(node) ? compiled.name.at(node) : std::to_string(node);
-        EXPECT_TRUE(made.count(clip)) << path << " plays \"" << clip << "\", which the motion library does not make";
-        playedBy[clip].insert(motionOf(path));
-        if (namedByGame.count(path))
-        {
-            namedPlayers[clip].insert(motionOf(path));
-            ++named;
-        }
-    }
-    // The fight's moves, turns and guards, the freeze's poses, the tap and
-    // the investigations are among the clip nodes the game names, each its
-    // own.
-    EXPECT_GE(named, 150u);
-    for (const char* own : {"jab", "cross", "frontkick", "knee", "headbutt", "lungeforward", "taunt", "punchmiss",
-                            "fightstance", "fightstance_mirror", "statue", "screentap", "squirrelinvestigate",
-                            "chickeninvestigate", "ballguninvestigate"})
-    {
-        EXPECT_EQ(playedBy[own].size(), 1u) << own;
-    }
-
-    std::set<std::string> stillBorrowed;
-    for (const auto& [clip, players] : playedBy)
-    {
-        if (players.size() < 2)
-            continue;
-        stillBorrowed.insert(clip);
-        const auto listed = borrowed.find(clip);
-        if (listed == borrowed.end())
-        {
-            std::string who;
-            for (const std::string& m : players)
-                who += " " + m;
-            ADD_FAILURE() << "\"" << clip << "\" is borrowed by " << players.size() << " motions:" << who;
-            continue;
-        }
-        EXPECT_EQ(players.size(), listed->second.motions)
-            << "\"" << clip << "\" (" << listed->second.why << ") is played by another number of motions";
-        EXPECT_EQ(namedPlayers[clip].size(), listed->second.named)
-            << "\"" << clip << "\" (" << listed->second.why << ") is played by another number of motions the game names";
-    }
-    for (const auto& [clip, why] : borrowed)
-        EXPECT_TRUE(stillBorrowed.count(clip)) << "\"" << clip << "\" (" << why.why << ") is no longer borrowed";
 }
 
 class PlayerNetworkTest : public testing::Test
@@ -2297,30 +2143,40 @@ bool onePhasedMove(const std::string& a, const std::string& b)
 }
 
 // The clips that clip nodes of different moves still share, and whose moves
-// they stand in for. Any other clip plays for one move only (its node and the
-// same node copied elsewhere in the network, or beside it with a 1 appended
-// for a mirror node to reflect).
-const std::map<std::string, std::string> kSharedClips = {
-    {"idle.asa", "the rest pose, for every move not yet made"},
-    {"punch.qsa", "the strikes outside the fight's attacks (trampoline, rally, dreams)"},
-    {"kick.qsa", "the kicks outside the fight's attacks"},
-    {"jog.qsa", "the jog's starts, turns and scrambles"},
-    {"walk.qsa", "the walk's starts and turns"},
-    {"walktoidle.qsa", "the walk's stops for every angle and foot, and the get-up's steadying of a body on its feet"},
-    {"step.qsa", "the step turns for every angle"},
-    {"lieback.qsa", "the poses and reactions lying on the back"},
-    {"liefront.qsa", "the poses and reactions lying on the front"},
-    {"react.qsa", "the reactions to being held, dragged and high-fived"},
-    {"kumbara.qsa", "the Kumbara's poses"},
-    {"getup.qsa", "the get-ups for every angle"},
-    {"getupfront.qsa", "the get-ups from the front for every angle"},
-    {"sit.qsa", "the meditation's seat"},
-    {"crouch.qsa", "the knee-bending moves"},
-    {"skate.qsa", "the skating strides and poses"},
-    {"shuffleforward.qsa", "the fight's long shuffle forward (the short one's steps)"},
-    {"shuffleback.qsa", "the fight's long and extra shuffles back"},
-    {"shuffleleft.qsa", "the fight's long shuffle left"},
-    {"shuffleright.qsa", "the fight's long shuffle right"},
+// they stand in for: how many moves play each, and how many of those the
+// game's code names (its reads in the player's name table). Any other clip
+// plays for one move only (its node and the same node copied elsewhere in
+// the network, or beside it with a 1 appended for a mirror node to reflect).
+// A figure that changes fails, so a new borrower shows and a move made its
+// own takes its clip's figures down with it.
+struct SharedClip
+{
+    size_t moves;
+    size_t named;
+    const char* why;
+};
+const std::map<std::string, SharedClip> kSharedClips = {
+    {"idle.asa", {279, 29, "the rest pose, for every move not yet made"}},
+    {"punch.qsa", {57, 15, "the strikes outside the fight's attacks (trampoline, rally, dreams)"}},
+    {"kick.qsa", {41, 1, "the kicks outside the fight's attacks"}},
+    {"jog.qsa", {36, 25, "the jog's starts, turns and scrambles"}},
+    {"walk.qsa", {12, 1, "the walk's starts and turns"}},
+    {"walktoidle.qsa",
+     {23, 20, "the walk's stops for every angle and foot, and the get-up's steadying of a body on its feet"}},
+    {"step.qsa", {20, 20, "the step turns for every angle"}},
+    {"lieback.qsa", {22, 0, "the poses and reactions lying on the back"}},
+    {"liefront.qsa", {3, 0, "the poses and reactions lying on the front"}},
+    {"react.qsa", {10, 0, "the reactions to being held, dragged and high-fived"}},
+    {"kumbara.qsa", {5, 0, "a held pose with the arms out, for the skating get-ups and the weird face"}},
+    {"getup.qsa", {10, 0, "the get-ups for every angle"}},
+    {"getupfront.qsa", {8, 0, "the get-ups from the front for every angle"}},
+    {"sit.qsa", {4, 0, "the meditation's seat"}},
+    {"crouch.qsa", {3, 0, "the knee-bending moves"}},
+    {"skate.qsa", {2, 0, "the skating strides and poses"}},
+    {"shuffleforward.qsa", {2, 1, "the fight's long shuffle forward (the short one's steps)"}},
+    {"shuffleback.qsa", {4, 1, "the fight's long and extra shuffles back"}},
+    {"shuffleleft.qsa", {2, 1, "the fight's long shuffle left"}},
+    {"shuffleright.qsa", {2, 1, "the fight's long shuffle right"}},
 };
 
 // The routines' own sources (their tests and fakes aside).
@@ -2545,16 +2401,37 @@ TEST_F(PlayerNetworkTest, EveryClipNodePlaysABuiltClipMadeForItsMoveOrAMarkedSha
         moves[clip].insert(leafName(compiled.nodeName[n]));
     }
     EXPECT_GT(clipNodes, 1000u);
-    // A source copied with a 1 appended, for a mirror node to reflect, is the
-    // same move.
+    // A source copied with a 1 appended ("_1" after a name), for a mirror
+    // node to reflect, is the same move.
     for (auto& [clip, leaves] : moves)
         for (auto it = leaves.begin(); it != leaves.end();)
-            it = it->back() == '1' && leaves.count(it->substr(0, it->size() - 1)) ? leaves.erase(it) : std::next(it);
+            it = (it->back() == '1' && leaves.count(it->substr(0, it->size() - 1))) ||
+                         (it->size() > 2 && it->ends_with("_1") && leaves.count(it->substr(0, it->size() - 2)))
+                     ? leaves.erase(it)
+                     : std::next(it);
     // So are the two drive phases of one get-up.
     for (auto& [clip, leaves] : moves)
         for (const auto& [soft, hard] : kGetUpPhases)
             if (leaves.count(soft) && leaves.count(hard))
                 leaves.erase(hard);
+    // The nodes the game's code reads, from the player's name table.
+    std::set<std::string> namedByGame;
+    {
+        std::istringstream table(readText(std::string(ANIM_NETWORK_CONTENT_DIR) + "/main_nodes.txt"));
+        std::string line;
+        while (std::getline(table, line))
+        {
+            std::istringstream row(line);
+            std::string index, reads, path;
+            if (!line.empty() && line[0] != '#' && (row >> index >> reads >> path) && reads == "r")
+                namedByGame.insert(path);
+        }
+    }
+    ASSERT_GT(namedByGame.size(), 100u);
+    std::map<std::string, std::set<std::string>> named; // clip -> the leaves the game names that play it
+    for (size_t n = 0; n < compiled.nodeClip.size(); ++n)
+        if (!compiled.nodeClip[n].empty() && namedByGame.count(compiled.nodeName[n]))
+            named[compiled.nodeClip[n]].insert(leafName(compiled.nodeName[n]));
     for (const auto& [clip, leaves] : moves)
     {
         if (leaves.size() < 2)
@@ -2562,13 +2439,24 @@ TEST_F(PlayerNetworkTest, EveryClipNodePlaysABuiltClipMadeForItsMoveOrAMarkedSha
         std::string who;
         for (const std::string& leaf : leaves)
             who += " " + leaf;
-        EXPECT_EQ(kSharedClips.count(clip), 1u) << clip << " is played by different moves:" << who;
+        const auto shared = kSharedClips.find(clip);
+        if (shared == kSharedClips.end())
+        {
+            ADD_FAILURE() << clip << " is played by different moves:" << who;
+            continue;
+        }
+        EXPECT_EQ(leaves.size(), shared->second.moves) << clip << " (" << shared->second.why << ") plays for"
+                                                       << who;
+        size_t namedMoves = 0;
+        for (const std::string& leaf : named[clip])
+            namedMoves += leaves.count(leaf);
+        EXPECT_EQ(namedMoves, shared->second.named) << clip << " (" << shared->second.why << ")";
     }
-    for (const auto& [clip, why] : kSharedClips)
+    for (const auto& [clip, shared] : kSharedClips)
     {
         const auto found = moves.find(clip);
         EXPECT_TRUE(found != moves.end() && found->second.size() > 1)
-            << clip << " is marked shared (" << why << ") but plays for one move or none: unmark it";
+            << clip << " is marked shared (" << shared.why << ") but plays for one move or none: unmark it";
     }
 }
 

@@ -1599,6 +1599,85 @@ TEST_F(ShippedMotions, TheStatuePosesHoldStillAndDifferFromEachOther)
         }
 }
 
+// The seven poses a player pulls the held Tumbo into for the Kumbara: the
+// pose tracker takes each one's hands and ankles, seen from its hips, as the
+// reference it compares the held body with, the air guitar also mirrored.
+// Each is what it is called: the X with the arms up and out and the legs
+// apart, the T with the arms straight out level with the shoulders, the
+// hand stand's arms straight up over the head, the tree of the yoga with the
+// palms together before the chest and the right foot up against the left
+// knee, Superman's right fist up over the head and the left at the waist.
+// Each holds still, and any two are told apart: some limb end stands farther
+// from its place in the other than the tracker's 0.25 m.
+TEST_F(ShippedMotions, TheKumbarasPosesAreEachTheirOwnAndFarApartForThePoseTracker)
+{
+    const char* const ends[] = {"lf_hand", "rt_hand", "lf_ankle", "rt_ankle"};
+    struct Reference
+    {
+        std::string name;
+        Vec3 end[4];
+    };
+    std::vector<Reference> references;
+    for (const char* name : {"posex", "poset", "airguitar", "posehandstand", "poseyoga", "posesuperman"})
+    {
+        const MotionClip& pose = clip(name);
+        Reference r{name, {}};
+        const Vec3 hip = jointAt(rig, pose, 0, "Hip");
+        for (size_t e = 0; e < std::size(ends); ++e)
+        {
+            r.end[e] = jointAt(rig, pose, 0, ends[e]) - hip;
+            EXPECT_LT(length(jointAt(rig, pose, pose.frames - 1, ends[e]) - jointAt(rig, pose, 0, ends[e])), 1e-9)
+                << name << " " << ends[e];
+        }
+        references.push_back(r);
+        if (references.back().name == "airguitar")
+        {
+            // Mirrored: through x = 0, left and right swapped.
+            Reference m{"airguitar mirrored", {}};
+            for (size_t e = 0; e < 4; ++e)
+            {
+                const Vec3& from = r.end[e ^ 1u];
+                m.end[e] = Vec3{-from.x, from.y, from.z};
+            }
+            references.push_back(m);
+        }
+    }
+    ASSERT_EQ(references.size(), 7u);
+    for (size_t a = 0; a < references.size(); ++a)
+        for (size_t b = a + 1; b < references.size(); ++b)
+        {
+            double apart = 0;
+            for (size_t e = 0; e < 4; ++e)
+                apart = std::max(apart, length(references[a].end[e] - references[b].end[e]));
+            EXPECT_GT(apart, 0.25) << references[a].name << " and " << references[b].name;
+        }
+
+    const auto at = [&](const char* pose, const char* joint) { return jointAt(rig, clip(pose), 0, joint); };
+    // The X: hands above the shoulders and out past them, the ankles apart.
+    for (const auto& [hand, shoulder] : {std::pair{"lf_hand", "lf_upArm"}, std::pair{"rt_hand", "rt_upArm"}})
+    {
+        EXPECT_GT(at("posex", hand).y, at("posex", shoulder).y + 0.15) << hand;
+        EXPECT_GT(std::fabs(at("posex", hand).x), std::fabs(at("posex", shoulder).x) + 0.15) << hand;
+        // The T: level with the shoulder, straight out to the side.
+        EXPECT_NEAR(at("poset", hand).y, at("poset", shoulder).y, 0.04) << hand;
+        EXPECT_GT(std::fabs(at("poset", hand).x), std::fabs(at("poset", shoulder).x) + 0.25) << hand;
+        // The hand stand: over the head.
+        EXPECT_GT(at("posehandstand", hand).y, at("posehandstand", "head_top").y) << hand;
+    }
+    EXPECT_GT(at("posex", "lf_ankle").x - at("posex", "rt_ankle").x,
+              at("posex", "lf_upLeg").x - at("posex", "rt_upLeg").x + 0.2);
+    // The tree: palms together before the chest, the right foot against the
+    // left knee, the left foot on the ground.
+    EXPECT_LT(length(at("poseyoga", "lf_palm") - at("poseyoga", "rt_palm")), 0.08);
+    EXPECT_GT(at("poseyoga", "lf_palm").z, at("poseyoga", "spine_hi").z + 0.08);
+    EXPECT_LT(length(at("poseyoga", "rt_ankle") - at("poseyoga", "lf_knee")), 0.12);
+    EXPECT_NEAR(at("poseyoga", "lf_ball").y, at("idle", "lf_ball").y, 0.01);
+    // Superman: the right fist over the head, the left at the waist.
+    EXPECT_GT(at("posesuperman", "rt_hand").y, at("posesuperman", "head_top").y);
+    EXPECT_LT(at("posesuperman", "lf_hand").y, at("posesuperman", "lf_upArm").y - 0.1);
+    EXPECT_LT(std::fabs(at("posesuperman", "lf_hand").y - at("posesuperman", "Hip").y), 0.12);
+}
+
 // Each attack the fight asks for by its move is its own: the striking hand,
 // foot, knee or brow is at its farthest forward on the hit mark the routine
 // reads (user value 46 on track 26), well out from the guard, and farther
