@@ -5,7 +5,8 @@
 // tapped, the dummy stays on its feet and the Tumbo turns to it and strikes
 // with the move's own clip, its head on the dummy, whose navigation obstacle
 // is lifted for the fight; dropped during the fight, it gets up with the fast
-// get-up's own clip, quicker than the ordinary one.
+// get-up's own clip, quicker than the ordinary one; asked to investigate, it
+// has its own close look at an animal.
 
 #include "AIDirector.h"
 #include "AnimationStateFlag.h"
@@ -35,6 +36,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -118,6 +120,116 @@ TEST(MotionGameTest, TheTapOnTheScreenPlaysItsOwnClipAndTheHandGoesOutToTheGlass
     game.Driver().Step(60);
     EXPECT_LT(HandFromRoot(*tumbo, tavtest::LimbEnd(*tumbo, 0)).ahead, resting.ahead + 0.08f);
     EXPECT_TRUE(tavtest::StandsUpright(*tumbo));
+    game.App().Terminate();
+}
+
+// The three close looks and how long each one's own clip lasts (the
+// standing idle they used to borrow lasts 3 s); the chicken's plays through
+// the network's mirror when it is met from the other side.
+struct InvestigationNode {
+    const char* path;
+    float seconds;
+    bool squats; // the squirrel's and the ball gun's: down on the haunches
+};
+constexpr InvestigationNode kInvestigations[] = {
+    {"AnimationStates|Routines|Investigate|_25011_Squirrel_investigation", 4.0f, true},
+    {"AnimationStates|Routines|Investigate|_25010_Chicken_investigation", 4.0f, false},
+    {"AnimationStates|Routines|Investigate|_25010_Chicken_investigation1", 4.0f, false},
+    {"AnimationStates|Routines|Investigate|_25009_BallGun_Investigation", 3.8f, true},
+};
+
+// Asked to investigate, a returning player's Tumbo goes up to one of the
+// courtyard's animals and has its own close look at it, on the spot where
+// it stopped: at the squirrel it squats, its hips well down from their
+// standing height and its right hand out in front of it, low; at the chicken
+// it bends over, its head well down and its hips up. Then it stands up in
+// its idle again. (An animal busy with something of its own refuses to be
+// looked at; the Tumbo is asked again.)
+TEST(MotionGameTest, AskedToInvestigateTheTumboHasItsOwnCloseLookAtAnAnimal)
+{
+    // Run repeatably (the program's --seed): the clock starts where the saved
+    // run's did, so the player is back while the animals are still awake.
+    tavtest::HeadlessGame game({.seed = 0});
+    game.Launch();
+    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 5000));
+    game.Driver().Step(60);
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    AIDirector* director = AIDirector::Of(tumbo);
+    ASSERT_NE(director, nullptr);
+    AnimNetworkInstance* instance = tumbo->GetNetworkInstance();
+    ASSERT_NE(instance, nullptr);
+    const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
+    uint16_t nodes[std::size(kInvestigations)] = {};
+    for (size_t i = 0; i < std::size(kInvestigations); ++i) {
+        nodes[i] = def->getNodeIDFromNodeName(kInvestigations[i].path);
+        ASSERT_NE(nodes[i], KR::kInvalidNodeID) << kInvestigations[i].path;
+        EXPECT_NEAR(instance->GetDefinition()->GetCache()->GetNodeClipDuration(nodes[i]), kInvestigations[i].seconds,
+                    0.02f)
+            << kInvestigations[i].path;
+    }
+    const float standingHips = tavtest::HipHeight(*tumbo);
+    const float standingHead = tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition().y;
+    const HandOffset resting = HandFromRoot(*tumbo, tavtest::LimbEnd(*tumbo, 1));
+
+    int32_t playing = -1;
+    int32_t attempts = 0;
+    for (; attempts < 30 && playing < 0; ++attempts) {
+        ASSERT_NE(director->RequestInvestigate(), nullptr);
+        for (int32_t i = 0; i < 2400 && playing < 0; ++i) {
+            game.Driver().Step(1);
+            for (size_t n = 0; n < std::size(nodes); ++n)
+                if (instance->IsNodeActive(nodes[n]))
+                    playing = static_cast<int32_t>(n);
+            if (playing < 0 && i > 30 && director->GetCurrentRoutineKind() != RoutineKind::kInvestigate) {
+                // Refused: the animals go about their own business a while.
+                game.Driver().Step(240);
+                break;
+            }
+        }
+    }
+    ASSERT_GE(playing, 0) << "no investigation played in " << attempts << " requests";
+    const InvestigationNode& look = kInvestigations[playing];
+    SCOPED_TRACE(look.path);
+
+    const QMP::Vector3 start = tumbo->GetRootPosition();
+    float lowestHips = 10.0f;
+    float highestHipsBentOver = 10.0f;
+    float lowestHead = 10.0f;
+    HandOffset handDown{-1.0f, 0.0f};
+    float travelled = 0.0f;
+    int32_t played = 0;
+    while (played < 600 && instance->IsNodeActive(nodes[playing])) {
+        const float hips = tavtest::HipHeight(*tumbo);
+        const float head = tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition().y;
+        lowestHips = std::min(lowestHips, hips);
+        // The right hand while the Tumbo is down on its haunches: as far out
+        // in front of it as it goes.
+        const HandOffset hand = HandFromRoot(*tumbo, tavtest::LimbEnd(*tumbo, 1));
+        if (hips < 0.8f * standingHips && hand.ahead > handDown.ahead)
+            handDown = hand;
+        if (head < lowestHead) {
+            lowestHead = head;
+            highestHipsBentOver = hips;
+        }
+        const QMP::Vector3 root = tumbo->GetRootPosition();
+        travelled = std::max(travelled, std::hypot(root.x - start.x, root.z - start.z));
+        game.Driver().Step(1);
+        ++played;
+    }
+    EXPECT_GT(played, static_cast<int32_t>(0.9f * look.seconds * 60.0f));
+    EXPECT_LT(travelled, 0.1f);
+    if (look.squats) {
+        EXPECT_LT(lowestHips, 0.8f * standingHips) << "standing " << standingHips << " m";
+        EXPECT_GT(handDown.ahead, resting.ahead + 0.08f) << "hand " << handDown.ahead << " m ahead";
+        EXPECT_LT(handDown.up, resting.up) << "hand " << handDown.up << " m up";
+    } else {
+        EXPECT_LT(lowestHead, standingHead - 0.08f) << "standing " << standingHead << " m";
+        EXPECT_GT(highestHipsBentOver, 0.85f * standingHips);
+    }
+    game.Driver().Step(90);
+    EXPECT_TRUE(tavtest::StandsUpright(*tumbo)) << "hips " << tavtest::HipHeight(*tumbo) << " m, tilt "
+                                                << tavtest::TiltDegrees(*tumbo);
     game.App().Terminate();
 }
 

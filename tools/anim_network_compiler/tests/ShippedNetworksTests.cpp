@@ -2143,30 +2143,40 @@ bool onePhasedMove(const std::string& a, const std::string& b)
 }
 
 // The clips that clip nodes of different moves still share, and whose moves
-// they stand in for. Any other clip plays for one move only (its node and the
-// same node copied elsewhere in the network, or beside it with a 1 appended
-// for a mirror node to reflect).
-const std::map<std::string, std::string> kSharedClips = {
-    {"idle.asa", "the rest pose, for every move not yet made"},
-    {"punch.qsa", "the strikes outside the fight's attacks (trampoline, rally, dreams)"},
-    {"kick.qsa", "the kicks outside the fight's attacks"},
-    {"jog.qsa", "the jog's starts, turns and scrambles"},
-    {"walk.qsa", "the walk's starts and turns"},
-    {"walktoidle.qsa", "the walk's stops for every angle and foot, and the get-up's steadying of a body on its feet"},
-    {"step.qsa", "the step turns for every angle"},
-    {"lieback.qsa", "the poses and reactions lying on the back"},
-    {"liefront.qsa", "the poses and reactions lying on the front"},
-    {"react.qsa", "the reactions to being held, dragged and high-fived"},
-    {"kumbara.qsa", "the Kumbara's poses"},
-    {"getup.qsa", "the get-ups for every angle"},
-    {"getupfront.qsa", "the get-ups from the front for every angle"},
-    {"sit.qsa", "the meditation's seat"},
-    {"crouch.qsa", "the knee-bending moves"},
-    {"skate.qsa", "the skating strides and poses"},
-    {"shuffleforward.qsa", "the fight's long shuffle forward (the short one's steps)"},
-    {"shuffleback.qsa", "the fight's long and extra shuffles back"},
-    {"shuffleleft.qsa", "the fight's long shuffle left"},
-    {"shuffleright.qsa", "the fight's long shuffle right"},
+// they stand in for: how many moves play each, and how many of those the
+// game's code names (its reads in the player's name table). Any other clip
+// plays for one move only (its node and the same node copied elsewhere in
+// the network, or beside it with a 1 appended for a mirror node to reflect).
+// A figure that changes fails, so a new borrower shows and a move made its
+// own takes its clip's figures down with it.
+struct SharedClip
+{
+    size_t moves;
+    size_t named;
+    const char* why;
+};
+const std::map<std::string, SharedClip> kSharedClips = {
+    {"idle.asa", {279, 29, "the rest pose, for every move not yet made"}},
+    {"punch.qsa", {57, 15, "the strikes outside the fight's attacks (trampoline, rally, dreams)"}},
+    {"kick.qsa", {41, 1, "the kicks outside the fight's attacks"}},
+    {"jog.qsa", {36, 25, "the jog's starts, turns and scrambles"}},
+    {"walk.qsa", {12, 1, "the walk's starts and turns"}},
+    {"walktoidle.qsa",
+     {23, 20, "the walk's stops for every angle and foot, and the get-up's steadying of a body on its feet"}},
+    {"step.qsa", {20, 20, "the step turns for every angle"}},
+    {"lieback.qsa", {22, 0, "the poses and reactions lying on the back"}},
+    {"liefront.qsa", {3, 0, "the poses and reactions lying on the front"}},
+    {"react.qsa", {10, 0, "the reactions to being held, dragged and high-fived"}},
+    {"kumbara.qsa", {5, 0, "a held pose with the arms out, for the skating get-ups and the weird face"}},
+    {"getup.qsa", {10, 0, "the get-ups for every angle"}},
+    {"getupfront.qsa", {8, 0, "the get-ups from the front for every angle"}},
+    {"sit.qsa", {4, 0, "the meditation's seat"}},
+    {"crouch.qsa", {3, 0, "the knee-bending moves"}},
+    {"skate.qsa", {2, 0, "the skating strides and poses"}},
+    {"shuffleforward.qsa", {2, 1, "the fight's long shuffle forward (the short one's steps)"}},
+    {"shuffleback.qsa", {4, 1, "the fight's long and extra shuffles back"}},
+    {"shuffleleft.qsa", {2, 1, "the fight's long shuffle left"}},
+    {"shuffleright.qsa", {2, 1, "the fight's long shuffle right"}},
 };
 
 // The routines' own sources (their tests and fakes aside).
@@ -2391,16 +2401,37 @@ TEST_F(PlayerNetworkTest, EveryClipNodePlaysABuiltClipMadeForItsMoveOrAMarkedSha
         moves[clip].insert(leafName(compiled.nodeName[n]));
     }
     EXPECT_GT(clipNodes, 1000u);
-    // A source copied with a 1 appended, for a mirror node to reflect, is the
-    // same move.
+    // A source copied with a 1 appended ("_1" after a name), for a mirror
+    // node to reflect, is the same move.
     for (auto& [clip, leaves] : moves)
         for (auto it = leaves.begin(); it != leaves.end();)
-            it = it->back() == '1' && leaves.count(it->substr(0, it->size() - 1)) ? leaves.erase(it) : std::next(it);
+            it = (it->back() == '1' && leaves.count(it->substr(0, it->size() - 1))) ||
+                         (it->size() > 2 && it->ends_with("_1") && leaves.count(it->substr(0, it->size() - 2)))
+                     ? leaves.erase(it)
+                     : std::next(it);
     // So are the two drive phases of one get-up.
     for (auto& [clip, leaves] : moves)
         for (const auto& [soft, hard] : kGetUpPhases)
             if (leaves.count(soft) && leaves.count(hard))
                 leaves.erase(hard);
+    // The nodes the game's code reads, from the player's name table.
+    std::set<std::string> namedByGame;
+    {
+        std::istringstream table(readText(std::string(ANIM_NETWORK_CONTENT_DIR) + "/main_nodes.txt"));
+        std::string line;
+        while (std::getline(table, line))
+        {
+            std::istringstream row(line);
+            std::string index, reads, path;
+            if (!line.empty() && line[0] != '#' && (row >> index >> reads >> path) && reads == "r")
+                namedByGame.insert(path);
+        }
+    }
+    ASSERT_GT(namedByGame.size(), 100u);
+    std::map<std::string, std::set<std::string>> named; // clip -> the leaves the game names that play it
+    for (size_t n = 0; n < compiled.nodeClip.size(); ++n)
+        if (!compiled.nodeClip[n].empty() && namedByGame.count(compiled.nodeName[n]))
+            named[compiled.nodeClip[n]].insert(leafName(compiled.nodeName[n]));
     for (const auto& [clip, leaves] : moves)
     {
         if (leaves.size() < 2)
@@ -2408,13 +2439,24 @@ TEST_F(PlayerNetworkTest, EveryClipNodePlaysABuiltClipMadeForItsMoveOrAMarkedSha
         std::string who;
         for (const std::string& leaf : leaves)
             who += " " + leaf;
-        EXPECT_EQ(kSharedClips.count(clip), 1u) << clip << " is played by different moves:" << who;
+        const auto shared = kSharedClips.find(clip);
+        if (shared == kSharedClips.end())
+        {
+            ADD_FAILURE() << clip << " is played by different moves:" << who;
+            continue;
+        }
+        EXPECT_EQ(leaves.size(), shared->second.moves) << clip << " (" << shared->second.why << ") plays for"
+                                                       << who;
+        size_t namedMoves = 0;
+        for (const std::string& leaf : named[clip])
+            namedMoves += leaves.count(leaf);
+        EXPECT_EQ(namedMoves, shared->second.named) << clip << " (" << shared->second.why << ")";
     }
-    for (const auto& [clip, why] : kSharedClips)
+    for (const auto& [clip, shared] : kSharedClips)
     {
         const auto found = moves.find(clip);
         EXPECT_TRUE(found != moves.end() && found->second.size() > 1)
-            << clip << " is marked shared (" << why << ") but plays for one move or none: unmark it";
+            << clip << " is marked shared (" << shared.why << ") but plays for one move or none: unmark it";
     }
 }
 

@@ -571,6 +571,101 @@ TEST_F(ShippedMotions, TheHideSquatsLowWithItsHandsBeforeItsFace)
         EXPECT_LT(length(jointAt(rig, hide, 0, end) - jointAt(rig, hide, hide.frames - 1, end)), 1e-9) << end;
 }
 
+// The investigations each have their own close look, from the idle's pose
+// and back to it on the spot, the soles on the ground where they stood: at
+// the squirrel the Tumbo squats with its right hand held out low in front
+// of it and tilts its head one way, then the other; at the chicken it bends
+// over with its hands on its knees, its head down in front of it, and looks
+// to its left and then to its right; at the ball gun it squats and pokes it,
+// the right hand at its farthest out on the mark the gun may fire on, and
+// rocks back with both hands up above its head.
+TEST_F(ShippedMotions, TheInvestigationsEachTakeTheirOwnCloseLook)
+{
+    const auto frameAt = [](const MotionClip& c, double seconds) {
+        return std::min(c.frames - 1, static_cast<uint32_t>(std::lround(seconds * 30.0)));
+    };
+    const double standingHip = jointAt(rig, clip("idle"), 0, "Hip").y;
+    const double standingHead = jointAt(rig, clip("idle"), 0, "head").y;
+    // Where the eyes look from the head, on the ground's plane: +x is the
+    // Tumbo's left.
+    const auto lookX = [&](const MotionClip& c, uint32_t f) {
+        const double eyes = 0.5 * (jointAt(rig, c, f, "lf_pupilScale").x + jointAt(rig, c, f, "rt_pupilScale").x);
+        return eyes - jointAt(rig, c, f, "head").x;
+    };
+    for (const char* name : {"squirrelinvestigate", "chickeninvestigate", "ballguninvestigate"})
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& look = clip(name);
+        EXPECT_GT(look.frames, 90u);
+        for (const char* end : {"Hip", "head", "lf_hand", "rt_hand", "lf_ball", "rt_ball"})
+        {
+            EXPECT_LT(length(jointAt(rig, look, 0, end) - jointAt(rig, clip("idle"), 0, end)), 0.03) << end;
+            EXPECT_LT(length(jointAt(rig, look, look.frames - 1, end) - jointAt(rig, look, 0, end)), 1e-6) << end;
+        }
+        for (uint32_t f = 0; f < look.frames; ++f)
+            for (const char* ball : {"lf_ball", "rt_ball"})
+            {
+                const Vec3 at = jointAt(rig, look, f, ball);
+                const Vec3 start = jointAt(rig, look, 0, ball);
+                EXPECT_NEAR(at.y, start.y, 0.02) << ball << " " << f;
+                EXPECT_LT(std::hypot(at.x - start.x, at.z - start.z), 0.03) << ball << " " << f;
+            }
+    }
+
+    const MotionClip& squirrel = clip("squirrelinvestigate");
+    for (double t = 1.0; t <= 3.0; t += 0.25)
+    {
+        const uint32_t f = frameAt(squirrel, t);
+        const Vec3 hip = jointAt(rig, squirrel, f, "Hip");
+        const Vec3 hand = jointAt(rig, squirrel, f, "rt_palm");
+        EXPECT_LT(hip.y, 0.75 * standingHip) << t;
+        EXPECT_GT(hand.z - hip.z, 0.15) << t;
+        EXPECT_LT(hand.y, hip.y + 0.05) << t;
+    }
+    const auto tilt = [&](uint32_t f) {
+        const Vec3 up = jointAt(rig, squirrel, f, "head_top") - jointAt(rig, squirrel, f, "head");
+        return up.x;
+    };
+    EXPECT_GT(std::fabs(tilt(frameAt(squirrel, 1.6))), 0.01);
+    EXPECT_LT(tilt(frameAt(squirrel, 1.6)) * tilt(frameAt(squirrel, 2.4)), 0.0);
+
+    const MotionClip& chicken = clip("chickeninvestigate");
+    for (double t = 0.8; t <= 3.1; t += 0.25)
+    {
+        const uint32_t f = frameAt(chicken, t);
+        const Vec3 hip = jointAt(rig, chicken, f, "Hip");
+        const Vec3 head = jointAt(rig, chicken, f, "head");
+        EXPECT_GT(hip.y, 0.9 * standingHip) << t;
+        EXPECT_LT(head.y, standingHead - 0.08) << t;
+        EXPECT_GT(head.z - hip.z, 0.12) << t;
+        for (const auto& [hand, knee] : {std::pair{"lf_palm", "lf_knee"}, std::pair{"rt_palm", "rt_knee"}})
+            EXPECT_LT(length(jointAt(rig, chicken, f, hand) - jointAt(rig, chicken, f, knee)), 0.1) << hand << " " << t;
+    }
+    EXPECT_GT(lookX(chicken, frameAt(chicken, 1.5)), 0.01);
+    EXPECT_LT(lookX(chicken, frameAt(chicken, 2.3)), -0.01);
+
+    const MotionClip& ballGun = clip("ballguninvestigate");
+    const KinetraTools::MotionTrack* fire = track(ballGun, "Fire");
+    ASSERT_NE(fire, nullptr);
+    EXPECT_FALSE(fire->duration);
+    EXPECT_EQ(fire->runtimeID, 66u);
+    EXPECT_EQ(fire->userData, 66u);
+    ASSERT_EQ(fire->events.size(), 1u);
+    EXPECT_EQ(fire->events[0].userData, 66u);
+    const uint32_t poke = fire->events[0].frame;
+    // How far in front of the hips the hand is.
+    const auto reach = [&](uint32_t f) { return jointAt(rig, ballGun, f, "rt_palm").z - jointAt(rig, ballGun, f, "Hip").z; };
+    double farthest = -1e9;
+    for (uint32_t f = 0; f < ballGun.frames; ++f)
+        farthest = std::max(farthest, reach(f));
+    EXPECT_NEAR(reach(poke), farthest, 1e-6);
+    EXPECT_GT(farthest, 0.25);
+    EXPECT_LT(jointAt(rig, ballGun, poke, "Hip").y, 0.75 * standingHip);
+    const uint32_t startled = frameAt(ballGun, 2.1);
+    for (const char* hand : {"lf_hand", "rt_hand"})
+        EXPECT_GT(jointAt(rig, ballGun, startled, hand).y, jointAt(rig, ballGun, startled, "head_top").y) << hand;
+}
+
 // Sparring, the Tumbo holds a pad out to its left (+x) in front of it, high,
 // at the middle or low, clear of its head so a tap on the pad is no tap on
 // the head; the pad goes up from the guard the sparring idle holds and comes
@@ -1502,6 +1597,85 @@ TEST_F(ShippedMotions, TheStatuePosesHoldStillAndDifferFromEachOther)
                 apart = std::max(apart, length(jointAt(rig, clip(poses[a]), 0, end) - jointAt(rig, clip(poses[b]), 0, end)));
             EXPECT_GT(apart, 0.08) << poses[a] << " and " << poses[b];
         }
+}
+
+// The seven poses a player pulls the held Tumbo into for the Kumbara: the
+// pose tracker takes each one's hands and ankles, seen from its hips, as the
+// reference it compares the held body with, the air guitar also mirrored.
+// Each is what it is called: the X with the arms up and out and the legs
+// apart, the T with the arms straight out level with the shoulders, the
+// hand stand's arms straight up over the head, the tree of the yoga with the
+// palms together before the chest and the right foot up against the left
+// knee, Superman's right fist up over the head and the left at the waist.
+// Each holds still, and any two are told apart: some limb end stands farther
+// from its place in the other than the tracker's 0.25 m.
+TEST_F(ShippedMotions, TheKumbarasPosesAreEachTheirOwnAndFarApartForThePoseTracker)
+{
+    const char* const ends[] = {"lf_hand", "rt_hand", "lf_ankle", "rt_ankle"};
+    struct Reference
+    {
+        std::string name;
+        Vec3 end[4];
+    };
+    std::vector<Reference> references;
+    for (const char* name : {"posex", "poset", "airguitar", "posehandstand", "poseyoga", "posesuperman"})
+    {
+        const MotionClip& pose = clip(name);
+        Reference r{name, {}};
+        const Vec3 hip = jointAt(rig, pose, 0, "Hip");
+        for (size_t e = 0; e < std::size(ends); ++e)
+        {
+            r.end[e] = jointAt(rig, pose, 0, ends[e]) - hip;
+            EXPECT_LT(length(jointAt(rig, pose, pose.frames - 1, ends[e]) - jointAt(rig, pose, 0, ends[e])), 1e-9)
+                << name << " " << ends[e];
+        }
+        references.push_back(r);
+        if (references.back().name == "airguitar")
+        {
+            // Mirrored: through x = 0, left and right swapped.
+            Reference m{"airguitar mirrored", {}};
+            for (size_t e = 0; e < 4; ++e)
+            {
+                const Vec3& from = r.end[e ^ 1u];
+                m.end[e] = Vec3{-from.x, from.y, from.z};
+            }
+            references.push_back(m);
+        }
+    }
+    ASSERT_EQ(references.size(), 7u);
+    for (size_t a = 0; a < references.size(); ++a)
+        for (size_t b = a + 1; b < references.size(); ++b)
+        {
+            double apart = 0;
+            for (size_t e = 0; e < 4; ++e)
+                apart = std::max(apart, length(references[a].end[e] - references[b].end[e]));
+            EXPECT_GT(apart, 0.25) << references[a].name << " and " << references[b].name;
+        }
+
+    const auto at = [&](const char* pose, const char* joint) { return jointAt(rig, clip(pose), 0, joint); };
+    // The X: hands above the shoulders and out past them, the ankles apart.
+    for (const auto& [hand, shoulder] : {std::pair{"lf_hand", "lf_upArm"}, std::pair{"rt_hand", "rt_upArm"}})
+    {
+        EXPECT_GT(at("posex", hand).y, at("posex", shoulder).y + 0.15) << hand;
+        EXPECT_GT(std::fabs(at("posex", hand).x), std::fabs(at("posex", shoulder).x) + 0.15) << hand;
+        // The T: level with the shoulder, straight out to the side.
+        EXPECT_NEAR(at("poset", hand).y, at("poset", shoulder).y, 0.04) << hand;
+        EXPECT_GT(std::fabs(at("poset", hand).x), std::fabs(at("poset", shoulder).x) + 0.25) << hand;
+        // The hand stand: over the head.
+        EXPECT_GT(at("posehandstand", hand).y, at("posehandstand", "head_top").y) << hand;
+    }
+    EXPECT_GT(at("posex", "lf_ankle").x - at("posex", "rt_ankle").x,
+              at("posex", "lf_upLeg").x - at("posex", "rt_upLeg").x + 0.2);
+    // The tree: palms together before the chest, the right foot against the
+    // left knee, the left foot on the ground.
+    EXPECT_LT(length(at("poseyoga", "lf_palm") - at("poseyoga", "rt_palm")), 0.08);
+    EXPECT_GT(at("poseyoga", "lf_palm").z, at("poseyoga", "spine_hi").z + 0.08);
+    EXPECT_LT(length(at("poseyoga", "rt_ankle") - at("poseyoga", "lf_knee")), 0.12);
+    EXPECT_NEAR(at("poseyoga", "lf_ball").y, at("idle", "lf_ball").y, 0.01);
+    // Superman: the right fist over the head, the left at the waist.
+    EXPECT_GT(at("posesuperman", "rt_hand").y, at("posesuperman", "head_top").y);
+    EXPECT_LT(at("posesuperman", "lf_hand").y, at("posesuperman", "lf_upArm").y - 0.1);
+    EXPECT_LT(std::fabs(at("posesuperman", "lf_hand").y - at("posesuperman", "Hip").y), 0.12);
 }
 
 // Each attack the fight asks for by its move is its own: the striking hand,
