@@ -4,6 +4,7 @@
 #include "InputGeom.h"
 #include "NavConfigFile.h"
 #include "NavTileCacheHelpers.h"
+#include "NavTileDataPool.h"
 
 #include "Tav3dDatabase.h"
 #include "Tav3dInstance.h"
@@ -29,23 +30,48 @@ TavMemoryId s_detourMemory("Detour");
 Pathfinder* s_current = nullptr;
 NavObstacleSink* s_currentSink = nullptr;
 bool s_navigationChanged = false;
+// The pool the tile cache's builds take Detour's blocks from while a path
+// finder brings its mesh up to date (null otherwise).
+NavTileDataPool* s_tileBuildPool = nullptr;
 
 constexpr int32_t kMaxCorridor = 64;
 constexpr size_t kScratchBytes = 32000;
 
 // Detour's blocks hold 64-bit members: they take the engine's 16-byte
-// minimum alignment.
+// minimum alignment. A tile built while the mesh is brought up to date takes
+// its data from the path finder's tile pool while it has room; every block
+// goes back where it came from, whenever Detour frees it.
 void* DetourAlloc(size_t size, dtAllocHint)
 {
+    if (s_tileBuildPool)
+        if (void* block = s_tileBuildPool->Allocate(size))
+            return block;
     return TavMemory::Allocate(TavHeap::GetDefaultVirtualHeap(), &s_detourMemory, size, 16, 1, __FILE__, __func__,
                                __LINE__);
 }
 
 void DetourFree(void* pointer)
 {
-    if (pointer)
-        TavMemory::Free(TavHeap::GetDefaultVirtualHeap(), &s_detourMemory, pointer);
+    if (!pointer)
+        return;
+    if (NavTileDataPool* pool = NavTileDataPool::FindOwner(pointer)) {
+        pool->Free(pointer);
+        return;
+    }
+    TavMemory::Free(TavHeap::GetDefaultVirtualHeap(), &s_detourMemory, pointer);
 }
+
+// Routes Detour's blocks to a pool for a scope.
+class TileBuildScope {
+public:
+    explicit TileBuildScope(NavTileDataPool* pool) : m_previous(s_tileBuildPool) { s_tileBuildPool = pool; }
+    ~TileBuildScope() { s_tileBuildPool = m_previous; }
+    TileBuildScope(const TileBuildScope&) = delete;
+    TileBuildScope& operator=(const TileBuildScope&) = delete;
+
+private:
+    NavTileDataPool* m_previous;
+};
 
 // The crossing of the ground-plane lines a0-a1 and b0-b1: false when they
 // are parallel; t along a, u along b.
@@ -229,8 +255,31 @@ int32_t Pathfinder::RebuildNavigation()
 {
     if (!m_query)
         return 0;
-    return NavMeshGenerator::buildTiledNavigation(*m_geometry, m_settings, &m_tileCache, &m_navMesh, *m_query,
-                                                  Helpers(), m_areaBoxes);
+    const int32_t built = NavMeshGenerator::buildTiledNavigation(*m_geometry, m_settings, &m_tileCache, &m_navMesh,
+                                                                 *m_query, Helpers(), m_areaBoxes);
+    if (built)
+        MakeTilePool();
+    return built;
+}
+
+void Pathfinder::MakeTilePool()
+{
+    size_t tiles = 0;
+    size_t largest = 0;
+    const dtNavMesh& mesh = *m_navMesh;
+    for (int32_t t = 0; t < mesh.getMaxTiles(); ++t) {
+        const dtMeshTile* tile = mesh.getTile(t);
+        if (!tile || !tile->header)
+            continue;
+        ++tiles;
+        largest = std::max(largest, static_cast<size_t>(std::max(tile->dataSize, 0)));
+    }
+    const size_t capacity = NavTileDataPool::CapacityFor(tiles, largest);
+    // The old mesh went with the build, and its blocks with it.
+    if (m_tilePool && (m_tilePool->GetCapacity() >= capacity || m_tilePool->GetBlocksInUse() != 0))
+        return;
+    m_tilePool.reset();
+    m_tilePool = std::make_unique<NavTileDataPool>(capacity);
 }
 
 void Pathfinder::RebuildTiles(int32_t minX, int32_t maxX, int32_t minY, int32_t maxY)
@@ -494,6 +543,7 @@ void Pathfinder::DrainTileCache()
 {
     if (!m_tileCache || !m_navMesh)
         return;
+    const TileBuildScope pooled(m_tilePool.get());
     // One tile is built per update; a change touches at most a handful.
     for (int i = 0; i < 4096; ++i) {
         bool upToDate = false;

@@ -14,7 +14,8 @@
 // The world makes one per level, Initialise()s it, calls UpdateTileCache at
 // the start of every world step and Update at its end, and deletes it with
 // the level. Main thread only. Queries use fixed buffers and allocate
-// nothing.
+// nothing; the tiles rebuilt when obstacles come and go take their data from
+// a pool made with the primary mesh, sized for its tiles.
 
 #include "AI/AIMath.h"
 #include "NavMeshGenerator.h"
@@ -29,6 +30,7 @@
 #include <vector>
 
 class InputGeom;
+class NavTileDataPool;
 class Tav3dDatabase;
 class Tav3dInstance;
 class TavStringT;
@@ -163,6 +165,8 @@ public:
     const dtNavMesh* GetNavMesh() const { return m_navMesh; }
     const dtNavMesh* GetSecondaryNavMesh() const { return m_secondaryNavMesh; }
     const dtTileCache* GetTileCache() const { return m_tileCache; }
+    // Null until the primary mesh is built.
+    const NavTileDataPool* GetTilePool() const { return m_tilePool.get(); }
     std::span<NavObstacleMesh* const> GetObstacleMeshes() const { return m_obstacleMeshes; }
     // The walkable polygons' edges as line segments (x, y, z of each end,
     // six floats a line) into `lines`, at most lines.size() / 6 of them;
@@ -172,8 +176,12 @@ public:
 private:
     static int32_t NearestPointDistance(const dtNavMeshQuery* query, const dtQueryFilter& filter,
                                         const float position[3], float outPoint[3], float* outDistance);
-    // Runs the tile cache until every queued change is built.
+    // Runs the tile cache until every queued change is built, the tiles'
+    // data from the tile pool.
     void DrainTileCache();
+    // The tile pool for the primary mesh just built (kept when the one there
+    // is large enough).
+    void MakeTilePool();
     NavTileCacheHelpers Helpers();
 
     Tav3dInstance* m_connections = nullptr;
@@ -190,6 +198,8 @@ private:
     std::unique_ptr<navbuild::LinearAllocator> m_allocator;
     std::unique_ptr<NavCopyCompressor> m_compressor;
     std::unique_ptr<navbuild::MeshProcess> m_meshProcess;
+    // Outlives the meshes, which the destructor frees first.
+    std::unique_ptr<NavTileDataPool> m_tilePool;
     std::vector<NavObstacleMesh*> m_obstacleMeshes;
     std::vector<NavObstacleBox> m_areaBoxes;
 };

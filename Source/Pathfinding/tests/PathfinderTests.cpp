@@ -2,9 +2,11 @@
 
 #include "AI/NavPathQueryResult.h"
 #include "InputGeom.h"
+#include "NavTileDataPool.h"
 
 #include "Tav3dDatabase.h"
 #include "TavFile.h"
+#include "TavMemory.h"
 #include "TavString.h"
 
 #include "platform/physics/Geometry.h"
@@ -538,6 +540,94 @@ TEST(PathfinderCourtyard, BuildsTheShippedLevelAndRefusesABrokenConfiguration)
         const float p[3] = {};
         float out[3];
         EXPECT_EQ(pathfinder.FindNearestPoly(p, out), 0);
+    }
+    held.reset();
+    TavFile::ShutdownFileSystem();
+}
+
+// The horizontal distance from `point` to the path's nearest leg.
+float PathClearance(const NavPathQueryResult& path, const float point[3])
+{
+    float nearest = 1e9f;
+    for (int i = 0; i + 1 < path.pointCount; ++i) {
+        const float* a = path.points[i];
+        const float* b = path.points[i + 1];
+        const float ux = b[0] - a[0];
+        const float uz = b[2] - a[2];
+        const float length2 = ux * ux + uz * uz;
+        float t = length2 > 0.0f ? ((point[0] - a[0]) * ux + (point[2] - a[2]) * uz) / length2 : 0.0f;
+        t = std::clamp(t, 0.0f, 1.0f);
+        nearest = std::min(nearest, std::hypot(a[0] + ux * t - point[0], a[2] + uz * t - point[2]));
+    }
+    return nearest;
+}
+
+// A path query that stands a character's box and a ring in the shipped
+// courtyard's mesh and takes them out again (as an animal's walk asks, twice
+// a second) rebuilds the tiles they cover each time: the rebuilt tiles take
+// no block of the heap, the same blocks go round once each place has been
+// visited, and the walk goes round the box while it stands.
+TEST(PathfinderCourtyard, AnObstacleStoodInForOneQueryRebuildsItsTilesWithoutTheHeap)
+{
+    TavFile::SetResourceDirectory(TAV_BUNDLE_DIR);
+    TavFile::InitialiseFileSystem();
+    Tav3dLoadError loadError;
+    std::unique_ptr<Tav3dDatabase, void (*)(Tav3dDatabase*)> held(
+        Tav3dDatabase::Create(nullptr, "Media/Environment/Courtyard/Courtyard.bof", 0, &loadError),
+        [](Tav3dDatabase* d) { Tav3dDatabase::Destroy(d); });
+    ASSERT_NE(held, nullptr) << loadError.text;
+    {
+        Pathfinder pathfinder;
+        TavStringT error;
+        ASSERT_EQ(pathfinder.Initialise(*held, "Media/Environment/Courtyard/NavConfig.xml", nullptr, &error), 1)
+            << error.CStr();
+        ASSERT_EQ(pathfinder.RebuildNavigation(), 1);
+        const NavTileDataPool* pool = pathfinder.GetTilePool();
+        ASSERT_NE(pool, nullptr);
+        EXPECT_GT(pool->GetCapacity(), 0u);
+        const float facing[3] = {0, 0, 1};
+        // Spots over the floor, the last by the platform's steps.
+        const float spots[][2] = {{0.0f, 0.0f}, {2.4f, 0.0f}, {-2.4f, 2.4f}, {4.0f, -3.0f}, {-4.5f, -2.0f}};
+        NavPathQueryResult before[std::size(spots)];
+        for (size_t s = 0; s < std::size(spots); ++s) {
+            const float from[3] = {spots[s][0] - 1.5f, 0.0f, spots[s][1]};
+            const float to[3] = {spots[s][0] + 1.5f, 0.0f, spots[s][1]};
+            ASSERT_EQ(pathfinder.FindNearestPolyAndPath(from, to, facing, before[s], 0), 1) << s;
+        }
+        size_t cut = 0;
+        for (int round = 0; round < 3; ++round) {
+            const uint64_t heap = TavMemory::GetHeapAllocationCount();
+            for (size_t s = 0; s < std::size(spots); ++s) {
+                SCOPED_TRACE(testing::Message() << "round " << round << ", spot " << s);
+                const float centre[3] = {spots[s][0], 0.5f, spots[s][1]};
+                const float ringAt[3] = {spots[s][0], 0.5f, spots[s][1] + 1.5f};
+                const dtObstacleRef box = pathfinder.AddBoxObstacle(centre, 0.6f, 1.0f, 0.6f, 1);
+                const dtObstacleRef ring = pathfinder.AddObstacle(ringAt, 1.0f, 0.5f, 1);
+                ASSERT_NE(box, 0u);
+                ASSERT_NE(ring, 0u);
+                const float from[3] = {spots[s][0] - 1.5f, 0.0f, spots[s][1]};
+                const float to[3] = {spots[s][0] + 1.5f, 0.0f, spots[s][1]};
+                NavPathQueryResult around;
+                ASSERT_EQ(pathfinder.FindNearestPolyAndPath(from, to, facing, around, 0), 1);
+                // Clear of the box's own half-width and the walker's radius.
+                EXPECT_GT(PathClearance(around, centre), 0.5f);
+                EXPECT_EQ(pathfinder.RemoveObstacle(ring, 1), 1);
+                EXPECT_EQ(pathfinder.RemoveObstacle(box, 1), 1);
+                // The mesh is as it was: the same walk as before.
+                NavPathQueryResult again;
+                ASSERT_EQ(pathfinder.FindNearestPolyAndPath(from, to, facing, again, 0), 1);
+                ASSERT_EQ(again.pointCount, before[s].pointCount);
+                for (int i = 0; i < again.pointCount; ++i)
+                    for (int k = 0; k < 3; ++k)
+                        EXPECT_FLOAT_EQ(again.points[i][k], before[s].points[i][k]);
+            }
+            EXPECT_EQ(TavMemory::GetHeapAllocationCount() - heap, 0u) << "round " << round;
+            if (round > 0)
+                EXPECT_EQ(pool->GetCutBytes(), cut) << "round " << round << " cut new blocks";
+            cut = pool->GetCutBytes();
+        }
+        EXPECT_GT(cut, 0u);
+        EXPECT_LE(cut, pool->GetCapacity());
     }
     held.reset();
     TavFile::ShutdownFileSystem();
