@@ -537,6 +537,50 @@ TEST(AnimalGameTest, TheAnnouncedEggTakesTheChickenToTheTumboToLayIt)
     }
 }
 
+// An animal's walk goes round the Tumbo: a walk to the far side of where it
+// stands never runs through its feet, whichever side the animal comes from.
+TEST(AnimalGameTest, AnAnimalsWalkPastTheTumboGoesRoundIt)
+{
+    AnimalGame run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.StepUntil("AnimatedBehaviour/PerformCasualActions", 8000)) << StatePath(run.Chicken());
+    ASSERT_TRUE(run.Playable());
+    Animal* chicken = run.Chicken();
+    const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    const QMP::Vector3 feet = tumbo->GetRootPosition();
+    // The horizontal distance from the Tumbo's feet to the segment a-b.
+    const auto clearance = [&feet](const QMP::Vector3& a, const QMP::Vector3& b) {
+        const float ux = b.x - a.x;
+        const float uz = b.z - a.z;
+        const float length2 = ux * ux + uz * uz;
+        float t = length2 > 0.0f ? ((feet.x - a.x) * ux + (feet.z - a.z) * uz) / length2 : 0.0f;
+        t = std::clamp(t, 0.0f, 1.0f);
+        const float dx = a.x + ux * t - feet.x;
+        const float dz = a.z + uz * t - feet.z;
+        return std::sqrt(dx * dx + dz * dz);
+    };
+    struct Side {
+        float x, z;
+    };
+    for (const Side side : {Side{1.0f, 0.0f}, Side{-1.0f, 0.0f}, Side{0.0f, 1.0f}, Side{0.0f, -1.0f}}) {
+        // The chicken stands 1.5 m on one side and walks to 1.5 m on the
+        // other (or as near there as the floor goes).
+        const QMP::Vector3 from(feet.x + 1.5f * side.x, 0.0f, feet.z + 1.5f * side.z, 1.0f);
+        const QMP::Vector3 to(feet.x - 1.5f * side.x, 0.0f, feet.z - 1.5f * side.z, 1.0f);
+        chicken->SetCharacterPosition(from);
+        QMP::Vector3 points[AnimalFsmStateGoToTargetPathfinding::kMaxPathPoints];
+        const uint32_t count = AnimalFsmStateGoToTargetPathfinding::FindPathPoints(*chicken, to, 0.1f, points);
+        ASSERT_GT(count, 0u) << "no walk from side " << side.x << ", " << side.z;
+        const float beyond = (points[count - 1].x - feet.x) * -side.x + (points[count - 1].z - feet.z) * -side.z;
+        EXPECT_GT(beyond, 0.5f) << "the walk from side " << side.x << ", " << side.z << " ends short of the far side";
+        float nearest = clearance(chicken->GetCharacterPosition(), points[0]);
+        for (uint32_t i = 1; i < count; ++i)
+            nearest = std::min(nearest, clearance(points[i - 1], points[i]));
+        EXPECT_GT(nearest, 0.3f) << "the walk from side " << side.x << ", " << side.z << " runs through the Tumbo";
+    }
+}
+
 // A chicken walked through where the idle Tumbo stands, back and forth at a
 // chicken's pace, steps round its feet and leaves it standing where it
 // stood: neither its body nor the Tumbo's sense of danger shoves the Tumbo.

@@ -21,6 +21,7 @@
 #include "HeldItem/HeldItemManager.h"
 #include "InventoryManager.h"
 #include "Minigames/MinigameManager.h"
+#include "Minigames/MinigameZone.h"
 #include "Pathfinder.h"
 #include "PhysicsContact.h"
 #include "ProfileSource.h"
@@ -357,17 +358,40 @@ public:
 
     // The animals' object files keep them out of the navigation (an animal
     // walks the mesh all the time), so no obstacle of its own stands where
-    // its walk starts.
+    // its walk starts. The Tumbo's body and the minigames' rings stand in
+    // the mesh only for the query: an animal walks round them, while the
+    // Tumbo's own walks are not blocked by them.
     uint32_t FindPath([[maybe_unused]] const AnimalBody* animal, const QMP::Vector3& from, const QMP::Vector3& target,
                       QMP::Vector3* outPoints, uint32_t capacity) const override
     {
         Pathfinder* pathfinder = GameWorld::GetPathfinder();
         if (!pathfinder || !outPoints || capacity == 0)
             return 0;
+        dtObstacleRef tumbo = 0;
+        Aabb body;
+        if (CameraUtilities::GetPlayerBounds(&body) && body.min.x <= body.max.x) {
+            const float centre[3] = {body.min.x + (body.max.x - body.min.x) * 0.5f,
+                                     body.min.y + (body.max.y - body.min.y) * 0.5f,
+                                     body.min.z + (body.max.z - body.min.z) * 0.5f};
+            tumbo = pathfinder->AddBoxObstacle(centre, body.max.x - body.min.x, body.max.y - body.min.y,
+                                               body.max.z - body.min.z, 1);
+        }
+        size_t rings = 0;
+        for (MinigameZone* zone = MinigameZone::GetFirstActive(); zone && rings < m_rings.size();
+             zone = zone->GetNextActive()) {
+            if (zone->IsMarker())
+                continue;
+            const float* centre = zone->GetCentre();
+            const float at[3] = {centre[0], centre[1], centre[2]};
+            m_rings[rings++] = pathfinder->AddObstacle(at, 1.0f, zone->GetRadius(), 1);
+        }
         const float start[3] = {from.x, from.y, from.z};
         const float end[3] = {target.x, target.y, target.z};
         const float facing[3] = {0.0f, 0.0f, 1.0f};
         const bool found = pathfinder->FindNearestPolyAndPath(start, end, facing, m_path, Pathfinder::kEndAtDestination);
+        for (size_t i = 0; i < rings; ++i)
+            pathfinder->RemoveObstacle(m_rings[i], 1);
+        pathfinder->RemoveObstacle(tumbo, 1);
         if (!found)
             return 0;
         const uint32_t count = std::min(static_cast<uint32_t>(std::max(m_path.pointCount, 0)), capacity);
@@ -450,6 +474,8 @@ private:
     mutable std::vector<ObjectEntity> m_entities;
     mutable uint64_t m_builtStep = ~0ull;
     mutable NavPathQueryResult m_path;
+    // The rings stood in the mesh for one path query.
+    mutable std::array<dtObstacleRef, 8> m_rings{};
     PlayerEntity m_player;
     std::array<DroppedObject, 4> m_dropped;
     size_t m_nextDropped = 0;
