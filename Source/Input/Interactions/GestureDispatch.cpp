@@ -78,22 +78,42 @@ bool HasRigidRoot(const DynamicObject* object)
     return physics && physics->GetRootActor();
 }
 
-// The hold's last resort: the deflect swipe, the camera, the balloon.
-bool HoldFallback(ExtendedTouchEvent* touch)
+} // namespace
+
+GestureDispatch::GestureDispatch(InteractionBalloons::World& balloons, void (*beforeTap)())
+    : m_balloons(balloons), m_beforeTap(beforeTap)
+{
+}
+
+bool GestureDispatch::TapAllowed() const
+{
+    return InteractionGame::GetPermissions().taps;
+}
+
+bool GestureDispatch::HoldAllowed() const
+{
+    return InteractionGame::GetPermissions().holds;
+}
+
+void GestureDispatch::BeforeTap()
+{
+    if (m_beforeTap)
+        m_beforeTap();
+}
+
+bool GestureDispatch::HoldFallback(ExtendedTouchEvent* touch)
 {
     if (InteractionGame::GetActiveMinigame() == InteractionGame::kMinigameDeflect)
         return Install(TAV_NEW(Interaction::GetMemoryId()) DeflectSwipeInteraction(*touch));
     if (InteractionCamera::CreateInteraction(touch))
         return true;
     if (InteractionGame::GetBalloonMode() == 1)
-        return Interaction::ProcessGestureForBalloonInteraction(touch);
+        return ProcessGestureForBalloonInteraction(touch);
     return false;
 }
 
-} // namespace
-
-Interaction* Interaction::GetObjectInteraction(DynamicObject* object, const TouchHitRecord& record,
-                                               ExtendedTouchEvent* touch)
+Interaction* GestureDispatch::GetObjectInteraction(DynamicObject* object, const TouchHitRecord& record,
+                                                   ExtendedTouchEvent* touch)
 {
     if (!object || !touch)
         return nullptr;
@@ -101,16 +121,15 @@ Interaction* Interaction::GetObjectInteraction(DynamicObject* object, const Touc
         object->OnTapped();
     // A balloon answers a tap by popping (above) and a hold by being carried
     // by its string, when it is full and no other finger has it.
-    const InteractionBalloons::World& balloons = InteractionBalloons::Get();
-    if (balloons.IsBalloon(object)) {
+    if (m_balloons.IsBalloon(object)) {
         const PhysicsEntity* physics = object->GetPhysics();
         const pp::RigidActor* root = physics ? physics->GetRootActor() : nullptr;
-        if (record.gestureKind != 1 || !balloons.CanBeCarried(object) ||
+        if (record.gestureKind != 1 || !m_balloons.CanBeCarried(object) ||
             InteractionList::IsObjectInteracted(object) || (root && InteractionList::IsActorHeld(BodyMotion::AsActor(root))))
             return nullptr;
-        return TAV_NEW(GetMemoryId()) BalloonGrabInteraction(*touch, object);
+        return TAV_NEW(Interaction::GetMemoryId()) BalloonGrabInteraction(*touch, object, m_balloons);
     }
-    TavMemoryId* id = GetMemoryId();
+    TavMemoryId* id = Interaction::GetMemoryId();
     const bool tap = record.gestureKind == 0;
     InteractionRay ray;
     if (tap && !RayThrough(touch->currentPixelPosition, &ray))
@@ -284,7 +303,7 @@ bool Interaction::SnapToNearestGrabPoint(const ExtendedTouchEvent& touch, TouchH
     return true;
 }
 
-bool Interaction::CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch)
+bool GestureDispatch::CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch)
 {
     if (!touch)
         return false;
@@ -297,7 +316,7 @@ bool Interaction::CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch)
 
     const Vector4 P = touch->currentPixelPosition;
     bool characterHit = false;
-    DynamicObject* object = FindTouchTarget(P, &characterHit, &record);
+    DynamicObject* object = Interaction::FindTouchTarget(P, &characterHit, &record);
     Tumbo* tumbo = GetPlayerTumbo();
     if (characterHit) {
         InteractionRay ray;
@@ -306,7 +325,7 @@ bool Interaction::CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch)
         if (OnHighFiveHand(tumbo, ray)) {
             if (paused)
                 return HoldFallback(touch);
-            return Install(TAV_NEW(GetMemoryId()) HighFiveInteraction(*touch, ray));
+            return Install(TAV_NEW(Interaction::GetMemoryId()) HighFiveInteraction(*touch, ray));
         }
         if (kind == RoutineKind::kSparring || kind == RoutineKind::kCustomize)
             return true;
@@ -324,13 +343,14 @@ bool Interaction::CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch)
             limb.hitPoint.y + 0.1f > tumbo->GetJointTracker(Tumbo::kTrackerCowl).GetPosition().y &&
             tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE) &&
             tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION))
-            built = TAV_NEW(GetMemoryId()) StrokeInteraction(*touch);
+            built = TAV_NEW(Interaction::GetMemoryId()) StrokeInteraction(*touch);
         else
-            built = TAV_NEW(GetMemoryId()) CharacterGrabInteraction(*touch, tumbo, limb.limbIndex, limb.partIndex);
+            built = TAV_NEW(Interaction::GetMemoryId())
+                CharacterGrabInteraction(*touch, tumbo, limb.limbIndex, limb.partIndex);
         return Install(built) || HoldFallback(touch);
     }
     if (object) {
-        SnapToNearestGrabPoint(*touch, &record);
+        Interaction::SnapToNearestGrabPoint(*touch, &record);
         if (paused || InteractionGame::IsSubScreenOpen() || !HasRigidRoot(object))
             return HoldFallback(touch);
         if (Install(GetObjectInteraction(object, record, touch)))
@@ -339,7 +359,7 @@ bool Interaction::CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch)
     return HoldFallback(touch);
 }
 
-bool Interaction::CreateInteractionFromTapGesture(ExtendedTouchEvent* touch)
+bool GestureDispatch::CreateInteractionFromTapGesture(ExtendedTouchEvent* touch)
 {
     if (!touch)
         return false;
@@ -356,15 +376,15 @@ bool Interaction::CreateInteractionFromTapGesture(ExtendedTouchEvent* touch)
     if (tumbo && PlayerRoutines::CurrentRoutineHandlesGesture(touch))
         return true;
     bool characterHit = false;
-    DynamicObject* object = FindTouchTarget(P, &characterHit, &record);
+    DynamicObject* object = Interaction::FindTouchTarget(P, &characterHit, &record);
     if (characterHit && !paused) {
         InteractionRay ray;
         RayThrough(P, &ray);
         if (OnHighFiveHand(tumbo, ray))
-            return Install(TAV_NEW(GetMemoryId()) HighFiveInteraction(*touch, ray));
+            return Install(TAV_NEW(Interaction::GetMemoryId()) HighFiveInteraction(*touch, ray));
         InteractionCamera::TouchedLimb limb;
         if (permissions.characterProd && InteractionCamera::GetTouchedLimb(P.x, P.y, &limb))
-            return Install(TAV_NEW(GetMemoryId())
+            return Install(TAV_NEW(Interaction::GetMemoryId())
                                TumboProdInteraction(*touch, ray, limb.limbIndex, limb.partIndex, limb.headSpot));
     }
     if (object && !paused && permissions.objectTaps && !InteractionGame::IsSubScreenOpen() && HasRigidRoot(object))
@@ -380,13 +400,13 @@ bool Interaction::CreateInteractionFromTapGesture(ExtendedTouchEvent* touch)
         }
     }
     if (minigame == InteractionGame::kMinigameDeflect)
-        return Install(TAV_NEW(GetMemoryId()) DeflectSwipeInteraction(*touch));
+        return Install(TAV_NEW(Interaction::GetMemoryId()) DeflectSwipeInteraction(*touch));
     if (!paused && permissions.groundTaps)
-        return Install(TAV_NEW(GetMemoryId()) GroundTapInteraction(*touch));
+        return Install(TAV_NEW(Interaction::GetMemoryId()) GroundTapInteraction(*touch));
     return InteractionCamera::CreateInteraction(touch);
 }
 
-bool Interaction::ProcessGestureForBalloonInteraction(ExtendedTouchEvent* touch)
+bool GestureDispatch::ProcessGestureForBalloonInteraction(ExtendedTouchEvent* touch)
 {
     if (!touch || GameFlags::IsWorldPaused())
         return false;
@@ -402,21 +422,5 @@ bool Interaction::ProcessGestureForBalloonInteraction(ExtendedTouchEvent* touch)
         position = Vector4(ray.origin.x, ray.origin.y, ray.origin.z, 1.0f);
     position.w = 1.0f;
     // An installed balloon interaction is a success.
-    return Install(TAV_NEW(GetMemoryId()) BalloonInteraction(*touch, position));
-}
-
-void GestureDispatch::Install(void (*beforeTap)())
-{
-    InteractionList::GestureHandlers handlers;
-    handlers.tap = [](ExtendedTouchEvent* touch) { Interaction::CreateInteractionFromTapGesture(touch); };
-    handlers.hold = [](ExtendedTouchEvent* touch) { Interaction::CreateInteractionFromHoldGesture(touch); };
-    handlers.beforeTap = beforeTap;
-    handlers.tapAllowed = [] { return InteractionGame::GetPermissions().taps; };
-    handlers.holdAllowed = [] { return InteractionGame::GetPermissions().holds; };
-    InteractionList::SetGestureHandlers(handlers);
-}
-
-void GestureDispatch::Uninstall()
-{
-    InteractionList::SetGestureHandlers({});
+    return Install(TAV_NEW(Interaction::GetMemoryId()) BalloonInteraction(*touch, position, m_balloons));
 }

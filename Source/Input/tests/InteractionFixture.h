@@ -6,6 +6,8 @@
 // event and every question the interactions ask of the game recorded, and the
 // answers the test sets.
 
+#include "Interactions/BalloonInteraction.h"
+#include "Interactions/GestureDispatch.h"
 #include "Interactions/InteractionCamera.h"
 #include "QuietInteractionCamera.h"
 #include "Interactions/InteractionGame.h"
@@ -243,6 +245,9 @@ protected:
     tavtest::TempDir m_temp;
     std::unique_ptr<worldtest::TestObjects> objects;
     ExtendedTouchEvent touch;
+    // The dispatch the fingers reach, over no balloons.
+    InteractionBalloons::World noBalloons;
+    GestureDispatch dispatch{noBalloons};
     int count = 0;
     const char* names[8] = {"ST_A", "ST_B", "ST_C", "ST_D", "ST_E", "ST_F", "ST_G", "ST_H"};
 };
