@@ -315,7 +315,7 @@ Balloon* AsBalloon(DynamicObject* object)
 // inflation step adds nothing; the inflation sound starts with the balloon.
 class ProgramInteractionBalloons final : public InteractionBalloons::World {
 public:
-    DynamicObject* Create(const Vector4& position, int32_t) override
+    DynamicObject* Create(const Vector4& position) override
     {
         return Balloon::SpawnFromInventory(pp::Vec3{position.x, position.y, position.z});
     }

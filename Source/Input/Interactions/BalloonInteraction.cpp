@@ -21,8 +21,6 @@ namespace pp = platform::physics;
 
 namespace {
 
-int32_t g_currentType = -1;
-
 void Unlink(CameraFrameTargetRecord& record)
 {
     if (record.targetLink.list)
@@ -32,16 +30,6 @@ void Unlink(CameraFrameTargetRecord& record)
 }
 
 } // namespace
-
-int32_t GetCurrentBalloonType()
-{
-    return g_currentType;
-}
-
-void SetCurrentBalloonType(int32_t type)
-{
-    g_currentType = type;
-}
 
 const TavStringT& GetBalloonName(int32_t type)
 {
@@ -94,7 +82,7 @@ void BalloonInteraction::CreateBalloonIfFree()
 {
     if (!registered || balloon || m_world.IsTouchNearOther(this))
         return;
-    balloon = m_world.Create(targetPosition, g_currentType);
+    balloon = m_world.Create(targetPosition);
     if (!balloon)
         return;
     // The balloon plays its own inflation sound from its spawn on.

@@ -38,8 +38,9 @@ class World {
 public:
     virtual ~World() = default;
 
-    // A new balloon of a type at a world point.
-    virtual DynamicObject* Create(const Vector4&, int32_t) { return nullptr; }
+    // A new balloon at a world point, of the colour the world's inventory
+    // has picked.
+    virtual DynamicObject* Create(const Vector4&) { return nullptr; }
     // Lets go of a balloon not yet released (nothing to one already is).
     virtual void Pop(DynamicObject*) {}
     // Let go to fly away.
@@ -75,9 +76,6 @@ public:
 
 } // namespace InteractionBalloons
 
-// The balloon colour new balloons get (-1 until the inventory sets one).
-int32_t GetCurrentBalloonType();
-void SetCurrentBalloonType(int32_t type);
 // The balloon item of a type: 1 "balloon_blue", 2 "balloon_pink", 3
 // "balloon_green", 4 "balloon_multi", any other "balloon_red".
 const TavStringT& GetBalloonName(int32_t type);

@@ -40,9 +40,9 @@ Vector4 TargetOf(Interaction* touch)
 // a balloon (none unless it says so).
 class FakeBalloonWorld final : public InteractionBalloons::World {
 public:
-    DynamicObject* Create(const Vector4&, int32_t type) override
+    DynamicObject* Create(const Vector4&) override
     {
-        Fake().calls.push_back("create " + std::to_string(type));
+        Fake().calls.push_back("create");
         return Fake().next;
     }
     void Pop(DynamicObject*) override { Fake().calls.push_back("pop"); }
@@ -109,7 +109,6 @@ TEST(BalloonName, EachTypeHasItsItemAndAnyOtherIsRed)
     EXPECT_STREQ(GetBalloonName(5).CStr(), "balloon_red");
     // Built once.
     EXPECT_EQ(&GetBalloonName(2), &GetBalloonName(2));
-    EXPECT_EQ(GetCurrentBalloonType(), -1);
 }
 
 TEST_F(BalloonTest, ASecondFingerCloseByWaitsUntilTheFirstLetsGo)
