@@ -242,18 +242,19 @@ public:
     bool FramePoint(CameraFrameTargetRecord*, const Vector4&) override { return false; }
 };
 
+// The fingers act on the scene's Tumbo.
+class SceneGame final : public InteractionGame::World {
+public:
+    Tumbo* GetPlayer() const override { return g_scene->tumbo; }
+};
+SceneGame s_game;
+
 void Scene::InstallHooks()
 {
     g_scene = this;
     static SceneView s_view;
     InteractionCamera::Install(&s_view);
-    // The fingers act on the scene's Tumbo.
-    class SceneGame final : public InteractionGame::World {
-    public:
-        Tumbo* GetPlayer() const override { return g_scene->tumbo; }
-    };
-    static SceneGame game;
-    InteractionGame::Install(&game);
+    InteractionGame::Install(&s_game);
 }
 
 void BM_DispatchTenHolds(benchmark::State& state)
@@ -265,7 +266,7 @@ void BM_DispatchTenHolds(benchmark::State& state)
     }
     int64_t built = 0, grabs = 0;
     InteractionBalloons::World noBalloons;
-    GestureDispatch dispatch(noBalloons);
+    GestureDispatch dispatch(s_game, noBalloons);
     for (auto _ : state) {
         for (int i = 0; i < kHolds; ++i) {
             auto* finger = new ExtendedTouchEvent();

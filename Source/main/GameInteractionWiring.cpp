@@ -210,7 +210,7 @@ void GameInteractionWiring::Install(CompositionPartPtr& slot, const ProfileSourc
     part.profile = &profile;
     InteractionGame::Install(&part);
     InteractionList::SetGestureHandler(nullptr);
-    part.dispatch = std::make_unique<GestureDispatch>(balloons, CloseCollectScreen);
+    part.dispatch = std::make_unique<GestureDispatch>(part, balloons, CloseCollectScreen);
     InteractionList::SetGestureHandler(part.dispatch.get());
 }
 

@@ -12,7 +12,7 @@
 #include "SwipeInteractions.h"
 #include "TickleInteraction.h"
 #include "ObjectDragInteraction.h"
-#include "PlayerTumbo.h"
+#include "Character/Tumbo/Tumbo.h"
 #include "ProdInteractions.h"
 #include "TouchHitRecord.h"
 #include "TouchManager.h"
@@ -80,19 +80,20 @@ bool HasRigidRoot(const DynamicObject* object)
 
 } // namespace
 
-GestureDispatch::GestureDispatch(InteractionBalloons::World& balloons, void (*beforeTap)())
-    : m_balloons(balloons), m_beforeTap(beforeTap)
+GestureDispatch::GestureDispatch(InteractionGame::World& game, InteractionBalloons::World& balloons,
+                                 void (*beforeTap)())
+    : m_game(game), m_balloons(balloons), m_beforeTap(beforeTap)
 {
 }
 
 bool GestureDispatch::TapAllowed() const
 {
-    return InteractionGame::GetPermissions().taps;
+    return m_game.GetPermissions().taps;
 }
 
 bool GestureDispatch::HoldAllowed() const
 {
-    return InteractionGame::GetPermissions().holds;
+    return m_game.GetPermissions().holds;
 }
 
 void GestureDispatch::BeforeTap()
@@ -103,11 +104,11 @@ void GestureDispatch::BeforeTap()
 
 bool GestureDispatch::HoldFallback(ExtendedTouchEvent* touch)
 {
-    if (InteractionGame::GetActiveMinigame() == InteractionGame::kMinigameDeflect)
+    if (m_game.GetActiveMinigame() == InteractionGame::kMinigameDeflect)
         return Install(TAV_NEW(Interaction::GetMemoryId()) DeflectSwipeInteraction(*touch));
     if (InteractionCamera::CreateInteraction(touch))
         return true;
-    if (InteractionGame::GetBalloonMode() == 1)
+    if (m_game.GetBalloonMode() == 1)
         return ProcessGestureForBalloonInteraction(touch);
     return false;
 }
@@ -145,7 +146,7 @@ Interaction* GestureDispatch::GetObjectInteraction(DynamicObject* object, const 
     const DynamicObjectSpecification* spec = object->GetSpecification();
     if (spec && !spec->placement.canMove)
         return nullptr;
-    if (InteractionGame::IsAnimal(object))
+    if (m_game.IsAnimal(object))
         return tap ? static_cast<Interaction*>(AnimalProdInteraction::Construct(*touch, record, ray, object))
                    : TAV_NEW(id) AnimalDragInteraction(*touch, object, record);
     switch (object->GetType()) {
@@ -185,9 +186,9 @@ Interaction* GestureDispatch::GetObjectInteraction(DynamicObject* object, const 
         // A tap starts the trampoline minigame on it, unless that runs
         // already or something stands on the bed; a tap and a hold both
         // drag it.
-        if (tap && InteractionGame::GetActiveMinigame() != InteractionGame::kMinigameTrampoline &&
+        if (tap && m_game.GetActiveMinigame() != InteractionGame::kMinigameTrampoline &&
             !PlayerRoutines::IsTrampolineOccupied(object))
-            InteractionGame::StartTrampolineMinigame(object);
+            m_game.StartTrampolineMinigame(object);
         if (record.gestureKind != 0 && record.gestureKind != 1)
             return nullptr;
         return TAV_NEW(id) TrampolineDragInteraction(*touch, object, record);
@@ -310,14 +311,14 @@ bool GestureDispatch::CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch
     TouchHitRecord record;
     record.gestureKind = 1;
     const bool paused = GameFlags::IsWorldPaused();
-    const InteractionGame::Permissions permissions = InteractionGame::GetPermissions();
-    if (!paused && InteractionGame::IsPlacing() && permissions.placement)
-        return Install(InteractionGame::GetPlacementInteraction(record, *touch));
+    const InteractionGame::Permissions permissions = m_game.GetPermissions();
+    if (!paused && m_game.IsPlacing() && permissions.placement)
+        return Install(m_game.GetPlacementInteraction(record, *touch));
 
     const Vector4 P = touch->currentPixelPosition;
     bool characterHit = false;
     DynamicObject* object = Interaction::FindTouchTarget(P, &characterHit, &record);
-    Tumbo* tumbo = GetPlayerTumbo();
+    Tumbo* tumbo = m_game.GetPlayer();
     if (characterHit) {
         InteractionRay ray;
         RayThrough(P, &ray);
@@ -351,7 +352,7 @@ bool GestureDispatch::CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch
     }
     if (object) {
         Interaction::SnapToNearestGrabPoint(*touch, &record);
-        if (paused || InteractionGame::IsSubScreenOpen() || !HasRigidRoot(object))
+        if (paused || m_game.IsSubScreenOpen() || !HasRigidRoot(object))
             return HoldFallback(touch);
         if (Install(GetObjectInteraction(object, record, touch)))
             return true;
@@ -366,13 +367,13 @@ bool GestureDispatch::CreateInteractionFromTapGesture(ExtendedTouchEvent* touch)
     TouchHitRecord record;
     record.gestureKind = 0;
     const bool paused = GameFlags::IsWorldPaused();
-    const InteractionGame::Permissions permissions = InteractionGame::GetPermissions();
-    if (!paused && InteractionGame::IsPlacing() && permissions.placement)
-        return Install(InteractionGame::GetPlacementInteraction(record, *touch));
+    const InteractionGame::Permissions permissions = m_game.GetPermissions();
+    if (!paused && m_game.IsPlacing() && permissions.placement)
+        return Install(m_game.GetPlacementInteraction(record, *touch));
 
     const Vector4 P = touch->currentPixelPosition;
-    InteractionGame::ShowRipple(P.x, P.y);
-    Tumbo* tumbo = GetPlayerTumbo();
+    m_game.ShowRipple(P.x, P.y);
+    Tumbo* tumbo = m_game.GetPlayer();
     if (tumbo && PlayerRoutines::CurrentRoutineHandlesGesture(touch))
         return true;
     bool characterHit = false;
@@ -387,15 +388,15 @@ bool GestureDispatch::CreateInteractionFromTapGesture(ExtendedTouchEvent* touch)
             return Install(TAV_NEW(Interaction::GetMemoryId())
                                TumboProdInteraction(*touch, ray, limb.limbIndex, limb.partIndex, limb.headSpot));
     }
-    if (object && !paused && permissions.objectTaps && !InteractionGame::IsSubScreenOpen() && HasRigidRoot(object))
+    if (object && !paused && permissions.objectTaps && !m_game.IsSubScreenOpen() && HasRigidRoot(object))
         if (Install(GetObjectInteraction(object, record, touch)))
             return true;
-    const int32_t minigame = InteractionGame::GetActiveMinigame();
+    const int32_t minigame = m_game.GetActiveMinigame();
     if (minigame != InteractionGame::kMinigameNone && minigame != InteractionGame::kMinigameDeflect &&
         minigame != InteractionGame::kMinigameSkating) {
         Vector4 ground;
-        if (InteractionCamera::RaycastFromScreen(P.x, P.y, &ground) && !InteractionGame::IsInMinigameZone(ground)) {
-            InteractionGame::AbortMinigame();
+        if (InteractionCamera::RaycastFromScreen(P.x, P.y, &ground) && !m_game.IsInMinigameZone(ground)) {
+            m_game.AbortMinigame();
             return true;
         }
     }
@@ -410,8 +411,9 @@ bool GestureDispatch::ProcessGestureForBalloonInteraction(ExtendedTouchEvent* to
 {
     if (!touch || GameFlags::IsWorldPaused())
         return false;
-    if (InteractionGame::GetItemCount(InteractionGame::GetBalloonName()) < 1) {
-        InteractionGame::EndInteractiveMode();
+    const char* balloonName = m_game.GetBalloonName();
+    if (m_game.GetItemCount(balloonName ? balloonName : "balloon_red") < 1) {
+        m_game.EndInteractiveMode();
         return false;
     }
     InteractionRay ray;

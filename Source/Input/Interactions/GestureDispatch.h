@@ -3,9 +3,10 @@
 // The gesture dispatch: turns a decided finger into at most one interaction
 // (a placement, a prod or a grab of the Tumbo, an object's prod or drag, a
 // balloon, the camera), installed at once in the touch manager. The
-// composition makes one over the game's balloon world and sets it as the
-// interaction list's handler of decided fingers; the tutorial's tap and hold
-// permissions (InteractionGame) are the list's questions.
+// composition makes one over the game's answers (InteractionGame) and its
+// balloon world and sets it as the interaction list's handler of decided
+// fingers; the tutorial's tap and hold permissions are the list's
+// questions.
 
 #include "InteractionList.h"
 
@@ -17,13 +18,16 @@ struct TouchHitRecord;
 namespace InteractionBalloons {
 class World;
 }
+namespace InteractionGame {
+class World;
+}
 
 class GestureDispatch final : public InteractionList::GestureHandler {
 public:
-    // `balloons` (not owned) outlives the dispatch and every balloon
-    // interaction it makes. `beforeTap` (may be null) runs before each
-    // permitted tap is dispatched.
-    explicit GestureDispatch(InteractionBalloons::World& balloons, void (*beforeTap)() = nullptr);
+    // `game` and `balloons` (not owned) outlive the dispatch, and `balloons`
+    // every balloon interaction it makes. `beforeTap` (may be null) runs
+    // before each permitted tap is dispatched.
+    GestureDispatch(InteractionGame::World& game, InteractionBalloons::World& balloons, void (*beforeTap)() = nullptr);
 
     // True when an interaction was installed or the gesture was consumed.
     bool CreateInteractionFromTapGesture(ExtendedTouchEvent* touch);
@@ -44,6 +48,7 @@ private:
     // The hold's last resort: the deflect swipe, the camera, the balloon.
     bool HoldFallback(ExtendedTouchEvent* touch);
 
+    InteractionGame::World& m_game;
     InteractionBalloons::World& m_balloons;
     void (*m_beforeTap)();
 };

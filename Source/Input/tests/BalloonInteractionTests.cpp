@@ -95,7 +95,7 @@ protected:
 
     // The balloons the interactions are handed, and a dispatch over them.
     FakeBalloonWorld fakeWorld;
-    GestureDispatch balloonDispatch{fakeWorld};
+    GestureDispatch balloonDispatch{inputtest::TheFixtureGame(), fakeWorld};
 };
 
 TEST(BalloonName, EachTypeHasItsItemAndAnyOtherIsRed)
