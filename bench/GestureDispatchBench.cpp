@@ -15,7 +15,9 @@
 #include "BipedWorld.h"
 #include "CameraUtilities.h"
 #include "GameAnimNetworkTypeManager.h"
+#include "Interactions/BalloonInteraction.h"
 #include "Interactions/CharacterGrabInteraction.h"
+#include "Interactions/GestureDispatch.h"
 #include "Interactions/Interaction.h"
 #include "Interactions/InteractionCamera.h"
 #include "Interactions/InteractionGame.h"
@@ -240,18 +242,19 @@ public:
     bool FramePoint(CameraFrameTargetRecord*, const Vector4&) override { return false; }
 };
 
+// The fingers act on the scene's Tumbo.
+class SceneGame final : public InteractionGame::World {
+public:
+    Tumbo* GetPlayer() const override { return g_scene->tumbo; }
+};
+SceneGame s_game;
+
 void Scene::InstallHooks()
 {
     g_scene = this;
     static SceneView s_view;
     InteractionCamera::Install(&s_view);
-    // The fingers act on the scene's Tumbo.
-    class SceneGame final : public InteractionGame::World {
-    public:
-        Tumbo* GetPlayer() const override { return g_scene->tumbo; }
-    };
-    static SceneGame game;
-    InteractionGame::Install(&game);
+    InteractionGame::Install(&s_game);
 }
 
 void BM_DispatchTenHolds(benchmark::State& state)
@@ -262,6 +265,8 @@ void BM_DispatchTenHolds(benchmark::State& state)
         return;
     }
     int64_t built = 0, grabs = 0;
+    InteractionBalloons::World noBalloons;
+    GestureDispatch dispatch(s_game, noBalloons);
     for (auto _ : state) {
         for (int i = 0; i < kHolds; ++i) {
             auto* finger = new ExtendedTouchEvent();
@@ -270,7 +275,7 @@ void BM_DispatchTenHolds(benchmark::State& state)
             finger->currentPixelPosition = scene.fingers[static_cast<size_t>(i)];
             finger->startPixelPosition = finger->currentPixelPosition;
             TouchManager::AddExtendedTouchEvent(finger);
-            built += Interaction::CreateInteractionFromHoldGesture(finger) ? 1 : 0;
+            built += dispatch.CreateInteractionFromHoldGesture(finger) ? 1 : 0;
         }
         state.PauseTiming();
         for (auto* node = InteractionList::GetActiveList().GetHead(); node; node = node->next)

@@ -439,6 +439,9 @@ public:
     // The renderers' part of the game it booted (GameRenderWiring's calls
     // take it); null before the launch.
     CompositionPart* RenderPart() const { return GameSystemOrder::GetBootedGame().render; }
+    // The gesture dispatch the fingers reach in the game it runs; null
+    // outside a game.
+    GestureDispatch* Gestures() const { return GameSystemOrder::GetBootedGame().gestures; }
 
 private:
     // A side of the screen in pixels, from its points.

@@ -21,6 +21,7 @@
 #include "ExtendedTouchEvent.h"
 #include "GameRenderWiring.h"
 #include "GameStates.h"
+#include "Interactions/GestureDispatch.h"
 #include "Interactions/Interaction.h"
 #include "Interactions/TouchHitRecord.h"
 #include "Interactions/TrainingItemDragInteractions.h"
@@ -208,7 +209,8 @@ TEST(TrainingItemGameTest, TheCourtyardsTrainingItemsBounceAndSwing)
     const QMP::Vector3 bodyAt = bag->GetBagPosition();
     onBody.hitPoint = Vector4(bodyAt.x, bodyAt.y, bodyAt.z, 1.0f);
     ExtendedTouchEvent touch;
-    Interaction* hold = Interaction::GetObjectInteraction(bag, onBody, &touch);
+    ASSERT_NE(game.Gestures(), nullptr);
+    Interaction* hold = game.Gestures()->GetObjectInteraction(bag, onBody, &touch);
     auto* bagDrag = dynamic_cast<PunchBagDragInteraction*>(hold);
     ASSERT_NE(bagDrag, nullptr);
     EXPECT_EQ(bagDrag->GetDraggedActor(), bag->GetHandleActor());

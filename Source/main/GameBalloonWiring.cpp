@@ -315,7 +315,7 @@ Balloon* AsBalloon(DynamicObject* object)
 // inflation step adds nothing; the inflation sound starts with the balloon.
 class ProgramInteractionBalloons final : public InteractionBalloons::World {
 public:
-    DynamicObject* Create(const Vector4& position, int32_t) override
+    DynamicObject* Create(const Vector4& position) override
     {
         return Balloon::SpawnFromInventory(pp::Vec3{position.x, position.y, position.z});
     }
@@ -671,11 +671,15 @@ GameBalloonWiring::MakeWorlds(CompositionPart* render, const ProfileSource& prof
     return std::unique_ptr<Worlds, WorldsDeleter>(new Worlds(render, profile));
 }
 
+InteractionBalloons::World& GameBalloonWiring::InteractionWorld(Worlds& worlds)
+{
+    return worlds.interaction;
+}
+
 void GameBalloonWiring::Install(Worlds& worlds)
 {
     Balloon::SetWorld(&worlds.balloons);
     Balloon::InitialiseBalloons();
-    InteractionBalloons::Install(&worlds.interaction);
     InstallSnowMachine(&worlds.snowMachine, &worlds.iceRink);
     InstallBallGun(&worlds.ballGun);
     Awning::SetModel(&worlds.awning);
@@ -684,7 +688,6 @@ void GameBalloonWiring::Install(Worlds& worlds)
 void GameBalloonWiring::Remove(Worlds& worlds)
 {
     Balloon::SetWorld(nullptr);
-    InteractionBalloons::Install(nullptr);
     worlds.interaction.Clear();
     Balloon::SetMode(0);
     SnowMachine::SetWorld(nullptr);

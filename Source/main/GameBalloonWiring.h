@@ -10,6 +10,9 @@
 
 class Balloon;
 class CompositionPart;
+namespace InteractionBalloons {
+class World;
+}
 class ProfileSource;
 class DynamicObject;
 
@@ -33,6 +36,11 @@ std::unique_ptr<Worlds, WorldsDeleter> MakeWorlds(CompositionPart* render, const
 // The toys ask the worlds; they outlive their installation.
 void Install(Worlds& worlds);
 void Remove(Worlds& worlds);
+// What the fingers do to balloons, handed to the gesture dispatch; it lives
+// as long as the worlds. The dispatch and its interactions reach it only
+// while the worlds are installed: the game makes the dispatch after Install
+// and lets it and the fingers' interactions go before Remove.
+InteractionBalloons::World& InteractionWorld(Worlds& worlds);
 // An object goes: balloons tied to it let go (and say so while it can still
 // be named), and a balloon's own interest goes with it.
 void NotifyObjectRemoved(Worlds& worlds, DynamicObject* object);

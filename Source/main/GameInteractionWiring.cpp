@@ -15,6 +15,7 @@
 
 #include "Interactions/GestureDispatch.h"
 #include "Interactions/InteractionGame.h"
+#include "Interactions/InteractionList.h"
 #include "Interactions/ObjectPlacementInteraction.h"
 #include "InventoryManager.h"
 #include "Minigames/MinigameManager.h"
@@ -33,6 +34,7 @@
 #include "TavMemory.h"
 
 #include <cfloat>
+#include <memory>
 
 namespace {
 
@@ -188,23 +190,39 @@ public:
 
     // The profile whose inventory the interactions count.
     const ProfileSource* profile = &ProfileSource::None();
+    // The game's dispatch, over its balloons; none between games.
+    std::unique_ptr<GestureDispatch> dispatch;
 };
+
+// A tap closes the generator-collect screen before it reaches the world.
+void CloseCollectScreen()
+{
+    if (auto* panel = UICanvas::FindScreen<ScreenGeneratorCollect>())
+        panel->Close();
+}
 
 } // namespace
 
-void GameInteractionWiring::Install(CompositionPartPtr& slot, const ProfileSource& profile)
+void GameInteractionWiring::Install(CompositionPartPtr& slot, const ProfileSource& profile,
+                                    InteractionBalloons::World& balloons)
 {
     ProgramInteractionGame& part = MadePart<ProgramInteractionGame>(slot);
     part.profile = &profile;
     InteractionGame::Install(&part);
-    GestureDispatch::Install([] {
-        if (auto* panel = UICanvas::FindScreen<ScreenGeneratorCollect>())
-            panel->Close();
-    });
+    InteractionList::SetGestureHandler(nullptr);
+    part.dispatch = std::make_unique<GestureDispatch>(part, balloons, CloseCollectScreen);
+    InteractionList::SetGestureHandler(part.dispatch.get());
 }
 
-void GameInteractionWiring::Uninstall()
+void GameInteractionWiring::Uninstall(CompositionPartPtr& slot)
 {
-    GestureDispatch::Uninstall();
+    InteractionList::SetGestureHandler(nullptr);
     InteractionGame::Install(nullptr);
+    if (slot)
+        static_cast<ProgramInteractionGame&>(*slot).dispatch.reset();
+}
+
+GestureDispatch* GameInteractionWiring::Dispatch(const CompositionPartPtr& slot)
+{
+    return slot ? static_cast<ProgramInteractionGame&>(*slot).dispatch.get() : nullptr;
 }

@@ -8,12 +8,20 @@
 // permissions, object placement, the inventory sub-screen, the minigames,
 // the tap ripple).
 
+class GestureDispatch;
 class ProfileSource;
+namespace InteractionBalloons {
+class World;
+}
 
 namespace GameInteractionWiring {
 // Installs both; called when the world's game-wide data is made. The answers
-// read profile's profile (it outlives the slot's part).
-void Install(CompositionPartPtr& slot, const ProfileSource& profile);
-// Back to no dispatch and no answers.
-void Uninstall();
+// read profile's profile (it outlives the slot's part); the dispatch is made
+// anew over the game's balloons, which outlive it (to Uninstall).
+void Install(CompositionPartPtr& slot, const ProfileSource& profile, InteractionBalloons::World& balloons);
+// Back to no dispatch and no answers; the dispatch goes. Called when the
+// world's game-wide data is released, once the fingers' interactions went.
+void Uninstall(CompositionPartPtr& slot);
+// The game's dispatch in the slot; null outside a game.
+GestureDispatch* Dispatch(const CompositionPartPtr& slot);
 } // namespace GameInteractionWiring

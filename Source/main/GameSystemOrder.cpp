@@ -349,7 +349,8 @@ void InitialiseWorldData()
                                 GameDeflectWiring::RoutineSource(g_composition.deflect),
                                 GameTrampolineWiring::RoutineSource(g_composition.trampoline));
     InteractionList::Initialise();
-    GameInteractionWiring::Install(g_composition.interaction, ProfileManager::Source());
+    GameInteractionWiring::Install(g_composition.interaction, ProfileManager::Source(),
+                                   g_worldObjects->GetInteractionBalloons());
     GameAnimalsWiring::Install(g_composition.animalManager, ProfileManager::Source());
     GameWorld::SetStepListener(&g_worldStepOrder);
     Trampoline::LoadTrampolineData();
@@ -385,7 +386,10 @@ void ReleaseWorldData()
     MinigameManager::Deinitialise();
     g_composition.localNotifications.Deinitialise();
     AudioTriggers::Clear();
+    // The fingers' interactions go with the game manager's touches, then the
+    // dispatch that made them, before the balloons they reach.
     GameManager::Deinitialise();
+    GameInteractionWiring::Uninstall(g_composition.interaction);
     TargetVolumeManager::Clear();
     CameraManager::Deinitialise();
     CharacterUniform::SetPlayerUniform(nullptr);
@@ -472,7 +476,7 @@ BootedGame GetBootedGame()
 {
     Booted* booted = g_composition.booted.get();
     return BootedGame{g_composition.render.get(), booted ? &booted->particles : nullptr,
-                      booted ? &booted->autosave : nullptr};
+                      booted ? &booted->autosave : nullptr, GameInteractionWiring::Dispatch(g_composition.interaction)};
 }
 
 void SetLoadingStopRequested(bool stop)

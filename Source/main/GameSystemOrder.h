@@ -11,6 +11,7 @@
 class CompositionPart;
 class GameAutosave;
 class GameParticles;
+class GestureDispatch;
 class TimerManager;
 class GameEngineCalls;
 class NotificationManager;
@@ -80,11 +81,13 @@ void UpdateMainGame();
 // What a launcher sees of the game it booted (a game test's fixture looks
 // into it through this): the renderers' part of the composition, null
 // before ComposeBoot. The game's own code is handed the part it needs.
-// The particles and the autosave, null outside a boot.
+// The particles and the autosave, null outside a boot; the gesture dispatch
+// the fingers reach, null outside a game.
 struct BootedGame {
     CompositionPart* render = nullptr;
     GameParticles* particles = nullptr;
     GameAutosave* autosave = nullptr;
+    GestureDispatch* gestures = nullptr;
 };
 BootedGame GetBootedGame();
 

@@ -625,6 +625,11 @@ void WorldObjectHooks::Remove()
     ObjectCap::SetWorld(nullptr);
 }
 
+InteractionBalloons::World& WorldObjectHooks::GetInteractionBalloons()
+{
+    return GameBalloonWiring::InteractionWorld(*m_worlds->toys);
+}
+
 void WorldObjectHooks::DetachInventoryUsage()
 {
     DynamicObject::DetachInventoryUsage();

@@ -10,6 +10,9 @@
 
 class CompositionPart;
 class ProfileSource;
+namespace InteractionBalloons {
+class World;
+}
 class TavDictionary;
 class TavJSON;
 struct TavDictionaryEntry;
@@ -29,6 +32,9 @@ public:
     // outlives its installation.
     void Install();
     void Remove();
+    // What the fingers do to balloons in this wiring's world; it lives as
+    // long as the wiring.
+    InteractionBalloons::World& GetInteractionBalloons();
 
     // What the profile asks of the objects: the repairable objects' hold on
     // their inventory items' usage records let go and taken again, an object

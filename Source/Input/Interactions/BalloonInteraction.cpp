@@ -21,17 +21,6 @@ namespace pp = platform::physics;
 
 namespace {
 
-// The installed world; the harmless one when none is.
-InteractionBalloons::World g_noWorld;
-InteractionBalloons::World* g_world = &g_noWorld;
-
-InteractionBalloons::World& Current()
-{
-    return *g_world;
-}
-
-int32_t g_currentType = -1;
-
 void Unlink(CameraFrameTargetRecord& record)
 {
     if (record.targetLink.list)
@@ -42,26 +31,6 @@ void Unlink(CameraFrameTargetRecord& record)
 
 } // namespace
 
-void InteractionBalloons::Install(World* world)
-{
-    g_world = world ? world : &g_noWorld;
-}
-
-InteractionBalloons::World& InteractionBalloons::Get()
-{
-    return Current();
-}
-
-int32_t GetCurrentBalloonType()
-{
-    return g_currentType;
-}
-
-void SetCurrentBalloonType(int32_t type)
-{
-    g_currentType = type;
-}
-
 const TavStringT& GetBalloonName(int32_t type)
 {
     // Made once, on first use.
@@ -71,27 +40,26 @@ const TavStringT& GetBalloonName(int32_t type)
     return type >= 1 && type <= 4 ? kNames[type] : kNames[0];
 }
 
-BalloonInteraction::BalloonInteraction(const ExtendedTouchEvent& touch, const Vector4& position)
-    : Interaction(touch), targetPosition(position)
+BalloonInteraction::BalloonInteraction(const ExtendedTouchEvent& touch, const Vector4& position,
+                                       InteractionBalloons::World& world)
+    : Interaction(touch), targetPosition(position), m_world(world)
 {
-    InteractionBalloons::World& h = Current();
-    registered = h.RegisterTouch(this);
+    registered = m_world.RegisterTouch(this);
     CreateBalloonIfFree();
 }
 
 BalloonInteraction::~BalloonInteraction()
 {
     RemoveFrameTarget(&frameTarget);
-    InteractionBalloons::World& h = Current();
-    h.RemoveTouch(this);
+    m_world.RemoveTouch(this);
     // A balloon handed to a carry is the carry's.
     if (balloon)
-        h.Pop(balloon);
+        m_world.Pop(balloon);
     if (interest) {
-        h.UnregisterInterest(interest);
+        m_world.UnregisterInterest(interest);
         interest = 0;
         if (balloon)
-            h.RegisterOwnInterest(balloon);
+            m_world.RegisterOwnInterest(balloon);
     }
     Unlink(frameTarget);
 }
@@ -112,19 +80,17 @@ void BalloonInteraction::GetTargetPosition(Vector4* out)
 
 void BalloonInteraction::CreateBalloonIfFree()
 {
-    InteractionBalloons::World& h = Current();
-    if (!registered || balloon || h.IsTouchNearOther(this))
+    if (!registered || balloon || m_world.IsTouchNearOther(this))
         return;
-    balloon = h.Create(targetPosition, g_currentType);
+    balloon = m_world.Create(targetPosition);
     if (!balloon)
         return;
     // The balloon plays its own inflation sound from its spawn on.
-    interest = h.RegisterInterest(balloon);
+    interest = m_world.RegisterInterest(balloon);
 }
 
 void BalloonInteraction::Update(float)
 {
-    InteractionBalloons::World& h = Current();
     if (!balloon) {
         CreateBalloonIfFree();
         return;
@@ -132,13 +98,13 @@ void BalloonInteraction::Update(float)
     // The balloon's own step blows it up while the finger rests.
     const float dx = currentPixelPosition.x - startPixelPosition.x;
     const float dy = currentPixelPosition.y - startPixelPosition.y;
-    if (std::sqrt(dx * dx + dy * dy + 1.0f) > kCarryDistance || h.IsReleased(balloon))
+    if (std::sqrt(dx * dx + dy * dy + 1.0f) > kCarryDistance || m_world.IsReleased(balloon))
         CreateFromParent<BalloonGrabInteraction>(*this);
     frameTarget.interaction = this;
     InteractionCamera::FrameHeld(&frameTarget, balloon);
     Vector4 held;
     GetTargetPosition(&held);
-    h.SetHeldPosition(balloon, held);
+    m_world.SetHeldPosition(balloon, held);
 }
 
 // --- The carry.
@@ -188,21 +154,20 @@ void Post(int32_t id, DynamicObject* balloon, bool withInteger)
 
 } // namespace
 
-BalloonGrabInteraction::BalloonGrabInteraction(const ExtendedTouchEvent& touch, DynamicObject* inBalloon)
-    : GrabInteraction(touch), balloon(inBalloon)
+BalloonGrabInteraction::BalloonGrabInteraction(const ExtendedTouchEvent& touch, DynamicObject* inBalloon,
+                                               InteractionBalloons::World& world)
+    : GrabInteraction(touch), balloon(inBalloon), m_world(world)
 {
     Attach();
 }
 
-BalloonGrabInteraction::BalloonGrabInteraction(Interaction& parent) : GrabInteraction(parent)
+BalloonGrabInteraction::BalloonGrabInteraction(BalloonInteraction& parent)
+    : GrabInteraction(parent), balloon(parent.balloon), m_world(parent.GetWorld())
 {
-    if (auto* inflating = dynamic_cast<BalloonInteraction*>(&parent)) {
-        balloon = inflating->balloon;
-        inflating->balloon = nullptr;
-        if (inflating->interest)
-            Current().UnregisterInterest(inflating->interest);
-        inflating->interest = 0;
-    }
+    parent.balloon = nullptr;
+    if (parent.interest)
+        m_world.UnregisterInterest(parent.interest);
+    parent.interest = 0;
     Attach();
 }
 
@@ -218,7 +183,7 @@ void BalloonGrabInteraction::Attach()
     if (!sphere)
         return;
     dragActor = sphere;
-    Current().AttachAtPoint(balloon, GrabHandles::ActorOf(sphere), Vector4(position[0], position[1], position[2], 0.0f));
+    m_world.AttachAtPoint(balloon, GrabHandles::ActorOf(sphere), Vector4(position[0], position[1], position[2], 0.0f));
     grabInterest = InteractionGame::RegisterGrabInterest(sphere);
     Post(kEventCarried, balloon, true);
 }
@@ -275,8 +240,7 @@ void BalloonGrabInteraction::ApplyForce(const Vector4& force)
 
 void BalloonGrabInteraction::Update(float dt)
 {
-    InteractionBalloons::World& h = Current();
-    if (balloon && h.IsReleased(balloon)) {
+    if (balloon && m_world.IsReleased(balloon)) {
         if (phase != kPhaseEnded)
             SetPhase(kPhaseEnded);
     } else {
@@ -287,7 +251,7 @@ void BalloonGrabInteraction::Update(float dt)
     if (balloon) {
         frameTarget.interaction = this;
         InteractionCamera::FrameHeld(&frameTarget, balloon);
-        h.SetHeldPosition(balloon, p);
+        m_world.SetHeldPosition(balloon, p);
     }
     Reach(GetPlayerTumbo(), p);
 }
@@ -330,7 +294,6 @@ void BalloonGrabInteraction::Reach(Tumbo* tumbo, const Vector4& p)
 {
     if (!tumbo)
         return;
-    InteractionBalloons::World& h = Current();
     InteractionNetwork::SetVector(tumbo, "ControlParameters|BalloonGrabPos", QMP::Vector3(p.x, p.y, p.z));
     const auto has = [&](uint32_t flag) { return tumbo->HasFlag(AnimNetworkInstance::kAllFlags, flag); };
     ReachState st;
@@ -349,11 +312,11 @@ void BalloonGrabInteraction::Reach(Tumbo* tumbo, const Vector4& p)
     st.leftHand = tumbo->GetJointTracker(Tumbo::kTrackerLeftHandAttachment).GetPosition();
     st.rightHand = tumbo->GetJointTracker(Tumbo::kTrackerRightHandAttachment).GetPosition();
     const ReachDecision d = Decide(st, p);
-    h.SetInterestFlags(grabInterest, d.interestOn);
+    m_world.SetInterestFlags(grabInterest, d.interestOn);
     if (d.caughtBy >= 0) {
         Vector4 q;
         if (pp::RigidActor* part = PartActor(tumbo, kHandParts[d.caughtBy], &q)) {
-            h.AttachToCharacter(balloon, part, q, tumbo, d.caughtBy);
+            m_world.AttachToCharacter(balloon, part, q, tumbo, d.caughtBy);
             caught = true;
         }
         if (phase != kPhaseEnded)
@@ -366,12 +329,11 @@ void BalloonGrabInteraction::Reach(Tumbo* tumbo, const Vector4& p)
 
 void BalloonGrabInteraction::OnTouchEnded()
 {
-    InteractionBalloons::World& h = Current();
     // A balloon the Tumbo caught is its own now: no flick, no report.
     if (caught)
         return;
-    if (balloon && dragActor && h.TiedTo(balloon) == GrabHandles::ActorOf(dragActor)) {
-        h.Detach(balloon);
+    if (balloon && dragActor && m_world.TiedTo(balloon) == GrabHandles::ActorOf(dragActor)) {
+        m_world.Detach(balloon);
         InteractionCamera::TouchedLimb limb;
         Tumbo* tumbo = GetPlayerTumbo();
         InteractionCamera::ObjectPick pick;
@@ -379,7 +341,7 @@ void BalloonGrabInteraction::OnTouchEnded()
             const char* name = limb.limbIndex >= 0 && limb.limbIndex < 6 ? kLimbParts[limb.limbIndex] : nullptr;
             Vector4 q;
             if (pp::RigidActor* part = PartActor(tumbo, name, &q))
-                h.AttachToCharacter(balloon, part, q, tumbo, limb.limbIndex);
+                m_world.AttachToCharacter(balloon, part, q, tumbo, limb.limbIndex);
             if ((limb.limbIndex == 1 && tumbo->HasFlag(AnimNetworkInstance::kAllFlags, BALLOON_GRAB_R)) ||
                 (limb.limbIndex == 0 && tumbo->HasFlag(AnimNetworkInstance::kAllFlags, BALLOON_GRAB_L)))
                 InteractionNetwork::Request(tumbo, "BalloonGrabSuccess");
@@ -388,7 +350,7 @@ void BalloonGrabInteraction::OnTouchEnded()
             auto* target = dynamic_cast<DynamicObject*>(object);
             const DynamicObjectSpecification* spec = target ? target->GetSpecification() : nullptr;
             if (target && pick.actorRecord && spec && spec->attachBalloons)
-                h.AttachToObject(balloon, pick.actorRecord, pick.hitPoint, target, currentPixelPosition);
+                m_world.AttachToObject(balloon, pick.actorRecord, pick.hitPoint, target, currentPixelPosition);
         }
     }
     GrabInteraction::OnTouchEnded();

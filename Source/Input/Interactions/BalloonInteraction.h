@@ -7,8 +7,9 @@
 // balloon (BalloonGrabInteraction). A balloon still inflating when the finger
 // lifts is popped (let go).
 //
-// The balloon object belongs to the world's object types; the interaction
-// reaches it through InteractionBalloons, which the game installs.
+// The balloon object belongs to the world's object types; the interactions
+// reach it through the InteractionBalloons::World their maker hands them
+// (the gesture dispatch, with the game's).
 
 #include "GrabInteraction.h"
 #include "Interaction.h"
@@ -29,16 +30,17 @@ class RigidActor;
 
 namespace InteractionBalloons {
 
-// What the balloon interactions do to balloons; the program installs one
-// (the balloons sit above the touches), tests their own. Every operation
-// here does nothing and every question answers false, null or 0: that is
-// what the interactions see when no world is installed.
+// What the balloon interactions do to balloons; the program makes one (the
+// balloons sit above the touches) and hands it to the gesture dispatch,
+// tests their own. Every operation here does nothing and every question
+// answers false, null or 0: a world of no balloons.
 class World {
 public:
     virtual ~World() = default;
 
-    // A new balloon of a type at a world point.
-    virtual DynamicObject* Create(const Vector4&, int32_t) { return nullptr; }
+    // A new balloon at a world point, of the colour the world's inventory
+    // has picked.
+    virtual DynamicObject* Create(const Vector4&) { return nullptr; }
     // Lets go of a balloon not yet released (nothing to one already is).
     virtual void Pop(DynamicObject*) {}
     // Let go to fly away.
@@ -72,16 +74,8 @@ public:
     virtual bool CanBeCarried(const DynamicObject*) const { return false; }
 };
 
-// Null: the harmless one. Not owned; it outlives every call that reaches it.
-// Get is never null.
-void Install(World* world);
-World& Get();
-
 } // namespace InteractionBalloons
 
-// The balloon colour new balloons get (-1 until the inventory sets one).
-int32_t GetCurrentBalloonType();
-void SetCurrentBalloonType(int32_t type);
 // The balloon item of a type: 1 "balloon_blue", 2 "balloon_pink", 3
 // "balloon_green", 4 "balloon_multi", any other "balloon_red".
 const TavStringT& GetBalloonName(int32_t type);
@@ -92,7 +86,8 @@ public:
     static constexpr float kCarryDistance = 50.0f;
 
     // `position`: the world point under the finger, where the balloon grows.
-    BalloonInteraction(const ExtendedTouchEvent& touch, const Vector4& position);
+    // `world` (not owned) outlives the interaction and the carry it becomes.
+    BalloonInteraction(const ExtendedTouchEvent& touch, const Vector4& position, InteractionBalloons::World& world);
     // The framing stops, the touch leaves the list, a balloon still held is
     // popped, and the Tumbo's interest passes to the balloon itself.
     ~BalloonInteraction() override;
@@ -107,8 +102,12 @@ public:
     CameraFrameTargetRecord frameTarget;
     uintptr_t interest = 0;
 
+    InteractionBalloons::World& GetWorld() const { return m_world; }
+
 private:
     void CreateBalloonIfFree();
+
+    InteractionBalloons::World& m_world;
 };
 
 // The finger carrying a balloon by its string: the string is tied to a
@@ -129,10 +128,11 @@ public:
     static constexpr float kCatchDistance = 0.08f;
     static constexpr float kCatchDepth = 1.0f;
 
-    BalloonGrabInteraction(const ExtendedTouchEvent& touch, DynamicObject* balloon);
-    // Takes the balloon over from the inflation (a BalloonInteraction) that
-    // becomes this carry.
-    explicit BalloonGrabInteraction(Interaction& parent);
+    // `world` (not owned) outlives the carry.
+    BalloonGrabInteraction(const ExtendedTouchEvent& touch, DynamicObject* balloon, InteractionBalloons::World& world);
+    // Takes the balloon over from the inflation that becomes this carry, in
+    // the inflation's world.
+    explicit BalloonGrabInteraction(BalloonInteraction& parent);
     ~BalloonGrabInteraction() override;
 
     void OnTouchEnded() override;
@@ -180,4 +180,6 @@ public:
 
 private:
     void Attach();
+
+    InteractionBalloons::World& m_world;
 };

@@ -12,7 +12,7 @@
 #include "SwipeInteractions.h"
 #include "TickleInteraction.h"
 #include "ObjectDragInteraction.h"
-#include "PlayerTumbo.h"
+#include "Character/Tumbo/Tumbo.h"
 #include "ProdInteractions.h"
 #include "TouchHitRecord.h"
 #include "TouchManager.h"
@@ -78,22 +78,43 @@ bool HasRigidRoot(const DynamicObject* object)
     return physics && physics->GetRootActor();
 }
 
-// The hold's last resort: the deflect swipe, the camera, the balloon.
-bool HoldFallback(ExtendedTouchEvent* touch)
+} // namespace
+
+GestureDispatch::GestureDispatch(InteractionGame::World& game, InteractionBalloons::World& balloons,
+                                 void (*beforeTap)())
+    : m_game(game), m_balloons(balloons), m_beforeTap(beforeTap)
 {
-    if (InteractionGame::GetActiveMinigame() == InteractionGame::kMinigameDeflect)
+}
+
+bool GestureDispatch::TapAllowed() const
+{
+    return m_game.GetPermissions().taps;
+}
+
+bool GestureDispatch::HoldAllowed() const
+{
+    return m_game.GetPermissions().holds;
+}
+
+void GestureDispatch::BeforeTap()
+{
+    if (m_beforeTap)
+        m_beforeTap();
+}
+
+bool GestureDispatch::HoldFallback(ExtendedTouchEvent* touch)
+{
+    if (m_game.GetActiveMinigame() == InteractionGame::kMinigameDeflect)
         return Install(TAV_NEW(Interaction::GetMemoryId()) DeflectSwipeInteraction(*touch));
     if (InteractionCamera::CreateInteraction(touch))
         return true;
-    if (InteractionGame::GetBalloonMode() == 1)
-        return Interaction::ProcessGestureForBalloonInteraction(touch);
+    if (m_game.GetBalloonMode() == 1)
+        return ProcessGestureForBalloonInteraction(touch);
     return false;
 }
 
-} // namespace
-
-Interaction* Interaction::GetObjectInteraction(DynamicObject* object, const TouchHitRecord& record,
-                                               ExtendedTouchEvent* touch)
+Interaction* GestureDispatch::GetObjectInteraction(DynamicObject* object, const TouchHitRecord& record,
+                                                   ExtendedTouchEvent* touch)
 {
     if (!object || !touch)
         return nullptr;
@@ -101,16 +122,15 @@ Interaction* Interaction::GetObjectInteraction(DynamicObject* object, const Touc
         object->OnTapped();
     // A balloon answers a tap by popping (above) and a hold by being carried
     // by its string, when it is full and no other finger has it.
-    const InteractionBalloons::World& balloons = InteractionBalloons::Get();
-    if (balloons.IsBalloon(object)) {
+    if (m_balloons.IsBalloon(object)) {
         const PhysicsEntity* physics = object->GetPhysics();
         const pp::RigidActor* root = physics ? physics->GetRootActor() : nullptr;
-        if (record.gestureKind != 1 || !balloons.CanBeCarried(object) ||
+        if (record.gestureKind != 1 || !m_balloons.CanBeCarried(object) ||
             InteractionList::IsObjectInteracted(object) || (root && InteractionList::IsActorHeld(BodyMotion::AsActor(root))))
             return nullptr;
-        return TAV_NEW(GetMemoryId()) BalloonGrabInteraction(*touch, object);
+        return TAV_NEW(Interaction::GetMemoryId()) BalloonGrabInteraction(*touch, object, m_balloons);
     }
-    TavMemoryId* id = GetMemoryId();
+    TavMemoryId* id = Interaction::GetMemoryId();
     const bool tap = record.gestureKind == 0;
     InteractionRay ray;
     if (tap && !RayThrough(touch->currentPixelPosition, &ray))
@@ -126,7 +146,7 @@ Interaction* Interaction::GetObjectInteraction(DynamicObject* object, const Touc
     const DynamicObjectSpecification* spec = object->GetSpecification();
     if (spec && !spec->placement.canMove)
         return nullptr;
-    if (InteractionGame::IsAnimal(object))
+    if (m_game.IsAnimal(object))
         return tap ? static_cast<Interaction*>(AnimalProdInteraction::Construct(*touch, record, ray, object))
                    : TAV_NEW(id) AnimalDragInteraction(*touch, object, record);
     switch (object->GetType()) {
@@ -166,9 +186,9 @@ Interaction* Interaction::GetObjectInteraction(DynamicObject* object, const Touc
         // A tap starts the trampoline minigame on it, unless that runs
         // already or something stands on the bed; a tap and a hold both
         // drag it.
-        if (tap && InteractionGame::GetActiveMinigame() != InteractionGame::kMinigameTrampoline &&
+        if (tap && m_game.GetActiveMinigame() != InteractionGame::kMinigameTrampoline &&
             !PlayerRoutines::IsTrampolineOccupied(object))
-            InteractionGame::StartTrampolineMinigame(object);
+            m_game.StartTrampolineMinigame(object);
         if (record.gestureKind != 0 && record.gestureKind != 1)
             return nullptr;
         return TAV_NEW(id) TrampolineDragInteraction(*touch, object, record);
@@ -284,21 +304,21 @@ bool Interaction::SnapToNearestGrabPoint(const ExtendedTouchEvent& touch, TouchH
     return true;
 }
 
-bool Interaction::CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch)
+bool GestureDispatch::CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch)
 {
     if (!touch)
         return false;
     TouchHitRecord record;
     record.gestureKind = 1;
     const bool paused = GameFlags::IsWorldPaused();
-    const InteractionGame::Permissions permissions = InteractionGame::GetPermissions();
-    if (!paused && InteractionGame::IsPlacing() && permissions.placement)
-        return Install(InteractionGame::GetPlacementInteraction(record, *touch));
+    const InteractionGame::Permissions permissions = m_game.GetPermissions();
+    if (!paused && m_game.IsPlacing() && permissions.placement)
+        return Install(m_game.GetPlacementInteraction(record, *touch));
 
     const Vector4 P = touch->currentPixelPosition;
     bool characterHit = false;
-    DynamicObject* object = FindTouchTarget(P, &characterHit, &record);
-    Tumbo* tumbo = GetPlayerTumbo();
+    DynamicObject* object = Interaction::FindTouchTarget(P, &characterHit, &record);
+    Tumbo* tumbo = m_game.GetPlayer();
     if (characterHit) {
         InteractionRay ray;
         RayThrough(P, &ray);
@@ -306,7 +326,7 @@ bool Interaction::CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch)
         if (OnHighFiveHand(tumbo, ray)) {
             if (paused)
                 return HoldFallback(touch);
-            return Install(TAV_NEW(GetMemoryId()) HighFiveInteraction(*touch, ray));
+            return Install(TAV_NEW(Interaction::GetMemoryId()) HighFiveInteraction(*touch, ray));
         }
         if (kind == RoutineKind::kSparring || kind == RoutineKind::kCustomize)
             return true;
@@ -324,14 +344,15 @@ bool Interaction::CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch)
             limb.hitPoint.y + 0.1f > tumbo->GetJointTracker(Tumbo::kTrackerCowl).GetPosition().y &&
             tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE) &&
             tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION))
-            built = TAV_NEW(GetMemoryId()) StrokeInteraction(*touch);
+            built = TAV_NEW(Interaction::GetMemoryId()) StrokeInteraction(*touch);
         else
-            built = TAV_NEW(GetMemoryId()) CharacterGrabInteraction(*touch, tumbo, limb.limbIndex, limb.partIndex);
+            built = TAV_NEW(Interaction::GetMemoryId())
+                CharacterGrabInteraction(*touch, tumbo, limb.limbIndex, limb.partIndex);
         return Install(built) || HoldFallback(touch);
     }
     if (object) {
-        SnapToNearestGrabPoint(*touch, &record);
-        if (paused || InteractionGame::IsSubScreenOpen() || !HasRigidRoot(object))
+        Interaction::SnapToNearestGrabPoint(*touch, &record);
+        if (paused || m_game.IsSubScreenOpen() || !HasRigidRoot(object))
             return HoldFallback(touch);
         if (Install(GetObjectInteraction(object, record, touch)))
             return true;
@@ -339,59 +360,60 @@ bool Interaction::CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch)
     return HoldFallback(touch);
 }
 
-bool Interaction::CreateInteractionFromTapGesture(ExtendedTouchEvent* touch)
+bool GestureDispatch::CreateInteractionFromTapGesture(ExtendedTouchEvent* touch)
 {
     if (!touch)
         return false;
     TouchHitRecord record;
     record.gestureKind = 0;
     const bool paused = GameFlags::IsWorldPaused();
-    const InteractionGame::Permissions permissions = InteractionGame::GetPermissions();
-    if (!paused && InteractionGame::IsPlacing() && permissions.placement)
-        return Install(InteractionGame::GetPlacementInteraction(record, *touch));
+    const InteractionGame::Permissions permissions = m_game.GetPermissions();
+    if (!paused && m_game.IsPlacing() && permissions.placement)
+        return Install(m_game.GetPlacementInteraction(record, *touch));
 
     const Vector4 P = touch->currentPixelPosition;
-    InteractionGame::ShowRipple(P.x, P.y);
-    Tumbo* tumbo = GetPlayerTumbo();
+    m_game.ShowRipple(P.x, P.y);
+    Tumbo* tumbo = m_game.GetPlayer();
     if (tumbo && PlayerRoutines::CurrentRoutineHandlesGesture(touch))
         return true;
     bool characterHit = false;
-    DynamicObject* object = FindTouchTarget(P, &characterHit, &record);
+    DynamicObject* object = Interaction::FindTouchTarget(P, &characterHit, &record);
     if (characterHit && !paused) {
         InteractionRay ray;
         RayThrough(P, &ray);
         if (OnHighFiveHand(tumbo, ray))
-            return Install(TAV_NEW(GetMemoryId()) HighFiveInteraction(*touch, ray));
+            return Install(TAV_NEW(Interaction::GetMemoryId()) HighFiveInteraction(*touch, ray));
         InteractionCamera::TouchedLimb limb;
         if (permissions.characterProd && InteractionCamera::GetTouchedLimb(P.x, P.y, &limb))
-            return Install(TAV_NEW(GetMemoryId())
+            return Install(TAV_NEW(Interaction::GetMemoryId())
                                TumboProdInteraction(*touch, ray, limb.limbIndex, limb.partIndex, limb.headSpot));
     }
-    if (object && !paused && permissions.objectTaps && !InteractionGame::IsSubScreenOpen() && HasRigidRoot(object))
+    if (object && !paused && permissions.objectTaps && !m_game.IsSubScreenOpen() && HasRigidRoot(object))
         if (Install(GetObjectInteraction(object, record, touch)))
             return true;
-    const int32_t minigame = InteractionGame::GetActiveMinigame();
+    const int32_t minigame = m_game.GetActiveMinigame();
     if (minigame != InteractionGame::kMinigameNone && minigame != InteractionGame::kMinigameDeflect &&
         minigame != InteractionGame::kMinigameSkating) {
         Vector4 ground;
-        if (InteractionCamera::RaycastFromScreen(P.x, P.y, &ground) && !InteractionGame::IsInMinigameZone(ground)) {
-            InteractionGame::AbortMinigame();
+        if (InteractionCamera::RaycastFromScreen(P.x, P.y, &ground) && !m_game.IsInMinigameZone(ground)) {
+            m_game.AbortMinigame();
             return true;
         }
     }
     if (minigame == InteractionGame::kMinigameDeflect)
-        return Install(TAV_NEW(GetMemoryId()) DeflectSwipeInteraction(*touch));
+        return Install(TAV_NEW(Interaction::GetMemoryId()) DeflectSwipeInteraction(*touch));
     if (!paused && permissions.groundTaps)
-        return Install(TAV_NEW(GetMemoryId()) GroundTapInteraction(*touch));
+        return Install(TAV_NEW(Interaction::GetMemoryId()) GroundTapInteraction(*touch));
     return InteractionCamera::CreateInteraction(touch);
 }
 
-bool Interaction::ProcessGestureForBalloonInteraction(ExtendedTouchEvent* touch)
+bool GestureDispatch::ProcessGestureForBalloonInteraction(ExtendedTouchEvent* touch)
 {
     if (!touch || GameFlags::IsWorldPaused())
         return false;
-    if (InteractionGame::GetItemCount(InteractionGame::GetBalloonName()) < 1) {
-        InteractionGame::EndInteractiveMode();
+    const char* balloonName = m_game.GetBalloonName();
+    if (m_game.GetItemCount(balloonName ? balloonName : "balloon_red") < 1) {
+        m_game.EndInteractiveMode();
         return false;
     }
     InteractionRay ray;
@@ -402,21 +424,5 @@ bool Interaction::ProcessGestureForBalloonInteraction(ExtendedTouchEvent* touch)
         position = Vector4(ray.origin.x, ray.origin.y, ray.origin.z, 1.0f);
     position.w = 1.0f;
     // An installed balloon interaction is a success.
-    return Install(TAV_NEW(GetMemoryId()) BalloonInteraction(*touch, position));
-}
-
-void GestureDispatch::Install(void (*beforeTap)())
-{
-    InteractionList::GestureHandlers handlers;
-    handlers.tap = [](ExtendedTouchEvent* touch) { Interaction::CreateInteractionFromTapGesture(touch); };
-    handlers.hold = [](ExtendedTouchEvent* touch) { Interaction::CreateInteractionFromHoldGesture(touch); };
-    handlers.beforeTap = beforeTap;
-    handlers.tapAllowed = [] { return InteractionGame::GetPermissions().taps; };
-    handlers.holdAllowed = [] { return InteractionGame::GetPermissions().holds; };
-    InteractionList::SetGestureHandlers(handlers);
-}
-
-void GestureDispatch::Uninstall()
-{
-    InteractionList::SetGestureHandlers({});
+    return Install(TAV_NEW(Interaction::GetMemoryId()) BalloonInteraction(*touch, position, m_balloons));
 }

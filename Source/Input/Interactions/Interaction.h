@@ -66,12 +66,6 @@ public:
     void Finish();
     bool IsActive() const { return active; }
 
-    // The gesture dispatch (GestureDispatch.cpp): turns a decided finger
-    // into at most one interaction, installed at once in the touch manager.
-    // True when one was installed or the gesture was consumed.
-    static bool CreateInteractionFromTapGesture(ExtendedTouchEvent* touch);
-    static bool CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch);
-    static bool ProcessGestureForBalloonInteraction(ExtendedTouchEvent* touch);
     // Whether the finger at pixel `position` is on the player character
     // (`outCharacterHit`) or on an object (returned, its hit in `record`; the
     // record's gesture kind is an input); at most one of the two.
@@ -79,15 +73,12 @@ public:
     // Moves a hold's hit to the grab point of the hit entity nearest the
     // finger on screen; false, the record untouched, when there is none.
     static bool SnapToNearestGrabPoint(const ExtendedTouchEvent& touch, TouchHitRecord* record);
-    // The interaction an object makes for a finger (a tap's prod, a hold's
-    // drag, by object kind); null when it makes none. The caller installs it.
-    static Interaction* GetObjectInteraction(DynamicObject* object, const TouchHitRecord& record,
-                                             ExtendedTouchEvent* touch);
 
-    // Builds T from the running parent, ends the parent and queues T to take
-    // the parent's place at the next list update.
-    template <typename T>
-    static T* CreateFromParent(Interaction& parent);
+    // Builds T from the running parent (T's constructor sees the parent's own
+    // type), ends the parent and queues T to take the parent's place at the
+    // next list update.
+    template <typename T, typename Parent>
+    static T* CreateFromParent(Parent& parent);
 
     InteractionConstraintSettings constraints;
     bool active = true;
@@ -99,8 +90,8 @@ private:
 
 #include "TavMemory.h"
 
-template <typename T>
-T* Interaction::CreateFromParent(Interaction& parent)
+template <typename T, typename Parent>
+T* Interaction::CreateFromParent(Parent& parent)
 {
     T* child = TAV_NEW(GetMemoryId()) T(parent);
     parent.Finish();

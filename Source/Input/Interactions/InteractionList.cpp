@@ -13,7 +13,7 @@ struct ListState {
     TavLinkedList<Interaction> active;
     // Taken from the front; a few entries at most, reused between frames.
     std::vector<Interaction*> pending;
-    InteractionList::GestureHandlers handlers;
+    InteractionList::GestureHandler* handler = nullptr;
 };
 
 ListState& State()
@@ -41,15 +41,13 @@ void DispatchGestures()
         ExtendedTouchEvent* record = node->item;
         const auto* interaction = dynamic_cast<const Interaction*>(record);
         if (record->gestureState == ExtendedTouchEvent::kGestureTap && !interaction) {
-            if (!s.handlers.tapAllowed || s.handlers.tapAllowed()) {
-                if (s.handlers.beforeTap)
-                    s.handlers.beforeTap();
-                if (s.handlers.tap)
-                    s.handlers.tap(record);
+            if (s.handler && s.handler->TapAllowed()) {
+                s.handler->BeforeTap();
+                s.handler->OnTap(record);
             }
         } else if (record->gestureState == ExtendedTouchEvent::kGestureHold && !interaction) {
-            if ((!s.handlers.holdAllowed || s.handlers.holdAllowed()) && s.handlers.hold)
-                s.handlers.hold(record);
+            if (s.handler && s.handler->HoldAllowed())
+                s.handler->OnHold(record);
         }
         node = next;
     }
@@ -59,9 +57,9 @@ void DispatchGestures()
 
 void InteractionList::Initialise() {}
 
-void InteractionList::SetGestureHandlers(const GestureHandlers& handlers)
+void InteractionList::SetGestureHandler(GestureHandler* handler)
 {
-    State().handlers = handlers;
+    State().handler = handler;
 }
 
 TavLinkedList<Interaction>& InteractionList::GetActiveList()

@@ -20,27 +20,27 @@ class Actor;
 
 namespace InteractionList {
 
-// Called with a decided finger's plain record; a dispatch that creates an
-// interaction hands it to TouchManager::AddExtendedTouchEvent itself.
-using GestureDispatch = void (*)(ExtendedTouchEvent* touch);
-// What the list asks before handing a tap or a hold over (the tutorial's
-// input permissions); true when the gesture may be dispatched.
-using GesturePermission = bool (*)();
-
-struct GestureHandlers {
-    GestureDispatch tap = nullptr;
-    GestureDispatch hold = nullptr;
-    GesturePermission tapAllowed = nullptr;  // null: always allowed
-    GesturePermission holdAllowed = nullptr; // null: always allowed
-    // Called before a permitted tap is dispatched (closes the generator-collect
-    // screen); may be null.
-    void (*beforeTap)() = nullptr;
+// Where the list hands decided fingers: the plain record of a tap or a hold,
+// which a handler that creates an interaction hands to
+// TouchManager::AddExtendedTouchEvent itself. Before either it asks whether
+// the gesture may be dispatched (the tutorial's input permissions); before a
+// permitted tap it calls BeforeTap (the program closes the generator-collect
+// screen there).
+class GestureHandler {
+public:
+    virtual ~GestureHandler() = default;
+    virtual void OnTap(ExtendedTouchEvent* touch) = 0;
+    virtual void OnHold(ExtendedTouchEvent* touch) = 0;
+    virtual bool TapAllowed() const { return true; }
+    virtual bool HoldAllowed() const { return true; }
+    virtual void BeforeTap() {}
 };
 
 // No work.
 void Initialise();
-// Installs the gesture dispatch (copied). The default dispatches nothing.
-void SetGestureHandlers(const GestureHandlers& handlers);
+// The handler of decided fingers (not owned; it outlives its setting). Null,
+// the default, dispatches nothing.
+void SetGestureHandler(GestureHandler* handler);
 
 // Once a frame, after the engine's input step and before
 // TouchManager::Update: updates the active interactions in list order (those

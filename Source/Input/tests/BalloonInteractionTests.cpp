@@ -40,9 +40,9 @@ Vector4 TargetOf(Interaction* touch)
 // a balloon (none unless it says so).
 class FakeBalloonWorld final : public InteractionBalloons::World {
 public:
-    DynamicObject* Create(const Vector4&, int32_t type) override
+    DynamicObject* Create(const Vector4&) override
     {
-        Fake().calls.push_back("create " + std::to_string(type));
+        Fake().calls.push_back("create");
         return Fake().next;
     }
     void Pop(DynamicObject*) override { Fake().calls.push_back("pop"); }
@@ -81,32 +81,21 @@ public:
     const DynamicObject* balloon = nullptr;
     bool full = true;
 };
-FakeBalloonWorld g_fakeWorld;
-
-void InstallFake()
-{
-    Fake() = FakeBalloons();
-    g_fakeWorld.balloon = nullptr;
-    g_fakeWorld.full = true;
-    InteractionBalloons::Install(&g_fakeWorld);
-}
-
 class BalloonTest : public inputtest::InteractionTest {
 protected:
     void SetUp() override
     {
         InteractionTest::SetUp();
-        InstallFake();
-    }
-    void TearDown() override
-    {
-        InteractionBalloons::Install(nullptr);
-        InteractionTest::TearDown();
+        Fake() = FakeBalloons();
     }
     BalloonInteraction* Inflate(float x, float z)
     {
-        return TAV_NEW(Interaction::GetMemoryId()) BalloonInteraction(touch, Vector4(x, 0.0f, z, 1.0f));
+        return TAV_NEW(Interaction::GetMemoryId()) BalloonInteraction(touch, Vector4(x, 0.0f, z, 1.0f), fakeWorld);
     }
+
+    // The balloons the interactions are handed, and a dispatch over them.
+    FakeBalloonWorld fakeWorld;
+    GestureDispatch balloonDispatch{inputtest::TheFixtureGame(), fakeWorld};
 };
 
 TEST(BalloonName, EachTypeHasItsItemAndAnyOtherIsRed)
@@ -120,7 +109,6 @@ TEST(BalloonName, EachTypeHasItsItemAndAnyOtherIsRed)
     EXPECT_STREQ(GetBalloonName(5).CStr(), "balloon_red");
     // Built once.
     EXPECT_EQ(&GetBalloonName(2), &GetBalloonName(2));
-    EXPECT_EQ(GetCurrentBalloonType(), -1);
 }
 
 TEST_F(BalloonTest, ASecondFingerCloseByWaitsUntilTheFirstLetsGo)
@@ -189,7 +177,7 @@ TEST_F(BalloonTest, ACarriedBalloonThrownPostsFiftyFiveCaughtPostsNothing)
         Heard().clear();
         DynamicObject* balloon = AddObject("Fluff");
         auto* body = static_cast<platform::physics::RigidDynamic*>(balloon->GetPhysics()->GetRootActor());
-        auto* carry = TAV_NEW(Interaction::GetMemoryId()) BalloonGrabInteraction(touch, balloon);
+        auto* carry = TAV_NEW(Interaction::GetMemoryId()) BalloonGrabInteraction(touch, balloon, fakeWorld);
         ASSERT_NE(carry->dragActor, nullptr);
         EXPECT_TRUE(carry->HoldsActor(body));
         carry->caught = c.caught;
@@ -208,22 +196,22 @@ TEST_F(BalloonTest, ACarriedBalloonThrownPostsFiftyFiveCaughtPostsNothing)
 TEST_F(BalloonTest, AHoldOnABalloonCarriesItATapOrASmallBalloonMakesNothing)
 {
     DynamicObject* balloon = AddObject("Fluff");
-    g_fakeWorld.balloon = balloon;
+    fakeWorld.balloon = balloon;
     DynamicObject* crate = AddObject("", "", 3.0f);
 
-    EXPECT_EQ(Interaction::GetObjectInteraction(balloon, RecordOn(balloon, 0), &touch), nullptr);
-    g_fakeWorld.full = false;
-    EXPECT_EQ(Interaction::GetObjectInteraction(balloon, RecordOn(balloon, 1), &touch), nullptr);
-    g_fakeWorld.full = true;
-    Interaction* carry = Interaction::GetObjectInteraction(balloon, RecordOn(balloon, 1), &touch);
+    EXPECT_EQ(balloonDispatch.GetObjectInteraction(balloon, RecordOn(balloon, 0), &touch), nullptr);
+    fakeWorld.full = false;
+    EXPECT_EQ(balloonDispatch.GetObjectInteraction(balloon, RecordOn(balloon, 1), &touch), nullptr);
+    fakeWorld.full = true;
+    Interaction* carry = balloonDispatch.GetObjectInteraction(balloon, RecordOn(balloon, 1), &touch);
     auto* grab = dynamic_cast<BalloonGrabInteraction*>(carry);
     ASSERT_NE(grab, nullptr);
     EXPECT_EQ(grab->balloon, balloon);
     EXPECT_EQ(std::count(Fake().calls.begin(), Fake().calls.end(), "attachAtPoint"), 1);
     // Another finger on the carried balloon gets nothing.
-    EXPECT_EQ(Interaction::GetObjectInteraction(balloon, RecordOn(balloon, 1), &touch), nullptr);
+    EXPECT_EQ(balloonDispatch.GetObjectInteraction(balloon, RecordOn(balloon, 1), &touch), nullptr);
     // Anything else still gets its drag.
-    Interaction* drag = Interaction::GetObjectInteraction(crate, RecordOn(crate, 1), &touch);
+    Interaction* drag = balloonDispatch.GetObjectInteraction(crate, RecordOn(crate, 1), &touch);
     EXPECT_NE(drag, nullptr);
     EXPECT_EQ(dynamic_cast<BalloonGrabInteraction*>(drag), nullptr);
     TAV_DELETE(drag);

@@ -48,8 +48,8 @@ TEST_F(GestureDispatchTest, DuringPlacementTapsAndHoldsReachOnlyThePlacementWith
         Heard().clear();
         ExtendedTouchEvent* finger = Finger(gesture);
         const bool taken = gesture == ExtendedTouchEvent::kGestureTap
-                               ? Interaction::CreateInteractionFromTapGesture(finger)
-                               : Interaction::CreateInteractionFromHoldGesture(finger);
+                               ? dispatch.CreateInteractionFromTapGesture(finger)
+                               : dispatch.CreateInteractionFromHoldGesture(finger);
         EXPECT_FALSE(taken);
         EXPECT_EQ(Heard(), std::vector<std::string>{"placementInteraction"});
     }
@@ -73,7 +73,7 @@ TEST_F(GestureDispatchTest, RoutinesThatOwnTheTumboSwallowItsHolds)
         director->Run(c.routine);
         s_offered = 0;
         Heard().clear();
-        EXPECT_TRUE(Interaction::CreateInteractionFromHoldGesture(Finger(ExtendedTouchEvent::kGestureHold)));
+        EXPECT_TRUE(dispatch.CreateInteractionFromHoldGesture(Finger(ExtendedTouchEvent::kGestureHold)));
         EXPECT_EQ(s_offered, c.offered) << c.routine;
         EXPECT_TRUE(InteractionList::GetActiveList().IsEmpty()) << c.routine;
         EXPECT_FALSE(Contains("camera")) << c.routine;
@@ -104,11 +104,11 @@ TEST_F(GestureDispatchTest, AHoldOnAMovableObjectDragsItAndATapProdsIt)
     Answers().pickedEntity = ball;
     Answers().pick.actorRecord = ball->GetPhysics()->GetRootActorRecord();
     Answers().pick.hitPoint = Vector4(0.0f, 0.0f, 0.0f, 1.0f);
-    EXPECT_TRUE(Interaction::CreateInteractionFromHoldGesture(Finger(ExtendedTouchEvent::kGestureHold)));
+    EXPECT_TRUE(dispatch.CreateInteractionFromHoldGesture(Finger(ExtendedTouchEvent::kGestureHold)));
     EXPECT_NE(dynamic_cast<ObjectDragInteraction*>(TouchManager::GetFirst()), nullptr);
     TouchManager::Deinitialise();
     Heard().clear();
-    EXPECT_TRUE(Interaction::CreateInteractionFromTapGesture(Finger(ExtendedTouchEvent::kGestureTap)));
+    EXPECT_TRUE(dispatch.CreateInteractionFromTapGesture(Finger(ExtendedTouchEvent::kGestureTap)));
     EXPECT_EQ(Heard(), (std::vector<std::string>{"ripple", "50,3"}));
 }
 
@@ -116,14 +116,14 @@ TEST_F(GestureDispatchTest, ATapOnTheGroundFarFromEveryZoneAbortsThePunchBagMini
 {
     Answers().minigame = 1;
     Answers().groundHit = true;
-    EXPECT_TRUE(Interaction::CreateInteractionFromTapGesture(Finger(ExtendedTouchEvent::kGestureTap)));
+    EXPECT_TRUE(dispatch.CreateInteractionFromTapGesture(Finger(ExtendedTouchEvent::kGestureTap)));
     EXPECT_EQ(Heard(), (std::vector<std::string>{"ripple", "abortMinigame"}));
     EXPECT_TRUE(InteractionList::GetActiveList().IsEmpty());
 
     // In a zone the tap goes on to the ground: the Tumbo is sent there.
     Heard().clear();
     Answers().inZone = true;
-    EXPECT_TRUE(Interaction::CreateInteractionFromTapGesture(Finger(ExtendedTouchEvent::kGestureTap)));
+    EXPECT_TRUE(dispatch.CreateInteractionFromTapGesture(Finger(ExtendedTouchEvent::kGestureTap)));
     EXPECT_EQ(Heard(), (std::vector<std::string>{"ripple", "51,2"}));
     EXPECT_NE(dynamic_cast<GroundTapInteraction*>(TouchManager::GetFirst()), nullptr);
 }
@@ -134,11 +134,11 @@ TEST_F(GestureDispatchTest, APausedTapOnTheTumboFallsThroughToTheMinigameAndTheC
     GameFlags::SetWorldPaused(true);
     Answers().minigame = 1;
     Answers().groundHit = true;
-    EXPECT_TRUE(Interaction::CreateInteractionFromTapGesture(Finger(ExtendedTouchEvent::kGestureTap)));
+    EXPECT_TRUE(dispatch.CreateInteractionFromTapGesture(Finger(ExtendedTouchEvent::kGestureTap)));
     EXPECT_EQ(Heard(), (std::vector<std::string>{"ripple", "abortMinigame"}));
     Heard().clear();
     Answers().minigame = 0;
-    EXPECT_FALSE(Interaction::CreateInteractionFromTapGesture(Finger(ExtendedTouchEvent::kGestureTap)));
+    EXPECT_FALSE(dispatch.CreateInteractionFromTapGesture(Finger(ExtendedTouchEvent::kGestureTap)));
     EXPECT_EQ(Heard(), (std::vector<std::string>{"ripple", "camera"}));
 }
 
@@ -146,13 +146,13 @@ TEST_F(GestureDispatchTest, InBalloonModeAHoldOnNothingPlacesABalloonOrEndsTheMo
 {
     Answers().balloonMode = 1;
     Answers().items = 0;
-    EXPECT_FALSE(Interaction::CreateInteractionFromHoldGesture(Finger(ExtendedTouchEvent::kGestureHold)));
+    EXPECT_FALSE(dispatch.CreateInteractionFromHoldGesture(Finger(ExtendedTouchEvent::kGestureHold)));
     EXPECT_EQ(Heard(), (std::vector<std::string>{"camera", "endInteractiveMode"}));
     // With a balloon left the balloon interaction takes the finger, and the
     // hold reports it.
     Heard().clear();
     Answers().items = 1;
-    EXPECT_TRUE(Interaction::CreateInteractionFromHoldGesture(Finger(ExtendedTouchEvent::kGestureHold)));
+    EXPECT_TRUE(dispatch.CreateInteractionFromHoldGesture(Finger(ExtendedTouchEvent::kGestureHold)));
     EXPECT_NE(dynamic_cast<BalloonInteraction*>(TouchManager::GetFirst()), nullptr);
 }
 

@@ -6,6 +6,8 @@
 // event and every question the interactions ask of the game recorded, and the
 // answers the test sets.
 
+#include "Interactions/BalloonInteraction.h"
+#include "Interactions/GestureDispatch.h"
 #include "Interactions/InteractionCamera.h"
 #include "QuietInteractionCamera.h"
 #include "Interactions/InteractionGame.h"
@@ -154,13 +156,18 @@ public:
     }
 };
 
+// The game's answers the fixture's dispatch and interactions ask.
+inline FixtureGame& TheFixtureGame()
+{
+    static FixtureGame game;
+    return game;
+}
+
 inline void InstallHooks()
 {
     static FixtureCamera camera;
     InteractionCamera::Install(&camera);
-
-    static FixtureGame game;
-    InteractionGame::Install(&game);
+    InteractionGame::Install(&TheFixtureGame());
 }
 
 class InteractionTest : public ::testing::Test {
@@ -243,6 +250,10 @@ protected:
     tavtest::TempDir m_temp;
     std::unique_ptr<worldtest::TestObjects> objects;
     ExtendedTouchEvent touch;
+    // The dispatch the fingers reach, over the fixture's answers and no
+    // balloons.
+    InteractionBalloons::World noBalloons;
+    GestureDispatch dispatch{TheFixtureGame(), noBalloons};
     int count = 0;
     const char* names[8] = {"ST_A", "ST_B", "ST_C", "ST_D", "ST_E", "ST_F", "ST_G", "ST_H"};
 };

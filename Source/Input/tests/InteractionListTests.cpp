@@ -51,6 +51,31 @@ ExtendedTouchEvent* AddFinger(uintptr_t id, int32_t gesture)
     return touch;
 }
 
+// A handler that logs the gestures it is handed, with the permissions and
+// the before-tap call a test sets; by default it logs the finger's id.
+class LoggingHandler final : public InteractionList::GestureHandler {
+public:
+    void OnTap(ExtendedTouchEvent* touch) override { g_log.push_back(Named("tap", touch)); }
+    void OnHold(ExtendedTouchEvent* touch) override { g_log.push_back(Named("hold", touch)); }
+    bool TapAllowed() const override { return tapAllowed; }
+    bool HoldAllowed() const override { return holdAllowed; }
+    void BeforeTap() override
+    {
+        if (logBeforeTap)
+            g_log.push_back("close");
+    }
+
+    bool withId = true;
+    bool tapAllowed = true, holdAllowed = true;
+    bool logBeforeTap = false;
+
+private:
+    std::string Named(const char* gesture, const ExtendedTouchEvent* touch) const
+    {
+        return withId ? std::string(gesture) + " " + std::to_string(touch->touchId) : std::string(gesture);
+    }
+};
+
 Probe* Install(Probe* probe)
 {
     TouchManager::AddExtendedTouchEvent(probe);
@@ -62,17 +87,16 @@ protected:
     void SetUp() override
     {
         g_log.clear();
-        InteractionList::GestureHandlers handlers;
-        handlers.tap = [](ExtendedTouchEvent* touch) { g_log.push_back("tap " + std::to_string(touch->touchId)); };
-        handlers.hold = [](ExtendedTouchEvent* touch) { g_log.push_back("hold " + std::to_string(touch->touchId)); };
-        InteractionList::SetGestureHandlers(handlers);
+        InteractionList::SetGestureHandler(&handler);
     }
     void TearDown() override
     {
         InteractionList::SetEnabled(true);
         TouchManager::Deinitialise();
-        InteractionList::SetGestureHandlers({});
+        InteractionList::SetGestureHandler(nullptr);
     }
+
+    LoggingHandler handler;
 };
 
 TEST_F(InteractionListTest, HoldIsOfferedEveryFrameAndTapOnceAndInteractionsAreNotOffered)
@@ -91,23 +115,17 @@ TEST_F(InteractionListTest, HoldIsOfferedEveryFrameAndTapOnceAndInteractionsAreN
 
 TEST_F(InteractionListTest, GesturesWaitForTheirPermissionsAndATapClosesTheCollectScreenFirst)
 {
-    static bool tapAllowed, holdAllowed;
-    tapAllowed = false;
-    holdAllowed = false;
-    InteractionList::GestureHandlers handlers;
-    handlers.tap = [](ExtendedTouchEvent*) { g_log.push_back("tap"); };
-    handlers.hold = [](ExtendedTouchEvent*) { g_log.push_back("hold"); };
-    handlers.tapAllowed = [] { return tapAllowed; };
-    handlers.holdAllowed = [] { return holdAllowed; };
-    handlers.beforeTap = [] { g_log.push_back("close"); };
-    InteractionList::SetGestureHandlers(handlers);
+    handler.withId = false;
+    handler.tapAllowed = false;
+    handler.holdAllowed = false;
+    handler.logBeforeTap = true;
     AddFinger(1, ExtendedTouchEvent::kGestureHold);
     AddFinger(2, ExtendedTouchEvent::kGestureTap);
     InteractionList::Update(0.1f);
     EXPECT_TRUE(g_log.empty());
-    holdAllowed = true;
+    handler.holdAllowed = true;
     InteractionList::Update(0.1f);
-    tapAllowed = true;
+    handler.tapAllowed = true;
     InteractionList::Update(0.1f);
     EXPECT_EQ(g_log, (std::vector<std::string>{"hold", "hold", "close", "tap"}));
 }

@@ -213,7 +213,7 @@ TEST_F(TickleTest, AToolAndAFingerTicklingAtOnceCountTwoUntilBothEnd)
 TEST_F(TickleTest, AToolTapMakesNothing)
 {
     DynamicObject* tool = AddObject("Tool");
-    EXPECT_EQ(Interaction::GetObjectInteraction(tool, RecordOn(tool, 0), &touch), nullptr);
+    EXPECT_EQ(dispatch.GetObjectInteraction(tool, RecordOn(tool, 0), &touch), nullptr);
     EXPECT_EQ(TickleController::GetLiveCount(), 0);
 }
 

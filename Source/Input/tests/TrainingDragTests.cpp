@@ -165,7 +165,7 @@ TEST_F(DragTest, ATapOnATrampolineStartsItsMinigameUnlessItRunsAndATapOrAHoldDra
     for (const auto& c : cases) {
         Answers().minigame = c.minigame;
         const auto before = starts();
-        Interaction* interaction = Interaction::GetObjectInteraction(trampoline, RecordOn(trampoline, c.kind), &touch);
+        Interaction* interaction = dispatch.GetObjectInteraction(trampoline, RecordOn(trampoline, c.kind), &touch);
         EXPECT_EQ(starts() - before, c.started ? 1 : 0) << c.kind << " " << c.minigame;
         EXPECT_EQ(dynamic_cast<TrampolineDragInteraction*>(interaction) != nullptr, c.dragged)
             << c.kind << " " << c.minigame;
@@ -180,7 +180,7 @@ TEST_F(DragTest, AnAnimalWithoutAnAiManagerIsDragged)
 {
     Answers().animal = true;
     DynamicObject* animal = AddObject("Fluff");
-    Interaction* drag = Interaction::GetObjectInteraction(animal, RecordOn(animal), &touch);
+    Interaction* drag = dispatch.GetObjectInteraction(animal, RecordOn(animal), &touch);
     ASSERT_NE(dynamic_cast<AnimalDragInteraction*>(drag), nullptr);
     FingerAt(0.5f, 2.0f);
     drag->currentPixelPosition = touch.currentPixelPosition;

@@ -6,6 +6,7 @@
 #include "GameInteractionWiring.h"
 #include "GameStateFunctions.h"
 #include "GameSystemOrder.h"
+#include "Interactions/BalloonInteraction.h"
 #include "Interactions/InteractionGame.h"
 #include "ProfileManager.h"
 #include "VFX/RenderSonar.h"
@@ -74,7 +75,8 @@ TEST(GameEngineUi, ATapRippleInvokesTheSonarWithItsPoint)
     platform::flashui::Loader loader(states);
     TavScaleform::SetLoader(&loader);
     CompositionPartPtr interaction;
-    GameInteractionWiring::Install(interaction, ProfileManager::Source());
+    InteractionBalloons::World noBalloons;
+    GameInteractionWiring::Install(interaction, ProfileManager::Source(), noBalloons);
     RenderSonar::Initialise();
     RenderSonar::Show();
     ASSERT_NE(RenderSonar::GetMovie(), nullptr);
@@ -92,7 +94,7 @@ TEST(GameEngineUi, ATapRippleInvokesTheSonarWithItsPoint)
         EXPECT_EQ(value.GetNumber(), heard.value) << heard.path;
     }
 
-    GameInteractionWiring::Uninstall();
+    GameInteractionWiring::Uninstall(interaction);
     RenderSonar::Hide();
     RenderSonar::Deinitialise();
     TavScaleform::SetLoader(nullptr);

@@ -333,17 +333,26 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
 
 std::vector<std::string> g_gestures;
 
+// Logs the taps it is handed, by the finger's x in hundredths.
+class TapLog final : public InteractionList::GestureHandler {
+public:
+    void OnTap(ExtendedTouchEvent* touch) override
+    {
+        g_gestures.push_back("tap " + std::to_string(static_cast<int>(touch->currentPosition.x * 100.0f)));
+    }
+    void OnHold(ExtendedTouchEvent*) override {}
+};
+
 TEST_F(GameRunTest, FingersReachTheInteractionListBeforeTheTouchManagerDropsThemAndEndWithTheMainGame)
 {
     Boot();
     TavTouch::Initialise(); // the engine's input, which the shell starts in the program
     // A tap lives one frame: the list must see it before the touch manager
     // deletes it at the end of that frame.
-    InteractionList::GestureHandlers handlers;
-    handlers.tap = [](ExtendedTouchEvent* touch) {
-        g_gestures.push_back("tap " + std::to_string(static_cast<int>(touch->currentPosition.x * 100.0f)));
-    };
-    InteractionList::SetGestureHandlers(handlers);
+    GestureDispatch* program = GameSystemOrder::GetBootedGame().gestures;
+    ASSERT_NE(program, nullptr);
+    TapLog taps;
+    InteractionList::SetGestureHandler(&taps);
     int tapFinger = 0;
     TavTouch::QueueTouchBegan(&tapFinger, 0.25f, 0.5f, 0.0);
     GameBoot::FrameCallback();
@@ -356,7 +365,7 @@ TEST_F(GameRunTest, FingersReachTheInteractionListBeforeTheTouchManagerDropsThem
     // A finger held down and taken over by a camera interaction (the
     // program's dispatch does that for a hold dragged across the screen; the
     // pixel threshold is the program's test's business).
-    GestureDispatch::Install(nullptr);
+    InteractionList::SetGestureHandler(program);
     int panFinger = 0;
     TavTouch::QueueTouchBegan(&panFinger, 0.5f, 0.5f, 0.1);
     GameBoot::FrameCallback();
