@@ -164,10 +164,12 @@ Interaction* Interaction::GetObjectInteraction(DynamicObject* object, const Touc
     }
     case DynamicObject::Type::kTrampoline:
         // A tap starts the trampoline minigame on it, unless that runs
-        // already or something stands on the bed; a tap and a hold both
-        // drag it.
+        // already, something stands on the bed or the trampoline is worn
+        // out (it breaks within seconds: the Tumbo would climb onto a
+        // trampoline that goes from under it, and the training gives
+        // nothing more); a tap and a hold both drag it.
         if (tap && InteractionGame::GetActiveMinigame() != InteractionGame::kMinigameTrampoline &&
-            !PlayerRoutines::IsTrampolineOccupied(object))
+            !PlayerRoutines::IsTrampolineOccupied(object) && !object->IsUsedUp())
             InteractionGame::StartTrampolineMinigame(object);
         if (record.gestureKind != 0 && record.gestureKind != 1)
             return nullptr;
