@@ -13,8 +13,10 @@
 #include "CharacterUniform.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
+#include "Entity/Physics/PhysicsEntity.h"
 #include "GameTumboWiring.h"
 #include "Interactions/InteractionCamera.h"
+#include "Interactions/InteractionList.h"
 #include "Currency/CurrencyManager.h"
 #include "InventoryManager.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
@@ -27,8 +29,11 @@
 
 #include "TextInput.h"
 
+#include "platform/physics/RigidActor.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +43,8 @@
 #include <vector>
 
 namespace {
+
+namespace pp = platform::physics;
 
 using tavtest::kShopCellY;
 using tavtest::kShopTabY;
@@ -267,6 +274,148 @@ TEST(InventoryGameTest, InBalloonModeAFingerHeldOnTheFloorBlowsUpABalloonUnderIt
     EXPECT_FALSE(balloon->IsAttached());
     EXPECT_GT(balloon->GetBody()->globalPose().p.y, lifted + 0.3f);
     EXPECT_EQ(game.Text("_root.inventory.balloon.count.text"), std::to_string(owned - 1));
+}
+
+// A crate bought and placed, then one of the player's red balloons blown up
+// on open ground and carried by its string, the finger still down, over the
+// crate's side, where the finger is lifted: the string is tied to the crate
+// at the knot point on top of its lid (its attach locator), not on the side
+// the finger let go over, so that balloons lift a crate level.
+TEST(InventoryGameTest, ABalloonLetGoOverACrateIsTiedAtTheKnotOnItsLid)
+{
+    InventoryGame game;
+    game.Start();
+    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
+    game.StepUntilInputOpen();
+    std::vector<DynamicObject*> cratesBefore;
+    DynamicObject::FindAllBySpecName(&cratesBefore, "Crate");
+    game.Tap(966, 222);  // the main menu's shop button
+    game.Driver().Step(4);
+    game.Tap(ShopTabX(3), kShopTabY);  // "Fun"
+    game.Driver().Step(4);
+    ASSERT_EQ(game.Text("_root.inventory.panel.grid.item0.title.text"), "Crates");
+    game.Tap(ShopCellX(0), kShopCellY);  // the crates: their details
+    game.Driver().Step(4);
+    game.Tap(262 + 115, 400 + 40);  // buy for coins
+    game.Driver().Step(6);
+    ASSERT_TRUE(game.Visible("_root.inventory.place"));
+    // The crates come three to a box: each placed in turn, and the panel
+    // closes with the last.
+    for (int i = 0; i < 3; ++i) {
+        game.Tap(282 + 70, 674 + 28);  // Place
+        game.Driver().Step(30);
+    }
+    game.Driver().Step(120);
+    // The crates' hint, put away.
+    game.Tap(512, 494);
+    game.Driver().Step(120);
+    ASSERT_FALSE(game.Visible("_root.inventory.place"));
+
+    game.StepUntilInputOpen();
+    game.Tap(966, 222);  // the shop again
+    game.Driver().Step(4);
+    game.Tap(ShopTabX(4), kShopTabY);  // the balloons
+    game.Driver().Step(4);
+    const int32_t owned = game.Owned("balloon_red");
+    ASSERT_GT(owned, 0) << "the player has no red balloons";
+    game.Tap(ShopCellX(0), kShopCellY);
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Visible("_root.inventory.balloon"));
+    // The first time, a how-to comes up over the balloon bar first: OK.
+    if (game.StepUntilHas("_root.scr_popup.body", 120)) {
+        game.StepUntilInputOpen();
+        game.Tap(512, 495);
+        game.Driver().Step(30);
+    }
+    game.StepUntilInputOpen();
+
+    // A placed crate where the screen shows its middle, nothing before it:
+    // a point on a side the camera sees, well away from the lid's middle.
+    std::vector<DynamicObject*> crates;
+    DynamicObject::FindAllBySpecName(&crates, "Crate");
+    DynamicObject* crate = nullptr;
+    platform::shell::Point overCrate;
+    InteractionCamera::ObjectPick onCrate;
+    for (DynamicObject* c : crates) {
+        if (crate || std::find(cratesBefore.begin(), cratesBefore.end(), c) != cratesBefore.end())
+            continue;
+        if (tavtest::ObjectPixel(*c, 1024, 768, &overCrate) && overCrate.y < 600 &&
+            InteractionCamera::PickObject(overCrate.x, overCrate.y, 1, &onCrate) == static_cast<void*>(c))
+            crate = c;
+    }
+    ASSERT_NE(crate, nullptr) << "no placed crate shows its middle";
+    const pp::Transform pose = crate->GetPhysics()->GetRootActor()->globalPose();
+    const pp::Vec3 lid = pose.transform(pp::Vec3{0.0f, 0.3f, 0.0f});
+    const pp::Vec3 side{onCrate.hitPoint.x, onCrate.hitPoint.y, onCrate.hitPoint.z};
+    ASSERT_GT((side - lid).length(), 0.2f) << "the finger is let go over the lid's middle";
+
+    // Open ground near the crate on the screen, above the balloon bar.
+    platform::shell::Point at;
+    bool open = false;
+    float nearest = 1.0e9f;
+    for (int y = 200; y < 600; y += 25)
+        for (int x = 60; x < 980; x += 25) {
+            InteractionCamera::ObjectPick pick;
+            InteractionCamera::TouchedLimb limb;
+            Vector4 ground;
+            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+            const float d = std::hypot(fx - overCrate.x, fy - overCrate.y);
+            if (d < 120.0f || d >= nearest || InteractionCamera::PickObject(fx, fy, 0, &pick) ||
+                InteractionCamera::GetTouchedLimb(fx, fy, &limb) || !InteractionCamera::RaycastFromScreen(fx, fy, &ground) ||
+                std::fabs(ground.y) > 0.05f)
+                continue;
+            at = {fx, fy};
+            nearest = d;
+            open = true;
+        }
+    ASSERT_TRUE(open) << "no open ground beside the crate";
+
+    // Blown up under the finger.
+    const int32_t before = Balloon::GetListCount();
+    game.Driver().TouchBegan(1, at);
+    Balloon* balloon = nullptr;
+    for (int i = 0; i < 40 && !balloon; ++i) {
+        game.Driver().Step(1);
+        if (Balloon::GetListCount() == before + 1)
+            for (Balloon* b = Balloon::GetFirst(); b; b = b->GetNext())
+                balloon = b;
+    }
+    ASSERT_NE(balloon, nullptr);
+    game.Driver().Step(90);
+    ASSERT_TRUE(balloon->IsActive()) << "the balloon is not full";
+    // Let go, it floats; the balloon bar's Done ends the balloon mode, and
+    // a finger held on the floating balloon carries it by its string over
+    // the crate, where it is lifted.
+    game.Driver().TouchEnded(1);
+    game.Driver().Step(2);
+    game.Tap(540 + 55, 660 + 28);
+    game.Driver().Step(4);
+    ASSERT_FALSE(game.Visible("_root.inventory.balloon"));
+    const pp::Vec3 floating = balloon->GetBody()->globalPose().p;
+    platform::shell::Point onBalloon;
+    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(floating.x, floating.y + 0.15f, floating.z), 1024, 768, &onBalloon));
+    game.Driver().TouchBegan(1, onBalloon);
+    game.Driver().Step(20);
+    for (int i = 1; i <= 40; ++i) {
+        const float t = static_cast<float>(i) / 40.0f;
+        game.Driver().TouchMoved(1, {onBalloon.x + (overCrate.x - onBalloon.x) * t, onBalloon.y + (overCrate.y - onBalloon.y) * t});
+        game.Driver().Step(1);
+    }
+    game.Driver().Step(10);
+    game.Driver().TouchEnded(1);
+    for (int i = 0; i < 10 && balloon->GetAttachKind() != Balloon::kAttachObject; ++i)
+        game.Driver().Step(1);
+    ASSERT_TRUE(balloon->IsAttached()) << "the balloon was not tied";
+    EXPECT_EQ(balloon->GetAttachKind(), Balloon::kAttachObject);
+    EXPECT_EQ(balloon->GetHolder(), static_cast<const void*>(crate));
+    // The string's end on the lid's knot, in the crate's own frame (the
+    // string pulls the crate as soon as it is tied).
+    const pp::Transform now = crate->GetPhysics()->GetRootActor()->globalPose();
+    const pp::Vec3 tied = now.transformInv(balloon->GetAnchor());
+    const pp::Vec3 touched = pose.transformInv(side);
+    std::printf("let go over (%.2f, %.2f, %.2f) in the crate's frame; tied at (%.2f, %.2f, %.2f)\n", double(touched.x),
+                double(touched.y), double(touched.z), double(tied.x), double(tied.y), double(tied.z));
+    EXPECT_LT((tied - pp::Vec3{0.0f, 0.3f, 0.0f}).length(), 0.01f) << "the string is not tied at the crate's knot";
 }
 
 TEST(InventoryGameTest, TheOwnedTrampolineAndABoughtOneArePlacedOneAPressAndThePanelCloses)

@@ -292,12 +292,7 @@ public:
     // Objects' interests are not reachable from here yet.
     void ResetAttention(DynamicObject*) override {}
     bool IsDestroyed(const DynamicObject* object) const override { return object->IsDestroyed(); }
-    bool IsUsedUp(const DynamicObject* object) const override
-    {
-        const ObjectUsage* uses = object->GetObjectUsage();
-        const DynamicObjectSpecification* spec = object->GetSpecification();
-        return uses && spec && !spec->indestructible && uses->GetUsageValue() <= 0.0f;
-    }
+    bool IsUsedUp(const DynamicObject* object) const override { return object->IsUsedUp(); }
     bool IsPlacementObject(const DynamicObject* object) const override
     {
         return DynamicObject::GetWorld().IsSelectedInPlacement(object);

@@ -26,7 +26,9 @@
 #include "PunchBag/PunchBag.h"
 #include "Progression.h"
 #include "StandInLog.h"
+#include "SubScreenQuests.h"
 #include "SubScreenXP.h"
+#include "Quests/QuestManager.h"
 #include "TrainingProgressionData.h"
 #include "PlayerSource.h"
 #include "UserProfile.h"
@@ -657,6 +659,50 @@ TEST_F(MinigameTest, ThePunchBagWaitsFourSecondsForItsRoutine)
     EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameNone);
     // The session names the bag it saw, though the routine is gone.
     EXPECT_EQ(EventsWithId("105"), (std::vector<std::string>{"105(1,bag_a,f,0)"}));
+}
+
+// The quest line's reminder after ten quiet seconds waits while a training
+// runs (the bag's, its training record the player's): before the training
+// and after it the task at hand is shown again, during it never.
+TEST_F(MinigameTest, TheQuestReminderWaitsWhileATrainingRuns)
+{
+    WriteFile("Media/Metadata/QuestAct1.json",
+              R"({"version":1,"Quests":[{"id":"Quest1","xp_reward":10,"requirements":)"
+              R"([{"id":1,"requirement_type":"interaction","parameters":{"required_type":"stroke"}}]}]})");
+    WriteFile("Media/Metadata/Term.json",
+              R"({"Acts":[true],"Terms":[{"name":"Term1","max_quests":1,"title":"T1","desc":"D1",)"
+              R"("child_quests":[{"name":"Quest1","order":1}]}]})");
+    SubScreenQuests::SetCallObserver([](const char* call) { standins::Record(call); });
+    QuestManager::Initialise(ProfileManager::Source(), PlayerSource::None());
+    QuestManager::LoadTermData();
+    QuestManager::Update(0.1f);
+    QuestManager::SetHold(false);
+    QuestManager::Update(0.1f);
+    ASSERT_EQ(QuestManager::ActiveList().size(), 1u);
+    DynamicObject* bag = MakeBag("bag_a", 0);
+    Director().Run(kPunchBagKind, bag);
+    const auto reminders = [] { return standins::CallsStartingWith("SubScreenQuests::ShowTaskNotification(").size(); };
+    const struct {
+        const char* name;
+        bool training;
+    } cases[] = {{"before the training", false}, {"a training on the bag", true}, {"after the training", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.training) {
+            MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
+            ASSERT_NE(MinigameManager::GetActiveTrainingProgress(), nullptr);
+        } else {
+            MinigameManager::StopActiveMinigame();
+            ASSERT_EQ(MinigameManager::GetActiveTrainingProgress(), nullptr);
+        }
+        QuestManager::ResetNotificationIdle();
+        const size_t before = reminders();
+        for (int i = 0; i < 105; ++i)
+            QuestManager::Update(0.1f);
+        EXPECT_EQ(reminders() - before, c.training ? 0u : 1u);
+    }
+    QuestManager::Deinitialise();
+    SubScreenQuests::SetCallObserver(nullptr);
 }
 
 TEST_F(MinigameTest, ThePunchBagRingScalesWithTheLevelAndFollowsTheBagsDepth)

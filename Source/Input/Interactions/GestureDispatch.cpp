@@ -184,10 +184,12 @@ Interaction* GestureDispatch::GetObjectInteraction(DynamicObject* object, const 
     }
     case DynamicObject::Type::kTrampoline:
         // A tap starts the trampoline minigame on it, unless that runs
-        // already or something stands on the bed; a tap and a hold both
-        // drag it.
+        // already, something stands on the bed or the trampoline is worn
+        // out (it breaks within seconds: the Tumbo would climb onto a
+        // trampoline that goes from under it, and the training gives
+        // nothing more); a tap and a hold both drag it.
         if (tap && m_game.GetActiveMinigame() != InteractionGame::kMinigameTrampoline &&
-            !PlayerRoutines::IsTrampolineOccupied(object))
+            !PlayerRoutines::IsTrampolineOccupied(object) && !object->IsUsedUp())
             m_game.StartTrampolineMinigame(object);
         if (record.gestureKind != 0 && record.gestureKind != 1)
             return nullptr;

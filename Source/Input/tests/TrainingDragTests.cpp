@@ -146,34 +146,43 @@ TEST_F(DragTest, ATrampolineIsFrictionlessWhileHeldItsGrabPointStaysBelowTheCame
     TAV_DELETE(ended);
 }
 
-TEST_F(DragTest, ATapOnATrampolineStartsItsMinigameUnlessItRunsAndATapOrAHoldDragsIt)
+// A worn-out trampoline (its usage run out, about to break) is not trained
+// on again: a tap on it drags it and starts nothing.
+TEST_F(DragTest, ATapOnATrampolineStartsItsMinigameUnlessItRunsOrItIsWornOutAndATapOrAHoldDragsIt)
 {
     DynamicObject* trampoline = AddObject("Trampoline");
     const auto starts = [] { return std::count(Heard().begin(), Heard().end(), "startTrampolineMinigame"); };
     const struct {
         int32_t kind;
         int32_t minigame;
+        float usage; // below 0: no usage record
         bool started;
         bool dragged;
     } cases[] = {
-        {0, InteractionGame::kMinigameNone, true, true},
-        {0, InteractionGame::kMinigameTrampoline, false, true},
-        {0, InteractionGame::kMinigamePunchBag, true, true},
-        {1, InteractionGame::kMinigameNone, false, true},
-        {2, InteractionGame::kMinigameNone, false, false},
+        {0, InteractionGame::kMinigameNone, -1.0f, true, true},
+        {0, InteractionGame::kMinigameTrampoline, -1.0f, false, true},
+        {0, InteractionGame::kMinigamePunchBag, -1.0f, true, true},
+        {1, InteractionGame::kMinigameNone, -1.0f, false, true},
+        {2, InteractionGame::kMinigameNone, -1.0f, false, false},
+        {0, InteractionGame::kMinigameNone, 0.5f, true, true},
+        {0, InteractionGame::kMinigameNone, 0.0f, false, true},
+        {1, InteractionGame::kMinigameNone, 0.0f, false, true},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", minigame " << c.minigame << ", usage " << c.usage);
+        trampoline->SetUsageRecord(c.usage < 0.0f ? nullptr : new ObjectUsage(10.0f, c.usage, 0, nullptr), true);
+        ASSERT_EQ(trampoline->IsUsedUp(), c.usage == 0.0f);
         Answers().minigame = c.minigame;
         const auto before = starts();
         Interaction* interaction = dispatch.GetObjectInteraction(trampoline, RecordOn(trampoline, c.kind), &touch);
-        EXPECT_EQ(starts() - before, c.started ? 1 : 0) << c.kind << " " << c.minigame;
-        EXPECT_EQ(dynamic_cast<TrampolineDragInteraction*>(interaction) != nullptr, c.dragged)
-            << c.kind << " " << c.minigame;
+        EXPECT_EQ(starts() - before, c.started ? 1 : 0);
+        EXPECT_EQ(dynamic_cast<TrampolineDragInteraction*>(interaction) != nullptr, c.dragged);
         if (interaction) {
             interaction->Finish();
             TAV_DELETE(interaction);
         }
     }
+    trampoline->SetUsageRecord(nullptr, true);
 }
 
 TEST_F(DragTest, AnAnimalWithoutAnAiManagerIsDragged)

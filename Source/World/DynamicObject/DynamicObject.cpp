@@ -393,6 +393,11 @@ void DynamicObject::SetShapeFilterFlag10(bool clear)
     }
 }
 
+bool DynamicObject::IsUsedUp() const
+{
+    return m_usage && m_objectSpec && !m_objectSpec->indestructible && m_usage->GetUsageValue() <= 0.0f;
+}
+
 void DynamicObject::PlayDestroyEffects()
 {
     SetPhysicsInScene(false);

@@ -254,6 +254,9 @@ public:
     Type GetType() const { return m_type; }
     bool IsDestroyed() const { return m_destroyed != 0; }
     ObjectUsage* GetObjectUsage() const { return m_usage; }
+    // Worn out by use: a breakable object whose usage has run out. It stays
+    // in the world for its destroy lifespan, then breaks.
+    bool IsUsedUp() const;
     // Where the usage record's address is kept, for readers that read it
     // every frame: the record that leaves it tells its watchers.
     ObjectUsage* const* GetUsageSlot() const { return &m_usage; }
