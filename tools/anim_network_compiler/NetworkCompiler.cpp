@@ -1468,6 +1468,7 @@ private:
     int floatSource(const std::string& path) const;
     bool classifyOperators();
     bool classifyControls();
+    bool holdsDrive(uint32_t node) const;
     void wireComponent(int component, uint32_t output);
     void wireOutput(uint32_t output);
     bool buildMachine(uint32_t node, int component);
@@ -1947,10 +1948,29 @@ int Compiler::outputOf(int component)
     return -1;
 }
 
+// Whether a node drives the body onto its input's pose (a keyframe, soft or
+// joints drive) or is a group or machine holding one.
+bool Compiler::holdsDrive(uint32_t node) const
+{
+    const Node& n = m_nodes[node];
+    if (!n.drive.empty())
+        return true;
+    const std::string prefix = n.path + "|";
+    for (const Node& other : m_nodes)
+        if (!other.drive.empty() && other.path.compare(0, prefix.size(), prefix) == 0)
+            return true;
+    return false;
+}
+
 // A pass-through output plays its first child: the clips of its component in
 // name order, then its machines and the outputs of its groups (each group
 // wired first). A grouper gathers the behaviours of its component first:
-// they share the body, and the first active one gives the pose.
+// they share the body, and the first active one gives the pose. A drive
+// holding the body onto an animation (or the machine of its drives) comes
+// before them all: it gives the pose and the root, a root kept from its
+// own motion and the body's. A behaviour beside it (a hazard awareness)
+// would give the body's own root, and the pose, held about that root,
+// would carry the body by any offset of the pose from the body every frame.
 void Compiler::wireComponent(int component, uint32_t output)
 {
     const Component& c = m_components[static_cast<size_t>(component)];
@@ -1961,7 +1981,7 @@ void Compiler::wireComponent(int component, uint32_t output)
     if (applyRuleFor(output))
         return;
     const bool grouper = isGrouper(lastSegment(m_nodes[output].path));
-    std::vector<std::pair<std::string, uint32_t>> clips, behaviours, others;
+    std::vector<std::pair<std::string, uint32_t>> drives, clips, behaviours, others;
     for (int child : c.children)
     {
         const Component& ch = m_components[static_cast<size_t>(child)];
@@ -1977,13 +1997,17 @@ void Compiler::wireComponent(int component, uint32_t output)
         if (node == kNoNode || node == output || !playable(node) || m_nodes[node].parent != kNoNode)
             continue;
         const Kind kind = m_nodes[node].kind;
-        (kind == Kind::Clip ? clips : grouper && kind == Kind::Behaviour ? behaviours : others)
+        (kind == Kind::Clip                                                      ? clips
+         : grouper && (kind == Kind::Behaviour || kind == Kind::Machine) && holdsDrive(node) ? drives
+         : grouper && kind == Kind::Behaviour                                    ? behaviours
+                                                                                 : others)
             .emplace_back(ch.name, node);
     }
+    std::sort(drives.begin(), drives.end());
     std::sort(clips.begin(), clips.end());
     std::sort(behaviours.begin(), behaviours.end());
     Node& out = m_nodes[output];
-    for (auto* list : {&behaviours, &clips, &others})
+    for (auto* list : {&drives, &behaviours, &clips, &others})
         for (auto& [name, node] : *list)
         {
             out.children.push_back(node);

@@ -978,6 +978,29 @@ TEST(NetworkCompilerBehaviours, AJointsDriveHoldsTheJointsAndAFreezeIsALeaf)
     }
 }
 
+// A keyframe drive (or a machine of them) beside behaviours in a grouper
+// comes first, whatever the names: the drive holding the body onto its
+// animation gives the pose and the root (a root kept from the drive's own
+// motion), not a behaviour's root read off the body, about which the held
+// pose would carry the body away.
+TEST(NetworkCompilerBehaviours, AGrouperPutsItsDriveBeforeItsBehaviours)
+{
+    CompileInputs in = bodyInputs(bodyAssets());
+    std::string description = in.description.text;
+    description.insert(description.size() - 1,
+                       R"(, "behaviours": [{"node": "Held|Layers|Balance2", "drive": "keyframe", "input": "Held|Layers|Arms"}])");
+    in.description.text = description;
+    CompileOutput out;
+    std::string error;
+    ASSERT_TRUE(compileNetwork(in, out, error)) << error;
+    char message[256];
+    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(tree) << message;
+    yajl_val net = at(tree.get(), {"assets", "3", "networkDef"});
+    EXPECT_EQ(integer(at(net, {"nodes", "4", "type"})), 200);
+    EXPECT_EQ(integers(at(net, {"nodes", "3", "children"})), (std::vector<long long>{4, 5}));
+}
+
 // A keyframe drive is a physics node (type 200) over its input, rooted on
 // the body (root control 1), that gives the parts velocities onto the pose
 // (method 2, colliding). A drive needs an input and is no behaviour besides.
