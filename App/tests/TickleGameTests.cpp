@@ -14,13 +14,17 @@
 #include "Character/Tumbo/Tumbo.h"
 #include "GameTumboWiring.h"
 #include "Interactions/CharacterGrabInteraction.h"
+#include "Interactions/Interaction.h"
+#include "Interactions/InteractionCamera.h"
 #include "Interactions/TickleInteraction.h"
+#include "Interactions/TouchHitRecord.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 namespace tickle_game_tests {
@@ -214,5 +218,128 @@ TEST(TickleGameTest, LetGoWhileItLiesTheTickledTumboGetsUpAndStandsStill)
     EXPECT_LT(up.highestHips, kFlungHips) << up.Say();
     EXPECT_EQ(standing, 60) << up.Say();
 }
+
+// Which way the Tumbo faces when the player starts tickling: as it came in,
+// or after a tap on the ground sent it walking off to one side (it stands
+// where it arrives, facing the way it walked).
+struct Facing {
+    const char* name;
+    float degrees; // of the tapped spot from its facing; 0: no walk
+};
+
+void PrintTo(const Facing& facing, std::ostream* out)
+{
+    *out << facing.name;
+}
+
+// The way the body lies, in degrees about the vertical: from the hips
+// to the top of the head along the ground.
+float LyingHeading(const Tumbo& tumbo)
+{
+    const QMP::Vector3 hip = tumbo.GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    const QMP::Vector3 top = tumbo.GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition();
+    return std::atan2(top.x - hip.x, top.z - hip.z) * (180.0f / 3.1415927f);
+}
+
+// A tap on bare ground 2 m from the Tumbo, `degrees` from its facing; it
+// walks there and stands idle again.
+void WalkOff(tavtest::CanvasGame& game, Tumbo& tumbo, float degrees)
+{
+    const QMP::Vector3 from = tumbo.GetRootPosition();
+    const QMP::Vector3 forward = tumbo.GetRootOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f));
+    const float a = degrees * (3.1415927f / 180.0f);
+    const float dx = forward.x * std::cos(a) + forward.z * std::sin(a);
+    const float dz = -forward.x * std::sin(a) + forward.z * std::cos(a);
+    platform::shell::Point pixel;
+    ASSERT_TRUE(Pixel(QMP::Vector3(from.x + 2.0f * dx, from.y, from.z + 2.0f * dz, 1.0f), &pixel));
+    Vector4 hit;
+    TouchHitRecord record;
+    bool tumboHit = false;
+    ASSERT_FALSE(Interaction::FindTouchTarget(Vector4(pixel.x, pixel.y, 0.0f, 0.0f), &tumboHit, &record) || tumboHit)
+        << "no bare ground there";
+    ASSERT_TRUE(InteractionCamera::RaycastFromScreen(pixel.x, pixel.y, &hit));
+    game.Tap(pixel.x, pixel.y);
+    // Off it goes, and stands still where it arrives.
+    int still = 0;
+    QMP::Vector3 last = tumbo.GetRootPosition();
+    for (int f = 0; f < 600 && still < 30; ++f) {
+        Frame(game);
+        const QMP::Vector3 at = tumbo.GetRootPosition();
+        const bool moved = std::hypot(at.x - last.x, at.z - last.z) > 0.002f;
+        last = at;
+        still = !moved && tavtest::StandsUpright(tumbo) && std::hypot(at.x - from.x, at.z - from.z) > 1.0f
+                    ? still + 1
+                    : 0;
+    }
+    ASSERT_EQ(still, 30) << "it did not walk off and stand";
+    game.Driver().Step(60);
+}
+
+class TickleFacingGameTest : public testing::TestWithParam<Facing> {};
+
+// Tickled down facing each way, the Tumbo scrambles up where it lies: never
+// flung (the hips stay below the flung limit throughout), standing at the
+// end, within a hand's breadth of where it lay.
+// Disabled: it still fails. The tickled body writhes onto its side and lies
+// turned from the character's root, and the scramble's clip starts lying
+// flat on its back in the root's heading (its closest-anim node is compiled
+// as a pass-through, with no heading fitted to the body and no ease from
+// the body's pose into the clip): the hard keyframe drive swings the body
+// across to the clip's first frame and launches it, or leaves it short of
+// standing. Walked off to its right or back before the tickle it is flung
+// or ends lying; as it came in and walked left it stands, 0.13 to 0.55 m
+// from where it lay.
+TEST_P(TickleFacingGameTest, DISABLED_TheTickledTumboScramblesUpWhereItLies)
+{
+    tavtest::CanvasGame game;
+    game.Start();
+    game.Driver().Step(120);
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    if (GetParam().degrees != 0.0f) {
+        WalkOff(game, *tumbo, GetParam().degrees);
+        if (HasFatalFailure())
+            return;
+    }
+    platform::shell::Point at;
+    StartTickling(game, *tumbo, &at);
+    if (HasFatalFailure())
+        return;
+    bool fell = false, scrambles = false;
+    for (int i = 0; i < 600 && !scrambles; ++i) {
+        Swipe(game, *tumbo, i, &at);
+        fell = fell || tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TICKLE_FALLEN);
+        scrambles = fell && tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TICKLE_GETUP);
+    }
+    ASSERT_TRUE(scrambles) << "never tickled down and scrambling";
+    const QMP::Vector3 lay = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    const float heading = LyingHeading(*tumbo);
+    game.Driver().TouchEnded(kTickler);
+    // The scramble, to its end and the second after it.
+    Motion up;
+    float farthest = 0.0f;
+    int scrambled = -1;
+    for (int f = 0; f < 150 && (scrambled < 0 || f < scrambled + 30); ++f) {
+        Frame(game);
+        up.See(*tumbo);
+        const QMP::Vector3& hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        farthest = std::max(farthest, std::hypot(hip.x - lay.x, hip.z - lay.z));
+        if (scrambled < 0 && !tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TICKLE_GETUP))
+            scrambled = f;
+    }
+    const QMP::Vector3 stood = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    const float away = std::hypot(stood.x - lay.x, stood.z - lay.z);
+    SCOPED_TRACE(testing::Message() << "lying with its head towards " << heading << " degrees at (" << lay.x << ", "
+                                    << lay.z << "); stood " << away << " m off, at most " << farthest << " m");
+    ASSERT_GE(scrambled, 0) << up.Say();
+    EXPECT_LT(up.highestHips, kFlungHips) << up.Say();
+    EXPECT_TRUE(tavtest::StandsUpright(*tumbo)) << up.Say();
+    EXPECT_LT(farthest, 0.1f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Facings, TickleFacingGameTest,
+                         testing::Values(Facing{"AsItCameIn", 0.0f}, Facing{"WalkedLeft", 90.0f},
+                                         Facing{"WalkedRight", -90.0f}, Facing{"WalkedBack", 150.0f}),
+                         [](const testing::TestParamInfo<Facing>& info) { return std::string(info.param.name); });
 
 } // namespace tickle_game_tests
