@@ -2,7 +2,8 @@
 // the debug command carry it up and hold it at its balloons' target height;
 // each balloon is drawn in its colour; a ball gun set down beside the Tumbo
 // turns to it (its drawn turret with it) and fires a tennis ball towards it;
-// a tapped snow machine makes it snow.
+// a tapped snow machine makes it snow; a ball gun is what the Tumbo goes to
+// look at when it investigates.
 
 #include "GameStates.h"
 #include "GameStateFunctions.h"
@@ -12,6 +13,8 @@
 #include "ObjectOnScreen.h"
 
 #include "AIDirector.h"
+#include "AnimNetworkDef.h"
+#include "AnimNetworkInstance.h"
 #include "Audio/AudioEvent.h"
 #include "Audio/ObjectAudio.h"
 #include "Awning/Awning.h"
@@ -38,6 +41,8 @@
 
 #include "TavAppCallback.h"
 
+#include "KR/AttribAddress.h"
+#include "KR/NetworkDef.h"
 #include "platform/physics/RigidDynamic.h"
 
 #include <gtest/gtest.h>
@@ -294,6 +299,49 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
     machine->OnTapped();
     Frames(game.Driver(), 90);
     EXPECT_FALSE(GameStates::IsSmokeMovieLoaded());
+}
+
+// A ball gun set down in the courtyard is what the Tumbo goes to look at
+// when its idle turns to investigating (before any animal): it turns to the
+// gun and plays its own close look at it, and the gun fires at it.
+TEST(ToyGameTest, ABallGunSetDownIsWhatTheTumboInvestigatesAndItFiresAtIt)
+{
+    tavtest::HeadlessGame game{{.pixelWidth = 480, .pixelHeight = 320, .overlay = false}};
+    game.Launch();
+    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 400));
+    Frames(game.Driver(), 30);
+    auto* gun = dynamic_cast<BallGun*>(GameBalloonWiring::PlaceBallGun());
+    ASSERT_NE(gun, nullptr);
+    Frames(game.Driver(), 30);
+    Tumbo* tumbo = dynamic_cast<Tumbo*>(GameWorld::GetPlayerCharacter());
+    ASSERT_NE(tumbo, nullptr);
+    AIDirector* director = AIDirector::Of(tumbo);
+    ASSERT_NE(director, nullptr);
+    AnimNetworkInstance* instance = tumbo->GetNetworkInstance();
+    ASSERT_NE(instance, nullptr);
+    const uint16_t look = instance->GetDefinition()->GetNetworkDef()->getNodeIDFromNodeName(
+        "AnimationStates|Routines|Investigate|_25009_BallGun_Investigation");
+    ASSERT_NE(look, KR::kInvalidNodeID);
+
+    ASSERT_NE(director->RequestInvestigate(), nullptr);
+    bool looked = false;
+    float facingOff = 180.0f;
+    for (int frame = 0; frame < 8 * 30 && !(looked && gun->GetShots() > 0); ++frame) {
+        Frames(game.Driver(), 1);
+        if (instance->IsNodeActive(look) && !looked) {
+            looked = true;
+            float root[4];
+            gun->GetRootPosition(root);
+            const QMP::Vector3 at = tumbo->GetRootPosition();
+            const QMP::Quat turn = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetOrientation();
+            // The hips' forward axis.
+            const QMP::Vector3 forward = turn.rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f));
+            facingOff = Apart(std::atan2(forward.x, forward.z), std::atan2(root[0] - at.x, root[2] - at.z));
+        }
+    }
+    EXPECT_TRUE(looked) << "the Tumbo never looked at the gun";
+    EXPECT_LT(facingOff, 30.0f) << "it looked away from the gun";
+    EXPECT_GE(gun->GetShots(), 1) << "the gun did not fire at the Tumbo";
 }
 
 // A balloon blown up at a tap grows up from its knot in its colour: a small

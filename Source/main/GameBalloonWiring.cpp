@@ -17,6 +17,7 @@
 #include "IceRink/IceRink.h"
 #include "AIDirector.h"
 #include "BodyMotion.h"
+#include "Routines/Routine_Investigate.h"
 #include "Routines/Routine_Skating.h"
 #include "Particle/ParticleEffectFalling.h"
 #include "SnowMachine/SnowMachine.h"
@@ -291,6 +292,16 @@ public:
         settings.AddFloat(settings.GetRoot(), Collectable::kAutoCollectTimeKey, autoCollect);
         DynamicObject::CreateFromSpecification("Media/Objects/Collectables/Coins/Coins.spec", position,
                                                settings.GetRoot());
+    }
+    void AddToInvestigations(DynamicObject* gun) override
+    {
+        // The player's Tumbo is made before the saved objects are loaded,
+        // so a gun from the save finds its routine too.
+        const AIDirector* director = AIDirector::Of(Player());
+        if (auto* investigate = director ? dynamic_cast<Routine_Investigate*>(
+                                               director->GetRoutine(RoutineKind::kInvestigate))
+                                         : nullptr)
+            investigate->AddObject(gun);
     }
 
     // The profile whose inventory holds the guns' balls.

@@ -39,6 +39,7 @@ public:
     bool GetInventoryUsage(const char*, float*) const override { return false; }
     bool GetShopCoinValue(const char*, int32_t*) const override { return false; }
     void DropCoins(const float[3], int32_t, float) override {}
+    void AddToInvestigations(DynamicObject*) override {}
 };
 
 NoBallGunWorld g_noWorld;
@@ -148,8 +149,10 @@ void BallGun::SetNetworkOverride(BallGunNetwork* network)
 DynamicObject* BallGun::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform)
 {
     auto* gun = static_cast<BallGun*>(CreateAndInitialise(objectSpec, transform, AllocateBallGun, nullptr));
-    if (gun)
+    if (gun) {
         gun->BindNetworkSounds();
+        g_world->AddToInvestigations(gun);
+    }
     return gun;
 }
 

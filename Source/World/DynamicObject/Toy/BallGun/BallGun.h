@@ -80,6 +80,9 @@ public:
     virtual bool GetShopCoinValue(const char* itemId, int32_t* outCoins) const = 0;
     // Coins that collect themselves after `autoCollect` seconds.
     virtual void DropCoins(const float position[3], int32_t value, float autoCollect) = 0;
+    // A new gun joins what the player character may go up to and
+    // investigate (it pokes the gun, which fires); nothing without one.
+    virtual void AddToInvestigations(DynamicObject* gun) = 0;
 };
 
 // What a gun without its own network asks in its place.

@@ -360,6 +360,7 @@ TEST_F(BallGunCharacterTest, AStartedSequenceTurnsTheNetworksTurretAndShootsOnce
         bool GetInventoryUsage(const char*, float*) const override { return false; }
         bool GetShopCoinValue(const char*, int32_t*) const override { return false; }
         void DropCoins(const float[3], int32_t, float) override {}
+        void AddToInvestigations(DynamicObject*) override {}
     } world;
     BallGun::SetWorld(&world);
     auto* gun = new BallGun(nullptr);

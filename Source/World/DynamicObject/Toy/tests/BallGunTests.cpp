@@ -144,6 +144,7 @@ public:
         EXPECT_FLOAT_EQ(autoCollect, 10.0f);
         g_gun.coins.push_back(value);
     }
+    void AddToInvestigations(DynamicObject*) override {}
 };
 
 // The same character and balls, without an inventory entry or a shop item.
