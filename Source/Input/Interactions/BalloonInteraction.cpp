@@ -31,15 +31,6 @@ void Unlink(CameraFrameTargetRecord& record)
 
 } // namespace
 
-const TavStringT& GetBalloonName(int32_t type)
-{
-    // Made once, on first use.
-    static const TavStringT kNames[5] = {TavStringT("balloon_red"), TavStringT("balloon_blue"),
-                                         TavStringT("balloon_pink"), TavStringT("balloon_green"),
-                                         TavStringT("balloon_multi")};
-    return type >= 1 && type <= 4 ? kNames[type] : kNames[0];
-}
-
 BalloonInteraction::BalloonInteraction(const ExtendedTouchEvent& touch, const Vector4& position,
                                        InteractionBalloons::World& world)
     : Interaction(touch), targetPosition(position), m_world(world)

@@ -76,10 +76,6 @@ public:
 
 } // namespace InteractionBalloons
 
-// The balloon item of a type: 1 "balloon_blue", 2 "balloon_pink", 3
-// "balloon_green", 4 "balloon_multi", any other "balloon_red".
-const TavStringT& GetBalloonName(int32_t type);
-
 class BalloonInteraction : public Interaction {
 public:
     // Pixels the finger may move before the balloon is carried off.

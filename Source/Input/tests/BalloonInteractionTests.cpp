@@ -98,19 +98,6 @@ protected:
     GestureDispatch balloonDispatch{inputtest::TheFixtureGame(), fakeWorld};
 };
 
-TEST(BalloonName, EachTypeHasItsItemAndAnyOtherIsRed)
-{
-    EXPECT_STREQ(GetBalloonName(-1).CStr(), "balloon_red");
-    EXPECT_STREQ(GetBalloonName(0).CStr(), "balloon_red");
-    EXPECT_STREQ(GetBalloonName(1).CStr(), "balloon_blue");
-    EXPECT_STREQ(GetBalloonName(2).CStr(), "balloon_pink");
-    EXPECT_STREQ(GetBalloonName(3).CStr(), "balloon_green");
-    EXPECT_STREQ(GetBalloonName(4).CStr(), "balloon_multi");
-    EXPECT_STREQ(GetBalloonName(5).CStr(), "balloon_red");
-    // Built once.
-    EXPECT_EQ(&GetBalloonName(2), &GetBalloonName(2));
-}
-
 TEST_F(BalloonTest, ASecondFingerCloseByWaitsUntilTheFirstLetsGo)
 {
     Fake().next = AddObject("Fluff");

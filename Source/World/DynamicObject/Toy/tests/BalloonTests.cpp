@@ -17,6 +17,17 @@ int32_t Count(const std::vector<int32_t>& ids, int32_t id)
 
 // ---- the object
 
+TEST(BalloonName, EachKindHasItsItemAndAnyOtherIsRed)
+{
+    const struct {
+        int32_t kind;
+        const char* item;
+    } cases[] = {{-1, "balloon_red"},  {0, "balloon_red"},   {1, "balloon_blue"}, {2, "balloon_pink"},
+                 {3, "balloon_green"}, {4, "balloon_multi"}, {5, "balloon_red"}};
+    for (const auto& c : cases)
+        EXPECT_STREQ(Balloon::GetBalloonName(c.kind), c.item) << c.kind;
+}
+
 TEST_F(BalloonTest, ATieNeedsThreeTenthsInflationAndAFailedTieTellsNobody)
 {
     DynamicObject* crate = MakeCrate("Medium", pp::Vec3{0.0f, 0.2f, 0.0f});
