@@ -417,9 +417,22 @@ void LiftOffTheBedAndLetGo(Court& court, int grip, float across, float* highest,
         game.Driver().TouchMoved(7, finger);
         game.Driver().Step(1);
     }
-    for (int i = 0; i < 60; ++i) {
+    // The hanging body swings under the finger: the player keeps the finger
+    // over the spot and lets go once the body hangs there barely moving, after a
+    // second at least and five at most.
+    const QMP::Vector3 spot(bed.x + across, bed.y, bed.z);
+    for (int i = 0; i < 5 * 60; ++i) {
+        const QMP::Vector3 was = Tracker(*tumbo, Tumbo::kTrackerHip);
+        platform::shell::Point hips;
+        if (tavtest::ScreenPixel(was, kWidth, kHeight, &hips)) {
+            const float want = middle.x + across * pixelsPerMetre - hips.x;
+            finger = {finger.x + std::clamp(want, -1.0f, 1.0f), finger.y};
+        }
         game.Driver().TouchMoved(7, finger);
         game.Driver().Step(1);
+        const QMP::Vector3 now = Tracker(*tumbo, Tumbo::kTrackerHip);
+        if (i >= 60 && Horizontal(now, was) < 0.01f && Horizontal(now, spot) < 0.15f)
+            break;
     }
     game.Driver().TouchEnded(7);
     *letGo = Tracker(*tumbo, Tumbo::kTrackerHip);
