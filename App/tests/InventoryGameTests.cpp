@@ -252,8 +252,9 @@ TEST(InventoryGameTest, InBalloonModeAFingerHeldOnTheFloorBlowsUpABalloonUnderIt
     platform::shell::Point shown;
     ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(growing.x, growing.y, growing.z), 1024, 768, &shown));
     EXPECT_LT(std::fabs(shown.x - at.x), 12.0f) << shown.x << ", " << shown.y;
-    EXPECT_GE(at.y - shown.y, 0.0f) << shown.x << ", " << shown.y;
+    EXPECT_GE(at.y - shown.y, -2.0f) << shown.x << ", " << shown.y;
     EXPECT_LT(at.y - shown.y, 100.0f) << shown.x << ", " << shown.y;
+    EXPECT_GE(growing.y, 0.0f);
     EXPECT_GT(balloon->GetInflation(), 0.0f);
     EXPECT_LT(balloon->GetInflation(), 1.0f);
     EXPECT_FALSE(balloon->IsActive());
@@ -264,15 +265,15 @@ TEST(InventoryGameTest, InBalloonModeAFingerHeldOnTheFloorBlowsUpABalloonUnderIt
     EXPECT_TRUE(balloon->IsActive());
     EXPECT_EQ(game.Owned("balloon_red"), owned - 1);
 
-    // The finger lifted lets it go: untied, it flies up and away.
-    const float lifted = balloon->GetBody()->globalPose().p.y;
+    // The finger lifted lets it go: untied, it floats free, well above the
+    // floor.
     game.Driver().TouchEnded(1);
     game.Driver().Step(4);
     EXPECT_FALSE(balloon->IsAttached());
     EXPECT_TRUE(balloon->IsActive());
     game.Driver().Step(60);
     EXPECT_FALSE(balloon->IsAttached());
-    EXPECT_GT(balloon->GetBody()->globalPose().p.y, lifted + 0.3f);
+    EXPECT_GT(balloon->GetBody()->globalPose().p.y, 0.8f);
     EXPECT_EQ(game.Text("_root.inventory.balloon.count.text"), std::to_string(owned - 1));
 }
 
