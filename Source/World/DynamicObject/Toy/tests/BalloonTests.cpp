@@ -516,6 +516,31 @@ TEST_F(BalloonTest, AScreenPointFindsAMetreInFromTheFrontWallOnItsRayOrReportsFa
 
 // ---- end to end
 
+// A balloon tied while it floats further off than its string is long: the
+// string brings the balloon in to its length at once, and the heavy crate on
+// the floor stays where it stands.
+TEST_F(BalloonTest, AStringTiedPastItsLengthBringsTheBalloonInNotTheCrate)
+{
+    AddFloor();
+    DynamicObject* crate = MakeCrate("Heavy", pp::Vec3{0.0f, 0.2f, 0.0f});
+    for (int i = 0; i < 60; ++i)
+        Step(1.0f / 60.0f); // resting on the floor
+    const pp::Vec3 standing = Body(crate)->globalPose().p;
+    Balloon* balloon = MakeBalloon(pp::Vec3{1.5f, 1.9f, 2.0f});
+    ASSERT_TRUE(TieToTop(balloon, crate));
+    pp::Vec3 last = standing;
+    for (int i = 0; i < 30; ++i) {
+        Step(1.0f / 60.0f);
+        const pp::Vec3 now = Body(crate)->globalPose().p;
+        EXPECT_LT((now - last).length(), 0.02f) << "step " << i;
+        last = now;
+        // Within the string's length and the joint's tolerance.
+        EXPECT_LT((Body(balloon)->globalPose().p - balloon->GetAnchor()).length(), Balloon::kStringLength + 0.15f)
+            << "step " << i;
+    }
+    EXPECT_LT((last - standing).length(), 0.15f);
+}
+
 TEST_F(BalloonTest, AMediumCrateWithThreeBalloonsRisesAndSettlesAtItsTargetHeight)
 {
     AddFloor();
