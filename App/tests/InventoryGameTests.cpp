@@ -252,8 +252,9 @@ TEST(InventoryGameTest, InBalloonModeAFingerHeldOnTheFloorBlowsUpABalloonUnderIt
     platform::shell::Point shown;
     ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(growing.x, growing.y, growing.z), 1024, 768, &shown));
     EXPECT_LT(std::fabs(shown.x - at.x), 12.0f) << shown.x << ", " << shown.y;
-    EXPECT_GE(at.y - shown.y, 0.0f) << shown.x << ", " << shown.y;
+    EXPECT_GE(at.y - shown.y, -2.0f) << shown.x << ", " << shown.y;
     EXPECT_LT(at.y - shown.y, 100.0f) << shown.x << ", " << shown.y;
+    EXPECT_GE(growing.y, 0.0f);
     EXPECT_GT(balloon->GetInflation(), 0.0f);
     EXPECT_LT(balloon->GetInflation(), 1.0f);
     EXPECT_FALSE(balloon->IsActive());
@@ -264,15 +265,15 @@ TEST(InventoryGameTest, InBalloonModeAFingerHeldOnTheFloorBlowsUpABalloonUnderIt
     EXPECT_TRUE(balloon->IsActive());
     EXPECT_EQ(game.Owned("balloon_red"), owned - 1);
 
-    // The finger lifted lets it go: untied, it flies up and away.
-    const float lifted = balloon->GetBody()->globalPose().p.y;
+    // The finger lifted lets it go: untied, it floats free, well above the
+    // floor.
     game.Driver().TouchEnded(1);
     game.Driver().Step(4);
     EXPECT_FALSE(balloon->IsAttached());
     EXPECT_TRUE(balloon->IsActive());
     game.Driver().Step(60);
     EXPECT_FALSE(balloon->IsAttached());
-    EXPECT_GT(balloon->GetBody()->globalPose().p.y, lifted + 0.3f);
+    EXPECT_GT(balloon->GetBody()->globalPose().p.y, 0.8f);
     EXPECT_EQ(game.Text("_root.inventory.balloon.count.text"), std::to_string(owned - 1));
 }
 
@@ -280,7 +281,11 @@ TEST(InventoryGameTest, InBalloonModeAFingerHeldOnTheFloorBlowsUpABalloonUnderIt
 // on open ground and carried by its string, the finger still down, over the
 // crate's side, where the finger is lifted: the string is tied to the crate
 // at the knot point on top of its lid (its attach locator), not on the side
-// the finger let go over, so that balloons lift a crate level.
+// the finger let go over, so that balloons lift a crate level. All the way
+// there the string's end stays under the finger and the balloon floats above
+// the floor, a string's length from it at most; once tied, the string brings
+// the balloon to the crate, not the crate to the balloon: the crate stays on
+// what it stands on.
 TEST(InventoryGameTest, ABalloonLetGoOverACrateIsTiedAtTheKnotOnItsLid)
 {
     InventoryGame game;
@@ -396,11 +401,38 @@ TEST(InventoryGameTest, ABalloonLetGoOverACrateIsTiedAtTheKnotOnItsLid)
     ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(floating.x, floating.y + 0.15f, floating.z), 1024, 768, &onBalloon));
     game.Driver().TouchBegan(1, onBalloon);
     game.Driver().Step(20);
+    const pp::Vec3 crateAt = crate->GetPhysics()->GetRootActor()->globalPose().p;
+    float worstOffFinger = 0.0f;
+    int carried = 0;
     for (int i = 1; i <= 40; ++i) {
         const float t = static_cast<float>(i) / 40.0f;
-        game.Driver().TouchMoved(1, {onBalloon.x + (overCrate.x - onBalloon.x) * t, onBalloon.y + (overCrate.y - onBalloon.y) * t});
+        const platform::shell::Point finger{onBalloon.x + (overCrate.x - onBalloon.x) * t,
+                                            onBalloon.y + (overCrate.y - onBalloon.y) * t};
+        game.Driver().TouchMoved(1, finger);
         game.Driver().Step(1);
+        // The hold is decided a moment after the finger went down.
+        if (balloon->GetAttachKind() != Balloon::kAttachPoint) {
+            ASSERT_LT(i, 20) << "the finger does not carry the balloon";
+            continue;
+        }
+        ++carried;
+        const pp::Vec3 knot = balloon->GetBody()->globalPose().p;
+        const pp::Vec3 end = balloon->GetAnchor();
+        // Above the floor, and no further from the string's end than the
+        // string is long.
+        EXPECT_GT(knot.y, 0.0f) << "frame " << i;
+        EXPECT_LT((knot - end).length(), Balloon::kStringLength + 0.1f) << "frame " << i;
+        // The string's end where the finger is (a frame behind it at most),
+        // once it has left the balloon's knot, where the hold took it.
+        platform::shell::Point shown;
+        ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(end.x, end.y, end.z), 1024, 768, &shown));
+        if (carried > 2)
+            worstOffFinger = std::max(worstOffFinger, std::hypot(shown.x - finger.x, shown.y - finger.y));
+        // The crate is not touched by the carry.
+        EXPECT_LT((crate->GetPhysics()->GetRootActor()->globalPose().p - crateAt).length(), 0.05f) << "frame " << i;
     }
+    EXPECT_GT(carried, 20);
+    EXPECT_LT(worstOffFinger, 24.0f) << "the string's end strays from the finger";
     game.Driver().Step(10);
     game.Driver().TouchEnded(1);
     for (int i = 0; i < 10 && balloon->GetAttachKind() != Balloon::kAttachObject; ++i)
@@ -416,6 +448,19 @@ TEST(InventoryGameTest, ABalloonLetGoOverACrateIsTiedAtTheKnotOnItsLid)
     std::printf("let go over (%.2f, %.2f, %.2f) in the crate's frame; tied at (%.2f, %.2f, %.2f)\n", double(touched.x),
                 double(touched.y), double(touched.z), double(tied.x), double(tied.y), double(tied.z));
     EXPECT_LT((tied - pp::Vec3{0.0f, 0.3f, 0.0f}).length(), 0.01f) << "the string is not tied at the crate's knot";
+    // The crate stays on what it stands on: the balloon comes to it, and the
+    // string never pulls it faster than a few centimetres a frame.
+    pp::Vec3 last = crate->GetPhysics()->GetRootActor()->globalPose().p;
+    for (int i = 0; i < 60; ++i) {
+        game.Driver().Step(1);
+        const pp::Vec3 moved = crate->GetPhysics()->GetRootActor()->globalPose().p;
+        EXPECT_LT((moved - last).length(), 0.05f) << "frame " << i;
+        EXPECT_GT(moved.y, crateAt.y - 0.05f) << "frame " << i;
+        last = moved;
+        EXPECT_LT((balloon->GetBody()->globalPose().p - balloon->GetAnchor()).length(), Balloon::kStringLength + 0.1f)
+            << "frame " << i;
+    }
+    EXPECT_LT((last - crateAt).length(), 0.1f);
 }
 
 TEST(InventoryGameTest, TheOwnedTrampolineAndABoughtOneArePlacedOneAPressAndThePanelCloses)

@@ -108,7 +108,10 @@ pp::DistanceJoint* CreateString(pp::Physics* physics, pp::RigidActor* holder, co
         return nullptr;
     joint->setMaxDistance(maxDistance);
     joint->setMaxDistanceEnabled(true);
-    joint->setProjection(false, true);
+    // A stretched string snaps the body (actor 1) back onto its holder's
+    // side, never the holder onto the body: a held object pulled through
+    // the floor or across the room to a balloon is no string's doing.
+    joint->setProjection(true, false);
     return joint;
 }
 

@@ -31,6 +31,9 @@ namespace pp = platform::physics;
 
 namespace {
 
+// The kind bit (query word 0) of the level's hidden front wall.
+constexpr uint32_t kFrontWallKind = 0x40000;
+
 constexpr float kPi = 3.14159265358979f;
 
 // What the balloons see with no game installed: no character, no camera, no
@@ -1180,11 +1183,19 @@ bool Balloon::ScreenToWorldPoint(const float screenPoint[2], pp::Vec3* out)
     const pp::Scene* scene = DynamicObject::GetBuildContext().scene;
     if (!scene || d.length() == 0.0f)
         return false;
+    // Coming back from 20 m out, the ray meets only the level's hidden front
+    // wall (the one static surface whose kind has 0x40000): any other surface
+    // met from behind is the far side of the floor or a wall, and a balloon
+    // made past it would start inside the scenery, under the floor or out of
+    // the courtyard. A metre in from the front wall the balloon grows on the
+    // finger's own ray, in front of everything the camera shows.
     const pp::Vec3 from = a + d * 20.0f;
     const float origin[3] = {from.x, from.y, from.z};
     const float back[3] = {-d.x, -d.y, -d.z};
+    CollisionFilterWords frontWall;
+    frontWall.word0 = kFrontWallKind;
     RayHit hit;
-    if (!SceneQueries::RaycastFirstStatic(*scene, origin, back, 20.0f, CollisionFilterWords{}, hit))
+    if (!SceneQueries::RaycastFirstStatic(*scene, origin, back, 20.0f, frontWall, hit))
         return false;
     pp::Vec3 point = pp::Vec3(hit.position[0], hit.position[1], hit.position[2]) + d;
     if (point.y < 0.0f)

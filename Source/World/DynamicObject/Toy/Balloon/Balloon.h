@@ -197,9 +197,11 @@ public:
     static bool RemoveTouch(const Touch* touch);
     static bool IsTouchNearOther(const Touch* touch);
     static int32_t GetTouchCount();
-    // The static surface under a screen point, seen back from 20 m out;
-    // false (out untouched) when the camera's matrix cannot be inverted or
-    // the ray meets nothing.
+    // Where a balloon blown up at a screen point grows: on the point's ray,
+    // a metre in from the level's hidden front wall (met coming back from
+    // 20 m out), never below the floor's height 0; false (out untouched)
+    // when the camera's matrix cannot be inverted or the ray meets no front
+    // wall.
     static bool ScreenToWorldPoint(const float screenPoint[2], PhysicsVec3* out);
     // The character's markup event: swaps hands while it mirrors.
     static void OnBalloonSwapEvent();

@@ -494,19 +494,29 @@ TEST_F(BalloonTest, AnInflationStoppedAfterItEndedOnlyLetsTheInterestGo)
     EXPECT_EQ(g_answers.removed.size(), 1u);
 }
 
-TEST_F(BalloonTest, AScreenPointFindsTheGroundOrReportsFailure)
+TEST_F(BalloonTest, AScreenPointFindsAMetreInFromTheFrontWallOnItsRayOrReportsFailure)
 {
     // A ray that meets nothing spawns nothing.
     const float point[2] = {480.0f, 240.0f};
     pp::Vec3 untouched{7.0f, 7.0f, 7.0f};
     EXPECT_FALSE(Balloon::ScreenToWorldPoint(point, &untouched));
     EXPECT_FLOAT_EQ(untouched.y, 7.0f);
-    // Looking straight down: the point is on the ground, a quarter of the
-    // view's 10 m to the right.
+    // Nor does one that meets only the floor: coming back from below, its
+    // underside is no place for a balloon.
     AddFloor();
+    EXPECT_FALSE(Balloon::ScreenToWorldPoint(point, &untouched));
+    EXPECT_FLOAT_EQ(untouched.y, 7.0f);
+    // Looking straight down through a hidden front wall 6 m up (its
+    // underside at 5.75 m): a metre past it on the ray, a quarter of the
+    // view's 10 m to the right.
+    pp::RigidStatic* wall = m_physics->createRigidStatic(pp::Transform(pp::Vec3{0.0f, 6.0f, 0.0f}));
+    pp::Shape* shape = wall->createShape(pp::BoxGeometry{pp::Vec3{50.0f, 0.25f, 50.0f}}, *m_context.defaultMaterial);
+    shape->setQueryFilterData(pp::FilterData{0x50002, 0, 0, 0x10000});
+    m_context.scene->addActor(*wall);
+    m_actors.push_back(wall);
     pp::Vec3 out;
     ASSERT_TRUE(Balloon::ScreenToWorldPoint(point, &out));
-    EXPECT_FLOAT_EQ(out.y, 0.0f);
+    EXPECT_NEAR(out.y, 4.75f, 1e-3f);
     EXPECT_NEAR(out.x, 2.5f, 1e-4f);
     EXPECT_NEAR(out.z, 0.0f, 1e-4f);
     // Nor does a camera whose matrix cannot be inverted.
@@ -516,6 +526,31 @@ TEST_F(BalloonTest, AScreenPointFindsTheGroundOrReportsFailure)
 }
 
 // ---- end to end
+
+// A balloon tied while it floats further off than its string is long: the
+// string brings the balloon in to its length at once, and the heavy crate on
+// the floor stays where it stands.
+TEST_F(BalloonTest, AStringTiedPastItsLengthBringsTheBalloonInNotTheCrate)
+{
+    AddFloor();
+    DynamicObject* crate = MakeCrate("Heavy", pp::Vec3{0.0f, 0.2f, 0.0f});
+    for (int i = 0; i < 60; ++i)
+        Step(1.0f / 60.0f); // resting on the floor
+    const pp::Vec3 standing = Body(crate)->globalPose().p;
+    Balloon* balloon = MakeBalloon(pp::Vec3{1.5f, 1.9f, 2.0f});
+    ASSERT_TRUE(TieToTop(balloon, crate));
+    pp::Vec3 last = standing;
+    for (int i = 0; i < 30; ++i) {
+        Step(1.0f / 60.0f);
+        const pp::Vec3 now = Body(crate)->globalPose().p;
+        EXPECT_LT((now - last).length(), 0.02f) << "step " << i;
+        last = now;
+        // Within the string's length and the joint's tolerance.
+        EXPECT_LT((Body(balloon)->globalPose().p - balloon->GetAnchor()).length(), Balloon::kStringLength + 0.15f)
+            << "step " << i;
+    }
+    EXPECT_LT((last - standing).length(), 0.15f);
+}
 
 TEST_F(BalloonTest, AMediumCrateWithThreeBalloonsRisesAndSettlesAtItsTargetHeight)
 {
