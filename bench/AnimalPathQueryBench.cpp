@@ -7,6 +7,7 @@
 // the plain query with nothing stood in, for the cost of the obstacles.
 // Goal: the pooled query costs at most 1.1 times the raw calls.
 
+#include "CourtyardNavigation.h"
 #include "Pathfinder.h"
 
 #include "AI/NavPathQueryResult.h"
@@ -32,47 +33,8 @@ namespace {
 constexpr float kSpots[][2] = {{0.0f, 0.0f}, {2.4f, 0.0f}, {-2.4f, 2.4f}, {4.0f, -3.0f}, {-4.5f, -2.0f}};
 constexpr int kSpotCount = static_cast<int>(sizeof(kSpots) / sizeof(kSpots[0]));
 
-struct Courtyard {
-    Tav3dDatabase* model = nullptr;
-    // Holds the model's connections scene: goes before the model.
-    std::unique_ptr<Pathfinder> owned = std::make_unique<Pathfinder>();
-    Pathfinder& pathfinder = *owned;
-    dtNavMeshQuery* query = nullptr;
-    dtQueryFilter filter;
-
-    Courtyard()
-    {
-        TavFile::SetResourceDirectory(TAV_BUNDLE_DIR);
-        TavFile::InitialiseFileSystem();
-        model = Tav3dDatabase::Create(nullptr, "Media/Environment/Courtyard/Courtyard.bof", 0);
-        TavStringT error;
-        if (!model ||
-            !pathfinder.Initialise(*model, "Media/Environment/Courtyard/NavConfig.xml", nullptr, &error) ||
-            !pathfinder.RebuildNavigation()) {
-            std::fprintf(stderr, "the courtyard's navigation could not be built: %s\n", error.CStr());
-            std::abort();
-        }
-        query = dtAllocNavMeshQuery();
-        query->init(pathfinder.GetNavMesh(), 512);
-        filter.setIncludeFlags(0xFFFF);
-        filter.setExcludeFlags(0);
-        filter.setAreaCost(0, 1.0f);
-        filter.setAreaCost(1, 0.1f);
-    }
-    ~Courtyard()
-    {
-        dtFreeNavMeshQuery(query);
-        owned.reset();
-        Tav3dDatabase::Destroy(model);
-        TavFile::ShutdownFileSystem();
-    }
-};
-
-Courtyard& Get()
-{
-    static Courtyard courtyard;
-    return courtyard;
-}
+using benchnav::Courtyard;
+using benchnav::Get;
 
 void Walk(int spot, float from[3], float to[3])
 {

@@ -4,6 +4,7 @@
 // raw on the same mesh with the same filter and buffers, in the same run.
 // Goal: the path finder's query costs at most 1.2 times the raw calls.
 
+#include "CourtyardNavigation.h"
 #include "Pathfinder.h"
 
 #include "AI/NavPathQueryResult.h"
@@ -31,47 +32,8 @@ constexpr float kPairs[][6] = {
 };
 constexpr int kPairCount = static_cast<int>(sizeof(kPairs) / sizeof(kPairs[0]));
 
-struct Courtyard {
-    Tav3dDatabase* model = nullptr;
-    // Holds the model's connections scene: goes before the model.
-    std::unique_ptr<Pathfinder> owned = std::make_unique<Pathfinder>();
-    Pathfinder& pathfinder = *owned;
-    dtNavMeshQuery* query = nullptr;
-    dtQueryFilter filter;
-
-    Courtyard()
-    {
-        TavFile::SetResourceDirectory(TAV_BUNDLE_DIR);
-        TavFile::InitialiseFileSystem();
-        model = Tav3dDatabase::Create(nullptr, "Media/Environment/Courtyard/Courtyard.bof", 0);
-        TavStringT error;
-        if (!model ||
-            !pathfinder.Initialise(*model, "Media/Environment/Courtyard/NavConfig.xml", nullptr, &error) ||
-            !pathfinder.RebuildNavigation()) {
-            std::fprintf(stderr, "the courtyard's navigation could not be built: %s\n", error.CStr());
-            std::abort();
-        }
-        query = dtAllocNavMeshQuery();
-        query->init(pathfinder.GetNavMesh(), 512);
-        filter.setIncludeFlags(0xFFFF);
-        filter.setExcludeFlags(0);
-        filter.setAreaCost(0, 1.0f);
-        filter.setAreaCost(1, 0.1f);
-    }
-    ~Courtyard()
-    {
-        dtFreeNavMeshQuery(query);
-        owned.reset();
-        Tav3dDatabase::Destroy(model);
-        TavFile::ShutdownFileSystem();
-    }
-};
-
-Courtyard& Get()
-{
-    static Courtyard courtyard;
-    return courtyard;
-}
+using benchnav::Courtyard;
+using benchnav::Get;
 
 void BM_RawDetourPath(benchmark::State& state)
 {

@@ -10,6 +10,7 @@
 #include "CanvasGame.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
+#include "ShopScreen.h"
 #include "TumboStanding.h"
 
 #include "Character/Tumbo/Tumbo.h"
@@ -517,19 +518,7 @@ TEST(FallRecoveryGameTest, WithCratesBoughtAndPlacedItIsUpAgainAfterADropFromThe
         game.Tap(966, 222); // the main menu's shop button
         game.Driver().Step(4);
         ASSERT_TRUE(game.Visible("_root.inventory.panel"));
-        game.Tap(70.0f + 3.0f * 124.0f + 56.0f, 158.0f); // "Fun"
-        game.Driver().Step(4);
-        ASSERT_EQ(game.Text("_root.inventory.panel.grid.item0.title.text"), "Crates");
-        game.Tap(145, 326); // the crates: their details
-        game.Driver().Step(4);
-        game.Tap(262 + 115, 400 + 40); // buy for coins
-        game.Driver().Step(6);
-        ASSERT_TRUE(game.Visible("_root.inventory.place"));
-        for (int i = 0; i < 3; ++i) {
-            game.Tap(282 + 70, 674 + 28); // Place
-            game.Driver().Step(30);
-        }
-        game.Driver().Step(120);
+        ASSERT_TRUE(tavtest::BuyAndPlaceCrates(game));
         ASSERT_EQ(DynamicObject::GetAllObjects().GetCount(), before + 3);
         // The crates' hint ("Let Tumbo break the crates for coins"), put away.
         game.Tap(512, 494);

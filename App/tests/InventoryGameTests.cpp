@@ -182,6 +182,22 @@ std::vector<QMP::Vector3> Trampolines()
     return at;
 }
 
+// Puts finger 1 down at `at` in balloon mode; the balloon it starts there,
+// within 40 refreshes (null when none comes).
+Balloon* StartBlowingUp(InventoryGame& game, platform::shell::Point at)
+{
+    const int32_t before = Balloon::GetListCount();
+    game.Driver().TouchBegan(1, at);
+    Balloon* balloon = nullptr;
+    for (int i = 0; i < 40 && !balloon; ++i) {
+        game.Driver().Step(1);
+        if (Balloon::GetListCount() == before + 1)
+            for (Balloon* b = Balloon::GetFirst(); b; b = b->GetNext())
+                balloon = b;
+    }
+    return balloon;
+}
+
 // The balloon mode the inventory opens: a finger held on the floor behind
 // the Tumbo blows up one of the player's red balloons under it; once it is
 // full it is taken from the inventory, and the finger lifted lets it fly
@@ -234,15 +250,7 @@ TEST(InventoryGameTest, InBalloonModeAFingerHeldOnTheFloorBlowsUpABalloonUnderIt
     ASSERT_TRUE(open);
 
     // The held finger starts a balloon under it that grows there.
-    const int32_t before = Balloon::GetListCount();
-    game.Driver().TouchBegan(1, at);
-    Balloon* balloon = nullptr;
-    for (int i = 0; i < 40 && !balloon; ++i) {
-        game.Driver().Step(1);
-        if (Balloon::GetListCount() == before + 1)
-            for (Balloon* b = Balloon::GetFirst(); b; b = b->GetNext())
-                balloon = b;
-    }
+    Balloon* balloon = StartBlowingUp(game, at);
     ASSERT_NE(balloon, nullptr);
     game.Driver().Step(10);
     ASSERT_NE(balloon->GetBody(), nullptr);
@@ -296,21 +304,7 @@ TEST(InventoryGameTest, ABalloonLetGoOverACrateIsTiedAtTheKnotOnItsLid)
     DynamicObject::FindAllBySpecName(&cratesBefore, "Crate");
     game.Tap(966, 222);  // the main menu's shop button
     game.Driver().Step(4);
-    game.Tap(ShopTabX(3), kShopTabY);  // "Fun"
-    game.Driver().Step(4);
-    ASSERT_EQ(game.Text("_root.inventory.panel.grid.item0.title.text"), "Crates");
-    game.Tap(ShopCellX(0), kShopCellY);  // the crates: their details
-    game.Driver().Step(4);
-    game.Tap(262 + 115, 400 + 40);  // buy for coins
-    game.Driver().Step(6);
-    ASSERT_TRUE(game.Visible("_root.inventory.place"));
-    // The crates come three to a box: each placed in turn, and the panel
-    // closes with the last.
-    for (int i = 0; i < 3; ++i) {
-        game.Tap(282 + 70, 674 + 28);  // Place
-        game.Driver().Step(30);
-    }
-    game.Driver().Step(120);
+    ASSERT_TRUE(tavtest::BuyAndPlaceCrates(game));
     // The crates' hint, put away.
     game.Tap(512, 494);
     game.Driver().Step(120);
@@ -376,15 +370,7 @@ TEST(InventoryGameTest, ABalloonLetGoOverACrateIsTiedAtTheKnotOnItsLid)
     ASSERT_TRUE(open) << "no open ground beside the crate";
 
     // Blown up under the finger.
-    const int32_t before = Balloon::GetListCount();
-    game.Driver().TouchBegan(1, at);
-    Balloon* balloon = nullptr;
-    for (int i = 0; i < 40 && !balloon; ++i) {
-        game.Driver().Step(1);
-        if (Balloon::GetListCount() == before + 1)
-            for (Balloon* b = Balloon::GetFirst(); b; b = b->GetNext())
-                balloon = b;
-    }
+    Balloon* balloon = StartBlowingUp(game, at);
     ASSERT_NE(balloon, nullptr);
     game.Driver().Step(90);
     ASSERT_TRUE(balloon->IsActive()) << "the balloon is not full";

@@ -69,4 +69,34 @@ inline bool BuyPotion(CanvasGame& game, int card, const char* title)
     return true;
 }
 
+// With the shop open, buys a box of crates from its "Fun" tab for coins and
+// places its three crates one after another where the place panel puts
+// them, then waits two seconds. False (with the reason recorded) when a
+// step's screen is not there.
+inline bool BuyAndPlaceCrates(CanvasGame& game)
+{
+    game.Tap(ShopTabX(3), kShopTabY);  // "Fun"
+    game.Driver().Step(4);
+    if (game.Text("_root.inventory.panel.grid.item0.title.text") != "Crates") {
+        ADD_FAILURE() << "the Fun tab does not start with the crates";
+        return false;
+    }
+    game.Tap(ShopCellX(0), kShopCellY);  // the crates: their details
+    game.Driver().Step(4);
+    game.Tap(262 + 115, 400 + 40);  // buy for coins
+    game.Driver().Step(6);
+    if (!game.Visible("_root.inventory.place")) {
+        ADD_FAILURE() << "no place panel for the crates";
+        return false;
+    }
+    // The crates come three to a box: each placed in turn, and the panel
+    // closes with the last.
+    for (int i = 0; i < 3; ++i) {
+        game.Tap(282 + 70, 674 + 28);  // Place
+        game.Driver().Step(30);
+    }
+    game.Driver().Step(120);
+    return true;
+}
+
 } // namespace tavtest

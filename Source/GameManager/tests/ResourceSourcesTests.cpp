@@ -111,6 +111,19 @@ protected:
         TavFile::ShutdownFileSystem();
     }
 
+    // The game's hooks on a 1024 x 768 screen, for the fly-ups' positions.
+    static void SetScreenHooks()
+    {
+        ResourceSources::Hooks hooks;
+        hooks.profile = &ProfileManager::Source();
+        hooks.player = &standins::GetFakePlayerSource();
+        hooks.screenSize = [](float* w, float* h) {
+            *w = 1024.0f;
+            *h = 768.0f;
+        };
+        ResourceSources::SetHooks(hooks);
+    }
+
     static std::vector<std::string> Queue()
     {
         std::vector<std::string> names;
@@ -234,14 +247,7 @@ TEST_F(ResourceSourcesTest, TheLevelUpRestartsTheTrainingTimeAtLevel)
 
 TEST_F(ResourceSourcesTest, AwardingNothingShowsAZeroFlyUpWithoutExperience)
 {
-    ResourceSources::Hooks hooks;
-    hooks.profile = &ProfileManager::Source();
-    hooks.player = &standins::GetFakePlayerSource();
-    hooks.screenSize = [](float* w, float* h) {
-        *w = 1024.0f;
-        *h = 768.0f;
-    };
-    ResourceSources::SetHooks(hooks);
+    SetScreenHooks();
     // The camera ten metres behind the point sees it at the screen's centre.
     const RegisteredMainCamera camera(1.0f, 2.0f, -7.0f);
     const float position[3] = {1.0f, 2.0f, 3.0f};
@@ -259,14 +265,7 @@ TEST_F(ResourceSourcesTest, AwardingNothingShowsAZeroFlyUpWithoutExperience)
 // added. Without a boost, or once it has run out, the award is as given.
 TEST_F(ResourceSourcesTest, ARunningXpBoostAddsItsShareToExperienceEarnedByPlay)
 {
-    ResourceSources::Hooks hooks;
-    hooks.profile = &ProfileManager::Source();
-    hooks.player = &standins::GetFakePlayerSource();
-    hooks.screenSize = [](float* w, float* h) {
-        *w = 1024.0f;
-        *h = 768.0f;
-    };
-    ResourceSources::SetHooks(hooks);
+    SetScreenHooks();
     const RegisteredMainCamera camera(1.0f, 2.0f, -7.0f);
     const float position[3] = {1.0f, 2.0f, 3.0f};
     standins::FakePlayer& player = standins::GetFakePlayer();
