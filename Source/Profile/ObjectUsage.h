@@ -62,6 +62,8 @@ public:
     ~ObjectUsage();
 
     float GetUsageValue() const { return m_usageValue; }
+    // No uses left: the object is worn out.
+    bool IsUsedUp() const { return m_usageValue <= 0.0f; }
     float GetUsageMax() const { return m_usageMax; }
     void SetUsageValue(float value);
     void SetUsageMax(float value);

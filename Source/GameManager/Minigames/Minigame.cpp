@@ -260,7 +260,7 @@ void Minigame::End()
         GameCenter::ReportAchievementProgress(group.CStr(), 0);
 
     ObjectUsage* record = GetTrainingProgress();
-    const bool completed = record && record->GetUsageValue() <= 0.0f;
+    const bool completed = record && record->IsUsedUp();
     if (completed && m_countsCompletion) {
         QueueSessionEndEvent();
         if (HasItemSpec()) {

@@ -146,7 +146,7 @@ void Minigame_Dummy::OnUpdate(float dt)
     UpdateDummyInZone();
     ShowTargetZone(dt);
     const ObjectUsage* record = GetTrainingProgress();
-    if (record && record->GetUsageValue() <= 0.0f) {
+    if (record && record->IsUsedUp()) {
         MinigameManager::StopActiveMinigame();
         return;
     }
@@ -165,7 +165,7 @@ void Minigame_Dummy::OnStrike(DynamicObject* dummy, const float position[4], con
     GameEvents::Broadcast(20, nullptr, 0);
     GetSharedZone().StartPulse();
     const ObjectUsage* record = GetTrainingProgress();
-    if (dummy && record && record->GetUsageValue() <= 0.0f)
+    if (dummy && record && record->IsUsedUp())
         MinigameManager::StopActiveMinigame();
 }
 
@@ -174,7 +174,7 @@ void Minigame_Dummy::OnEnd()
     UnregisterFrameTarget();
     GetSharedZone().Deactivate();
     const DynamicObject* dummy = GetItem();
-    if (m_hintPending && dummy && dummy->GetObjectUsage() && dummy->GetObjectUsage()->GetUsageValue() <= 0.0f) {
+    if (m_hintPending && dummy && dummy->GetObjectUsage() && dummy->GetObjectUsage()->IsUsedUp()) {
         m_hintPending = false;
         IdleHints::CompleteHintForSpec(dummy->GetSpecificationName());
     }

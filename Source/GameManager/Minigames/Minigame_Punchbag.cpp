@@ -174,7 +174,7 @@ void Minigame_Punchbag::OnUpdate(float dt)
 
         m_noRoutineTime = 0.0f;
         const ObjectUsage* record = GetTrainingProgress();
-        if (record && record->GetUsageValue() <= 0.0f) {
+        if (record && record->IsUsedUp()) {
             m_hintPending = false;
             IdleHints::CompleteHintForSpec(bag->GetSpecificationName());
             MinigameManager::StopActiveMinigame();

@@ -237,7 +237,7 @@ void Minigame_Trampoline::OnBegin()
 bool Minigame_Trampoline::TrainingUsedUp()
 {
     const ObjectUsage* record = GetTrainingProgress();
-    return record && record->GetUsageValue() <= 0.0f;
+    return record && record->IsUsedUp();
 }
 
 void Minigame_Trampoline::OnUpdate(float dt)

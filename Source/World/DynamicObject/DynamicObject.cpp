@@ -349,7 +349,7 @@ int32_t DynamicObject::Destroy(int32_t broadcast)
         GameEventString value(name);
         GameEvents::Broadcast1(kEventDestroyed, &value);
     }
-    if (m_usage && m_usage->GetUsageValue() <= 0.0f) {
+    if (m_usage && m_usage->IsUsedUp()) {
         if (m_droppable)
             m_droppable->OnObjectDestroyed();
         ObjectAudio::PlayEvent(&GetAudio(), TavHashId("Destroy"), 0);
@@ -395,7 +395,7 @@ void DynamicObject::SetShapeFilterFlag10(bool clear)
 
 bool DynamicObject::IsUsedUp() const
 {
-    return m_usage && m_objectSpec && !m_objectSpec->indestructible && m_usage->GetUsageValue() <= 0.0f;
+    return m_usage && m_objectSpec && !m_objectSpec->indestructible && m_usage->IsUsedUp();
 }
 
 void DynamicObject::PlayDestroyEffects()
@@ -403,7 +403,7 @@ void DynamicObject::PlayDestroyEffects()
     SetPhysicsInScene(false);
     // A used-up object spins away in a burst of sparkles, so that a player
     // sees it wore out; anything else shrinks out of sight.
-    const bool usedUp = m_usage && m_usage->GetUsageValue() <= 0.0f;
+    const bool usedUp = m_usage && m_usage->IsUsedUp();
     for (const char* name : {usedUp ? "Anim-DestroySpin" : "Anim-DestroyShrink", "Particle-Destroy"})
         g_world->SetEffectActive(this, name, 1);
 }
@@ -602,7 +602,7 @@ void DynamicObject::UpdateObject(DynamicObject* object, float dt)
         // lifespan keeps the object.
         ObjectUsage* usage = object->m_usage;
         if (!object->m_destroyed && usage && spec && !spec->indestructible && !object->IsSelectedInPlacement() &&
-            usage->GetUsageValue() <= 0.0f) {
+            usage->IsUsedUp()) {
             if (!object->m_usedUpReported) {
                 object->m_usedUpReported = true;
                 GameEventString id(spec->shop.id);

@@ -273,7 +273,7 @@ void PulseUnhealthyEffect::Update(float, RenderObjectEffectSet& set)
         set.KeepSteady();
         return;
     }
-    if (usage->GetUsageValue() <= 0.0f) {
+    if (usage->IsUsedUp()) {
         SetActive(kInactive);
         return;
     }

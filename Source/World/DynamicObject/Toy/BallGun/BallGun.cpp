@@ -347,7 +347,7 @@ void BallGun::UpdateIdle(float dt)
             const float r = TavRandom::GlobalGetFloatSigned();
             // A used-up gun fires only when asked.
             ObjectUsage* usage = GetObjectUsage();
-            const bool usedUp = usage && usage->GetUsageValue() <= 0.0f;
+            const bool usedUp = usage && usage->IsUsedUp();
             if (m_idleTime > m_nextShotPeriod && !usedUp) {
                 m_firing = true;
                 m_shotEmotionPending = true;
