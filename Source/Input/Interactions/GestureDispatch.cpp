@@ -387,8 +387,8 @@ bool GestureDispatch::CreateInteractionFromTapGesture(ExtendedTouchEvent* touch)
             return Install(TAV_NEW(Interaction::GetMemoryId()) HighFiveInteraction(*touch, ray, m_game));
         InteractionCamera::TouchedLimb limb;
         if (permissions.characterProd && InteractionCamera::GetTouchedLimb(P.x, P.y, &limb))
-            return Install(TAV_NEW(Interaction::GetMemoryId())
-                               TumboProdInteraction(*touch, ray, limb.limbIndex, limb.partIndex, limb.headSpot, m_game));
+            return Install(TAV_NEW(Interaction::GetMemoryId()) TumboProdInteraction(
+                *touch, ray, limb.limbIndex, limb.partIndex, limb.headSpot, m_game));
     }
     if (object && !paused && permissions.objectTaps && !m_game.IsSubScreenOpen() && HasRigidRoot(object))
         if (Install(GetObjectInteraction(object, record, touch)))

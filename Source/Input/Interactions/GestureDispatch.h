@@ -26,8 +26,8 @@ class GestureDispatch final : public InteractionList::GestureHandler {
 public:
     // `game` and `balloons` (not owned) outlive the dispatch and every
     // interaction it makes, each of which is handed `game` (and a balloon
-    // one `balloons`). `beforeTap` (may be null) runs
-    // before each permitted tap is dispatched.
+    // one `balloons`). `beforeTap` (may be null) runs before each permitted
+    // tap is dispatched.
     GestureDispatch(InteractionGame::World& game, InteractionBalloons::World& balloons, void (*beforeTap)() = nullptr);
 
     // True when an interaction was installed or the gesture was consumed.

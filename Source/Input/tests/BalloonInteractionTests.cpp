@@ -90,7 +90,8 @@ protected:
     }
     BalloonInteraction* Inflate(float x, float z)
     {
-        return TAV_NEW(Interaction::GetMemoryId()) BalloonInteraction(touch, Vector4(x, 0.0f, z, 1.0f), fakeWorld, game);
+        return TAV_NEW(Interaction::GetMemoryId())
+            BalloonInteraction(touch, Vector4(x, 0.0f, z, 1.0f), fakeWorld, game);
     }
 
     // The balloons the interactions are handed, and a dispatch over them.

@@ -31,7 +31,10 @@ float NextDraw()
 // A grab whose body leaves at the velocity the test sets.
 class MovingGrab : public CharacterGrabInteraction {
 public:
-    MovingGrab(const ExtendedTouchEvent& touch, int32_t limb) : CharacterGrabInteraction(touch, nullptr, limb, 3, inputtest::TheFixtureGame()) {}
+    MovingGrab(const ExtendedTouchEvent& touch, int32_t limb)
+        : CharacterGrabInteraction(touch, nullptr, limb, 3, inputtest::TheFixtureGame())
+    {
+    }
     void GetDraggedVelocity(Vector4* out) override { *out = velocity; }
     Vector4 velocity;
 };
