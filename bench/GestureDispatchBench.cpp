@@ -137,7 +137,6 @@ struct Scene {
         TouchManager::Deinitialise();
         InteractionList::Shutdown();
         InteractionCamera::Install({});
-        InteractionGame::Install(nullptr);
         objects.reset();
         DynamicObject::DestroyAll();
         Tumbo::Destroy(tumbo);
@@ -254,7 +253,6 @@ void Scene::InstallHooks()
     g_scene = this;
     static SceneView s_view;
     InteractionCamera::Install(&s_view);
-    InteractionGame::Install(&s_game);
 }
 
 void BM_DispatchTenHolds(benchmark::State& state)

@@ -2,6 +2,7 @@
 
 #include "AIDirector.h"
 #include "AIRoutine.h"
+#include "AnimalManager.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "CraftingManager.h"
 #include "Character/Tumbo/Consumables/TumboConsumableWorld.h"
@@ -10,7 +11,6 @@
 #include "TavDevice.h"
 #include "CameraUtilities.h"
 #include "CameraManager.h"
-#include "Interactions/InteractionGame.h"
 #include "Minigames/MinigameManager.h"
 #include "Progression.h"
 #include "Routines/Routine_Recovery.h"
@@ -83,7 +83,7 @@ bool AnyHittableBesidesAnimals()
     if (!routine)
         return false;
     for (const DynamicObject* object : DynamicObject::GetAllObjects())
-        if (object && !InteractionGame::IsAnimal(object) && routine->IsHittable(object))
+        if (object && !AnimalManager::IsAnimal(object) && routine->IsHittable(object))
             return true;
     return false;
 }

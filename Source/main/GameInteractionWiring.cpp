@@ -60,7 +60,7 @@ public:
     {
         if (!ObjectPlacementManager::IsActive() || !ObjectPlacementManager::HasSelected())
             return nullptr;
-        return TAV_NEW(Interaction::GetMemoryId()) ObjectPlacementInteraction(touch);
+        return TAV_NEW(Interaction::GetMemoryId()) ObjectPlacementInteraction(touch, *this);
     }
     bool IsPlacementModeOn() const override { return ObjectPlacementManager::IsActive(); }
     DynamicObject* GetPlacementSelected() const override { return ObjectPlacementManager::GetSelected(); }
@@ -208,7 +208,6 @@ void GameInteractionWiring::Install(CompositionPartPtr& slot, const ProfileSourc
 {
     ProgramInteractionGame& part = MadePart<ProgramInteractionGame>(slot);
     part.profile = &profile;
-    InteractionGame::Install(&part);
     InteractionList::SetGestureHandler(nullptr);
     part.dispatch = std::make_unique<GestureDispatch>(part, balloons, CloseCollectScreen);
     InteractionList::SetGestureHandler(part.dispatch.get());
@@ -217,7 +216,6 @@ void GameInteractionWiring::Install(CompositionPartPtr& slot, const ProfileSourc
 void GameInteractionWiring::Uninstall(CompositionPartPtr& slot)
 {
     InteractionList::SetGestureHandler(nullptr);
-    InteractionGame::Install(nullptr);
     if (slot)
         static_cast<ProgramInteractionGame&>(*slot).dispatch.reset();
 }
@@ -225,4 +223,9 @@ void GameInteractionWiring::Uninstall(CompositionPartPtr& slot)
 GestureDispatch* GameInteractionWiring::Dispatch(const CompositionPartPtr& slot)
 {
     return slot ? static_cast<ProgramInteractionGame&>(*slot).dispatch.get() : nullptr;
+}
+
+InteractionGame::World& GameInteractionWiring::Game(CompositionPartPtr& slot)
+{
+    return MadePart<ProgramInteractionGame>(slot);
 }

@@ -13,15 +13,23 @@ class ProfileSource;
 namespace InteractionBalloons {
 class World;
 }
+namespace InteractionGame {
+class World;
+}
 
 namespace GameInteractionWiring {
-// Installs both; called when the world's game-wide data is made. The answers
-// read profile's profile (it outlives the slot's part); the dispatch is made
-// anew over the game's balloons, which outlive it (to Uninstall).
+// Makes the dispatch over the slot's answers and sets it as the interaction
+// list's handler; called when the world's game-wide data is made. The
+// answers read profile's profile (it outlives the slot's part); the dispatch
+// is made anew over the game's balloons, which outlive it (to Uninstall).
 void Install(CompositionPartPtr& slot, const ProfileSource& profile, InteractionBalloons::World& balloons);
-// Back to no dispatch and no answers; the dispatch goes. Called when the
+// Back to no dispatch; the dispatch goes, the answers stay. Called when the
 // world's game-wide data is released, once the fingers' interactions went.
 void Uninstall(CompositionPartPtr& slot);
 // The game's dispatch in the slot; null outside a game.
 GestureDispatch* Dispatch(const CompositionPartPtr& slot);
+// The answers in the slot (made there the first time), which the dispatch
+// and every interaction it makes ask, as do the interactions the routines
+// make for a finger; they live as long as the slot.
+InteractionGame::World& Game(CompositionPartPtr& slot);
 } // namespace GameInteractionWiring

@@ -211,7 +211,7 @@ public:
         const ExtendedTouchEvent* touch = m_gestures.Find(gesture);
         PhysicsEntity* physics = item && DynamicObject::Exists(item) ? item->GetPhysics() : nullptr;
         PhysicsActorRecord* root = physics ? physics->GetRootActorRecord() : nullptr;
-        if (!touch || !root || !root->actor)
+        if (!touch || !root || !root->actor || !game)
             return;
         TouchHitRecord record;
         record.gestureKind = 1;
@@ -221,9 +221,12 @@ public:
         record.hitPoint = Vector4(at[0], at[1], at[2], 1.0f);
         record.actorRecord = root;
         record.shapeRecord = root->shapes.empty() ? nullptr : root->shapes.front().get();
-        if (ObjectDragInteraction* drag = ObjectDragInteraction::Construct(*touch, item, record, 1))
+        if (ObjectDragInteraction* drag = ObjectDragInteraction::Construct(*touch, item, record, 1, *game))
             TouchManager::AddExtendedTouchEvent(drag);
     }
+
+    // The interactions' answers the drag is made in (set at Install).
+    InteractionGame::World* game = nullptr;
 
 private:
     TumboHeldItems& m_held;
@@ -270,9 +273,11 @@ TumboRoutineWorlds& RoutineWorldsOf(CompositionPart& part)
 
 } // namespace
 
-CompositionPart& GameRoutineWorlds::Install(CompositionPartPtr& slot, RoutineWorlds& routines)
+CompositionPart& GameRoutineWorlds::Install(CompositionPartPtr& slot, RoutineWorlds& routines,
+                                            InteractionGame::World& game)
 {
     TumboRoutineWorlds& worlds = MadePart<TumboRoutineWorlds>(slot);
+    worlds.bucket.game = &game;
     routines.ballTap = &worlds.ballTap;
     routines.bucket = &worlds.bucket;
     routines.sparring = &worlds.sparring;

@@ -16,13 +16,17 @@ class ExtendedTouchEvent;
 class HeldItemManager;
 class Tumbo;
 struct RoutineWorlds;
+namespace InteractionGame {
+class World;
+}
 
 namespace GameRoutineWorlds {
 
 // Makes the worlds in the slot (the first time) and hands them to their
 // routines through the routine maker's record; answers the part, which the
-// calls below are handed.
-CompositionPart& Install(CompositionPartPtr& slot, RoutineWorlds& routines);
+// calls below are handed. The finger that pulls the bucket off drags it in
+// `game` (the interactions' answers, which outlive the part).
+CompositionPart& Install(CompositionPartPtr& slot, RoutineWorlds& routines, InteractionGame::World& game);
 
 // --- Gestures. A finger's gesture goes to the director's running routine;
 // while the routine looks at it the gesture is known by a handle, which the

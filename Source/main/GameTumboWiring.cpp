@@ -515,10 +515,11 @@ const PlayerSource& GameTumboWiring::Player()
     return source;
 }
 
-RoutineServices& GameTumboWiring::Install(CompositionPartPtr& slot, const ProfileSource& profile)
+RoutineServices& GameTumboWiring::Install(CompositionPartPtr& slot, const ProfileSource& profile,
+                                          InteractionGame::World& game)
 {
     TumboParts& part = MadePart<TumboParts>(slot);
-    part.player.routineWorlds = &GameRoutineWorlds::Install(part.routineWorlds, part.routines.worlds);
+    part.player.routineWorlds = &GameRoutineWorlds::Install(part.routineWorlds, part.routines.worlds, game);
     ObjectRoutineWorld& objectWorld = GameObjectRoutineWorld::Install(part.objectWorld, *part.player.routineWorlds);
     part.player.objectWorld = &objectWorld;
     GameWorld::SetPlayerHost(&part.player);

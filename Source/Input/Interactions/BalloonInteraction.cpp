@@ -3,7 +3,7 @@
 #include "InteractionCamera.h"
 #include "InteractionGame.h"
 #include "InteractionNetwork.h"
-#include "PlayerTumbo.h"
+#include "Character/Tumbo/Tumbo.h"
 
 #include "AnimationStateFlag.h"
 #include "AnimNetworkInstance.h"
@@ -32,8 +32,8 @@ void Unlink(CameraFrameTargetRecord& record)
 } // namespace
 
 BalloonInteraction::BalloonInteraction(const ExtendedTouchEvent& touch, const Vector4& position,
-                                       InteractionBalloons::World& world)
-    : Interaction(touch), targetPosition(position), m_world(world)
+                                       InteractionBalloons::World& world, InteractionGame::World& game)
+    : Interaction(touch), targetPosition(position), m_world(world), m_game(game)
 {
     registered = m_world.RegisterTouch(this);
     CreateBalloonIfFree();
@@ -146,14 +146,14 @@ void Post(int32_t id, DynamicObject* balloon, bool withInteger)
 } // namespace
 
 BalloonGrabInteraction::BalloonGrabInteraction(const ExtendedTouchEvent& touch, DynamicObject* inBalloon,
-                                               InteractionBalloons::World& world)
-    : GrabInteraction(touch), balloon(inBalloon), m_world(world)
+                                               InteractionBalloons::World& world, InteractionGame::World& game)
+    : GrabInteraction(touch), balloon(inBalloon), m_world(world), m_game(game)
 {
     Attach();
 }
 
 BalloonGrabInteraction::BalloonGrabInteraction(BalloonInteraction& parent)
-    : GrabInteraction(parent), balloon(parent.balloon), m_world(parent.GetWorld())
+    : GrabInteraction(parent), balloon(parent.balloon), m_world(parent.GetWorld()), m_game(parent.GetGame())
 {
     parent.balloon = nullptr;
     if (parent.interest)
@@ -175,13 +175,14 @@ void BalloonGrabInteraction::Attach()
         return;
     dragActor = sphere;
     m_world.AttachAtPoint(balloon, GrabHandles::ActorOf(sphere), Vector4(position[0], position[1], position[2], 0.0f));
-    grabInterest = InteractionGame::RegisterGrabInterest(sphere);
+    grabInterest = m_game.RegisterGrabInterest(sphere);
     Post(kEventCarried, balloon, true);
 }
 
 BalloonGrabInteraction::~BalloonGrabInteraction()
 {
-    InteractionGame::UnregisterGrabInterest(grabInterest);
+    if (grabInterest)
+        m_game.UnregisterGrabInterest(grabInterest);
     grabInterest = 0;
     RemoveFrameTarget(&frameTarget);
 }
@@ -244,7 +245,7 @@ void BalloonGrabInteraction::Update(float dt)
         InteractionCamera::FrameHeld(&frameTarget, balloon);
         m_world.SetHeldPosition(balloon, p);
     }
-    Reach(GetPlayerTumbo(), p);
+    Reach(m_game.GetPlayer(), p);
 }
 
 BalloonGrabInteraction::ReachDecision BalloonGrabInteraction::Decide(const ReachState& st, const Vector4& p)
@@ -326,7 +327,7 @@ void BalloonGrabInteraction::OnTouchEnded()
     if (balloon && dragActor && m_world.TiedTo(balloon) == GrabHandles::ActorOf(dragActor)) {
         m_world.Detach(balloon);
         InteractionCamera::TouchedLimb limb;
-        Tumbo* tumbo = GetPlayerTumbo();
+        Tumbo* tumbo = m_game.GetPlayer();
         InteractionCamera::ObjectPick pick;
         if (tumbo && InteractionCamera::GetTouchedLimb(currentPixelPosition.x, currentPixelPosition.y, &limb)) {
             const char* name = limb.limbIndex >= 0 && limb.limbIndex < 6 ? kLimbParts[limb.limbIndex] : nullptr;

@@ -9,7 +9,8 @@
 //
 // The balloon object belongs to the world's object types; the interactions
 // reach it through the InteractionBalloons::World their maker hands them
-// (the gesture dispatch, with the game's).
+// (the gesture dispatch, with the game's), and the Tumbo that reaches for it
+// through the game's InteractionGame::World.
 
 #include "GrabInteraction.h"
 #include "Interaction.h"
@@ -26,6 +27,10 @@ struct PhysicsActorRecord;
 
 namespace platform::physics {
 class RigidActor;
+}
+
+namespace InteractionGame {
+class World;
 }
 
 namespace InteractionBalloons {
@@ -82,8 +87,10 @@ public:
     static constexpr float kCarryDistance = 50.0f;
 
     // `position`: the world point under the finger, where the balloon grows.
-    // `world` (not owned) outlives the interaction and the carry it becomes.
-    BalloonInteraction(const ExtendedTouchEvent& touch, const Vector4& position, InteractionBalloons::World& world);
+    // `world` and `game` (not owned) outlive the interaction and the carry it
+    // becomes.
+    BalloonInteraction(const ExtendedTouchEvent& touch, const Vector4& position, InteractionBalloons::World& world,
+                       InteractionGame::World& game);
     // The framing stops, the touch leaves the list, a balloon still held is
     // popped, and the Tumbo's interest passes to the balloon itself.
     ~BalloonInteraction() override;
@@ -99,11 +106,13 @@ public:
     uintptr_t interest = 0;
 
     InteractionBalloons::World& GetWorld() const { return m_world; }
+    InteractionGame::World& GetGame() const { return m_game; }
 
 private:
     void CreateBalloonIfFree();
 
     InteractionBalloons::World& m_world;
+    InteractionGame::World& m_game;
 };
 
 // The finger carrying a balloon by its string: the string is tied to a
@@ -124,10 +133,11 @@ public:
     static constexpr float kCatchDistance = 0.08f;
     static constexpr float kCatchDepth = 1.0f;
 
-    // `world` (not owned) outlives the carry.
-    BalloonGrabInteraction(const ExtendedTouchEvent& touch, DynamicObject* balloon, InteractionBalloons::World& world);
+    // `world` and `game` (not owned) outlive the carry.
+    BalloonGrabInteraction(const ExtendedTouchEvent& touch, DynamicObject* balloon, InteractionBalloons::World& world,
+                           InteractionGame::World& game);
     // Takes the balloon over from the inflation that becomes this carry, in
-    // the inflation's world.
+    // the inflation's worlds.
     explicit BalloonGrabInteraction(BalloonInteraction& parent);
     ~BalloonGrabInteraction() override;
 
@@ -178,4 +188,5 @@ private:
     void Attach();
 
     InteractionBalloons::World& m_world;
+    InteractionGame::World& m_game;
 };

@@ -4,7 +4,7 @@
 #include "InteractionGame.h"
 #include "InteractionList.h"
 #include "TickleInteraction.h"
-#include "PlayerTumbo.h"
+#include "Character/Tumbo/Tumbo.h"
 
 #include "Routines/PlayerRoutines.h"
 #include "Environment/Hotspots/Hotspot.h"
@@ -65,9 +65,9 @@ QMP::Vector3 Rotate(const QMP::Quat& q, float x, float y, float z)
 } // namespace
 
 CharacterGrabInteraction::CharacterGrabInteraction(const ExtendedTouchEvent& touch, Tumbo* inCharacter,
-                                                   int32_t inLimb, int32_t inPickedPart)
+                                                   int32_t inLimb, int32_t inPickedPart, InteractionGame::World& game)
     : GrabInteraction(touch), character(inCharacter), limb(inLimb), pickedPart(inPickedPart),
-      random(TavRandom::GlobalGetFloat)
+      random(TavRandom::GlobalGetFloat), m_game(game)
 {
     ++s_liveCount;
     m_counted = true;
@@ -103,7 +103,8 @@ CharacterGrabInteraction::~CharacterGrabInteraction()
         m_counted = false;
         --s_liveCount;
     }
-    InteractionGame::UnregisterGrabInterest(grabInterest);
+    if (grabInterest)
+        m_game.UnregisterGrabInterest(grabInterest);
     grabInterest = 0;
     GameEvents::Broadcast(kEventGrabDestroyed, nullptr, 0);
 }
@@ -173,7 +174,7 @@ void CharacterGrabInteraction::GetDraggedPosition(Vector4* out)
 {
     if (!out)
         return;
-    Tumbo* first = GetPlayerTumbo();
+    Tumbo* first = m_game.GetPlayer();
     const QMP::Vector3 p = first ? first->GetJointTracker(Tumbo::kTrackerHip).GetPosition() : QMP::Vector3();
     *out = Vector4(p.x, p.y, p.z, 0.0f);
 }
@@ -333,7 +334,7 @@ void CharacterGrabInteraction::Update(float dt)
         if (mv > 0.005f || gap.x * gap.x + gap.y * gap.y + gap.z * gap.z > 0.05f) {
             SendRequest("React");
             if (limb != kHead && limb != kSpine && grabInterest == 0)
-                grabInterest = InteractionGame::RegisterGrabInterest(dragActor);
+                grabInterest = m_game.RegisterGrabInterest(dragActor);
         }
     }
     SetTargetPose(T);
@@ -517,13 +518,13 @@ void CharacterGrabInteraction::CreateInteractionFromParent()
                          n.w - smoothedDirection.w);
     jerk = 0.8f * jerk + 0.2f * std::sqrt(change.x * change.x + change.y * change.y + change.z * change.z +
                                           change.w * change.w);
-    Tumbo* first = GetPlayerTumbo();
+    Tumbo* first = m_game.GetPlayer();
     const bool single =
         InteractionList::CountInteractionsOn(first) <= 1 && Balloon::CountAttachedBalloons(first, "") < 2;
     const bool onGround = character && character->IsOnGround();
     const bool shakable = limb == kHead || limb == kLeftAnkle || limb == kRightAnkle || limb == kSpine;
     if (jerk > 0.8f && (!single || onGround) && shakable)
-        CreateFromParent<TickleInteraction>(*this);
+        CreateFromParent<TickleInteraction>(*this, m_game);
 }
 
 void CharacterGrabInteraction::ReleaseBookkeeping()
@@ -570,7 +571,8 @@ void CharacterGrabInteraction::End()
 {
     RemoveFrameTarget(&frameTarget);
     InteractionCamera::RemoveFrameTarget(&hotspotFrameTarget);
-    InteractionGame::UnregisterGrabInterest(grabInterest);
+    if (grabInterest)
+        m_game.UnregisterGrabInterest(grabInterest);
     grabInterest = 0;
     ReleaseBookkeeping();
     GrabInteraction::End();

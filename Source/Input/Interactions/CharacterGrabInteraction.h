@@ -18,6 +18,10 @@
 
 class Tumbo;
 
+namespace InteractionGame {
+class World;
+}
+
 namespace platform::physics {
 class RigidActor;
 }
@@ -51,7 +55,9 @@ public:
 
     // Grabs `character` (may be null: nothing is attached, the machine and
     // the limits still run) by `limb`; `pickedPart` is reported on a throw.
-    CharacterGrabInteraction(const ExtendedTouchEvent& touch, Tumbo* character, int32_t limb, int32_t pickedPart);
+    // `game` (not owned) outlives the grab and the tickle it may become.
+    CharacterGrabInteraction(const ExtendedTouchEvent& touch, Tumbo* character, int32_t limb, int32_t pickedPart,
+                             InteractionGame::World& game);
     ~CharacterGrabInteraction() override;
 
     void Update(float dt) override;
@@ -124,5 +130,6 @@ private:
     platform::physics::Transform HeldPartPose(const platform::physics::Transform& fallback) const;
 
     bool m_counted = false;
+    InteractionGame::World& m_game;
     static int32_t s_liveCount;
 };

@@ -105,7 +105,7 @@ void GestureDispatch::BeforeTap()
 bool GestureDispatch::HoldFallback(ExtendedTouchEvent* touch)
 {
     if (m_game.GetActiveMinigame() == InteractionGame::kMinigameDeflect)
-        return Install(TAV_NEW(Interaction::GetMemoryId()) DeflectSwipeInteraction(*touch));
+        return Install(TAV_NEW(Interaction::GetMemoryId()) DeflectSwipeInteraction(*touch, m_game));
     if (InteractionCamera::CreateInteraction(touch))
         return true;
     if (m_game.GetBalloonMode() == 1)
@@ -128,7 +128,7 @@ Interaction* GestureDispatch::GetObjectInteraction(DynamicObject* object, const 
         if (record.gestureKind != 1 || !m_balloons.CanBeCarried(object) ||
             InteractionList::IsObjectInteracted(object) || (root && InteractionList::IsActorHeld(BodyMotion::AsActor(root))))
             return nullptr;
-        return TAV_NEW(Interaction::GetMemoryId()) BalloonGrabInteraction(*touch, object, m_balloons);
+        return TAV_NEW(Interaction::GetMemoryId()) BalloonGrabInteraction(*touch, object, m_balloons, m_game);
     }
     TavMemoryId* id = Interaction::GetMemoryId();
     const bool tap = record.gestureKind == 0;
@@ -147,8 +147,8 @@ Interaction* GestureDispatch::GetObjectInteraction(DynamicObject* object, const 
     if (spec && !spec->placement.canMove)
         return nullptr;
     if (m_game.IsAnimal(object))
-        return tap ? static_cast<Interaction*>(AnimalProdInteraction::Construct(*touch, record, ray, object))
-                   : TAV_NEW(id) AnimalDragInteraction(*touch, object, record);
+        return tap ? static_cast<Interaction*>(AnimalProdInteraction::Construct(*touch, record, ray, object, m_game))
+                   : TAV_NEW(id) AnimalDragInteraction(*touch, object, record, m_game);
     switch (object->GetType()) {
     case DynamicObject::Type::kPunchBag: {
         if (tap)
@@ -180,7 +180,7 @@ Interaction* GestureDispatch::GetObjectInteraction(DynamicObject* object, const 
             onHandle.shapeRecord = shape;
             onHandle.hitPoint = Vector4(p.x, p.y, p.z, 1.0f);
         }
-        return TAV_NEW(id) PunchBagDragInteraction(*touch, object, onHandle);
+        return TAV_NEW(id) PunchBagDragInteraction(*touch, object, onHandle, m_game);
     }
     case DynamicObject::Type::kTrampoline:
         // A tap starts the trampoline minigame on it, unless that runs
@@ -193,17 +193,17 @@ Interaction* GestureDispatch::GetObjectInteraction(DynamicObject* object, const 
             m_game.StartTrampolineMinigame(object);
         if (record.gestureKind != 0 && record.gestureKind != 1)
             return nullptr;
-        return TAV_NEW(id) TrampolineDragInteraction(*touch, object, record);
+        return TAV_NEW(id) TrampolineDragInteraction(*touch, object, record, m_game);
     case DynamicObject::Type::kTool:
-        return tap ? nullptr : TAV_NEW(id) ToolDragInteraction(*touch, object, record);
+        return tap ? nullptr : TAV_NEW(id) ToolDragInteraction(*touch, object, record, m_game);
     case DynamicObject::Type::kDummy:
         if (!tap)
-            return TAV_NEW(id) DummyDragInteraction(*touch, object, record);
+            return TAV_NEW(id) DummyDragInteraction(*touch, object, record, m_game);
         PlayerRoutines::RequestDummy(object);
         return ObjectProdInteraction::Construct(*touch, record, ray, object);
     default:
         return tap ? static_cast<Interaction*>(ObjectProdInteraction::Construct(*touch, record, ray, object))
-                   : ObjectDragInteraction::Construct(*touch, object, record, 1);
+                   : ObjectDragInteraction::Construct(*touch, object, record, 1, m_game);
     }
 }
 
@@ -328,7 +328,7 @@ bool GestureDispatch::CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch
         if (OnHighFiveHand(tumbo, ray)) {
             if (paused)
                 return HoldFallback(touch);
-            return Install(TAV_NEW(Interaction::GetMemoryId()) HighFiveInteraction(*touch, ray));
+            return Install(TAV_NEW(Interaction::GetMemoryId()) HighFiveInteraction(*touch, ray, m_game));
         }
         if (kind == RoutineKind::kSparring || kind == RoutineKind::kCustomize)
             return true;
@@ -346,10 +346,10 @@ bool GestureDispatch::CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch
             limb.hitPoint.y + 0.1f > tumbo->GetJointTracker(Tumbo::kTrackerCowl).GetPosition().y &&
             tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE) &&
             tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION))
-            built = TAV_NEW(Interaction::GetMemoryId()) StrokeInteraction(*touch);
+            built = TAV_NEW(Interaction::GetMemoryId()) StrokeInteraction(*touch, m_game);
         else
             built = TAV_NEW(Interaction::GetMemoryId())
-                CharacterGrabInteraction(*touch, tumbo, limb.limbIndex, limb.partIndex);
+                CharacterGrabInteraction(*touch, tumbo, limb.limbIndex, limb.partIndex, m_game);
         return Install(built) || HoldFallback(touch);
     }
     if (object) {
@@ -384,11 +384,11 @@ bool GestureDispatch::CreateInteractionFromTapGesture(ExtendedTouchEvent* touch)
         InteractionRay ray;
         RayThrough(P, &ray);
         if (OnHighFiveHand(tumbo, ray))
-            return Install(TAV_NEW(Interaction::GetMemoryId()) HighFiveInteraction(*touch, ray));
+            return Install(TAV_NEW(Interaction::GetMemoryId()) HighFiveInteraction(*touch, ray, m_game));
         InteractionCamera::TouchedLimb limb;
         if (permissions.characterProd && InteractionCamera::GetTouchedLimb(P.x, P.y, &limb))
-            return Install(TAV_NEW(Interaction::GetMemoryId())
-                               TumboProdInteraction(*touch, ray, limb.limbIndex, limb.partIndex, limb.headSpot));
+            return Install(TAV_NEW(Interaction::GetMemoryId()) TumboProdInteraction(
+                *touch, ray, limb.limbIndex, limb.partIndex, limb.headSpot, m_game));
     }
     if (object && !paused && permissions.objectTaps && !m_game.IsSubScreenOpen() && HasRigidRoot(object))
         if (Install(GetObjectInteraction(object, record, touch)))
@@ -403,9 +403,9 @@ bool GestureDispatch::CreateInteractionFromTapGesture(ExtendedTouchEvent* touch)
         }
     }
     if (minigame == InteractionGame::kMinigameDeflect)
-        return Install(TAV_NEW(Interaction::GetMemoryId()) DeflectSwipeInteraction(*touch));
+        return Install(TAV_NEW(Interaction::GetMemoryId()) DeflectSwipeInteraction(*touch, m_game));
     if (!paused && permissions.groundTaps)
-        return Install(TAV_NEW(Interaction::GetMemoryId()) GroundTapInteraction(*touch));
+        return Install(TAV_NEW(Interaction::GetMemoryId()) GroundTapInteraction(*touch, m_game));
     return InteractionCamera::CreateInteraction(touch);
 }
 
@@ -426,5 +426,5 @@ bool GestureDispatch::ProcessGestureForBalloonInteraction(ExtendedTouchEvent* to
         position = Vector4(ray.origin.x, ray.origin.y, ray.origin.z, 1.0f);
     position.w = 1.0f;
     // An installed balloon interaction is a success.
-    return Install(TAV_NEW(Interaction::GetMemoryId()) BalloonInteraction(*touch, position, m_balloons));
+    return Install(TAV_NEW(Interaction::GetMemoryId()) BalloonInteraction(*touch, position, m_balloons, m_game));
 }

@@ -24,9 +24,10 @@ class World;
 
 class GestureDispatch final : public InteractionList::GestureHandler {
 public:
-    // `game` and `balloons` (not owned) outlive the dispatch, and `balloons`
-    // every balloon interaction it makes. `beforeTap` (may be null) runs
-    // before each permitted tap is dispatched.
+    // `game` and `balloons` (not owned) outlive the dispatch and every
+    // interaction it makes, each of which is handed `game` (and a balloon
+    // one `balloons`). `beforeTap` (may be null) runs before each permitted
+    // tap is dispatched.
     GestureDispatch(InteractionGame::World& game, InteractionBalloons::World& balloons, void (*beforeTap)() = nullptr);
 
     // True when an interaction was installed or the gesture was consumed.

@@ -75,10 +75,10 @@ public:
     static bool SnapToNearestGrabPoint(const ExtendedTouchEvent& touch, TouchHitRecord* record);
 
     // Builds T from the running parent (T's constructor sees the parent's own
-    // type), ends the parent and queues T to take the parent's place at the
-    // next list update.
-    template <typename T, typename Parent>
-    static T* CreateFromParent(Parent& parent);
+    // type, then `args`), ends the parent and queues T to take the parent's
+    // place at the next list update.
+    template <typename T, typename Parent, typename... Args>
+    static T* CreateFromParent(Parent& parent, Args&... args);
 
     InteractionConstraintSettings constraints;
     bool active = true;
@@ -90,10 +90,10 @@ private:
 
 #include "TavMemory.h"
 
-template <typename T, typename Parent>
-T* Interaction::CreateFromParent(Parent& parent)
+template <typename T, typename Parent, typename... Args>
+T* Interaction::CreateFromParent(Parent& parent, Args&... args)
 {
-    T* child = TAV_NEW(GetMemoryId()) T(parent);
+    T* child = TAV_NEW(GetMemoryId()) T(parent, args...);
     parent.Finish();
     QueuePending(child);
     return child;

@@ -2,11 +2,12 @@
 
 // What the interactions ask of, and tell, the systems above the input
 // library: the user interface's sub-screens, the minigames, the tutorial's
-// permissions, object placement, the character's mind. The program installs
-// a World; until then (and in tests that install none) every question gets
-// the answer of a game with nothing running: all permissions given, no
-// placement, no sub-screen, no minigame, balloon mode off; every notice goes
-// nowhere.
+// permissions, object placement, the character's mind. The composition
+// makes one World and hands it to the gesture dispatch, which hands it to
+// every interaction it makes (an interaction made from another takes its
+// maker's); tests make their own. The base World answers as a game with
+// nothing running: all permissions given, no placement, no sub-screen, no
+// minigame, balloon mode off; every notice goes nowhere.
 
 #include "Camera/CameraGeometry.h"
 
@@ -43,10 +44,9 @@ enum MinigameType : int32_t {
 };
 
 // What the touch interactions ask of the game above them; the program
-// installs one, tests their own. Here every question answers no (all
+// makes one, tests their own. Here every question answers no (all
 // permissions, no placement, no minigame, no animal, no items) and every
-// request does nothing: that is what the interactions see when no world is
-// installed.
+// request does nothing.
 class World {
 public:
     virtual ~World() = default;
@@ -81,13 +81,15 @@ public:
     virtual void ShowRipple(float, float) {}
     // The character's mind: an emotion stimulus, an emotion's level, a
     // blink, and the "Grab Point" interest in a grab's drag actor (the
-    // handle is what unregister takes back; 0: none made).
+    // handle is what unregister takes back; 0: none made, never handed
+    // back).
     virtual void ApplyStimulus(int32_t, float) {}
     virtual float GetEmotionLevel(int32_t) const { return 0.0f; }
     virtual void RequestBlink() {}
     virtual uintptr_t RegisterGrabInterest(const void*) { return 0; }
     virtual void UnregisterGrabInterest(uintptr_t) {}
-    // Animals: whether an entity is one, and its AI's reaction to a prod.
+    // Animals: whether an entity (never null) is one, and its AI's reaction
+    // to a prod.
     virtual bool IsAnimal(const void*) const { return false; }
     virtual void AnimalReactToTouch(void*, const ExtendedTouchEvent&) {}
     // The name of the balloon item of the current balloon type (null: the
@@ -113,44 +115,5 @@ public:
     virtual void PlacementDragBy(const float[3]) {}
     virtual void SetPlacementInteraction(Interaction*) {}
 };
-
-// Null: the harmless one. Not owned; it outlives every call that reaches it.
-// Get is never null.
-void Install(World* world);
-World& Get();
-
-Permissions GetPermissions();
-bool IsPlacing();
-Interaction* GetPlacementInteraction(const TouchHitRecord& record, const ExtendedTouchEvent& touch);
-bool IsSubScreenOpen();
-int32_t GetBalloonMode();
-void PlaceTimerShow(float duration, int32_t x, int32_t y);
-void PlaceTimerHide();
-void OpenPlaceMode(DynamicObject* object);
-void EndInteractiveMode();
-int32_t GetActiveMinigame();
-bool IsInMinigameZone(const Vector4& point);
-bool GetMinigameZoneDepth(float* outDepth);
-void AbortMinigame();
-void StartTrampolineMinigame(DynamicObject* trampoline);
-void ShowRipple(float x, float y);
-void ApplyStimulus(int32_t emotion, float amount);
-float GetEmotionLevel(int32_t emotion);
-void RequestBlink();
-uintptr_t RegisterGrabInterest(const void* dragActor);
-void UnregisterGrabInterest(uintptr_t handle);
-bool IsAnimal(const void* entity);
-void AnimalReactToTouch(void* animal, const ExtendedTouchEvent& touch);
-// "balloon_red" without an answer.
-const char* GetBalloonName();
-// 0 without an answer (or a name).
-int32_t GetItemCount(const char* name);
-void AwardInvestigatory(const float position[3], bool isNew, uint32_t flags);
-void FireDeflectProjectile(float angle, float power);
-void SetSkatingTarget(const Vector4& point);
-bool IsPlacementModeOn();
-DynamicObject* GetPlacementSelected();
-void PlacementDragBy(const float offset[3]);
-void SetPlacementInteraction(Interaction* interaction);
 
 } // namespace InteractionGame

@@ -4,7 +4,7 @@
 #include "ObjectPlacementInteraction.h"
 #include "InteractionCamera.h"
 #include "InteractionGame.h"
-#include "PlayerTumbo.h"
+#include "Character/Tumbo/Tumbo.h"
 
 #include "Routines/PlayerRoutines.h"
 #include "BodyMotion.h"
@@ -45,9 +45,8 @@ void PostObjectEvent(int32_t id, DynamicObject* object, bool withInteger)
 }
 
 // The Tumbo reacts when the body it stands on is pulled away.
-void ReactIfStandingOn(const pp::RigidActor* actor)
+void ReactIfStandingOn(Tumbo* tumbo, const pp::RigidActor* actor)
 {
-    Tumbo* tumbo = GetPlayerTumbo();
     if (tumbo && actor && tumbo->GetStandingBody() == actor)
         tumbo->SendRequest("React", true);
 }
@@ -58,8 +57,9 @@ static_assert(InteractionConstraintSettings::kAxisCount == GrabHandles::kAxisCou
 } // namespace
 
 ObjectDragInteraction::ObjectDragInteraction(const ExtendedTouchEvent& touch, DynamicObject* inObject,
-                                             const TouchHitRecord& record, int32_t createJoint)
-    : GrabInteraction(touch), heldActorRecord(record.actorRecord), object(inObject)
+                                             const TouchHitRecord& record, int32_t createJoint,
+                                             InteractionGame::World& game)
+    : GrabInteraction(touch), heldActorRecord(record.actorRecord), object(inObject), m_game(game)
 {
     if (!heldActorRecord || !BodyMotion::IsBody(heldActorRecord->actor))
         return;
@@ -107,20 +107,21 @@ ObjectDragInteraction::ObjectDragInteraction(const ExtendedTouchEvent& touch, Dy
         if (PlayerRoutines::GetRoutineTarget(PlayerRoutines::GetCurrentRoutineKind()) != object)
             PlayerRoutines::RequestInterestingObject(object);
     }
-    ReactIfStandingOn(heldActorRecord->actor);
+    ReactIfStandingOn(m_game.GetPlayer(), heldActorRecord->actor);
     if (object)
         EntityWaypointManager::StopMonitoringEntity(*object);
 }
 
 ObjectDragInteraction* ObjectDragInteraction::Construct(const ExtendedTouchEvent& touch, DynamicObject* object,
-                                                        const TouchHitRecord& record, int32_t createJoint)
+                                                        const TouchHitRecord& record, int32_t createJoint,
+                                                        InteractionGame::World& game)
 {
-    return TAV_NEW(GetMemoryId()) ObjectDragInteraction(touch, object, record, createJoint);
+    return TAV_NEW(GetMemoryId()) ObjectDragInteraction(touch, object, record, createJoint, game);
 }
 
 ObjectDragInteraction::~ObjectDragInteraction()
 {
-    InteractionGame::PlaceTimerHide();
+    m_game.PlaceTimerHide();
     RemoveFrameTarget(&frameTarget);
 }
 
@@ -236,9 +237,9 @@ void ObjectDragInteraction::Update(float dt)
             object->GetWorldBounds(lo, hi);
             const float bottom = lo[1];
             float zoneDepth = 0.0f;
-            if (InteractionGame::GetActiveMinigame() == InteractionGame::kMinigameDummy &&
+            if (m_game.GetActiveMinigame() == InteractionGame::kMinigameDummy &&
                 std::strcmp(FactoryTypeOf(object), "Dummy") == 0) {
-                if (InteractionGame::GetMinigameZoneDepth(&zoneDepth))
+                if (m_game.GetMinigameZoneDepth(&zoneDepth))
                     target.p.z += (zoneDepth - target.p.z) * 0.05f;
             } else if (currentHotspot && bottom >= 0.1f) {
                 EaseDepthToHotspot(dt, target.p.z);
@@ -257,13 +258,13 @@ void ObjectDragInteraction::Update(float dt)
             const float turn[4] = {target.q.x, target.q.y, target.q.z, target.q.w};
             BodyMotion::SetKinematicTarget(dragActor, to, turn);
             const DynamicObjectSpecification* spec = object->GetSpecification();
-            if (spec && spec->interesting && !InteractionGame::IsAnimal(object))
+            if (spec && spec->interesting && !m_game.IsAnimal(object))
                 if (PhysicsEntity* physics = object->GetPhysics())
                     Entity::MoveCharacterToRange(object, physics->GetBoundingRadius());
             frameTarget.interaction = this;
             frameTarget.heldStill = frameMovement.x == 0.0f && frameMovement.y == 0.0f ? 1 : 0;
             InteractionCamera::FrameHeld(&frameTarget, object);
-            ReactIfStandingOn(heldActorRecord->actor);
+            ReactIfStandingOn(m_game.GetPlayer(), heldActorRecord->actor);
         }
     }
     if (UpdatePlacementHold(dt) == 1)
@@ -276,10 +277,10 @@ int32_t ObjectDragInteraction::UpdatePlacementHold(float dt)
 {
     if (placementHoldTime < 0.0f)
         return 0;
-    const int32_t minigame = InteractionGame::GetActiveMinigame();
+    const int32_t minigame = m_game.GetActiveMinigame();
     const auto cancel = [this] {
         placementHoldTime = -1.0f;
-        InteractionGame::PlaceTimerHide();
+        m_game.PlaceTimerHide();
     };
     if (minigame != InteractionGame::kMinigameNone && minigame != InteractionGame::kMinigameSkating) {
         cancel();
@@ -293,16 +294,16 @@ int32_t ObjectDragInteraction::UpdatePlacementHold(float dt)
         return 0;
     }
     if (placementHoldTime == 0.0f)
-        InteractionGame::PlaceTimerShow(kPlacementHoldTime, static_cast<int32_t>(currentPixelPosition.x),
+        m_game.PlaceTimerShow(kPlacementHoldTime, static_cast<int32_t>(currentPixelPosition.x),
                                         static_cast<int32_t>(currentPixelPosition.y));
     placementHoldTime += dt;
     if (placementHoldTime <= kPlacementHoldTime)
         return 0;
-    InteractionGame::PlaceTimerHide();
+    m_game.PlaceTimerHide();
     DynamicObject* placed = object;
     const pp::RigidActor* held = heldActorRecord ? heldActorRecord->actor : nullptr;
-    InteractionGame::OpenPlaceMode(placed);
-    CreateFromParent<ObjectPlacementInteraction>(*this);
-    ReactIfStandingOn(held);
+    m_game.OpenPlaceMode(placed);
+    CreateFromParent<ObjectPlacementInteraction>(*this, m_game);
+    ReactIfStandingOn(m_game.GetPlayer(), held);
     return 1;
 }

@@ -18,6 +18,10 @@
 class DynamicObject;
 struct PhysicsActorRecord;
 
+namespace InteractionGame {
+class World;
+}
+
 class ObjectDragInteraction : public GrabInteraction {
 public:
     // The drag joint's linear drive and the "DriveQuat" swing and twist
@@ -40,11 +44,13 @@ public:
     // Takes the finger over; with a dynamic held actor copies the object's
     // constraint settings and, with createJoint 1, makes the drag joint (its
     // drives, locked axes, nearest locator), then tells the game. A record
-    // without an actor, or with a static one, moves nothing.
+    // without an actor, or with a static one, moves nothing. `game` (not
+    // owned) outlives the drag and the placement it may become.
     ObjectDragInteraction(const ExtendedTouchEvent& touch, DynamicObject* object, const TouchHitRecord& record,
-                          int32_t createJoint);
+                          int32_t createJoint, InteractionGame::World& game);
     static ObjectDragInteraction* Construct(const ExtendedTouchEvent& touch, DynamicObject* object,
-                                            const TouchHitRecord& record, int32_t createJoint);
+                                            const TouchHitRecord& record, int32_t createJoint,
+                                            InteractionGame::World& game);
     ~ObjectDragInteraction() override;
 
     // The release: the grab base's flick rule, then dropped or thrown by the
@@ -74,7 +80,12 @@ public:
     PhysicsActorRecord* heldActorRecord = nullptr;
     DynamicObject* object = nullptr;
 
+    InteractionGame::World& GetGame() const { return m_game; }
+
 protected:
     bool IsHeldStatic() const;
     bool IsHeldDynamic() const;
+
+private:
+    InteractionGame::World& m_game;
 };

@@ -2,7 +2,7 @@
 
 #include "InteractionCamera.h"
 #include "InteractionGame.h"
-#include "PlayerTumbo.h"
+#include "Character/Tumbo/Tumbo.h"
 
 #include "DynamicObject/DynamicObject.h"
 #include "Entity/Entity.h"
@@ -25,16 +25,17 @@ void Unlink(CameraFrameTargetRecord& record)
 
 } // namespace
 
-ObjectPlacementInteraction::ObjectPlacementInteraction(const ExtendedTouchEvent& touch) : Interaction(touch)
+ObjectPlacementInteraction::ObjectPlacementInteraction(const ExtendedTouchEvent& touch, InteractionGame::World& game)
+    : Interaction(touch), m_game(game)
 {
-    InteractionGame::SetPlacementInteraction(this);
-    placed = InteractionGame::GetPlacementSelected();
+    m_game.SetPlacementInteraction(this);
+    placed = m_game.GetPlacementSelected();
 }
 
 ObjectPlacementInteraction::~ObjectPlacementInteraction()
 {
     RemoveFrameTarget(&frameTarget);
-    InteractionGame::SetPlacementInteraction(nullptr);
+    m_game.SetPlacementInteraction(nullptr);
     Unlink(frameTarget);
 }
 
@@ -46,11 +47,11 @@ void ObjectPlacementInteraction::End()
 
 void ObjectPlacementInteraction::Update(float)
 {
-    if (!InteractionGame::IsPlacementModeOn())
+    if (!m_game.IsPlacementModeOn())
         return;
-    if (Tumbo* tumbo = GetPlayerTumbo())
+    if (Tumbo* tumbo = m_game.GetPlayer())
         tumbo->GetDriveStateMachine().Request(kPlacementDriveRequest);
-    DynamicObject* selected = InteractionGame::GetPlacementSelected();
+    DynamicObject* selected = m_game.GetPlacementSelected();
     const PhysicsEntity* physics = selected ? selected->GetPhysics() : nullptr;
     const pp::RigidActor* actor = physics ? physics->GetRootActor() : nullptr;
     Vector4 o, d;
@@ -59,9 +60,9 @@ void ObjectPlacementInteraction::Update(float)
         const pp::Vec3 p = physics->GetRootPosition();
         const float t = (p.z - o.z) / d.z;
         const float drag[3] = {o.x + t * d.x - p.x, 0.0f, kDepthPerMovement * frameMovement.y};
-        InteractionGame::PlacementDragBy(drag);
+        m_game.PlacementDragBy(drag);
     }
-    if (!InteractionGame::IsAnimal(placed))
+    if (!placed || !m_game.IsAnimal(placed))
         Entity::MoveCharacterToRange(placed, placed && placed->GetPhysics() ? placed->GetPhysics()->GetBoundingRadius()
                                                                             : 1.0f);
     if (placed) {

@@ -10,14 +10,19 @@
 
 #include "Camera/CameraFrameTarget.h"
 
+namespace InteractionGame {
+class World;
+}
+
 class ObjectPlacementInteraction : public Interaction {
 public:
     // Depth moved per screen fraction of vertical finger motion.
     static constexpr float kDepthPerMovement = 15.0f;
 
     // The placement manager's interaction from now on; its selected object
-    // is the placed one.
-    explicit ObjectPlacementInteraction(const ExtendedTouchEvent& touch);
+    // is the placed one. `game` (not owned), whose placement it is, outlives
+    // it.
+    ObjectPlacementInteraction(const ExtendedTouchEvent& touch, InteractionGame::World& game);
     ~ObjectPlacementInteraction() override;
 
     void* GetTargetObject() override { return placed; }
@@ -27,4 +32,7 @@ public:
 
     DynamicObject* placed = nullptr;
     CameraFrameTargetRecord frameTarget;
+
+private:
+    InteractionGame::World& m_game;
 };

@@ -1,7 +1,7 @@
 #include "ProdInteractions.h"
 
 #include "InteractionGame.h"
-#include "PlayerTumbo.h"
+#include "Character/Tumbo/Tumbo.h"
 
 #include "Routines/PlayerRoutines.h"
 #include "AnimationStateFlag.h"
@@ -106,10 +106,11 @@ void* ObjectProdInteraction::GetTargetObject()
 }
 
 AnimalProdInteraction::AnimalProdInteraction(const ExtendedTouchEvent& touch, const TouchHitRecord& record,
-                                             const InteractionRay& inRay, DynamicObject* animal)
+                                             const InteractionRay& inRay, DynamicObject* animal,
+                                             InteractionGame::World& game)
     : ObjectProdInteraction(touch, record, inRay, animal)
 {
-    InteractionGame::AnimalReactToTouch(animal, *this);
+    game.AnimalReactToTouch(animal, *this);
     GameEventString type(FactoryTypeOf(animal));
     GameEventInt none(-1);
     GameEvents::Broadcast2(kEventProdded, &type, &none);
@@ -117,9 +118,9 @@ AnimalProdInteraction::AnimalProdInteraction(const ExtendedTouchEvent& touch, co
 
 AnimalProdInteraction* AnimalProdInteraction::Construct(const ExtendedTouchEvent& touch,
                                                         const TouchHitRecord& record, const InteractionRay& ray,
-                                                        DynamicObject* animal)
+                                                        DynamicObject* animal, InteractionGame::World& game)
 {
-    return TAV_NEW(GetMemoryId()) AnimalProdInteraction(touch, record, ray, animal);
+    return TAV_NEW(GetMemoryId()) AnimalProdInteraction(touch, record, ray, animal, game);
 }
 
 PunchBagProdInteraction::PunchBagProdInteraction(const ExtendedTouchEvent& touch, const TouchHitRecord& record,
@@ -148,11 +149,12 @@ int32_t TumboProdInteraction::ReactionIndex(int32_t limb, int32_t part, int32_t 
 }
 
 TumboProdInteraction::TumboProdInteraction(const ExtendedTouchEvent& touch, const InteractionRay& inRay,
-                                           int32_t limb, int32_t part, int32_t headSpot)
+                                           int32_t limb, int32_t part, int32_t headSpot,
+                                           InteractionGame::World& game)
     : RayInteraction(touch, inRay)
 {
-    Tumbo* tumbo = GetPlayerTumbo();
-    InteractionGame::ApplyStimulus(0, kStimulus);
+    Tumbo* tumbo = game.GetPlayer();
+    game.ApplyStimulus(0, kStimulus);
     if (tumbo) {
         const bool facing = tumbo->GetFacing().z > 0.3f;
         const bool reacting = tumbo->HasFlag(AnimNetworkInstance::kAllFlags, INTERACTION_REACT);
@@ -172,7 +174,7 @@ TumboProdInteraction::TumboProdInteraction(const ExtendedTouchEvent& touch, cons
         if (reacted) {
             reaction = index;
         } else {
-            float s = 1.0f + InteractionGame::GetEmotionLevel(0);
+            float s = 1.0f + game.GetEmotionLevel(0);
             float lift = 0.1f;
             switch (limb) {
             case 0:
@@ -182,7 +184,7 @@ TumboProdInteraction::TumboProdInteraction(const ExtendedTouchEvent& touch, cons
             case 2:
                 s *= 2.0f;
                 lift = 0.2f;
-                InteractionGame::RequestBlink();
+                game.RequestBlink();
                 break;
             case 3:
             case 4:

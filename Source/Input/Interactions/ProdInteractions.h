@@ -16,6 +16,9 @@ class DynamicObject;
 namespace platform::physics {
 class RigidActor;
 }
+namespace InteractionGame {
+class World;
+}
 
 // A finger's world ray: origin and unit direction.
 struct InteractionRay {
@@ -52,12 +55,13 @@ public:
 
 class AnimalProdInteraction : public ObjectProdInteraction {
 public:
-    // The object prod, then the animal's AI reacts and event 50 follows again
-    // with two arguments.
+    // The object prod, then the animal's AI (in `game`) reacts and event 50
+    // follows again with two arguments.
     AnimalProdInteraction(const ExtendedTouchEvent& touch, const TouchHitRecord& record, const InteractionRay& ray,
-                          DynamicObject* animal);
+                          DynamicObject* animal, InteractionGame::World& game);
     static AnimalProdInteraction* Construct(const ExtendedTouchEvent& touch, const TouchHitRecord& record,
-                                            const InteractionRay& ray, DynamicObject* animal);
+                                            const InteractionRay& ray, DynamicObject* animal,
+                                            InteractionGame::World& game);
 };
 
 class PunchBagProdInteraction : public ObjectProdInteraction {
@@ -73,9 +77,10 @@ public:
     // Emotion stimulus of a poke (emotion 0).
     static constexpr float kStimulus = 0.35f;
     // Limb 0 left arm, 1 right arm, 2 head, 3 left leg, 4 right leg, 5 spine;
-    // the part within the limb; the head spot (-1, or 6, 7, 8).
+    // the part within the limb; the head spot (-1, or 6, 7, 8). The Tumbo
+    // and its mind are `game`'s.
     TumboProdInteraction(const ExtendedTouchEvent& touch, const InteractionRay& ray, int32_t limb, int32_t part,
-                         int32_t headSpot);
+                         int32_t headSpot, InteractionGame::World& game);
     // The reaction index a touch picks (-1: none): the head spot for the
     // head and anything unlisted; an arm's part 4 4 or 5, a leg's part 3 2 or
     // 3, the spine's part 2 0 and part 1 1.

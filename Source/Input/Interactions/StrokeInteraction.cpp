@@ -3,7 +3,7 @@
 #include "InteractionCamera.h"
 #include "InteractionGame.h"
 #include "InteractionNetwork.h"
-#include "PlayerTumbo.h"
+#include "Character/Tumbo/Tumbo.h"
 
 #include "GameEvents.h"
 #include "TavDevice.h"
@@ -44,7 +44,8 @@ bool RaySphere(const Vector4& o, const Vector4& d, const QMP::Vector3& c, float 
 
 } // namespace
 
-StrokeInteraction::StrokeInteraction(const ExtendedTouchEvent& touch) : Interaction(touch), tumbo(GetPlayerTumbo())
+StrokeInteraction::StrokeInteraction(const ExtendedTouchEvent& touch, InteractionGame::World& game)
+    : Interaction(touch), tumbo(game.GetPlayer()), m_game(game)
 {
     const QMP::Vector3 head = HeadOf(tumbo) - PositionOf(tumbo);
     InteractionNetwork::SetVector(tumbo, "ControlParameters|Tickle_Position",
@@ -128,7 +129,7 @@ float StrokeInteraction::Stroke(float dt, float hx, float hy, float factor, cons
         if (rewardTimer.HasElapsed()) {
             rewardTimer.Stop();
             const float at[3] = {headPosition.x, headPosition.y, headPosition.z};
-            InteractionGame::AwardInvestigatory(at, true, 1);
+            m_game.AwardInvestigatory(at, true, 1);
             GameEventString name("Tumbo");
             GameEvents::Broadcast1(kEventStroked, &name);
         }

@@ -16,6 +16,10 @@
 
 class Tumbo;
 
+namespace InteractionGame {
+class World;
+}
+
 class StrokeInteraction : public Interaction {
 public:
     static constexpr int32_t kEventStroked = 56;
@@ -28,7 +32,8 @@ public:
     // The most StrokeLR and StrokeFB move an update.
     static constexpr float kParameterStep = 0.3f;
 
-    explicit StrokeInteraction(const ExtendedTouchEvent& touch);
+    // Strokes `game`'s Tumbo; `game` (not owned) outlives the stroke.
+    StrokeInteraction(const ExtendedTouchEvent& touch, InteractionGame::World& game);
     ~StrokeInteraction() override;
 
     void OnTouchEnded() override;
@@ -46,4 +51,7 @@ public:
     float previousMovementChange = 0.0f;
     IntervalTimer rewardTimer;
     Tumbo* tumbo = nullptr;
+
+private:
+    InteractionGame::World& m_game;
 };

@@ -2,7 +2,7 @@
 
 #include "InteractionCamera.h"
 #include "InteractionGame.h"
-#include "PlayerTumbo.h"
+#include "Character/Tumbo/Tumbo.h"
 
 #include "AIDirector.h"
 #include "Routines/PlayerRoutines.h"
@@ -33,9 +33,8 @@ bool RayHitsSphere(const InteractionRay& ray, float cx, float cy, float cz, floa
     return d2 <= radius * radius && (t >= 0.0f || c2 <= radius * radius);
 }
 
-bool RayHitsTumboHead(const InteractionRay& ray)
+bool RayHitsTumboHead(const Tumbo* tumbo, const InteractionRay& ray)
 {
-    const Tumbo* tumbo = GetPlayerTumbo();
     if (!tumbo)
         return false;
     const QMP::Vector3 head = tumbo->GetJointTracker(Tumbo::kTrackerCowl).GetPosition();
@@ -44,7 +43,8 @@ bool RayHitsTumboHead(const InteractionRay& ray)
 
 // --- The deflect swipe.
 
-DeflectSwipeInteraction::DeflectSwipeInteraction(const ExtendedTouchEvent& touch) : Interaction(touch)
+DeflectSwipeInteraction::DeflectSwipeInteraction(const ExtendedTouchEvent& touch, InteractionGame::World& game)
+    : Interaction(touch), m_game(game)
 {
     start[0] = currentPosition.x;
     start[1] = currentPosition.y;
@@ -55,7 +55,7 @@ DeflectSwipeInteraction::DeflectSwipeInteraction(const ExtendedTouchEvent& touch
 
 DeflectSwipeInteraction::~DeflectSwipeInteraction()
 {
-    if (armed && InteractionGame::GetActiveMinigame() == InteractionGame::kMinigameDeflect && samples >= 2)
+    if (armed && m_game.GetActiveMinigame() == InteractionGame::kMinigameDeflect && samples >= 2)
         Fire();
 }
 
@@ -84,12 +84,12 @@ void DeflectSwipeInteraction::Fire()
 {
     float angle = 0.0f, power = 0.0f;
     if (Aim(&angle, &power))
-        InteractionGame::FireDeflectProjectile(angle, power);
+        m_game.FireDeflectProjectile(angle, power);
 }
 
 void DeflectSwipeInteraction::Update(float dt)
 {
-    if (InteractionGame::GetActiveMinigame() != InteractionGame::kMinigameDeflect) {
+    if (m_game.GetActiveMinigame() != InteractionGame::kMinigameDeflect) {
         armed = false;
         return;
     }
@@ -123,10 +123,11 @@ void DeflectSwipeInteraction::Update(float dt)
 
 // --- The high five.
 
-HighFiveInteraction::HighFiveInteraction(const ExtendedTouchEvent& touch, const InteractionRay& inRay)
+HighFiveInteraction::HighFiveInteraction(const ExtendedTouchEvent& touch, const InteractionRay& inRay,
+                                         InteractionGame::World& game)
     : RayInteraction(touch, inRay)
 {
-    const Tumbo* tumbo = GetPlayerTumbo();
+    const Tumbo* tumbo = game.GetPlayer();
     if (!tumbo)
         return;
     const QMP::Vector3 left = tumbo->GetJointTracker(Tumbo::kTrackerLeftHandAttachment).GetPosition();
@@ -139,18 +140,19 @@ HighFiveInteraction::HighFiveInteraction(const ExtendedTouchEvent& touch, const 
 
 // --- The ground tap.
 
-GroundTapInteraction::GroundTapInteraction(const ExtendedTouchEvent& touch) : Interaction(touch)
+GroundTapInteraction::GroundTapInteraction(const ExtendedTouchEvent& touch, InteractionGame::World& game)
+    : Interaction(touch)
 {
     Vector4 hit;
     if (!InteractionCamera::RaycastFromScreen(currentPixelPosition.x, currentPixelPosition.y, &hit))
         return;
     if (PlayerRoutines::GetCurrentRoutineKind() == RoutineKind::kSkating) {
-        InteractionGame::SetSkatingTarget(hit);
+        game.SetSkatingTarget(hit);
         return;
     }
     const float target[3] = {hit.x, hit.y, hit.z};
     const float facing[3] = {0.0f, 0.0f, 1.0f};
-    if (AIDirector* director = AIDirector::Of(GetPlayerTumbo()))
+    if (AIDirector* director = AIDirector::Of(game.GetPlayer()))
         director->RequestMoveTo(QMP::Vector3(hit.x, hit.y, hit.z), QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f), true,
                                 100.0f, 60.0f);
     else

@@ -16,6 +16,12 @@
 
 #include <cstdint>
 
+class Tumbo;
+
+namespace InteractionGame {
+class World;
+}
+
 class DeflectSwipeInteraction : public Interaction {
 public:
     static constexpr float kSlowReference = 0.001f;
@@ -26,7 +32,9 @@ public:
     // Screen fractions from the start after which a swipe fires.
     static constexpr float kFireDistance = 0.2f;
 
-    explicit DeflectSwipeInteraction(const ExtendedTouchEvent& touch);
+    // The minigame and its ball are `game`'s (not owned), which outlives
+    // the swipe.
+    DeflectSwipeInteraction(const ExtendedTouchEvent& touch, InteractionGame::World& game);
     // The finger lifted: an armed swipe of two samples or more fires.
     ~DeflectSwipeInteraction() override;
 
@@ -49,25 +57,29 @@ public:
 
 private:
     void Fire();
+
+    InteractionGame::World& m_game;
 };
 
 class HighFiveInteraction : public RayInteraction {
 public:
     static constexpr float kHandRadius = 0.2f;
-    HighFiveInteraction(const ExtendedTouchEvent& touch, const InteractionRay& ray);
+    // On the hands of `game`'s Tumbo.
+    HighFiveInteraction(const ExtendedTouchEvent& touch, const InteractionRay& ray, InteractionGame::World& game);
 };
 
 class GroundTapInteraction : public Interaction {
 public:
     static constexpr int32_t kEventGroundTapped = 51;
-    explicit GroundTapInteraction(const ExtendedTouchEvent& touch);
+    // Sends `game`'s Tumbo.
+    GroundTapInteraction(const ExtendedTouchEvent& touch, InteractionGame::World& game);
     void Update(float) override {}
 };
 
 // The head's sphere radius around the "Cowl" joint.
 inline constexpr float kTumboHeadRadius = 0.3f;
-// Whether the ray passes through the player Tumbo's head; false without one.
-bool RayHitsTumboHead(const InteractionRay& ray);
+// Whether the ray passes through the Tumbo's head; false without one.
+bool RayHitsTumboHead(const Tumbo* tumbo, const InteractionRay& ray);
 // Whether a ray (unit direction) passes through a sphere in front of or
 // around its origin.
 bool RayHitsSphere(const InteractionRay& ray, float cx, float cy, float cz, float radius);

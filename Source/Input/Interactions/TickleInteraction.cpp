@@ -2,7 +2,8 @@
 
 #include "InteractionCamera.h"
 #include "InteractionNetwork.h"
-#include "PlayerTumbo.h"
+#include "InteractionGame.h"
+#include "Character/Tumbo/Tumbo.h"
 
 #include "AnimationStateFlag.h"
 #include "AnimNetworkInstance.h"
@@ -155,9 +156,10 @@ void TickleController::ApplyToNetwork()
 
 // --- The finger.
 
-TickleInteraction::TickleInteraction(Interaction& parent) : GrabInteraction(parent)
+TickleInteraction::TickleInteraction(Interaction& parent, InteractionGame::World& game)
+    : GrabInteraction(parent), m_game(game)
 {
-    tickle = TAV_NEW(GetMemoryId()) TickleController(GetPlayerTumbo());
+    tickle = TAV_NEW(GetMemoryId()) TickleController(m_game.GetPlayer());
     // The finger's sphere starts at the origin: the first update places it.
     constexpr float kOrigin[3] = {0.0f, 0.0f, 0.0f};
     constexpr float kUnturned[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -175,7 +177,7 @@ TickleInteraction::~TickleInteraction()
 
 void* TickleInteraction::GetTargetActor()
 {
-    return GetPlayerTumbo();
+    return m_game.GetPlayer();
 }
 
 void TickleInteraction::Update(float dt)
@@ -194,7 +196,7 @@ void TickleInteraction::GetDraggedVelocity(Vector4* out)
 {
     if (!out)
         return;
-    const Tumbo* tumbo = GetPlayerTumbo();
+    const Tumbo* tumbo = m_game.GetPlayer();
     const QMP::Vector3 v = tumbo ? TumboQueries::BodyRigCentreOfMassVelocity(*tumbo) : QMP::Vector3();
     *out = Vector4(v.x, v.y, v.z, 0.0f);
 }
@@ -203,7 +205,7 @@ void TickleInteraction::GetDraggedPosition(Vector4* out)
 {
     if (!out)
         return;
-    const Tumbo* tumbo = GetPlayerTumbo();
+    const Tumbo* tumbo = m_game.GetPlayer();
     const QMP::Vector3 p = tumbo ? tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition() : QMP::Vector3();
     *out = Vector4(p.x, p.y, p.z, 0.0f);
 }
@@ -211,10 +213,10 @@ void TickleInteraction::GetDraggedPosition(Vector4* out)
 // --- The tool.
 
 ToolDragInteraction::ToolDragInteraction(const ExtendedTouchEvent& touch, DynamicObject* inTool,
-                                         const TouchHitRecord& record)
-    : ObjectDragInteraction(touch, inTool, record, 1), tool(inTool)
+                                         const TouchHitRecord& record, InteractionGame::World& game)
+    : ObjectDragInteraction(touch, inTool, record, 1, game), tool(inTool)
 {
-    tickle = TAV_NEW(GetMemoryId()) TickleController(GetPlayerTumbo());
+    tickle = TAV_NEW(GetMemoryId()) TickleController(GetGame().GetPlayer());
     if (tool)
         tool->SetShapeFilterFlag10(false);
 }

@@ -98,8 +98,9 @@ public:
     static constexpr float kSphereRadius = 0.1f;
 
     // Takes the finger over from the character grab it replaces (made
-    // through CreateFromParent).
-    explicit TickleInteraction(Interaction& parent);
+    // through CreateFromParent), on the Tumbo of `game` (not owned), which
+    // outlives it.
+    TickleInteraction(Interaction& parent, InteractionGame::World& game);
     ~TickleInteraction() override;
 
     void* GetTargetActor() override;
@@ -112,13 +113,17 @@ public:
     void ApplyForce(const Vector4&) override {}
 
     TickleController* tickle = nullptr;
+
+private:
+    InteractionGame::World& m_game;
 };
 
 // The drag of a tool object, which tickles as it goes. A tap on a tool makes
 // nothing.
 class ToolDragInteraction : public ObjectDragInteraction {
 public:
-    ToolDragInteraction(const ExtendedTouchEvent& touch, DynamicObject* tool, const TouchHitRecord& record);
+    ToolDragInteraction(const ExtendedTouchEvent& touch, DynamicObject* tool, const TouchHitRecord& record,
+                        InteractionGame::World& game);
     ~ToolDragInteraction() override;
 
     void Update(float dt) override;

@@ -3,7 +3,7 @@
 #include "InteractionCamera.h"
 #include "InteractionGame.h"
 #include "InteractionNetwork.h"
-#include "PlayerTumbo.h"
+#include "Character/Tumbo/Tumbo.h"
 
 #include "Routines/PlayerRoutines.h"
 #include "AIRoutine.h"
@@ -37,8 +37,8 @@ float Length3(const Vector4& v)
 // --- The punch bag.
 
 PunchBagDragInteraction::PunchBagDragInteraction(const ExtendedTouchEvent& touch, DynamicObject* inBag,
-                                                 const TouchHitRecord& record)
-    : ObjectDragInteraction(touch, inBag, record, 1), bag(dynamic_cast<PunchBag*>(inBag))
+                                                 const TouchHitRecord& record, InteractionGame::World& game)
+    : ObjectDragInteraction(touch, inBag, record, 1, game), bag(dynamic_cast<PunchBag*>(inBag))
 {
     if (dragJoint)
         GrabHandles::LockAllAxes(*dragJoint);
@@ -109,8 +109,8 @@ void PunchBagDragInteraction::Update(float dt)
         Vector4 ground;
         const bool overGround =
             InteractionCamera::RaycastFromScreen(currentPixelPosition.x, currentPixelPosition.y, &ground);
-        const Tumbo* tumbo = GetPlayerTumbo();
-        const bool minigame = InteractionGame::GetActiveMinigame() == InteractionGame::kMinigamePunchBag;
+        const Tumbo* tumbo = GetGame().GetPlayer();
+        const bool minigame = GetGame().GetActiveMinigame() == InteractionGame::kMinigamePunchBag;
         const Vector4 n = StepTarget(Vector4(target.p.x, target.p.y, target.p.z, 0.0f), finger, overGround, minigame,
                                      InteractionNetwork::GetFloat(tumbo, "ControlParameters|Expertise"),
                                      tumbo ? tumbo->GetRootPosition().z : 0.0f, dt);
@@ -133,8 +133,8 @@ void PunchBagDragInteraction::Update(float dt)
 // --- The trampoline.
 
 TrampolineDragInteraction::TrampolineDragInteraction(const ExtendedTouchEvent& touch, DynamicObject* inTrampoline,
-                                                     const TouchHitRecord& record)
-    : ObjectDragInteraction(touch, inTrampoline, record, 0), trampoline(inTrampoline)
+                                                     const TouchHitRecord& record, InteractionGame::World& game)
+    : ObjectDragInteraction(touch, inTrampoline, record, 0, game), trampoline(inTrampoline)
 {
     pp::RigidActor* touched = record.actorRecord ? record.actorRecord->actor : nullptr;
     if (gestureState == kGestureHold && record.actorRecord && record.actorRecord->touchable &&
@@ -253,8 +253,8 @@ void TrampolineDragInteraction::Update(float dt)
         Vector4 next = DriveVelocity(target, Vector4(position[0], position[1], position[2], 0.0f),
                                      Vector4(velocity[0], velocity[1], velocity[2], 0.0f), dt);
         float lo[3], hi[3];
-        const Tumbo* tumbo = GetPlayerTumbo();
-        if (InteractionGame::GetActiveMinigame() == InteractionGame::kMinigameTrampoline && tumbo &&
+        const Tumbo* tumbo = GetGame().GetPlayer();
+        if (GetGame().GetActiveMinigame() == InteractionGame::kMinigameTrampoline && tumbo &&
             PlayerRoutines::GetCurrentRoutineKind() == RoutineKind::kTrampoline &&
             Trampoline::GetMainActorBounds(trampoline, lo, hi)) {
             const float centre = 0.5f * (lo[2] + hi[2]);
@@ -277,8 +277,8 @@ void TrampolineDragInteraction::Update(float dt)
 // --- The dummy.
 
 DummyDragInteraction::DummyDragInteraction(const ExtendedTouchEvent& touch, DynamicObject* dummy,
-                                           const TouchHitRecord& record)
-    : ObjectDragInteraction(touch, dummy, record, 1)
+                                           const TouchHitRecord& record, InteractionGame::World& game)
+    : ObjectDragInteraction(touch, dummy, record, 1, game)
 {
 }
 
@@ -287,7 +287,7 @@ void DummyDragInteraction::Update(float dt)
     DynamicObject* dummy = object;
     ObjectDragInteraction::Update(dt);
     if (dummy && object && placementHoldTime < 0.0f &&
-        InteractionGame::GetActiveMinigame() != InteractionGame::kMinigameDummy)
+        GetGame().GetActiveMinigame() != InteractionGame::kMinigameDummy)
         PlayerRoutines::RequestDummy(dummy);
 }
 
@@ -304,8 +304,8 @@ AnimalAiManager* AiOf(DynamicObject* object)
 } // namespace
 
 AnimalDragInteraction::AnimalDragInteraction(const ExtendedTouchEvent& touch, DynamicObject* inAnimal,
-                                             const TouchHitRecord& record)
-    : ObjectDragInteraction(touch, inAnimal, record, 1), animal(inAnimal)
+                                             const TouchHitRecord& record, InteractionGame::World& game)
+    : ObjectDragInteraction(touch, inAnimal, record, 1, game), animal(inAnimal)
 {
     if (AnimalAiManager* ai = AiOf(animal))
         ai->BeginInteraction();

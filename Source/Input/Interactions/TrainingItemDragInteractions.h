@@ -26,7 +26,8 @@ public:
 
     // Locks the drag joint, readies the bag for the drag, lifts it at least
     // kMinimumHeight.
-    PunchBagDragInteraction(const ExtendedTouchEvent& touch, DynamicObject* bag, const TouchHitRecord& record);
+    PunchBagDragInteraction(const ExtendedTouchEvent& touch, DynamicObject* bag, const TouchHitRecord& record,
+                            InteractionGame::World& game);
     // Cancels the Tumbo's PunchBag routine; a bag still held is released
     // (chain free, resting sleep threshold).
     ~PunchBagDragInteraction() override;
@@ -55,7 +56,7 @@ public:
     // No joint: a hold on a drag-flagged actor drives it; every drag makes
     // the root actor frictionless until it ends.
     TrampolineDragInteraction(const ExtendedTouchEvent& touch, DynamicObject* trampoline,
-                              const TouchHitRecord& record);
+                              const TouchHitRecord& record, InteractionGame::World& game);
 
     // The frictionless material goes; no drop or throw is told.
     void OnTouchEnded() override;
@@ -85,7 +86,8 @@ private:
 
 class DummyDragInteraction : public ObjectDragInteraction {
 public:
-    DummyDragInteraction(const ExtendedTouchEvent& touch, DynamicObject* dummy, const TouchHitRecord& record);
+    DummyDragInteraction(const ExtendedTouchEvent& touch, DynamicObject* dummy, const TouchHitRecord& record,
+                         InteractionGame::World& game);
     // The object drag; then, once the hold did not become a placement and
     // outside the Dummy minigame, the Tumbo is asked to train on the dummy.
     void Update(float dt) override;
@@ -99,7 +101,8 @@ public:
     // counts as moved while touched.
     static constexpr float kMovedSquared = 0.010000001f;
 
-    AnimalDragInteraction(const ExtendedTouchEvent& touch, DynamicObject* animal, const TouchHitRecord& record);
+    AnimalDragInteraction(const ExtendedTouchEvent& touch, DynamicObject* animal, const TouchHitRecord& record,
+                          InteractionGame::World& game);
     ~AnimalDragInteraction() override;
     void Update(float dt) override;
     // The animal's AI is told the touch is over and the animal is forgotten

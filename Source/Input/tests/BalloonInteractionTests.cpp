@@ -90,7 +90,8 @@ protected:
     }
     BalloonInteraction* Inflate(float x, float z)
     {
-        return TAV_NEW(Interaction::GetMemoryId()) BalloonInteraction(touch, Vector4(x, 0.0f, z, 1.0f), fakeWorld);
+        return TAV_NEW(Interaction::GetMemoryId())
+            BalloonInteraction(touch, Vector4(x, 0.0f, z, 1.0f), fakeWorld, game);
     }
 
     // The balloons the interactions are handed, and a dispatch over them.
@@ -164,7 +165,7 @@ TEST_F(BalloonTest, ACarriedBalloonThrownPostsFiftyFiveCaughtPostsNothing)
         Heard().clear();
         DynamicObject* balloon = AddObject("Fluff");
         auto* body = static_cast<platform::physics::RigidDynamic*>(balloon->GetPhysics()->GetRootActor());
-        auto* carry = TAV_NEW(Interaction::GetMemoryId()) BalloonGrabInteraction(touch, balloon, fakeWorld);
+        auto* carry = TAV_NEW(Interaction::GetMemoryId()) BalloonGrabInteraction(touch, balloon, fakeWorld, game);
         ASSERT_NE(carry->dragActor, nullptr);
         EXPECT_TRUE(carry->HoldsActor(body));
         carry->caught = c.caught;

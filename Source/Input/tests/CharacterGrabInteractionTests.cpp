@@ -31,7 +31,10 @@ float NextDraw()
 // A grab whose body leaves at the velocity the test sets.
 class MovingGrab : public CharacterGrabInteraction {
 public:
-    MovingGrab(const ExtendedTouchEvent& touch, int32_t limb) : CharacterGrabInteraction(touch, nullptr, limb, 3) {}
+    MovingGrab(const ExtendedTouchEvent& touch, int32_t limb)
+        : CharacterGrabInteraction(touch, nullptr, limb, 3, inputtest::TheFixtureGame())
+    {
+    }
     void GetDraggedVelocity(Vector4* out) override { *out = velocity; }
     Vector4 velocity;
 };
@@ -73,7 +76,7 @@ TEST(CharacterGrabStretchTest, TheAllowedStretchShrinksWithFingersAndAFarFingerL
 
 TEST_F(CharacterGrabTest, OnTheGroundTheReactionFallsFreelyEveryUpdateUnlessLying)
 {
-    G grab(touch, nullptr, G::kLeftHand, 0);
+    G grab(touch, nullptr, G::kLeftHand, 0, game);
     G::ReactionInputs ground;
     ground.onGround = true;
     for (int32_t state : {G::kPose, G::kNoPose, G::kWriggle, G::kReach, G::kHangingByAnkle}) {
@@ -89,7 +92,7 @@ TEST_F(CharacterGrabTest, OnTheGroundTheReactionFallsFreelyEveryUpdateUnlessLyin
 
 TEST_F(CharacterGrabTest, HeldUpStillFreeFallBecomesNoPoseAfterASecondAndNoPoseChoosesOnlyAtFive)
 {
-    G grab(touch, nullptr, G::kHead, 0);
+    G grab(touch, nullptr, G::kHead, 0, game);
     grab.random = NextDraw;
     Draws() = {0.5f};
     G::ReactionInputs held;
@@ -125,7 +128,7 @@ TEST_F(CharacterGrabTest, TheNoPoseChoicesDependOnTheLimb)
         {G::kSpine, {0.9f, 0.9f, 0.1f, 0.9f}, G::kWriggle},
     };
     for (const Case& c : cases) {
-        G grab(touch, nullptr, c.limb, 0);
+        G grab(touch, nullptr, c.limb, 0, game);
         grab.random = NextDraw;
         Draws() = c.draws;
         grab.reactionState = G::kNoPose;
@@ -161,8 +164,8 @@ TEST_F(CharacterGrabTest, TheLastFingerLiftedReleasesAndFourMetresPerSecondIsATh
 
 TEST_F(CharacterGrabTest, AGrabEndedBeforeItsFingerLiftsLetsGoAtOnceAndOnlyOnce)
 {
-    auto* ended = new G(touch, nullptr, G::kLeftHand, 0);
-    auto* held = new G(touch, nullptr, G::kRightHand, 0);
+    auto* ended = new G(touch, nullptr, G::kLeftHand, 0, game);
+    auto* held = new G(touch, nullptr, G::kRightHand, 0, game);
     Heard().clear();
     // Ended by the list (a bulk end, the stretch limit, the tickle hand-over):
     // the other finger is the only one left at once.
@@ -184,8 +187,8 @@ TEST_F(CharacterGrabTest, AGrabEndedBeforeItsFingerLiftsLetsGoAtOnceAndOnlyOnce)
 TEST_F(CharacterGrabTest, AShakingGrabTicklesUnlessItHoldsAHand)
 {
     for (int32_t limb : {G::kLeftHand, G::kRightHand, G::kHead, G::kLeftAnkle, G::kSpine}) {
-        auto* shaken = new G(touch, nullptr, limb, 0);
-        G other(touch, nullptr, G::kRightHand, 0); // two fingers: not a single grab
+        auto* shaken = new G(touch, nullptr, limb, 0, game);
+        G other(touch, nullptr, G::kRightHand, 0, game); // two fingers: not a single grab
         for (int frame = 0; frame < 30 && shaken->IsActive(); ++frame) {
             shaken->frameMovement = Vector4(frame % 2 ? 0.05f : -0.05f, frame % 3 ? 0.05f : -0.05f, 0.0f, 0.0f);
             shaken->CreateInteractionFromParent();

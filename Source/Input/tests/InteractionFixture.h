@@ -167,7 +167,6 @@ inline void InstallHooks()
 {
     static FixtureCamera camera;
     InteractionCamera::Install(&camera);
-    InteractionGame::Install(&TheFixtureGame());
 }
 
 class InteractionTest : public ::testing::Test {
@@ -202,7 +201,6 @@ protected:
         InteractionList::Shutdown();
         GameEvents::SetListeners({});
         InteractionCamera::Install(nullptr);
-        InteractionGame::Install(nullptr);
         objects.reset();
         DynamicObject::DestroyAll();
         PhysXUtils::Shutdown();
@@ -250,6 +248,8 @@ protected:
     tavtest::TempDir m_temp;
     std::unique_ptr<worldtest::TestObjects> objects;
     ExtendedTouchEvent touch;
+    // The game's answers the interactions the tests make are handed.
+    InteractionGame::World& game = TheFixtureGame();
     // The dispatch the fingers reach, over the fixture's answers and no
     // balloons.
     InteractionBalloons::World noBalloons;

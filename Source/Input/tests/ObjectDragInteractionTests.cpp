@@ -35,7 +35,7 @@ TEST_F(ObjectDragTest, ReleaseBelowThreeUnitsPerSecondDropsFromThreeItThrows)
     };
     for (const Case& c : {Case{2.9f, "54,2", false}, Case{3.0f, "55,3", true}}) {
         DynamicObject* object = AddObject("Fluff");
-        ObjectDragInteraction drag(touch, object, RecordOn(object), 1);
+        ObjectDragInteraction drag(touch, object, RecordOn(object), 1, game);
         ASSERT_NE(drag.dragJoint, nullptr);
         // Sideways, so the release's upward-flick push plays no part.
         object->SetLinearVelocity(QMP::Vector3(c.speed, 0.0f, 0.0f));
@@ -49,7 +49,7 @@ TEST_F(ObjectDragTest, ReleaseBelowThreeUnitsPerSecondDropsFromThreeItThrows)
 TEST_F(ObjectDragTest, AnEndedDragPostsNothingWhenItsFingerLifts)
 {
     DynamicObject* object = AddObject("Fluff");
-    ObjectDragInteraction drag(touch, object, RecordOn(object), 1);
+    ObjectDragInteraction drag(touch, object, RecordOn(object), 1, game);
     EXPECT_EQ(Heard(), std::vector<std::string>{"52,3"});
     drag.Finish();
     drag.End();
@@ -63,7 +63,7 @@ TEST_F(ObjectDragTest, ADragWhoseObjectGoesLetsGoOfItAndItsActor)
 {
     DynamicObject* object = AddObject("Fluff");
     const TouchHitRecord record = RecordOn(object);
-    ObjectDragInteraction drag(touch, object, record, 1);
+    ObjectDragInteraction drag(touch, object, record, 1, game);
     EXPECT_TRUE(InteractionList::IsActorHeld(record.actorRecord->actor));
     InteractionList::EndInteractionsWithObject(object);
     EXPECT_FALSE(drag.IsActive());
@@ -87,7 +87,7 @@ TEST_F(ObjectDragTest, AStillFingerOpensThePlaceModeUnlessItMovedOrAMinigameRuns
         Answers().minigame = c.minigame;
         DynamicObject* object = AddObject("Fluff");
         FingerAt(0.0f, 1.0f);
-        auto* drag = new ObjectDragInteraction(touch, object, RecordOn(object), 1);
+        auto* drag = new ObjectDragInteraction(touch, object, RecordOn(object), 1, game);
         Heard().clear();
         int32_t placed = 0;
         for (int frame = 0; frame < 12 && !placed; ++frame) {
@@ -111,7 +111,7 @@ TEST_F(ObjectDragTest, AStillFingerOpensThePlaceModeUnlessItMovedOrAMinigameRuns
 TEST_F(ObjectDragTest, JustOverHalfASecondStillIsNeeded)
 {
     DynamicObject* object = AddObject("Fluff");
-    ObjectDragInteraction drag(touch, object, RecordOn(object), 1);
+    ObjectDragInteraction drag(touch, object, RecordOn(object), 1, game);
     EXPECT_EQ(drag.UpdatePlacementHold(0.25f), 0);
     EXPECT_EQ(drag.UpdatePlacementHold(0.25f), 0); // exactly 0.5
     EXPECT_EQ(drag.UpdatePlacementHold(0.001f), 1);
@@ -125,7 +125,7 @@ TEST_F(ObjectDragTest, AFingerBelowARestingObjectsMiddleSlidesItsTargetAwayByATe
     const float half = 0.5f * (hi[1] - lo[1]);
     worldtest::TestObjects::SetPosition(object, 0.0f, half + 0.01f, 0.0f);
     FingerAt(0.0f, 0.0f); // below the middle
-    ObjectDragInteraction drag(touch, object, RecordOn(object), 1);
+    ObjectDragInteraction drag(touch, object, RecordOn(object), 1, game);
     drag.placementHoldTime = -1.0f;
     const float before = DragDepth(drag);
     drag.Update(1.0f / 30.0f);
@@ -139,7 +139,7 @@ TEST_F(ObjectDragTest, DuringTheDummyMinigameTheDummyIsDrawnAFifthOfATenthToward
     Answers().zoneDepth = -4.0f;
     DynamicObject* dummy = AddObject("Dummy", "", 0.0f, 2.0f, 0.0f);
     FingerAt(0.0f, 2.0f);
-    ObjectDragInteraction drag(touch, dummy, RecordOn(dummy), 1);
+    ObjectDragInteraction drag(touch, dummy, RecordOn(dummy), 1, game);
     drag.Update(1.0f / 30.0f);
     Step();
     EXPECT_NEAR(DragDepth(drag), -0.2f, 1e-4f); // 5 % of the 4 to go
@@ -154,7 +154,7 @@ TEST_F(ObjectDragTest, AHeldStaticActorMovesNothingAndPansTheCameraPastTenPixels
     TouchHitRecord hit;
     hit.actorRecord = &record;
     FingerAt(0.0f, 0.0f);
-    auto* drag = new ObjectDragInteraction(touch, object, hit, 1);
+    auto* drag = new ObjectDragInteraction(touch, object, hit, 1, game);
     EXPECT_EQ(drag->dragJoint, nullptr);
     EXPECT_TRUE(Heard().empty()); // no grab event for an immovable actor
     drag->currentPixelPosition.x += 10.0f;
@@ -190,7 +190,7 @@ TEST_F(ObjectDragTest, LockedToLocatorsTheObjectHangsFromItsNearestLocatorTheFir
         const float hangY = c.hangY != 0.0f ? c.hangY : listed.front().second->position[1];
         TouchHitRecord record = RecordOn(object);
         record.hitPoint.y += c.grabY;
-        ObjectDragInteraction drag(touch, object, record, 1);
+        ObjectDragInteraction drag(touch, object, record, 1, game);
         ASSERT_NE(drag.dragJoint, nullptr);
         EXPECT_NEAR(drag.dragJoint->localPose(1).p.y, hangY, 1e-4f) << c.grabY;
         EXPECT_NEAR(drag.dragJoint->localPose(1).p.x, 0.0f, 1e-4f);
@@ -200,7 +200,7 @@ TEST_F(ObjectDragTest, LockedToLocatorsTheObjectHangsFromItsNearestLocatorTheFir
     DynamicObject* plain = AddObject("Fluff", R"(, "INTERACTION_DATA": {"LockToLocators": true})");
     TouchHitRecord record = RecordOn(plain);
     record.hitPoint.y += 0.1f;
-    ObjectDragInteraction drag(touch, plain, record, 1);
+    ObjectDragInteraction drag(touch, plain, record, 1, game);
     EXPECT_NEAR(drag.dragJoint->localPose(1).p.y, 0.1f, 1e-4f);
 }
 

@@ -64,7 +64,7 @@ TEST_F(ProdTest, APunchBagProdAsksForThePunchBagRoutineFromThreeBalloons)
 TEST_F(ProdTest, AnAnimalProdPostsEventFiftyTwice)
 {
     DynamicObject* animal = AddObject("Chicken");
-    AnimalProdInteraction prod(touch, RecordOn(animal, 0), InteractionRay(), animal);
+    AnimalProdInteraction prod(touch, RecordOn(animal, 0), InteractionRay(), animal, game);
     EXPECT_EQ(Heard(), (std::vector<std::string>{"50,3", "animalReacts", "50,2"}));
 }
 
@@ -84,7 +84,7 @@ TEST(TumboProdTest, TheTouchedPartPicksTheReactionAnimation)
 
 TEST_F(ProdTest, AProdWithoutATumboStillReportsTheTouchedLimb)
 {
-    TumboProdInteraction prod(touch, InteractionRay(), 2, 1, -1);
+    TumboProdInteraction prod(touch, InteractionRay(), 2, 1, -1, game);
     EXPECT_EQ(Heard(), std::vector<std::string>{"50,2"});
     EXPECT_EQ(prod.reaction, -1);
 }

@@ -44,10 +44,10 @@ std::vector<std::string>& Fired()
     return fired;
 }
 
-// Adds the hooks these interactions call to the fixture's.
-void InstallMoreHooks()
+// The fixture's answers with the hooks these interactions call.
+inputtest::FixtureGame& MoreGame()
 {
-    class MoreGame final : public inputtest::FixtureGame {
+    class Game final : public inputtest::FixtureGame {
     public:
         void FireDeflectProjectile(float angle, float power) override
         {
@@ -59,9 +59,8 @@ void InstallMoreHooks()
         void SetSkatingTarget(const Vector4&) override { Heard().push_back("skatingTarget"); }
         void AwardInvestigatory(const float*, bool, uint32_t) override { Heard().push_back("investigatory"); }
     };
-    static MoreGame game;
-    InteractionGame::Install(&game);
-    Fired().clear();
+    static Game game;
+    return game;
 }
 
 class TouchInteractionTest : public inputtest::InteractionTest {
@@ -69,7 +68,7 @@ protected:
     void SetUp() override
     {
         InteractionTest::SetUp();
-        InstallMoreHooks();
+        Fired().clear();
     }
 };
 
@@ -185,10 +184,10 @@ TEST_F(TickleTest, AToolAndAFingerTicklingAtOnceCountTwoUntilBothEnd)
 {
     ASSERT_EQ(TickleController::GetLiveCount(), 0);
     DynamicObject* tool = AddObject("Tool");
-    auto* drag = TAV_NEW(Interaction::GetMemoryId()) ToolDragInteraction(touch, tool, RecordOn(tool));
+    auto* drag = TAV_NEW(Interaction::GetMemoryId()) ToolDragInteraction(touch, tool, RecordOn(tool), MoreGame());
     ASSERT_NE(drag->tickle, nullptr);
     RayInteraction parent(touch, InteractionRay());
-    auto* finger = TAV_NEW(Interaction::GetMemoryId()) TickleInteraction(parent);
+    auto* finger = TAV_NEW(Interaction::GetMemoryId()) TickleInteraction(parent, MoreGame());
     EXPECT_EQ(TickleController::GetLiveCount(), 2);
     // The finger's sphere is kinematic and goes to the view ray's origin
     // (here the eye at the origin of x and y), kept above the floor.
@@ -231,7 +230,7 @@ TEST_F(StrokeTest, TheStrengthFadesFromTheHeadsPointAndTheStrokeEndsBeyondIt)
     // one 0.5 off ends the stroke.
     for (const auto& [x, ends] : {std::pair{0.3f, false}, std::pair{0.5f, true}}) {
         FingerAt(x, 0.0f);
-        StrokeInteraction stroke(touch);
+        StrokeInteraction stroke(touch, MoreGame());
         stroke.Update(1.0f / 30.0f);
         EXPECT_EQ(stroke.IsActive(), !ends) << x;
     }
@@ -240,12 +239,12 @@ TEST_F(StrokeTest, TheStrengthFadesFromTheHeadsPointAndTheStrokeEndsBeyondIt)
 TEST_F(StrokeTest, AStillFingerEarnsNothingRubbingEarnsTheRewardOnceAfterASecond)
 {
     const float dt = 1.0f / 30.0f;
-    StrokeInteraction still(touch);
+    StrokeInteraction still(touch, MoreGame());
     for (int i = 0; i < 60; ++i)
         EXPECT_EQ(still.Stroke(dt, 0.5f, 0.5f, 1.0f, Vector4()), 0.0f);
     EXPECT_EQ(still.rewardTimer.GetElapsed(), 0.0f);
 
-    StrokeInteraction rubbing(touch);
+    StrokeInteraction rubbing(touch, MoreGame());
     int rewardedAt = -1;
     for (int i = 0; i < 120; ++i) {
         // Back and forth: the movement's length changes every frame.
@@ -280,7 +279,7 @@ protected:
     {
         touch.currentPosition = Vector4(x, y, 0.0f, 0.0f);
         touch.frameMovement = Vector4();
-        return TAV_NEW(Interaction::GetMemoryId()) DeflectSwipeInteraction(touch);
+        return TAV_NEW(Interaction::GetMemoryId()) DeflectSwipeInteraction(touch, MoreGame());
     }
 };
 
@@ -352,7 +351,7 @@ TEST_F(GroundTapTest, ATapOnTheGroundSendsTheTumboAndTellsThePixelWhileSkatingIt
     Answers().groundHit = true;
     FingerAt(1.0f, 2.0f);
     {
-        GroundTapInteraction tap(touch);
+        GroundTapInteraction tap(touch, MoreGame());
     }
     EXPECT_EQ(Heard(), std::vector<std::string>{"51,2"});
     EXPECT_EQ(director->Requests(RoutineKind::kIdle), 1);
@@ -361,7 +360,7 @@ TEST_F(GroundTapTest, ATapOnTheGroundSendsTheTumboAndTellsThePixelWhileSkatingIt
     standins::Clear();
     director->Run(RoutineKind::kSkating);
     {
-        GroundTapInteraction tap(touch);
+        GroundTapInteraction tap(touch, MoreGame());
     }
     EXPECT_EQ(Heard(), std::vector<std::string>{"skatingTarget"});
     EXPECT_EQ(director->Requests(RoutineKind::kIdle), 1);
@@ -370,7 +369,7 @@ TEST_F(GroundTapTest, ATapOnTheGroundSendsTheTumboAndTellsThePixelWhileSkatingIt
     Answers().groundHit = false;
     director->Run(RoutineKind::kRecovery);
     {
-        GroundTapInteraction tap(touch);
+        GroundTapInteraction tap(touch, MoreGame());
     }
     EXPECT_TRUE(Heard().empty());
 }
@@ -382,7 +381,7 @@ TEST(RayHitsSphere, ARayThroughOrBesideASphere)
     EXPECT_FALSE(RayHitsSphere(ray, 0.35f, 0.0f, 0.0f, 0.3f));
     // Behind the origin.
     EXPECT_FALSE(RayHitsSphere(ray, 0.0f, 0.0f, 11.0f, 0.3f));
-    EXPECT_FALSE(RayHitsTumboHead(ray));
+    EXPECT_FALSE(RayHitsTumboHead(nullptr, ray));
 }
 
 } // namespace

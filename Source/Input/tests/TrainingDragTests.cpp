@@ -71,7 +71,7 @@ TEST(PunchBagDragStep, InTheMinigameTheBagDriftsToTheTumbosDepthUnlessItIsExpert
 TEST_F(DragTest, APunchBagDragLocksItsJointAsksForTrainingOnceMovedAndCancelsItWhenItGoes)
 {
     DynamicObject* bag = AddObject("PunchBag");
-    auto* drag = TAV_NEW(Interaction::GetMemoryId()) PunchBagDragInteraction(touch, bag, RecordOn(bag));
+    auto* drag = TAV_NEW(Interaction::GetMemoryId()) PunchBagDragInteraction(touch, bag, RecordOn(bag), game);
     ASSERT_NE(drag->dragJoint, nullptr);
     EXPECT_EQ(drag->dragJoint->motion(platform::physics::D6Axis::Twist), platform::physics::D6Motion::Locked);
     // The hold is still counting: no request.
@@ -123,7 +123,7 @@ TEST_F(DragTest, ATrampolineIsFrictionlessWhileHeldItsGrabPointStaysBelowTheCame
         root->getShapes(shapes);
         return shapes[0]->material();
     };
-    auto* drag = TAV_NEW(Interaction::GetMemoryId()) TrampolineDragInteraction(touch, trampoline, record);
+    auto* drag = TAV_NEW(Interaction::GetMemoryId()) TrampolineDragInteraction(touch, trampoline, record, game);
     EXPECT_TRUE(drag->dragging);
     EXPECT_EQ(drag->dragJoint, nullptr);
     EXPECT_EQ(material(), PhysXUtils::GetFrictionlessMaterial());
@@ -139,7 +139,7 @@ TEST_F(DragTest, ATrampolineIsFrictionlessWhileHeldItsGrabPointStaysBelowTheCame
     drag->Finish();
     TAV_DELETE(drag);
 
-    auto* ended = TAV_NEW(Interaction::GetMemoryId()) TrampolineDragInteraction(touch, trampoline, record);
+    auto* ended = TAV_NEW(Interaction::GetMemoryId()) TrampolineDragInteraction(touch, trampoline, record, game);
     ended->Finish();
     EXPECT_EQ(material(), PhysXUtils::GetDefaultMaterial());
     ended->End();
@@ -208,7 +208,7 @@ TEST_F(DragTest, ADummyMovedAsksForTrainingButNeverDuringTheDummyMinigame)
         const int32_t before = director->Requests(RoutineKind::kDummy);
         Answers().minigame = minigame;
         DynamicObject* dummy = AddObject("Dummy");
-        auto* drag = TAV_NEW(Interaction::GetMemoryId()) DummyDragInteraction(touch, dummy, RecordOn(dummy));
+        auto* drag = TAV_NEW(Interaction::GetMemoryId()) DummyDragInteraction(touch, dummy, RecordOn(dummy), game);
         drag->frameMovement = Vector4(0.1f, 0.0f, 0.0f, 0.0f);
         drag->Update(1.0f / 30.0f);
         EXPECT_LT(drag->placementHoldTime, 0.0f);
@@ -246,11 +246,10 @@ TEST_F(DragTest, ThePlacementMovesTheSelectionAlongTheFingerOnlyWhilePlacementMo
         }
         void SetPlacementInteraction(Interaction* interaction) override { Placement().current = interaction; }
     };
-    static PlacementGame game;
-    InteractionGame::Install(&game);
+    PlacementGame placementGame;
 
     FingerAt(3.0f, 1.0f);
-    auto* placing = TAV_NEW(Interaction::GetMemoryId()) ObjectPlacementInteraction(touch);
+    auto* placing = TAV_NEW(Interaction::GetMemoryId()) ObjectPlacementInteraction(touch, placementGame);
     EXPECT_EQ(Placement().current, placing);
     EXPECT_EQ(placing->GetTargetObject(), Placement().selected);
     placing->frameMovement = Vector4(0.0f, 0.1f, 0.0f, 0.0f);

@@ -81,7 +81,7 @@ TEST(GameEngineUi, ATapRippleInvokesTheSonarWithItsPoint)
     RenderSonar::Show();
     ASSERT_NE(RenderSonar::GetMovie(), nullptr);
 
-    InteractionGame::ShowRipple(100.0f, 200.0f);
+    GameInteractionWiring::Game(interaction).ShowRipple(100.0f, 200.0f);
     platform::flashui::Movie* movie = RenderSonar::GetMovie()->GetKitMovie();
     struct Heard {
         const char* path;
