@@ -525,7 +525,8 @@ INSTANTIATE_TEST_SUITE_P(TrampolineGameTest, LiftedOffTheBedAndDroppedOntoIt,
 // comes down feet first: the trampoline takes the landing, and the Tumbo
 // bounces on from it (its hips rise into the air over the bed and come
 // down onto it again, twice within four seconds of the let-go), its hips
-// never under the bed's top, in view all along.
+// never under the bed's top nor off the bed's bouncing part (its inner
+// radius, 0.75 m), in view all along.
 TEST(TrampolineGameTest, HeldByTheHeadAndDroppedOntoTheBedItBouncesOnFromTheLanding)
 {
     Court court(tavtest::kWalkOnToTheMiddleStart);
@@ -551,16 +552,20 @@ TEST(TrampolineGameTest, HeldByTheHeadAndDroppedOntoTheBedItBouncesOnFromTheLand
     ASSERT_LT(frame, 2 * 60) << "it never came down onto the bed";
     BedWatch watch(*placed);
     float lowest = 1.0e9f;
+    float farthest = 0.0f;
     for (; frame < 4 * 60; ++frame) {
         game.Driver().Step(1);
         watch.Sample(*tumbo);
         lowest = std::min(lowest, tavtest::HipHeight(*tumbo) - bed.y);
+        farthest = std::max(farthest, Horizontal(Tracker(*tumbo, Tumbo::kTrackerHip), bed));
         inside += InsideTheFrame(*tumbo, *placed) ? 1 : 0;
         outOfView += InView(*tumbo) ? 0 : 1;
     }
-    std::printf("after the landing %zu flights, the hips down to %.2f m over the trampoline's foot:\n%s",
-                watch.Flights().size(), double(lowest), Describe(watch.Flights()).c_str());
+    std::printf("after the landing %zu flights, the hips down to %.2f m over the trampoline's foot and at most "
+                "%.2f m from its middle:\n%s",
+                watch.Flights().size(), double(lowest), double(farthest), Describe(watch.Flights()).c_str());
     EXPECT_GE(watch.Flights().size(), 2u) << "it did not bounce on from the landing";
+    EXPECT_LT(farthest, 0.75f) << "the bounce carried it off the bed";
     EXPECT_EQ(inside, 0) << "the Tumbo was inside the trampoline";
     EXPECT_EQ(outOfView, 0);
 }
