@@ -420,18 +420,26 @@ void LiftOffTheBedAndLetGo(Court& court, int grip, float across, float* highest,
     // The hanging body swings under the finger: the player keeps the finger
     // over the spot and lets go once the body hangs there barely moving, after a
     // second at least and five at most.
+    // Barely moving is judged over a tenth of a second: the body moves on
+    // physics steps, not on every refresh, so from one refresh to the next
+    // a swinging body can show no motion at all.
     const QMP::Vector3 spot(bed.x + across, bed.y, bed.z);
+    constexpr int kWindow = 6;
+    QMP::Vector3 recent[kWindow];
+    for (QMP::Vector3& at : recent)
+        at = Tracker(*tumbo, Tumbo::kTrackerHip);
     for (int i = 0; i < 5 * 60; ++i) {
-        const QMP::Vector3 was = Tracker(*tumbo, Tumbo::kTrackerHip);
+        const QMP::Vector3 was = recent[i % kWindow];
         platform::shell::Point hips;
-        if (tavtest::ScreenPixel(was, kWidth, kHeight, &hips)) {
+        if (tavtest::ScreenPixel(Tracker(*tumbo, Tumbo::kTrackerHip), kWidth, kHeight, &hips)) {
             const float want = middle.x + across * pixelsPerMetre - hips.x;
             finger = {finger.x + std::clamp(want, -1.0f, 1.0f), finger.y};
         }
         game.Driver().TouchMoved(7, finger);
         game.Driver().Step(1);
         const QMP::Vector3 now = Tracker(*tumbo, Tumbo::kTrackerHip);
-        if (i >= 60 && Horizontal(now, was) < 0.01f && Horizontal(now, spot) < 0.15f)
+        recent[i % kWindow] = now;
+        if (i >= 60 && Horizontal(now, was) < 0.01f * kWindow && Horizontal(now, spot) < 0.15f)
             break;
     }
     game.Driver().TouchEnded(7);
@@ -443,10 +451,11 @@ void LiftOffTheBedAndLetGo(Court& court, int grip, float across, float* highest,
 }
 
 // Held by its right hand it hangs head down, and falls onto the bed so: no
-// landing the trampoline takes (a body falling head first is no bouncer),
-// so within six seconds it is on its feet again (standing, or bouncing
-// once more) and stays so for a second; all the while the camera keeps it
-// in view.
+// landing the trampoline takes (a body falling head first, or tipping over
+// on the way down, is no bouncer), so it tips over where it falls, its hips
+// never flung along the ground, and within six seconds it is on its feet
+// again (standing, or bouncing once more) and stays so for a second; all
+// the while the camera keeps it in view.
 struct DropCase {
     const char* name;
     float across; // m along the screen's horizontal from the bed's middle
@@ -476,20 +485,35 @@ TEST_P(LiftedOffTheBedAndDroppedOntoIt, ItIsUpAgainInView)
     int outOfView = 0;
     int upright = 0;
     int upAt = -1;
+    // The hips' speed along the ground over each tenth of a second (the
+    // body moves on physics steps, not on every refresh).
+    float fastest = 0.0f;
+    constexpr int kWindow = 6;
+    QMP::Vector3 recent[kWindow];
+    for (QMP::Vector3& at : recent)
+        at = Tracker(*tumbo, Tumbo::kTrackerHip);
     for (int i = 0; i < 10 * 60 && upright < 60; ++i) {
         game.Driver().Step(1);
+        const QMP::Vector3 now = Tracker(*tumbo, Tumbo::kTrackerHip);
+        if (i < 2 * 60)
+            fastest = std::max(fastest, Horizontal(now, recent[i % kWindow]) * 60.0f / float(kWindow));
+        recent[i % kWindow] = now;
         outOfView += InView(*tumbo) ? 0 : 1;
         upright = tavtest::StandsUpright(*tumbo) ? upright + 1 : 0;
         if (upright == 1)
             upAt = i;
     }
     const QMP::Vector3 up = Tracker(*tumbo, Tumbo::kTrackerHip);
-    std::printf("on its feet from %.1f s after the let-go, %.2f m from the bed's middle; out of view %d refreshes\n",
-                double(upAt) / 60.0, double(Horizontal(up, bed)), outOfView);
+    std::printf("on its feet from %.1f s after the let-go, %.2f m from the bed's middle; out of view %d refreshes; "
+                "the hips at most %.1f m/s sideways over the landing\n",
+                double(upAt) / 60.0, double(Horizontal(up, bed)), outOfView, double(fastest));
     EXPECT_GE(upright, 60) << "not up again (hips " << tavtest::HipHeight(*tumbo) << " m, tilt "
                            << tavtest::TiltDegrees(*tumbo) << " deg)";
     EXPECT_LE(upAt, 6 * 60);
     EXPECT_EQ(outOfView, 0);
+    // Falling and tipping over on the bed, not flung off it: a body lying
+    // over from 1.6 m comes down at well under 3 m/s along the ground.
+    EXPECT_LT(fastest, 3.0f) << "flung off the bed";
 }
 
 INSTANTIATE_TEST_SUITE_P(TrampolineGameTest, LiftedOffTheBedAndDroppedOntoIt,
@@ -501,7 +525,8 @@ INSTANTIATE_TEST_SUITE_P(TrampolineGameTest, LiftedOffTheBedAndDroppedOntoIt,
 // comes down feet first: the trampoline takes the landing, and the Tumbo
 // bounces on from it (its hips rise into the air over the bed and come
 // down onto it again, twice within four seconds of the let-go), its hips
-// never under the bed's top, in view all along.
+// never under the bed's top nor off the bed's bouncing part (its inner
+// radius, 0.75 m), in view all along.
 TEST(TrampolineGameTest, HeldByTheHeadAndDroppedOntoTheBedItBouncesOnFromTheLanding)
 {
     Court court(tavtest::kWalkOnToTheMiddleStart);
@@ -527,16 +552,20 @@ TEST(TrampolineGameTest, HeldByTheHeadAndDroppedOntoTheBedItBouncesOnFromTheLand
     ASSERT_LT(frame, 2 * 60) << "it never came down onto the bed";
     BedWatch watch(*placed);
     float lowest = 1.0e9f;
+    float farthest = 0.0f;
     for (; frame < 4 * 60; ++frame) {
         game.Driver().Step(1);
         watch.Sample(*tumbo);
         lowest = std::min(lowest, tavtest::HipHeight(*tumbo) - bed.y);
+        farthest = std::max(farthest, Horizontal(Tracker(*tumbo, Tumbo::kTrackerHip), bed));
         inside += InsideTheFrame(*tumbo, *placed) ? 1 : 0;
         outOfView += InView(*tumbo) ? 0 : 1;
     }
-    std::printf("after the landing %zu flights, the hips down to %.2f m over the trampoline's foot:\n%s",
-                watch.Flights().size(), double(lowest), Describe(watch.Flights()).c_str());
+    std::printf("after the landing %zu flights, the hips down to %.2f m over the trampoline's foot and at most "
+                "%.2f m from its middle:\n%s",
+                watch.Flights().size(), double(lowest), double(farthest), Describe(watch.Flights()).c_str());
     EXPECT_GE(watch.Flights().size(), 2u) << "it did not bounce on from the landing";
+    EXPECT_LT(farthest, 0.75f) << "the bounce carried it off the bed";
     EXPECT_EQ(inside, 0) << "the Tumbo was inside the trampoline";
     EXPECT_EQ(outOfView, 0);
 }

@@ -132,15 +132,18 @@ bool Routine_Trampoline::CanStart() const
 {
     if (!GetWorld())
         return false;
-    const float v = GetWorld()->GetTorsoUprightness();
-    const float verticality = std::acos(std::max(-1.0f, std::min(1.0f, v))) * kRadToDeg;
-    const float h = m_landingTime;
-    const float lo = IsActive() ? 30.0f : 10.0f;
-    const float hi = IsActive() ? 100.0f : 90.0f;
-    const float threshold = lo + (hi - lo) * std::min(1.0f, 2.0f * h);
     return GetWorld()->GetControlParameter("ControlParameters|BeingHeld") <= 0.5f &&
            GetWorld()->CountAttachedBalloons() <= 1 && m_overTrampoline && GetWorld()->GetVelocity().y < 0.0f &&
-           h < 0.5f && verticality < threshold;
+           m_landingTime < 0.5f && UprightForLanding(m_landingTime);
+}
+
+bool Routine_Trampoline::UprightForLanding(float timeToLanding) const
+{
+    const float v = GetWorld()->GetTorsoUprightness();
+    const float verticality = std::acos(std::max(-1.0f, std::min(1.0f, v))) * kRadToDeg;
+    const float lo = IsActive() ? 30.0f : 10.0f;
+    const float hi = IsActive() ? 100.0f : 90.0f;
+    return verticality < lo + (hi - lo) * std::min(1.0f, 2.0f * timeToLanding);
 }
 
 void Routine_Trampoline::BackgroundUpdate(float)
@@ -657,6 +660,18 @@ float Routine_Trampoline::LandingStep(float dt)
         else {
             m_state = kDone;
         }
+    }
+    if (m_state == kArrivedThroughAir || m_state == kFallingOntoBed) {
+        // A body that keeps tipping on its way down after the landing was
+        // taken is no bouncer either: the bounce's drive would stand it up
+        // on the bed in a few steps, flinging it off. It falls as it is and
+        // the recovery gets it up. The last moments before the feet touch
+        // are left to the landing itself: a body coming down feet first
+        // still sways a little as they meet the bed.
+        constexpr float kLastLook = 0.1f; // s before the feet touch
+        float t = 0.0f;
+        if (WillLandOnTrampoline(m_trampoline, &t) && t > kLastLook && !UprightForLanding(t))
+            m_state = kLeft;
     }
     if (m_state == kFallingOntoBed) {
         TrampolineShape shape;

@@ -94,6 +94,9 @@ public:
     // Ballistic prediction of the character's landing on the trampoline's
     // bed: the time to it, false when it misses or the trampoline tilts.
     bool WillLandOnTrampoline(const DynamicObject* trampoline, float* outTime) const;
+    // Whether the torso is upright enough for a landing `timeToLanding`
+    // seconds ahead: the nearer the bed, the straighter it must be.
+    bool UprightForLanding(float timeToLanding) const;
     // Another loose object lies on the trampoline's bed or over it (its
     // interest is reset); what lies on the ground under the bed does not count.
     bool IsTrampolineOccupied(const DynamicObject* trampoline) const;

@@ -414,6 +414,36 @@ TEST(TrampolineLanding, ALandingTooSoonIsIgnoredAndOneBalloonAllowsTheStartTwoDo
     }
 }
 
+// A body taken for a landing that keeps tipping on its way down is let go
+// (left) while the bed is still some way off, by the same measure that took
+// it (looser the farther the bed): upright enough it stays, tipped further
+// it falls as it is. In the last tenth of a second the landing is its own.
+TEST(TrampolineLanding, ABodyTippingOverOnTheWayDownIsLetGoBeforeTheBed)
+{
+    struct Case {
+        const char* name;
+        float tilt;           // degrees from upright
+        float heightAboveBed; // m, falling at 1 m/s
+        Routine_Trampoline::State state;
+    };
+    // 0.6 m is 0.26 s ahead (up to 66 degrees); 0.05 m is 0.05 s.
+    const Case cases[] = {{"upright", 5.0f, 0.6f, Routine_Trampoline::kArrivedThroughAir},
+                          {"leaning", 50.0f, 0.6f, Routine_Trampoline::kArrivedThroughAir},
+                          {"lying over", 80.0f, 0.6f, Routine_Trampoline::kLeft},
+                          {"leaning at the bed", 50.0f, 0.05f, Routine_Trampoline::kArrivedThroughAir}};
+    for (const Case& c : cases) {
+        Fixture f;
+        f.world.flags[FakeWorld::kUnionSet] = {kNoAnimation};
+        f.world.position = {0.1f, 1.0f + c.heightAboveBed, 0.0f, 1.0f};
+        f.world.velocity = {0.0f, -1.0f, 0.0f, 0.0f};
+        f.Activate();
+        ASSERT_EQ(f.T().GetState(), Routine_Trampoline::kArrivedThroughAir) << c.name;
+        f.world.uprightness = std::cos(c.tilt * 3.14159265f / 180.0f);
+        f.Step();
+        EXPECT_EQ(f.T().GetState(), c.state) << c.name;
+    }
+}
+
 // A falling body over a trampoline worn out by a whole training (it breaks
 // once its destroy lifespan is over) is not taken for a landing on it: it
 // comes down as it falls, and the recovery gets it up.
