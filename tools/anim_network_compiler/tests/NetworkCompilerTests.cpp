@@ -880,6 +880,34 @@ CompileInputs bodyInputs(const std::string& assets, bool withBody = true)
     return in;
 }
 
+// The body's network with the behaviours given (the items of its
+// "behaviours" list).
+CompileInputs bodyWithBehaviours(const std::string& behaviours)
+{
+    CompileInputs in = bodyInputs(bodyAssets());
+    std::string description = in.description.text;
+    description.insert(description.size() - 1, R"(, "behaviours": [)" + behaviours + "]");
+    in.description.text = description;
+    return in;
+}
+
+// The compiled assets as a JSON tree; null, with the failure recorded, when
+// the network does not compile or its assets do not parse.
+Tree compiledAssets(const CompileInputs& in)
+{
+    CompileOutput out;
+    std::string error;
+    if (!compileNetwork(in, out, error)) {
+        ADD_FAILURE() << error;
+        return Tree();
+    }
+    char message[256];
+    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    if (!tree)
+        ADD_FAILURE() << message;
+    return tree;
+}
+
 TEST(NetworkCompilerBehaviours, BehavioursByNameGatheredByTheirGrouper)
 {
     CompileOutput out;
@@ -949,17 +977,8 @@ TEST(NetworkCompilerBehaviours, BehavioursByNameGatheredByTheirGrouper)
 // path with entries beneath it, or a clip, is no freeze.
 TEST(NetworkCompilerBehaviours, AJointsDriveHoldsTheJointsAndAFreezeIsALeaf)
 {
-    CompileInputs in = bodyInputs(bodyAssets());
-    std::string description = in.description.text;
-    description.insert(description.size() - 1,
-                       R"(, "behaviours": [{"node": "Held|Layers|Animate1", "drive": "joints", "input": "Held|Layers|Arms"}])");
-    in.description.text = description;
-    CompileOutput out;
-    std::string error;
-    ASSERT_TRUE(compileNetwork(in, out, error)) << error;
-    char message[256];
-    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
-    ASSERT_TRUE(tree) << message;
+    Tree tree = compiledAssets(bodyWithBehaviours(R"({"node": "Held|Layers|Animate1", "drive": "joints", "input": "Held|Layers|Arms"})"));
+    ASSERT_TRUE(tree);
     yajl_val drive = at(tree.get(), {"assets", "3", "networkDef", "nodes", "5"});
     EXPECT_EQ(integer(at(drive, {"type"})), 200);
     EXPECT_EQ(integer(at(drive, {"attribs", "0", "physicsNode", "method"})), 5);
@@ -973,6 +992,7 @@ TEST(NetworkCompilerBehaviours, AJointsDriveHoldsTheJointsAndAFreezeIsALeaf)
         text.insert(text.size() - 1, std::string(R"(, "freezes": [")") + path + "\"]");
         refused.description.text = text;
         CompileOutput none;
+        std::string error;
         EXPECT_FALSE(compileNetwork(refused, none, error)) << path;
         EXPECT_NE(error.find("$.freezes[0]"), std::string::npos) << error;
     }
@@ -985,17 +1005,8 @@ TEST(NetworkCompilerBehaviours, AJointsDriveHoldsTheJointsAndAFreezeIsALeaf)
 // pose would carry the body away.
 TEST(NetworkCompilerBehaviours, AGrouperPutsItsDriveBeforeItsBehaviours)
 {
-    CompileInputs in = bodyInputs(bodyAssets());
-    std::string description = in.description.text;
-    description.insert(description.size() - 1,
-                       R"(, "behaviours": [{"node": "Held|Layers|Balance2", "drive": "keyframe", "input": "Held|Layers|Arms"}])");
-    in.description.text = description;
-    CompileOutput out;
-    std::string error;
-    ASSERT_TRUE(compileNetwork(in, out, error)) << error;
-    char message[256];
-    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
-    ASSERT_TRUE(tree) << message;
+    Tree tree = compiledAssets(bodyWithBehaviours(R"({"node": "Held|Layers|Balance2", "drive": "keyframe", "input": "Held|Layers|Arms"})"));
+    ASSERT_TRUE(tree);
     yajl_val net = at(tree.get(), {"assets", "3", "networkDef"});
     EXPECT_EQ(integer(at(net, {"nodes", "4", "type"})), 200);
     EXPECT_EQ(integers(at(net, {"nodes", "3", "children"})), (std::vector<long long>{4, 5}));
@@ -1006,14 +1017,12 @@ TEST(NetworkCompilerBehaviours, AGrouperPutsItsDriveBeforeItsBehaviours)
 // (method 2, colliding). A drive needs an input and is no behaviour besides.
 TEST(NetworkCompilerBehaviours, AKeyframeDriveIsAPhysicsNodeDrivingTheBodyOntoItsInput)
 {
-    CompileInputs in = bodyInputs(bodyAssets());
-    std::string description = in.description.text;
-    description.insert(description.size() - 1,
-                       R"(, "behaviours": [{"node": "Held|Layers|Animate1", "drive": "keyframe", "input": "Held|Layers|Arms"}])");
-    in.description.text = description;
     CompileOutput out;
     std::string error;
-    ASSERT_TRUE(compileNetwork(in, out, error)) << error;
+    ASSERT_TRUE(compileNetwork(
+                    bodyWithBehaviours(R"({"node": "Held|Layers|Animate1", "drive": "keyframe", "input": "Held|Layers|Arms"})"),
+                    out, error))
+        << error;
     char message[256];
     Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
     ASSERT_TRUE(tree) << message;
@@ -1049,17 +1058,9 @@ TEST(NetworkCompilerBehaviours, AKeyframeDriveIsAPhysicsNodeDrivingTheBodyOntoIt
 TEST(NetworkCompilerBehaviours, ASoftDriveIsTheKeyframeDriveWithATenthOfItsBounds)
 {
     const auto compiled = [](const char* drive, double& linear, double& angular, int& method, int& root) {
-        CompileInputs in = bodyInputs(bodyAssets());
-        std::string description = in.description.text;
-        description.insert(description.size() - 1, std::string(R"(, "behaviours": [{"node": "Held|Layers|Animate1", "drive": ")") +
-                                                       drive + R"(", "input": "Held|Layers|Arms"}])");
-        in.description.text = description;
-        CompileOutput out;
-        std::string error;
-        ASSERT_TRUE(compileNetwork(in, out, error)) << error;
-        char message[256];
-        Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
-        ASSERT_TRUE(tree) << message;
+        Tree tree = compiledAssets(bodyWithBehaviours(std::string(R"({"node": "Held|Layers|Animate1", "drive": ")") +
+                                                      drive + R"(", "input": "Held|Layers|Arms"})"));
+        ASSERT_TRUE(tree);
         yajl_val node = at(tree.get(), {"assets", "3", "networkDef", "nodes", "5"});
         ASSERT_EQ(integer(at(node, {"type"})), 200);
         EXPECT_EQ(integer(at(node, {"children", "0"})), 6);
@@ -1086,13 +1087,8 @@ TEST(NetworkCompilerBehaviours, ASoftDriveIsTheKeyframeDriveWithATenthOfItsBound
 TEST(NetworkCompilerBehaviours, DrivesShareAnInputABehaviourDoesNot)
 {
     const auto inputs = [](const char* second) {
-        CompileInputs in = bodyInputs(bodyAssets());
-        std::string description = in.description.text;
-        description.insert(description.size() - 1,
-                           std::string(R"(, "behaviours": [{"node": "Held|Layers|Animate1", "drive": "keyframe", "input": "Held|Layers|Arms"}, )") +
-                               second + "]");
-        in.description.text = description;
-        return in;
+        return bodyWithBehaviours(
+            std::string(R"({"node": "Held|Layers|Animate1", "drive": "keyframe", "input": "Held|Layers|Arms"}, )") + second);
     };
     CompileOutput out;
     std::string error;
