@@ -61,6 +61,29 @@ HandOffset HandFromRoot(Tumbo& tumbo, const QMP::Vector3& point)
     return {dx * facing.x + dz * facing.z, point.y - root.y};
 }
 
+// The launched game's Tumbo a second after play starts, with its mind and
+// its network.
+struct PlayingTumbo {
+    Tumbo* tumbo = nullptr;
+    AIDirector* director = nullptr;
+    AnimNetworkInstance* instance = nullptr;
+    const KR::NetworkDef* def = nullptr;
+};
+
+void StartPlaying(tavtest::HeadlessGame& game, PlayingTumbo* out)
+{
+    game.Launch();
+    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 5000));
+    game.Driver().Step(60);
+    out->tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(out->tumbo, nullptr);
+    out->director = AIDirector::Of(out->tumbo);
+    ASSERT_NE(out->director, nullptr);
+    out->instance = out->tumbo->GetNetworkInstance();
+    ASSERT_NE(out->instance, nullptr);
+    out->def = out->instance->GetDefinition()->GetNetworkDef();
+}
+
 // The Tumbo asked to tap the screen walks up to the camera and plays the
 // tap's clip there: the network's tap node is active with the tap's own
 // length, and the body does what the clip shows: the left hand, by the side
@@ -70,16 +93,13 @@ HandOffset HandFromRoot(Tumbo& tumbo, const QMP::Vector3& point)
 TEST(MotionGameTest, TheTapOnTheScreenPlaysItsOwnClipAndTheHandGoesOutToTheGlass)
 {
     tavtest::HeadlessGame game;
-    game.Launch();
-    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 5000));
-    game.Driver().Step(60);
-    Tumbo* tumbo = GameTumboWiring::GetTumbo();
-    ASSERT_NE(tumbo, nullptr);
-    AIDirector* director = AIDirector::Of(tumbo);
-    ASSERT_NE(director, nullptr);
-    AnimNetworkInstance* instance = tumbo->GetNetworkInstance();
-    ASSERT_NE(instance, nullptr);
-    const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
+    PlayingTumbo started;
+    StartPlaying(game, &started);
+    ASSERT_FALSE(HasFatalFailure());
+    Tumbo* tumbo = started.tumbo;
+    AIDirector* director = started.director;
+    AnimNetworkInstance* instance = started.instance;
+    const KR::NetworkDef* def = started.def;
     const uint16_t tap = def->getNodeIDFromNodeName(kScreenTapNode);
     ASSERT_NE(tap, KR::kInvalidNodeID);
     EXPECT_NEAR(instance->GetDefinition()->GetCache()->GetNodeClipDuration(tap), kScreenTapSeconds, 0.02f);
@@ -150,16 +170,13 @@ TEST(MotionGameTest, AskedToInvestigateTheTumboHasItsOwnCloseLookAtAnAnimal)
     // Run repeatably (the program's --seed): the clock starts where the saved
     // run's did, so the player is back while the animals are still awake.
     tavtest::HeadlessGame game({.seed = 0});
-    game.Launch();
-    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 5000));
-    game.Driver().Step(60);
-    Tumbo* tumbo = GameTumboWiring::GetTumbo();
-    ASSERT_NE(tumbo, nullptr);
-    AIDirector* director = AIDirector::Of(tumbo);
-    ASSERT_NE(director, nullptr);
-    AnimNetworkInstance* instance = tumbo->GetNetworkInstance();
-    ASSERT_NE(instance, nullptr);
-    const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
+    PlayingTumbo started;
+    StartPlaying(game, &started);
+    ASSERT_FALSE(HasFatalFailure());
+    Tumbo* tumbo = started.tumbo;
+    AIDirector* director = started.director;
+    AnimNetworkInstance* instance = started.instance;
+    const KR::NetworkDef* def = started.def;
     uint16_t nodes[std::size(kInvestigations)] = {};
     for (size_t i = 0; i < std::size(kInvestigations); ++i) {
         nodes[i] = def->getNodeIDFromNodeName(kInvestigations[i].path);
@@ -252,18 +269,15 @@ constexpr float kGuardSeconds = 1.2f;
 TEST(MotionGameTest, AtTheDummyTheTumboTakesItsOwnGuardOnTheSideTheFightGivesIt)
 {
     tavtest::HeadlessGame game;
-    game.Launch();
-    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 5000));
-    game.Driver().Step(60);
-    Tumbo* tumbo = GameTumboWiring::GetTumbo();
-    ASSERT_NE(tumbo, nullptr);
-    AIDirector* director = AIDirector::Of(tumbo);
-    ASSERT_NE(director, nullptr);
+    PlayingTumbo started;
+    StartPlaying(game, &started);
+    ASSERT_FALSE(HasFatalFailure());
+    Tumbo* tumbo = started.tumbo;
+    AIDirector* director = started.director;
+    AnimNetworkInstance* instance = started.instance;
+    const KR::NetworkDef* def = started.def;
     auto* dummy = dynamic_cast<Dummy*>(DynamicObject::FindBySpecName("Dummy"));
     ASSERT_NE(dummy, nullptr);
-    AnimNetworkInstance* instance = tumbo->GetNetworkInstance();
-    ASSERT_NE(instance, nullptr);
-    const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
     const uint16_t guards[2] = {def->getNodeIDFromNodeName(kGuardNode), def->getNodeIDFromNodeName(kMirroredGuardNode)};
     const uint16_t shuffle = def->getNodeIDFromNodeName(kShuffleAmount);
     const uint16_t strikeEnd = def->getNodeIDFromNodeName(kStrikeEndNode);
