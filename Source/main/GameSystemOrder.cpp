@@ -144,6 +144,33 @@ struct Booted {
     GameAutosave autosave;
 };
 
+// What the game's audio switches read each frame: advertising, the player's
+// options, the world pause, the level's music cue and the main camera, which
+// listener 0 follows; the UI kit's own sounds are muted with the music.
+class ProgramAudioInputs final : public GameAudio::Inputs {
+public:
+    bool IsAdvertisingBusy() override { return TavMarketingManager::IsAnyProviderBusy(); }
+    bool GetOptions(bool* outSoundEffects, bool* outMusic) override
+    {
+        const UserProfile* profile = ProfileManager::GetProfile();
+        if (!profile || !profile->options)
+            return false;
+        *outSoundEffects = profile->options->sfx;
+        *outMusic = profile->options->music;
+        return true;
+    }
+    bool IsWorldPaused() override { return GameFlags::IsWorldPaused(); }
+    bool GetCamera(float outPosition[3], float outOrientation[4]) override
+    {
+        if (!CameraManager::GetRegistry().mainCamera)
+            return false;
+        CameraManager::GetViewTransform(outPosition, outOrientation);
+        return true;
+    }
+    const char* GetMusicCueName() override { return GameWorldSpec::GetCurrentMusicCue(); }
+    void SetUiSoundMuted(bool muted) override { TavScaleform::SetSoundMuted(muted); }
+};
+
 struct Composition {
     // First, so it goes after the notifications' game part below it.
     NotificationManager localNotifications;
@@ -163,6 +190,7 @@ struct Composition {
     CompositionPartPtr notifications;
     CompositionPartPtr marketing;
     CompositionPartPtr hintFacts;
+    ProgramAudioInputs audioInputs;
     CompositionPartPtr audioWorld;
     CompositionPartPtr cameraView;
     CompositionPartPtr interaction;
@@ -237,31 +265,9 @@ void InstallLevelUpHooks()
     });
 }
 
-// What the game's audio switches read each frame: advertising, the player's
-// options, the world pause, the level's music cue and the main camera, which
-// listener 0 follows; the UI kit's own sounds are muted with the music.
 void InstallAudioInputs()
 {
-    GameAudio::Inputs inputs;
-    inputs.isAdvertisingBusy = TavMarketingManager::IsAnyProviderBusy;
-    inputs.getOptions = [](bool* outSoundEffects, bool* outMusic) {
-        const UserProfile* profile = ProfileManager::GetProfile();
-        if (!profile || !profile->options)
-            return false;
-        *outSoundEffects = profile->options->sfx;
-        *outMusic = profile->options->music;
-        return true;
-    };
-    inputs.isWorldPaused = GameFlags::IsWorldPaused;
-    inputs.getMusicCueName = GameWorldSpec::GetCurrentMusicCue;
-    inputs.getCamera = [](float outPosition[3], float outOrientation[4]) {
-        if (!CameraManager::GetRegistry().mainCamera)
-            return false;
-        CameraManager::GetViewTransform(outPosition, outOrientation);
-        return true;
-    };
-    inputs.setUiSoundMuted = TavScaleform::SetSoundMuted;
-    GameAudio::SetInputs(inputs);
+    GameAudio::SetInputs(&g_composition.audioInputs);
     GameAudioWorld::Install(g_composition.audioWorld);
 }
 

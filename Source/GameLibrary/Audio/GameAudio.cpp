@@ -20,7 +20,13 @@ constexpr float kPauseFadeOutSeconds = 0.15f;
 constexpr float kPauseFadeInSeconds = 0.5f;
 constexpr int32_t kAppCallbackPriority = 2;
 
-Inputs g_inputs;
+Inputs* g_inputs = nullptr;
+
+Inputs& inputs()
+{
+    static Inputs none;
+    return g_inputs ? *g_inputs : none;
+}
 
 // The effects categories: everything but the music.
 constexpr const char* kEffects[] = {names::kAmbience, names::kSfx, names::kUi, names::kVoTumbo};
@@ -41,7 +47,7 @@ void muteEverything()
 
 } // namespace
 
-void SetInputs(const Inputs& inputs)
+void SetInputs(Inputs* inputs)
 {
     g_inputs = inputs;
 }
@@ -50,7 +56,7 @@ void Initialise()
 {
     AudioCategories::Initialise();
     AudioListeners::Enable(0);
-    const char* cue = g_inputs.getMusicCueName ? g_inputs.getMusicCueName() : nullptr;
+    const char* cue = inputs().GetMusicCueName();
     if (cue && cue[0])
         AudioManager::CreateCue(cue);
     TavSoundMusic::SetVolume(1.0f);
@@ -86,21 +92,20 @@ void StopCategoryEvents()
 void UpdateAmbience(float dt)
 {
     bool soundEffects = false, music = false;
-    if (g_inputs.isAdvertisingBusy && g_inputs.isAdvertisingBusy()) {
+    if (inputs().IsAdvertisingBusy()) {
         if (AudioCategories::SetMuted(names::kMusic, true))
             TavSoundMusic::SetPaused(true);
         setEffectsMuted(true);
-    } else if (g_inputs.getOptions && g_inputs.getOptions(&soundEffects, &music)) {
+    } else if (inputs().GetOptions(&soundEffects, &music)) {
         const bool musicMuted = TavSoundEvent::IsOtherAudioPlaying() || !music;
         if (AudioCategories::SetMuted(names::kMusic, musicMuted)) {
             TavSoundMusic::SetPaused(musicMuted);
-            if (g_inputs.setUiSoundMuted)
-                g_inputs.setUiSoundMuted(musicMuted);
+            inputs().SetUiSoundMuted(musicMuted);
         }
         setEffectsMuted(!soundEffects);
     }
 
-    const bool paused = g_inputs.isWorldPaused && g_inputs.isWorldPaused();
+    const bool paused = inputs().IsWorldPaused();
     for (const char* name : {names::kSfx, names::kVoTumbo}) {
         if (paused)
             AudioCategories::FadeCategory(name, AudioCategories::kFadeOut, kPauseFadeOutSeconds);
@@ -114,7 +119,7 @@ void UpdateAmbience(float dt)
         TavSoundMusic::SetMute(true);
 
     float position[3], orientation[4];
-    if (g_inputs.getCamera && g_inputs.getCamera(position, orientation)) {
+    if (inputs().GetCamera(position, orientation)) {
         if (AudioListener* listener = AudioListeners::Get(0)) {
             for (int i = 0; i < 3; ++i)
                 listener->position[i] = position[i];

@@ -4,7 +4,7 @@
 // game, keep the categories and the music in line with the player's options,
 // other applications' audio, advertisements and the world pause, and start
 // the level's ambience. What the rules read each frame comes from above this
-// library through GameAudio::Inputs, installed by the program.
+// library through GameAudio::Inputs, which the program implements.
 
 #include <cstdint>
 
@@ -13,24 +13,28 @@ struct TavAppCallbackData;
 
 namespace GameAudio {
 
-struct Inputs {
+// What the rules read each frame, answered by the game above this library.
+// Every answer left as it is reads as "no": no advertising, no profile, not
+// paused, no camera, no cue.
+class Inputs {
+public:
+    virtual ~Inputs() = default;
     // True while an advertising provider is showing something.
-    bool (*isAdvertisingBusy)() = nullptr;
+    virtual bool IsAdvertisingBusy() { return false; }
     // False when there is no player profile; otherwise the two switches.
-    bool (*getOptions)(bool* outSoundEffects, bool* outMusic) = nullptr;
+    virtual bool GetOptions(bool* /*outSoundEffects*/, bool* /*outMusic*/) { return false; }
     // The game manager's world-pause flag.
-    bool (*isWorldPaused)() = nullptr;
+    virtual bool IsWorldPaused() { return false; }
     // False without a main camera; otherwise its position (x, y, z) and its
     // orientation quaternion (x, y, z, w).
-    bool (*getCamera)(float outPosition[3], float outOrientation[4]) = nullptr;
+    virtual bool GetCamera(float /*outPosition*/[3], float /*outOrientation*/[4]) { return false; }
     // The current level's gameplay music cue name (null: none).
-    const char* (*getMusicCueName)() = nullptr;
+    virtual const char* GetMusicCueName() { return nullptr; }
     // Mutes the UI kit's own sound output.
-    void (*setUiSoundMuted)(bool muted) = nullptr;
+    virtual void SetUiSoundMuted(bool /*muted*/) {}
 };
-// Missing functions read as "no": no advertising, no profile, not paused,
-// no camera, no cue.
-void SetInputs(const Inputs& inputs);
+// The answers (not owned; they outlive their use); null: every answer "no".
+void SetInputs(Inputs* inputs);
 
 // Categories, listener 0, the level's music cue, everything muted until the
 // first UpdateAmbience applies the options; the application background and

@@ -14,22 +14,24 @@
 
 namespace {
 
-struct World {
-    static inline bool advertising = false;
-    static inline bool profile = true;
-    static inline bool soundEffects = true;
-    static inline bool music = true;
-    static inline bool paused = false;
-    static inline int32_t uiMuteCalls = 0;
-    static bool Advertising() { return advertising; }
-    static bool Options(bool* outEffects, bool* outMusic)
+class World final : public GameAudio::Inputs {
+public:
+    bool advertising = false;
+    bool profile = true;
+    bool soundEffects = true;
+    bool music = true;
+    bool paused = false;
+    int32_t uiMuteCalls = 0;
+
+    bool IsAdvertisingBusy() override { return advertising; }
+    bool GetOptions(bool* outEffects, bool* outMusic) override
     {
         *outEffects = soundEffects;
         *outMusic = music;
         return profile;
     }
-    static bool Paused() { return paused; }
-    static bool Camera(float outPosition[3], float outOrientation[4])
+    bool IsWorldPaused() override { return paused; }
+    bool GetCamera(float outPosition[3], float outOrientation[4]) override
     {
         const float p[3] = {1, 2, 3}, q[4] = {0, 0, 0, 1};
         for (int i = 0; i < 3; ++i)
@@ -38,8 +40,8 @@ struct World {
             outOrientation[i] = q[i];
         return true;
     }
-    static const char* Cue() { return "theme"; }
-    static void UiMuted(bool) { ++uiMuteCalls; }
+    const char* GetMusicCueName() override { return "theme"; }
+    void SetUiSoundMuted(bool) override { ++uiMuteCalls; }
 };
 
 class GameAudioTest : public audiotest::AudioBundle {
@@ -48,23 +50,13 @@ protected:
     {
         AudioBundle::SetUp();
         AudioCategories::Release();  // GameAudio makes them
-        World::advertising = World::paused = false;
-        World::profile = World::soundEffects = World::music = true;
-        World::uiMuteCalls = 0;
-        GameAudio::Inputs inputs;
-        inputs.isAdvertisingBusy = World::Advertising;
-        inputs.getOptions = World::Options;
-        inputs.isWorldPaused = World::Paused;
-        inputs.getCamera = World::Camera;
-        inputs.getMusicCueName = World::Cue;
-        inputs.setUiSoundMuted = World::UiMuted;
-        GameAudio::SetInputs(inputs);
+        GameAudio::SetInputs(&world);
         GameAudio::Initialise();
     }
     void TearDown() override
     {
         GameAudio::Deinitialise();
-        GameAudio::SetInputs({});
+        GameAudio::SetInputs(nullptr);
         AudioBundle::TearDown();
     }
     static bool AllMuted()
@@ -81,6 +73,8 @@ protected:
                 return false;
         return true;
     }
+
+    World world;
 };
 
 TEST_F(GameAudioTest, NothingIsHeardUntilTheFirstUpdateAppliesTheOptions)
@@ -90,9 +84,9 @@ TEST_F(GameAudioTest, NothingIsHeardUntilTheFirstUpdateAppliesTheOptions)
     EXPECT_EQ(AudioManager::BeginCue("theme"), 1) << "the level's cue was created";
     GameAudio::UpdateAmbience(1.0f / 60.0f);
     EXPECT_TRUE(NoneMuted());
-    EXPECT_EQ(World::uiMuteCalls, 1);
+    EXPECT_EQ(world.uiMuteCalls, 1);
     EXPECT_EQ(AudioListeners::Get(0)->position[2], 3.0f) << "listener 0 follows the camera";
-    World::soundEffects = false;
+    world.soundEffects = false;
     GameAudio::UpdateAmbience(1.0f / 60.0f);
     EXPECT_EQ(AudioCategories::IsMuted("SFX"), 1);
     EXPECT_EQ(AudioCategories::IsMuted("music"), 0);
@@ -101,10 +95,10 @@ TEST_F(GameAudioTest, NothingIsHeardUntilTheFirstUpdateAppliesTheOptions)
 TEST_F(GameAudioTest, AnAdvertisementMutesEverythingUntilItEnds)
 {
     GameAudio::UpdateAmbience(0.0f);
-    World::advertising = true;
+    world.advertising = true;
     GameAudio::UpdateAmbience(0.0f);
     EXPECT_TRUE(AllMuted());
-    World::advertising = false;
+    world.advertising = false;
     GameAudio::UpdateAmbience(0.0f);
     EXPECT_TRUE(NoneMuted());
 }
@@ -123,7 +117,7 @@ TEST_F(GameAudioTest, OtherAudioKeepsTheMusicMutedWhateverTheSwitch)
 TEST_F(GameAudioTest, AWorldPauseFadesTheEffectsOutAndItsEndFadesThemBackIn)
 {
     GameAudio::UpdateAmbience(0.0f);
-    World::paused = true;
+    world.paused = true;
     for (int32_t i = 0; i < 8; ++i)
         GameAudio::UpdateAmbience(1.0f / 60.0f);
     EXPECT_GT(AudioCategories::GetVolume("SFX"), 0.0f);
@@ -135,7 +129,7 @@ TEST_F(GameAudioTest, AWorldPauseFadesTheEffectsOutAndItsEndFadesThemBackIn)
         EXPECT_EQ(AudioCategories::IsPaused(name), 1) << name;
     }
     EXPECT_EQ(AudioCategories::GetVolume("ambience"), 1.0f) << "the ambience is not paused with the world";
-    World::paused = false;
+    world.paused = false;
     GameAudio::UpdateAmbience(0.25f);
     EXPECT_EQ(AudioCategories::IsPaused("SFX"), 0);
     EXPECT_NEAR(AudioCategories::GetVolume("SFX"), 0.5f, 1e-5f) << "resumed at 0, half way after 0.25 s";
@@ -157,7 +151,7 @@ TEST_F(GameAudioTest, BackgroundAndForegroundMuteEverythingUntilTheNextUpdate)
 
 TEST_F(GameAudioTest, WithoutAProfileTheMutesStay)
 {
-    World::profile = false;
+    world.profile = false;
     GameAudio::UpdateAmbience(0.0f);
     EXPECT_TRUE(AllMuted());
 }

@@ -14,15 +14,17 @@
 
 namespace {
 
-struct World {
-    static inline bool paused = false;
-    static bool Options(bool* outEffects, bool* outMusic)
+class World final : public GameAudio::Inputs {
+public:
+    bool paused = false;
+
+    bool GetOptions(bool* outEffects, bool* outMusic) override
     {
         *outEffects = *outMusic = true;
         return true;
     }
-    static bool Paused() { return paused; }
-    static bool Camera(float outPosition[3], float outOrientation[4])
+    bool IsWorldPaused() override { return paused; }
+    bool GetCamera(float outPosition[3], float outOrientation[4]) override
     {
         for (int i = 0; i < 3; ++i)
             outPosition[i] = 1.0f;
@@ -40,11 +42,8 @@ using GameAudioAllocationTest = audiotest::AudioBundle;
 TEST_F(GameAudioAllocationTest, AWarmFrameOfTheGamesAudioAllocatesNothing)
 {
     AudioCategories::Release();
-    GameAudio::Inputs inputs;
-    inputs.getOptions = World::Options;
-    inputs.isWorldPaused = World::Paused;
-    inputs.getCamera = World::Camera;
-    GameAudio::SetInputs(inputs);
+    World world;
+    GameAudio::SetInputs(&world);
     GameAudio::Initialise();
     ObjectAudio audio;
     AudioEventList list;
@@ -56,7 +55,7 @@ TEST_F(GameAudioAllocationTest, AWarmFrameOfTheGamesAudioAllocatesNothing)
 
     const auto frames = [&](int32_t count) {
         for (int32_t i = 0; i < count; ++i) {
-            World::paused = (i / 20) % 2 == 1;
+            world.paused = (i / 20) % 2 == 1;
             GameAudio::UpdateAmbience(1.0f / 60.0f);
             ObjectAudio::Update(&audio, 1.0f / 60.0f);
             AudioManager::Update();
@@ -69,7 +68,7 @@ TEST_F(GameAudioAllocationTest, AWarmFrameOfTheGamesAudioAllocatesNothing)
     EXPECT_EQ(AudioListeners::Get(0)->position[0], 1.0f);
 
     GameAudio::Deinitialise();
-    GameAudio::SetInputs({});
+    GameAudio::SetInputs(nullptr);
 }
 
 } // namespace
