@@ -18,19 +18,12 @@ constexpr int32_t kStateDeinitialiseGame = 5;
 constexpr int32_t kTrampoline = 3;
 constexpr const char* kPlayerCharacter = "Tumbo";
 
-FtueMetrics::StateQuery g_stateQuery = nullptr;
-FtueMetrics::ActiveTermQuery g_activeTermQuery = nullptr;
-FtueMetrics::Analytics g_analytics;
+FtueMetrics::Game* g_game = nullptr;
 
-bool AnalyticsLoaded()
+FtueMetrics::Game& TheGame()
 {
-    return g_analytics.isLoaded && g_analytics.isLoaded();
-}
-
-void LogAnalytics(const char* event, const FtueMetrics::AnalyticsParams& params)
-{
-    if (g_analytics.logEvent)
-        g_analytics.logEvent(event, params);
+    static FtueMetrics::Game none;
+    return g_game ? *g_game : none;
 }
 
 enum class Name { kNone, kFirst, kThird, kIapOfFirst };
@@ -112,26 +105,16 @@ float PlayTime()
 std::string ActiveTerm()
 {
     std::string term;
-    if (!g_activeTermQuery || !g_activeTermQuery(&term))
+    if (!TheGame().GetActiveTerm(&term))
         term = "undefined";
     return term;
 }
 
 } // namespace
 
-void FtueMetrics::SetStateQuery(StateQuery query)
+void FtueMetrics::SetGame(Game* game)
 {
-    g_stateQuery = query;
-}
-
-void FtueMetrics::SetAnalytics(const Analytics& analytics)
-{
-    g_analytics = analytics;
-}
-
-void FtueMetrics::SetActiveTermQuery(ActiveTermQuery query)
-{
-    g_activeTermQuery = query;
+    g_game = game;
 }
 
 FtueMetrics* FtueMetrics::Get()
@@ -148,7 +131,7 @@ void FtueMetrics::OnGameEvent(int32_t id, GameEventValue* const* values, int32_t
 
 void FtueMetrics::ApplyGameEvent(int32_t id, GameEventValue* const* values, int32_t count)
 {
-    if (g_stateQuery && g_stateQuery() == kStateDeinitialiseGame)
+    if (TheGame().CurrentState() == kStateDeinitialiseGame)
         return;
     const Row* row = std::find_if(std::begin(kRows), std::end(kRows), [id](const Row& r) { return r.event == id; });
     if (row == std::end(kRows))
@@ -179,7 +162,7 @@ void FtueMetrics::ApplyGameEvent(int32_t id, GameEventValue* const* values, int3
             return;
         break;
     case Condition::kLookedUp:
-        analyticsEvent = g_analytics.ftueEventName ? g_analytics.ftueEventName(TextOf(first).c_str()) : nullptr;
+        analyticsEvent = TheGame().FtueEventName(TextOf(first).c_str());
         if (!analyticsEvent)
             return;
         break;
@@ -201,7 +184,7 @@ void FtueMetrics::ApplyGameEvent(int32_t id, GameEventValue* const* values, int3
         if (std::find(loggedEvents.begin(), loggedEvents.end(), analyticsEvent) != loggedEvents.end())
             return;
         // Noted only when the analytics take it, so it is not lost.
-        if (AnalyticsLoaded())
+        if (TheGame().IsAnalyticsLoaded())
             loggedEvents.emplace_back(analyticsEvent);
     }
     AnalyticsParams params;
@@ -238,14 +221,14 @@ void FtueMetrics::ApplyGameEvent(int32_t id, GameEventValue* const* values, int3
         params.success = FlagOf(Argument(values, count, 1));
         break;
     }
-    LogAnalytics(analyticsEvent, params);
+    TheGame().LogEvent(analyticsEvent, params);
 }
 
 void FtueMetrics::LogQuestMenuOpened()
 {
     AnalyticsParams params;
     params.dur = PlayTime();
-    LogAnalytics("FTUE_QuestMenuOpened", params);
+    TheGame().LogEvent("FTUE_QuestMenuOpened", params);
 }
 
 void FtueMetrics::Write(TavDictionaryEntry* root) const

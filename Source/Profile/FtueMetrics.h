@@ -17,33 +17,34 @@ class GameEventValue;
 
 class FtueMetrics {
 public:
-    // The game-state machine's current state; Deinitialise Game (5) reports
-    // nothing. The game installs it; without one no state is known.
-    using StateQuery = int32_t (*)();
-    static void SetStateQuery(StateQuery query);
-    // The identifier of the quest progress record's active term; false when
-    // no term is active. The game installs it; without one no term is active.
-    using ActiveTermQuery = bool (*)(std::string* outId);
-    static void SetActiveTermQuery(ActiveTermQuery query);
-
     // The listener: the current profile's record (nothing while none exists).
     static void OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count);
 
-    // The analytics above the profile, as GameMain installs them. Left null:
-    // no analytics section is loaded and nothing is logged.
     struct AnalyticsParams {
         std::string name;
         std::string category;
         float dur = 0.0f;
         int32_t success = 0;
     };
-    struct Analytics {
-        bool (*isLoaded)() = nullptr;
+    // What the reports read from the game above the profile: the program
+    // implements it. Every answer left as it is reads as "none": no state
+    // known, no active term, no analytics section loaded, nothing logged.
+    class Game {
+    public:
+        virtual ~Game() = default;
+        // The game-state machine's current state (-1: not known); in
+        // Deinitialise Game (5) nothing is reported.
+        virtual int32_t CurrentState() { return -1; }
+        // The identifier of the quest progress record's active term; false
+        // when no term is active.
+        virtual bool GetActiveTerm(std::string* /*outId*/) { return false; }
+        virtual bool IsAnalyticsLoaded() { return false; }
         // The event named for a first-run key; null when there is none.
-        const char* (*ftueEventName)(const char* key) = nullptr;
-        void (*logEvent)(const char* event, const AnalyticsParams& params) = nullptr;
+        virtual const char* FtueEventName(const char* /*key*/) { return nullptr; }
+        virtual void LogEvent(const char* /*event*/, const AnalyticsParams& /*params*/) {}
     };
-    static void SetAnalytics(const Analytics& analytics);
+    // The game (not owned; it outlives its use); null: every answer "none".
+    static void SetGame(Game* game);
     static FtueMetrics* Get();
 
     void ApplyGameEvent(int32_t id, GameEventValue* const* values, int32_t count);

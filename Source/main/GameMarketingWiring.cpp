@@ -80,8 +80,36 @@ const char* FirstQuestId(const std::vector<Quest*>& list)
 // The game as the marketing manager, the promotions and the analytics see
 // it: each answer reads the system that owns it, so an answer the interface
 // adds fails to compile here until the game gives it.
-class ProgramMarketingGame final : public MarketingGame, public CompositionPart {
+// The marketing's and the first-run reports' view of the game: one part, as
+// both read the same state, profile and analytics.
+class ProgramMarketingGame final : public MarketingGame, public FtueMetrics::Game, public CompositionPart {
 public:
+    ~ProgramMarketingGame() override { FtueMetrics::SetGame(nullptr); }
+
+    // FtueMetrics::Game
+    int32_t CurrentState() override { return GameStates::GetCurrentState(); }
+    // The quest manager's view of the profile's active term.
+    bool GetActiveTerm(std::string* outId) override
+    {
+        const QuestTerm* term = QuestManager::GetCurrentTerm();
+        if (!term)
+            return false;
+        *outId = term->GetName().CStr();
+        return true;
+    }
+    bool IsAnalyticsLoaded() override { return Metrics::IsAnalyticsLoaded(); }
+    const char* FtueEventName(const char* key) override { return Metrics::GetFtueEventName(key); }
+    void LogEvent(const char* event, const FtueMetrics::AnalyticsParams& params) override
+    {
+        MetricsEventParams record;
+        record.name.AssignCString(params.name.c_str());
+        record.category.AssignCString(params.category.c_str());
+        record.dur = params.dur;
+        record.success = params.success;
+        Metrics::LogEvent(event, record);
+    }
+
+    // MarketingGame
     int64_t now() override { return GameTime::GetCurrentTime(); }
     float frameTime() override { return TavTimer::GetFrameTime(); }
     int32_t gameState() override { return GameStates::GetCurrentState(); }
@@ -462,16 +490,6 @@ private:
     const ProfileSource* m_profile = &ProfileSource::None();
 };
 
-void LogFtueEvent(const char* event, const FtueMetrics::AnalyticsParams& params)
-{
-    MetricsEventParams record;
-    record.name.AssignCString(params.name.c_str());
-    record.category.AssignCString(params.category.c_str());
-    record.dur = params.dur;
-    record.success = params.success;
-    Metrics::LogEvent(event, record);
-}
-
 } // namespace
 
 void LoadMarketingSettings(CompositionPartPtr& slot)
@@ -496,17 +514,5 @@ void InstallMarketing(CompositionPartPtr& slot, const ProfileSource& profile)
     MarketingManager::Connect(game);
     TavFlashManager::SetDoInterstitialCallback(&MarketingManager::OnDoInterstitial);
 
-    FtueMetrics::Analytics analytics;
-    analytics.isLoaded = Metrics::IsAnalyticsLoaded;
-    analytics.ftueEventName = Metrics::GetFtueEventName;
-    analytics.logEvent = &LogFtueEvent;
-    FtueMetrics::SetAnalytics(analytics);
-    // The quest manager's view of the profile's active term.
-    FtueMetrics::SetActiveTermQuery([](std::string* outId) {
-        const QuestTerm* term = QuestManager::GetCurrentTerm();
-        if (!term)
-            return false;
-        *outId = term->GetName().CStr();
-        return true;
-    });
+    FtueMetrics::SetGame(&game);
 }

@@ -42,7 +42,6 @@
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "EntitySystem.h"
 #include "FlowManager.h"
-#include "FtueMetrics.h"
 #include "GameEvents.h"
 #include "Fonts/GameFonts.h"
 #include "GameMetadata.h"
@@ -605,7 +604,6 @@ void InitialiseGame(bool (*crashedLastRun)())
         profile->SetClock(&g_profileClock);
         profile->SetNotifications(&g_composition.localNotifications);
     }
-    FtueMetrics::SetStateQuery(GameStates::GetCurrentState);
     TimerManager::RegisterWaitsListener();
     GameManager::LoadMetadata();
     CurrencyManager::RegisterMetadata();
@@ -744,7 +742,6 @@ void DeinitialiseGame()
     GameFonts::UnloadFont(2);
     GameFonts::UnloadFont(3);
     GameTime::Deinitialise();
-    FtueMetrics::SetStateQuery(nullptr);
     g_profileClock.SetTimerManager(nullptr);
     UserProfile::SetTimerManager(nullptr);
     g_timerManager.reset();

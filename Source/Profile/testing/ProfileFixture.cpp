@@ -117,6 +117,32 @@ const ObjectLives* AnswerSpecsRecordGame::LivesForItemId(const char* itemId)
     return found == specs.end() ? nullptr : found->second.lives;
 }
 
+bool RecordingFtueGame::GetActiveTerm(std::string* outId)
+{
+    if (term.empty())
+        return false;
+    *outId = term;
+    return true;
+}
+
+bool RecordingFtueGame::IsAnalyticsLoaded()
+{
+    return standins::GetAnswers().analyticsLoaded;
+}
+
+const char* RecordingFtueGame::FtueEventName(const char* key)
+{
+    const auto& names = standins::GetAnswers().ftueEventNames;
+    const auto found = names.find(key ? key : "");
+    return found == names.end() ? nullptr : found->second.c_str();
+}
+
+void RecordingFtueGame::LogEvent(const char* event, const FtueMetrics::AnalyticsParams& params)
+{
+    standins::RecordF("Metrics::LogEvent", "%s,%s,%s,%g,%d", event, params.name.c_str(), params.category.c_str(),
+                      static_cast<double>(params.dur), params.success);
+}
+
 void ProfileFixture::SetUp()
 {
     standins::Reset();
@@ -128,19 +154,7 @@ void ProfileFixture::SetUp()
     manager.isTwitterAvailable = [] { return standins::GetAnswers().twitterAvailable; };
     manager.isRepairVideoAvailable = [] { return standins::GetAnswers().repairVideoAvailable; };
     SocialData::SetManagerHooks(manager);
-    // The analytics as a recording fake with settable answers.
-    FtueMetrics::Analytics analytics;
-    analytics.isLoaded = [] { return standins::GetAnswers().analyticsLoaded; };
-    analytics.ftueEventName = [](const char* key) -> const char* {
-        const auto& names = standins::GetAnswers().ftueEventNames;
-        const auto found = names.find(key ? key : "");
-        return found == names.end() ? nullptr : found->second.c_str();
-    };
-    analytics.logEvent = [](const char* event, const FtueMetrics::AnalyticsParams& params) {
-        standins::RecordF("Metrics::LogEvent", "%s,%s,%s,%g,%d", event, params.name.c_str(), params.category.c_str(),
-                          static_cast<double>(params.dur), params.success);
-    };
-    FtueMetrics::SetAnalytics(analytics);
+    FtueMetrics::SetGame(&m_ftue);
     fakequests::Reset();
     faketutorials::Reset();
     TavFile::SetResourceDirectory(m_resources.Str().c_str());
@@ -156,6 +170,7 @@ void ProfileFixture::TearDown()
 {
     ProfileManager::Deinitialise();
     SocialData::SetManagerHooks({});
+    FtueMetrics::SetGame(nullptr);
     faketutorials::Reset();
     fakequests::Reset();
     EntitiesData::ResetWorld();

@@ -4,6 +4,7 @@
 // temporary resource folder (with an optional default profile file), the
 // live world empty, no level current.
 
+#include "FtueMetrics.h"
 #include "QuietRecordGame.h"
 #include "TempDir.h"
 
@@ -31,6 +32,21 @@ public:
     const ObjectLives* LivesForItemId(const char* itemId) override;
 };
 
+// The first-run reports' game: the analytics as a recording fake with the
+// stand-in answers (loaded, event names), a state and an active term a test
+// sets (none known at first).
+class RecordingFtueGame : public FtueMetrics::Game {
+public:
+    int32_t CurrentState() override { return state; }
+    bool GetActiveTerm(std::string* outId) override;
+    bool IsAnalyticsLoaded() override;
+    const char* FtueEventName(const char* key) override;
+    void LogEvent(const char* event, const FtueMetrics::AnalyticsParams& params) override;
+
+    int32_t state = -1;
+    std::string term; // empty: no term is active
+};
+
 class ProfileFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -50,6 +66,7 @@ protected:
     static std::vector<std::string> MemberNames(const TavDictionary& document);
 
     tavtest::TempDir m_resources;
+    RecordingFtueGame m_ftue;
 };
 
 } // namespace profiletest

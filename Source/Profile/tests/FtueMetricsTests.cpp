@@ -17,38 +17,14 @@ namespace {
 
 using profiletest::ProfileFixture;
 
-int32_t g_state = 0;
-int32_t CurrentState()
-{
-    return g_state;
-}
-
-std::string g_term;
-bool ActiveTerm(std::string* out)
-{
-    if (g_term.empty())
-        return false;
-    *out = g_term;
-    return true;
-}
-
 class FtueMetricsTest : public ProfileFixture {
 protected:
     void SetUp() override
     {
         ProfileFixture::SetUp();
-        g_state = 3;
-        g_term.clear();
-        FtueMetrics::SetStateQuery(CurrentState);
-        FtueMetrics::SetActiveTermQuery(ActiveTerm);
+        m_ftue.state = 3;
         standins::GetAnswers().analyticsLoaded = true;
         Profile().stats.totalTimeInGame = 12.5f;
-    }
-    void TearDown() override
-    {
-        FtueMetrics::SetStateQuery(nullptr);
-        FtueMetrics::SetActiveTermQuery(nullptr);
-        ProfileFixture::TearDown();
     }
     FtueMetrics& Ftue() { return *Profile().ftueMetrics; }
     static std::vector<std::string> Logged() { return standins::CallsStartingWith("Metrics::LogEvent"); }
@@ -125,7 +101,7 @@ TEST_F(FtueMetricsTest, RowsFillNameCategoryAndSuccess)
     // Balloons tied to the character log every time; the active term names
     // the category; once-only rows leave it empty.
     standins::Clear();
-    g_term = "Q01_T02";
+    m_ftue.term = "Q01_T02";
     GameEventValue* tied[] = {&tumbo, &zero, &balloon};
     Ftue().ApplyGameEvent(40, tied, 3);
     Ftue().ApplyGameEvent(40, tied, 3);
@@ -170,7 +146,7 @@ TEST_F(FtueMetricsTest, PurchasesNameTheCategorysProductAndStepsAreLookedUp)
 
 TEST_F(FtueMetricsTest, NothingIsReportedWhileTheGameShutsDown)
 {
-    g_state = 5;
+    m_ftue.state = 5;
     Ftue().ApplyGameEvent(69, nullptr, 0);
     Ftue().ApplyGameEvent(118, nullptr, 0);
     EXPECT_TRUE(Logged().empty());
