@@ -32,11 +32,17 @@ constexpr int32_t kEventAnswered = 149;
 TavStringT g_questId;
 int32_t g_repairsBeforeAsking = 0;
 int32_t g_askMeLaterLimit = 0;
-RateTheAppHooks g_hooks;
+RateTheAppGame* g_game = nullptr;
+
+RateTheAppGame& TheGame()
+{
+    static RateTheAppGame none;
+    return g_game ? *g_game : none;
+}
 
 const char* BundleVersion()
 {
-    return g_hooks.bundleVersion();
+    return TheGame().BundleVersion();
 }
 
 bool EqualIgnoringAsciiCase(const char* a, const char* b)
@@ -53,8 +59,7 @@ bool EqualIgnoringAsciiCase(const char* a, const char* b)
 void Queue(bool lastChance)
 {
     const RateTheAppPopup popup = RateTheApp::ShowPopup(1, lastChance);
-    if (g_hooks.queuePopup)
-        g_hooks.queuePopup(popup);
+    TheGame().QueuePopup(popup);
 }
 
 // An integer member as it is; any other form leaves 0.
@@ -76,9 +81,9 @@ void RateTheApp::Deinitialise()
     Reset();
 }
 
-void RateTheApp::SetHooks(const RateTheAppHooks& hooks)
+void RateTheApp::SetGame(RateTheAppGame* game)
 {
-    g_hooks = hooks;
+    g_game = game;
 }
 
 void RateTheApp::OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count)
@@ -113,7 +118,7 @@ RateTheAppPopup RateTheApp::ShowPopup(int32_t priority, bool lastChance)
     popup.priority = priority;
     if (lastChance)
         popup.buttons[1] = "TXT_PUSHN_DONTASKAGAIN";
-    popup.icon = g_hooks.icon ? g_hooks.icon("") : nullptr;
+    popup.icon = TheGame().Icon("");
     // The answer reads the profile: the popup needs no context.
     popup.result = OnPopupClosed;
     return popup;
@@ -130,8 +135,7 @@ void RateTheApp::OnPopupClosed(const char*, int32_t button, void*)
         ++profile->rateTheApp.numAskMeLaters;
     } else if (button == 1) {
         MarkVersionRated();
-        if (g_hooks.rebuildSettingsMenu)
-            g_hooks.rebuildSettingsMenu();
+        TheGame().RebuildSettingsMenu();
         accepted = true;
     }
     GameEventBool outcome(accepted);
@@ -149,7 +153,7 @@ void RateTheApp::MarkVersionRated()
         return;
     }
     profile->rateTheApp.lastVersionRated.AssignCString(BundleVersion());
-    g_hooks.openURL(url.CStr());
+    TheGame().OpenURL(url.CStr());
 }
 
 bool RateTheApp::GetRatingLink(TavStringT* outUrl)

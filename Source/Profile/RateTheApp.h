@@ -45,15 +45,17 @@ struct RateTheAppPopup {
 const char* RateTheAppDeviceBundleVersion();
 bool RateTheAppDeviceOpenURL(const char* url);
 
-// What the prompt asks of the game above the profile. Null members: no popup
-// is queued, no menu rebuilt, no icon. The version and the link's opening are
-// the device's (tests replace them).
-struct RateTheAppHooks {
-    void (*queuePopup)(const RateTheAppPopup& popup) = nullptr;
-    void (*rebuildSettingsMenu)() = nullptr;
-    const char* (*icon)(const char* name) = nullptr;
-    const char* (*bundleVersion)() = &RateTheAppDeviceBundleVersion;
-    bool (*openURL)(const char* url) = &RateTheAppDeviceOpenURL;
+// What the prompt asks of the game above the profile, implemented by the
+// program. Left as they are: no popup is queued, no menu rebuilt, no icon;
+// the version and the link's opening are the device's.
+class RateTheAppGame {
+public:
+    virtual ~RateTheAppGame() = default;
+    virtual void QueuePopup(const RateTheAppPopup& /*popup*/) {}
+    virtual void RebuildSettingsMenu() {}
+    virtual const char* Icon(const char* /*name*/) { return nullptr; }
+    virtual const char* BundleVersion() { return RateTheAppDeviceBundleVersion(); }
+    virtual bool OpenURL(const char* url) { return RateTheAppDeviceOpenURL(url); }
 };
 
 class RateTheApp {
@@ -62,7 +64,8 @@ public:
     // The Base metadata section's member holding the store's rating link.
     static constexpr const char* kRatingLinkKey = "RateTheAppURL";
 
-    static void SetHooks(const RateTheAppHooks& hooks);
+    // The game (not owned; it outlives its use); null: the answers above.
+    static void SetGame(RateTheAppGame* game);
 
     // The prompt's start and end: the settings read and emptied.
     static void Initialise();

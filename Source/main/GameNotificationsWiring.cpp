@@ -84,8 +84,28 @@ bool QuestFreeSkipTime(int64_t* out)
 // The notifications' view of the game: the game clock and the engine's
 // random numbers, the event timers, the sleep, the profile's repairs and
 // push prompts, the objects' specs, the current quest and the flow's popups.
-class ProgramNotificationGame final : public NotificationGame, public CompositionPart {
+class ProgramNotificationGame final : public NotificationGame, public RateTheAppGame, public CompositionPart {
 public:
+    ~ProgramNotificationGame() override { RateTheApp::SetGame(nullptr); }
+
+    // RateTheAppGame
+    void QueuePopup(const RateTheAppPopup& popup) override
+    {
+        QueueFlowPopup(popup.name, popup.priority, popup.title, popup.body, popup.buttons, 2, popup.closeButton,
+                       popup.icon, popup.result, popup.context);
+    }
+    void RebuildSettingsMenu() override
+    {
+        if (auto* settings = UICanvas::FindScreen<ScreenSettings>())
+            settings->CreateMenu();
+    }
+    const char* Icon(const char* name) override
+    {
+        const TavStringT* icon = IconForFlash::GetIcon(name);
+        return icon ? icon->CStr() : nullptr;
+    }
+
+    // NotificationGame
     int64_t GetNow() override { return GameTime::GetCurrentTime(); }
     uint32_t NextRandom() override { return Notifications::EngineRandom(); }
     void GetEventTimers(std::vector<NotificationTimer>& out) override { EventTimers(out); }
@@ -129,18 +149,5 @@ void InstallNotifications(CompositionPartPtr& slot, NotificationManager& notific
     game.profile = &profile;
     notifications.SetGame(&game);
 
-    RateTheAppHooks rate;
-    rate.queuePopup = [](const RateTheAppPopup& popup) {
-        QueueFlowPopup(popup.name, popup.priority, popup.title, popup.body, popup.buttons, 2, popup.closeButton,
-                       popup.icon, popup.result, popup.context);
-    };
-    rate.rebuildSettingsMenu = [] {
-        if (auto* settings = UICanvas::FindScreen<ScreenSettings>())
-            settings->CreateMenu();
-    };
-    rate.icon = [](const char* name) -> const char* {
-        const TavStringT* icon = IconForFlash::GetIcon(name);
-        return icon ? icon->CStr() : nullptr;
-    };
-    RateTheApp::SetHooks(rate);
+    RateTheApp::SetGame(&game);
 }

@@ -116,21 +116,28 @@ void OnPromptEvent(int32_t id, GameEventValue* const* values, int32_t count)
 }
 const GameEvents::Listener kPromptListeners[] = {{OnPromptEvent, nullptr, false}};
 
+// The game above the prompt, recording into the prompt's log.
+class PromptGame final : public RateTheAppGame {
+public:
+    void QueuePopup(const RateTheAppPopup& popup) override { g_prompt.popups.push_back(popup); }
+    void RebuildSettingsMenu() override { ++g_prompt.menuRebuilds; }
+    const char* BundleVersion() override { return g_prompt.version.c_str(); }
+    bool OpenURL(const char* url) override
+    {
+        g_prompt.opened.emplace_back(url);
+        return true;
+    }
+};
+
 class RateTheAppPromptTest : public RateTheAppTest {
 protected:
+    PromptGame m_game;
+
     void SetUp() override
     {
         RateTheAppTest::SetUp();
         g_prompt = PromptLog();
-        RateTheAppHooks hooks;
-        hooks.queuePopup = [](const RateTheAppPopup& popup) { g_prompt.popups.push_back(popup); };
-        hooks.rebuildSettingsMenu = [] { ++g_prompt.menuRebuilds; };
-        hooks.bundleVersion = [] { return g_prompt.version.c_str(); };
-        hooks.openURL = [](const char* url) {
-            g_prompt.opened.emplace_back(url);
-            return true;
-        };
-        RateTheApp::SetHooks(hooks);
+        RateTheApp::SetGame(&m_game);
         GameEvents::SetListeners(kPromptListeners);
         WriteSettings(R"({"RATE_THE_APP_DATA":{"QUEST_ID":"Q01_T03","NUM_REPAIRS":3,"NUM_ASK_ME_LATERS":2}})");
         RateTheApp::Initialise();
@@ -141,7 +148,7 @@ protected:
     {
         GameMetadata::SetSectionOverride(0, nullptr);
         GameEvents::SetListeners({});
-        RateTheApp::SetHooks({});
+        RateTheApp::SetGame(nullptr);
         RateTheApp::Deinitialise();
         RateTheAppTest::TearDown();
     }

@@ -182,15 +182,21 @@ TEST_F(SettingsTest, OffersFollowTheIncentivesAndWhatThePlayerDid)
 
 std::vector<std::string> g_opened;
 
+// The device's version, and the links opened noted.
+class OpenedLinks final : public RateTheAppGame {
+public:
+    bool OpenURL(const char* url) override
+    {
+        g_opened.emplace_back(url);
+        return true;
+    }
+};
+
 TEST_F(SettingsTest, RatedHoldsForTheBundleVersionItWasGivenForAndNeedsARatingLink)
 {
     g_opened.clear();
-    RateTheAppHooks hooks;
-    hooks.openURL = [](const char* url) {
-        g_opened.emplace_back(url);
-        return true;
-    };
-    RateTheApp::SetHooks(hooks);
+    OpenedLinks links;
+    RateTheApp::SetGame(&links);
     // No link configured: the entry is not offered, and a press rates nothing.
     OpenSettings();
     EXPECT_EQ(Member("sRateShown"), "false");
@@ -208,7 +214,7 @@ TEST_F(SettingsTest, RatedHoldsForTheBundleVersionItWasGivenForAndNeedsARatingLi
     SetBundleVersion("1.1");
     EXPECT_EQ(Member("sRated"), "false");
     GameMetadata::SetSectionOverride(0, nullptr);
-    RateTheApp::SetHooks({});
+    RateTheApp::SetGame(nullptr);
 }
 
 TEST_F(SettingsTest, TheSocialEntriesAreOfferedOnlyWhileTheirServiceIsAvailable)
