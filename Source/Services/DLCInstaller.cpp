@@ -10,7 +10,7 @@ namespace {
 constexpr int32_t kSaltCapacity = 4;
 
 struct InstallerState {
-    DLCInstallerHooks hooks;
+    DLCInstallerGame* game = nullptr;
     int32_t prompt = DLCInstaller::kIdle;
     int32_t bundleId = -1;
     // The bundle this run installed and activated (-1: none). The service may
@@ -28,16 +28,21 @@ InstallerState& State()
     return state;
 }
 
+DLCInstallerGame& Game()
+{
+    static DLCInstallerGame none;
+    DLCInstallerGame* game = State().game;
+    return game ? *game : none;
+}
+
 int32_t RequestInstall(int32_t bundleId, TavSvcsDLCInstallResult* result)
 {
-    const DLCInstallerHooks& hooks = State().hooks;
-    return hooks.requestInstall(bundleId, result);
+    return Game().RequestInstall(bundleId, result);
 }
 
 int32_t Activate()
 {
-    const DLCInstallerHooks& hooks = State().hooks;
-    return hooks.activateInstalledBundle(State().salts);
+    return Game().ActivateInstalledBundle(State().salts);
 }
 
 // The salts of the online settings for the content versions 1 to 3; none
@@ -46,7 +51,7 @@ void LoadSalts()
 {
     InstallerState& state = State();
     state.salts.Clear();
-    const auto* salts = state.hooks.contentSalts();
+    const auto* salts = Game().ContentSalts();
     if (!salts)
         return;
     for (int32_t version = 1; version <= 3; ++version)
@@ -59,9 +64,9 @@ void LoadSalts()
 
 namespace DLCInstaller {
 
-void SetHooks(const DLCInstallerHooks& hooks)
+void SetGame(DLCInstallerGame* game)
 {
-    State().hooks = hooks;
+    State().game = game;
 }
 
 void Initialise()
@@ -99,8 +104,7 @@ bool OnServiceMessage(const TavSvcsDLCMessage* message)
         return true;
     state.prompt = kPopupShown;
     state.bundleId = message->GetBundleId();
-    if (state.hooks.showInstallPopup)
-        state.hooks.showInstallPopup(message->GetNotificationText());
+    Game().ShowInstallPopup(message->GetNotificationText());
     return true;
 }
 
@@ -124,12 +128,10 @@ void Update()
     case TavSvcsDLCInstallResult::kInstalled:
         if (Activate() == 1) {
             state.installedBundleId = state.bundleId;
-            if (state.hooks.requestRestart)
-                state.hooks.requestRestart();
+            Game().RequestRestart();
             state.prompt = kRestartRequested;
         } else {
-            if (state.hooks.showErrorPopup)
-                state.hooks.showErrorPopup();
+            Game().ShowErrorPopup();
             state.prompt = kIdle;
         }
         state.request.Reset();

@@ -27,21 +27,32 @@
 #include <utility>
 #include <vector>
 
-// What DLCInstaller asks of the game and of the service. GameMain installs
-// the game's side; a null game entry does nothing. The service entries are the
-// service's own; tests replace them.
-struct DLCInstallerHooks {
+// What DLCInstaller asks of the game and of the service. The program
+// implements the game's side; left as they are the game's answers do
+// nothing and the service's are the service's own (tests replace them).
+class DLCInstallerGame {
+public:
+    virtual ~DLCInstallerGame() = default;
     // "popup_dlc_install" with the bundle's text (null: the default text
     // key); its close calls DLCInstaller::OnInstallPopupClosed.
-    void (*showInstallPopup)(const char* body) = nullptr;
+    virtual void ShowInstallPopup(const char* /*body*/) {}
     // "popup_dlc_install_error".
-    void (*showErrorPopup)() = nullptr;
-    void (*requestRestart)() = nullptr;
+    virtual void ShowErrorPopup() {}
+    virtual void RequestRestart() {}
     // The content salts (content version text, salt) of the online settings.
-    const std::vector<std::pair<std::string, std::string>>* (*contentSalts)() = &TavSvcs::GetContentSalts;
+    virtual const std::vector<std::pair<std::string, std::string>>* ContentSalts()
+    {
+        return TavSvcs::GetContentSalts();
+    }
     // The content service's operations.
-    int32_t (*requestInstall)(int32_t bundleId, TavSvcsDLCInstallResult* result) = &TavSvcsDLC::RequestInstall;
-    int32_t (*activateInstalledBundle)(const FileSecuritySalts& salts) = &TavSvcsDLC::ActivateInstalledBundle;
+    virtual int32_t RequestInstall(int32_t bundleId, TavSvcsDLCInstallResult* result)
+    {
+        return TavSvcsDLC::RequestInstall(bundleId, result);
+    }
+    virtual int32_t ActivateInstalledBundle(const FileSecuritySalts& salts)
+    {
+        return TavSvcsDLC::ActivateInstalledBundle(salts);
+    }
 };
 
 namespace DLCInstaller {
@@ -53,7 +64,8 @@ enum PromptState : int32_t {
     kRestartRequested = 3,
 };
 
-void SetHooks(const DLCInstallerHooks& hooks);
+// The game (not owned; it outlives its use); null: the answers above.
+void SetGame(DLCInstallerGame* game);
 // Prompt idle, the salts from the settings, and the installed bundle
 // activated (its result is not used).
 void Initialise();

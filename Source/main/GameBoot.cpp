@@ -14,7 +14,6 @@
 #include "GameMarketingWiring.h"
 #include "MarketingManager.h"
 #include "OnlineServices.h"
-#include "GameContentPrompts.h"
 #include "ProfileSyncLocal.h"
 #include "GameAutosave.h"
 
@@ -326,7 +325,6 @@ int32_t InitCallback()
     FrameTiming::Initialise();
     GameFonts::Initialise();
     engine.AnimationInitialise(nullptr);
-    InstallContentPrompts();
     GameSystemOrder::ComposeOnline();
     OnlineServices::Initialise();
     GameSystemOrder::LoadMarketingSettings();

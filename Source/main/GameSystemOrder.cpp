@@ -1,4 +1,6 @@
 #include "GameSystemOrder.h"
+
+#include "GameContentPrompts.h"
 #include "CompositionPart.h"
 #include "ScreenSources.h"
 #include "GameTumboAnswers.h"
@@ -185,6 +187,7 @@ struct Composition {
     CompositionPartPtr skating;
     CompositionPartPtr onboarding;
     CompositionPartPtr screens;
+    CompositionPartPtr contentPrompts;
     CompositionPartPtr online;
     CompositionPartPtr notifications;
     CompositionPartPtr marketing;
@@ -446,6 +449,7 @@ GameEngineCalls& Engine()
 
 void ComposeOnline()
 {
+    InstallContentPrompts(g_composition.contentPrompts);
     InstallOnlineServices(g_composition.online, ProfileManager::Source());
     InstallNotifications(g_composition.notifications, g_composition.localNotifications, ProfileManager::Source());
     InstallMarketing(g_composition.marketing, ProfileManager::Source());

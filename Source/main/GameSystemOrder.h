@@ -46,7 +46,7 @@ void DeinitialiseGame();
 // process's end. ComposeBoot is the boot's wiring, in its order: the listeners, the
 // renderers, the player character and its routines' worlds, the walk-through,
 // the character's answers and the screens' sources. ComposeOnline connects the
-// online hub, the notifications and the marketing: at the boot and again with
+// content prompts, the online hub, the notifications and the marketing: at the boot and again with
 // each game (a test may run the states without the boot). The game's own
 // parts (hint facts, camera view, interactions, animals) are installed with
 // each game by InitialiseGame.

@@ -12,7 +12,32 @@
 
 namespace {
 
-struct Fake {
+// The game and the service, scripted: every call noted in order.
+class Fake final : public DLCInstallerGame {
+public:
+    void ShowInstallPopup(const char* body) override
+    {
+        calls.push_back(std::string("install popup ") + (body ? body : "<default>"));
+    }
+    void ShowErrorPopup() override { calls.push_back("error popup"); }
+    void RequestRestart() override { calls.push_back("restart"); }
+    const std::vector<std::pair<std::string, std::string>>* ContentSalts() override { return &salts; }
+    int32_t RequestInstall(int32_t id, TavSvcsDLCInstallResult* result) override
+    {
+        calls.push_back("install " + std::to_string(id));
+        if (installAnswer == 1) {
+            result->status = TavSvcsDLCInstallResult::kPending;
+            record = result;
+        }
+        return installAnswer;
+    }
+    int32_t ActivateInstalledBundle(const FileSecuritySalts& given) override
+    {
+        calls.push_back("activate");
+        saltOfVersion2 = given.Find(2) ? given.Find(2) : "";
+        return activateAnswer;
+    }
+
     std::vector<std::string> calls;
     TavSvcsDLCInstallResult* record = nullptr;
     int32_t installAnswer = 1;
@@ -20,32 +45,6 @@ struct Fake {
     std::string saltOfVersion2;
     std::vector<std::pair<std::string, std::string>> salts = {{"3", "s3"}, {"1", "s1"}, {"2", "s2"}};
 };
-Fake* g_fake = nullptr;
-
-DLCInstallerHooks Hooks()
-{
-    DLCInstallerHooks hooks;
-    hooks.showInstallPopup = [](const char* body) {
-        g_fake->calls.push_back(std::string("install popup ") + (body ? body : "<default>"));
-    };
-    hooks.showErrorPopup = [] { g_fake->calls.push_back("error popup"); };
-    hooks.requestRestart = [] { g_fake->calls.push_back("restart"); };
-    hooks.contentSalts = []() -> const std::vector<std::pair<std::string, std::string>>* { return &g_fake->salts; };
-    hooks.requestInstall = [](int32_t id, TavSvcsDLCInstallResult* result) {
-        g_fake->calls.push_back("install " + std::to_string(id));
-        if (g_fake->installAnswer == 1) {
-            result->status = TavSvcsDLCInstallResult::kPending;
-            g_fake->record = result;
-        }
-        return g_fake->installAnswer;
-    };
-    hooks.activateInstalledBundle = [](const FileSecuritySalts& salts) {
-        g_fake->calls.push_back("activate");
-        g_fake->saltOfVersion2 = salts.Find(2) ? salts.Find(2) : "";
-        return g_fake->activateAnswer;
-    };
-    return hooks;
-}
 
 TavSvcsDLCMessage Message(int32_t id, const char* text)
 {
@@ -61,8 +60,7 @@ class DLCInstallerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_fake = &m_fake;
-        DLCInstaller::SetHooks(Hooks());
+        DLCInstaller::SetGame(&m_fake);
         DLCInstaller::Initialise();
         DLCInstaller::Start();
         m_fake.calls.clear();
@@ -74,8 +72,7 @@ protected:
             m_fake.record->Reset();
         DLCInstaller::Update();
         DLCInstaller::Shutdown();
-        DLCInstaller::SetHooks({});
-        g_fake = nullptr;
+        DLCInstaller::SetGame(nullptr);
     }
     // Offers bundle 7, closes the pop-up and lets the install be asked for.
     void OfferAndAccept()
