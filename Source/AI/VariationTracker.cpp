@@ -20,21 +20,27 @@ VariationTracker* VariationTracker::s_instance = nullptr;
 namespace {
 
 TavMemoryId s_memoryId("VariationTracker");
-VariationTracker::Hooks g_hooks;
+VariationTracker::Game* g_game = nullptr;
+
+VariationTracker::Game& TheGame()
+{
+    static VariationTracker::Game none;
+    return g_game ? *g_game : none;
+}
 
 bool HasFlag(uint32_t set, uint32_t flag)
 {
-    return g_hooks.hasFlag && g_hooks.hasFlag(set, flag);
+    return TheGame().HasFlag(set, flag);
 }
 
 int32_t HeldBalloons()
 {
-    return g_hooks.attachedBalloons ? g_hooks.attachedBalloons() : 0;
+    return TheGame().AttachedBalloons();
 }
 
 bool TutorialRunning()
 {
-    return g_hooks.tutorialRunning && g_hooks.tutorialRunning();
+    return TheGame().IsTutorialRunning();
 }
 
 // A member that is a number, integer or real.
@@ -92,9 +98,9 @@ int32_t SavedIndex(const TavJSONValue* root, const char* key, int32_t count)
 
 } // namespace
 
-void VariationTracker::SetHooks(const Hooks& hooks)
+void VariationTracker::SetGame(Game* game)
 {
-    g_hooks = hooks;
+    g_game = game;
 }
 
 VariationTracker::VariationTracker()
@@ -296,8 +302,7 @@ bool VariationTracker::QueueHighFiveInRange(int32_t slot, int32_t value)
             continue;
         if (value < range.minimum || value >= range.maximum)
             return false;
-        if (g_hooks.queueHighFive)
-            g_hooks.queueHighFive();
+        TheGame().QueueHighFive();
         return true;
     }
     return false;
@@ -363,7 +368,7 @@ void VariationTracker::OnHighFiveFinish(FlowEvent*, void*)
 
 bool VariationTracker::IsHighFiveFinished(FlowEvent*, void*)
 {
-    if (g_hooks.currentRoutineKind && g_hooks.currentRoutineKind() == RoutineKind::kHighFive)
+    if (TheGame().CurrentRoutineKind() == RoutineKind::kHighFive)
         return false;
     return !IsVariationRoutinePending();
 }

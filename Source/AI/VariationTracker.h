@@ -31,19 +31,25 @@ public:
     static constexpr int32_t kNumSlots = 9;
     static constexpr int32_t kNumHighFiveRanges = 6;
 
-    struct Hooks {
+    // What the tracker reads of the game above it, implemented by the
+    // program. Left as they are: no flag, no balloon, no tutorial, no
+    // routine, no high five queued.
+    class Game {
+    public:
+        virtual ~Game() = default;
         // The flag (AnimationStateFlag) in one of the world's first
         // character's flag sets (AnimNetworkInstance::FlagSet).
-        bool (*hasFlag)(uint32_t set, uint32_t flag) = nullptr;
+        virtual bool HasFlag(uint32_t /*set*/, uint32_t /*flag*/) { return false; }
         // Balloons the world's first character holds.
-        int32_t (*attachedBalloons)() = nullptr;
-        bool (*tutorialRunning)() = nullptr;
+        virtual int32_t AttachedBalloons() { return 0; }
+        virtual bool IsTutorialRunning() { return false; }
         // The player character's running routine kind (-1: none).
-        int32_t (*currentRoutineKind)() = nullptr;
+        virtual int32_t CurrentRoutineKind() { return -1; }
         // Queues a new "hi5" flow event.
-        void (*queueHighFive)() = nullptr;
+        virtual void QueueHighFive() {}
     };
-    static void SetHooks(const Hooks& hooks);
+    // The game (not owned; it outlives its use); null: the answers above.
+    static void SetGame(Game* game);
 
     struct IdleVariation {
         char name[32] = {};

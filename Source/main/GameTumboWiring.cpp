@@ -202,22 +202,23 @@ int32_t ClassifyRigPart(const void* actor, int32_t* outLimb, int32_t* outPart)
 }
 
 // What the variation tracker reads of the game.
-void InstallTrackerHooks()
-{
-    VariationTracker::Hooks tracker;
-    tracker.hasFlag = [](uint32_t set, uint32_t flag) {
+class ProgramVariationGame final : public VariationTracker::Game {
+public:
+    ~ProgramVariationGame() override { VariationTracker::SetGame(nullptr); }
+    bool HasFlag(uint32_t set, uint32_t flag) override
+    {
         const Tumbo* tumbo = GameTumboWiring::GetTumbo();
         return tumbo && tumbo->HasFlag(set, flag);
-    };
-    tracker.attachedBalloons = [] { return Balloon::CountAttachedBalloons(nullptr, ""); };
-    tracker.tutorialRunning = [] { return TutorialManager::IsRunning(); };
-    tracker.currentRoutineKind = [] {
+    }
+    int32_t AttachedBalloons() override { return Balloon::CountAttachedBalloons(nullptr, ""); }
+    bool IsTutorialRunning() override { return TutorialManager::IsRunning(); }
+    int32_t CurrentRoutineKind() override
+    {
         const AIDirector* director = AIDirector::Of(GameTumboWiring::GetTumbo());
         return director ? director->GetCurrentRoutineKind() : -1;
-    };
-    tracker.queueHighFive = [] { FlowManager::QueueEvent(FlowEvents::CreateHi5Event()); };
-    VariationTracker::SetHooks(tracker);
-}
+    }
+    void QueueHighFive() override { FlowManager::QueueEvent(FlowEvents::CreateHi5Event()); }
+};
 
 bool CameraPosition(QMP::Vector3* out)
 {
@@ -478,6 +479,7 @@ void InstallCharacterLink(PlayerLinks& links)
 // the object routines' world.
 struct TumboParts final : public CompositionPart {
     TumboPlayerHost player;
+    ProgramVariationGame variations;
     ProgramRoutineGame routineGame;
     PlayerLinks links;
     CompositionPartPtr routineWorlds;
@@ -528,7 +530,7 @@ RoutineServices& GameTumboWiring::Install(CompositionPartPtr& slot, const Profil
     director.routineMaker = &part.routines;
     director.tickleInteractionCount = TickleController::GetLiveCount;
     director.minigameMessage = TellMinigame;
-    InstallTrackerHooks();
+    VariationTracker::SetGame(&part.variations);
     InstallInterestHooks();
     InstallAudioHooks(part.links);
     RoutineServices& services = GameRoutineServices::Install(part.routineServices, *part.routineWorlds, objectWorld, profile);

@@ -16,7 +16,13 @@
 namespace {
 
 // What the fake game shows the tracker.
-struct FakeGame {
+struct FakeGame final : public VariationTracker::Game {
+    bool HasFlag(uint32_t set, uint32_t flag) override { return flags.count({set, flag}) != 0; }
+    int32_t AttachedBalloons() override { return balloons; }
+    bool IsTutorialRunning() override { return tutorial; }
+    int32_t CurrentRoutineKind() override { return routine; }
+    void QueueHighFive() override { ++highFivesQueued; }
+
     std::set<std::pair<uint32_t, uint32_t>> flags;
     int32_t balloons = 0;
     bool tutorial = false;
@@ -33,18 +39,12 @@ protected:
         TavFile::SetDocumentsDirectory(m_temp.Str().c_str());
         TavFile::InitialiseFileSystem();
         g_game = FakeGame();
-        VariationTracker::Hooks hooks;
-        hooks.hasFlag = [](uint32_t set, uint32_t flag) { return g_game.flags.count({set, flag}) != 0; };
-        hooks.attachedBalloons = [] { return g_game.balloons; };
-        hooks.tutorialRunning = [] { return g_game.tutorial; };
-        hooks.currentRoutineKind = [] { return g_game.routine; };
-        hooks.queueHighFive = [] { ++g_game.highFivesQueued; };
-        VariationTracker::SetHooks(hooks);
+        VariationTracker::SetGame(&g_game);
     }
     void TearDown() override
     {
         VariationTracker::Deinitialise();
-        VariationTracker::SetHooks({});
+        VariationTracker::SetGame(nullptr);
         TavFile::ShutdownFileSystem();
     }
 

@@ -59,8 +59,15 @@ void ResourceSourcesHearEvent(int32_t id, GameEventValue* const* values, int32_t
 
 const GameEvents::Listener kResourceSourcesListeners[] = {{ResourceSourcesHearEvent, nullptr, false}};
 
+// The high fives the variation tracker queues, in the stand-ins' log.
+class LoggedHighFives final : public VariationTracker::Game {
+public:
+    void QueueHighFive() override { standins::Record("FlowManager::QueueEvent(hi5)"); }
+};
+
 class ResourceSourcesTest : public ::testing::Test {
 protected:
+    LoggedHighFives m_tracker;
     void SetUp() override
     {
         TavFile::SetResourceDirectory(m_temp.Str().c_str());
@@ -87,14 +94,12 @@ protected:
         // The variation tracker decides whether a level offers a high five;
         // the offers it queues go to the log.
         VariationTracker::Initialise(nullptr);
-        VariationTracker::Hooks tracker;
-        tracker.queueHighFive = [] { standins::Record("FlowManager::QueueEvent(hi5)"); };
-        VariationTracker::SetHooks(tracker);
+        VariationTracker::SetGame(&m_tracker);
     }
     void TearDown() override
     {
         levelupscreen::Uninstall();
-        VariationTracker::SetHooks({});
+        VariationTracker::SetGame(nullptr);
         VariationTracker::Deinitialise();
         FlowManager::Deinitialise();
         MentorSceneManager::Exit(); // clears the ceremony mode

@@ -51,6 +51,12 @@ struct IdleGameAnswers {
 };
 IdleGameAnswers g_idleAnswers;
 
+// A game whose tutorial runs, as the variation tracker reads it.
+class TutorialOn final : public VariationTracker::Game {
+public:
+    bool IsTutorialRunning() override { return g_idleAnswers.tutorial; }
+};
+
 // The game the answers describe.
 class IdleGame final : public QuietRoutineGame {
 public:
@@ -82,7 +88,7 @@ protected:
         director.Shutdown();
         RoutineCharacter::SetOverride(nullptr);
         VariationTracker::Deinitialise();
-        VariationTracker::SetHooks({});
+        VariationTracker::SetGame(nullptr);
         GameEvents::SetListeners({});
     }
     Routine_Idle& Idle() { return *static_cast<Routine_Idle*>(director.GetRoutine(RoutineKind::kIdle)); }
@@ -252,9 +258,8 @@ TEST_F(IdleRoutineTest, VariationsFollowTheTrackerAndSlotSixPushesNoRoutine)
     // With a tutorial nothing varies.
     director.Reset();
     g_idleAnswers.tutorial = true;
-    VariationTracker::Hooks hooks;
-    hooks.tutorialRunning = [] { return g_idleAnswers.tutorial; };
-    VariationTracker::SetHooks(hooks);
+    TutorialOn tutorial;
+    VariationTracker::SetGame(&tutorial);
     body.requests.clear();
     StartIdling();
     EXPECT_EQ(body.parameters["ControlParameters|DoIdleVariants"], 0.0f);
