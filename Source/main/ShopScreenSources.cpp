@@ -198,30 +198,35 @@ void FocusOnItemObject(const char* itemId)
 namespace {
 
 // The level-up chain's calls, on the real screen.
-const LevelUpScreenLink::Target kLevelUpTarget = [] {
-    LevelUpScreenLink::Target t;
-    t.showLevelUp = [](const char* type, int32_t quantity, int32_t pending, int32_t level, bool resumed) {
+class ProgramLevelUpScreen final : public LevelUpScreenLink::Target {
+public:
+    ~ProgramLevelUpScreen() override { LevelUpScreenLink::Install(nullptr); }
+    void ShowLevelUp(const char* type, int32_t quantity, int32_t pending, int32_t level, bool resumed) override
+    {
         if (auto* screen = UICanvas::FindScreen<ScreenLevelUp>())
             screen->ShowLevelUp(TavStringT(type), quantity, pending, level, resumed ? 1 : 0);
-    };
-    t.showMastered = [](const char* item, bool resumed) {
+    }
+    void ShowMastered(const char* item, bool resumed) override
+    {
         if (auto* screen = UICanvas::FindScreen<ScreenLevelUp>())
             screen->ShowMastered(TavStringT(item), resumed);
-    };
-    t.showEnvironment = [](const char* name, bool resumed) {
+    }
+    void ShowEnvironment(const char* name, bool resumed) override
+    {
         if (auto* screen = UICanvas::FindScreen<ScreenLevelUp>())
             screen->ShowEnvironmentUnlocked(TavStringT(name), resumed ? 1 : 0);
-    };
-    t.showStarMove = [](const char* item, int32_t count, bool resumed) {
+    }
+    void ShowStarMove(const char* item, int32_t count, bool resumed) override
+    {
         if (auto* screen = UICanvas::FindScreen<ScreenLevelUp>())
             screen->ShowNewStarMove(TavStringT(item), count, resumed ? 1 : 0);
-    };
-    t.isShown = [] {
+    }
+    bool IsShown() override
+    {
         const auto* screen = UICanvas::FindScreen<ScreenLevelUp>();
         return screen && screen->IsShown();
-    };
-    return t;
-}();
+    }
+};
 
 } // namespace
 
@@ -556,12 +561,16 @@ private:
     // The running store purchase's requester and its context.
     PurchaseDone m_purchaseDone = nullptr;
     void* m_purchaseContext = nullptr;
+
+public:
+    ProgramLevelUpScreen levelUpScreen;
 };
 
 } // namespace
 
 ShopScreens::Services& ShopScreenSources::Install(CompositionPartPtr& slot)
 {
-    LevelUpScreenLink::Install(&kLevelUpTarget);
-    return MadePart<ProgramShopScreens>(slot);
+    ProgramShopScreens& screens = MadePart<ProgramShopScreens>(slot);
+    LevelUpScreenLink::Install(&screens.levelUpScreen);
+    return screens;
 }

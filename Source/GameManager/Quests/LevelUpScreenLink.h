@@ -1,7 +1,7 @@
 #pragma once
 
 // How the level-up chain below the screens reaches the level-up screen: each
-// call goes on to the screen's operations that the game's boot installs.
+// call goes on to the screen's side that the game's composition implements.
 // Nothing installed (tools, tests of one system): the calls do nothing and
 // the screen is never shown.
 
@@ -9,15 +9,18 @@
 
 namespace LevelUpScreenLink {
 
-struct Target {
-    void (*showLevelUp)(const char* type, int32_t quantity, int32_t pending, int32_t level, bool resumed) = nullptr;
-    void (*showMastered)(const char* item, bool resumed) = nullptr;
-    void (*showEnvironment)(const char* name, bool resumed) = nullptr;
-    void (*showStarMove)(const char* item, int32_t sessionCount, bool resumed) = nullptr;
-    bool (*isShown)() = nullptr;
+class Target {
+public:
+    virtual ~Target() = default;
+    virtual void ShowLevelUp(const char* type, int32_t quantity, int32_t pending, int32_t level, bool resumed) = 0;
+    virtual void ShowMastered(const char* item, bool resumed) = 0;
+    virtual void ShowEnvironment(const char* name, bool resumed) = 0;
+    virtual void ShowStarMove(const char* item, int32_t sessionCount, bool resumed) = 0;
+    virtual bool IsShown() = 0;
 };
-// Copies the table (null: nothing installed).
-void Install(const Target* target);
+// The screen's side (not owned; it outlives its installation); null:
+// nothing installed.
+void Install(Target* target);
 
 void ShowLevelUp(const char* type, int32_t quantity, int32_t mode, int32_t level, bool resumed);
 void ShowMastered(const char* item, bool resumed);
