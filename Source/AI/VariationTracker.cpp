@@ -20,27 +20,27 @@ VariationTracker* VariationTracker::s_instance = nullptr;
 namespace {
 
 TavMemoryId s_memoryId("VariationTracker");
-VariationTracker::Game* g_game = nullptr;
+VariationTracker::Game* g_variationGame = nullptr;
 
-VariationTracker::Game& TheGame()
+VariationTracker::Game& VariationGame()
 {
     static VariationTracker::Game none;
-    return g_game ? *g_game : none;
+    return g_variationGame ? *g_variationGame : none;
 }
 
 bool HasFlag(uint32_t set, uint32_t flag)
 {
-    return TheGame().HasFlag(set, flag);
+    return VariationGame().HasFlag(set, flag);
 }
 
 int32_t HeldBalloons()
 {
-    return TheGame().AttachedBalloons();
+    return VariationGame().AttachedBalloons();
 }
 
 bool TutorialRunning()
 {
-    return TheGame().IsTutorialRunning();
+    return VariationGame().IsTutorialRunning();
 }
 
 // A member that is a number, integer or real.
@@ -100,7 +100,7 @@ int32_t SavedIndex(const TavJSONValue* root, const char* key, int32_t count)
 
 void VariationTracker::SetGame(Game* game)
 {
-    g_game = game;
+    g_variationGame = game;
 }
 
 VariationTracker::VariationTracker()
@@ -302,7 +302,7 @@ bool VariationTracker::QueueHighFiveInRange(int32_t slot, int32_t value)
             continue;
         if (value < range.minimum || value >= range.maximum)
             return false;
-        TheGame().QueueHighFive();
+        VariationGame().QueueHighFive();
         return true;
     }
     return false;
@@ -368,7 +368,7 @@ void VariationTracker::OnHighFiveFinish(FlowEvent*, void*)
 
 bool VariationTracker::IsHighFiveFinished(FlowEvent*, void*)
 {
-    if (TheGame().CurrentRoutineKind() == RoutineKind::kHighFive)
+    if (VariationGame().CurrentRoutineKind() == RoutineKind::kHighFive)
         return false;
     return !IsVariationRoutinePending();
 }

@@ -18,12 +18,12 @@ constexpr int32_t kStateDeinitialiseGame = 5;
 constexpr int32_t kTrampoline = 3;
 constexpr const char* kPlayerCharacter = "Tumbo";
 
-FtueMetrics::Game* g_game = nullptr;
+FtueMetrics::Game* g_ftueGame = nullptr;
 
-FtueMetrics::Game& TheGame()
+FtueMetrics::Game& FtueGame()
 {
     static FtueMetrics::Game none;
-    return g_game ? *g_game : none;
+    return g_ftueGame ? *g_ftueGame : none;
 }
 
 enum class Name { kNone, kFirst, kThird, kIapOfFirst };
@@ -105,7 +105,7 @@ float PlayTime()
 std::string ActiveTerm()
 {
     std::string term;
-    if (!TheGame().GetActiveTerm(&term))
+    if (!FtueGame().GetActiveTerm(&term))
         term = "undefined";
     return term;
 }
@@ -114,7 +114,7 @@ std::string ActiveTerm()
 
 void FtueMetrics::SetGame(Game* game)
 {
-    g_game = game;
+    g_ftueGame = game;
 }
 
 FtueMetrics* FtueMetrics::Get()
@@ -131,7 +131,7 @@ void FtueMetrics::OnGameEvent(int32_t id, GameEventValue* const* values, int32_t
 
 void FtueMetrics::ApplyGameEvent(int32_t id, GameEventValue* const* values, int32_t count)
 {
-    if (TheGame().CurrentState() == kStateDeinitialiseGame)
+    if (FtueGame().CurrentState() == kStateDeinitialiseGame)
         return;
     const Row* row = std::find_if(std::begin(kRows), std::end(kRows), [id](const Row& r) { return r.event == id; });
     if (row == std::end(kRows))
@@ -162,7 +162,7 @@ void FtueMetrics::ApplyGameEvent(int32_t id, GameEventValue* const* values, int3
             return;
         break;
     case Condition::kLookedUp:
-        analyticsEvent = TheGame().FtueEventName(TextOf(first).c_str());
+        analyticsEvent = FtueGame().FtueEventName(TextOf(first).c_str());
         if (!analyticsEvent)
             return;
         break;
@@ -184,7 +184,7 @@ void FtueMetrics::ApplyGameEvent(int32_t id, GameEventValue* const* values, int3
         if (std::find(loggedEvents.begin(), loggedEvents.end(), analyticsEvent) != loggedEvents.end())
             return;
         // Noted only when the analytics take it, so it is not lost.
-        if (TheGame().IsAnalyticsLoaded())
+        if (FtueGame().IsAnalyticsLoaded())
             loggedEvents.emplace_back(analyticsEvent);
     }
     AnalyticsParams params;
@@ -221,14 +221,14 @@ void FtueMetrics::ApplyGameEvent(int32_t id, GameEventValue* const* values, int3
         params.success = FlagOf(Argument(values, count, 1));
         break;
     }
-    TheGame().LogEvent(analyticsEvent, params);
+    FtueGame().LogEvent(analyticsEvent, params);
 }
 
 void FtueMetrics::LogQuestMenuOpened()
 {
     AnalyticsParams params;
     params.dur = PlayTime();
-    TheGame().LogEvent("FTUE_QuestMenuOpened", params);
+    FtueGame().LogEvent("FTUE_QuestMenuOpened", params);
 }
 
 void FtueMetrics::Write(TavDictionaryEntry* root) const

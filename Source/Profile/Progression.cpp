@@ -28,11 +28,13 @@ constexpr float kItemSpawnInterval = 0.01f;
 std::vector<int32_t> g_thresholds;
 std::vector<int32_t> g_featCaps;
 int32_t g_featXpDivider = 10;
-Progression::LevelUpCheck g_levelUpCheck = nullptr;
-Progression::MinigameRunning g_minigameRunning = nullptr;
-Progression::CoinValueSource g_coinValueSource = nullptr;
-Progression::CurrencyGrant g_coinGrant = nullptr;
-Progression::CurrencyGrant g_gemGrant = nullptr;
+Progression::Game* g_progressionGame = nullptr;
+
+Progression::Game& ProgressionGame()
+{
+    static Progression::Game none;
+    return g_progressionGame ? *g_progressionGame : none;
+}
 bool g_itemSpawnPending = false;
 
 Progression* Record()
@@ -56,8 +58,8 @@ bool IsSpawnedItem(const TavStringT& name)
 void RunLevelUpCheck(int32_t reason)
 {
     // A level reached during training is announced when the session ends.
-    if (!(g_minigameRunning && g_minigameRunning()) && g_levelUpCheck)
-        g_levelUpCheck(reason);
+    if (!ProgressionGame().IsMinigameRunning())
+        ProgressionGame().CheckForLevelUp(reason);
 }
 
 // An integer or a float (truncated toward zero); false for anything else.
@@ -235,11 +237,9 @@ void Progression::GrantEntry(size_t index, int32_t amount)
     if (name == "coins") {
         // The currency takes at most kMaxCoinGrant at once.
         for (int32_t left = granted; left > 0; left -= std::min(left, kMaxCoinGrant))
-            if (g_coinGrant)
-                g_coinGrant(std::min(left, kMaxCoinGrant), kCurrencySourceReward);
+            ProgressionGame().GrantCoins(std::min(left, kMaxCoinGrant), kCurrencySourceReward);
     } else if (name == "gems") {
-        if (g_gemGrant)
-            g_gemGrant(granted, kCurrencySourceReward);
+        ProgressionGame().GrantGems(granted, kCurrencySourceReward);
     } else if (name == "xp") {
         ChangeXp(xp + granted);
     } else if (UserProfile* profile = ProfileManager::GetProfile()) {
@@ -333,7 +333,7 @@ void Progression::UpdatePendingItemRewards(float frameSeconds, const PlayerSourc
 
 void Progression::SpawnPendingItemReward(const PendingReward& entry, int32_t value, const PlayerSource& player)
 {
-    const int32_t coinValue = g_coinValueSource ? g_coinValueSource(entry.name.CStr()) : 0;
+    const int32_t coinValue = ProgressionGame().CoinValue(entry.name.CStr());
     g_itemSpawnPending = true;
     float position[3] = {0.0f, 0.0f, 0.0f};
     if (!player.GetPosition(position))
@@ -350,19 +350,9 @@ void Progression::SpawnPendingItemReward(const PendingReward& entry, int32_t val
                                   settings.GetRoot());
 }
 
-void Progression::SetMinigameRunning(MinigameRunning query)
+void Progression::SetGame(Game* game)
 {
-    g_minigameRunning = query;
-}
-
-void Progression::SetLevelUpCheck(LevelUpCheck check)
-{
-    g_levelUpCheck = check;
-}
-
-void Progression::SetCoinValueSource(CoinValueSource source)
-{
-    g_coinValueSource = source;
+    g_progressionGame = game;
 }
 
 bool Progression::IsItemSpawnPending()
@@ -370,22 +360,12 @@ bool Progression::IsItemSpawnPending()
     return g_itemSpawnPending;
 }
 
-void Progression::SetCurrencyGrants(CurrencyGrant coins, CurrencyGrant gems)
-{
-    g_coinGrant = coins;
-    g_gemGrant = gems;
-}
-
 void Progression::ResetModule()
 {
     g_thresholds.clear();
     g_featCaps.clear();
     g_featXpDivider = 10;
-    g_levelUpCheck = nullptr;
-    g_minigameRunning = nullptr;
-    g_coinValueSource = nullptr;
-    g_coinGrant = nullptr;
-    g_gemGrant = nullptr;
+    g_progressionGame = nullptr;
     g_itemSpawnPending = false;
 }
 

@@ -90,22 +90,28 @@ public:
     // than 0.01 s gathered.
     static void UpdatePendingItemRewards(float frameSeconds, const PlayerSource& player);
 
-    // The level-up check (the game's, above the profile); null: none.
-    using LevelUpCheck = void (*)(int32_t reason);
-    static void SetLevelUpCheck(LevelUpCheck check);
-    // Whether a training minigame runs (the game's); null: none runs.
-    using MinigameRunning = bool (*)();
-    static void SetMinigameRunning(MinigameRunning query);
-    // The coin value of a resource item (the resource generators'); null: 0.
-    using CoinValueSource = int32_t (*)(const char* name);
-    static void SetCoinValueSource(CoinValueSource source);
-    // Where granted coins and gems go (the game's currency, which counts the
-    // source kind); null: nowhere.
-    using CurrencyGrant = void (*)(int32_t amount, int32_t kind);
-    static void SetCurrencyGrants(CurrencyGrant coins, CurrencyGrant gems);
+    // What the progression asks of the game above the profile, implemented
+    // by the program. Left as they are: no level-up check, no training
+    // running, resource items worth 0, granted coins and gems go nowhere.
+    class Game {
+    public:
+        virtual ~Game() = default;
+        // The level-up check.
+        virtual void CheckForLevelUp(int32_t /*reason*/) {}
+        // Whether a training minigame runs.
+        virtual bool IsMinigameRunning() { return false; }
+        // The coin value of a resource item (the resource generators').
+        virtual int32_t CoinValue(const char* /*name*/) { return 0; }
+        // Where granted coins and gems go (the game's currency, which counts
+        // the source kind).
+        virtual void GrantCoins(int32_t /*amount*/, int32_t /*kind*/) {}
+        virtual void GrantGems(int32_t /*amount*/, int32_t /*kind*/) {}
+    };
+    // The game (not owned; it outlives its use); null: the answers above.
+    static void SetGame(Game* game);
     // Whether an egg or acorn waits to be spawned.
     static bool IsItemSpawnPending();
-    // The level table, divider, hooks and spawn flag back to their start.
+    // The level table, divider, game and spawn flag back to their start.
     static void ResetModule();
 
 private:

@@ -32,17 +32,17 @@ constexpr int32_t kEventAnswered = 149;
 TavStringT g_questId;
 int32_t g_repairsBeforeAsking = 0;
 int32_t g_askMeLaterLimit = 0;
-RateTheAppGame* g_game = nullptr;
+RateTheAppGame* g_rateGame = nullptr;
 
-RateTheAppGame& TheGame()
+RateTheAppGame& RateGame()
 {
     static RateTheAppGame none;
-    return g_game ? *g_game : none;
+    return g_rateGame ? *g_rateGame : none;
 }
 
 const char* BundleVersion()
 {
-    return TheGame().BundleVersion();
+    return RateGame().BundleVersion();
 }
 
 bool EqualIgnoringAsciiCase(const char* a, const char* b)
@@ -59,7 +59,7 @@ bool EqualIgnoringAsciiCase(const char* a, const char* b)
 void Queue(bool lastChance)
 {
     const RateTheAppPopup popup = RateTheApp::ShowPopup(1, lastChance);
-    TheGame().QueuePopup(popup);
+    RateGame().QueuePopup(popup);
 }
 
 // An integer member as it is; any other form leaves 0.
@@ -83,7 +83,7 @@ void RateTheApp::Deinitialise()
 
 void RateTheApp::SetGame(RateTheAppGame* game)
 {
-    g_game = game;
+    g_rateGame = game;
 }
 
 void RateTheApp::OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count)
@@ -118,7 +118,7 @@ RateTheAppPopup RateTheApp::ShowPopup(int32_t priority, bool lastChance)
     popup.priority = priority;
     if (lastChance)
         popup.buttons[1] = "TXT_PUSHN_DONTASKAGAIN";
-    popup.icon = TheGame().Icon("");
+    popup.icon = RateGame().Icon("");
     // The answer reads the profile: the popup needs no context.
     popup.result = OnPopupClosed;
     return popup;
@@ -135,7 +135,7 @@ void RateTheApp::OnPopupClosed(const char*, int32_t button, void*)
         ++profile->rateTheApp.numAskMeLaters;
     } else if (button == 1) {
         MarkVersionRated();
-        TheGame().RebuildSettingsMenu();
+        RateGame().RebuildSettingsMenu();
         accepted = true;
     }
     GameEventBool outcome(accepted);
@@ -153,7 +153,7 @@ void RateTheApp::MarkVersionRated()
         return;
     }
     profile->rateTheApp.lastVersionRated.AssignCString(BundleVersion());
-    TheGame().OpenURL(url.CStr());
+    RateGame().OpenURL(url.CStr());
 }
 
 bool RateTheApp::GetRatingLink(TavStringT* outUrl)

@@ -28,7 +28,7 @@ InstallerState& State()
     return state;
 }
 
-DLCInstallerGame& Game()
+DLCInstallerGame& InstallerGame()
 {
     static DLCInstallerGame none;
     DLCInstallerGame* game = State().game;
@@ -37,12 +37,12 @@ DLCInstallerGame& Game()
 
 int32_t RequestInstall(int32_t bundleId, TavSvcsDLCInstallResult* result)
 {
-    return Game().RequestInstall(bundleId, result);
+    return InstallerGame().RequestInstall(bundleId, result);
 }
 
 int32_t Activate()
 {
-    return Game().ActivateInstalledBundle(State().salts);
+    return InstallerGame().ActivateInstalledBundle(State().salts);
 }
 
 // The salts of the online settings for the content versions 1 to 3; none
@@ -51,7 +51,7 @@ void LoadSalts()
 {
     InstallerState& state = State();
     state.salts.Clear();
-    const auto* salts = Game().ContentSalts();
+    const auto* salts = InstallerGame().ContentSalts();
     if (!salts)
         return;
     for (int32_t version = 1; version <= 3; ++version)
@@ -104,7 +104,7 @@ bool OnServiceMessage(const TavSvcsDLCMessage* message)
         return true;
     state.prompt = kPopupShown;
     state.bundleId = message->GetBundleId();
-    Game().ShowInstallPopup(message->GetNotificationText());
+    InstallerGame().ShowInstallPopup(message->GetNotificationText());
     return true;
 }
 
@@ -128,10 +128,10 @@ void Update()
     case TavSvcsDLCInstallResult::kInstalled:
         if (Activate() == 1) {
             state.installedBundleId = state.bundleId;
-            Game().RequestRestart();
+            InstallerGame().RequestRestart();
             state.prompt = kRestartRequested;
         } else {
-            Game().ShowErrorPopup();
+            InstallerGame().ShowErrorPopup();
             state.prompt = kIdle;
         }
         state.request.Reset();

@@ -172,6 +172,24 @@ public:
     void SetUiSoundMuted(bool muted) override { TavScaleform::SetSoundMuted(muted); }
 };
 
+// What the progression asks of the game: the level-up chain's check, the
+// training that holds a level-up back, the generators' coin values and the
+// currency the rewards go to.
+class ProgramProgressionGame final : public Progression::Game {
+public:
+    void CheckForLevelUp(int32_t reason) override { ResourceSources::CheckForLevelUp(reason); }
+    // A level reached during training waits for the session's end.
+    bool IsMinigameRunning() override { return MinigameManager::GetActiveMinigameType() != kMinigameNone; }
+    // A pending egg or acorn is worth the larger of the generators' two
+    // coin values.
+    int32_t CoinValue(const char* name) override
+    {
+        return std::max(ResourceGenerator::GetCoinValueByItem(name), ResourceGenerator::GetCoinValue(name));
+    }
+    void GrantCoins(int32_t amount, int32_t kind) override { CurrencyManager::AddCoins(amount, kind); }
+    void GrantGems(int32_t amount, int32_t kind) override { CurrencyManager::AddGems(amount, kind); }
+};
+
 struct Composition {
     // First, so it goes after the notifications' game part below it.
     NotificationManager localNotifications;
@@ -193,6 +211,7 @@ struct Composition {
     CompositionPartPtr marketing;
     CompositionPartPtr hintFacts;
     ProgramAudioInputs audioInputs;
+    ProgramProgressionGame progression;
     CompositionPartPtr audioWorld;
     CompositionPartPtr cameraView;
     CompositionPartPtr interaction;
@@ -250,17 +269,9 @@ void InstallLevelUpHooks()
     hooks.profile = &ProfileManager::Source();
     hooks.player = &GameTumboWiring::Player();
     ResourceSources::SetHooks(hooks);
-    Progression::SetLevelUpCheck(ResourceSources::CheckForLevelUp);
-    // A level reached during training waits for the session's end.
-    Progression::SetMinigameRunning([] { return MinigameManager::GetActiveMinigameType() != kMinigameNone; });
+    Progression::SetGame(&g_composition.progression);
     GameHintFacts::Install(g_composition.hintFacts, ProfileManager::Source());
     GameQuestQueries::Install();
-    Progression::SetCurrencyGrants(CurrencyManager::AddCoins, CurrencyManager::AddGems);
-    // A pending egg or acorn is worth the larger of the generators' two
-    // coin values.
-    Progression::SetCoinValueSource([](const char* name) {
-        return std::max(ResourceGenerator::GetCoinValueByItem(name), ResourceGenerator::GetCoinValue(name));
-    });
     MentorSceneManager::SetScreenSizeQuery([](int32_t* width, int32_t* height) {
         *width = TavDevice::GetScreenWidth();
         *height = TavDevice::GetScreenHeight();

@@ -20,12 +20,12 @@ constexpr float kPauseFadeOutSeconds = 0.15f;
 constexpr float kPauseFadeInSeconds = 0.5f;
 constexpr int32_t kAppCallbackPriority = 2;
 
-Inputs* g_inputs = nullptr;
+Inputs* g_audioInputs = nullptr;
 
-Inputs& inputs()
+Inputs& AudioInputs()
 {
     static Inputs none;
-    return g_inputs ? *g_inputs : none;
+    return g_audioInputs ? *g_audioInputs : none;
 }
 
 // The effects categories: everything but the music.
@@ -49,14 +49,14 @@ void muteEverything()
 
 void SetInputs(Inputs* inputs)
 {
-    g_inputs = inputs;
+    g_audioInputs = inputs;
 }
 
 void Initialise()
 {
     AudioCategories::Initialise();
     AudioListeners::Enable(0);
-    const char* cue = inputs().GetMusicCueName();
+    const char* cue = AudioInputs().GetMusicCueName();
     if (cue && cue[0])
         AudioManager::CreateCue(cue);
     TavSoundMusic::SetVolume(1.0f);
@@ -92,20 +92,20 @@ void StopCategoryEvents()
 void UpdateAmbience(float dt)
 {
     bool soundEffects = false, music = false;
-    if (inputs().IsAdvertisingBusy()) {
+    if (AudioInputs().IsAdvertisingBusy()) {
         if (AudioCategories::SetMuted(names::kMusic, true))
             TavSoundMusic::SetPaused(true);
         setEffectsMuted(true);
-    } else if (inputs().GetOptions(&soundEffects, &music)) {
+    } else if (AudioInputs().GetOptions(&soundEffects, &music)) {
         const bool musicMuted = TavSoundEvent::IsOtherAudioPlaying() || !music;
         if (AudioCategories::SetMuted(names::kMusic, musicMuted)) {
             TavSoundMusic::SetPaused(musicMuted);
-            inputs().SetUiSoundMuted(musicMuted);
+            AudioInputs().SetUiSoundMuted(musicMuted);
         }
         setEffectsMuted(!soundEffects);
     }
 
-    const bool paused = inputs().IsWorldPaused();
+    const bool paused = AudioInputs().IsWorldPaused();
     for (const char* name : {names::kSfx, names::kVoTumbo}) {
         if (paused)
             AudioCategories::FadeCategory(name, AudioCategories::kFadeOut, kPauseFadeOutSeconds);
@@ -119,7 +119,7 @@ void UpdateAmbience(float dt)
         TavSoundMusic::SetMute(true);
 
     float position[3], orientation[4];
-    if (inputs().GetCamera(position, orientation)) {
+    if (AudioInputs().GetCamera(position, orientation)) {
         if (AudioListener* listener = AudioListeners::Get(0)) {
             for (int i = 0; i < 3; ++i)
                 listener->position[i] = position[i];

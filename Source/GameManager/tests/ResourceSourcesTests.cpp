@@ -65,9 +65,16 @@ public:
     void QueueHighFive() override { standins::Record("FlowManager::QueueEvent(hi5)"); }
 };
 
+// The progression's level-ups go to the chain under test.
+class LevelUpChain final : public Progression::Game {
+public:
+    void CheckForLevelUp(int32_t reason) override { ResourceSources::CheckForLevelUp(reason); }
+};
+
 class ResourceSourcesTest : public ::testing::Test {
 protected:
     LoggedHighFives m_tracker;
+    LevelUpChain m_progression;
     void SetUp() override
     {
         TavFile::SetResourceDirectory(m_temp.Str().c_str());
@@ -87,7 +94,7 @@ protected:
         GameStates::Reset();
         g_resourceSourcesEvents.clear();
         GameEvents::SetListeners(kResourceSourcesListeners);
-        Progression::SetLevelUpCheck(ResourceSources::CheckForLevelUp);
+        Progression::SetGame(&m_progression);
         // Levels 0-4 need 100 each; level 5 is the last.
         Progression::SetLevelTable({100, 100, 100, 100, 100, 1000});
         CurrencyManager::LevelRewards() = {{"soft_cash", 10, 1}, {"gems", 2, 1}, {"soft_cash", 30, 1}};

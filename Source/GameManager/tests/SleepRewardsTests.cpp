@@ -181,15 +181,17 @@ TEST_F(SleepRewardsTest, AClaimMoreThanADayAfterTheLastSleepPaysTheStreakThenRes
 TEST_F(SleepRewardsTest, ExperienceRewardsGoToTheProgressionFromSourceThirteen)
 {
     SetTable(R"({"rewards": [{"Day": 1, "Type": "Exp", "Amount": 12.7}]})");
-    static std::vector<int32_t> reasons;
-    reasons.clear();
-    Progression::SetLevelUpCheck([](int32_t reason) { reasons.push_back(reason); });
+    struct Checks final : Progression::Game {
+        void CheckForLevelUp(int32_t reason) override { reasons.push_back(reason); }
+        std::vector<int32_t> reasons;
+    } checks;
+    Progression::SetGame(&checks);
     SleepOn(3);
     const int32_t xp = Progression::GetXp();
     SleepRewards::ClaimReward();
-    Progression::SetLevelUpCheck(nullptr);
+    Progression::SetGame(nullptr);
     EXPECT_EQ(Progression::GetXp(), xp + 12);
-    EXPECT_EQ(reasons, std::vector<int32_t>{13});
+    EXPECT_EQ(checks.reasons, std::vector<int32_t>{13});
 }
 
 TEST_F(SleepRewardsTest, TheTableKeepsOnlyCompleteElementsOfTheThreeTypes)

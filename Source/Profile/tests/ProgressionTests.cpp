@@ -23,17 +23,36 @@ namespace {
 using profiletest::GameEventLog;
 using profiletest::ProfileFixture;
 
+// The level-up checks' reasons, in order.
+std::vector<int32_t> s_checks;
+
+// The game above the progression: the level-up checks noted, each grant
+// recorded as the currency's call, a training and a coin value a test sets.
+class RecordingGame final : public Progression::Game {
+public:
+    void CheckForLevelUp(int32_t reason) override { s_checks.push_back(reason); }
+    bool IsMinigameRunning() override { return minigameRunning; }
+    int32_t CoinValue(const char*) override { return coinValue; }
+    void GrantCoins(int32_t amount, int32_t kind) override
+    {
+        standins::RecordF("CurrencyManager::AddCoins", "%d,%d", amount, kind);
+    }
+    void GrantGems(int32_t amount, int32_t kind) override
+    {
+        standins::RecordF("CurrencyManager::AddGems", "%d,%d", amount, kind);
+    }
+
+    bool minigameRunning = false;
+    int32_t coinValue = 0;
+};
+
 class ProgressionTest : public ProfileFixture {
 protected:
     void SetUp() override
     {
         ProfileFixture::SetUp();
         Progression::ResetModule();
-        Progression::SetLevelUpCheck([](int32_t reason) { s_checks.push_back(reason); });
-        // The currency, as the game installs it: each grant recorded.
-        Progression::SetCurrencyGrants(
-            [](int32_t amount, int32_t kind) { standins::RecordF("CurrencyManager::AddCoins", "%d,%d", amount, kind); },
-            [](int32_t amount, int32_t kind) { standins::RecordF("CurrencyManager::AddGems", "%d,%d", amount, kind); });
+        Progression::SetGame(&m_game);
         s_checks.clear();
     }
     void TearDown() override
@@ -49,6 +68,7 @@ protected:
         Progression::SetMetadata(section.GetRoot());
     }
     Progression& Record() { return *Profile().progression; }
+    RecordingGame m_game;
     // The pending list as "name amount value" lines.
     std::vector<std::string> Pending()
     {
@@ -59,7 +79,6 @@ protected:
         return out;
     }
 
-    static inline std::vector<int32_t> s_checks;
 };
 
 TEST_F(ProgressionTest, ComputeLevelOverTheThresholds)
@@ -114,11 +133,11 @@ TEST_F(ProgressionTest, AddXpAppliesTheBoostAndSkipsTheCheckDuringAMinigame)
     Progression::AddXp(7, 1, 4, PlayerSource::None());
     EXPECT_EQ(Record().xp, 24);
 
-    Progression::SetMinigameRunning([] { return true; });
+    m_game.minigameRunning = true;
     events.Clear();
     s_checks.clear();
     Progression::AddXp(6, 0, 1);
-    Progression::SetMinigameRunning(nullptr);
+    m_game.minigameRunning = false;
     EXPECT_EQ(Record().xp, 30);
     EXPECT_EQ(events.Events(), (std::vector<std::string>{"2(24,30)"}));
     EXPECT_TRUE(s_checks.empty());
@@ -183,7 +202,7 @@ Spawn ParseSpawn(const std::string& call)
 
 TEST_F(ProgressionTest, EggsWaitThenSpawnOnePerFrameAboveTheCharacter)
 {
-    Progression::SetCoinValueSource([](const char*) { return 9; });
+    m_game.coinValue = 9;
     Progression::AddPendingReward("egg", 3, 0);
     Progression::GrantPendingReward(TavStringT("egg"), 3);
     EXPECT_EQ(Pending(), (std::vector<std::string>{"egg 3 0"}));
