@@ -27,11 +27,17 @@ std::vector<SocialIncentive> g_incentives;
 int32_t g_invitesPerDay = SocialData::kDefaultInvitesPerDay;
 int32_t g_videosPerDay = SocialData::kDefaultVideosPerDay;
 int32_t g_modeDuration = SocialData::kDefaultModeDuration;
-SocialData::ManagerHooks g_managerHooks;
+SocialData::Manager* g_socialManager = nullptr;
+
+SocialData::Manager& SocialManager()
+{
+    static SocialData::Manager none;
+    return g_socialManager ? *g_socialManager : none;
+}
 
 bool TwitterAvailable()
 {
-    return g_managerHooks.isTwitterAvailable && g_managerHooks.isTwitterAvailable();
+    return SocialManager().IsTwitterAvailable();
 }
 
 SocialData::TrustedClock g_clock;
@@ -160,9 +166,9 @@ void SocialData::SetTrustedClock(const TrustedClock& clock)
     g_clock = clock;
 }
 
-void SocialData::SetManagerHooks(const ManagerHooks& hooks)
+void SocialData::SetManager(Manager* manager)
 {
-    g_managerHooks = hooks;
+    g_socialManager = manager;
 }
 
 void SocialData::SetMetadata(const TavDictionaryEntry* section)
@@ -329,8 +335,7 @@ void SocialData::LoadSocialData(const TavDictionaryEntry* root, [[maybe_unused]]
         m_modeSwitchTime = stored;
     TavDictionaryUtils::GetBool(root, "fb_perm_pending", &m_fbPermPending);
     ReadInt(root, "fb_login_location", &m_fbLoginLocation);
-    if (g_managerHooks.onSocialDataLoaded)
-        g_managerHooks.onSocialDataLoaded();
+    SocialManager().OnSocialDataLoaded();
 }
 
 void SocialData::OnTwitterFollowResult(const char* account, int32_t following)
@@ -500,7 +505,7 @@ void SocialData::OnRepairVideoWatched()
 bool SocialData::IsRepairModeAvailable(int32_t mode) const
 {
     const bool videoAvailable =
-        (g_managerHooks.isRepairVideoAvailable && g_managerHooks.isRepairVideoAvailable()) && m_numVideos < g_videosPerDay;
+        SocialManager().IsRepairVideoAvailable() && m_numVideos < g_videosPerDay;
     if (mode == kRepairModeVideo)
         return videoAvailable;
     int64_t now = 0;

@@ -65,18 +65,20 @@ public:
     // A default record restores the engine's trusted time.
     static void SetTrustedClock(const TrustedClock& clock);
 
-    // The social networking manager above the profile, as GameMain installs
-    // it: told when a record was read, asked whether Twitter is there (and
-    // the marketing manager whether the repair video is ready). Left
-    // null: nobody is told and Twitter is not there.
-    struct ManagerHooks {
-        void (*onSocialDataLoaded)() = nullptr;
-        bool (*isTwitterAvailable)() = nullptr;
-        // A rewarded video for the instant repair is ready (the marketing
-        // manager); null: never.
-        bool (*isRepairVideoAvailable)() = nullptr;
+    // The social networking manager above the profile, implemented by the
+    // program: told when a record was read, asked whether Twitter is there
+    // (and the marketing manager whether the repair video is ready). Left
+    // as they are: nobody is told, Twitter is not there, no video is ready.
+    class Manager {
+    public:
+        virtual ~Manager() = default;
+        virtual void OnSocialDataLoaded() {}
+        virtual bool IsTwitterAvailable() { return false; }
+        // A rewarded video for the instant repair is ready.
+        virtual bool IsRepairVideoAvailable() { return false; }
     };
-    static void SetManagerHooks(const ManagerHooks& hooks);
+    // The manager (not owned; it outlives its use); null: the answers above.
+    static void SetManager(Manager* manager);
 
     // Applies the "Social" section: the incentives in order (an element
     // without a known "action" is skipped; "type" exactly "gems" pays gems)

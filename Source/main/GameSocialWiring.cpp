@@ -81,12 +81,22 @@ void LoadSharingSettings(SocialSharingSettings& kept)
 // the icon map; and the program's photo command. A part of the online hub's:
 // social sharing may ask until the end.
 class ProgramSocial final : public SocialHooks, public SocialSharingStep, public TavAppListener,
-                            public CompositionPart {
+                            public SocialData::Manager, public CompositionPart {
 public:
     ProgramSocial() = default;
+
     ProgramSocial(const ProgramSocial&) = delete;
     ProgramSocial& operator=(const ProgramSocial&) = delete;
-    ~ProgramSocial() override { TavAppCallback::RemoveListener(kTavAppEventOpenUrl, this); }
+    ~ProgramSocial() override
+    {
+        TavAppCallback::RemoveListener(kTavAppEventOpenUrl, this);
+        SocialData::SetManager(nullptr);
+    }
+
+    // SocialData::Manager
+    void OnSocialDataLoaded() override { SocialNetworkingManager::OnSocialDataLoaded(); }
+    bool IsTwitterAvailable() override { return SocialNetworkingManager::IsTwitterAvailable(); }
+    bool IsRepairVideoAvailable() override { return MarketingManager::IsInstantRepairVideoAvailable(); }
 
     int32_t QueuePopupUnique(const char* name, const char* title, const char* body, bool closeButton) override
     {
@@ -231,11 +241,7 @@ SocialSharingStep& InstallSocialSharing(CompositionPartPtr& slot, const ProfileS
     social.profile = &profile;
     SocialNetworkingManager::Connect(social);
 
-    SocialData::ManagerHooks manager;
-    manager.onSocialDataLoaded = &SocialNetworkingManager::OnSocialDataLoaded;
-    manager.isTwitterAvailable = &SocialNetworkingManager::IsTwitterAvailable;
-    manager.isRepairVideoAvailable = &MarketingManager::IsInstantRepairVideoAvailable;
-    SocialData::SetManagerHooks(manager);
+    SocialData::SetManager(&social);
 
     social.LoadSettings();
     TavAppCallback::RemoveListener(kTavAppEventOpenUrl, &social);

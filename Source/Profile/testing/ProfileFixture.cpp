@@ -143,17 +143,26 @@ void RecordingFtueGame::LogEvent(const char* event, const FtueMetrics::Analytics
                       static_cast<double>(params.dur), params.success);
 }
 
+void RecordingSocialManager::OnSocialDataLoaded()
+{
+    standins::Record("SocialNetworkingManager::OnSocialDataLoaded");
+}
+
+bool RecordingSocialManager::IsTwitterAvailable()
+{
+    return standins::GetAnswers().twitterAvailable;
+}
+
+bool RecordingSocialManager::IsRepairVideoAvailable()
+{
+    return standins::GetAnswers().repairVideoAvailable;
+}
+
 void ProfileFixture::SetUp()
 {
     standins::Reset();
     standins::SetRecording(true);
-    // The social networking manager as a recording fake with a settable
-    // Twitter answer.
-    SocialData::ManagerHooks manager;
-    manager.onSocialDataLoaded = [] { standins::Record("SocialNetworkingManager::OnSocialDataLoaded"); };
-    manager.isTwitterAvailable = [] { return standins::GetAnswers().twitterAvailable; };
-    manager.isRepairVideoAvailable = [] { return standins::GetAnswers().repairVideoAvailable; };
-    SocialData::SetManagerHooks(manager);
+    SocialData::SetManager(&m_social);
     FtueMetrics::SetGame(&m_ftue);
     fakequests::Reset();
     faketutorials::Reset();
@@ -169,7 +178,7 @@ void ProfileFixture::SetUp()
 void ProfileFixture::TearDown()
 {
     ProfileManager::Deinitialise();
-    SocialData::SetManagerHooks({});
+    SocialData::SetManager(nullptr);
     FtueMetrics::SetGame(nullptr);
     faketutorials::Reset();
     fakequests::Reset();

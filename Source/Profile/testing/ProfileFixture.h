@@ -6,6 +6,7 @@
 
 #include "FtueMetrics.h"
 #include "QuietRecordGame.h"
+#include "SocialData.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,15 @@ public:
     std::string term; // empty: no term is active
 };
 
+// The social networking manager as a recording fake with the stand-in
+// answers (Twitter, the repair video).
+class RecordingSocialManager : public SocialData::Manager {
+public:
+    void OnSocialDataLoaded() override;
+    bool IsTwitterAvailable() override;
+    bool IsRepairVideoAvailable() override;
+};
+
 class ProfileFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -67,6 +77,7 @@ protected:
 
     tavtest::TempDir m_resources;
     RecordingFtueGame m_ftue;
+    RecordingSocialManager m_social;
 };
 
 } // namespace profiletest
