@@ -117,11 +117,11 @@ TEST(TumboLifeGameTest, KnockedOverTheTumboRecoversGetsUpAndIdlesAgain)
     ListenAlongside();
     LifeRequestLog log;
     run.tumbo->SetNetworkObserver(&log);
-    ASSERT_NE(PhysicsContacts::GetHooks().addLimbImpulse, nullptr);
+    ASSERT_NE(PhysicsContacts::GetPlayer(), nullptr);
     bool recovering = false;
     for (int i = 0; i < 240 && !recovering; ++i) {
         if (i < 10)
-            PhysicsContacts::GetHooks().addLimbImpulse(2, 60.0f);
+            PhysicsContacts::GetPlayer()->AddLimbImpulse(2, 60.0f);
         run.game.Driver().Step(1);
         recovering = run.director->GetCurrentRoutineKind() == RoutineKind::kRecovery;
     }
@@ -185,7 +185,7 @@ constexpr float kLyingHips = 0.3f;
 bool PushOverUntilLying(LivingGame& run, bool fallen)
 {
     for (int i = 0; i < 10; ++i) {
-        PhysicsContacts::GetHooks().addLimbImpulse(2, 60.0f);
+        PhysicsContacts::GetPlayer()->AddLimbImpulse(2, 60.0f);
         if (i >= 1 && i < 4)
             run.tumbo->ApplyImpulseToAllParts(QMP::Vector3(1.0f, 0.5f, 0.0f, 0.0f), 1.5f);
         run.game.Driver().Step(1);
@@ -231,7 +231,7 @@ TEST(TumboLifeGameTest, AGrabDuringTheGetUpLeavesIt)
     bool gettingUp = false;
     for (int i = 0; i < 600 && !gettingUp; ++i) {
         if (i < 10)
-            PhysicsContacts::GetHooks().addLimbImpulse(2, 60.0f);
+            PhysicsContacts::GetPlayer()->AddLimbImpulse(2, 60.0f);
         run.game.Driver().Step(1);
         gettingUp = run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK) ||
                     run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_HK);

@@ -209,11 +209,11 @@ TEST(TumboMindGameTest, AHardKnockTakesTheBodyToTheBehavioursAndTheDirectorToRec
     ASSERT_TRUE(run.Start());
     RequestLog log;
     run.tumbo->SetNetworkObserver(&log);
-    ASSERT_NE(PhysicsContacts::GetHooks().addLimbImpulse, nullptr);
+    ASSERT_NE(PhysicsContacts::GetPlayer(), nullptr);
     bool recovering = false;
     for (int i = 0; i < 240 && !recovering; ++i) {
         if (i < 10)
-            PhysicsContacts::GetHooks().addLimbImpulse(2, 60.0f);
+            PhysicsContacts::GetPlayer()->AddLimbImpulse(2, 60.0f);
         run.game.Driver().Step(1);
         recovering = run.director->GetCurrentRoutineKind() == RoutineKind::kRecovery;
     }

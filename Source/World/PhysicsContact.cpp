@@ -148,8 +148,8 @@ int32_t PhysicsContact::ClassifyRigPart(const void* actor, int32_t* outLimb, int
     int32_t limb = -1;
     int32_t part = -1;
     int32_t kind = kNotRigPart;
-    if (actor && PhysicsContacts::GetHooks().classifyRigPart)
-        kind = PhysicsContacts::GetHooks().classifyRigPart(actor, &limb, &part);
+    if (PhysicsContactPlayer* player = PhysicsContacts::GetPlayer(); actor && player)
+        kind = player->ClassifyRigPart(actor, &limb, &part);
     if (outLimb)
         *outLimb = limb;
     if (outPart)
@@ -276,8 +276,8 @@ void PhysicsContactListener::onContactPoint(const pp::Actor* actor0, const pp::A
     // The kit reports only rigid actors in contact pairs.
     const auto* rigid0 = static_cast<const pp::RigidActor*>(actor0);
     const auto* rigid1 = static_cast<const pp::RigidActor*>(actor1);
-    const PhysicsContactHooks& hooks = PhysicsContacts::GetHooks();
-    for (int side = 0; side < 2 && hooks.addLimbImpulse; ++side) {
+    PhysicsContactPlayer* player = PhysicsContacts::GetPlayer();
+    for (int side = 0; side < 2 && player; ++side) {
         const pp::RigidActor* rig = side == 0 ? rigid0 : rigid1;
         const pp::RigidActor* other = side == 0 ? rigid1 : rigid0;
         const pp::Shape* otherShape = side == 0 ? shape1 : shape0;
@@ -285,7 +285,7 @@ void PhysicsContactListener::onContactPoint(const pp::Actor* actor0, const pp::A
             !(otherShape->simulationFilterData().word3 & PhysicsFilter::kGroupObject))
             continue;
         // A projectile in flight hurts through its own hit, not as a push.
-        if (hooks.isLiveProjectile && hooks.isLiveProjectile(other))
+        if (player->IsLiveProjectile(other))
             break;
         // A fixed object does not push: the impulse is the Tumbo's own feet
         // pressing on what it walks onto (the sleeping bag's edge), which
@@ -294,8 +294,8 @@ void PhysicsContactListener::onContactPoint(const pp::Actor* actor0, const pp::A
             break;
         int32_t limb = -1;
         if (PhysicsContact::ClassifyRigPart(rig, &limb, nullptr) != kNotRigPart &&
-            !(other && hooks.isHeldActor && hooks.isHeldActor(other)))
-            hooks.addLimbImpulse(limb, impulse);
+            !(other && player->IsHeldActor(other)))
+            player->AddLimbImpulse(limb, impulse);
         break;
     }
     if (g_worldList)
@@ -382,8 +382,21 @@ PhysicsContactListener& PhysicsContacts::GetListener()
     return listener;
 }
 
-PhysicsContactHooks& PhysicsContacts::GetHooks()
+namespace {
+PhysicsContactPlayer* g_contactPlayer = nullptr;
+} // namespace
+
+void PhysicsContacts::SetPlayer(PhysicsContactPlayer* player)
 {
-    static PhysicsContactHooks hooks;
-    return hooks;
+    g_contactPlayer = player;
+}
+
+PhysicsContactPlayer* PhysicsContacts::GetPlayer()
+{
+    return g_contactPlayer;
+}
+
+int32_t PhysicsContactPlayer::ClassifyRigPart(const void*, int32_t*, int32_t*)
+{
+    return kNotRigPart;
 }

@@ -82,18 +82,21 @@ struct PhysicsContact {
     bool HasRigPart(int32_t kind, int32_t limb, int32_t part) const;
 };
 
-// What the contacts ask of the player character; each may be null. The
-// character installs them when it is created.
-struct PhysicsContactHooks {
+// What the contacts ask of the player character, implemented by the game
+// when it makes the character. Left as they are: no actor is a rig part,
+// none is a projectile or held, and no impulse is summed.
+class PhysicsContactPlayer {
+public:
+    virtual ~PhysicsContactPlayer() = default;
     // The rig-part kind of an actor (or shape), its limb and part.
-    int32_t (*classifyRigPart)(const void* actorOrShape, int32_t* outLimb, int32_t* outPart) = nullptr;
+    virtual int32_t ClassifyRigPart(const void* /*actorOrShape*/, int32_t* /*outLimb*/, int32_t* /*outPart*/);
     // Whether the actor is a projectile still in flight.
-    bool (*isLiveProjectile)(const platform::physics::RigidActor* actor) = nullptr;
+    virtual bool IsLiveProjectile(const platform::physics::RigidActor* /*actor*/) { return false; }
     // Whether the player holds the actor (a finger drags it): its pushes
     // on the Tumbo are the player's, not blows.
-    bool (*isHeldActor)(const platform::physics::RigidActor* actor) = nullptr;
+    virtual bool IsHeldActor(const platform::physics::RigidActor* /*actor*/) { return false; }
     // Adds an impulse to the player character's contact sum of the limb.
-    void (*addLimbImpulse)(int32_t limb, float impulse) = nullptr;
+    virtual void AddLimbImpulse(int32_t /*limb*/, float /*impulse*/) {}
 };
 
 // The contacts of the current and of the previous physics step.
@@ -167,5 +170,8 @@ Entity* OwnerOf(const platform::physics::RigidActor* actor);
 bool IsRigPartActor(const platform::physics::RigidActor* actor);
 // The program's one listener (PhysicsContactListener.h).
 PhysicsContactListener& GetListener();
-PhysicsContactHooks& GetHooks();
+// The player character's side (not owned; it outlives its installation);
+// null: none, and no contact pushes a limb.
+void SetPlayer(PhysicsContactPlayer* player);
+PhysicsContactPlayer* GetPlayer();
 } // namespace PhysicsContacts

@@ -422,7 +422,27 @@ public:
 };
 
 // The links the world's player link asks while the Tumbo is wired.
+// What the Tumbo's sounds ask of the game.
+class ProgramTumboAudioGame final : public TumboAudioGame {
+public:
+    ~ProgramTumboAudioGame() override { TumboAudio::SetGame(nullptr); }
+    bool GetMinigameIntensity(float* out) override
+    {
+        const Minigame* minigame = MinigameManager::GetActiveMinigame();
+        if (!minigame)
+            return false;
+        *out = minigame->GetCompetency();
+        return true;
+    }
+    bool IsCharacterHeld() override
+    {
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        return tumbo && InteractionList::IsObjectInteracted(tumbo);
+    }
+};
+
 struct PlayerLinks {
+    ProgramTumboAudioGame audio;
     ProgramContactReaction contact;
     ProgramDirectorLink director;
     ProgramCharacterLink character;
@@ -430,19 +450,7 @@ struct PlayerLinks {
 
 void InstallAudioHooks(PlayerLinks& links)
 {
-    TumboAudioHooks hooks;
-    hooks.minigameIntensity = [](float* out) {
-        const Minigame* minigame = MinigameManager::GetActiveMinigame();
-        if (!minigame)
-            return false;
-        *out = minigame->GetCompetency();
-        return true;
-    };
-    hooks.characterHeld = [] {
-        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
-        return tumbo && InteractionList::IsObjectInteracted(tumbo);
-    };
-    TumboAudio::SetHooks(&hooks);
+    TumboAudio::SetGame(&links.audio);
     PlayerLink::SetContactReaction(&links.contact);
 }
 
@@ -477,9 +485,34 @@ void InstallCharacterLink(PlayerLinks& links)
 // What the player character's wiring installs: the world's player host, the
 // routines' game, the player links, the routines' worlds and services, and
 // the object routines' world.
+// What the contacts ask of the player Tumbo.
+class ProgramContactPlayer final : public PhysicsContactPlayer {
+public:
+    ~ProgramContactPlayer() override
+    {
+        if (PhysicsContacts::GetPlayer() == this)
+            PhysicsContacts::SetPlayer(nullptr);
+    }
+    int32_t ClassifyRigPart(const void* actorOrShape, int32_t* outLimb, int32_t* outPart) override
+    {
+        return ::ClassifyRigPart(actorOrShape, outLimb, outPart);
+    }
+    // A ball tracked as a projectile is still flying at its target.
+    bool IsLiveProjectile(const platform::physics::RigidActor* actor) override
+    {
+        return actor && ProjectileComponent::FindByActor(actor) != nullptr;
+    }
+    bool IsHeldActor(const platform::physics::RigidActor* actor) override
+    {
+        return InteractionList::IsActorHeld(BodyMotion::AsActor(actor));
+    }
+    void AddLimbImpulse(int32_t limb, float impulse) override { ::AddLimbImpulse(limb, impulse); }
+};
+
 struct TumboParts final : public CompositionPart {
     TumboPlayerHost player;
     ProgramVariationGame variations;
+    ProgramContactPlayer contacts;
     ProgramRoutineGame routineGame;
     PlayerLinks links;
     CompositionPartPtr routineWorlds;
@@ -540,15 +573,7 @@ RoutineServices& GameTumboWiring::Install(CompositionPartPtr& slot, const Profil
     if (!part.minds)
         part.minds = std::make_unique<TumboDirectorFactory>(services, objectWorld, part.routineGame, director);
     Tumbo::SetMindFactory(part.minds.get());
-    PhysicsContacts::GetHooks().addLimbImpulse = AddLimbImpulse;
-    PhysicsContacts::GetHooks().classifyRigPart = ClassifyRigPart;
-    // A ball tracked as a projectile is still flying at its target.
-    PhysicsContacts::GetHooks().isLiveProjectile = [](const platform::physics::RigidActor* actor) {
-        return actor && ProjectileComponent::FindByActor(actor) != nullptr;
-    };
-    PhysicsContacts::GetHooks().isHeldActor = [](const platform::physics::RigidActor* actor) {
-        return InteractionList::IsActorHeld(BodyMotion::AsActor(actor));
-    };
+    PhysicsContacts::SetPlayer(&part.contacts);
     InstallRoutineQueries(part.links, *part.player.routineWorlds);
     InstallCharacterLink(part.links);
     return services;

@@ -227,14 +227,16 @@ TEST_F(CharacterEntityTest, AProjectilesNewTouchTellsOnceAndOnlyIfNoPartTouchedI
     PhysicsContacts::CreateWorldList();
     PhysicsContacts::GetWorldList()->Add(touch);
     PhysicsContacts::BeginStep();
-    static int32_t (*classify)(const void*, int32_t*, int32_t*) = nullptr;
-    classify = [](const void* actor, int32_t* limb, int32_t* part) {
-        *limb = 1;
-        *part = 0;
-        return actor == g_rig ? 0 : kNotRigPart;
-    };
+    struct RigOfTheCharacter final : PhysicsContactPlayer {
+        int32_t ClassifyRigPart(const void* actor, int32_t* limb, int32_t* part) override
+        {
+            *limb = 1;
+            *part = 0;
+            return actor == g_rig ? 0 : kNotRigPart;
+        }
+    } player;
     g_rig = rig;
-    PhysicsContacts::GetHooks().classifyRigPart = classify;
+    PhysicsContacts::SetPlayer(&player);
     component->minigameBall = true;
     entity->OnContact(&touch, ball, 0);
     EXPECT_TRUE(g_characterEvents.empty());
@@ -245,7 +247,7 @@ TEST_F(CharacterEntityTest, AProjectilesNewTouchTellsOnceAndOnlyIfNoPartTouchedI
     PhysicsContacts::GetWorldList()->Add(touch);
     entity->OnContact(&PhysicsContacts::GetWorldList()->GetCurrent()[0], ball, 0);
     EXPECT_EQ(g_characterEvents, (std::vector<std::string>{"81(ball_red,ball_gun)"}));
-    PhysicsContacts::GetHooks().classifyRigPart = nullptr;
+    PhysicsContacts::SetPlayer(nullptr);
     PhysicsContacts::DestroyWorldList();
     // Every contact ends with the character's audio.
     EXPECT_EQ(host.calls.back(), "Audio(0)");

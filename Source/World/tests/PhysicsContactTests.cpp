@@ -60,7 +60,7 @@ protected:
     void TearDown() override
     {
         PhysicsContacts::DestroyWorldList();
-        PhysicsContacts::GetHooks() = {};
+        PhysicsContacts::SetPlayer(nullptr);
         GameEvents::SetListeners({});
     }
 
@@ -231,9 +231,24 @@ int32_t Classify(const void* actor, int32_t* limb, int32_t* part)
     return kNotRigPart;
 }
 
+// The player's side: the parts above, the impulses summed per limb, one
+// actor flying as a projectile.
+float g_limbImpulse[4] = {};
+const void* g_liveProjectile = nullptr;
+class RigPlayer final : public PhysicsContactPlayer {
+public:
+    int32_t ClassifyRigPart(const void* actor, int32_t* limb, int32_t* part) override
+    {
+        return Classify(actor, limb, part);
+    }
+    bool IsLiveProjectile(const pp::RigidActor* actor) override { return actor == g_liveProjectile; }
+    void AddLimbImpulse(int32_t limb, float impulse) override { g_limbImpulse[limb] += impulse; }
+};
+
 TEST_F(PhysicsContactTest, RigPartKindAnyMatchesEveryPartButNothingElse)
 {
-    PhysicsContacts::GetHooks().classifyRigPart = Classify;
+    RigPlayer player;
+    PhysicsContacts::SetPlayer(&player);
     pp::RigidDynamic* a = AddActor(nullptr);
     pp::RigidDynamic* b = AddActor(nullptr);
     pp::RigidDynamic* other = AddActor(nullptr);
@@ -259,19 +274,14 @@ TEST_F(PhysicsContactTest, RigPartKindAnyMatchesEveryPartButNothingElse)
     EXPECT_FALSE(list.IsTouchingRigPart(&list.GetCurrent()[0], other, 1, -1, -1));
 }
 
-float g_limbImpulse[4] = {};
-const void* g_liveProjectile = nullptr;
-
 // Pushes that come from moving objects only, not objects in flight, and not
 // fixed ones: a foot pressing on the edge of the sleeping bag it walks onto
 // is no blow.
 TEST_F(PhysicsContactTest, ListenerRecordsEveryPointAndPushesTheLimbOnlyForMovingObjectsNotInFlight)
 {
     ASSERT_TRUE(KR::acquireActorMap());
-    PhysicsContactHooks& hooks = PhysicsContacts::GetHooks();
-    hooks.classifyRigPart = Classify;
-    hooks.isLiveProjectile = [](const pp::RigidActor* actor) { return actor == g_liveProjectile; };
-    hooks.addLimbImpulse = [](int32_t limb, float impulse) { g_limbImpulse[limb] += impulse; };
+    RigPlayer player;
+    PhysicsContacts::SetPlayer(&player);
     pp::RigidDynamic* hand = AddActor(nullptr);
     g_rigA = hand;
     KR::PhysicsRigPhysX3ActorData* data = KR::PhysicsRigPhysX3ActorData::create(hand, nullptr, nullptr);

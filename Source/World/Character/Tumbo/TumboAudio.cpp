@@ -23,7 +23,13 @@
 namespace {
 
 TumboAudio* g_player = nullptr;
-TumboAudioHooks g_hooks;
+TumboAudioGame* g_audioGame = nullptr;
+
+TumboAudioGame& AudioGame()
+{
+    static TumboAudioGame none;
+    return g_audioGame ? *g_audioGame : none;
+}
 
 // The events the character's sounds name, hashed once.
 struct Ids {
@@ -123,9 +129,9 @@ void TumboAudio::PlayImpactEvent(bool forced)
         g_player->PlayImpact(forced);
 }
 
-void TumboAudio::SetHooks(const TumboAudioHooks* hooks)
+void TumboAudio::SetGame(TumboAudioGame* game)
 {
-    g_hooks = hooks ? *hooks : TumboAudioHooks();
+    g_audioGame = game;
 }
 
 void TumboAudio::AddCallback(AnimNetworkInstance* network, int32_t messageId,
@@ -310,7 +316,7 @@ void TumboAudio::OnContact(int32_t side, const PhysicsContact& contact)
         if (list->IsTouchingRigPart(list->FindCurrent(contact), other, kind, -1, -1))
             return;
 
-    const bool held = g_hooks.characterHeld && g_hooks.characterHeld();
+    const bool held = AudioGame().IsCharacterHeld();
     if ((contact.pairFlags & kNewTouch) && !held && (kind == 2 || kind == 3))
         EntityAudio::PlayAudioEventWithParameter(m_audio, I().voiceLand, "LandForce", force, 0);
 
@@ -343,9 +349,9 @@ void TumboAudio::PlayImpact(bool forced)
     TavHashId id = I().attackSkill[2];
     float intensity = 0.0f;
     if (!forced)
-        id = !g_hooks.minigameIntensity || !g_hooks.minigameIntensity(&intensity) ? I().attack
-             : intensity >= 0.5f                                                   ? I().attackSkill[1]
-                                                                                   : I().attackSkill[0];
+        id = !AudioGame().GetMinigameIntensity(&intensity) ? I().attack
+             : intensity >= 0.5f                           ? I().attackSkill[1]
+                                                           : I().attackSkill[0];
     ObjectAudio::PlayEvent(m_audio, id, 0);
 }
 

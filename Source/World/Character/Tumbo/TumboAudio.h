@@ -10,7 +10,7 @@
 //
 // What it reads of the character comes through TumboAudioBody (the Tumbo
 // implements it); what it asks of the game above (the minigame, the
-// interactions) through TumboAudioHooks, installed by the program. Main
+// interactions) through TumboAudioGame, which the program implements. Main
 // thread only.
 
 #include "QMP/Vector3.h"
@@ -47,12 +47,15 @@ public:
     virtual float GetGravityY() const = 0;
 };
 
-// What the sounds ask of the game above; each may be null.
-struct TumboAudioHooks {
+// What the sounds ask of the game above, implemented by the program. Left as
+// they are: no minigame runs and nothing holds the character.
+class TumboAudioGame {
+public:
+    virtual ~TumboAudioGame() = default;
     // False without an active minigame; otherwise its intensity in [0, 1].
-    bool (*minigameIntensity)(float* outIntensity) = nullptr;
+    virtual bool GetMinigameIntensity(float* /*outIntensity*/) { return false; }
     // An interaction holds the character.
-    bool (*characterHeld)() = nullptr;
+    virtual bool IsCharacterHeld() { return false; }
 };
 
 class TumboAudio {
@@ -96,7 +99,8 @@ public:
     static void SetPlayerAudio(TumboAudio* audio);
     static TumboAudio* GetPlayerAudio();
     static void PlayImpactEvent(bool forced);
-    static void SetHooks(const TumboAudioHooks* hooks);
+    // The game (not owned; it outlives its use); null: the answers above.
+    static void SetGame(TumboAudioGame* game);
 
 private:
     void PlaceContainers();

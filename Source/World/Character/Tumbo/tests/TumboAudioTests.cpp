@@ -193,7 +193,7 @@ protected:
     void TearDown() override
     {
         EntityAudio::SetWorld(nullptr);
-        TumboAudio::SetHooks(nullptr);
+        TumboAudio::SetGame(nullptr);
         m_sounds.reset();
         m_surfaceAudio.reset();
         m_audio.reset();
@@ -396,10 +396,11 @@ TEST_F(TumboAudioTest, ANewTouchOfTheTorsoSaysItsLandingUnlessHeldOrAnimated)
     Sounds().OnContact(0, Contact(kG, surface));
     EXPECT_NE(Event("VoTumboLand")->GetInstance(), nullptr);
 
-    static bool held = true;
-    TumboAudioHooks hooks;
-    hooks.characterHeld = [] { return held; };
-    TumboAudio::SetHooks(&hooks);
+    struct Holding final : TumboAudioGame {
+        bool IsCharacterHeld() override { return true; }
+    };
+    static Holding holding;
+    TumboAudio::SetGame(&holding);
     m_sounds.reset();
     m_audio = std::make_unique<ObjectAudio>();
     Sounds().OnContact(0, Contact(kG, surface));
@@ -417,12 +418,15 @@ TEST_F(TumboAudioTest, TheAttackVoiceFollowsTheMinigamesIntensity)
 {
     static float intensity = 0.0f;
     static bool active = false;
-    TumboAudioHooks hooks;
-    hooks.minigameIntensity = [](float* out) {
-        *out = intensity;
-        return active;
+    struct Minigame final : TumboAudioGame {
+        bool GetMinigameIntensity(float* out) override
+        {
+            *out = intensity;
+            return active;
+        }
     };
-    TumboAudio::SetHooks(&hooks);
+    static Minigame minigame;
+    TumboAudio::SetGame(&minigame);
     struct Case {
         bool forced;
         bool active;
