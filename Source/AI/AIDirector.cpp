@@ -228,8 +228,8 @@ void AIDirector::SelectRoutine()
     AIRoutine* candidate = nullptr;
     if (AIRoutine* trampoline = GetRoutine(RoutineKind::kTrampoline); trampoline && trampoline->WantsToRun())
         candidate = trampoline;
-    if (!candidate && m_senses.HasUnionFlag(kFlagTickle) && m_hooks.tickleInteractionCount &&
-        m_hooks.tickleInteractionCount() > 0)
+    if (!candidate && m_senses.HasUnionFlag(kFlagTickle) && m_hooks.game &&
+        m_hooks.game->TickleInteractionCount() > 0)
         candidate = RequestBeingTickled();
     if (!candidate) {
         AIRoutine* interact = GetRoutine(RoutineKind::kObjectInteract);
@@ -339,8 +339,8 @@ void AIDirector::NotifyObjectRemoved(DynamicObject* object)
 
 void AIDirector::NotifyActiveMinigame(int32_t message, const int32_t* values, int32_t count)
 {
-    if (m_hooks.minigameMessage)
-        m_hooks.minigameMessage(message, values, count);
+    if (m_hooks.game)
+        m_hooks.game->TellMinigame(message, values, count);
 }
 
 void AIDirector::RegisterRoutine(AIRoutine* routine)

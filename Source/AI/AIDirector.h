@@ -105,15 +105,23 @@ public:
     // The character message sent to the active minigame when a routine ends.
     static constexpr const char* kRoutineDeactivatedMessage = "GAME_EVENT_ROUTINE_DEACTIVATED";
 
+    // What the director asks of the game above it, implemented by the
+    // program. Left as they are: no tickle under way, no minigame hears.
+    class Game {
+    public:
+        virtual ~Game() = default;
+        // The number of tickle interactions under way.
+        virtual int32_t TickleInteractionCount() { return 0; }
+        // A character message for the active minigame (nothing without one).
+        virtual void TellMinigame(int32_t /*message*/, const int32_t* /*values*/, int32_t /*count*/) {}
+    };
     // What the director reaches through the program (handed by the mind
     // factory before Initialise; each may be null).
     struct Hooks {
         // Makes the routine objects (kept by reference).
         RoutineMaker* routineMaker = nullptr;
-        // The number of tickle interactions under way.
-        int32_t (*tickleInteractionCount)() = nullptr;
-        // A character message for the active minigame (nothing without one).
-        void (*minigameMessage)(int32_t message, const int32_t* values, int32_t count) = nullptr;
+        // Not owned; it outlives the director.
+        Game* game = nullptr;
     };
     // Before Initialise, which asks the routine maker for the routines.
     void SetHooks(const Hooks& hooks) { m_hooks = hooks; }

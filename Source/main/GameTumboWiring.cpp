@@ -509,8 +509,20 @@ public:
     void AddLimbImpulse(int32_t limb, float impulse) override { ::AddLimbImpulse(limb, impulse); }
 };
 
+// What the Tumbos' directors ask of the game: the tickles under way and the
+// running minigame's ear.
+class ProgramDirectorGame final : public AIDirector::Game {
+public:
+    int32_t TickleInteractionCount() override { return TickleController::GetLiveCount(); }
+    void TellMinigame(int32_t message, const int32_t* values, int32_t count) override
+    {
+        ::TellMinigame(message, values, count);
+    }
+};
+
 struct TumboParts final : public CompositionPart {
     TumboPlayerHost player;
+    ProgramDirectorGame directorGame;
     ProgramVariationGame variations;
     ProgramContactPlayer contacts;
     ProgramRoutineGame routineGame;
@@ -561,8 +573,7 @@ RoutineServices& GameTumboWiring::Install(CompositionPartPtr& slot, const Profil
 
     AIDirector::Hooks director;
     director.routineMaker = &part.routines;
-    director.tickleInteractionCount = TickleController::GetLiveCount;
-    director.minigameMessage = TellMinigame;
+    director.game = &part.directorGame;
     VariationTracker::SetGame(&part.variations);
     InstallInterestHooks();
     InstallAudioHooks(part.links);

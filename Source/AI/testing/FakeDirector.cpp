@@ -76,7 +76,11 @@ DirectorFixture::DirectorFixture(bool asPlayer)
     // Stateless: one for the test process.
     static FakeMaker fakes;
     hooks.routineMaker = &fakes;
-    hooks.tickleInteractionCount = [] { return tickles; };
+    struct Tickles final : AIDirector::Game {
+        int32_t TickleInteractionCount() override { return tickles; }
+    };
+    static Tickles game;
+    hooks.game = &game;
     director.SetHooks(hooks);
     if (asPlayer) {
         g_player = &director;

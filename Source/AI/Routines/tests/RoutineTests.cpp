@@ -42,6 +42,16 @@ public:
 };
 PlaceholderMaker g_placeholders;
 
+// Like the minigame manager: only an active minigame hears a message.
+class ActiveMinigame final : public AIDirector::Game {
+public:
+    void TellMinigame(int32_t message, const int32_t* values, int32_t count) override
+    {
+        if (g_minigameActive && count == 1)
+            g_messages.push_back({message, values[0]});
+    }
+};
+
 struct RoutineFixture {
     // Null: the routine factory's own classes.
     explicit RoutineFixture(RoutineMaker* maker = nullptr)
@@ -52,11 +62,7 @@ struct RoutineFixture {
         GameEvents::SetListeners(kListeners);
         AIDirector::Hooks hooks;
         hooks.routineMaker = maker ? maker : &routines;
-        // Like the minigame manager: only an active minigame hears it.
-        hooks.minigameMessage = [](int32_t message, const int32_t* values, int32_t count) {
-            if (g_minigameActive && count == 1)
-                g_messages.push_back({message, values[0]});
-        };
+        hooks.game = &m_minigame;
         director.SetHooks(hooks);
         director.Initialise();
     }
@@ -67,6 +73,7 @@ struct RoutineFixture {
     PlaceholderRoutine& R(int32_t kind) { return *static_cast<PlaceholderRoutine*>(director.GetRoutine(kind)); }
     FlagSenses senses;
     RoutineFactory routines;
+    ActiveMinigame m_minigame;
     AIDirector director{nullptr, senses, nullptr, 1.5f};
 };
 

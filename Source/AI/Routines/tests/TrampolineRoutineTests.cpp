@@ -55,10 +55,14 @@ void OnEvent(int32_t id, GameEventValue* const* values, int32_t count)
 }
 const GameEvents::Listener kListeners[] = {{OnEvent, nullptr, false}};
 
-void OnMessage(int32_t message, const int32_t*, int32_t)
-{
-    g_messages.push_back(static_cast<uint32_t>(message));
-}
+// The minigame's ear: every character message noted.
+class MessageLog final : public AIDirector::Game {
+public:
+    void TellMinigame(int32_t message, const int32_t*, int32_t) override
+    {
+        g_messages.push_back(static_cast<uint32_t>(message));
+    }
+};
 
 int32_t CountMessages(const char* name)
 {
@@ -86,7 +90,7 @@ struct Fixture {
         routines.worlds.trampoline = &world;
         AIDirector::Hooks hooks;
         hooks.routineMaker = &routines;
-        hooks.minigameMessage = OnMessage;
+        hooks.game = &m_minigame;
         director.SetHooks(hooks);
         director.Initialise();
         bed.shape.centre = {0.0f, 0.4f, 0.0f, 1.0f};
@@ -140,6 +144,7 @@ struct Fixture {
     // The routine maker, with the worlds a test hands its routines; made
     // before the director, which its routines outlive no longer than it.
     RoutineFactory routines;
+    MessageLog m_minigame;
     AIDirector director{nullptr, senses, nullptr, 1.5f};
     FakeObject bed;
 };
