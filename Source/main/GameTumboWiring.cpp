@@ -441,7 +441,25 @@ public:
     }
 };
 
+// What the Tumbo asks of the game: the object placement and the player's
+// routines.
+class ProgramTumboGame final : public Tumbo::Game {
+public:
+    ~ProgramTumboGame() override { Tumbo::SetGame(nullptr); }
+    bool IsBeingPlaced(const Entity* object) override
+    {
+        return ObjectPlacementManager::IsActive() && ObjectPlacementManager::GetSelected() == object;
+    }
+    int32_t CurrentRoutineKind() override
+    {
+        const AIDirector* director = AIDirector::GetPlayer();
+        return director ? director->GetCurrentRoutineKind() : -1;
+    }
+    bool IsPunchBagInPlay() override { return PlayerRoutines::FindActivePunchBag() != nullptr; }
+};
+
 struct PlayerLinks {
+    ProgramTumboGame tumboGame;
     ProgramTumboAudioGame audio;
     ProgramContactReaction contact;
     ProgramDirectorLink director;
@@ -465,13 +483,7 @@ bool OfferGesture(void* context, AIDirector& director, const void* touch)
 // What the character and the world ask of the player's routines.
 void InstallRoutineQueries(PlayerLinks& links, CompositionPart& routineWorlds)
 {
-    Tumbo::RoutineQueries queries;
-    queries.currentKind = [] {
-        const AIDirector* director = AIDirector::GetPlayer();
-        return director ? director->GetCurrentRoutineKind() : -1;
-    };
-    queries.punchBagInPlay = [] { return PlayerRoutines::FindActivePunchBag() != nullptr; };
-    Tumbo::SetRoutineQueries(&queries);
+    Tumbo::SetGame(&links.tumboGame);
     PlayerLink::SetDirectorLink(&links.director);
     PlayerRoutines::SetGestureOffer(OfferGesture, &routineWorlds);
 }
@@ -578,9 +590,6 @@ RoutineServices& GameTumboWiring::Install(CompositionPartPtr& slot, const Profil
     InstallInterestHooks();
     InstallAudioHooks(part.links);
     RoutineServices& services = GameRoutineServices::Install(part.routineServices, *part.routineWorlds, objectWorld, profile);
-    Tumbo::SetPlacementQuery([](const Entity* object) {
-        return ObjectPlacementManager::IsActive() && ObjectPlacementManager::GetSelected() == object;
-    });
     if (!part.minds)
         part.minds = std::make_unique<TumboDirectorFactory>(services, objectWorld, part.routineGame, director);
     Tumbo::SetMindFactory(part.minds.get());

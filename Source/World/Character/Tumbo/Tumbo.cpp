@@ -153,21 +153,21 @@ private:
 };
 
 TumboMindFactory* g_mindFactory = nullptr;
-bool (*g_isBeingPlaced)(const Entity* object) = nullptr;
-Tumbo::RoutineQueries g_routineQueries;
+Tumbo::Game* g_tumboGame = nullptr;
+
+Tumbo::Game& TumboGameAnswers()
+{
+    static Tumbo::Game none;
+    return g_tumboGame ? *g_tumboGame : none;
+}
 
 } // namespace
 
 // --- Creation and destruction.
 
-void Tumbo::SetPlacementQuery(bool (*isBeingPlaced)(const Entity* object))
+void Tumbo::SetGame(Game* game)
 {
-    g_isBeingPlaced = isBeingPlaced;
-}
-
-void Tumbo::SetRoutineQueries(const RoutineQueries* queries)
-{
-    g_routineQueries = queries ? *queries : RoutineQueries();
+    g_tumboGame = game;
 }
 
 void Tumbo::SetMindFactory(TumboMindFactory* factory)
@@ -674,10 +674,10 @@ void Tumbo::UpdateReactTriggers(const KR::AttribDataCharacterController* record,
             in.liftedByBody = controller->WasLifted();
         }
         in.onNonGroundBody = m_standingBody && m_standingBody != GameWorld::GetGroundActor();
-        if (in.onNonGroundBody && g_isBeingPlaced) {
+        if (in.onNonGroundBody) {
             const auto* record = static_cast<const PhysicsActorRecord*>(m_standingBody->userData);
             const Entity* object = record && record->entity ? record->entity->GetOwner() : nullptr;
-            in.onPlacedObject = object && g_isBeingPlaced(object);
+            in.onPlacedObject = object && TumboGameAnswers().IsBeingPlaced(object);
         }
         m_reactPending = WantsReact(in, [this] { return AreAnklesSupported(); });
     }
@@ -1250,9 +1250,8 @@ void Tumbo::OnDriveEnteredSomatra(void*)
 {
     // A deflection, or a punch bag in play, hears that the behaviours now
     // drive the body.
-    const int32_t kind = g_routineQueries.currentKind ? g_routineQueries.currentKind() : -1;
-    const bool punching =
-        kind == RoutineKind::kPunchBag && g_routineQueries.punchBagInPlay && g_routineQueries.punchBagInPlay();
+    const int32_t kind = TumboGameAnswers().CurrentRoutineKind();
+    const bool punching = kind == RoutineKind::kPunchBag && TumboGameAnswers().IsPunchBagInPlay();
     if (kind == RoutineKind::kDeflect || punching)
         GameEvents::Broadcast(kEventBehavioursTookBody, nullptr, 0);
 }

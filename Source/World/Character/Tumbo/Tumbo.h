@@ -353,19 +353,23 @@ public:
             return true;
         return in.liftedByBody || in.onPlacedObject;
     }
-    // Whether an object is the one object placement is placing now (the
-    // game above installs it; null: none ever is).
-    static void SetPlacementQuery(bool (*isBeingPlaced)(const Entity* object));
-    // What the character asks of the player's routines when the behaviours
-    // take its body (the game above installs them; null: none runs).
-    struct RoutineQueries {
+    // What the character asks of the game above it: the object placement,
+    // and the player's routines when the behaviours take its body. The
+    // program implements it; left as they are nothing is being placed and
+    // no routine runs.
+    class Game {
+    public:
+        virtual ~Game() = default;
+        // Whether an object is the one object placement is placing now.
+        virtual bool IsBeingPlaced(const Entity* /*object*/) { return false; }
         // The running routine's kind (-1: none).
-        int32_t (*currentKind)() = nullptr;
+        virtual int32_t CurrentRoutineKind() { return -1; }
         // The punch-bag routine has a bag in play (held, or carrying
         // balloons).
-        bool (*punchBagInPlay)() = nullptr;
+        virtual bool IsPunchBagInPlay() { return false; }
     };
-    static void SetRoutineQueries(const RoutineQueries* queries);
+    // The game (not owned; it outlives its use); null: the answers above.
+    static void SetGame(Game* game);
     // Both downward rays (0.35 m) from the ankle trackers hit something
     // other than this character.
     bool AreAnklesSupported() const;

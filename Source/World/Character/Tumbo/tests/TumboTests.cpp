@@ -794,12 +794,13 @@ const GameEvents::Listener kCountingListener[] = {{&CountBehavioursTookBody}};
 TEST_F(TumboWorld, EnteringDriveSomatraTellsADeflectionOrAPunchBagInPlay)
 {
     GameEvents::SetListeners(kCountingListener);
-    static int32_t s_kind = -1;
-    static bool s_bagInPlay = false;
-    Tumbo::RoutineQueries queries;
-    queries.currentKind = [] { return s_kind; };
-    queries.punchBagInPlay = [] { return s_bagInPlay; };
-    Tumbo::SetRoutineQueries(&queries);
+    struct Routines final : Tumbo::Game {
+        int32_t CurrentRoutineKind() override { return kind; }
+        bool IsPunchBagInPlay() override { return bagInPlay; }
+        int32_t kind = -1;
+        bool bagInPlay = false;
+    } routines;
+    Tumbo::SetGame(&routines);
     struct Case {
         const char* name;
         int32_t currentKind;
@@ -818,15 +819,15 @@ TEST_F(TumboWorld, EnteringDriveSomatraTellsADeflectionOrAPunchBagInPlay)
     // The placement at creation forbade every wish for its frame.
     drive.Update(nullptr);
     for (const Case& c : cases) {
-        s_kind = c.currentKind;
-        s_bagInPlay = c.bagInPlay;
+        routines.kind = c.currentKind;
+        routines.bagInPlay = c.bagInPlay;
         g_behavioursTookBody = 0;
         // No drive flags: the network shows DriveNone, so the wish is entered.
         drive.Request(c.request);
         drive.Update(nullptr);
         EXPECT_EQ(g_behavioursTookBody, c.events) << c.name;
     }
-    Tumbo::SetRoutineQueries(nullptr);
+    Tumbo::SetGame(nullptr);
     GameEvents::SetListeners({});
 }
 
