@@ -138,12 +138,26 @@ const ShoppingCatalogue* PurchaseCatalogue()
 // inventory and its save, the flow's pop-ups, the coin shop, the music; and
 // the program's command that buys the sample gem pack. A part of the online
 // hub's: the purchase service may ask until the end.
-class ProgramPurchases final : public BumbloIAPGame, public TavAppListener, public CompositionPart {
+class ProgramPurchases final : public BumbloIAPGame, public GameCenterGame, public TavAppListener,
+                               public CompositionPart {
 public:
     ProgramPurchases() = default;
     ProgramPurchases(const ProgramPurchases&) = delete;
     ProgramPurchases& operator=(const ProgramPurchases&) = delete;
-    ~ProgramPurchases() override { TavAppCallback::RemoveListener(kTavAppEventOpenUrl, this); }
+    ~ProgramPurchases() override
+    {
+        TavAppCallback::RemoveListener(kTavAppEventOpenUrl, this);
+        GameCenter::SetGame(nullptr);
+    }
+
+    // GameCenterGame: its pop-ups; the services client is the services' own.
+    void QueuePopup(const char* name, const char* title, const char* body) override
+    {
+        FlowManager::QueuePopupUnique(name, title, body, kOkButton, 1, nullptr, nullptr, false, nullptr, 0, nullptr, "",
+                                      false);
+    }
+
+    // BumbloIAPGame
 
     const ShoppingCatalogue* GetCatalogue() const override { return PurchaseCatalogue(); }
     void AddCoins(int32_t amount, int32_t source) override { CurrencyManager::AddCoins(amount, source); }
@@ -226,12 +240,7 @@ void InstallPurchasesAndGameCenter(CompositionPartPtr& slot, const ProfileSource
     purchases.profile = &profile;
     BumbloIAP::SetGame(&purchases);
 
-    GameCenterHooks gameCenter;
-    gameCenter.queuePopup = [](const char* name, const char* title, const char* body) {
-        FlowManager::QueuePopupUnique(name, title, body, kOkButton, 1, nullptr, nullptr, false, nullptr, 0, nullptr, "",
-                                      false);
-    };
-    GameCenter::SetHooks(gameCenter);
+    GameCenter::SetGame(&purchases);
     // Installed with each game: one registration however often.
     TavAppCallback::RemoveListener(kTavAppEventOpenUrl, &purchases);
     TavAppCallback::AddListener(kTavAppEventOpenUrl, &purchases, 2);

@@ -16,7 +16,7 @@
 namespace {
 
 struct State {
-    GameCenterHooks hooks;
+    GameCenterGame* game = nullptr;
     bool loggedIn = false;
     TavGameCenterAuthRequest login;
     TavGameCenterAchievementList list;
@@ -29,9 +29,15 @@ State& S()
     return state;
 }
 
+GameCenterGame& CenterGame()
+{
+    static GameCenterGame none;
+    return S().game ? *S().game : none;
+}
+
 bool IsConnected()
 {
-    return S().hooks.isServicesConnected();
+    return CenterGame().IsServicesConnected();
 }
 
 // The last idle slot carries the report; with none idle it is dropped (the
@@ -64,7 +70,7 @@ void OnPlayerAuthenticated(const TavStringT& playerId, const TavStringT& alias)
     user.id = playerId;
     user.name = alias;
     user.source = 3;
-    S().hooks.setActiveUser(user);
+    CenterGame().SetActiveUser(user);
     GameEvents::Broadcast(GameCenter::kSignedInEvent, nullptr, 0);
     TavGameCenter::LoadAchievements(S().list);
 }
@@ -116,9 +122,9 @@ bool SyncAchievements(const TavGameCenterAchievementList& list)
 
 } // namespace
 
-void GameCenter::SetHooks(const GameCenterHooks& hooks)
+void GameCenter::SetGame(GameCenterGame* game)
 {
-    S().hooks = hooks;
+    S().game = game;
 }
 
 void GameCenter::Initialise()
@@ -174,8 +180,7 @@ void GameCenter::Update()
 void GameCenter::ShowGameCenterOrPopup()
 {
     const auto popup = [](const char* name, const char* body) {
-        if (S().hooks.queuePopup)
-            S().hooks.queuePopup(name, "TXT_GAME_CENTER_TITLE", body);
+        CenterGame().QueuePopup(name, "TXT_GAME_CENTER_TITLE", body);
     };
     if (!TavGameCenter::IsSupported(TavGameCenter::kVersion6))
         popup("popup_gc_notsupported", "TXT_GAMECENTRE_NOT_SUPPORTED");

@@ -18,14 +18,16 @@
 
 class TavStringT;
 
-// What the module asks of the systems above it; GameMain installs the
-// pop-ups (null: not shown). The services client's entries are the online
-// services' own; tests replace them.
-struct GameCenterHooks {
+// What the module asks of the systems above it, implemented by the program.
+// Left as they are no pop-up is shown and the services client's entries are
+// the online services' own (tests replace them).
+class GameCenterGame {
+public:
+    virtual ~GameCenterGame() = default;
     // A pop-up flow event: priority 4, unique by name, one "TXT_OK" button.
-    void (*queuePopup)(const char* name, const char* title, const char* body) = nullptr;
-    void (*setActiveUser)(const TavSvcsUser& user) = &TavSvcs::SetUser;
-    bool (*isServicesConnected)() = &TavSvcs::IsConnected;
+    virtual void QueuePopup(const char* /*name*/, const char* /*title*/, const char* /*body*/) {}
+    virtual void SetActiveUser(const TavSvcsUser& user) { TavSvcs::SetUser(user); }
+    virtual bool IsServicesConnected() { return TavSvcs::IsConnected(); }
 };
 
 namespace GameCenter {
@@ -35,7 +37,8 @@ inline constexpr int32_t kReportSlots = 50;
 // The game event of a sign-in.
 inline constexpr int32_t kSignedInEvent = 127;
 
-void SetHooks(const GameCenterHooks& hooks);
+// The game (not owned; it outlives its use); null: the answers above.
+void SetGame(GameCenterGame* game);
 
 void Initialise();
 void Deinitialise();

@@ -31,6 +31,17 @@ void RecordEvent(int32_t id, GameEventValue* const*, int32_t)
 }
 const GameEvents::Listener kListeners[] = {{&RecordEvent, nullptr, false}};
 
+// The game's pop-ups and the services client, recorded.
+class RecordingGame final : public GameCenterGame {
+public:
+    void QueuePopup(const char* name, const char*, const char*) override { g_popups.push_back(name); }
+    void SetActiveUser(const TavSvcsUser& user) override
+    {
+        g_users.push_back(std::string(user.id.CStr()) + "/" + user.name.CStr() + "/" + std::to_string(user.source));
+    }
+    bool IsServicesConnected() override { return g_connected; }
+};
+
 constexpr const char* kTable = R"({"GAME_CENTER_DATA":{
   "PROGRESSION_ACHIEVEMENTS":[{"ID":"level10","LEVEL":10},{"ID":"level1","LEVEL":1},{"LEVEL":5}],
   "TRAINING_ACHIEVEMENTS":[{"ID":"punch25","GROUP":"punch","NUM_SUCCESSFUL_MOVES":25},
@@ -40,6 +51,7 @@ constexpr const char* kTable = R"({"GAME_CENTER_DATA":{
 class GameCenterGameTest : public ::testing::Test
 {
 protected:
+    RecordingGame m_game;
     void SetUp() override
     {
         g_popups.clear();
@@ -52,21 +64,14 @@ protected:
         // A loaded profile: its achievements record exists.
         TavDictionary empty;
         UserProfile::GetGameCenterProgress()->Load(empty.GetRoot());
-        GameCenterHooks hooks;
-        hooks.queuePopup = [](const char* name, const char*, const char*) { g_popups.push_back(name); };
-        hooks.setActiveUser = [](const TavSvcsUser& user) {
-            g_users.push_back(std::string(user.id.CStr()) + "/" + user.name.CStr() + "/" +
-                              std::to_string(user.source));
-        };
-        hooks.isServicesConnected = [] { return g_connected; };
-        GameCenter::SetHooks(hooks);
+        GameCenter::SetGame(&m_game);
         ASSERT_TRUE(GameCenterData::LoadFromText(kTable, std::strlen(kTable)));
     }
     void TearDown() override
     {
         GameCenter::Deinitialise();
         GameCenterData::Clear();
-        GameCenter::SetHooks({});
+        GameCenter::SetGame(nullptr);
         ProfileManager::Deinitialise();
         platform::gamecenter::SetGameKit(nullptr);
         GameEvents::SetListeners({});
