@@ -44,7 +44,13 @@ constexpr float kSettleSeconds = 0.1f;
 constexpr float kWalkOnBeyondFramedFloor = 0.5f;
 
 std::vector<StartScenarios::StartScenario> g_scenarios;
-StartScenarios::FrameTiming g_timing;
+StartScenarios::FrameTiming* g_scenarioTiming = nullptr;
+
+StartScenarios::FrameTiming& ScenarioTiming()
+{
+    static StartScenarios::FrameTiming none;
+    return g_scenarioTiming ? *g_scenarioTiming : none;
+}
 std::atomic<int32_t> g_selected{-1};
 std::atomic<int64_t> g_backgroundTime{0};
 std::atomic<bool> g_inBackground{false};
@@ -266,9 +272,9 @@ int32_t ChooseFor(const char* level, bool environmentSwitch)
 
 } // namespace
 
-void StartScenarios::SetFrameTiming(const FrameTiming& timing)
+void StartScenarios::SetFrameTiming(FrameTiming* timing)
 {
-    g_timing = timing;
+    g_scenarioTiming = timing;
 }
 
 void StartScenarios::Load()
@@ -434,9 +440,9 @@ void StartScenarios::FastForward(float seconds, bool showProgress)
     GameManager::SetSingleStep(false);
     g_fastForward = true;
 
-    const float frameStep = g_timing.frameStep ? g_timing.frameStep() : 1.0f / 60.0f;
-    const float physicsStep = g_timing.physicsStep ? g_timing.physicsStep() : 1.0f / 60.0f;
-    const int32_t subSteps = g_timing.subStepsPerFrame ? g_timing.subStepsPerFrame() : 1;
+    const float frameStep = ScenarioTiming().FrameStep();
+    const float physicsStep = ScenarioTiming().PhysicsStep();
+    const int32_t subSteps = ScenarioTiming().SubStepsPerFrame();
     GameManager::UpdatePlacement(frameStep);
     const double wanted = static_cast<double>(subSteps) * 60.0 * static_cast<double>(seconds);
     // Bounded: a file's skipSeconds must not stall the start for hours.

@@ -44,13 +44,17 @@ struct StartScenario {
 };
 
 // The frame timing the fast-forward steps with (the game's frame timing,
-// installed by GameMain; without it one sub-step of 1/60 s a frame).
-struct FrameTiming {
-    int32_t (*subStepsPerFrame)() = nullptr;
-    float (*frameStep)() = nullptr;   // seconds of a frame
-    float (*physicsStep)() = nullptr; // seconds of a sub-step
+// which the program implements; left as it is one sub-step of 1/60 s a
+// frame).
+class FrameTiming {
+public:
+    virtual ~FrameTiming() = default;
+    virtual int32_t SubStepsPerFrame() { return 1; }
+    virtual float FrameStep() { return 1.0f / 60.0f; }   // seconds of a frame
+    virtual float PhysicsStep() { return 1.0f / 60.0f; } // seconds of a sub-step
 };
-void SetFrameTiming(const FrameTiming& timing);
+// The timing (not owned; it outlives its use); null: the answers above.
+void SetFrameTiming(FrameTiming* timing);
 
 // Reads the file into the list (appending); a missing file or "Scenarios"
 // array leaves it as it is.

@@ -190,6 +190,14 @@ public:
     void GrantGems(int32_t amount, int32_t kind) override { CurrencyManager::AddGems(amount, kind); }
 };
 
+// The start scenarios fast-forward with the frame timing's steps.
+class ProgramScenarioTiming final : public StartScenarios::FrameTiming {
+public:
+    int32_t SubStepsPerFrame() override { return ::FrameTiming::GetSubStepCount(); }
+    float FrameStep() override { return ::FrameTiming::GetFrameStep(); }
+    float PhysicsStep() override { return ::FrameTiming::GetPhysicsStep(); }
+};
+
 struct Composition {
     // First, so it goes after the notifications' game part below it.
     NotificationManager localNotifications;
@@ -212,6 +220,7 @@ struct Composition {
     CompositionPartPtr hintFacts;
     ProgramAudioInputs audioInputs;
     ProgramProgressionGame progression;
+    ProgramScenarioTiming scenarioTiming;
     CompositionPartPtr audioWorld;
     CompositionPartPtr cameraView;
     CompositionPartPtr interaction;
@@ -354,11 +363,7 @@ void InstallCurrentLevelQuery()
 // The start scenarios fast-forward the world with the frame timing's steps.
 void InstallStartScenarioTiming()
 {
-    StartScenarios::FrameTiming timing;
-    timing.subStepsPerFrame = ::FrameTiming::GetSubStepCount;
-    timing.frameStep = ::FrameTiming::GetFrameStep;
-    timing.physicsStep = ::FrameTiming::GetPhysicsStep;
-    StartScenarios::SetFrameTiming(timing);
+    StartScenarios::SetFrameTiming(&g_composition.scenarioTiming);
 }
 
 // The world's game-wide data, once the game manager made the world.

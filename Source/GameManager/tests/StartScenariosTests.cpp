@@ -88,7 +88,7 @@ protected:
         Consumable::SetApplier(nullptr);
         CraftingManager::Shutdown();
         StartScenarios::Reset();
-        StartScenarios::SetFrameTiming({});
+        StartScenarios::SetFrameTiming(nullptr);
         GameTime::Deinitialise();
         GameTime::SetClock(nullptr);
         GameManager::Reset();
@@ -290,11 +290,13 @@ TEST_F(StartScenariosTest, ANotificationSituationStagesExactlyThatScenario)
 
 TEST_F(StartScenariosTest, BalloonDropIgnoresSkipSecondsAndOthersFastForwardWithTheLoadingBar)
 {
-    StartScenarios::FrameTiming timing;
-    timing.subStepsPerFrame = [] { return 2; };
-    timing.frameStep = [] { return 1.0f / 30.0f; };
-    timing.physicsStep = [] { return 1.0f / 120.0f; };
-    StartScenarios::SetFrameTiming(timing);
+    struct HalfRate final : StartScenarios::FrameTiming {
+        int32_t SubStepsPerFrame() override { return 2; }
+        float FrameStep() override { return 1.0f / 30.0f; }
+        float PhysicsStep() override { return 1.0f / 120.0f; }
+    };
+    static HalfRate timing;
+    StartScenarios::SetFrameTiming(&timing);
 
     // Each balloon asks where the character is before it is made.
     static int spawns = 0;
