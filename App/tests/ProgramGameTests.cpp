@@ -546,7 +546,7 @@ TEST(ProgramTest, TheHudsButtonsTakeTheTapAwayFromTheGameAndTheFullScreenCoinSho
     }
 }
 
-TEST(ProgramTest, InitialiseGameShowsTheSplashAndABarThatGrowsToItsEnd)
+TEST(ProgramTest, InitialiseGameShowsTheSplashATipThePrivacyLinkAndABarThatGrowsToItsEnd)
 {
     tavtest::HeadlessGame game({.pixelWidth = 400, .pixelHeight = 300});
     {
@@ -562,6 +562,27 @@ TEST(ProgramTest, InitialiseGameShowsTheSplashAndABarThatGrowsToItsEnd)
             }
             return green;
         };
+        // Once the fonts and texts are loaded: the tip in orange letters (fading
+        // in) on the white between the splash and the bar, the privacy line in faint
+        // grey along the top.
+        auto tipLetters = [](const platform::gl::PixelImage& image) {
+            int letters = 0;
+            for (int y = 262; y < 280; ++y)
+                for (int x = 20; x < 380; ++x) {
+                    const uint32_t p = image.PixelAt(x, y);
+                    const int r = p & 0xFF, g = (p >> 8) & 0xFF, b = (p >> 16) & 0xFF;  // 0xAABBGGRR
+                    letters += r > b + 12 && g > b + 4 ? 1 : 0;
+                }
+            return letters;
+        };
+        auto linkLetters = [](const platform::gl::PixelImage& image) {
+            int letters = 0;
+            for (int y = 2; y < 20; ++y)
+                for (int x = 100; x < 300; ++x)
+                    letters += (image.PixelAt(x, y) & 0xFFFFFFu) != 0xFFFFFFu ? 1 : 0;
+            return letters;
+        };
+        int mostTip = 0, mostLink = 0;
         std::vector<int> fills;
         platform::gl::PixelImage image;
         // The loading takes as long as the machine needs: up to ten minutes of
@@ -584,8 +605,12 @@ TEST(ProgramTest, InitialiseGameShowsTheSplashAndABarThatGrowsToItsEnd)
                 EXPECT_GT(band & 0xFF, (band >> 16) & 0xFF) << std::hex << band;  // more red than blue
             }
             fills.push_back(barFill(image));
+            mostTip = std::max(mostTip, tipLetters(image));
+            mostLink = std::max(mostLink, linkLetters(image));
         }
         ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+        EXPECT_GT(mostTip, 40);
+        EXPECT_GT(mostLink, 40);
         ASSERT_GE(fills.size(), 2u);
         for (size_t i = 1; i < fills.size(); ++i)
             EXPECT_GE(fills[i], fills[i - 1]) << i;

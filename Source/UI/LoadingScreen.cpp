@@ -59,10 +59,8 @@ struct State {
     float tipAlpha = 0.0f;
     int32_t tipCount = -1;
     int32_t tipIndex = -1;
-    bool (*largeScreen)() = nullptr;
-    TavFont* (*font)(int32_t) = nullptr;
+    LoadingScreen::Game* game = nullptr;
     std::string privacyURL = kDefaultPrivacyPolicyURL;
-    bool (*openURL)(const char*) = nullptr;
 };
 State g_state;
 
@@ -76,9 +74,15 @@ TavMutex& Mutex()
     return *s_mutex;
 }
 
+LoadingScreen::Game& ScreenGame()
+{
+    static LoadingScreen::Game none;
+    return g_state.game ? *g_state.game : none;
+}
+
 bool IsLarge()
 {
-    return g_state.largeScreen && g_state.largeScreen();
+    return ScreenGame().IsLargeScreen();
 }
 
 const char* Folder(int32_t style)
@@ -147,7 +151,7 @@ void DrawBar(float W, float H, float shown)
 
 TavFont* Font(int32_t slot)
 {
-    return g_state.font ? g_state.font(slot) : nullptr;
+    return ScreenGame().GetFont(slot);
 }
 
 std::string TipKey(int32_t number)
@@ -176,7 +180,10 @@ void DrawTip(float W, float H)
     const float colour[4] = {g_state.style == LoadingScreen::kLevelChange ? 0.975f : 0.816f,
                              g_state.style == LoadingScreen::kLevelChange ? 0.975f : 0.4f,
                              g_state.style == LoadingScreen::kLevelChange ? 0.975f : 0.067f, g_state.tipAlpha};
-    TavFont::DrawStringInRect(font, text.CStr(), kTipBox[0] * W, kTipBox[1] * H, kTipBox[2] * W, kTipBox[3] * H, -5.0f,
+    // At depth 0: the 2D text space clips depth outside [-1, 1] (text draws
+    // without a depth test, so depth orders nothing here), and a tip drawn
+    // further back would never be seen.
+    TavFont::DrawStringInRect(font, text.CStr(), kTipBox[0] * W, kTipBox[1] * H, kTipBox[2] * W, kTipBox[3] * H, 0.0f,
                               0, colour, kCentredSnapped, 0.0f, nullptr, nullptr);
     font->SetScale(1.0f, 1.0f);
 }
@@ -332,27 +339,19 @@ int32_t LoadingScreen::OnTap(int32_t state, TavGestureData* data, void*)
     const TavTouchPosition& p = static_cast<TavGestureTapData*>(data)->position;
     if (p.x >= kLinkBox[0] && p.x <= kLinkBox[2] && p.y >= kLinkBox[1] && p.y <= kLinkBox[3]) {
         TavDebug::Printf("LoadingScreen: opening the privacy policy %s\n", g_state.privacyURL.c_str());
-        if (g_state.openURL)
-            g_state.openURL(g_state.privacyURL.c_str());
-        else
-            TavDevice::OpenURL(g_state.privacyURL.c_str());
+        ScreenGame().OpenURL(g_state.privacyURL.c_str());
     }
     return 1;
 }
 
-void LoadingScreen::SetLargeScreenQuery(bool (*query)())
+bool LoadingScreen::Game::OpenURL(const char* url)
 {
-    g_state.largeScreen = query;
+    return TavDevice::OpenURL(url);
 }
 
-void LoadingScreen::SetURLOpener(bool (*open)(const char* url))
+void LoadingScreen::SetGame(Game* game)
 {
-    g_state.openURL = open;
-}
-
-void LoadingScreen::SetFontQuery(TavFont* (*font)(int32_t))
-{
-    g_state.font = font;
+    g_state.game = game;
 }
 
 void LoadingScreen::SetPrivacyPolicyURL(const char* url)
@@ -412,12 +411,8 @@ int32_t LoadingScreen::GetTipIndex()
 void LoadingScreen::Reset()
 {
     End();
-    const auto largeScreen = g_state.largeScreen;
-    const auto font = g_state.font;
-    const auto openURL = g_state.openURL;
+    LoadingScreen::Game* game = g_state.game;
     std::lock_guard<std::mutex> lock(ProgressMutex());
     g_state = State{};
-    g_state.largeScreen = largeScreen;
-    g_state.font = font;
-    g_state.openURL = openURL;
+    g_state.game = game;
 }

@@ -37,11 +37,19 @@ void End();
 // normalised position lies in (0.1, 0.01)-(0.9, 0.06). Always 1.
 int32_t OnTap(int32_t state, TavGestureData* data, void* userData);
 
-// Facts from the game above the UI (null: small screen, no fonts).
-void SetLargeScreenQuery(bool (*query)());
-void SetFontQuery(TavFont* (*font)(int32_t slot));
-// How the link is opened (null: the device's own way).
-void SetURLOpener(bool (*open)(const char* url));
+// What the loading screen asks of the game above the UI, implemented by the
+// program. Left as they are: a small screen, no fonts, and the link opened
+// the device's own way.
+class Game {
+public:
+    virtual ~Game() = default;
+    virtual bool IsLargeScreen() { return false; }
+    // The game font in a slot; null while it holds none.
+    virtual TavFont* GetFont(int32_t /*slot*/) { return nullptr; }
+    virtual bool OpenURL(const char* url);
+};
+// The game (not owned; it outlives its use); null: the answers above.
+void SetGame(Game* game);
 // The privacy-policy address the link opens.
 void SetPrivacyPolicyURL(const char* url);
 const char* GetPrivacyPolicyURL();

@@ -42,7 +42,6 @@
 #include "Driver.h"
 #include "TavString.h"
 #include "UICanvas.h"
-#include "LoadingScreen.h"
 #include "TavSystem.h"
 #include "TavTimer.h"
 
@@ -100,13 +99,6 @@ void OnEnteredBackground(int32_t, const TavAppCallbackData*)
 void OnTerminating(int32_t, const TavAppCallbackData*)
 {
     ShutdownCallback();
-}
-
-// The UI sits below the game's framework and boot: what it asks of them is
-// installed here.
-void InstallUIHooks()
-{
-    LoadingScreen::SetLargeScreenQuery(GameBoot::IsLargeScreen);
 }
 
 // The UI movies over what the state drew (the world, a scene): not while a
@@ -273,7 +265,6 @@ int32_t InitCallback()
     QMP::Memory::initialise(hooks);
     GameSystemOrder::ComposeBoot();
     GameEngineCalls& engine = GameSystemOrder::Engine();
-    InstallUIHooks();
 
     for (int32_t event : {kTavAppEventEnteredBackground, kTavAppEventEnteringForeground, kTavAppEventBecameActive}) {
         TavAppCallback::Remove(event, GameManager::OnAppEvent);

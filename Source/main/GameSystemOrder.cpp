@@ -52,6 +52,7 @@
 #include "GameRenderWiring.h"
 #include "Renderable/GameRenderable.h"
 #include "GameStates.h"
+#include "LoadingScreen.h"
 #include "Timer/GameTime.h"
 #include "HeldItem/HeldItemManager.h"
 #include "Environment/Hotspots/HotspotManager.h"
@@ -198,6 +199,14 @@ public:
     float PhysicsStep() override { return ::FrameTiming::GetPhysicsStep(); }
 };
 
+// What the loading screen asks of the boot and the renderer: the screen's
+// size class and the game fonts, once the initialisation loaded them.
+class ProgramLoadingScreen final : public LoadingScreen::Game {
+public:
+    bool IsLargeScreen() override { return GameBoot::IsLargeScreen(); }
+    TavFont* GetFont(int32_t slot) override { return GameFonts::GetFont(slot); }
+};
+
 struct Composition {
     // First, so it goes after the notifications' game part below it.
     NotificationManager localNotifications;
@@ -221,6 +230,7 @@ struct Composition {
     ProgramAudioInputs audioInputs;
     ProgramProgressionGame progression;
     ProgramScenarioTiming scenarioTiming;
+    ProgramLoadingScreen loadingScreen;
     CompositionPartPtr audioWorld;
     CompositionPartPtr cameraView;
     CompositionPartPtr interaction;
@@ -433,6 +443,7 @@ void ReleaseWorldData()
 void ComposeBoot()
 {
     g_composition.booted = std::make_unique<Booted>();
+    LoadingScreen::SetGame(&g_composition.loadingScreen);
     GameListeners::Install();
     GameRenderWiring::Install(g_composition.render);
     RoutineServices& routineServices = GameTumboWiring::Install(g_composition.tumbo, ProfileManager::Source(),

@@ -23,8 +23,7 @@ protected:
     void TearDown() override
     {
         LoadingScreen::Reset();
-        LoadingScreen::SetLargeScreenQuery(nullptr);
-        LoadingScreen::SetURLOpener(nullptr);
+        LoadingScreen::SetGame(nullptr);
         UiKitTest::TearDown();
     }
     // Frames until the bar reaches its target (bounded).
@@ -89,10 +88,15 @@ std::vector<std::string> g_opened;
 
 TEST_F(LoadingScreenTest, OnlyATapInsideTheShownLinkOpensIt)
 {
-    LoadingScreen::SetURLOpener([](const char* url) {
-        g_opened.push_back(url);
-        return true;
-    });
+    struct Links final : LoadingScreen::Game {
+        bool OpenURL(const char* url) override
+        {
+            g_opened.push_back(url);
+            return true;
+        }
+    };
+    static Links links;
+    LoadingScreen::SetGame(&links);
     struct Case {
         bool linkShown;
         int32_t state;
