@@ -268,3 +268,8 @@ CameraGameView& GameCameraView::View(CompositionPartPtr& slot)
 {
     return MadePart<CameraViews>(slot).game;
 }
+
+InteractionCamera::View& GameCameraView::Interactions(CompositionPartPtr& slot)
+{
+    return MadePart<CameraViews>(slot).interactions;
+}

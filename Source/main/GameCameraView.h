@@ -10,6 +10,9 @@
 // placement and the level's environment.
 
 class CameraGameView;
+namespace InteractionCamera {
+class View;
+}
 
 namespace GameCameraView {
 
@@ -18,5 +21,8 @@ namespace GameCameraView {
 void Install(CompositionPartPtr& slot, CompositionPart* skating);
 // The camera's view in the slot, for CameraManager::Initialise.
 CameraGameView& View(CompositionPartPtr& slot);
+// The main camera as the interactions and the routines' worlds ask it (made
+// in the slot the first time); it lives as long as the slot.
+InteractionCamera::View& Interactions(CompositionPartPtr& slot);
 
 } // namespace GameCameraView

@@ -355,7 +355,8 @@ void InitialiseWorldData()
                                 GameTrampolineWiring::RoutineSource(g_composition.trampoline));
     InteractionList::Initialise();
     GameInteractionWiring::Install(g_composition.interaction, ProfileManager::Source(),
-                                   g_worldObjects->GetInteractionBalloons());
+                                   g_worldObjects->GetInteractionBalloons(),
+                                   GameCameraView::Interactions(g_composition.cameraView));
     GameAnimalsWiring::Install(g_composition.animalManager, ProfileManager::Source());
     GameWorld::SetStepListener(&g_worldStepOrder);
     Trampoline::LoadTrampolineData();
@@ -482,7 +483,8 @@ BootedGame GetBootedGame()
 {
     Booted* booted = g_composition.booted.get();
     return BootedGame{g_composition.render.get(), booted ? &booted->particles : nullptr,
-                      booted ? &booted->autosave : nullptr, GameInteractionWiring::Dispatch(g_composition.interaction)};
+                      booted ? &booted->autosave : nullptr, GameInteractionWiring::Dispatch(g_composition.interaction),
+                      g_composition.cameraView ? &GameCameraView::Interactions(g_composition.cameraView) : nullptr};
 }
 
 void SetLoadingStopRequested(bool stop)
