@@ -261,7 +261,6 @@ void GameCameraView::Install(CompositionPartPtr& slot, CompositionPart* skating)
 {
     CameraViews& part = MadePart<CameraViews>(slot);
     part.game.skating = skating;
-    InteractionCamera::Install(&part.interactions);
 }
 
 CameraGameView& GameCameraView::View(CompositionPartPtr& slot)

@@ -417,8 +417,10 @@ void ComposeBoot()
     g_composition.booted = std::make_unique<Booted>();
     GameListeners::Install();
     GameRenderWiring::Install(g_composition.render);
-    RoutineServices& routineServices = GameTumboWiring::Install(g_composition.tumbo, ProfileManager::Source(),
-                                                                GameInteractionWiring::Game(g_composition.interaction));
+    RoutineServices& routineServices =
+        GameTumboWiring::Install(g_composition.tumbo, ProfileManager::Source(),
+                                 GameInteractionWiring::Game(g_composition.interaction),
+                                 GameCameraView::Interactions(g_composition.cameraView));
     RoutineWorlds& routineWorlds = GameTumboWiring::GetRoutineWorlds(*g_composition.tumbo);
     GameConsumablesWiring::Install(g_composition.consumables);
     routineWorlds.fighting = &GameFightingWiring::Install(g_composition.fighting);

@@ -75,22 +75,4 @@ public:
     virtual bool FramePoint(CameraFrameTargetRecord*, const Vector4&) { return false; }
 };
 
-// The view the interactions ask (not owned; it outlives its installation);
-// null: none, and every answer below is false (null, 0).
-void Install(View* view);
-View* Get();
-bool ScreenToWorldRay(float x, float y, Vector4* outOrigin, Vector4* outDirection);
-bool RaycastFromScreen(float x, float y, Vector4* outPoint);
-bool GetPosition(Vector4* out);
-bool AddFrameTarget(CameraFrameTargetRecord* record, MarginBounds* data);
-bool RemoveFrameTarget(CameraFrameTargetRecord* record);
-bool GetTouchedLimb(float x, float y, TouchedLimb* out);
-void* PickObject(float x, float y, int32_t requireFlag, ObjectPick* out);
-bool WorldToScreenPixels(const Vector4& point, Vector4* outPixels);
-// 0 without a view.
-float GetViewportHeight();
-bool CreateInteraction(ExtendedTouchEvent* touch);
-bool FrameHeld(CameraFrameTargetRecord* record, const void* object);
-bool FramePoint(CameraFrameTargetRecord* record, const Vector4& point);
-
 } // namespace InteractionCamera
