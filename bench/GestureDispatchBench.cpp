@@ -136,7 +136,6 @@ struct Scene {
     {
         TouchManager::Deinitialise();
         InteractionList::Shutdown();
-        InteractionCamera::Install({});
         objects.reset();
         DynamicObject::DestroyAll();
         Tumbo::Destroy(tumbo);
@@ -241,18 +240,20 @@ public:
     bool FramePoint(CameraFrameTargetRecord*, const Vector4&) override { return false; }
 };
 
-// The fingers act on the scene's Tumbo.
+// The fingers act on the scene's Tumbo, seen through the scene's camera.
 class SceneGame final : public InteractionGame::World {
 public:
     Tumbo* GetPlayer() const override { return g_scene->tumbo; }
+    InteractionCamera::View& GetCamera() override { return m_view; }
+
+private:
+    SceneView m_view;
 };
 SceneGame s_game;
 
 void Scene::InstallHooks()
 {
     g_scene = this;
-    static SceneView s_view;
-    InteractionCamera::Install(&s_view);
 }
 
 void BM_DispatchTenHolds(benchmark::State& state)

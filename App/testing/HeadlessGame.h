@@ -60,6 +60,14 @@
 
 namespace tavtest {
 
+// The main camera as the fingers see it in the game that runs (the one its
+// composition made): its rays, its ground, what lies under a pixel. Valid
+// once the game's systems are made (after a HeadlessGame's Launch()).
+inline InteractionCamera::View& GameCamera()
+{
+    return *GameSystemOrder::GetBootedGame().camera;
+}
+
 // The pixel where the main camera shows a world point on a screen of
 // `width` x `height` pixels; false when the camera cannot show it.
 inline bool ScreenPixel(const QMP::Vector3& p, int width, int height, platform::shell::Point* out)

@@ -143,8 +143,8 @@ protected:
                     const platform::shell::Point at{middle.x + dx, middle.y + 4.0f * static_cast<float>(down)};
                     InteractionCamera::ObjectPick pick;
                     InteractionCamera::TouchedLimb limb;
-                    if (InteractionCamera::PickObject(at.x, at.y, 1, &pick) == static_cast<Entity*>(&cart) &&
-                        !InteractionCamera::GetTouchedLimb(at.x, at.y, &limb) && at.x > 0.0f &&
+                    if (tavtest::GameCamera().PickObject(at.x, at.y, 1, &pick) == static_cast<Entity*>(&cart) &&
+                        !tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb) && at.x > 0.0f &&
                         at.x < static_cast<float>(kWidth)) {
                         finger_ = at;
                         return true;

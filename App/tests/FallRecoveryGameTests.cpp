@@ -438,8 +438,8 @@ bool ShownChestPixel(const Tumbo& tumbo, float reach, platform::shell::Point* ou
             record.gestureKind = 1;
             bool tumboHit = false;
             InteractionCamera::TouchedLimb limb;
-            if (Interaction::FindTouchTarget(Vector4(x, y, 0.0f, 0.0f), &tumboHit, &record) || !tumboHit ||
-                !InteractionCamera::GetTouchedLimb(x, y, &limb) || limb.limbIndex != kSpine)
+            if (Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(x, y, 0.0f, 0.0f), &tumboHit, &record) ||
+                !tumboHit || !tavtest::GameCamera().GetTouchedLimb(x, y, &limb) || limb.limbIndex != kSpine)
                 continue;
             best = d2;
             found = true;

@@ -177,7 +177,7 @@ TEST_P(ThreePokes, OnTheStandingTumboPushItThriceCompletePokeThreeTimesAndPayIt)
         platform::shell::Point at;
         ASSERT_TRUE(tavtest::ScreenPixel(chest, 1024, 768, &at)) << "poke " << poke;
         InteractionCamera::TouchedLimb limb;
-        ASSERT_TRUE(InteractionCamera::GetTouchedLimb(at.x, at.y, &limb)) << "poke " << poke;
+        ASSERT_TRUE(tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb)) << "poke " << poke;
         ASSERT_EQ(limb.limbIndex, 5) << "poke " << poke << " lands on another part";
         game.Driver().TouchBegan(60 + static_cast<uint64_t>(poke), at);
         game.Driver().Step(2);

@@ -570,7 +570,7 @@ TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
             ++waited;
         }
         InteractionCamera::TouchedLimb limb;
-        const bool touched = InteractionCamera::GetTouchedLimb(std::round(x), std::round(y), &limb);
+        const bool touched = tavtest::GameCamera().GetTouchedLimb(std::round(x), std::round(y), &limb);
         const int dx = static_cast<int>(std::lround(x)) - down.x;
         const int dy = static_cast<int>(std::lround(y)) - down.y;
         for (size_t i = first; i < touches.Lines().size(); ++i) {

@@ -286,7 +286,7 @@ TEST_F(InteractionGameTest, AProdStirsTheTumbosEmotionAndAPokeOnTheHeadBlinksIts
     // up to the top of the head.
     ASSERT_TRUE(Pixel((LimbEnd(2) + tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition()) * 0.5f, &at));
     InteractionCamera::TouchedLimb limb;
-    ASSERT_TRUE(InteractionCamera::GetTouchedLimb(at.x, at.y, &limb));
+    ASSERT_TRUE(tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb));
     ASSERT_EQ(limb.limbIndex, 2);
     game.Driver().TouchBegan(2, at);
     Frames(game.Driver(), 1);
@@ -325,7 +325,7 @@ TEST_P(PokeGameTest, APokeMovesThePartItTouchedAndNotTheWholeTumbo)
     auto Shows = [](int32_t limbIndex) {
         platform::shell::Point at;
         InteractionCamera::TouchedLimb limb;
-        return Pixel(LimbEnd(limbIndex), &at) && InteractionCamera::GetTouchedLimb(at.x, at.y, &limb) &&
+        return Pixel(LimbEnd(limbIndex), &at) && tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb) &&
                limb.limbIndex == limbIndex;
     };
     // Standing still, the part showing. Whether or not a touch reaction is
@@ -344,7 +344,7 @@ TEST_P(PokeGameTest, APokeMovesThePartItTouchedAndNotTheWholeTumbo)
     const QMP::Vector3 start = LimbEnd(c.limb);
     ASSERT_TRUE(Pixel(start, &at));
     InteractionCamera::TouchedLimb limb;
-    ASSERT_TRUE(InteractionCamera::GetTouchedLimb(at.x, at.y, &limb));
+    ASSERT_TRUE(tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb));
     ASSERT_EQ(limb.limbIndex, c.limb);
     const QMP::Vector3 centre = BodyCentre();
     game.Driver().TouchBegan(3, at);
@@ -389,7 +389,7 @@ TEST_P(PokeGameTest, APokeStirsTheStandingTumboWithoutFellingIt)
     platform::shell::Point at;
     ASSERT_TRUE(Pixel(start, &at));
     InteractionCamera::TouchedLimb limb;
-    ASSERT_TRUE(InteractionCamera::GetTouchedLimb(at.x, at.y, &limb));
+    ASSERT_TRUE(tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb));
     ASSERT_EQ(limb.limbIndex, c.limb);
     game.Driver().TouchBegan(3, at);
     Frames(game.Driver(), 1);
@@ -721,7 +721,7 @@ TEST_F(InteractionGameTest, AHoldOnTheTopOfTheIdlingHeadStrokesItAndOneSecondOfR
     platform::shell::Point at;
     ASSERT_TRUE(Pixel(QMP::Vector3(top.x, top.y - 0.03f, top.z), &at));
     InteractionCamera::TouchedLimb limb;
-    ASSERT_TRUE(InteractionCamera::GetTouchedLimb(at.x, at.y, &limb));
+    ASSERT_TRUE(tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb));
     ASSERT_EQ(limb.limbIndex, 2);
     game.Driver().TouchBegan(1, at);
     finger_ = at;
@@ -756,9 +756,9 @@ TEST_F(InteractionGameTest, ATapOnOpenGroundSendsTheTumboWalkingThere)
         InteractionCamera::ObjectPick pick;
         InteractionCamera::TouchedLimb limb;
         Vector4 ground;
-        if (Pixel(spot, &at) && !InteractionCamera::PickObject(at.x, at.y, 0, &pick) &&
-            !InteractionCamera::GetTouchedLimb(at.x, at.y, &limb) &&
-            InteractionCamera::RaycastFromScreen(at.x, at.y, &ground) && std::fabs(ground.y) < 0.05f) {
+        if (Pixel(spot, &at) && !tavtest::GameCamera().PickObject(at.x, at.y, 0, &pick) &&
+            !tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb) &&
+            tavtest::GameCamera().RaycastFromScreen(at.x, at.y, &ground) && std::fabs(ground.y) < 0.05f) {
             open = true;
             break;
         }
@@ -882,8 +882,9 @@ TEST_F(HeldByTheFingerGameTest, AHeldBalloonFollowsTheFingerAndATapPopsABalloon)
             const platform::physics::Vec3 p = b->GetBody()->globalPose().p;
             InteractionCamera::ObjectPick pick;
             InteractionCamera::TouchedLimb limb;
-            if (Pixel(QMP::Vector3(p.x, p.y, p.z), &at) && InteractionCamera::PickObject(at.x, at.y, 1, &pick) == b &&
-                !InteractionCamera::GetTouchedLimb(at.x, at.y, &limb)) {
+            if (Pixel(QMP::Vector3(p.x, p.y, p.z), &at) &&
+                tavtest::GameCamera().PickObject(at.x, at.y, 1, &pick) == b &&
+                !tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb)) {
                 carried = b;
                 break;
             }
@@ -938,8 +939,9 @@ TEST_F(HeldByTheFingerGameTest, AHeldBalloonFollowsTheFingerAndATapPopsABalloon)
         platform::shell::Point tap;
         InteractionCamera::ObjectPick pick;
         InteractionCamera::TouchedLimb limb;
-        if (!Pixel(QMP::Vector3(q.x, q.y, q.z), &tap) || InteractionCamera::PickObject(tap.x, tap.y, 0, &pick) != other ||
-            InteractionCamera::GetTouchedLimb(tap.x, tap.y, &limb)) {
+        if (!Pixel(QMP::Vector3(q.x, q.y, q.z), &tap) ||
+            tavtest::GameCamera().PickObject(tap.x, tap.y, 0, &pick) != other ||
+            tavtest::GameCamera().GetTouchedLimb(tap.x, tap.y, &limb)) {
             Frames(game.Driver(), 1);
             continue;
         }
@@ -966,8 +968,8 @@ TEST_F(HeldByTheFingerGameTest, AHeldBalloonFollowsTheFingerAndATapPopsABalloon)
     const auto overSomething = [this] {
         InteractionCamera::ObjectPick pick;
         InteractionCamera::TouchedLimb limb;
-        return InteractionCamera::PickObject(finger_.x, finger_.y, 1, &pick) != nullptr ||
-               InteractionCamera::GetTouchedLimb(finger_.x, finger_.y, &limb);
+        return tavtest::GameCamera().PickObject(finger_.x, finger_.y, 1, &pick) != nullptr ||
+               tavtest::GameCamera().GetTouchedLimb(finger_.x, finger_.y, &limb);
     };
     for (int i = 0; i < 40 && overSomething(); ++i)
         Move(1, 0.0f, -4.0f, 1);
@@ -995,9 +997,9 @@ TEST_F(InteractionGameTest, TheDebugCommandBlowsABalloonUpWhereTheLastTapLanded)
         InteractionCamera::ObjectPick pick;
         InteractionCamera::TouchedLimb limb;
         Vector4 ground;
-        if (Pixel(spot, &at) && !InteractionCamera::PickObject(at.x, at.y, 0, &pick) &&
-            !InteractionCamera::GetTouchedLimb(at.x, at.y, &limb) &&
-            InteractionCamera::RaycastFromScreen(at.x, at.y, &ground) && std::fabs(ground.y) < 0.05f) {
+        if (Pixel(spot, &at) && !tavtest::GameCamera().PickObject(at.x, at.y, 0, &pick) &&
+            !tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb) &&
+            tavtest::GameCamera().RaycastFromScreen(at.x, at.y, &ground) && std::fabs(ground.y) < 0.05f) {
             spot = QMP::Vector3(ground.x, ground.y, ground.z);
             open = true;
             break;

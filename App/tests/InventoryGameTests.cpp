@@ -241,8 +241,9 @@ TEST(InventoryGameTest, InBalloonModeAFingerHeldOnTheFloorBlowsUpABalloonUnderIt
         InteractionCamera::TouchedLimb limb;
         Vector4 ground;
         if (tavtest::ScreenPixel(QMP::Vector3(root.x + dx, 0.0f, root.z + dz), 1024, 768, &at) && at.y < 600 &&
-            !InteractionCamera::PickObject(at.x, at.y, 0, &pick) && !InteractionCamera::GetTouchedLimb(at.x, at.y, &limb) &&
-            InteractionCamera::RaycastFromScreen(at.x, at.y, &ground) && std::fabs(ground.y) < 0.05f) {
+            !tavtest::GameCamera().PickObject(at.x, at.y, 0, &pick) &&
+            !tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb) &&
+            tavtest::GameCamera().RaycastFromScreen(at.x, at.y, &ground) && std::fabs(ground.y) < 0.05f) {
             open = true;
             break;
         }
@@ -339,7 +340,7 @@ TEST(InventoryGameTest, ABalloonLetGoOverACrateIsTiedAtTheKnotOnItsLid)
         if (crate || std::find(cratesBefore.begin(), cratesBefore.end(), c) != cratesBefore.end())
             continue;
         if (tavtest::ObjectPixel(*c, 1024, 768, &overCrate) && overCrate.y < 600 &&
-            InteractionCamera::PickObject(overCrate.x, overCrate.y, 1, &onCrate) == static_cast<void*>(c))
+            tavtest::GameCamera().PickObject(overCrate.x, overCrate.y, 1, &onCrate) == static_cast<void*>(c))
             crate = c;
     }
     ASSERT_NE(crate, nullptr) << "no placed crate shows its middle";
@@ -359,9 +360,9 @@ TEST(InventoryGameTest, ABalloonLetGoOverACrateIsTiedAtTheKnotOnItsLid)
             Vector4 ground;
             const float fx = static_cast<float>(x), fy = static_cast<float>(y);
             const float d = std::hypot(fx - overCrate.x, fy - overCrate.y);
-            if (d < 120.0f || d >= nearest || InteractionCamera::PickObject(fx, fy, 0, &pick) ||
-                InteractionCamera::GetTouchedLimb(fx, fy, &limb) || !InteractionCamera::RaycastFromScreen(fx, fy, &ground) ||
-                std::fabs(ground.y) > 0.05f)
+            if (d < 120.0f || d >= nearest || tavtest::GameCamera().PickObject(fx, fy, 0, &pick) ||
+                tavtest::GameCamera().GetTouchedLimb(fx, fy, &limb) ||
+                !tavtest::GameCamera().RaycastFromScreen(fx, fy, &ground) || std::fabs(ground.y) > 0.05f)
                 continue;
             at = {fx, fy};
             nearest = d;

@@ -322,8 +322,10 @@ TEST(NavigationGameTest, ATapOnTheGroundShowsAWhiteRingWhereTheTumboWalksUntilIt
         Vector4 hit;
         TouchHitRecord record;
         bool tumboHit = false;
-        const bool bare = !Interaction::FindTouchTarget(Vector4(x, y, 0.0f, 0.0f), &tumboHit, &record) && !tumboHit;
-        if (bare && InteractionCamera::RaycastFromScreen(x, y, &hit) &&
+        const bool bare =
+            !Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(x, y, 0.0f, 0.0f), &tumboHit, &record) &&
+            !tumboHit;
+        if (bare && tavtest::GameCamera().RaycastFromScreen(x, y, &hit) &&
             std::hypot(hit.x - from.x, hit.z - from.z) > 1.5f) {
             ground = hit;
             tapX = x;
@@ -376,8 +378,8 @@ TEST(NavigationGameTest, ATapOnTheGroundAShortStepAwayStepsTheTumboOntoTheSpot)
             Vector4 hit;
             TouchHitRecord record;
             bool tumboHit = false;
-            if (Interaction::FindTouchTarget(Vector4(x, y, 0.0f, 0.0f), &tumboHit, &record) || tumboHit ||
-                !InteractionCamera::RaycastFromScreen(x, y, &hit))
+            if (Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(x, y, 0.0f, 0.0f), &tumboHit, &record) ||
+                tumboHit || !tavtest::GameCamera().RaycastFromScreen(x, y, &hit))
                 continue;
             const float away = std::hypot(hit.x - from.x, hit.z - from.z);
             if (away > 0.5f && away < 0.8f) {
@@ -433,8 +435,9 @@ TEST(NavigationGameTest, ATapOnTheGroundBehindTheTumboTurnsItAsItSetsOffAndItWal
         Vector4 hit;
         TouchHitRecord record;
         bool tumboHit = false;
-        if (Interaction::FindTouchTarget(Vector4(pixel.x, pixel.y, 0.0f, 0.0f), &tumboHit, &record) || tumboHit ||
-            !InteractionCamera::RaycastFromScreen(pixel.x, pixel.y, &hit))
+        if (Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(pixel.x, pixel.y, 0.0f, 0.0f), &tumboHit,
+                                         &record) ||
+            tumboHit || !tavtest::GameCamera().RaycastFromScreen(pixel.x, pixel.y, &hit))
             continue;
         const float along = (hit.x - from.x) * forward.x + (hit.z - from.z) * forward.z;
         if (along < -1.0f) {

@@ -131,8 +131,8 @@ std::vector<Spot> FloorClearOfTheFrame(const DynamicObject& trampoline, float fl
             Vector4 hit;
             TouchHitRecord record;
             bool tumboHit = false;
-            if (Interaction::FindTouchTarget(Vector4(x, y, 0.0f, 0.0f), &tumboHit, &record) || tumboHit ||
-                !InteractionCamera::RaycastFromScreen(x, y, &hit) || std::fabs(hit.y - floorY) > 0.15f)
+            if (Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(x, y, 0.0f, 0.0f), &tumboHit, &record) ||
+                tumboHit || !tavtest::GameCamera().RaycastFromScreen(x, y, &hit) || std::fabs(hit.y - floorY) > 0.15f)
                 continue;
             const QMP::Vector3 g(hit.x, hit.y, hit.z, 1.0f);
             const Local l = InFrameOf(trampoline, g);
@@ -333,8 +333,8 @@ TEST(NavigationObstacleGameTest, ATapOnTheFloorDuringAnIdleVariantSetsTheWalkOff
             Vector4 hit;
             TouchHitRecord record;
             bool tumboHit = false;
-            if (Interaction::FindTouchTarget(Vector4(x, y, 0.0f, 0.0f), &tumboHit, &record) || tumboHit ||
-                !InteractionCamera::RaycastFromScreen(x, y, &hit) || std::fabs(hit.y - root.y) > 0.15f)
+            if (Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(x, y, 0.0f, 0.0f), &tumboHit, &record) ||
+                tumboHit || !tavtest::GameCamera().RaycastFromScreen(x, y, &hit) || std::fabs(hit.y - root.y) > 0.15f)
                 continue;
             const QMP::Vector3 g(hit.x, hit.y, hit.z, 1.0f);
             const float away = std::hypot(g.x - root.x, g.z - root.z);

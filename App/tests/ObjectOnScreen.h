@@ -51,8 +51,8 @@ inline bool FingerOnObject(const DynamicObject& object, int width, int height, p
                 continue;
             InteractionCamera::ObjectPick pick;
             InteractionCamera::TouchedLimb limb;
-            if (InteractionCamera::PickObject(at.x, at.y, 0, &pick) == static_cast<const Entity*>(&object) &&
-                !InteractionCamera::GetTouchedLimb(at.x, at.y, &limb)) {
+            if (tavtest::GameCamera().PickObject(at.x, at.y, 0, &pick) == static_cast<const Entity*>(&object) &&
+                !tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb)) {
                 *out = at;
                 best = score;
                 found = true;
@@ -104,8 +104,8 @@ inline bool FingerOnObjectInView(const DynamicObject& object, int width, int hei
                 continue;
             InteractionCamera::ObjectPick pick;
             InteractionCamera::TouchedLimb limb;
-            if (InteractionCamera::PickObject(x, y, gesture, &pick) == static_cast<const Entity*>(&object) &&
-                !InteractionCamera::GetTouchedLimb(x, y, &limb)) {
+            if (tavtest::GameCamera().PickObject(x, y, gesture, &pick) == static_cast<const Entity*>(&object) &&
+                !tavtest::GameCamera().GetTouchedLimb(x, y, &limb)) {
                 *out = {x, y};
                 best = score;
                 found = true;
@@ -145,8 +145,8 @@ inline bool DragTowardsTheMiddle(platform::shell::HeadlessDriver& driver, const 
             InteractionCamera::ObjectPick pick;
             InteractionCamera::TouchedLimb limb;
             bare = at.x > 0.0f && at.y > 0.0f && at.x < w && at.y < h &&
-                   !InteractionCamera::PickObject(at.x, at.y, 0, &pick) &&
-                   !InteractionCamera::GetTouchedLimb(at.x, at.y, &limb);
+                   !tavtest::GameCamera().PickObject(at.x, at.y, 0, &pick) &&
+                   !tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb);
         }
     if (!bare)
         return false;

@@ -22,7 +22,7 @@ namespace stroke_game_tests {
 std::string Situation(const Tumbo* tumbo, const platform::shell::Point& at)
 {
     InteractionCamera::TouchedLimb limb;
-    const bool touched = InteractionCamera::GetTouchedLimb(at.x, at.y, &limb);
+    const bool touched = tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb);
     const float cowl = tumbo->GetJointTracker(Tumbo::kTrackerCowl).GetPosition().y;
     return "limb " + (touched ? std::to_string(limb.limbIndex) : std::string("none")) + ", hit " +
            std::to_string(touched ? limb.hitPoint.y - cowl : 0.0f) + " above the neck, idle " +

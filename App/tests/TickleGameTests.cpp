@@ -255,9 +255,11 @@ void WalkOff(tavtest::CanvasGame& game, Tumbo& tumbo, float degrees)
     Vector4 hit;
     TouchHitRecord record;
     bool tumboHit = false;
-    ASSERT_FALSE(Interaction::FindTouchTarget(Vector4(pixel.x, pixel.y, 0.0f, 0.0f), &tumboHit, &record) || tumboHit)
+    ASSERT_FALSE(Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(pixel.x, pixel.y, 0.0f, 0.0f), &tumboHit,
+                                              &record) ||
+                 tumboHit)
         << "no bare ground there";
-    ASSERT_TRUE(InteractionCamera::RaycastFromScreen(pixel.x, pixel.y, &hit));
+    ASSERT_TRUE(tavtest::GameCamera().RaycastFromScreen(pixel.x, pixel.y, &hit));
     game.Tap(pixel.x, pixel.y);
     // Off it goes, and stands still where it arrives.
     int still = 0;

@@ -228,7 +228,7 @@ TEST_F(TumboFaceGameTest, APokeOnTheHeadShutsItsEyesAndTheyOpenAgain)
     const QMP::Vector3 head = LimbEnd(2);
     ASSERT_TRUE(Pixel(head.x, head.y, head.z, &at));
     InteractionCamera::TouchedLimb limb;
-    ASSERT_TRUE(InteractionCamera::GetTouchedLimb(at.x, at.y, &limb));
+    ASSERT_TRUE(tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb));
     ASSERT_EQ(limb.limbIndex, 2);
     game.Driver().TouchBegan(2, at);
     Frames(game.Driver(), 1);

@@ -261,10 +261,14 @@ void GameCameraView::Install(CompositionPartPtr& slot, CompositionPart* skating)
 {
     CameraViews& part = MadePart<CameraViews>(slot);
     part.game.skating = skating;
-    InteractionCamera::Install(&part.interactions);
 }
 
 CameraGameView& GameCameraView::View(CompositionPartPtr& slot)
 {
     return MadePart<CameraViews>(slot).game;
+}
+
+InteractionCamera::View& GameCameraView::Interactions(CompositionPartPtr& slot)
+{
+    return MadePart<CameraViews>(slot).interactions;
 }

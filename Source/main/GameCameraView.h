@@ -10,13 +10,19 @@
 // placement and the level's environment.
 
 class CameraGameView;
+namespace InteractionCamera {
+class View;
+}
 
 namespace GameCameraView {
 
-// Makes the views in the slot and installs the interactions' one.
-// skating: the skating wiring's part, null without a boot.
+// Makes the views in the slot (the first time) and hands the camera's one
+// the skating wiring's part (null without a boot).
 void Install(CompositionPartPtr& slot, CompositionPart* skating);
 // The camera's view in the slot, for CameraManager::Initialise.
 CameraGameView& View(CompositionPartPtr& slot);
+// The main camera as the interactions and the routines' worlds ask it (made
+// in the slot the first time); it lives as long as the slot.
+InteractionCamera::View& Interactions(CompositionPartPtr& slot);
 
 } // namespace GameCameraView

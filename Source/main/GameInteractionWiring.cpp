@@ -188,8 +188,13 @@ public:
             tumbo->GetInterests().RequestBlink();
     }
 
+    // The main camera the fingers see the world through; none until the
+    // game's data is made.
+    InteractionCamera::View& GetCamera() override { return camera ? *camera : World::GetCamera(); }
+
     // The profile whose inventory the interactions count.
     const ProfileSource* profile = &ProfileSource::None();
+    InteractionCamera::View* camera = nullptr;
     // The game's dispatch, over its balloons; none between games.
     std::unique_ptr<GestureDispatch> dispatch;
 };
@@ -204,10 +209,11 @@ void CloseCollectScreen()
 } // namespace
 
 void GameInteractionWiring::Install(CompositionPartPtr& slot, const ProfileSource& profile,
-                                    InteractionBalloons::World& balloons)
+                                    InteractionBalloons::World& balloons, InteractionCamera::View& camera)
 {
     ProgramInteractionGame& part = MadePart<ProgramInteractionGame>(slot);
     part.profile = &profile;
+    part.camera = &camera;
     InteractionList::SetGestureHandler(nullptr);
     part.dispatch = std::make_unique<GestureDispatch>(part, balloons, CloseCollectScreen);
     InteractionList::SetGestureHandler(part.dispatch.get());

@@ -13,6 +13,9 @@ class ProfileSource;
 namespace InteractionBalloons {
 class World;
 }
+namespace InteractionCamera {
+class View;
+}
 namespace InteractionGame {
 class World;
 }
@@ -20,9 +23,11 @@ class World;
 namespace GameInteractionWiring {
 // Makes the dispatch over the slot's answers and sets it as the interaction
 // list's handler; called when the world's game-wide data is made. The
-// answers read profile's profile (it outlives the slot's part); the dispatch
-// is made anew over the game's balloons, which outlive it (to Uninstall).
-void Install(CompositionPartPtr& slot, const ProfileSource& profile, InteractionBalloons::World& balloons);
+// answers read profile's profile and give the main camera `camera` (both
+// outlive the slot's part); the dispatch is made anew over the game's
+// balloons, which outlive it (to Uninstall).
+void Install(CompositionPartPtr& slot, const ProfileSource& profile, InteractionBalloons::World& balloons,
+             InteractionCamera::View& camera);
 // Back to no dispatch; the dispatch goes, the answers stay. Called when the
 // world's game-wide data is released, once the fingers' interactions went.
 void Uninstall(CompositionPartPtr& slot);

@@ -191,8 +191,8 @@ public:
     {
         const ExtendedTouchEvent* touch = GameRoutineWorlds::FindGesture(*m_routineWorlds, gesture);
         InteractionCamera::ObjectPick pick;
-        void* picked = touch ? InteractionCamera::PickObject(touch->currentPixelPosition.x,
-                                                             touch->currentPixelPosition.y, 0, &pick)
+        void* picked = touch ? GameRoutineWorlds::Camera(*m_routineWorlds)
+                                   .PickObject(touch->currentPixelPosition.x, touch->currentPixelPosition.y, 0, &pick)
                              : nullptr;
         return dynamic_cast<DynamicObject*>(static_cast<Entity*>(picked));
     }
@@ -202,8 +202,8 @@ public:
     {
         const ExtendedTouchEvent* touch = GameRoutineWorlds::FindGesture(*m_routineWorlds, gesture);
         Vector4 point;
-        if (!touch ||
-            !InteractionCamera::RaycastFromScreen(touch->currentPixelPosition.x, touch->currentPixelPosition.y, &point))
+        if (!touch || !GameRoutineWorlds::Camera(*m_routineWorlds)
+                               .RaycastFromScreen(touch->currentPixelPosition.x, touch->currentPixelPosition.y, &point))
             return false;
         *out = QMP::Vector3(point.x, point.y, point.z, 1.0f);
         return true;

@@ -244,7 +244,8 @@ public:
         const ExtendedTouchEvent* touch = GameRoutineWorlds::FindGesture(*routineWorlds, gesture);
         InteractionCamera::TouchedLimb limb;
         return touch &&
-               InteractionCamera::GetTouchedLimb(touch->currentPixelPosition.x, touch->currentPixelPosition.y, &limb) &&
+               GameRoutineWorlds::Camera(*routineWorlds)
+                   .GetTouchedLimb(touch->currentPixelPosition.x, touch->currentPixelPosition.y, &limb) &&
                limb.limbIndex == kHeadLimb;
     }
 

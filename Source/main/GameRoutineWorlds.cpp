@@ -55,6 +55,11 @@ public:
     {
         return m_offered && gesture == m_serial ? m_offered : nullptr;
     }
+    // The main camera the offered fingers are seen through, which Install
+    // hands over before any routine is offered one.
+    InteractionCamera::View& Camera() const { return *camera; }
+
+    InteractionCamera::View* camera = nullptr;
 
 private:
     const ExtendedTouchEvent* m_offered = nullptr;
@@ -132,8 +137,8 @@ void PlayOn(DynamicObject* object, const char* event)
 bool GestureRay(const GestureOffer& gestures, int32_t gesture, InteractionRay* ray)
 {
     const ExtendedTouchEvent* touch = gestures.Find(gesture);
-    return touch && InteractionCamera::ScreenToWorldRay(touch->currentPixelPosition.x, touch->currentPixelPosition.y,
-                                                        &ray->origin, &ray->direction);
+    return touch && gestures.Camera().ScreenToWorldRay(touch->currentPixelPosition.x, touch->currentPixelPosition.y,
+                                                       &ray->origin, &ray->direction);
 }
 
 class ProgramBallTapWorld final : public BallTapWorld {
@@ -274,10 +279,11 @@ TumboRoutineWorlds& RoutineWorldsOf(CompositionPart& part)
 } // namespace
 
 CompositionPart& GameRoutineWorlds::Install(CompositionPartPtr& slot, RoutineWorlds& routines,
-                                            InteractionGame::World& game)
+                                            InteractionGame::World& game, InteractionCamera::View& camera)
 {
     TumboRoutineWorlds& worlds = MadePart<TumboRoutineWorlds>(slot);
     worlds.bucket.game = &game;
+    worlds.gestures.camera = &camera;
     routines.ballTap = &worlds.ballTap;
     routines.bucket = &worlds.bucket;
     routines.sparring = &worlds.sparring;
@@ -292,6 +298,11 @@ bool GameRoutineWorlds::OfferGesture(CompositionPart& worlds, AIDirector& direct
 const ExtendedTouchEvent* GameRoutineWorlds::FindGesture(CompositionPart& worlds, int32_t gesture)
 {
     return RoutineWorldsOf(worlds).gestures.Find(gesture);
+}
+
+InteractionCamera::View& GameRoutineWorlds::Camera(CompositionPart& worlds)
+{
+    return RoutineWorldsOf(worlds).gestures.Camera();
 }
 
 HeldItemManager* GameRoutineWorlds::GetHeldItems(CompositionPart& worlds)

@@ -16,6 +16,9 @@ class ExtendedTouchEvent;
 class HeldItemManager;
 class Tumbo;
 struct RoutineWorlds;
+namespace InteractionCamera {
+class View;
+}
 namespace InteractionGame {
 class World;
 }
@@ -25,14 +28,19 @@ namespace GameRoutineWorlds {
 // Makes the worlds in the slot (the first time) and hands them to their
 // routines through the routine maker's record; answers the part, which the
 // calls below are handed. The finger that pulls the bucket off drags it in
-// `game` (the interactions' answers, which outlive the part).
-CompositionPart& Install(CompositionPartPtr& slot, RoutineWorlds& routines, InteractionGame::World& game);
+// `game` (the interactions' answers); the offered gestures are seen through
+// `camera` (the main camera as the fingers see it); both outlive the part.
+CompositionPart& Install(CompositionPartPtr& slot, RoutineWorlds& routines, InteractionGame::World& game,
+                         InteractionCamera::View& camera);
 
 // --- Gestures. A finger's gesture goes to the director's running routine;
 // while the routine looks at it the gesture is known by a handle, which the
 // worlds turn back into the finger (null once the offer is over).
 bool OfferGesture(CompositionPart& worlds, AIDirector& director, const ExtendedTouchEvent* touch);
 const ExtendedTouchEvent* FindGesture(CompositionPart& worlds, int32_t gesture);
+// The camera the offered gestures are seen through (the one Install was
+// handed).
+InteractionCamera::View& Camera(CompositionPart& worlds);
 
 // --- The Tumbo's held items: slot 0 the left hand, 1 the right hand, 2 the
 // top of the head. Made for the Tumbo on first use; null without a Tumbo.

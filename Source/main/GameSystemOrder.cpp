@@ -384,7 +384,8 @@ void InitialiseWorldData()
                                 GameTrampolineWiring::RoutineSource(g_composition.trampoline));
     InteractionList::Initialise();
     GameInteractionWiring::Install(g_composition.interaction, ProfileManager::Source(),
-                                   g_worldObjects->GetInteractionBalloons());
+                                   g_worldObjects->GetInteractionBalloons(),
+                                   GameCameraView::Interactions(g_composition.cameraView));
     GameAnimalsWiring::Install(g_composition.animalManager, ProfileManager::Source());
     GameWorld::SetStepListener(&g_worldStepOrder);
     Trampoline::LoadTrampolineData();
@@ -446,8 +447,10 @@ void ComposeBoot()
     LoadingScreen::SetGame(&g_composition.loadingScreen);
     GameListeners::Install();
     GameRenderWiring::Install(g_composition.render);
-    RoutineServices& routineServices = GameTumboWiring::Install(g_composition.tumbo, ProfileManager::Source(),
-                                                                GameInteractionWiring::Game(g_composition.interaction));
+    RoutineServices& routineServices =
+        GameTumboWiring::Install(g_composition.tumbo, ProfileManager::Source(),
+                                 GameInteractionWiring::Game(g_composition.interaction),
+                                 GameCameraView::Interactions(g_composition.cameraView));
     RoutineWorlds& routineWorlds = GameTumboWiring::GetRoutineWorlds(*g_composition.tumbo);
     GameConsumablesWiring::Install(g_composition.consumables);
     routineWorlds.fighting = &GameFightingWiring::Install(g_composition.fighting);
@@ -513,7 +516,8 @@ BootedGame GetBootedGame()
 {
     Booted* booted = g_composition.booted.get();
     return BootedGame{g_composition.render.get(), booted ? &booted->particles : nullptr,
-                      booted ? &booted->autosave : nullptr, GameInteractionWiring::Dispatch(g_composition.interaction)};
+                      booted ? &booted->autosave : nullptr, GameInteractionWiring::Dispatch(g_composition.interaction),
+                      g_composition.cameraView ? &GameCameraView::Interactions(g_composition.cameraView) : nullptr};
 }
 
 void SetLoadingStopRequested(bool stop)

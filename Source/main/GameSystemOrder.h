@@ -15,6 +15,9 @@ class GestureDispatch;
 class TimerManager;
 class GameEngineCalls;
 class NotificationManager;
+namespace InteractionCamera {
+class View;
+}
 
 namespace GameSystemOrder {
 
@@ -82,12 +85,14 @@ void UpdateMainGame();
 // into it through this): the renderers' part of the composition, null
 // before ComposeBoot. The game's own code is handed the part it needs.
 // The particles and the autosave, null outside a boot; the gesture dispatch
-// the fingers reach, null outside a game.
+// the fingers reach, null outside a game; the main camera as the fingers see
+// it, null before the game's systems are first made.
 struct BootedGame {
     CompositionPart* render = nullptr;
     GameParticles* particles = nullptr;
     GameAutosave* autosave = nullptr;
     GestureDispatch* gestures = nullptr;
+    InteractionCamera::View* camera = nullptr;
 };
 BootedGame GetBootedGame();
 

@@ -575,10 +575,10 @@ const PlayerSource& GameTumboWiring::Player()
 }
 
 RoutineServices& GameTumboWiring::Install(CompositionPartPtr& slot, const ProfileSource& profile,
-                                          InteractionGame::World& game)
+                                          InteractionGame::World& game, InteractionCamera::View& camera)
 {
     TumboParts& part = MadePart<TumboParts>(slot);
-    part.player.routineWorlds = &GameRoutineWorlds::Install(part.routineWorlds, part.routines.worlds, game);
+    part.player.routineWorlds = &GameRoutineWorlds::Install(part.routineWorlds, part.routines.worlds, game, camera);
     ObjectRoutineWorld& objectWorld = GameObjectRoutineWorld::Install(part.objectWorld, *part.player.routineWorlds);
     part.player.objectWorld = &objectWorld;
     GameWorld::SetPlayerHost(&part.player);

@@ -15,6 +15,9 @@ class ProfileSource;
 class RoutineServices;
 struct RoutineWorlds;
 class Tumbo;
+namespace InteractionCamera {
+class View;
+}
 namespace InteractionGame {
 class World;
 }
@@ -27,9 +30,11 @@ namespace GameTumboWiring {
 // Installs the world's player host and the seams the Tumbo fills; answers
 // the routines' services the Tumbo's directors are handed (they live in the
 // part, as long as the composition); the services read profile's profile.
-// The routines' fingers act in `game`, the interactions' answers, which
-// outlive the part.
-RoutineServices& Install(CompositionPartPtr& slot, const ProfileSource& profile, InteractionGame::World& game);
+// The routines' fingers act in `game`, the interactions' answers, and are
+// seen through `camera`, the main camera as the fingers see it; both outlive
+// the part.
+RoutineServices& Install(CompositionPartPtr& slot, const ProfileSource& profile, InteractionGame::World& game,
+                         InteractionCamera::View& camera);
 // The worlds the part's routine maker hands the routines (the part Install
 // made): the composition fills in the ones other wirings make.
 RoutineWorlds& GetRoutineWorlds(CompositionPart& part);

@@ -157,18 +157,17 @@ TEST_F(CameraPickingTest, GroundCastHitsOnlyStaticShapesWithTheGroundWord)
     ExpectNear(point, 0, 0, 0, "miss");
 }
 
-TEST_F(CameraPickingTest, InteractionsAskTheMainCameraThroughTheInstalledHooks)
+TEST_F(CameraPickingTest, InteractionsAskTheMainCameraThroughItsView)
 {
     AddBox(-6.0f, false, 0x20000);
     CameraGameView game;
     CameraUtilities::InteractionView view(game);
-    InteractionCamera::Install(&view);
     Vector4 origin, direction, point, eye;
-    ASSERT_TRUE(InteractionCamera::ScreenToWorldRay(0, 0, &origin, &direction));
+    ASSERT_TRUE(view.ScreenToWorldRay(0, 0, &origin, &direction));
     ExpectNear(origin, 0.4537f, 2.3642f, 2.0f, "origin");
-    ASSERT_TRUE(InteractionCamera::RaycastFromScreen(240, 160, &point));
+    ASSERT_TRUE(view.RaycastFromScreen(240, 160, &point));
     ExpectNear(point, 1, 2, -5.9f, "ground");
-    ASSERT_TRUE(InteractionCamera::GetPosition(&eye));
+    ASSERT_TRUE(view.GetPosition(&eye));
     ExpectNear(eye, 1, 2, 3, "eye");
 
     // A grab's frame target goes to the main camera's framer, owned by the
@@ -185,20 +184,19 @@ TEST_F(CameraPickingTest, InteractionsAskTheMainCameraThroughTheInstalledHooks)
     {
         ExtendedTouchEvent touch;
         Holder holder(touch);
-        EXPECT_TRUE(holder.AddFrameTarget(&holder.record, &bounds));
+        EXPECT_TRUE(holder.AddFrameTarget(view, &holder.record, &bounds));
         EXPECT_EQ(holder.record.interaction, &holder);
         EXPECT_EQ(holder.record.data, &bounds);
         EXPECT_EQ(framer->primaryTargets.GetCount(), 1u);
-        EXPECT_TRUE(holder.RemoveFrameTarget(&holder.record));
+        EXPECT_TRUE(holder.RemoveFrameTarget(view, &holder.record));
         EXPECT_EQ(holder.record.interaction, nullptr);
         EXPECT_EQ(framer->primaryTargets.GetCount(), 0u);
     }
     camera.DestroyControllers();
 
     CameraManager::GetRegistry().activeCamera = nullptr;
-    EXPECT_FALSE(InteractionCamera::ScreenToWorldRay(0, 0, &origin, &direction));
-    EXPECT_FALSE(InteractionCamera::GetPosition(&eye));
-    InteractionCamera::Install(nullptr);
+    EXPECT_FALSE(view.ScreenToWorldRay(0, 0, &origin, &direction));
+    EXPECT_FALSE(view.GetPosition(&eye));
 }
 
 TEST_F(CameraPickingTest, ObjectPickTakesTheNearestQualifyingActorAndSkipsUnflaggedOnesOnRequest)

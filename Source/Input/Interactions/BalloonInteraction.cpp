@@ -41,7 +41,7 @@ BalloonInteraction::BalloonInteraction(const ExtendedTouchEvent& touch, const Ve
 
 BalloonInteraction::~BalloonInteraction()
 {
-    RemoveFrameTarget(&frameTarget);
+    RemoveFrameTarget(m_game.GetCamera(), &frameTarget);
     m_world.RemoveTouch(this);
     // A balloon handed to a carry is the carry's.
     if (balloon)
@@ -57,7 +57,7 @@ BalloonInteraction::~BalloonInteraction()
 
 void BalloonInteraction::End()
 {
-    RemoveFrameTarget(&frameTarget);
+    RemoveFrameTarget(m_game.GetCamera(), &frameTarget);
 }
 
 void BalloonInteraction::GetTargetPosition(Vector4* out)
@@ -92,7 +92,7 @@ void BalloonInteraction::Update(float)
     if (std::sqrt(dx * dx + dy * dy + 1.0f) > kCarryDistance || m_world.IsReleased(balloon))
         CreateFromParent<BalloonGrabInteraction>(*this);
     frameTarget.interaction = this;
-    InteractionCamera::FrameHeld(&frameTarget, balloon);
+    m_game.GetCamera().FrameHeld(&frameTarget, balloon);
     Vector4 held;
     GetTargetPosition(&held);
     m_world.SetHeldPosition(balloon, held);
@@ -147,13 +147,14 @@ void Post(int32_t id, DynamicObject* balloon, bool withInteger)
 
 BalloonGrabInteraction::BalloonGrabInteraction(const ExtendedTouchEvent& touch, DynamicObject* inBalloon,
                                                InteractionBalloons::World& world, InteractionGame::World& game)
-    : GrabInteraction(touch), balloon(inBalloon), m_world(world), m_game(game)
+    : GrabInteraction(touch, game.GetCamera()), balloon(inBalloon), m_world(world), m_game(game)
 {
     Attach();
 }
 
 BalloonGrabInteraction::BalloonGrabInteraction(BalloonInteraction& parent)
-    : GrabInteraction(parent), balloon(parent.balloon), m_world(parent.GetWorld()), m_game(parent.GetGame())
+    : GrabInteraction(parent, parent.GetGame().GetCamera()), balloon(parent.balloon), m_world(parent.GetWorld()),
+      m_game(parent.GetGame())
 {
     parent.balloon = nullptr;
     if (parent.interest)
@@ -184,12 +185,12 @@ BalloonGrabInteraction::~BalloonGrabInteraction()
     if (grabInterest)
         m_game.UnregisterGrabInterest(grabInterest);
     grabInterest = 0;
-    RemoveFrameTarget(&frameTarget);
+    RemoveFrameTarget(GetCamera(), &frameTarget);
 }
 
 void BalloonGrabInteraction::End()
 {
-    RemoveFrameTarget(&frameTarget);
+    RemoveFrameTarget(GetCamera(), &frameTarget);
 }
 
 bool BalloonGrabInteraction::HoldsActor(const pp::Actor* actor)
@@ -242,7 +243,7 @@ void BalloonGrabInteraction::Update(float dt)
     GetTargetPosition(&p);
     if (balloon) {
         frameTarget.interaction = this;
-        InteractionCamera::FrameHeld(&frameTarget, balloon);
+        GetCamera().FrameHeld(&frameTarget, balloon);
         m_world.SetHeldPosition(balloon, p);
     }
     Reach(m_game.GetPlayer(), p);
@@ -329,7 +330,7 @@ void BalloonGrabInteraction::OnTouchEnded()
         InteractionCamera::TouchedLimb limb;
         Tumbo* tumbo = m_game.GetPlayer();
         InteractionCamera::ObjectPick pick;
-        if (tumbo && InteractionCamera::GetTouchedLimb(currentPixelPosition.x, currentPixelPosition.y, &limb)) {
+        if (tumbo && GetCamera().GetTouchedLimb(currentPixelPosition.x, currentPixelPosition.y, &limb)) {
             const char* name = limb.limbIndex >= 0 && limb.limbIndex < 6 ? kLimbParts[limb.limbIndex] : nullptr;
             Vector4 q;
             if (pp::RigidActor* part = PartActor(tumbo, name, &q))
@@ -338,7 +339,7 @@ void BalloonGrabInteraction::OnTouchEnded()
                 (limb.limbIndex == 0 && tumbo->HasFlag(AnimNetworkInstance::kAllFlags, BALLOON_GRAB_L)))
                 InteractionNetwork::Request(tumbo, "BalloonGrabSuccess");
         } else if (auto* object = static_cast<Entity*>(
-                       InteractionCamera::PickObject(currentPixelPosition.x, currentPixelPosition.y, 1, &pick))) {
+                       GetCamera().PickObject(currentPixelPosition.x, currentPixelPosition.y, 1, &pick))) {
             auto* target = dynamic_cast<DynamicObject*>(object);
             const DynamicObjectSpecification* spec = target ? target->GetSpecification() : nullptr;
             if (target && pick.actorRecord && spec && spec->attachBalloons)

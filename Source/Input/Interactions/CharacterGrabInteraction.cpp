@@ -66,7 +66,7 @@ QMP::Vector3 Rotate(const QMP::Quat& q, float x, float y, float z)
 
 CharacterGrabInteraction::CharacterGrabInteraction(const ExtendedTouchEvent& touch, Tumbo* inCharacter,
                                                    int32_t inLimb, int32_t inPickedPart, InteractionGame::World& game)
-    : GrabInteraction(touch), character(inCharacter), limb(inLimb), pickedPart(inPickedPart),
+    : GrabInteraction(touch, game.GetCamera()), character(inCharacter), limb(inLimb), pickedPart(inPickedPart),
       random(TavRandom::GlobalGetFloat), m_game(game)
 {
     ++s_liveCount;
@@ -93,8 +93,8 @@ CharacterGrabInteraction::CharacterGrabInteraction(const ExtendedTouchEvent& tou
 
 CharacterGrabInteraction::~CharacterGrabInteraction()
 {
-    RemoveFrameTarget(&frameTarget);
-    InteractionCamera::RemoveFrameTarget(&hotspotFrameTarget);
+    RemoveFrameTarget(GetCamera(), &frameTarget);
+    GetCamera().RemoveFrameTarget(&hotspotFrameTarget);
     if (hotspotFrameTarget.targetLink.list)
         hotspotFrameTarget.targetLink.list->Remove(&hotspotFrameTarget.targetLink);
     if (hotspotFrameTarget.primaryLink.list)
@@ -130,7 +130,7 @@ void CharacterGrabInteraction::AttachToLimb(float k, float c, float ks, float cs
     const pp::Vec3 P(p.x, p.y, p.z);
 
     Vector4 o, d;
-    if (InteractionCamera::ScreenToWorldRay(currentPixelPosition.x, currentPixelPosition.y, &o, &d) && d.z != 0.0f) {
+    if (GetCamera().ScreenToWorldRay(currentPixelPosition.x, currentPixelPosition.y, &o, &d) && d.z != 0.0f) {
         const float t = (P.z - o.z) / d.z;
         grabOffset = Vector4(o.x + t * d.x - P.x, o.y + t * d.y - P.y, 0.0f, 0.0f);
     }
@@ -249,7 +249,7 @@ void CharacterGrabInteraction::Update(float dt)
 
     Vector4 o, d;
     float stepX = 0.0f, stepY = 0.0f;
-    if (InteractionCamera::ScreenToWorldRay(currentPixelPosition.x, currentPixelPosition.y, &o, &d) && d.z != 0.0f) {
+    if (GetCamera().ScreenToWorldRay(currentPixelPosition.x, currentPixelPosition.y, &o, &d) && d.z != 0.0f) {
         const float t = (T.p.z - o.z) / d.z;
         const float x = o.x + t * d.x, y = o.y + t * d.y;
         stepX = x - T.p.x;
@@ -296,12 +296,12 @@ void CharacterGrabInteraction::Update(float dt)
     if (currentHotspot) {
         EaseDepthToHotspot(dt, T.p.z);
         const float* h = currentHotspot->position;
-        InteractionCamera::FramePoint(&hotspotFrameTarget, Vector4(h[0], h[1], h[2], 1.0f));
+        GetCamera().FramePoint(&hotspotFrameTarget, Vector4(h[0], h[1], h[2], 1.0f));
     } else if (character && character->IsOnGround()) {
         const pp::Vec3 part = HeldPartPose(partPose).p;
         Vector4 pixels;
-        const float height = InteractionCamera::GetViewportHeight();
-        if (height > 0.0f && InteractionCamera::WorldToScreenPixels(Vector4(part.x, part.y, part.z, 1.0f), &pixels)) {
+        const float height = GetCamera().GetViewportHeight();
+        if (height > 0.0f && GetCamera().WorldToScreenPixels(Vector4(part.x, part.y, part.z, 1.0f), &pixels)) {
             const float u = (currentPixelPosition.y - pixels.y) / height;
             if (u > 0.1f) {
                 T.p.z += 0.2f * std::clamp((u - 0.1f) / 0.2f, 0.0f, 1.0f);
@@ -315,7 +315,7 @@ void CharacterGrabInteraction::Update(float dt)
         }
     }
     if (!currentHotspot)
-        InteractionCamera::RemoveFrameTarget(&hotspotFrameTarget);
+        GetCamera().RemoveFrameTarget(&hotspotFrameTarget);
     ApplyConstraints(T, HeldPartPose(partPose));
 
     // A moving finger draws the part onto itself within a few frames.
@@ -363,7 +363,7 @@ void CharacterGrabInteraction::Update(float dt)
     RunReactionMachine(in);
 
     frameTarget.interaction = this;
-    InteractionCamera::FrameHeld(&frameTarget, nullptr);
+    GetCamera().FrameHeld(&frameTarget, nullptr);
     CreateInteractionFromParent();
 }
 
@@ -569,8 +569,8 @@ void CharacterGrabInteraction::OnTouchEnded()
 
 void CharacterGrabInteraction::End()
 {
-    RemoveFrameTarget(&frameTarget);
-    InteractionCamera::RemoveFrameTarget(&hotspotFrameTarget);
+    RemoveFrameTarget(GetCamera(), &frameTarget);
+    GetCamera().RemoveFrameTarget(&hotspotFrameTarget);
     if (grabInterest)
         m_game.UnregisterGrabInterest(grabInterest);
     grabInterest = 0;

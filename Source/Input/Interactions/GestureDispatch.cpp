@@ -49,9 +49,9 @@ bool Install(Interaction* interaction)
     return true;
 }
 
-bool RayThrough(const Vector4& pixel, InteractionRay* out)
+bool RayThrough(InteractionCamera::View& camera, const Vector4& pixel, InteractionRay* out)
 {
-    return InteractionCamera::ScreenToWorldRay(pixel.x, pixel.y, &out->origin, &out->direction);
+    return camera.ScreenToWorldRay(pixel.x, pixel.y, &out->origin, &out->direction);
 }
 
 float Distance2(const Vector4& a, const Vector4& b)
@@ -106,7 +106,7 @@ bool GestureDispatch::HoldFallback(ExtendedTouchEvent* touch)
 {
     if (m_game.GetActiveMinigame() == InteractionGame::kMinigameDeflect)
         return Install(TAV_NEW(Interaction::GetMemoryId()) DeflectSwipeInteraction(*touch, m_game));
-    if (InteractionCamera::CreateInteraction(touch))
+    if (m_game.GetCamera().CreateInteraction(touch))
         return true;
     if (m_game.GetBalloonMode() == 1)
         return ProcessGestureForBalloonInteraction(touch);
@@ -133,7 +133,7 @@ Interaction* GestureDispatch::GetObjectInteraction(DynamicObject* object, const 
     TavMemoryId* id = Interaction::GetMemoryId();
     const bool tap = record.gestureKind == 0;
     InteractionRay ray;
-    if (tap && !RayThrough(touch->currentPixelPosition, &ray))
+    if (tap && !RayThrough(m_game.GetCamera(), touch->currentPixelPosition, &ray))
         ray = InteractionRay();
     // A tap on the ice rink sends the skating character gliding to the
     // tapped point of the ice (or starts it skating), whether or not the
@@ -207,13 +207,14 @@ Interaction* GestureDispatch::GetObjectInteraction(DynamicObject* object, const 
     }
 }
 
-DynamicObject* Interaction::FindTouchTarget(const Vector4& position, bool* outCharacterHit, TouchHitRecord* record)
+DynamicObject* Interaction::FindTouchTarget(InteractionCamera::View& camera, const Vector4& position,
+                                            bool* outCharacterHit, TouchHitRecord* record)
 {
     InteractionCamera::TouchedLimb limb;
-    bool character = InteractionCamera::GetTouchedLimb(position.x, position.y, &limb);
+    bool character = camera.GetTouchedLimb(position.x, position.y, &limb);
 
     InteractionCamera::ObjectPick pick;
-    auto* a = static_cast<Entity*>(InteractionCamera::PickObject(position.x, position.y, record->gestureKind, &pick));
+    auto* a = static_cast<Entity*>(camera.PickObject(position.x, position.y, record->gestureKind, &pick));
     TouchHitRecord recordA = *record;
     if (a) {
         recordA.hitPoint = pick.hitPoint;
@@ -224,7 +225,7 @@ DynamicObject* Interaction::FindTouchTarget(const Vector4& position, bool* outCh
     recordB.gestureKind = record->gestureKind;
     DynamicObject* b = nullptr;
     InteractionRay ray;
-    if (RayThrough(position, &ray)) {
+    if (RayThrough(camera, position, &ray)) {
         const float origin[4] = {ray.origin.x, ray.origin.y, ray.origin.z, ray.origin.w};
         const float direction[4] = {ray.direction.x, ray.direction.y, ray.direction.z, 0.0f};
         CustomGrabPointResult result;
@@ -237,7 +238,7 @@ DynamicObject* Interaction::FindTouchTarget(const Vector4& position, bool* outCh
     }
     auto* objectA = dynamic_cast<DynamicObject*>(a);
     Vector4 eye;
-    const bool hasEye = InteractionCamera::GetPosition(&eye);
+    const bool hasEye = camera.GetPosition(&eye);
     DynamicObject* winner = nullptr;
     if (objectA && b) {
         const Entity* ownerA = recordA.actorRecord && recordA.actorRecord->entity ? recordA.actorRecord->entity->GetOwner()
@@ -266,7 +267,8 @@ DynamicObject* Interaction::FindTouchTarget(const Vector4& position, bool* outCh
     return winner;
 }
 
-bool Interaction::SnapToNearestGrabPoint(const ExtendedTouchEvent& touch, TouchHitRecord* record)
+bool Interaction::SnapToNearestGrabPoint(InteractionCamera::View& camera, const ExtendedTouchEvent& touch,
+                                         TouchHitRecord* record)
 {
     PhysicsActorRecord* hit = record ? record->actorRecord : nullptr;
     PhysicsEntity* physics = hit ? hit->entity : nullptr;
@@ -278,7 +280,7 @@ bool Interaction::SnapToNearestGrabPoint(const ExtendedTouchEvent& touch, TouchH
     pp::Vec3 bestPosition;
     const auto consider = [&](const pp::Vec3& p, PhysicsActorRecord* actor, void* shape) {
         Vector4 pixels;
-        if (!InteractionCamera::WorldToScreenPixels(Vector4(p.x, p.y, p.z, 1.0f), &pixels))
+        if (!camera.WorldToScreenPixels(Vector4(p.x, p.y, p.z, 1.0f), &pixels))
             return;
         const float dx = pixels.x - touch.currentPixelPosition.x, dy = pixels.y - touch.currentPixelPosition.y;
         const float distance = dx * dx + dy * dy;
@@ -319,11 +321,11 @@ bool GestureDispatch::CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch
 
     const Vector4 P = touch->currentPixelPosition;
     bool characterHit = false;
-    DynamicObject* object = Interaction::FindTouchTarget(P, &characterHit, &record);
+    DynamicObject* object = Interaction::FindTouchTarget(m_game.GetCamera(), P, &characterHit, &record);
     Tumbo* tumbo = m_game.GetPlayer();
     if (characterHit) {
         InteractionRay ray;
-        RayThrough(P, &ray);
+        RayThrough(m_game.GetCamera(), P, &ray);
         const int32_t kind = PlayerRoutines::GetCurrentRoutineKind();
         if (OnHighFiveHand(tumbo, ray)) {
             if (paused)
@@ -339,7 +341,7 @@ bool GestureDispatch::CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch
         if (paused || !permissions.characterGrab)
             return HoldFallback(touch);
         InteractionCamera::TouchedLimb limb;
-        if (!tumbo || !InteractionCamera::GetTouchedLimb(P.x, P.y, &limb))
+        if (!tumbo || !m_game.GetCamera().GetTouchedLimb(P.x, P.y, &limb))
             return HoldFallback(touch);
         Interaction* built = nullptr;
         if (limb.limbIndex == 2 &&
@@ -353,7 +355,7 @@ bool GestureDispatch::CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch
         return Install(built) || HoldFallback(touch);
     }
     if (object) {
-        Interaction::SnapToNearestGrabPoint(*touch, &record);
+        Interaction::SnapToNearestGrabPoint(m_game.GetCamera(), *touch, &record);
         if (paused || m_game.IsSubScreenOpen() || !HasRigidRoot(object))
             return HoldFallback(touch);
         if (Install(GetObjectInteraction(object, record, touch)))
@@ -379,14 +381,14 @@ bool GestureDispatch::CreateInteractionFromTapGesture(ExtendedTouchEvent* touch)
     if (tumbo && PlayerRoutines::CurrentRoutineHandlesGesture(touch))
         return true;
     bool characterHit = false;
-    DynamicObject* object = Interaction::FindTouchTarget(P, &characterHit, &record);
+    DynamicObject* object = Interaction::FindTouchTarget(m_game.GetCamera(), P, &characterHit, &record);
     if (characterHit && !paused) {
         InteractionRay ray;
-        RayThrough(P, &ray);
+        RayThrough(m_game.GetCamera(), P, &ray);
         if (OnHighFiveHand(tumbo, ray))
             return Install(TAV_NEW(Interaction::GetMemoryId()) HighFiveInteraction(*touch, ray, m_game));
         InteractionCamera::TouchedLimb limb;
-        if (permissions.characterProd && InteractionCamera::GetTouchedLimb(P.x, P.y, &limb))
+        if (permissions.characterProd && m_game.GetCamera().GetTouchedLimb(P.x, P.y, &limb))
             return Install(TAV_NEW(Interaction::GetMemoryId()) TumboProdInteraction(
                 *touch, ray, limb.limbIndex, limb.partIndex, limb.headSpot, m_game));
     }
@@ -397,7 +399,7 @@ bool GestureDispatch::CreateInteractionFromTapGesture(ExtendedTouchEvent* touch)
     if (minigame != InteractionGame::kMinigameNone && minigame != InteractionGame::kMinigameDeflect &&
         minigame != InteractionGame::kMinigameSkating) {
         Vector4 ground;
-        if (InteractionCamera::RaycastFromScreen(P.x, P.y, &ground) && !m_game.IsInMinigameZone(ground)) {
+        if (m_game.GetCamera().RaycastFromScreen(P.x, P.y, &ground) && !m_game.IsInMinigameZone(ground)) {
             m_game.AbortMinigame();
             return true;
         }
@@ -406,7 +408,7 @@ bool GestureDispatch::CreateInteractionFromTapGesture(ExtendedTouchEvent* touch)
         return Install(TAV_NEW(Interaction::GetMemoryId()) DeflectSwipeInteraction(*touch, m_game));
     if (!paused && permissions.groundTaps)
         return Install(TAV_NEW(Interaction::GetMemoryId()) GroundTapInteraction(*touch, m_game));
-    return InteractionCamera::CreateInteraction(touch);
+    return m_game.GetCamera().CreateInteraction(touch);
 }
 
 bool GestureDispatch::ProcessGestureForBalloonInteraction(ExtendedTouchEvent* touch)
@@ -419,10 +421,10 @@ bool GestureDispatch::ProcessGestureForBalloonInteraction(ExtendedTouchEvent* to
         return false;
     }
     InteractionRay ray;
-    if (!RayThrough(touch->currentPixelPosition, &ray))
+    if (!RayThrough(m_game.GetCamera(), touch->currentPixelPosition, &ray))
         return false;
     Vector4 position;
-    if (!InteractionCamera::RaycastFromScreen(touch->currentPixelPosition.x, touch->currentPixelPosition.y, &position))
+    if (!m_game.GetCamera().RaycastFromScreen(touch->currentPixelPosition.x, touch->currentPixelPosition.y, &position))
         position = Vector4(ray.origin.x, ray.origin.y, ray.origin.z, 1.0f);
     position.w = 1.0f;
     // An installed balloon interaction is a success.

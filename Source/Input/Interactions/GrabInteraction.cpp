@@ -23,7 +23,10 @@ constexpr uint32_t kDefaultHotspotTypes = 3;
 
 } // namespace
 
-GrabInteraction::GrabInteraction(const ExtendedTouchEvent& touch) : Interaction(touch) {}
+GrabInteraction::GrabInteraction(const ExtendedTouchEvent& touch, InteractionCamera::View& camera)
+    : Interaction(touch), m_camera(camera)
+{
+}
 
 GrabInteraction::~GrabInteraction()
 {
@@ -140,7 +143,7 @@ void GrabInteraction::Update(float dt)
     float referencePosition[3];
     float referenceRotation[4];
     if (!dragged || !GetTargetPose(&target) ||
-        !InteractionCamera::ScreenToWorldRay(currentPixelPosition.x, currentPixelPosition.y, &origin, &direction) ||
+        !m_camera.ScreenToWorldRay(currentPixelPosition.x, currentPixelPosition.y, &origin, &direction) ||
         direction.z == 0.0f || !BodyMotion::GetPose(dragged, referencePosition, referenceRotation))
         return;
     const pp::Transform reference(pp::Vec3(referencePosition[0], referencePosition[1], referencePosition[2]),
@@ -159,8 +162,8 @@ void GrabInteraction::Update(float dt)
             EaseDepthToHotspot(dt, target.p.z);
     } else {
         Vector4 point, eye;
-        if (InteractionCamera::RaycastFromScreen(currentPixelPosition.x, currentPixelPosition.y, &point) &&
-            InteractionCamera::GetPosition(&eye)) {
+        if (m_camera.RaycastFromScreen(currentPixelPosition.x, currentPixelPosition.y, &point) &&
+            m_camera.GetPosition(&eye)) {
             const float hx = point.x - eye.x, hy = point.y - eye.y, hz = point.z - eye.z;
             const float rx = reference.p.x - eye.x, ry = reference.p.y - eye.y, rz = reference.p.z - eye.z;
             if (hx * hx + hy * hy + hz * hz < rx * rx + ry * ry + rz * rz)

@@ -42,7 +42,9 @@ public:
     static constexpr float kDragActorRadius = 0.1f;
 
     // Interaction construction; no drag actor, joint or hotspot; depth speed 0.
-    explicit GrabInteraction(const ExtendedTouchEvent& touch);
+    // The drag reads the finger's ray, the ground under it and the eye from
+    // `camera` (not owned), which outlives the grab.
+    GrabInteraction(const ExtendedTouchEvent& touch, InteractionCamera::View& camera);
     // Releases the joint, then the drag actor; the frame-target record leaves
     // whatever lists hold it.
     ~GrabInteraction() override;
@@ -102,4 +104,9 @@ public:
 protected:
     static platform::physics::Scene* GetScene();
     void ReleaseJoint();
+    // The main camera the grab was made with.
+    InteractionCamera::View& GetCamera() const { return m_camera; }
+
+private:
+    InteractionCamera::View& m_camera;
 };

@@ -33,19 +33,19 @@ void Interaction::Finish()
     End();
 }
 
-bool Interaction::AddFrameTarget(CameraFrameTargetRecord* record, MarginBounds* data)
+bool Interaction::AddFrameTarget(InteractionCamera::View& camera, CameraFrameTargetRecord* record, MarginBounds* data)
 {
     if (!record)
         return false;
     record->interaction = this;
-    return InteractionCamera::AddFrameTarget(record, data);
+    return camera.AddFrameTarget(record, data);
 }
 
-bool Interaction::RemoveFrameTarget(CameraFrameTargetRecord* record)
+bool Interaction::RemoveFrameTarget(InteractionCamera::View& camera, CameraFrameTargetRecord* record)
 {
     if (!record)
         return false;
-    const bool removed = InteractionCamera::RemoveFrameTarget(record);
+    const bool removed = camera.RemoveFrameTarget(record);
     record->interaction = nullptr;
     return removed;
 }

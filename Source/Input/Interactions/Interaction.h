@@ -20,6 +20,9 @@ class TavMemoryId;
 struct CameraFrameTargetRecord;
 struct TouchHitRecord;
 
+namespace InteractionCamera {
+class View;
+}
 namespace platform::physics {
 class Actor;
 }
@@ -59,20 +62,24 @@ public:
 
     // Makes the main camera frame `data` through `record`, owned by this
     // interaction; and stops it. False without a main camera's framer.
-    bool AddFrameTarget(CameraFrameTargetRecord* record, MarginBounds* data);
-    bool RemoveFrameTarget(CameraFrameTargetRecord* record);
+    bool AddFrameTarget(InteractionCamera::View& camera, CameraFrameTargetRecord* record, MarginBounds* data);
+    bool RemoveFrameTarget(InteractionCamera::View& camera, CameraFrameTargetRecord* record);
 
     // Clears active, then End; nothing when already ended.
     void Finish();
     bool IsActive() const { return active; }
 
-    // Whether the finger at pixel `position` is on the player character
-    // (`outCharacterHit`) or on an object (returned, its hit in `record`; the
-    // record's gesture kind is an input); at most one of the two.
-    static DynamicObject* FindTouchTarget(const Vector4& position, bool* outCharacterHit, TouchHitRecord* record);
+    // Whether the finger at pixel `position` of the camera's view is on the
+    // player character (`outCharacterHit`) or on an object (returned, its hit
+    // in `record`; the record's gesture kind is an input); at most one of the
+    // two.
+    static DynamicObject* FindTouchTarget(InteractionCamera::View& camera, const Vector4& position,
+                                          bool* outCharacterHit, TouchHitRecord* record);
     // Moves a hold's hit to the grab point of the hit entity nearest the
-    // finger on screen; false, the record untouched, when there is none.
-    static bool SnapToNearestGrabPoint(const ExtendedTouchEvent& touch, TouchHitRecord* record);
+    // finger on the camera's screen; false, the record untouched, when there
+    // is none.
+    static bool SnapToNearestGrabPoint(InteractionCamera::View& camera, const ExtendedTouchEvent& touch,
+                                       TouchHitRecord* record);
 
     // Builds T from the running parent (T's constructor sees the parent's own
     // type, then `args`), ends the parent and queues T to take the parent's

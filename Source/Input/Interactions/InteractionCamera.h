@@ -2,8 +2,10 @@
 
 // What the interactions ask of the main camera. The camera library sits above
 // the input library (its pan controller reads the touch list), so the camera
-// side implements the view and the game installs it when it is put together;
-// until then, or without a main camera, every answer is "nothing".
+// side implements the view; the composition that owns the main camera hands
+// it to the game's answers (InteractionGame::World::GetCamera), which every
+// interaction is made with. The base View is a game without a main camera:
+// every answer is "nothing".
 
 #include "Camera/CameraGeometry.h"
 
@@ -39,55 +41,38 @@ public:
     virtual ~View() = default;
 
     // The world ray through a pixel (origin on the near plane, unit direction).
-    virtual bool ScreenToWorldRay(float x, float y, Vector4* outOrigin, Vector4* outDirection) = 0;
+    virtual bool ScreenToWorldRay(float, float, Vector4*, Vector4*) { return false; }
     // The static ground point under a pixel.
-    virtual bool RaycastFromScreen(float x, float y, Vector4* outPoint) = 0;
+    virtual bool RaycastFromScreen(float, float, Vector4*) { return false; }
     // The main camera's position.
-    virtual bool GetPosition(Vector4* out) = 0;
+    virtual bool GetPosition(Vector4*) { return false; }
     // Registers a record with the main camera's framer (as a primary record,
     // framing `data`), and takes it away again.
-    virtual bool AddFrameTarget(CameraFrameTargetRecord* record, MarginBounds* data) = 0;
-    virtual bool RemoveFrameTarget(CameraFrameTargetRecord* record) = 0;
+    virtual bool AddFrameTarget(CameraFrameTargetRecord*, MarginBounds*) { return false; }
+    virtual bool RemoveFrameTarget(CameraFrameTargetRecord*) { return false; }
     // The player character's body part under a pixel (out never null).
-    virtual bool GetTouchedLimb(float x, float y, TouchedLimb* out) = 0;
+    virtual bool GetTouchedLimb(float, float, TouchedLimb*) { return false; }
     // The entity whose actor (with requireFlag 1: a touchable one) is
     // nearest under a pixel; null when none (out never null).
-    virtual void* PickObject(float x, float y, int32_t requireFlag, ObjectPick* out) = 0;
+    virtual void* PickObject(float, float, int32_t, ObjectPick*) { return nullptr; }
     // The pixel of a world point (w 1) on the screen being drawn.
-    virtual bool WorldToScreenPixels(const Vector4& point, Vector4* outPixels) = 0;
-    // The height of the screen being drawn, in pixels.
-    virtual float GetViewportHeight() = 0;
+    virtual bool WorldToScreenPixels(const Vector4&, Vector4*) { return false; }
+    // The height of the screen being drawn, in pixels; 0 without one.
+    virtual float GetViewportHeight() { return 0.0f; }
     // The camera's own interaction for a finger (a pan for a hold that moved
     // far enough; the camera's tap handling): installed by the view; true
     // when one was.
-    virtual bool CreateInteraction(ExtendedTouchEvent* touch) = 0;
-    // Registers a record with the main camera's framer (primary) framing
-    // what is held: the object's framing bounds, or the player character's
-    // when `object` is null. Registering again only refreshes the bounds.
-    virtual bool FrameHeld(CameraFrameTargetRecord* record, const void* object) = 0;
-    // Registers a record with the main camera's framer (not primary) framing
-    // a quarter of the view around a world point (a hotspot the held thing
-    // is drawn to); again only moves the point. RemoveFrameTarget takes it
-    // away.
-    virtual bool FramePoint(CameraFrameTargetRecord* record, const Vector4& point) = 0;
+    virtual bool CreateInteraction(ExtendedTouchEvent*) { return false; }
+    // Registers a record (never null) with the main camera's framer
+    // (primary) framing what is held: the object's framing bounds, or the
+    // player character's when `object` is null. Registering again only
+    // refreshes the bounds.
+    virtual bool FrameHeld(CameraFrameTargetRecord*, const void*) { return false; }
+    // Registers a record (never null) with the main camera's framer (not
+    // primary) framing a quarter of the view around a world point (a hotspot
+    // the held thing is drawn to); again only moves the point.
+    // RemoveFrameTarget takes it away.
+    virtual bool FramePoint(CameraFrameTargetRecord*, const Vector4&) { return false; }
 };
-
-// The view the interactions ask (not owned; it outlives its installation);
-// null: none, and every answer below is false (null, 0).
-void Install(View* view);
-View* Get();
-bool ScreenToWorldRay(float x, float y, Vector4* outOrigin, Vector4* outDirection);
-bool RaycastFromScreen(float x, float y, Vector4* outPoint);
-bool GetPosition(Vector4* out);
-bool AddFrameTarget(CameraFrameTargetRecord* record, MarginBounds* data);
-bool RemoveFrameTarget(CameraFrameTargetRecord* record);
-bool GetTouchedLimb(float x, float y, TouchedLimb* out);
-void* PickObject(float x, float y, int32_t requireFlag, ObjectPick* out);
-bool WorldToScreenPixels(const Vector4& point, Vector4* outPixels);
-// 0 without a view.
-float GetViewportHeight();
-bool CreateInteraction(ExtendedTouchEvent* touch);
-bool FrameHeld(CameraFrameTargetRecord* record, const void* object);
-bool FramePoint(CameraFrameTargetRecord* record, const Vector4& point);
 
 } // namespace InteractionCamera

@@ -7,9 +7,10 @@
 // every interaction it makes (an interaction made from another takes its
 // maker's); tests make their own. The base World answers as a game with
 // nothing running: all permissions given, no placement, no sub-screen, no
-// minigame, balloon mode off; every notice goes nowhere.
+// minigame, balloon mode off, no main camera; every notice goes nowhere.
 
 #include "Camera/CameraGeometry.h"
+#include "InteractionCamera.h"
 
 #include <cstdint>
 
@@ -50,6 +51,10 @@ enum MinigameType : int32_t {
 class World {
 public:
     virtual ~World() = default;
+
+    // The main camera as the fingers see it: its rays, its ground, what lies
+    // under a pixel, its framer. Here: no camera (every answer "nothing").
+    virtual InteractionCamera::View& GetCamera() { return m_noCamera; }
 
     virtual Permissions GetPermissions() const { return Permissions(); }
     // The object placement manager is placing an object; and the
@@ -114,6 +119,9 @@ public:
     virtual DynamicObject* GetPlacementSelected() const { return nullptr; }
     virtual void PlacementDragBy(const float[3]) {}
     virtual void SetPlacementInteraction(Interaction*) {}
+
+private:
+    InteractionCamera::View m_noCamera;
 };
 
 } // namespace InteractionGame

@@ -59,7 +59,7 @@ static_assert(InteractionConstraintSettings::kAxisCount == GrabHandles::kAxisCou
 ObjectDragInteraction::ObjectDragInteraction(const ExtendedTouchEvent& touch, DynamicObject* inObject,
                                              const TouchHitRecord& record, int32_t createJoint,
                                              InteractionGame::World& game)
-    : GrabInteraction(touch), heldActorRecord(record.actorRecord), object(inObject), m_game(game)
+    : GrabInteraction(touch, game.GetCamera()), heldActorRecord(record.actorRecord), object(inObject), m_game(game)
 {
     if (!heldActorRecord || !BodyMotion::IsBody(heldActorRecord->actor))
         return;
@@ -122,7 +122,7 @@ ObjectDragInteraction* ObjectDragInteraction::Construct(const ExtendedTouchEvent
 ObjectDragInteraction::~ObjectDragInteraction()
 {
     m_game.PlaceTimerHide();
-    RemoveFrameTarget(&frameTarget);
+    RemoveFrameTarget(GetCamera(), &frameTarget);
 }
 
 bool ObjectDragInteraction::IsHeldStatic() const
@@ -174,7 +174,7 @@ bool ObjectDragInteraction::HoldsActor(const pp::Actor* actor)
 
 void ObjectDragInteraction::End()
 {
-    RemoveFrameTarget(&frameTarget);
+    RemoveFrameTarget(GetCamera(), &frameTarget);
     // The object may be on its way out: nothing of it is touched again.
     object = nullptr;
     heldActorRecord = nullptr;
@@ -217,7 +217,7 @@ void ObjectDragInteraction::Update(float dt)
         float actorPosition[3];
         float actorRotation[4];
         if (dragged && GetTargetPose(&target) &&
-            InteractionCamera::ScreenToWorldRay(currentPixelPosition.x, currentPixelPosition.y, &o, &d) &&
+            GetCamera().ScreenToWorldRay(currentPixelPosition.x, currentPixelPosition.y, &o, &d) &&
             d.z != 0.0f && BodyMotion::GetPose(dragged, actorPosition, actorRotation)) {
             const pp::Transform actorPose(pp::Vec3(actorPosition[0], actorPosition[1], actorPosition[2]),
                                           pp::Quat(actorRotation[0], actorRotation[1], actorRotation[2],
@@ -263,7 +263,7 @@ void ObjectDragInteraction::Update(float dt)
                     Entity::MoveCharacterToRange(object, physics->GetBoundingRadius());
             frameTarget.interaction = this;
             frameTarget.heldStill = frameMovement.x == 0.0f && frameMovement.y == 0.0f ? 1 : 0;
-            InteractionCamera::FrameHeld(&frameTarget, object);
+            GetCamera().FrameHeld(&frameTarget, object);
             ReactIfStandingOn(m_game.GetPlayer(), heldActorRecord->actor);
         }
     }

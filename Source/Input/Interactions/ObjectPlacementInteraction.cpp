@@ -34,7 +34,7 @@ ObjectPlacementInteraction::ObjectPlacementInteraction(const ExtendedTouchEvent&
 
 ObjectPlacementInteraction::~ObjectPlacementInteraction()
 {
-    RemoveFrameTarget(&frameTarget);
+    RemoveFrameTarget(m_game.GetCamera(), &frameTarget);
     m_game.SetPlacementInteraction(nullptr);
     Unlink(frameTarget);
 }
@@ -42,7 +42,7 @@ ObjectPlacementInteraction::~ObjectPlacementInteraction()
 void ObjectPlacementInteraction::End()
 {
     placed = nullptr;
-    RemoveFrameTarget(&frameTarget);
+    RemoveFrameTarget(m_game.GetCamera(), &frameTarget);
 }
 
 void ObjectPlacementInteraction::Update(float)
@@ -55,7 +55,7 @@ void ObjectPlacementInteraction::Update(float)
     const PhysicsEntity* physics = selected ? selected->GetPhysics() : nullptr;
     const pp::RigidActor* actor = physics ? physics->GetRootActor() : nullptr;
     Vector4 o, d;
-    if (actor && InteractionCamera::ScreenToWorldRay(currentPixelPosition.x, currentPixelPosition.y, &o, &d) &&
+    if (actor && m_game.GetCamera().ScreenToWorldRay(currentPixelPosition.x, currentPixelPosition.y, &o, &d) &&
         d.z != 0.0f) {
         const pp::Vec3 p = physics->GetRootPosition();
         const float t = (p.z - o.z) / d.z;
@@ -69,6 +69,6 @@ void ObjectPlacementInteraction::Update(float)
         placed = selected;
         frameTarget.interaction = this;
         if (placed)
-            InteractionCamera::FrameHeld(&frameTarget, placed);
+            m_game.GetCamera().FrameHeld(&frameTarget, placed);
     }
 }

@@ -82,12 +82,12 @@ void StrokeInteraction::Update(float dt)
     const QMP::Vector3 head = HeadOf(tumbo);
     const Vector4 h(head.x, head.y, head.z, 1.0f);
     Vector4 pixels(0.0f, 0.0f, 0.0f, 0.0f);
-    InteractionCamera::WorldToScreenPixels(h, &pixels);
+    m_game.GetCamera().WorldToScreenPixels(h, &pixels);
 
     float factor = 1.0f;
     Vector4 origin, direction;
     QMP::Vector3 p;
-    if (InteractionCamera::ScreenToWorldRay(currentPixelPosition.x, currentPixelPosition.y, &origin, &direction) &&
+    if (m_game.GetCamera().ScreenToWorldRay(currentPixelPosition.x, currentPixelPosition.y, &origin, &direction) &&
         RaySphere(origin, direction, head, kHeadSphereRadius, &p)) {
         const float d = std::hypot(p.x - head.x, p.y - head.y);
         if (d > kLeaveDistance)

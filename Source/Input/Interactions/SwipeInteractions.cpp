@@ -144,7 +144,7 @@ GroundTapInteraction::GroundTapInteraction(const ExtendedTouchEvent& touch, Inte
     : Interaction(touch)
 {
     Vector4 hit;
-    if (!InteractionCamera::RaycastFromScreen(currentPixelPosition.x, currentPixelPosition.y, &hit))
+    if (!game.GetCamera().RaycastFromScreen(currentPixelPosition.x, currentPixelPosition.y, &hit))
         return;
     if (PlayerRoutines::GetCurrentRoutineKind() == RoutineKind::kSkating) {
         game.SetSkatingTarget(hit);

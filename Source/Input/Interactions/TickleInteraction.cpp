@@ -36,7 +36,8 @@ QMP::Vector3 V3(const Vector4& v)
 
 } // namespace
 
-TickleController::TickleController(Tumbo* inTumbo) : tumbo(inTumbo)
+TickleController::TickleController(Tumbo* inTumbo, InteractionCamera::View& camera)
+    : tumbo(inTumbo), m_camera(camera)
 {
     ApplyToNetwork();
     InteractionNetwork::SetFloat(tumbo, "ControlParameters|Random", TavRandom::GlobalGetFloat());
@@ -93,8 +94,8 @@ void TickleController::Step(float dt, const Torso* torso, const Vector4& pixel)
     const float dx = previousTouch[0] - pixel.x, dy = previousTouch[1] - pixel.y, dz = previousTouch[2];
     Vector4 o0, d0, o1, d1;
     if (torso && dx * dx + dy * dy + dz * dz > kSwipeMovement &&
-        InteractionCamera::ScreenToWorldRay(previousTouch[0], previousTouch[1], &o0, &d0) &&
-        InteractionCamera::ScreenToWorldRay(pixel.x, pixel.y, &o1, &d1)) {
+        m_camera.ScreenToWorldRay(previousTouch[0], previousTouch[1], &o0, &d0) &&
+        m_camera.ScreenToWorldRay(pixel.x, pixel.y, &o1, &d1)) {
         const QMP::Vector3 origin0 = V3(o0), dir0 = V3(d0), origin1 = V3(o1), dir1 = V3(d1);
         QMP::Vector3 n = dir1.cross(dir0);
         const float nLength = n.magnitude();
@@ -157,9 +158,9 @@ void TickleController::ApplyToNetwork()
 // --- The finger.
 
 TickleInteraction::TickleInteraction(Interaction& parent, InteractionGame::World& game)
-    : GrabInteraction(parent), m_game(game)
+    : GrabInteraction(parent, game.GetCamera()), m_game(game)
 {
-    tickle = TAV_NEW(GetMemoryId()) TickleController(m_game.GetPlayer());
+    tickle = TAV_NEW(GetMemoryId()) TickleController(m_game.GetPlayer(), GetCamera());
     // The finger's sphere starts at the origin: the first update places it.
     constexpr float kOrigin[3] = {0.0f, 0.0f, 0.0f};
     constexpr float kUnturned[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -183,7 +184,7 @@ void* TickleInteraction::GetTargetActor()
 void TickleInteraction::Update(float dt)
 {
     Vector4 origin, direction;
-    if (InteractionCamera::ScreenToWorldRay(currentPixelPosition.x, currentPixelPosition.y, &origin, &direction)) {
+    if (GetCamera().ScreenToWorldRay(currentPixelPosition.x, currentPixelPosition.y, &origin, &direction)) {
         Vector4 hip;
         GetDraggedPosition(&hip);
         SetTargetPose(pp::Transform(pp::Vec3(origin.x, std::max(origin.y, kMinimumTargetHeight), hip.z), pp::Quat()));
@@ -216,7 +217,7 @@ ToolDragInteraction::ToolDragInteraction(const ExtendedTouchEvent& touch, Dynami
                                          const TouchHitRecord& record, InteractionGame::World& game)
     : ObjectDragInteraction(touch, inTool, record, 1, game), tool(inTool)
 {
-    tickle = TAV_NEW(GetMemoryId()) TickleController(GetGame().GetPlayer());
+    tickle = TAV_NEW(GetMemoryId()) TickleController(GetGame().GetPlayer(), GetCamera());
     if (tool)
         tool->SetShapeFilterFlag10(false);
 }

@@ -41,7 +41,8 @@ public:
 
     // Starts the tickle state on `tumbo` (may be null: the numbers still
     // run): the defaults sent, a random draw, "Tickle"; the live count grows.
-    explicit TickleController(Tumbo* tumbo);
+    // The swipes' rays come from `camera` (not owned), which outlives it.
+    TickleController(Tumbo* tumbo, InteractionCamera::View& camera);
     // Intensity 0, "GetUp" while the network shows the tickle state; the
     // live count falls.
     virtual ~TickleController();
@@ -89,6 +90,7 @@ public:
 
 private:
     static int32_t s_liveCount;
+    InteractionCamera::View& m_camera;
 };
 
 // The finger itself tickling: a small kinematic sphere that follows the

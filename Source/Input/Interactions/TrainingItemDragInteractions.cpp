@@ -100,7 +100,7 @@ void PunchBagDragInteraction::Update(float dt)
     float actorPosition[3];
     float actorRotation[4];
     if (bag && dragged && dragActor && GetTargetPose(&target) &&
-        InteractionCamera::ScreenToWorldRay(currentPixelPosition.x, currentPixelPosition.y, &o, &d) && d.z != 0.0f &&
+        GetCamera().ScreenToWorldRay(currentPixelPosition.x, currentPixelPosition.y, &o, &d) && d.z != 0.0f &&
         BodyMotion::GetPose(dragged, actorPosition, actorRotation)) {
         const pp::Transform actorPose(pp::Vec3(actorPosition[0], actorPosition[1], actorPosition[2]),
                                       pp::Quat(actorRotation[0], actorRotation[1], actorRotation[2], actorRotation[3]));
@@ -108,7 +108,7 @@ void PunchBagDragInteraction::Update(float dt)
         const Vector4 finger(o.x + t * d.x, std::max(o.y + t * d.y, kMinimumTargetHeight), target.p.z, 0.0f);
         Vector4 ground;
         const bool overGround =
-            InteractionCamera::RaycastFromScreen(currentPixelPosition.x, currentPixelPosition.y, &ground);
+            GetCamera().RaycastFromScreen(currentPixelPosition.x, currentPixelPosition.y, &ground);
         const Tumbo* tumbo = GetGame().GetPlayer();
         const bool minigame = GetGame().GetActiveMinigame() == InteractionGame::kMinigamePunchBag;
         const Vector4 n = StepTarget(Vector4(target.p.x, target.p.y, target.p.z, 0.0f), finger, overGround, minigame,
@@ -123,7 +123,7 @@ void PunchBagDragInteraction::Update(float dt)
         constexpr float kUnturned[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         BodyMotion::SetKinematicTarget(dragActor, to, kUnturned);
         frameTarget.interaction = this;
-        InteractionCamera::FrameHeld(&frameTarget, object);
+        GetCamera().FrameHeld(&frameTarget, object);
     }
     UpdatePlacementHold(dt);
     if (bag && placementHoldTime < 0.0f && PlayerRoutines::GetCurrentRoutineKind() != RoutineKind::kPunchBag)
@@ -222,13 +222,13 @@ void TrampolineDragInteraction::Update(float dt)
     pp::RigidActor* root = physics ? physics->GetRootActor() : nullptr;
     Vector4 o0, d0, o1, d1;
     if (dragging && BodyMotion::IsDynamic(root) && dt > 0.0f &&
-        InteractionCamera::ScreenToWorldRay(previousTouch.x, previousTouch.y, &o0, &d0) &&
-        InteractionCamera::ScreenToWorldRay(currentPixelPosition.x, currentPixelPosition.y, &o1, &d1)) {
+        GetCamera().ScreenToWorldRay(previousTouch.x, previousTouch.y, &o0, &d0) &&
+        GetCamera().ScreenToWorldRay(currentPixelPosition.x, currentPixelPosition.y, &o1, &d1)) {
         previousTouch = Vector4(currentPixelPosition.x, currentPixelPosition.y, 0.0f, 0.0f);
         d0.y = std::min(d0.y, -0.01f);
         d1.y = std::min(d1.y, -0.01f);
         Vector4 eye;
-        if (InteractionCamera::GetPosition(&eye) && grabPoint.y > eye.y - 0.5f)
+        if (GetCamera().GetPosition(&eye) && grabPoint.y > eye.y - 0.5f)
             grabPoint.y = eye.y - 0.5f;
         const float h = grabPoint.y;
         const float s0 = (h - o0.y) / d0.y, s1 = (h - o1.y) / d1.y;
@@ -269,7 +269,7 @@ void TrampolineDragInteraction::Update(float dt)
     }
     if (trampoline) {
         frameTarget.interaction = this;
-        InteractionCamera::FrameHeld(&frameTarget, trampoline);
+        GetCamera().FrameHeld(&frameTarget, trampoline);
     }
     UpdatePlacementHold(dt);
 }

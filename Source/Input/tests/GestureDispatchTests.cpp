@@ -91,7 +91,8 @@ TEST_F(GestureDispatchTest, AnObjectAndTheTumboAtTheSameDistanceGoToTheObject)
         TumboUnderFinger(tumboDistance);
         TouchHitRecord record;
         bool character = false;
-        DynamicObject* found = Interaction::FindTouchTarget(Vector4(500.0f, 500.0f, 0.0f, 0.0f), &character, &record);
+        DynamicObject* found =
+            Interaction::FindTouchTarget(game.GetCamera(), Vector4(500.0f, 500.0f, 0.0f, 0.0f), &character, &record);
         const bool tumboNearer = tumboDistance < 2.0f;
         EXPECT_EQ(found, tumboNearer ? nullptr : ball) << tumboDistance;
         EXPECT_EQ(character, tumboNearer) << tumboDistance;

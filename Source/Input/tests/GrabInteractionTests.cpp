@@ -25,7 +25,10 @@ namespace {
 // A grab of one body whose velocity and pushes the test sets and reads.
 class BodyGrab : public GrabInteraction {
 public:
-    BodyGrab(const ExtendedTouchEvent& touch, pp::RigidActor* body) : GrabInteraction(touch), m_body(body) {}
+    BodyGrab(const ExtendedTouchEvent& touch, pp::RigidActor* body, InteractionCamera::View& camera)
+        : GrabInteraction(touch, camera), m_body(body)
+    {
+    }
     pp::RigidActor* GetDraggedActor() override { return m_body; }
     void GetDraggedVelocity(Vector4* out) override { *out = velocity; }
     void GetDraggedPosition(Vector4* out) override
@@ -69,18 +72,19 @@ protected:
     }
     void TearDown() override
     {
-        InteractionCamera::Install(nullptr);
         TouchManager::Deinitialise();
         PhysXUtils::Shutdown();
     }
 
     ExtendedTouchEvent touch;
     pp::RigidActor* body = nullptr;
+    // The grabs' camera where a test needs none: no ray, no ground, no eye.
+    InteractionCamera::View noCamera;
 };
 
 TEST_F(GrabInteractionTest, DepthEasingAcceleratesToTheSpeedCapAndBrakesOntoTheHotspot)
 {
-    BodyGrab grab(touch, body);
+    BodyGrab grab(touch, body, noCamera);
     const float origin[3] = {0.0f, 0.0f, 0.0f};
     PointHotspot far(origin, HotspotType::kGrabTarget);
     far.position[2] = 100.0f;
@@ -144,7 +148,7 @@ TEST_F(GrabInteractionTest, ReleaseRulePushesOnlyAnUpwardMostlyVerticalFlick)
         {Vector4(0, 0, 3, 0), false, {}},
     };
     for (const Case& c : cases) {
-        BodyGrab grab(touch, body);
+        BodyGrab grab(touch, body, noCamera);
         grab.velocity = c.velocity;
         grab.OnTouchEnded();
         ASSERT_EQ(grab.forces.size(), c.pushes ? 1u : 0u) << c.velocity.x << "," << c.velocity.y;
@@ -155,7 +159,7 @@ TEST_F(GrabInteractionTest, ReleaseRulePushesOnlyAnUpwardMostlyVerticalFlick)
         }
     }
     // An ended grab lets go without a push.
-    BodyGrab ended(touch, body);
+    BodyGrab ended(touch, body, noCamera);
     ended.velocity = Vector4(0, 4, 0, 0);
     ended.Finish();
     ended.OnTouchEnded();
@@ -164,7 +168,7 @@ TEST_F(GrabInteractionTest, ReleaseRulePushesOnlyAnUpwardMostlyVerticalFlick)
 
 TEST_F(GrabInteractionTest, GroundDistanceAndObstacleStopSeeOnlyStaticScenery)
 {
-    BodyGrab grab(touch, body);
+    BodyGrab grab(touch, body, noCamera);
     // Over the void.
     EXPECT_FLOAT_EQ(grab.GetGroundDistance(pp::Vec3(0, 5, 0)), 9999.9f);
     // A dynamic body below does not count; a static slab with the ground bits
@@ -199,8 +203,7 @@ TEST_F(GrabInteractionTest, DragActorPullsTheBodyAndTheTargetNeverGoesBelowTheFl
         }
     };
     static SteepCamera camera;
-    InteractionCamera::Install(&camera);
-    auto* grab = new BodyGrab(touch, body);
+    auto* grab = new BodyGrab(touch, body, camera);
     TouchManager::AddExtendedTouchEvent(grab);
     grab->constraints.driveRotationSet = true;
     grab->constraints.driveRotation = Quaternion(0, 0, 0, 2);

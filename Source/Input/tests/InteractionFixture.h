@@ -64,6 +64,9 @@ struct GameAnswers {
     void* pickedEntity = nullptr;
     InteractionCamera::ObjectPick pick;
     bool groundHit = false;
+    // The camera the game's answers give the interactions (null: the
+    // fixture's, below).
+    InteractionCamera::View* camera = nullptr;
 };
 
 inline GameAnswers& Answers()
@@ -78,39 +81,6 @@ inline void HearEvent(int32_t id, GameEventValue* const*, int32_t count)
 }
 
 inline const GameEvents::Listener kListeners[] = {{HearEvent, nullptr, false}};
-
-// The game above the interactions as the fixture's answers give it; what
-// it is told is heard. Tests that need more derive from it.
-class FixtureGame : public InteractionGame::World {
-public:
-    InteractionGame::Permissions GetPermissions() const override { return Answers().permissions; }
-    bool IsPlacing() const override { return Answers().placing; }
-    Interaction* GetPlacementInteraction(const TouchHitRecord&, const ExtendedTouchEvent&) override
-    {
-        Heard().push_back("placementInteraction");
-        return nullptr;
-    }
-    bool IsSubScreenOpen() const override { return Answers().subScreenOpen; }
-    int32_t GetBalloonMode() const override { return Answers().balloonMode; }
-    void PlaceTimerShow(float, int32_t, int32_t) override { Heard().push_back("placeTimerShow"); }
-    void PlaceTimerHide() override { Heard().push_back("placeTimerHide"); }
-    void OpenPlaceMode(DynamicObject*) override { Heard().push_back("openPlaceMode"); }
-    void EndInteractiveMode() override { Heard().push_back("endInteractiveMode"); }
-    int32_t GetActiveMinigame() const override { return Answers().minigame; }
-    bool IsInMinigameZone(const Vector4&) const override { return Answers().inZone; }
-    bool GetMinigameZoneDepth(float* out) const override
-    {
-        *out = Answers().zoneDepth;
-        return true;
-    }
-    void AbortMinigame() override { Heard().push_back("abortMinigame"); }
-    void StartTrampolineMinigame(DynamicObject*) override { Heard().push_back("startTrampolineMinigame"); }
-    void ShowRipple(float, float) override { Heard().push_back("ripple"); }
-    void RequestBlink() override { Heard().push_back("blink"); }
-    bool IsAnimal(const void*) const override { return Answers().animal; }
-    void AnimalReactToTouch(void*, const ExtendedTouchEvent&) override { Heard().push_back("animalReacts"); }
-    int32_t GetItemCount(const char*) const override { return Answers().items; }
-};
 
 // A camera looking down -z from z = 10 at a 10 x 10 view: pixel (x, y) is
 // the world's (x / 100 - 5, 5 - y / 100); the ground is the plane y = 0.
@@ -156,17 +126,54 @@ public:
     }
 };
 
+inline FixtureCamera& TheFixtureCamera()
+{
+    static FixtureCamera camera;
+    return camera;
+}
+
+// The game above the interactions as the fixture's answers give it; what
+// it is told is heard. Tests that need more derive from it.
+class FixtureGame : public InteractionGame::World {
+public:
+    InteractionCamera::View& GetCamera() override
+    {
+        return Answers().camera ? *Answers().camera : TheFixtureCamera();
+    }
+    InteractionGame::Permissions GetPermissions() const override { return Answers().permissions; }
+    bool IsPlacing() const override { return Answers().placing; }
+    Interaction* GetPlacementInteraction(const TouchHitRecord&, const ExtendedTouchEvent&) override
+    {
+        Heard().push_back("placementInteraction");
+        return nullptr;
+    }
+    bool IsSubScreenOpen() const override { return Answers().subScreenOpen; }
+    int32_t GetBalloonMode() const override { return Answers().balloonMode; }
+    void PlaceTimerShow(float, int32_t, int32_t) override { Heard().push_back("placeTimerShow"); }
+    void PlaceTimerHide() override { Heard().push_back("placeTimerHide"); }
+    void OpenPlaceMode(DynamicObject*) override { Heard().push_back("openPlaceMode"); }
+    void EndInteractiveMode() override { Heard().push_back("endInteractiveMode"); }
+    int32_t GetActiveMinigame() const override { return Answers().minigame; }
+    bool IsInMinigameZone(const Vector4&) const override { return Answers().inZone; }
+    bool GetMinigameZoneDepth(float* out) const override
+    {
+        *out = Answers().zoneDepth;
+        return true;
+    }
+    void AbortMinigame() override { Heard().push_back("abortMinigame"); }
+    void StartTrampolineMinigame(DynamicObject*) override { Heard().push_back("startTrampolineMinigame"); }
+    void ShowRipple(float, float) override { Heard().push_back("ripple"); }
+    void RequestBlink() override { Heard().push_back("blink"); }
+    bool IsAnimal(const void*) const override { return Answers().animal; }
+    void AnimalReactToTouch(void*, const ExtendedTouchEvent&) override { Heard().push_back("animalReacts"); }
+    int32_t GetItemCount(const char*) const override { return Answers().items; }
+};
+
 // The game's answers the fixture's dispatch and interactions ask.
 inline FixtureGame& TheFixtureGame()
 {
     static FixtureGame game;
     return game;
-}
-
-inline void InstallHooks()
-{
-    static FixtureCamera camera;
-    InteractionCamera::Install(&camera);
 }
 
 class InteractionTest : public ::testing::Test {
@@ -191,7 +198,6 @@ protected:
         Answers() = GameAnswers();
         Heard().clear();
         GameEvents::SetListeners(kListeners);
-        InstallHooks();
         touch.touchId = 7;
         touch.gestureState = ExtendedTouchEvent::kGestureHold;
     }
@@ -200,7 +206,6 @@ protected:
         TouchManager::Deinitialise();
         InteractionList::Shutdown();
         GameEvents::SetListeners({});
-        InteractionCamera::Install(nullptr);
         objects.reset();
         DynamicObject::DestroyAll();
         PhysXUtils::Shutdown();

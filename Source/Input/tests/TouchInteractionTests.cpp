@@ -32,10 +32,10 @@ public:
     }
 };
 
-void InstallEyeCamera()
+EyeCamera& TheEyeCamera()
 {
     static EyeCamera camera;
-    InteractionCamera::Install(&camera);
+    return camera;
 }
 
 std::vector<std::string>& Fired()
@@ -79,7 +79,7 @@ protected:
     void SetUp() override
     {
         TouchInteractionTest::SetUp();
-        InstallEyeCamera();
+        Answers().camera = &TheEyeCamera();
         torso.centre = QMP::Vector3(0.0f, 0.0f, 0.0f);
         torso.spine = QMP::Vector3(0.0f, 1.0f, 0.0f);
         torso.side = QMP::Vector3(1.0f, 0.0f, 0.0f);
@@ -97,7 +97,7 @@ protected:
 TEST_F(TickleTest, AHitRaisesTheIntensityToTheHitLevelPlusTheRampThenItDecays)
 {
     const float dt = 1.0f / 30.0f;
-    TickleController tickle(nullptr);
+    TickleController tickle(nullptr, TheEyeCamera());
     tickle.intensity = 0.1f;
     Swipe(tickle, dt);
     EXPECT_NEAR(tickle.sentIntensity, 0.2f + dt, 1e-6f);
@@ -106,7 +106,7 @@ TEST_F(TickleTest, AHitRaisesTheIntensityToTheHitLevelPlusTheRampThenItDecays)
     EXPECT_NEAR(tickle.ticklePosition.x, 0.5f, 1e-5f);
     EXPECT_NEAR(tickle.ticklePosition.y, 0.5f, 1e-5f);
 
-    TickleController strong(nullptr);
+    TickleController strong(nullptr, TheEyeCamera());
     strong.intensity = 0.98f;
     Swipe(strong, dt);
     EXPECT_FLOAT_EQ(strong.sentIntensity, 1.0f);
@@ -115,7 +115,7 @@ TEST_F(TickleTest, AHitRaisesTheIntensityToTheHitLevelPlusTheRampThenItDecays)
 
 TEST_F(TickleTest, TheStaggerComesFromTheIntensityBeforeTheHitAndIsSentOnce)
 {
-    TickleController tickle(nullptr);
+    TickleController tickle(nullptr, TheEyeCamera());
     tickle.intensity = 0.5f;
     Swipe(tickle, 1.0f / 30.0f);
     EXPECT_NEAR(tickle.sentStagger.y, -0.0497519f * 0.5f, 1e-6f);
@@ -127,7 +127,7 @@ TEST_F(TickleTest, TheStaggerComesFromTheIntensityBeforeTheHitAndIsSentOnce)
 
 TEST_F(TickleTest, AStillFingerDecaysTheIntensityByAFifthASecondDownToTheFloor)
 {
-    TickleController tickle(nullptr);
+    TickleController tickle(nullptr, TheEyeCamera());
     tickle.intensity = 0.5f;
     const Vector4 still(600.0f, 500.0f, 0.0f, 0.0f);
     tickle.Step(0.5f, &torso, still);
@@ -139,7 +139,7 @@ TEST_F(TickleTest, AStillFingerDecaysTheIntensityByAFifthASecondDownToTheFloor)
 
 TEST_F(TickleTest, ASwipeBesideTheBodyOrAlongOneRayHitsNothing)
 {
-    TickleController tickle(nullptr);
+    TickleController tickle(nullptr, TheEyeCamera());
     tickle.intensity = 0.1f;
     // Across the screen a metre above the torso's sphere.
     tickle.previousTouch[0] = 400.0f;
@@ -169,7 +169,7 @@ TEST_F(TickleTest, TheTorsoSquaresEdgesHit)
         {0.0f, -1.0f, true, 0.5f, 0.0f}, {1.01f, 0.0f, false, 0, 0},      {0.0f, -1.01f, false, 0, 0},
     };
     for (const Case& c : cases) {
-        TickleController tickle(nullptr);
+        TickleController tickle(nullptr, TheEyeCamera());
         const QMP::Vector3 q(c.u * tickle.bodyRadius, c.w * tickle.bodyRadius, 0.0f);
         EXPECT_EQ(tickle.TestTorsoHit(torso, q), c.hit) << c.u << "," << c.w;
         if (c.hit) {

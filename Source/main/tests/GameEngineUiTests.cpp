@@ -76,7 +76,8 @@ TEST(GameEngineUi, ATapRippleInvokesTheSonarWithItsPoint)
     TavScaleform::SetLoader(&loader);
     CompositionPartPtr interaction;
     InteractionBalloons::World noBalloons;
-    GameInteractionWiring::Install(interaction, ProfileManager::Source(), noBalloons);
+    InteractionCamera::View noCamera;
+    GameInteractionWiring::Install(interaction, ProfileManager::Source(), noBalloons, noCamera);
     RenderSonar::Initialise();
     RenderSonar::Show();
     ASSERT_NE(RenderSonar::GetMovie(), nullptr);

@@ -27,7 +27,9 @@
 #include "GameSystemOrder.h"
 #include "Interactions/GestureDispatch.h"
 #include "CameraUtilities.h"
+#include "Interactions/BalloonInteraction.h"
 #include "Interactions/InteractionCamera.h"
+#include "Interactions/InteractionGame.h"
 #include "Tutorial/TutorialManager.h"
 #include "Interactions/CameraInteraction.h"
 #include "Interactions/InteractionList.h"
@@ -678,30 +680,27 @@ TEST_F(GameRunTest, ThreeTapsCompleteTheSampleFeat)
     ASSERT_EQ(KumbaraManager::GetFeatCount(), 1);
     TavTouch::Initialise();
     // A camera that answers only which part is touched: the head, under
-    // every pixel.
+    // every pixel; the fingers reach it through a dispatch over answers that
+    // give it (the program's own camera sees no body in this world).
     class HeadEverywhere final : public InteractionCamera::View {
     public:
-        bool ScreenToWorldRay(float, float, Vector4*, Vector4*) override { return false; }
-        bool RaycastFromScreen(float, float, Vector4*) override { return false; }
-        bool GetPosition(Vector4*) override { return false; }
-        bool AddFrameTarget(CameraFrameTargetRecord*, MarginBounds*) override { return false; }
-        bool RemoveFrameTarget(CameraFrameTargetRecord*) override { return false; }
         bool GetTouchedLimb(float, float, InteractionCamera::TouchedLimb* out) override
         {
             out->limbIndex = 2;
             out->partIndex = 1;
             return true;
         }
-        void* PickObject(float, float, int32_t, InteractionCamera::ObjectPick*) override { return nullptr; }
-        bool WorldToScreenPixels(const Vector4&, Vector4*) override { return false; }
-        float GetViewportHeight() override { return 0.0f; }
-        bool CreateInteraction(ExtendedTouchEvent*) override { return false; }
-        bool FrameHeld(CameraFrameTargetRecord*, const void*) override { return false; }
-        bool FramePoint(CameraFrameTargetRecord*, const Vector4&) override { return false; }
     };
-    InteractionCamera::View* const program = InteractionCamera::Get();
-    HeadEverywhere picking;
-    InteractionCamera::Install(&picking);
+    class PickingGame final : public InteractionGame::World {
+    public:
+        InteractionCamera::View& GetCamera() override { return picking; }
+        HeadEverywhere picking;
+    };
+    PickingGame game;
+    InteractionBalloons::World noBalloons;
+    GestureDispatch picking(game, noBalloons);
+    ASSERT_NE(GameSystemOrder::GetBootedGame().gestures, nullptr);
+    InteractionList::SetGestureHandler(&picking);
     TutorialManager::Permissions() = TutorialInteractionPermissions{};
     standins::Clear();
     int finger = 0;
@@ -717,7 +716,7 @@ TEST_F(GameRunTest, ThreeTapsCompleteTheSampleFeat)
     EXPECT_EQ(std::count(events.begin(), events.end(), "84,3)"), 1);
     EXPECT_STREQ(KumbaraManager::GetLastFeatName(), "Poke three times");
     EXPECT_EQ(KumbaraManager::GetCombo().GetEntries().size(), 1u);
-    InteractionCamera::Install(program);
+    InteractionList::SetGestureHandler(GameSystemOrder::GetBootedGame().gestures);
 }
 
 // Leaving the game schedules its reminders with the device and records them;
