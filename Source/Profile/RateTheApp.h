@@ -54,6 +54,7 @@ public:
     virtual void QueuePopup(const RateTheAppPopup& /*popup*/) {}
     virtual void RebuildSettingsMenu() {}
     virtual const char* Icon(const char* /*name*/) { return nullptr; }
+    // optional: the device's own version is the real one; tests set theirs
     virtual const char* BundleVersion() { return RateTheAppDeviceBundleVersion(); }
     virtual bool OpenURL(const char* url) { return RateTheAppDeviceOpenURL(url); }
 };

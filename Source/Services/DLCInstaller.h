@@ -40,6 +40,7 @@ public:
     virtual void ShowErrorPopup() {}
     virtual void RequestRestart() {}
     // The content salts (content version text, salt) of the online settings.
+    // optional: the online settings' own salts are the real ones
     virtual const std::vector<std::pair<std::string, std::string>>* ContentSalts()
     {
         return TavSvcs::GetContentSalts();

@@ -94,7 +94,7 @@ public:
     // frame update is one of the operations, every frame).
     // optional: without them the operations are not traced (the program keeps no trace).
     virtual void Trace(const char* /*call*/, const char* /*argument*/) {}
-    virtual bool TracesCalls() const { return false; }
+    virtual bool TracesCalls() const { return false; } // optional: the program keeps no trace
 };
 
 // The client's operations, the wait's sleep and the crash logger's settings.

@@ -357,11 +357,6 @@ AnimNetworkTypeManager* GetNetworkTypeManager()
     return s_state.typeManager;
 }
 
-void SetNetworkTypeManager(AnimNetworkTypeManager* typeManager)
-{
-    s_state.typeManager = typeManager;
-}
-
 const SR::BehaviourDefs* GetBehaviourDefs()
 {
     return s_state.behaviourLibrary ? s_state.behaviourLibrary->getBehaviourDefs() : nullptr;

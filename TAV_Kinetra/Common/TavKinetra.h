@@ -89,7 +89,6 @@ std::span<const NetworkDefinitionEntry> GetNetworkDefinitions();
 // Entry `type`'s definition; null for an empty entry or a type out of range.
 AnimNetworkDef* GetNetworkDefinition(int32_t type);
 AnimNetworkTypeManager* GetNetworkTypeManager();
-void SetNetworkTypeManager(AnimNetworkTypeManager* typeManager);
 // The behaviour library's definitions (null before Initialise).
 const SR::BehaviourDefs* GetBehaviourDefs();
 // The behaviour library itself (null before Initialise): it makes and

@@ -72,6 +72,11 @@ CASES = [
      ["1 pending"], []),
     ("a pending entry that is filled fails", "", "Source/Doors/Door.h:DoorHooks::isLocked\n", 1,
      ["seams_pending.txt:1:", "DoorHooks::isLocked", "no longer an empty seam"], []),
+    # A game's answers to a library (a class named ...Game) are a seam too:
+    # a default that answers nothing and that no program class overrides fails.
+    ("a game interface's default nothing overrides fails and is named",
+     "    class DoorGame {\n    public:\n        virtual ~DoorGame() = default;\n"
+     "        virtual bool IsOpenDay() { return false; }\n    };", "", 1, ["DoorGame::IsOpenDay"], []),
     ("a pending entry that is gone fails", "", "# waiting\nSource/Doors/Door.h:DoorHooks::onRing\n", 1,
      ["seams_pending.txt:2:", "DoorHooks::onRing"], []),
 ]

@@ -27,6 +27,7 @@ public:
     // A pop-up flow event: priority 4, unique by name, one "TXT_OK" button.
     virtual void QueuePopup(const char* /*name*/, const char* /*title*/, const char* /*body*/) {}
     virtual void SetActiveUser(const TavSvcsUser& user) { TavSvcs::SetUser(user); }
+    // optional: the online services' own connection state is the real one
     virtual bool IsServicesConnected() { return TavSvcs::IsConnected(); }
 };
 

@@ -197,6 +197,7 @@ public:
     // bent onto a throw target, and bends it.
     void SetInteractedFlag() { m_interacted = true; }
     // The hotspots the throw assist asks (null, the default: the world's).
+    // optional: the world's hotspots are the real ones; a test sets its own
     void SetHotspotManager(const HotspotManager* manager) { m_hotspots = manager; }
 
     void SetBodyTransform(const QMP::Vector3& position, const QMP::Quat& orientation);
