@@ -375,9 +375,14 @@ TEST(InventoryGameTest, ABalloonLetGoOverACrateIsTiedAtTheKnotOnItsLid)
     ASSERT_NE(balloon, nullptr);
     game.Driver().Step(90);
     ASSERT_TRUE(balloon->IsActive()) << "the balloon is not full";
-    // Let go, it floats; the balloon bar's Done ends the balloon mode, and
-    // a finger held on the floating balloon carries it by its string over
-    // the crate, where it is lifted.
+    // Full, it is on its string under the resting finger; let go once it
+    // has stopped rising to the string's length (a balloon let go while it
+    // shoots up is flicked away), it floats; the balloon bar's Done ends the
+    // balloon mode, and a finger held on the floating balloon carries it by
+    // its string over the crate, where it is lifted.
+    for (int i = 0; i < 120 && balloon->GetBody()->linearVelocity().y > 0.25f; ++i)
+        game.Driver().Step(1);
+    ASSERT_LE(balloon->GetBody()->linearVelocity().y, 0.25f) << "the balloon does not settle on its string";
     game.Driver().TouchEnded(1);
     game.Driver().Step(2);
     game.Tap(540 + 55, 660 + 28);
@@ -444,10 +449,190 @@ TEST(InventoryGameTest, ABalloonLetGoOverACrateIsTiedAtTheKnotOnItsLid)
         EXPECT_LT((moved - last).length(), 0.05f) << "frame " << i;
         EXPECT_GT(moved.y, crateAt.y - 0.05f) << "frame " << i;
         last = moved;
-        EXPECT_LT((balloon->GetBody()->globalPose().p - balloon->GetAnchor()).length(), Balloon::kStringLength + 0.1f)
+        // A balloon the string has just snapped back sits on that bound, to
+        // a float's rounding.
+        EXPECT_LT((balloon->GetBody()->globalPose().p - balloon->GetAnchor()).length(),
+                  Balloon::kStringLength + 0.1f + 1.0e-5f)
             << "frame " << i;
     }
     EXPECT_LT((last - crateAt).length(), 0.1f);
+}
+
+// A crate bought and placed, then, in balloon mode, a finger held on open
+// ground across the courtyard from it blows up a balloon and, while it is
+// still growing, is dragged over the crate: the finger carries the balloon
+// off by its string. All the way the string's end is where the finger is on
+// the screen and the balloon floats above the floor, a string's length from
+// the end at most; lifted over the crate, the finger ties the balloon to it.
+TEST(InventoryGameTest, AFingerThatBlowsUpABalloonAndMovesCarriesItByItsStringAndTiesItWhereItLifts)
+{
+    InventoryGame game;
+    game.Start();
+    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
+    game.StepUntilInputOpen();
+    std::vector<DynamicObject*> cratesBefore;
+    DynamicObject::FindAllBySpecName(&cratesBefore, "Crate");
+    game.Tap(966, 222);  // the main menu's shop button
+    game.Driver().Step(4);
+    ASSERT_TRUE(tavtest::BuyAndPlaceCrates(game));
+    game.Tap(512, 494);  // the crates' hint, put away
+    game.Driver().Step(120);
+    ASSERT_FALSE(game.Visible("_root.inventory.place"));
+
+    game.StepUntilInputOpen();
+    game.Tap(966, 222);  // the shop again
+    game.Driver().Step(4);
+    game.Tap(ShopTabX(4), kShopTabY);  // the balloons
+    game.Driver().Step(4);
+    const int32_t owned = game.Owned("balloon_red");
+    ASSERT_GT(owned, 0) << "the player has no red balloons";
+    game.Tap(ShopCellX(0), kShopCellY);
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Visible("_root.inventory.balloon"));
+    if (game.StepUntilHas("_root.scr_popup.body", 120)) {  // the how-to, the first time: OK
+        game.StepUntilInputOpen();
+        game.Tap(512, 495);
+        game.Driver().Step(30);
+    }
+    game.StepUntilInputOpen();
+
+    // A placed crate where the screen shows its middle, nothing before it.
+    std::vector<DynamicObject*> crates;
+    DynamicObject::FindAllBySpecName(&crates, "Crate");
+    DynamicObject* crate = nullptr;
+    platform::shell::Point overCrate;
+    InteractionCamera::ObjectPick onCrate;
+    for (DynamicObject* c : crates) {
+        if (crate || std::find(cratesBefore.begin(), cratesBefore.end(), c) != cratesBefore.end())
+            continue;
+        if (tavtest::ObjectPixel(*c, 1024, 768, &overCrate) && overCrate.y < 600 &&
+            InteractionCamera::PickObject(overCrate.x, overCrate.y, 1, &onCrate) == static_cast<void*>(c))
+            crate = c;
+    }
+    ASSERT_NE(crate, nullptr) << "no placed crate shows its middle";
+
+    // Open ground as far across the screen from the crate as there is,
+    // above the balloon bar.
+    platform::shell::Point at;
+    bool open = false;
+    float farthest = 0.0f;
+    for (int y = 200; y < 620; y += 20)
+        for (int x = 40; x < 1000; x += 20) {
+            InteractionCamera::ObjectPick pick;
+            InteractionCamera::TouchedLimb limb;
+            Vector4 ground;
+            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+            const float d = std::hypot(fx - overCrate.x, fy - overCrate.y);
+            if (d <= farthest || InteractionCamera::PickObject(fx, fy, 0, &pick) ||
+                InteractionCamera::GetTouchedLimb(fx, fy, &limb) || !InteractionCamera::RaycastFromScreen(fx, fy, &ground) ||
+                std::fabs(ground.y) > 0.05f)
+                continue;
+            at = {fx, fy};
+            farthest = d;
+            open = true;
+        }
+    std::printf("from (%.0f, %.0f) to the crate at (%.0f, %.0f)\n", double(at.x), double(at.y), double(overCrate.x),
+                double(overCrate.y));
+    ASSERT_TRUE(open) << "no open ground on the screen";
+    ASSERT_GT(farthest, 300.0f) << "no open ground across the screen from the crate";
+
+    // Held: a balloon grows under the finger, still small when it moves.
+    Balloon* balloon = StartBlowingUp(game, at);
+    ASSERT_NE(balloon, nullptr);
+    game.Driver().Step(10);
+    ASSERT_FALSE(balloon->IsActive()) << "the balloon is full before the finger moves";
+    const float inflation = balloon->GetInflation();
+    EXPECT_GT(inflation, 0.0f);
+
+    const pp::Vec3 crateAt = crate->GetPhysics()->GetRootActor()->globalPose().p;
+    float worstOffFinger = 0.0f;
+    float lowest = 1.0e9f;
+    int carried = 0;
+    // The camera keeps the carried balloon in view, so the finger makes for
+    // where the crate's top is on the screen now, in an arc up off the
+    // floor.
+    const auto crateTop = [&](platform::shell::Point* out) {
+        const pp::Vec3 top = crate->GetPhysics()->GetRootActor()->globalPose().transform(pp::Vec3{0.0f, 0.2f, 0.0f});
+        return tavtest::ScreenPixel(QMP::Vector3(top.x, top.y, top.z), 1024, 768, out);
+    };
+    constexpr int kSteps = 90;
+    constexpr float kArc = 150.0f;
+    platform::shell::Point base = at;
+    platform::shell::Point finger = at;
+    for (int i = 1; i <= kSteps; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(kSteps);
+        platform::shell::Point target = overCrate;
+        if (crateTop(&target))
+            overCrate = target;
+        const float left = static_cast<float>(kSteps - i + 1);
+        base = {base.x + (overCrate.x - base.x) / left, base.y + (overCrate.y - base.y) / left};
+        const platform::shell::Point before = finger;
+        finger = {base.x, base.y - kArc * std::sin(3.14159265f * t)};
+        game.Driver().TouchMoved(1, finger);
+        game.Driver().Step(1);
+        // The hand-over comes once the finger has gone 50 pixels.
+        if (balloon->GetAttachKind() != Balloon::kAttachPoint) {
+            ASSERT_LT(i, 15) << "the finger does not carry the balloon off";
+            continue;
+        }
+        ++carried;
+        const pp::Vec3 knot = balloon->GetBody()->globalPose().p;
+        const pp::Vec3 end = balloon->GetAnchor();
+        lowest = std::min(lowest, knot.y);
+        EXPECT_GT(knot.y, 0.0f) << "frame " << i;
+        EXPECT_LT((knot - end).length(), Balloon::kStringLength + 0.1f) << "frame " << i;
+        platform::shell::Point shown;
+        ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(end.x, end.y, end.z), 1024, 768, &shown));
+        // Where the finger is, or a frame behind it.
+        const float off = std::min(std::hypot(shown.x - finger.x, shown.y - finger.y),
+                                   std::hypot(shown.x - before.x, shown.y - before.y));
+        if (carried > 2)
+            worstOffFinger = std::max(worstOffFinger, off);
+        // Halfway, the red balloon shows on the screen just over the end
+        // of its string.
+        if (i == kSteps / 2) {
+            platform::shell::Point seen;
+            ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(knot.x, knot.y, knot.z), 1024, 768, &seen));
+            platform::gl::PixelImage image;
+            ASSERT_TRUE(tavtest::ReadPicture(image));
+            int red = 0;
+            for (int dy = -40; dy <= 0; dy += 2)
+                for (int dx = -30; dx <= 30; dx += 2) {
+                    const uint32_t abgr = image.PixelAt(static_cast<int>(seen.x) + dx, static_cast<int>(seen.y) + dy);
+                    red += (abgr & 0xFF) > 150 && ((abgr >> 8) & 0xFF) < 90 && ((abgr >> 16) & 0xFF) < 90 ? 1 : 0;
+                }
+            EXPECT_GT(red, 40) << "no red balloon over its string's end";
+            game.Shot("balloon_carried");
+        }
+    }
+    std::printf("carried %d of %d frames; the string's end at most %.1f px off the finger; the balloon at least "
+                "%.2f m up\n",
+                carried, kSteps, double(worstOffFinger), double(lowest));
+    EXPECT_GT(carried, kSteps / 2);
+    EXPECT_LT(worstOffFinger, 24.0f) << "the string's end strays from the finger";
+    // It kept growing on the way.
+    EXPECT_GT(balloon->GetInflation(), inflation);
+    // Kept on the crate a moment, and lifted there.
+    for (int i = 0; i < 10; ++i) {
+        if (crateTop(&overCrate))
+            game.Driver().TouchMoved(1, overCrate);
+        game.Driver().Step(1);
+    }
+    game.Driver().TouchEnded(1);
+    for (int i = 0; i < 10 && balloon->GetAttachKind() != Balloon::kAttachObject; ++i)
+        game.Driver().Step(1);
+    ASSERT_TRUE(balloon->IsAttached()) << "the balloon was not tied";
+    EXPECT_EQ(balloon->GetAttachKind(), Balloon::kAttachObject);
+    EXPECT_EQ(balloon->GetHolder(), static_cast<const void*>(crate));
+    EXPECT_LT((crate->GetPhysics()->GetRootActor()->globalPose().p - crateAt).length(), 0.1f);
+    // Tied and full, it stays up over the crate, the balloon bar counting
+    // the one it took.
+    game.Driver().Step(90);
+    EXPECT_TRUE(balloon->IsActive());
+    EXPECT_TRUE(balloon->IsAttached());
+    EXPECT_GT(balloon->GetBody()->globalPose().p.y, crateAt.y);
+    EXPECT_EQ(game.Owned("balloon_red"), owned - 1);
+    EXPECT_EQ(game.Text("_root.inventory.balloon.count.text"), std::to_string(owned - 1));
 }
 
 TEST(InventoryGameTest, TheOwnedTrampolineAndABoughtOneArePlacedOneAPressAndThePanelCloses)

@@ -340,6 +340,11 @@ public:
         const auto* balloon = dynamic_cast<const Balloon*>(object);
         return balloon && balloon->IsActive() && !balloon->IsAttached();
     }
+    bool IsBlowingUp(const DynamicObject* object) const override
+    {
+        const auto* balloon = dynamic_cast<const Balloon*>(object);
+        return balloon && !balloon->IsActive();
+    }
     // A balloon still being blown up is kinematic and sits under the finger;
     // a flying one is pulled by its string only.
     void SetHeldPosition(DynamicObject* object, const Vector4& position) override

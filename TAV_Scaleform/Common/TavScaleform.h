@@ -104,7 +104,9 @@ public:
     // taking input with a visible shape there), or null: the touch goes on
     // to the game.
     static TavScaleformMovie* FindTouchedMovie(float x, float y);
-    // 0 when the UI took the touch, 1 when it goes on to the game.
+    // 0 when the UI took the touch, 1 when it goes on to the game (as does
+    // one pressed on an object that hands its finger on, which the UI hears
+    // too, to the end).
     static int32_t OnTouch(TavTouchRecord* touch, void* userData);
     static int32_t OnTapGesture(int32_t state, TavGestureData* gesture, void* userData);
     static void OnDeviceRotate(int32_t orientation, float duration);

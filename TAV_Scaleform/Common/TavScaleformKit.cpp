@@ -80,6 +80,9 @@ struct TouchSlot {
     bool active = false;
     void* id = nullptr;
     TavScaleformMovie* movie = nullptr;
+    // Pressed on an object that hands the finger on: the movie hears it and
+    // the listeners after the kit (the game) get it too.
+    bool through = false;
 };
 
 struct Kit {
@@ -415,9 +418,10 @@ int32_t TavScaleform::OnTouch(TavTouchRecord* touch, void*)
                 else if (touch->phase == kTavTouchMoved)
                     SendMouse(s.movie, InputEvent::Kind::MouseMove, x, y);
             }
+            const bool through = s.through;
             if (touch->phase == kTavTouchEnded || touch->phase == kTavTouchCancelled)
                 s = TouchSlot();
-            return 0;
+            return through ? 1 : 0;
         }
         return 1;
     }
@@ -425,16 +429,18 @@ int32_t TavScaleform::OnTouch(TavTouchRecord* touch, void*)
     if (!movie)
         return 1;
     SendMouse(movie, InputEvent::Kind::MouseDown, x, y);
+    const bool through = movie->GetKitMovie()->PressGoesThrough();
     for (TouchSlot& s : g_touches) {
         if (s.active)
             continue;
         s.active = true;
         s.id = touch->identity;
         s.movie = movie;
+        s.through = through;
         TavTouch::SetTouchNotifyFunction(touch->identity, OnTouch);
         break;
     }
-    return 0;
+    return through ? 1 : 0;
 }
 
 int32_t TavScaleform::OnTapGesture(int32_t state, TavGestureData* gesture, void*)

@@ -362,6 +362,8 @@ bool DisplayObject::GetMember(std::string_view n, Value* out) const
         return *out = Value(text), true;
     if (n == "hitTestDisable")
         return *out = Value(hitTestDisable), true;
+    if (n == "touchThrough")
+        return *out = Value(touchThrough), true;
     if (DisplayObject* c = FindChild(n))
         return *out = Value(static_cast<Object*>(c)), true;
     if (Object::GetMember(n, out))
@@ -417,6 +419,12 @@ bool DisplayObject::SetMember(std::string_view n, const Value& v)
         if (!v.IsBool())
             return false;
         hitTestDisable = v.GetBool();
+        return true;
+    }
+    if (n == "touchThrough") {
+        if (!v.IsBool())
+            return false;
+        touchThrough = v.GetBool();
         return true;
     }
     if (n == "text" && type_ == NodeType::Text) {
@@ -1434,8 +1442,8 @@ bool Movie::HandleEvent(const InputEvent& e)
             return false;
         pressed_ = target;
         // The press point goes with it in the screen's pixels, as the
-        // event came: a handler that hands it on to the game (the balloon
-        // bar's inflate) needs where the finger went down, not the stage.
+        // event came: a handler that hands it on to the game needs where
+        // the finger went down, not the stage.
         const Value args[] = {Value(static_cast<double>(e.x)), Value(static_cast<double>(e.y))};
         CallHandler(target.Get(), "onPress", args);
         return true;
@@ -1461,6 +1469,14 @@ bool Movie::HandleEvent(const InputEvent& e)
     }
     case InputEvent::Kind::MouseMove: return static_cast<bool>(hit);
     }
+    return false;
+}
+
+bool Movie::PressGoesThrough() const
+{
+    for (const DisplayObject* n = pressed_.Get(); n; n = n->Parent())
+        if (n->touchThrough)
+            return true;
     return false;
 }
 

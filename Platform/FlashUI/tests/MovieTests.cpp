@@ -318,6 +318,32 @@ TEST(Movie, TopmostTakesThePressAndReleaseOutsideGoesToThePressedObject)
     EXPECT_FALSE(m->HandleEvent({K::MouseDown, 75, 5, 0}));
 }
 
+// An object that hands its finger on, or one inside it, still takes the
+// press (its handlers run) and says so while it is held; the others keep
+// theirs. Only a boolean sets it.
+TEST(Movie, APressOnAnObjectThatHandsItsFingerOnSaysSoUntilTheRelease)
+{
+    Kit kit;
+    Ref<Movie> m = kit.Make(Kit::Json(kHitTree, "self.log = ''\n"
+                                                "self.panel.back.onPress = function() self.log = self.log .. 'press ' end\n"
+                                                "self.panel.front.onPress = function() self.log = self.log .. 'front ' end\n"
+                                                "self.panel.back.onRelease = function() self.log = self.log .. 'release ' end"));
+    m->Advance(0);
+    using K = InputEvent::Kind;
+    EXPECT_FALSE(m->SetVariable("panel.touchThrough", Value(1.0), false));
+    ASSERT_TRUE(m->SetVariable("panel.touchThrough", Value(true), false));
+    EXPECT_FALSE(m->PressGoesThrough());
+    EXPECT_TRUE(m->HandleEvent({K::MouseDown, 55, 5, 0}));  // back, inside the panel
+    EXPECT_TRUE(m->PressGoesThrough());
+    EXPECT_TRUE(m->HandleEvent({K::MouseUp, 55, 5, 0}));
+    EXPECT_FALSE(m->PressGoesThrough());
+    ASSERT_TRUE(m->SetVariable("panel.touchThrough", Value(false), false));
+    EXPECT_TRUE(m->HandleEvent({K::MouseDown, 75, 5, 0}));  // front
+    EXPECT_FALSE(m->PressGoesThrough());
+    EXPECT_TRUE(m->HandleEvent({K::MouseUp, 75, 5, 0}));
+    EXPECT_EQ(Get(*m, "log").GetString(), "press release front ");
+}
+
 TEST(Movie, LoaderEventsInOrderAndInitAfterTheClipsFirstFrame)
 {
     Kit kit;

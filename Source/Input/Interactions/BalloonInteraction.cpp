@@ -246,7 +246,16 @@ void BalloonGrabInteraction::Update(float dt)
         GetCamera().FrameHeld(&frameTarget, balloon);
         m_world.SetHeldPosition(balloon, p);
     }
+    TieWhileBlownUp(p);
     Reach(m_game.GetPlayer(), p);
+}
+
+void BalloonGrabInteraction::TieWhileBlownUp(const Vector4& p)
+{
+    // Too small to tie when the finger carried it off; the world refuses
+    // the tie until it has grown enough.
+    if (balloon && dragActor && m_world.IsBlowingUp(balloon) && m_world.TiedTo(balloon) != GrabHandles::ActorOf(dragActor))
+        m_world.AttachAtPoint(balloon, GrabHandles::ActorOf(dragActor), p);
 }
 
 BalloonGrabInteraction::ReachDecision BalloonGrabInteraction::Decide(const ReachState& st, const Vector4& p)
@@ -325,6 +334,10 @@ void BalloonGrabInteraction::OnTouchEnded()
     // A balloon the Tumbo caught is its own now: no flick, no report.
     if (caught)
         return;
+    // The finger that blew it up lets it go, as it does when it lifts
+    // without moving (one too small deflates, untied).
+    if (balloon && m_world.IsBlowingUp(balloon))
+        m_world.Pop(balloon);
     if (balloon && dragActor && m_world.TiedTo(balloon) == GrabHandles::ActorOf(dragActor)) {
         m_world.Detach(balloon);
         InteractionCamera::TouchedLimb limb;

@@ -50,6 +50,8 @@ public:
     virtual void Pop(DynamicObject*) {}
     // Let go to fly away.
     virtual bool IsReleased(const DynamicObject*) const { return false; }
+    // Still being blown up: growing where it is held, not yet let go.
+    virtual bool IsBlowingUp(const DynamicObject*) const { return false; }
     // Where its string is pulled.
     virtual void SetHeldPosition(DynamicObject*, const Vector4&) {}
     // The balloon touch list: accepted while the inventory holds more
@@ -117,7 +119,10 @@ private:
 
 // The finger carrying a balloon by its string: the string is tied to a
 // kinematic drag actor that follows the finger, so the balloon floats along
-// behind it. The Tumbo watches it and reaches for it near its chest,
+// behind it. A balloon carried off while it is still being blown up goes
+// along at the string's end, tied as soon as it is big enough, and keeps
+// growing until it is full or the finger lifts, which lets it go as lifting
+// the blowing finger does. The Tumbo watches it and reaches for it near its chest,
 // switching hands as it crosses, and catches it with the reaching hand
 // (which ends the carry). Lifting the finger over one of the Tumbo's limbs
 // ties the balloon there; over an object that takes balloons, to it.
@@ -186,6 +191,8 @@ public:
 
 private:
     void Attach();
+    // Ties a balloon still being blown up once it is big enough to tie.
+    void TieWhileBlownUp(const Vector4& p);
 
     InteractionBalloons::World& m_world;
     InteractionGame::World& m_game;

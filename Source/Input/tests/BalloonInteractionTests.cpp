@@ -5,6 +5,7 @@
 
 #include "Interactions/BalloonInteraction.h"
 
+#include "BodyMotion.h"
 #include "platform/physics/RigidDynamic.h"
 
 #include <algorithm>
@@ -45,7 +46,11 @@ public:
         Fake().calls.push_back("create");
         return Fake().next;
     }
-    void Pop(DynamicObject*) override { Fake().calls.push_back("pop"); }
+    void Pop(DynamicObject*) override
+    {
+        Fake().calls.push_back("pop");
+        blowing = false;
+    }
     bool RegisterTouch(Interaction* touch) override
     {
         if (static_cast<int32_t>(Fake().touches.size()) >= Fake().capacity)
@@ -70,16 +75,30 @@ public:
         }
         return false;
     }
-    void AttachAtPoint(DynamicObject*, platform::physics::RigidActor*, const Vector4&) override
+    void AttachAtPoint(DynamicObject*, platform::physics::RigidActor* actor, const Vector4&) override
     {
         Fake().calls.push_back("attachAtPoint");
+        if (tracksTies && tieable)
+            tiedTo = actor;
     }
-    void Detach(DynamicObject*) override { Fake().calls.push_back("detach"); }
+    void Detach(DynamicObject*) override
+    {
+        Fake().calls.push_back("detach");
+        tiedTo = nullptr;
+    }
+    const platform::physics::RigidActor* TiedTo(const DynamicObject*) const override { return tiedTo; }
+    bool IsBlowingUp(const DynamicObject*) const override { return blowing; }
     bool IsBalloon(const DynamicObject* object) const override { return balloon && object == balloon; }
     bool CanBeCarried(const DynamicObject*) const override { return full; }
 
     const DynamicObject* balloon = nullptr;
     bool full = true;
+    // Ties kept (tracksTies), refused while the balloon is too small
+    // (!tieable); a balloon still being blown up until it is let go.
+    bool tracksTies = false;
+    bool tieable = true;
+    bool blowing = false;
+    const platform::physics::RigidActor* tiedTo = nullptr;
 };
 class BalloonTest : public inputtest::InteractionTest {
 protected:
@@ -146,6 +165,44 @@ TEST_F(BalloonTest, TheInflatingFingerIsCarriedOffFromFiftyPixelsNotFortyNine)
         EXPECT_EQ(finger->balloon == nullptr, converts) << dx;
         TAV_DELETE(finger);
         InteractionList::Shutdown();
+    }
+}
+
+// A balloon the blowing finger carries off before it is big enough to tie
+// is tied to the carry as soon as it can be, once; the finger lifted lets
+// it go first, as lifting the blowing finger does, and then unties it from
+// the carry. A full balloon carried is tied once and never let go so.
+TEST_F(BalloonTest, ABalloonCarriedOffWhileBlownUpIsTiedOnceItCanBeAndLetGoWhenTheFingerLifts)
+{
+    fakeWorld.tracksTies = true;
+    for (const bool blowing : {true, false}) {
+        Fake() = FakeBalloons();
+        fakeWorld.blowing = blowing;
+        fakeWorld.tieable = !blowing;
+        fakeWorld.tiedTo = nullptr;
+        Fake().next = AddObject("Fluff");
+        BalloonInteraction* finger = Inflate(0.0f, 0.0f);
+        ASSERT_NE(finger->balloon, nullptr);
+        auto* carry = TAV_NEW(Interaction::GetMemoryId()) BalloonGrabInteraction(*finger);
+        ASSERT_NE(carry->dragActor, nullptr);
+        const platform::physics::RigidActor* drag = BodyMotion::ActorOf(carry->dragActor);
+        EXPECT_EQ(fakeWorld.tiedTo == drag, !blowing);
+        carry->Update(1.0f / 30.0f);
+        EXPECT_EQ(fakeWorld.tiedTo == drag, !blowing);
+        fakeWorld.tieable = true;  // grown big enough
+        carry->Update(1.0f / 30.0f);
+        carry->Update(1.0f / 30.0f);
+        EXPECT_EQ(fakeWorld.tiedTo, drag) << blowing;
+        EXPECT_EQ(std::count(Fake().calls.begin(), Fake().calls.end(), "attachAtPoint"), blowing ? 3 : 1);
+        carry->OnTouchEnded();
+        const auto pop = std::find(Fake().calls.begin(), Fake().calls.end(), "pop");
+        const auto untie = std::find(Fake().calls.begin(), Fake().calls.end(), "detach");
+        EXPECT_EQ(pop != Fake().calls.end(), blowing);
+        ASSERT_NE(untie, Fake().calls.end());
+        if (blowing)
+            EXPECT_LT(pop, untie);
+        TAV_DELETE(carry);
+        TAV_DELETE(finger);
     }
 }
 

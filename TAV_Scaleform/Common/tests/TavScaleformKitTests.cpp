@@ -79,6 +79,32 @@ TEST_F(KitTest, ARoutedTouchStaysWithItsMovieWhereverTheFingerGoes)
     EXPECT_EQ(Touch(1, kTavTouchMoved, 0.25f, 0.5f), 1);
 }
 
+// A button that hands its finger on hears the press, the moves' end and the
+// release, and the game gets every phase of that finger as well; a button
+// beside it still takes its own finger.
+TEST_F(KitTest, AFingerOnAButtonThatHandsItOnReachesTheGameToo)
+{
+    TavScaleformMovie* left = Make("left.gfx");
+    TavScaleformMovie* right = Make("right.gfx");
+    ASSERT_TRUE(left->GetKitMovie()->SetVariable("_root.b.touchThrough", Value(true), false));
+    Value through;
+    ASSERT_TRUE(left->GetKitMovie()->GetVariable("_root.b.touchThrough", &through));
+    EXPECT_TRUE(through.GetBool());
+    EXPECT_EQ(Touch(1, kTavTouchBegan, 0.25f, 0.5f), 1);
+    EXPECT_EQ(TavScaleform::GetTrackedTouchCount(), 1);
+    EXPECT_EQ(Touch(1, kTavTouchMoved, 0.30f, 0.5f), 1);
+    EXPECT_EQ(Touch(2, kTavTouchBegan, 0.75f, 0.5f), 0);  // the other button's own
+    EXPECT_EQ(Touch(1, kTavTouchEnded, 0.30f, 0.5f), 1);
+    EXPECT_EQ(Touch(2, kTavTouchEnded, 0.75f, 0.5f), 0);
+    EXPECT_EQ(Log(left), "pr");
+    EXPECT_EQ(Log(right), "pr");
+    EXPECT_EQ(TavScaleform::GetTrackedTouchCount(), 0);
+    // Taken back: the button keeps its finger again.
+    ASSERT_TRUE(left->GetKitMovie()->SetVariable("_root.b.touchThrough", Value(false), false));
+    EXPECT_EQ(Touch(3, kTavTouchBegan, 0.25f, 0.5f), 0);
+    EXPECT_EQ(Touch(3, kTavTouchEnded, 0.25f, 0.5f), 0);
+}
+
 TEST_F(KitTest, AnEleventhTouchIsConsumedButNotTracked)
 {
     TavScaleformMovie* left = Make("left.gfx");

@@ -488,13 +488,12 @@ self.place.btn_cancel.onRelease = function()
 end
 self.place.btn_rotate.onRelease = function() code("ItemRotate") end
 self.place.btn_howto.onRelease = function() code("ShowInstructions") end
--- A finger down on the floor blows the balloon up under it.
-self.balloon.area.onPress = function(x, y) code("InflateBallonStart", x, y) end
-self.balloon.area.onRelease = function()
-  code("InflateBallonStop")
-  refreshBalloon()
-end
-self.balloon.area.onReleaseOutside = function() code("InflateBallonStop") end
+-- A finger held on the floor blows a balloon up under it and may carry it
+-- off by its string: the game's touch does both, so the area hands the
+-- finger on and only counts the balloons left once it lifts.
+self.balloon.area.touchThrough = true
+self.balloon.area.onRelease = function() refreshBalloon() end
+self.balloon.area.onReleaseOutside = function() refreshBalloon() end
 self.balloon.btn_done.onRelease = function()
   self.balloon._visible = false
   code("EndInteractiveMode")

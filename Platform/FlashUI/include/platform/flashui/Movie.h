@@ -89,6 +89,10 @@ public:
     // Left out of hit tests with its children ("hitTestDisable"): a touch
     // on it goes to what lies under it, as on no shape at all.
     bool hitTestDisable = false;
+    // Hears the finger it is pressed by and hands it on as well
+    // ("touchThrough"): the finger also reaches what lies under the movie
+    // (the game's world), so a handler may follow a finger the game uses.
+    bool touchThrough = false;
     uint32_t colour = 0xFFFFFFFF;
     std::string text, font;
     double fontSize = 12;
@@ -287,6 +291,9 @@ public:
 
     // True when the event reached an object that takes input.
     bool HandleEvent(const InputEvent& event);
+    // True while the finger last pressed on this movie is held by an object
+    // that hands it on ("touchThrough" on it or on a parent).
+    bool PressGoesThrough() const;
     // Non-zero when the point (viewport pixels) is on a shape of this movie.
     int32_t HitTest(float x, float y, HitTestType type) const;
 
