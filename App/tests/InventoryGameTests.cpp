@@ -506,7 +506,7 @@ TEST(InventoryGameTest, AFingerThatBlowsUpABalloonAndMovesCarriesItByItsStringAn
         if (crate || std::find(cratesBefore.begin(), cratesBefore.end(), c) != cratesBefore.end())
             continue;
         if (tavtest::ObjectPixel(*c, 1024, 768, &overCrate) && overCrate.y < 600 &&
-            InteractionCamera::PickObject(overCrate.x, overCrate.y, 1, &onCrate) == static_cast<void*>(c))
+            tavtest::GameCamera().PickObject(overCrate.x, overCrate.y, 1, &onCrate) == static_cast<void*>(c))
             crate = c;
     }
     ASSERT_NE(crate, nullptr) << "no placed crate shows its middle";
@@ -523,8 +523,8 @@ TEST(InventoryGameTest, AFingerThatBlowsUpABalloonAndMovesCarriesItByItsStringAn
             Vector4 ground;
             const float fx = static_cast<float>(x), fy = static_cast<float>(y);
             const float d = std::hypot(fx - overCrate.x, fy - overCrate.y);
-            if (d <= farthest || InteractionCamera::PickObject(fx, fy, 0, &pick) ||
-                InteractionCamera::GetTouchedLimb(fx, fy, &limb) || !InteractionCamera::RaycastFromScreen(fx, fy, &ground) ||
+            if (d <= farthest || tavtest::GameCamera().PickObject(fx, fy, 0, &pick) ||
+                tavtest::GameCamera().GetTouchedLimb(fx, fy, &limb) || !tavtest::GameCamera().RaycastFromScreen(fx, fy, &ground) ||
                 std::fabs(ground.y) > 0.05f)
                 continue;
             at = {fx, fy};
