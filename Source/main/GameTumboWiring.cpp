@@ -277,20 +277,20 @@ public:
     }
 };
 
-void InstallInterestHooks()
-{
-    // The Tumbo looks at the camera, and at a deflect ball the more keenly
-    // the better its Deflect routine has become at them.
-    TumboInterestHost::Hooks interests;
-    interests.cameraPosition = CameraPosition;
-    interests.deflectSkill = [] {
+// The Tumbo looks at the camera, and at a deflect ball the more keenly the
+// better its Deflect routine has become at them.
+class ProgramInterestGame final : public TumboInterestHost::Game {
+public:
+    ~ProgramInterestGame() override { TumboInterestHost::SetGame(nullptr); }
+    bool GetCameraPosition(QMP::Vector3* out) override { return CameraPosition(out); }
+    float GetDeflectSkill() override
+    {
         const AIDirector* director = AIDirector::Of(GameTumboWiring::GetTumbo());
         const auto* deflect =
             director ? dynamic_cast<const Routine_Deflect*>(director->GetRoutine(RoutineKind::kDeflect)) : nullptr;
         return deflect ? deflect->GetSkill() : 0.0f;
-    };
-    TumboInterestHost::SetHooks(interests);
-}
+    }
+};
 
 // What the Tumbo's sounds ask of the game: the active minigame's
 // intensity (its competency so far) and whether a finger holds the Tumbo.
@@ -537,6 +537,7 @@ struct TumboParts final : public CompositionPart {
     ProgramDirectorGame directorGame;
     ProgramVariationGame variations;
     ProgramContactPlayer contacts;
+    ProgramInterestGame interests;
     ProgramRoutineGame routineGame;
     PlayerLinks links;
     CompositionPartPtr routineWorlds;
@@ -587,7 +588,7 @@ RoutineServices& GameTumboWiring::Install(CompositionPartPtr& slot, const Profil
     director.routineMaker = &part.routines;
     director.game = &part.directorGame;
     VariationTracker::SetGame(&part.variations);
-    InstallInterestHooks();
+    TumboInterestHost::SetGame(&part.interests);
     InstallAudioHooks(part.links);
     RoutineServices& services = GameRoutineServices::Install(part.routineServices, *part.routineWorlds, objectWorld, profile);
     if (!part.minds)

@@ -19,7 +19,13 @@ namespace pp = platform::physics;
 
 namespace {
 
-TumboInterestHost::Hooks g_hooks;
+TumboInterestHost::Game* g_interestGame = nullptr;
+
+TumboInterestHost::Game& InterestGame()
+{
+    static TumboInterestHost::Game none;
+    return g_interestGame ? *g_interestGame : none;
+}
 
 pp::RigidDynamic* DynamicRoot(const DynamicObject* object)
 {
@@ -32,9 +38,9 @@ pp::RigidDynamic* DynamicRoot(const DynamicObject* object)
 
 } // namespace
 
-void TumboInterestHost::SetHooks(const Hooks& hooks)
+void TumboInterestHost::SetGame(Game* game)
 {
-    g_hooks = hooks;
+    g_interestGame = game;
 }
 
 bool TumboInterestHost::HasFlag(uint32_t set, uint32_t flag) const
@@ -106,8 +112,7 @@ bool TumboInterestHost::GetHeadFrame(QMP::Vector3* outPosition, QMP::Quat* outRo
 QMP::Vector3 TumboInterestHost::GetCameraPosition() const
 {
     QMP::Vector3 position(0.0f, 0.0f, 0.0f, 1.0f);
-    if (g_hooks.cameraPosition)
-        g_hooks.cameraPosition(&position);
+    InterestGame().GetCameraPosition(&position);
     return position;
 }
 
@@ -119,7 +124,7 @@ int32_t TumboInterestHost::GetCurrentRoutineKind() const
 
 float TumboInterestHost::GetDeflectSkill() const
 {
-    return g_hooks.deflectSkill ? g_hooks.deflectSkill() : 0.0f;
+    return InterestGame().GetDeflectSkill();
 }
 
 namespace {

@@ -3,8 +3,8 @@
 // TumboInterestHost: the Tumbo as its interest director sees it (network
 // flags, events and parameters, its joint trackers, the things it looks at
 // in the world). The camera and the deflect training sit above the
-// character: the program installs them as hooks (without them the camera
-// stands at the origin and no training runs).
+// character: the program answers for them through TumboInterestHost::Game
+// (without it the camera stands at the origin and no training runs).
 
 #include "InterestDirector.h"
 
@@ -12,11 +12,18 @@ class Tumbo;
 
 class TumboInterestHost final : public InterestHost {
 public:
-    struct Hooks {
-        bool (*cameraPosition)(QMP::Vector3* out) = nullptr;
-        float (*deflectSkill)() = nullptr;
+    // What the interest director's host asks of the game above the
+    // character, implemented by the program.
+    class Game {
+    public:
+        virtual ~Game() = default;
+        // False without an active camera; otherwise its position.
+        virtual bool GetCameraPosition(QMP::Vector3* /*out*/) { return false; }
+        // How good the Tumbo's deflect routine has become (0 without one).
+        virtual float GetDeflectSkill() { return 0.0f; }
     };
-    static void SetHooks(const Hooks& hooks);
+    // The game (not owned; it outlives its use); null: the answers above.
+    static void SetGame(Game* game);
 
     explicit TumboInterestHost(Tumbo& tumbo) : m_tumbo(tumbo) {}
 
