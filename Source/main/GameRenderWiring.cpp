@@ -466,6 +466,80 @@ public:
 // The render manager's and the character renderer's game, what the frame
 // draws of the world and what the shadow pass reads of it, and the thought
 // bubble's display.
+// The minigames' active zones, each drawn as a targeting ring (the zones
+// know no other kind).
+class ProgramRingZones final : public GameRenderMinigameTarget::ZoneSource {
+public:
+    ~ProgramRingZones() override { GameRenderMinigameTarget::SetZoneSource(nullptr); }
+    int32_t Count() override { return MinigameZone::GetActiveCount(); }
+    bool Get(int32_t index, MinigameRingZone& out) override
+    {
+        const MinigameZone* zone = MinigameZone::GetFirstActive();
+        for (int32_t i = 0; zone && i < index; ++i)
+            zone = zone->GetNextActive();
+        if (!zone)
+            return false;
+        out.kind = 1;
+        for (int k = 0; k < 4; ++k)
+            out.colour[k] = zone->GetColour()[k];
+        for (int k = 0; k < 3; ++k)
+            out.position[k] = zone->GetCentre()[k];
+        out.radius = zone->GetShownRadius();
+        return true;
+    }
+};
+
+// Every coin, gem and crafting item glows on the ground under it; the glow
+// flashes out over half a second once it is collected.
+class ProgramGroundGlows final : public GameRenderGroundGlow::Source {
+public:
+    ~ProgramGroundGlows() override { GameRenderGroundGlow::SetSource(nullptr); }
+    int32_t Count() override { return static_cast<int32_t>(Collectable::GetAll().size()); }
+    bool Get(int32_t index, GroundGlowQuad& out) override
+    {
+        const auto& all = Collectable::GetAll();
+        if (index < 0 || static_cast<size_t>(index) >= all.size())
+            return false;
+        const Collectable* collectable = all[static_cast<size_t>(index)];
+        // Orbs fly: no glow on the ground (spawned ones are made outside
+        // the factory, so known by class).
+        if (dynamic_cast<const XpOrb*>(collectable) || !collectable->GetPhysics())
+            return false;
+        float min[3];
+        float max[3];
+        collectable->GetWorldBounds(min, max);
+        const float animation = collectable->IsDestroyed() ? collectable->GetDestroyedTime() / 0.5f : -1.0f;
+        const Collectable::GroundGlow glow =
+            Collectable::ComputeGroundGlow(min[1], collectable->GetGlowPhase(), animation);
+        if (glow.intensity <= 0.0f)
+            return false;
+        out.centre[0] = 0.5f * (min[0] + max[0]);
+        out.centre[1] = 0.5f * (min[2] + max[2]);
+        out.halfSize = glow.halfSize;
+        for (int i = 0; i < 4; ++i)
+            out.colour[i] = glow.colour[i];
+        return true;
+    }
+};
+
+// A burst with orbs pays the training progress of the running minigame,
+// else the object's own usage, as experience orbs.
+class ProgramEffectGame final : public ParticleObjectEffectGame {
+public:
+    ~ProgramEffectGame() override { RenderObjectParticleEffect::SetGame(nullptr); }
+    const ObjectUsage* MinigameUsage() override
+    {
+        Minigame* minigame = MinigameManager::GetActiveMinigame();
+        return minigame ? minigame->GetTrainingProgress() : nullptr;
+    }
+    void SpawnXpOrbs(RenderObjectEffectOwner& owner, int32_t amount, int32_t mode) override
+    {
+        // Only object renderers own effect sets in the game.
+        if (const DynamicObject* object = static_cast<GameRenderObject&>(owner).GetWorldObject())
+            XpOrb::SpawnAtObject(object, amount, mode);
+    }
+};
+
 struct RenderGame final : public CompositionPart {
     // Before the render manager shuts down: what is drawn goes with it.
     void ReleaseDrawn()
@@ -477,6 +551,9 @@ struct RenderGame final : public CompositionPart {
     }
 
     ProgramRenderGame manager;
+    ProgramRingZones rings;
+    ProgramGroundGlows glows;
+    ProgramEffectGame effects;
     ProgramRenderCharacter character;
     DrawnWorld drawn;
     WorldShadowScene shadowScene{drawn};
@@ -501,38 +578,8 @@ void GameRenderWiring::Install(CompositionPartPtr& slot)
     });
     GameRender::SetHooks(&part.manager);
     GameThoughtsWiring::Install(part.thoughts);
-    // The minigames' active zones, each drawn as a targeting ring (the
-    // zones know no other kind).
-    GameRenderMinigameTarget::ZoneSource zones;
-    zones.count = MinigameZone::GetActiveCount;
-    zones.get = [](int32_t index, MinigameRingZone& out) {
-        const MinigameZone* zone = MinigameZone::GetFirstActive();
-        for (int32_t i = 0; zone && i < index; ++i)
-            zone = zone->GetNextActive();
-        if (!zone)
-            return false;
-        out.kind = 1;
-        for (int k = 0; k < 4; ++k)
-            out.colour[k] = zone->GetColour()[k];
-        for (int k = 0; k < 3; ++k)
-            out.position[k] = zone->GetCentre()[k];
-        out.radius = zone->GetShownRadius();
-        return true;
-    };
-    GameRenderMinigameTarget::SetZoneSource(zones);
-    // A burst with orbs pays the training progress of the running minigame,
-    // else the object's own usage, as experience orbs.
-    ParticleObjectEffectHooks particles;
-    particles.minigameUsage = []() -> const ObjectUsage* {
-        Minigame* minigame = MinigameManager::GetActiveMinigame();
-        return minigame ? minigame->GetTrainingProgress() : nullptr;
-    };
-    particles.spawnXpOrbs = [](RenderObjectEffectOwner& owner, int32_t amount, int32_t mode) {
-        // Only object renderers own effect sets in the game.
-        if (const DynamicObject* object = static_cast<GameRenderObject&>(owner).GetWorldObject())
-            XpOrb::SpawnAtObject(object, amount, mode);
-    };
-    RenderObjectParticleEffect::SetHooks(particles);
+    GameRenderMinigameTarget::SetZoneSource(&part.rings);
+    RenderObjectParticleEffect::SetGame(&part.effects);
     // The object being placed pulses on its lit materials, and a replaced
     // one is switched off before it goes.
     ObjectPlacementManager::RenderHooks placement;
@@ -551,35 +598,7 @@ void GameRenderWiring::Install(CompositionPartPtr& slot)
             renderer->visible = 0;
     };
     ObjectPlacementManager::SetRenderHooks(placement);
-    // Every coin, gem and crafting item glows on the ground under it; the
-    // glow flashes out over half a second once it is collected.
-    GameRenderGroundGlow::Source glows;
-    glows.count = [] { return static_cast<int32_t>(Collectable::GetAll().size()); };
-    glows.get = [](int32_t index, GroundGlowQuad& out) {
-        const auto& all = Collectable::GetAll();
-        if (index < 0 || static_cast<size_t>(index) >= all.size())
-            return false;
-        const Collectable* collectable = all[static_cast<size_t>(index)];
-        // Orbs fly: no glow on the ground (spawned ones are made outside
-        // the factory, so known by class).
-        if (dynamic_cast<const XpOrb*>(collectable) || !collectable->GetPhysics())
-            return false;
-        float min[3];
-        float max[3];
-        collectable->GetWorldBounds(min, max);
-        const float animation = collectable->IsDestroyed() ? collectable->GetDestroyedTime() / 0.5f : -1.0f;
-        const Collectable::GroundGlow glow =
-            Collectable::ComputeGroundGlow(min[1], collectable->GetGlowPhase(), animation);
-        if (glow.intensity <= 0.0f)
-            return false;
-        out.centre[0] = 0.5f * (min[0] + max[0]);
-        out.centre[1] = 0.5f * (min[2] + max[2]);
-        out.halfSize = glow.halfSize;
-        for (int i = 0; i < 4; ++i)
-            out.colour[i] = glow.colour[i];
-        return true;
-    };
-    GameRenderGroundGlow::SetSource(glows);
+    GameRenderGroundGlow::SetSource(&part.glows);
     RenderShadow::SetScene(&part.shadowScene);
     GameRenderCharacter::SetServices(&part.character);
     // The profile's outfit changes dress the Tumbo drawn now; one made later

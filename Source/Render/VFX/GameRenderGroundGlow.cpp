@@ -12,19 +12,19 @@
 
 namespace {
 
-GameRenderGroundGlow::Source g_source;
+GameRenderGroundGlow::Source* g_glowSource = nullptr;
 bool g_reportedNoTexture = false;
 
 } // namespace
 
-void GameRenderGroundGlow::SetSource(const Source& source)
+void GameRenderGroundGlow::SetSource(Source* source)
 {
-    g_source = source;
+    g_glowSource = source;
 }
 
 void GameRenderGroundGlow::Render()
 {
-    const int32_t count = g_source.count && g_source.get ? g_source.count() : 0;
+    const int32_t count = g_glowSource ? g_glowSource->Count() : 0;
     if (count <= 0)
         return;
     TavTexture* texture = GameRenderSpecialEffects::GetGroundGlowTexture();
@@ -44,7 +44,7 @@ void GameRenderGroundGlow::Render()
     static constexpr float kCorners[4][4] = {{-1, -1, 0, 0}, {1, -1, 1, 0}, {-1, 1, 0, 1}, {1, 1, 1, 1}};
     for (int32_t i = 0; i < count; ++i) {
         GroundGlowQuad glow;
-        if (!g_source.get(i, glow) || glow.halfSize <= 0.0f)
+        if (!g_glowSource->Get(i, glow) || glow.halfSize <= 0.0f)
             continue;
         Tav3dPrimitiveVertex quad[4];
         for (int k = 0; k < 4; ++k) {

@@ -15,11 +15,16 @@ struct GroundGlowQuad {
 
 namespace GameRenderGroundGlow {
 
-struct Source {
-    int32_t (*count)() = nullptr;
-    bool (*get)(int32_t index, GroundGlowQuad& out) = nullptr;
+// The glows on the ground: how many, and glow i. The program implements
+// it; left as it is there is none.
+class Source {
+public:
+    virtual ~Source() = default;
+    virtual int32_t Count() { return 0; }
+    virtual bool Get(int32_t /*index*/, GroundGlowQuad& /*out*/) { return false; }
 };
-void SetSource(const Source& source);
+// The source (not owned; it outlives its use); null: no glow.
+void SetSource(Source* source);
 void Render();
 
 } // namespace GameRenderGroundGlow

@@ -30,13 +30,13 @@ struct Ring {
 Ring g_rings[2] = {{"Media\\Effects\\MinigameTargetOverlays\\ST_SumoRing.bof"},
                    {"Media\\Effects\\MinigameTargetOverlays\\ST_TargettingRing.bof"}};
 float g_phase = 0.0f;
-GameRenderMinigameTarget::ZoneSource g_source;
+GameRenderMinigameTarget::ZoneSource* g_zoneSource = nullptr;
 
 } // namespace
 
-void GameRenderMinigameTarget::SetZoneSource(const ZoneSource& source)
+void GameRenderMinigameTarget::SetZoneSource(ZoneSource* source)
 {
-    g_source = source;
+    g_zoneSource = source;
 }
 
 void GameRenderMinigameTarget::Initialise()
@@ -89,9 +89,9 @@ void GameRenderMinigameTarget::RingMatrix(const MinigameRingZone& zone, float ou
 
 void GameRenderMinigameTarget::Render()
 {
-    if (!g_source.count || !g_source.get)
+    if (!g_zoneSource)
         return;
-    const int32_t count = g_source.count();
+    const int32_t count = g_zoneSource->Count();
     if (count <= 0)
         return;
     TavRenderStates saved;
@@ -101,7 +101,7 @@ void GameRenderMinigameTarget::Render()
     TavGraphicsDevice::SetCullMode(0);
     for (int32_t i = 0; i < count; ++i) {
         MinigameRingZone zone;
-        if (!g_source.get(i, zone) || (zone.kind != 0 && zone.kind != 1))
+        if (!g_zoneSource->Get(i, zone) || (zone.kind != 0 && zone.kind != 1))
             continue;
         Tav3dInstance* instance = g_rings[zone.kind].instance;
         if (!instance)

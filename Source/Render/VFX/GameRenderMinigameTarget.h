@@ -19,12 +19,16 @@ struct MinigameRingZone {
 
 namespace GameRenderMinigameTarget {
 
-// The active zones in list order: how many, and zone i.
-struct ZoneSource {
-    int32_t (*count)() = nullptr;
-    bool (*get)(int32_t index, MinigameRingZone& out) = nullptr;
+// The active zones in list order: how many, and zone i. The program
+// implements it; left as it is there is no zone.
+class ZoneSource {
+public:
+    virtual ~ZoneSource() = default;
+    virtual int32_t Count() { return 0; }
+    virtual bool Get(int32_t /*index*/, MinigameRingZone& /*out*/) { return false; }
 };
-void SetZoneSource(const ZoneSource& source);
+// The source (not owned; it outlives its use); null: no zone.
+void SetZoneSource(ZoneSource* source);
 
 // Loads both ring models and makes their instances (a missing model leaves
 // its kind of ring undrawn).

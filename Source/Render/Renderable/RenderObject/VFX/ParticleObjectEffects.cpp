@@ -32,7 +32,13 @@ struct TemplateCache {
 };
 TemplateCache g_cache;
 
-ParticleObjectEffectHooks g_hooks;
+ParticleObjectEffectGame* g_effectGame = nullptr;
+
+ParticleObjectEffectGame& EffectGame()
+{
+    static ParticleObjectEffectGame none;
+    return g_effectGame ? *g_effectGame : none;
+}
 
 constexpr float kAngleStepA = 0.345575213432312f; // 0.11 pi
 constexpr float kAngleStepB = 0.408407032489777f; // 0.13 pi
@@ -98,14 +104,9 @@ int32_t RenderObjectParticleEffect::GetCachedPathCount()
     return static_cast<int32_t>(g_cache.entries.size());
 }
 
-void RenderObjectParticleEffect::SetHooks(const ParticleObjectEffectHooks& hooks)
+void RenderObjectParticleEffect::SetGame(ParticleObjectEffectGame* game)
 {
-    g_hooks = hooks;
-}
-
-const ParticleObjectEffectHooks& RenderObjectParticleEffect::GetHooks()
-{
-    return g_hooks;
+    g_effectGame = game;
 }
 
 // ---- the base effect --------------------------------------------------------
@@ -356,11 +357,11 @@ void ParticleBurstEffect::Update(float dt, RenderObjectEffectSet& set)
         RenderStrikeImpact::CreateByName(position, "LEVEL_4");
         RenderObjectEffectOwner* owner = set.GetOwner();
         if (orbs && owner) {
-            const ObjectUsage* usage = g_hooks.minigameUsage ? g_hooks.minigameUsage() : nullptr;
+            const ObjectUsage* usage = EffectGame().MinigameUsage();
             if (!usage)
                 usage = owner->GetUsage();
-            if (usage && usage->active && g_hooks.spawnXpOrbs)
-                g_hooks.spawnXpOrbs(*owner, usage->xpCap, 1);
+            if (usage && usage->active)
+                EffectGame().SpawnXpOrbs(*owner, usage->xpCap, 1);
         }
     }
     elapsed += dt;

@@ -13,14 +13,17 @@ class TavParticleEffect;
 class TavParticleEffectInstance;
 class ObjectUsage;
 
-// Calls the particle effects make into systems above the renderer.
-struct ParticleObjectEffectHooks {
+// Calls the particle effects make into systems above the renderer,
+// implemented by the program. Left as they are: no minigame, no orbs.
+class ParticleObjectEffectGame {
+public:
+    virtual ~ParticleObjectEffectGame() = default;
     // The usage record of the active minigame's training progress (null:
     // no minigame or none).
-    const ObjectUsage* (*minigameUsage)() = nullptr;
+    virtual const ObjectUsage* MinigameUsage() { return nullptr; }
     // Pays out XP orbs for the owner's world object (mode 1: through the
     // flow queue).
-    void (*spawnXpOrbs)(RenderObjectEffectOwner& owner, int32_t amount, int32_t mode) = nullptr;
+    virtual void SpawnXpOrbs(RenderObjectEffectOwner& /*owner*/, int32_t /*amount*/, int32_t /*mode*/) {}
 };
 
 class RenderObjectParticleEffect : public RenderObjectEffect {
@@ -48,8 +51,8 @@ public:
     static void InitialiseTemplateCache();
     static void DeinitialiseTemplateCache();
     static int32_t GetCachedPathCount();
-    static void SetHooks(const ParticleObjectEffectHooks& hooks);
-    static const ParticleObjectEffectHooks& GetHooks();
+    // The game (not owned; it outlives its use); null: the answers above.
+    static void SetGame(ParticleObjectEffectGame* game);
     // The first emitter's offset turned into the frame of the direction:
     // rows x = norm(u x d), y = d x x, z = d with u = (0, 1, 0), or (0, 0, 1)
     // when |d.y| > 0.9995. False (nothing written) when the frame has no
