@@ -207,6 +207,17 @@ public:
     TavFont* GetFont(int32_t slot) override { return GameFonts::GetFont(slot); }
 };
 
+// The level-up chain's smoke transition and the screen it places fly-ups on.
+class ProgramLevelUpChain final : public ResourceSources::Game {
+public:
+    void StartSmokeTransition() override { GameStates::StartSmokeTransition(); }
+    void GetScreenSize(float* outWidth, float* outHeight) override
+    {
+        *outWidth = static_cast<float>(TavDevice::GetScreenWidth());
+        *outHeight = static_cast<float>(TavDevice::GetScreenHeight());
+    }
+};
+
 struct Composition {
     // First, so it goes after the notifications' game part below it.
     NotificationManager localNotifications;
@@ -231,6 +242,7 @@ struct Composition {
     ProgramProgressionGame progression;
     ProgramScenarioTiming scenarioTiming;
     ProgramLoadingScreen loadingScreen;
+    ProgramLevelUpChain levelUpChain;
     CompositionPartPtr audioWorld;
     CompositionPartPtr cameraView;
     CompositionPartPtr interaction;
@@ -272,19 +284,12 @@ public:
 };
 WorldStepOrder g_worldStepOrder;
 
-void ScreenSize(float* outWidth, float* outHeight)
-{
-    *outWidth = static_cast<float>(TavDevice::GetScreenWidth());
-    *outHeight = static_cast<float>(TavDevice::GetScreenHeight());
-}
-
 // What the level-up chain needs from above it: the smoke transition, the
 // screen's size, and the experience counter's level-up check.
 void InstallLevelUpHooks()
 {
     ResourceSources::Hooks hooks;
-    hooks.startSmokeTransition = GameStates::StartSmokeTransition;
-    hooks.screenSize = ScreenSize;
+    hooks.game = &g_composition.levelUpChain;
     hooks.profile = &ProfileManager::Source();
     hooks.player = &GameTumboWiring::Player();
     ResourceSources::SetHooks(hooks);

@@ -150,8 +150,8 @@ bool Project(const float* position, float* outX, float* outY)
         return false;
     float width = 0.0f;
     float height = 0.0f;
-    if (g_hooks.screenSize)
-        g_hooks.screenSize(&width, &height);
+    if (g_hooks.game)
+        g_hooks.game->GetScreenSize(&width, &height);
     Vector4 pixels;
     if (!CameraUtilities::WorldToScreenPixels(CameraUtilities::GetMainCamera(),
                                               Vector4(position[0], position[1], position[2], 1.0f), width, height,
@@ -423,8 +423,8 @@ bool IsLevelUpScreenFinished(FlowEvent*, void*)
 
 void StartSmoke(FlowEvent*, void*)
 {
-    if (g_hooks.startSmokeTransition)
-        g_hooks.startSmokeTransition();
+    if (g_hooks.game)
+        g_hooks.game->StartSmokeTransition();
     // The UI keeps its sounds through the transition.
     for (const char* category : {"ambience", "music", "SFX", "VO_Tumbo"})
         FadeOut(category);

@@ -35,14 +35,22 @@ enum ResourceSourceReason : int32_t {
 
 namespace ResourceSources {
 
-// What the game above supplies: the smoke transition into a scene, the
-// screen's size in pixels for the current orientation, the profile a
-// level-up writes (the score kept, the ultimate suit given; null: none) and
-// the player whose Tumbo dusts itself off for the mentor's scene (null:
-// none).
+// What the game above does for the chain, implemented by the program. Left
+// as they are: no transition, and a screen of no size.
+class Game {
+public:
+    virtual ~Game() = default;
+    // The smoke transition into a scene.
+    virtual void StartSmokeTransition() {}
+    // The screen's size in pixels for the current orientation.
+    virtual void GetScreenSize(float* /*outWidth*/, float* /*outHeight*/) {}
+};
+// What the game above supplies: its side of the chain (null: the answers
+// above), the profile a level-up writes (the score kept, the ultimate suit
+// given; null: none) and the player whose Tumbo dusts itself off for the
+// mentor's scene (null: none). None owned; each outlives its use.
 struct Hooks {
-    void (*startSmokeTransition)() = nullptr;
-    void (*screenSize)(float* outWidth, float* outHeight) = nullptr;
+    Game* game = nullptr;
     const ProfileSource* profile = nullptr;
     const PlayerSource* player = nullptr;
 };

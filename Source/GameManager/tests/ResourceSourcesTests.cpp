@@ -126,13 +126,18 @@ protected:
     // The game's hooks on a 1024 x 768 screen, for the fly-ups' positions.
     static void SetScreenHooks()
     {
+        struct Screen final : ResourceSources::Game {
+            void GetScreenSize(float* w, float* h) override
+            {
+                *w = 1024.0f;
+                *h = 768.0f;
+            }
+        };
+        static Screen screen;
         ResourceSources::Hooks hooks;
+        hooks.game = &screen;
         hooks.profile = &ProfileManager::Source();
         hooks.player = &standins::GetFakePlayerSource();
-        hooks.screenSize = [](float* w, float* h) {
-            *w = 1024.0f;
-            *h = 768.0f;
-        };
         ResourceSources::SetHooks(hooks);
     }
 
