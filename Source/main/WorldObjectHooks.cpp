@@ -541,6 +541,24 @@ private:
     const ProfileSource& m_profile;
 };
 
+// A struck ball's impact ring.
+class ProgramProjectileGame final : public ProjectileGame {
+public:
+    void StrikeImpact(const float position[4], const char* level) override
+    {
+        RenderStrikeImpact::CreateByName(position, level);
+    }
+};
+
+// A held item out of (or back on) the character's radar.
+class ProgramHeldItemGame final : public HeldItem::Game {
+public:
+    void SetRadarIgnored(const DynamicObject* object, bool ignored) override
+    {
+        SetObjectRadarIgnored(object, ignored);
+    }
+};
+
 } // namespace WorldObjectWorlds
 
 // The worlds the objects ask while the wiring is installed.
@@ -560,6 +578,8 @@ struct WorldObjectHooks::Worlds {
     WorldObjectWorlds::ProgramObjectCapWorld cap;
     WorldObjectWorlds::ProgramCoreItemWorld coreItems;
     WorldObjectWorlds::ProgramTrainingItemWorld trainingItems;
+    WorldObjectWorlds::ProgramProjectileGame projectiles;
+    WorldObjectWorlds::ProgramHeldItemGame heldItems;
     std::unique_ptr<CustomBehaviourWorld> customBehaviour = GameCustomBehaviourWiring::MakeWorld();
 };
 
@@ -573,11 +593,7 @@ WorldObjectHooks::~WorldObjectHooks() = default;
 void WorldObjectHooks::Install()
 {
     DynamicObject::SetWorld(&m_worlds->objects);
-    ProjectileHooks projectiles;
-    projectiles.strikeImpact = [](const float position[4], const char* level) {
-        RenderStrikeImpact::CreateByName(position, level);
-    };
-    ProjectileComponent::InstallHooks(projectiles);
+    ProjectileComponent::SetGame(&m_worlds->projectiles);
     CharacterEntity::SetWorld(&m_worlds->character);
     EntityWaypointManager::SetClock(GameTime::GetCurrentTime);
     NavigationComponent::SetGameStateQuery(GameStates::GetCurrentState);
@@ -596,9 +612,7 @@ void WorldObjectHooks::Install()
     TrainingItem::SetWorld(&m_worlds->trainingItems);
     TrainingItem::RegisterTypes();
     GameCustomBehaviourWiring::Install(*m_worlds->customBehaviour);
-    HeldItem::Hooks held;
-    held.setRadarIgnored = WorldObjectWorlds::SetObjectRadarIgnored;
-    HeldItem::InstallHooks(held);
+    HeldItem::SetGame(&m_worlds->heldItems);
     GameBalloonWiring::Install(*m_worlds->toys);
 }
 
@@ -610,8 +624,8 @@ void WorldObjectHooks::Remove()
     TrainingItem::SetWorld(nullptr);
     TrainingItem::UnregisterTypes();
     GameCustomBehaviourWiring::Uninstall();
-    HeldItem::InstallHooks({});
-    ProjectileComponent::InstallHooks({});
+    HeldItem::SetGame(nullptr);
+    ProjectileComponent::SetGame(nullptr);
     CharacterEntity::SetWorld(nullptr);
     EntityWaypointManager::SetClock(nullptr);
     NavigationComponent::SetGameStateQuery(nullptr);

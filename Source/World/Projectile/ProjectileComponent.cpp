@@ -32,7 +32,7 @@ struct ProjectileList {
 
 ProjectileList g_list;
 ProjectileTarget* g_worldTarget = nullptr;
-ProjectileHooks g_hooks;
+ProjectileGame* g_projectileGame = nullptr;
 ProjectileComponent::Handlers g_handlers;
 float (*g_draw)() = TavRandom::GlobalGetFloat;
 
@@ -318,14 +318,9 @@ ProjectileTarget* ProjectileComponent::GetWorldTarget()
     return g_worldTarget;
 }
 
-void ProjectileComponent::InstallHooks(const ProjectileHooks& hooks)
+void ProjectileComponent::SetGame(ProjectileGame* game)
 {
-    g_hooks = hooks;
-}
-
-const ProjectileHooks& ProjectileComponent::GetHooks()
-{
-    return g_hooks;
+    g_projectileGame = game;
 }
 
 void ProjectileComponent::SetDeflectHandlers(const Handlers& handlers)
@@ -657,9 +652,9 @@ void ProjectileComponent::ContactStep(pp::RigidDynamic& body, const QMP::Vector3
     if (committed || passive) {
         if (minigameBall)
             ReportHitToMinigame();
-        if (g_hooks.strikeImpact) {
+        if (g_projectileGame) {
             const float at[4] = {p.x, p.y, p.z, 1.0f};
-            g_hooks.strikeImpact(at, deflectKind == kDeflectSpecial ? "LEVEL_4" : "LEVEL_3");
+            g_projectileGame->StrikeImpact(at, deflectKind == kDeflectSpecial ? "LEVEL_4" : "LEVEL_3");
         }
         // The minigame's report keeps its ball until its next update, so
         // the ball is still there.

@@ -39,9 +39,13 @@ struct ProjectileOwnerList {
 
 // What the component tells the systems above the world; the game installs
 // them. Each may be null.
-struct ProjectileHooks {
+// What the projectiles ask of the game above the world, implemented by the
+// program. Left as it is no impact is shown.
+class ProjectileGame {
+public:
+    virtual ~ProjectileGame() = default;
     // An impact ring at a position (w 1), "LEVEL_3" or "LEVEL_4".
-    void (*strikeImpact)(const float position[4], const char* level) = nullptr;
+    virtual void StrikeImpact(const float /*position*/[4], const char* /*level*/) {}
 };
 
 class ProjectileComponent {
@@ -95,8 +99,8 @@ public:
     // interest and radar and flies at nothing from now on.
     static void ForgetCharacter(ProjectileTarget* character);
     static ProjectileTarget* GetWorldTarget();
-    static void InstallHooks(const ProjectileHooks& hooks);
-    static const ProjectileHooks& GetHooks();
+    // The game (not owned; it outlives its use); null: the answer above.
+    static void SetGame(ProjectileGame* game);
     // The draw in [0, 1) that picks a skilled move's hand at random
     // (default: the process-wide generator).
     static void SetRandomSource(float (*draw)());

@@ -49,7 +49,7 @@ protected:
     {
         while (ProjectileComponent* component = ProjectileComponent::GetHead())
             ProjectileComponent::DestroyAllFor(component->GetBall());
-        ProjectileComponent::InstallHooks({});
+        ProjectileComponent::SetGame(nullptr);
         ProjectileComponent::SetDeflectHandlers({});
         ProjectileComponent::SetRandomSource(nullptr);
         DeflectData::Reset();
@@ -331,9 +331,11 @@ TEST_F(ProjectileTest, ASpecialLeavesAtTenAlongTheFacingTiltedUp)
     std::vector<std::string> levels;
     static std::vector<std::string>* seen = nullptr;
     seen = &levels;
-    ProjectileHooks hooks;
-    hooks.strikeImpact = [](const float*, const char* level) { seen->push_back(level); };
-    ProjectileComponent::InstallHooks(hooks);
+    struct Impacts final : ProjectileGame {
+        void StrikeImpact(const float*, const char* level) override { seen->push_back(level); }
+    };
+    static Impacts impacts;
+    ProjectileComponent::SetGame(&impacts);
     ProjectileComponent* component = Fire({0.3f, 1.2f, 0.5f}, {0.0f, 0.0f, -5.0f});
     component->deflectKind = kDeflectSpecial;
     component->committed = true;

@@ -11,7 +11,7 @@ namespace pp = platform::physics;
 
 namespace {
 
-HeldItem::Hooks g_hooks;
+HeldItem::Game* g_heldItemGame = nullptr;
 
 } // namespace
 
@@ -38,9 +38,9 @@ HeldItem* HeldItem::Create(DynamicObjectSpecification* objectSpec, const pp::Tra
     return item;
 }
 
-void HeldItem::InstallHooks(const Hooks& hooks)
+void HeldItem::SetGame(Game* game)
 {
-    g_hooks = hooks;
+    g_heldItemGame = game;
 }
 
 void HeldItem::SetCollisionMode(int32_t characterFlag, int32_t radarValue, int32_t sharedFlag)
@@ -53,8 +53,8 @@ void HeldItem::SetCollisionMode(int32_t characterFlag, int32_t radarValue, int32
         const uint32_t both = kCharacterCategory | kSharedCategory;
         ShapeFilters::SetMaskBits(*root, kMaxShapes, ~both, character | shared);
     }
-    if (g_hooks.setRadarIgnored)
-        g_hooks.setRadarIgnored(this, radarValue != 1);
+    if (g_heldItemGame)
+        g_heldItemGame->SetRadarIgnored(this, radarValue != 1);
 }
 
 void HeldItem::DestroyIfAllowed(HeldItem* item)

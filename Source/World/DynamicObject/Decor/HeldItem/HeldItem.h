@@ -19,12 +19,16 @@ public:
     static constexpr uint32_t kSharedCategory = 0x08;
     static constexpr uint32_t kMaxShapes = 32;
 
-    // What a held item asks of the game: the character's radar ignores the
-    // object and does not track it (ignored true), or takes it back.
-    struct Hooks {
-        void (*setRadarIgnored)(const DynamicObject* object, bool ignored) = nullptr;
+    // What a held item asks of the game, implemented by the program: the
+    // character's radar ignores the object and does not track it (ignored
+    // true), or takes it back. Left as it is the radar is not told.
+    class Game {
+    public:
+        virtual ~Game() = default;
+        virtual void SetRadarIgnored(const DynamicObject* /*object*/, bool /*ignored*/) {}
     };
-    static void InstallHooks(const Hooks& hooks);
+    // The game (not owned; it outlives its use); null: the answer above.
+    static void SetGame(Game* game);
 
     explicit HeldItem(DynamicObjectSpecification* objectSpec);
 

@@ -157,9 +157,11 @@ TEST_F(HeldItemTest, TheCollisionModeSetsOnlyTheCharacterAndSharedBitsAndTellsTh
 {
     static std::vector<std::pair<const DynamicObject*, bool>> radar;
     radar.clear();
-    HeldItem::Hooks hooks;
-    hooks.setRadarIgnored = [](const DynamicObject* object, bool ignored) { radar.emplace_back(object, ignored); };
-    HeldItem::InstallHooks(hooks);
+    struct Radar final : HeldItem::Game {
+        void SetRadarIgnored(const DynamicObject* object, bool ignored) override { radar.emplace_back(object, ignored); }
+    };
+    static Radar game;
+    HeldItem::SetGame(&game);
     HeldItem* bucket = m_manager.HoldItem(2, 410);
     ASSERT_NE(bucket, nullptr);
     platform::physics::RigidActor* root = bucket->GetPhysics() ? bucket->GetPhysics()->GetRootActor() : nullptr;
@@ -193,7 +195,7 @@ TEST_F(HeldItemTest, TheCollisionModeSetsOnlyTheCharacterAndSharedBitsAndTellsTh
         EXPECT_EQ(radar.back().second, c.ignored) << c.radarValue;
     }
     EXPECT_EQ(radar.size(), 4u);
-    HeldItem::InstallHooks({});
+    HeldItem::SetGame(nullptr);
 }
 
 TEST_F(HeldItemTest, DecorTurnsADownwardPushUpward)
