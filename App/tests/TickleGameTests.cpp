@@ -280,16 +280,7 @@ class TickleFacingGameTest : public testing::TestWithParam<Facing> {};
 // Tickled down facing each way, the Tumbo scrambles up where it lies: never
 // flung (the hips stay below the flung limit throughout), standing at the
 // end, within a hand's breadth of where it lay.
-// Disabled: it still fails. The tickled body writhes onto its side and lies
-// turned from the character's root, and the scramble's clip starts lying
-// flat on its back in the root's heading (its closest-anim node is compiled
-// as a pass-through, with no heading fitted to the body and no ease from
-// the body's pose into the clip): the hard keyframe drive swings the body
-// across to the clip's first frame and launches it, or leaves it short of
-// standing. Walked off to its right or back before the tickle it is flung
-// or ends lying; as it came in and walked left it stands, 0.13 to 0.55 m
-// from where it lay.
-TEST_P(TickleFacingGameTest, DISABLED_TheTickledTumboScramblesUpWhereItLies)
+TEST_P(TickleFacingGameTest, TheTickledTumboScramblesUpWhereItLies)
 {
     tavtest::CanvasGame game;
     game.Start();
@@ -337,9 +328,19 @@ TEST_P(TickleFacingGameTest, DISABLED_TheTickledTumboScramblesUpWhereItLies)
     EXPECT_LT(farthest, 0.1f);
 }
 
+auto FacingName = [](const testing::TestParamInfo<Facing>& info) { return std::string(info.param.name); };
+
+// Down on its back or side: the scramble from the back, turned to the way
+// the body lies.
 INSTANTIATE_TEST_SUITE_P(Facings, TickleFacingGameTest,
-                         testing::Values(Facing{"AsItCameIn", 0.0f}, Facing{"WalkedLeft", 90.0f},
-                                         Facing{"WalkedRight", -90.0f}, Facing{"WalkedBack", 150.0f}),
-                         [](const testing::TestParamInfo<Facing>& info) { return std::string(info.param.name); });
+                         testing::Values(Facing{"AsItCameIn", 0.0f}, Facing{"WalkedLeft", 90.0f}), FacingName);
+// Disabled: they still fail. Walked off to its right or back the tickled
+// Tumbo goes down on its front and scrambles up from there, standing at the
+// end 0.004 m (right) and 0.07 m (back) from where it lay, but on the way up
+// its hips stray up to 0.19 m from there: the front scramble's push up onto
+// the hands and the feet drawn under the hips shift the body along the
+// ground before it comes back.
+INSTANTIATE_TEST_SUITE_P(DISABLED_FacingsOnTheFront, TickleFacingGameTest,
+                         testing::Values(Facing{"WalkedRight", -90.0f}, Facing{"WalkedBack", 150.0f}), FacingName);
 
 } // namespace tickle_game_tests
