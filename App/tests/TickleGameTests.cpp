@@ -328,19 +328,9 @@ TEST_P(TickleFacingGameTest, TheTickledTumboScramblesUpWhereItLies)
     EXPECT_LT(farthest, 0.1f);
 }
 
-auto FacingName = [](const testing::TestParamInfo<Facing>& info) { return std::string(info.param.name); };
-
-// Down on its back or side: the scramble from the back, turned to the way
-// the body lies.
 INSTANTIATE_TEST_SUITE_P(Facings, TickleFacingGameTest,
-                         testing::Values(Facing{"AsItCameIn", 0.0f}, Facing{"WalkedLeft", 90.0f}), FacingName);
-// Disabled: they still fail. Walked off to its right or back the tickled
-// Tumbo goes down on its front and scrambles up from there, standing at the
-// end 0.004 m (right) and 0.07 m (back) from where it lay, but on the way up
-// its hips stray up to 0.19 m from there: the front scramble's push up onto
-// the hands and the feet drawn under the hips shift the body along the
-// ground before it comes back.
-INSTANTIATE_TEST_SUITE_P(DISABLED_FacingsOnTheFront, TickleFacingGameTest,
-                         testing::Values(Facing{"WalkedRight", -90.0f}, Facing{"WalkedBack", 150.0f}), FacingName);
+                         testing::Values(Facing{"AsItCameIn", 0.0f}, Facing{"WalkedLeft", 90.0f},
+                                         Facing{"WalkedRight", -90.0f}, Facing{"WalkedBack", 150.0f}),
+                         [](const testing::TestParamInfo<Facing>& info) { return std::string(info.param.name); });
 
 } // namespace tickle_game_tests
