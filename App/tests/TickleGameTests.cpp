@@ -282,16 +282,7 @@ class TickleFacingGameTest : public testing::TestWithParam<Facing> {};
 // Tickled down facing each way, the Tumbo scrambles up where it lies: never
 // flung (the hips stay below the flung limit throughout), standing at the
 // end, within a hand's breadth of where it lay.
-// Disabled: it still fails. The tickled body writhes onto its side and lies
-// turned from the character's root, and the scramble's clip starts lying
-// flat on its back in the root's heading (its closest-anim node is compiled
-// as a pass-through, with no heading fitted to the body and no ease from
-// the body's pose into the clip): the hard keyframe drive swings the body
-// across to the clip's first frame and launches it, or leaves it short of
-// standing. Walked off to its right or back before the tickle it is flung
-// or ends lying; as it came in and walked left it stands, 0.13 to 0.55 m
-// from where it lay.
-TEST_P(TickleFacingGameTest, DISABLED_TheTickledTumboScramblesUpWhereItLies)
+TEST_P(TickleFacingGameTest, TheTickledTumboScramblesUpWhereItLies)
 {
     tavtest::CanvasGame game;
     game.Start();

@@ -65,6 +65,10 @@ enum Table : uint32_t
     kTablePhysicsInput,
     // A freeze: the pose the network gave the frame before it began, kept.
     kTableFreeze,
+    // A closest-anim node: its chosen child's time and events pass through
+    // it; its pose and root motion are eased from the last pose into the
+    // child's. Written only in networks that have one.
+    kTableClosestAnim,
 };
 
 const char* const kQueuingTables = R"([
@@ -137,6 +141,11 @@ const char* const kQueuingTables = R"([
   "TRAJECTORY_DELTA_TRANSFORM": "nodePhysicsQueueUpdateTrajectory",
   "SAMPLED_EVENTS_BUFFER": "queuePassThroughChild0"},
  {"TRANSFORM_BUFFER": "nodeFreezePassThroughLastTransformsOnce", "SAMPLED_EVENTS_BUFFER": "queueInitSampledEventsTrack"}])";
+const char* const kClosestAnimQueuingTable = R"(
+ {"UPDATE_TIME_POS": "queuePassThroughChild0", "TIME_POS": "queuePassThroughChild0",
+  "SYNC_EVENT_TRACK": "queuePassThroughChild0", "TRANSFORM_BUFFER": "nodeClosestAnimQueueTransforms",
+  "TRAJECTORY_DELTA_TRANSFORM": "nodeClosestAnimQueueTrajectoryDeltaTransform",
+  "SAMPLED_EVENTS_BUFFER": "queuePassThroughChild0"})";
 
 // Output control-parameter tables, by index: none (control parameters keep
 // what the game sets), and the one-input arithmetic operator's float pin.
@@ -176,6 +185,7 @@ constexpr uint32_t kAttribTypeMirroredAnimMapping = 70;
 constexpr uint32_t kMirrorMappingHeader = 64;
 constexpr uint32_t kMirrorBonePairSize = 48;
 constexpr uint32_t kTypePhysics = 200;
+constexpr uint32_t kTypeClosestAnim = 141;
 
 // A transition condition on a playback fraction crossing a value, and the
 // semantic of the fraction position it reads.
@@ -261,6 +271,7 @@ enum class Kind
     SingleFrame,
     Operator,
     Freeze,
+    ClosestAnim,
 };
 
 // ---------------------------------------------------------------------------
@@ -1507,6 +1518,9 @@ private:
     // a mirror node exchanges; the network carries them once a node mirrors.
     std::vector<std::pair<uint32_t, uint32_t>> m_mirrorPairs;
     bool m_mirrors = false;
+    // The rig joints a closest-anim node compares, and whether one is written.
+    std::vector<uint32_t> m_closestJoints;
+    bool m_closest = false;
     std::string mirrorMapping() const;
 };
 
@@ -2454,7 +2468,13 @@ std::string Compiler::write()
     JsonText net;
     net.beginObject();
     net.key("animSets").value(static_cast<uint32_t>(1));
-    net.key("queuingTables").raw(kQueuingTables);
+    std::string tables = kQueuingTables;
+    if (m_closest)
+    {
+        tables.pop_back();
+        tables += std::string(",") + kClosestAnimQueuingTable + "]";
+    }
+    net.key("queuingTables").raw(tables);
     net.key("outputCPTables").raw(kOutputCPTables);
     // Semantic lookups for every node type written.
     std::string lookup9;
@@ -2504,6 +2524,9 @@ std::string Compiler::write()
     net.raw(R"({"nodeType": 201, "entries": {"NODE_SPECIFIC_DEF": 0}})");
     if (std::any_of(m_nodes.begin(), m_nodes.end(), [](const Node& n) { return !n.drive.empty(); }))
         net.raw(R"({"nodeType": 200, "entries": {"NODE_SPECIFIC_DEF": 0, "NODE_SPECIFIC_DEF_ANIM_SET": 1}})");
+    if (m_closest)
+        net.raw(std::string(R"({"nodeType": )") + std::to_string(kTypeClosestAnim) +
+                R"(, "entries": {"NODE_SPECIFIC_DEF": 0, "NODE_SPECIFIC_DEF_ANIM_SET": 1}})");
     for (const ParamTemplate& p : kParams)
         net.raw(std::string(R"({"nodeType": )") + std::to_string(p.nodeType) + R"(, "entries": {")" + p.semantic +
                 R"(": 0}})");
@@ -2912,6 +2935,45 @@ std::string Compiler::write()
             t.key("updateConnections").value("nodeShareUpdateConnectionsNULL");
             t.key("findGeneratingNode").value("nodeFreezeHasQueuingFunction");
             break;
+        case Kind::ClosestAnim:
+        {
+            // Candidates are its children's first frames, run on their own
+            // when it starts; the heading fitted to the body is eased out of
+            // the root over the first 30% of the chosen child, as is the
+            // blend from the body's pose into the child's.
+            opening(kTypeClosestAnim, static_cast<uint32_t>(kFlagPassThrough));
+            t.key("queuingTable").value(static_cast<uint32_t>(kTableClosestAnim));
+            t.key("initInstance").value("nodeShareInitInstanceInvalidateAllChildren");
+            t.key("deleteInstance").value("nodeClosestAnimDeleteInstance");
+            t.key("updateConnections").value("nodeClosestAnimUpdateConnections");
+            t.key("findGeneratingNode").value("nodeClosestAnimFindGeneratingNodeForSemantic");
+            t.key("attribs").beginArray();
+            t.beginObject().key("closestAnim").beginObject();
+            t.key("upAxis").beginArray().value(0.0).value(1.0).value(0.0).endArray();
+            t.key("alignHeading").value(true);
+            t.key("offsetBlendFraction").value(0.3);
+            t.key("headingThreshold").value(0.0);
+            t.key("matchedJointCount").value(static_cast<uint32_t>(m_closestJoints.size()));
+            t.key("attitudeShare").value(0.5);
+            t.key("candidateCount").value(static_cast<uint32_t>(n.children.size()));
+            t.endObject().endObject();
+            t.beginObject().key("closestAnimJoints").beginObject();
+            t.key("weights").beginArray();
+            for (size_t j = 0; j < m_closestJoints.size(); ++j)
+                t.value(1.0);
+            t.endArray();
+            t.key("joints").beginArray();
+            for (uint32_t joint : m_closestJoints)
+                t.value(joint);
+            t.endArray();
+            t.key("slots").beginArray();
+            for (size_t j = 0; j < m_closestJoints.size(); ++j)
+                t.value(static_cast<uint32_t>(j));
+            t.endArray();
+            t.endObject().endObject();
+            t.endArray();
+            break;
+        }
         case Kind::Mirror:
             // Its child reflected left for right (every joint kept: no
             // joint is left unmirrored); its time passes through it.
@@ -3202,6 +3264,29 @@ bool Compiler::run(CompileOutput& out)
         {
             n.kind = Kind::Mirror;
             m_mirrors = true;
+        }
+    }
+
+    // A closest-anim node over its children starts the one whose first
+    // frame lies closest to the body's last pose, turned to the way the body
+    // lies, and eases from that pose into it: a get-up begins where and as
+    // the body lies, not in the pose and heading the clip was made in. It
+    // compares the joints where the way a body lies shows (hips, chest, head,
+    // hands and feet), those the rig has.
+    for (const char* joint : {"Hip", "spine_hi", "head", "lf_hand", "rt_hand", "lf_ankle", "rt_ankle"})
+    {
+        const auto at = std::find(m_character.bones.begin(), m_character.bones.end(), joint);
+        if (at != m_character.bones.end())
+            m_closestJoints.push_back(static_cast<uint32_t>(at - m_character.bones.begin()));
+    }
+    for (size_t i = 1; i < m_nodes.size() && !m_closestJoints.empty(); ++i)
+    {
+        Node& n = m_nodes[i];
+        if (n.kind == Kind::PassThrough && n.playable && !n.children.empty() &&
+            startsWith(lastSegment(n.path), "ClosestAnim"))
+        {
+            n.kind = Kind::ClosestAnim;
+            m_closest = true;
         }
     }
 

@@ -1475,6 +1475,94 @@ TEST(NetworkCompilerMirrors, AMirrorReflectsItsChildByTheRigsSides)
     EXPECT_EQ(out.assetsJson.find("MIRRORED_ANIM_MAPPING"), std::string::npos);
 }
 
+namespace {
+
+// A rig with hips and a head under its root, for the closest-anim node's
+// comparison.
+std::string hipsAndHeadAssets()
+{
+    std::string assets = kAssets;
+    const std::string rig = R"("boneNames": ["Object"],
+   "bindPose": [{"position": [0, 0, 0], "attitude": [0, 0, 0, 1]}]})";
+    assets.replace(assets.find(rig), rig.size(), R"("boneNames": ["Object", "Hip", "head"],
+   "bindPose": [{"position": [0, 0, 0], "attitude": [0, 0, 0, 1]}, {"position": [0, 0.4, 0], "attitude": [0, 0, 0, 1]},
+                {"position": [0, 0.3, 0], "attitude": [0, 0, 0, 1]}]})");
+    assets.replace(assets.find(R"("parents": [-1])"), 15, R"("parents": [-1, 0, 1])");
+    return assets;
+}
+
+const char* const kClosestNodes = R"(0 - net
+1 - ControlParameters|Speed
+2 -
+3 - Idle|_00001_Idle
+4 - Up|_00002_FromBack
+5 - Up|_00003_FromFront
+6 - Up|ClosestAnim1
+7 - Idle_Up
+)";
+
+} // namespace
+
+// A closest-anim node over its clips is the runtime's: it starts the clip
+// whose first frame lies closest to the last pose, compared by the rig's
+// hips and head, turns it to the body's heading and eases the body's pose
+// into it. A rig without those joints keeps it a pass-through, and a network
+// without one has no closest-anim table or lookup.
+TEST(NetworkCompilerClosestAnim, AClosestAnimComparesItsClipsByTheRigsJointsAndTurnsToTheBody)
+{
+    CompileInputs in;
+    in.description = {"Closest.json", R"({"rig": "Object", "machines": {"": {"initial": "Idle"}},
+      "clips": [{"match": "*", "clip": "rest"}],
+      "transitions": [{"match": "Idle_Up", "request": "Walk"}]})"};
+    in.nodes = {"closest_nodes.txt", kClosestNodes};
+    in.requests = {"test_requests.txt", kRequests};
+    in.assets = {"object.assets.json", hipsAndHeadAssets()};
+    CompileOutput out;
+    std::string error;
+    ASSERT_TRUE(compileNetwork(in, out, error)) << error;
+    char message[256];
+    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(tree) << message;
+    yajl_val net = at(tree.get(), {"assets", "3", "networkDef"});
+    yajl_val closest = at(net, {"nodes", "6"});
+    EXPECT_EQ(integer(at(closest, {"type"})), 141);
+    EXPECT_EQ(integers(at(closest, {"children"})), (std::vector<long long>{4, 5}));
+    EXPECT_EQ(std::string(YAJL_GET_STRING(at(closest, {"updateConnections"}))), "nodeClosestAnimUpdateConnections");
+    EXPECT_EQ(std::string(YAJL_GET_STRING(at(closest, {"deleteInstance"}))), "nodeClosestAnimDeleteInstance");
+    yajl_val table = at(net, {"queuingTables", std::to_string(integer(at(closest, {"queuingTable"}))).c_str()});
+    EXPECT_EQ(std::string(YAJL_GET_STRING(at(table, {"TRANSFORM_BUFFER"}))), "nodeClosestAnimQueueTransforms");
+    EXPECT_EQ(std::string(YAJL_GET_STRING(at(table, {"TRAJECTORY_DELTA_TRANSFORM"}))),
+              "nodeClosestAnimQueueTrajectoryDeltaTransform");
+    EXPECT_EQ(std::string(YAJL_GET_STRING(at(table, {"TIME_POS"}))), "queuePassThroughChild0");
+    yajl_val def = at(closest, {"attribs", "0", "closestAnim"});
+    EXPECT_TRUE(YAJL_IS_TRUE(at(def, {"alignHeading"})));
+    EXPECT_EQ(integer(at(def, {"matchedJointCount"})), 2);
+    EXPECT_EQ(integer(at(def, {"candidateCount"})), 2);
+    yajl_val joints = at(closest, {"attribs", "1", "closestAnimJoints"});
+    EXPECT_EQ(integers(at(joints, {"joints"})), (std::vector<long long>{1, 2}));
+    EXPECT_EQ(integers(at(joints, {"slots"})), (std::vector<long long>{0, 1}));
+    bool lookup = false;
+    yajl_val lookups = at(net, {"semanticLookupTables"});
+    for (size_t i = 0; lookups && i < lookups->u.array.len; ++i)
+        lookup = lookup || integer(at(lookups->u.array.values[i], {"nodeType"})) == 141;
+    EXPECT_TRUE(lookup);
+    EXPECT_EQ(out.coverage.find("ClosestAnim1"), std::string::npos) << out.coverage;
+    TavKinetra::Initialise(nullptr);
+    KinetraTools::Bytes bytes;
+    EXPECT_TRUE(KinetraTools::writeBundleFromJson(out.assetsJson, bytes, error)) << error;
+    TavKinetra::Shutdown();
+    const size_t tables = at(net, {"queuingTables"})->u.array.len;
+
+    in.assets = {"object.assets.json", kAssets};
+    ASSERT_TRUE(compileNetwork(in, out, error)) << error;
+    EXPECT_NE(out.coverage.find("pass-through 6 Up|ClosestAnim1 (plays its first child)"), std::string::npos)
+        << out.coverage;
+    EXPECT_EQ(out.assetsJson.find("\"nodeType\": 141"), std::string::npos);
+    Tree plain(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(plain) << message;
+    EXPECT_EQ(at(plain.get(), {"assets", "3", "networkDef", "queuingTables"})->u.array.len, tables - 1);
+}
+
 // A blend of more than two children is the runtime's row blend: the two
 // children whose weights bracket its parameter play.
 TEST(NetworkCompilerBlends, ARowOfChildrenBlendsByItsParameter)

@@ -2165,7 +2165,7 @@ const std::map<std::string, SharedClip> kSharedClips = {
      {23, 20, "the walk's stops for every angle and foot, and the get-up's steadying of a body on its feet"}},
     {"step.qsa", {20, 20, "the step turns for every angle"}},
     {"lieback.qsa", {22, 0, "the poses and reactions lying on the back"}},
-    {"liefront.qsa", {3, 0, "the poses and reactions lying on the front"}},
+    {"liefront.qsa", {2, 0, "the poses and reactions lying on the front"}},
     {"react.qsa", {10, 0, "the reactions to being held, dragged and high-fived"}},
     {"kumbara.qsa", {5, 0, "a held pose with the arms out, for the skating get-ups and the weird face"}},
     {"getup.qsa", {10, 0, "the get-ups for every angle"}},

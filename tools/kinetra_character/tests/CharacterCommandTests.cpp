@@ -67,9 +67,9 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // way in, flip and landing; scrubbing the floor's way down, scrub and way up; the idle's floor training, hand
     // stand and balance on one leg; the trampoline's star jump and back flip; the meditation's sit-down, its
     // stand-up and its fall; the trampoline landing's pose in the air and its landing on the bed; the get-ups from
-    // the front and the back, their fast versions and the tickled Tumbo's scramble up from its back; the close
+    // the front and the back, their fast versions and the tickled Tumbo's scrambles up from its back and front; the close
     // looks at the squirrel, the chicken and the ball gun; the Kumbara's X, T, hand stand, tree and Superman poses
-    EXPECT_EQ(d.clips.size(), 204u);
+    EXPECT_EQ(d.clips.size(), 205u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

@@ -942,6 +942,21 @@ void Tumbo::DriveGetUp(float dt)
     m_getUpDrive.Step(*rig, gettingUp, HasFlag(AnimNetworkInstance::kMainFlags, FOLLOW_ANIMATION), pose, dt);
 }
 
+void Tumbo::LimitScrambleSpins()
+{
+    // Lying on its side, the body is asked by the drive to turn onto the
+    // scramble's pose at tens of rad/s; the articulation slows such spins
+    // only after its solve and leaves behind the velocity it gave the rest
+    // of the body to balance them, which slid the body metres along the
+    // ground or threw it.
+    if (!HasFlag(AnimNetworkInstance::kMainFlags, TICKLE_GETUP))
+        return;
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    KR::Network* network = instance ? instance->GetNetwork() : nullptr;
+    if (KR::PhysicsRig* rig = network ? KR::getPhysicsRig(network) : nullptr)
+        rig->limitAngularVelocities(GetUpDrive::kMaxSpin);
+}
+
 void Tumbo::StepBeforePhysics(float dt)
 {
     if (!(dt > 0.0f))
@@ -950,6 +965,7 @@ void Tumbo::StepBeforePhysics(float dt)
     CarryBodyByRootMotion();
     DriveAllParts();
     UpdatePrePhysics(dt);
+    LimitScrambleSpins();
     DriveGetUp(dt);
     UpdateSupportState();
 }

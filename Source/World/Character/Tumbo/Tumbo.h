@@ -137,6 +137,11 @@ public:
     // The get-up's lift (GetUpDrive) after the network's update of the
     // step, while its hard-keyframe phase or blend back plays.
     void DriveGetUp(float dt);
+    // While the tickled Tumbo scrambles up, the network's hard keyframe
+    // drive holds a body that lies where and as the tickle left it (often
+    // on its side): no part keeps a spin past the lift's kMaxSpin after the
+    // drive, as for the get-up's lift.
+    void LimitScrambleSpins();
     const GetUpDrive& GetGetUpDrive() const { return m_getUpDrive; }
     // UpdateStandingBody, then the mind's support step (the trampoline's
     // collision mode).
