@@ -52,8 +52,64 @@ using tavtest::ShopCellX;
 using tavtest::ShopCellY;
 using tavtest::ShopTabX;
 
+// A balloon blown over a crate: the crate bought and placed where the screen
+// shows its middle, nothing before it (the pixel, and the point on its side
+// the camera sees there), and the red balloons the player owns.
+struct BalloonOverCrate {
+    int32_t owned = 0;
+    DynamicObject* crate = nullptr;
+    platform::shell::Point overCrate;
+    InteractionCamera::ObjectPick onCrate;
+};
+
 class InventoryGame : public tavtest::CanvasGame {
 public:
+    // The player's way there: a crate bought and placed from the shop, its
+    // hint put away, then the shop's balloons and the first red one, which
+    // opens balloon mode (a how-to first, the first time: OK).
+    void BlowBalloonsBesideABoughtCrate(BalloonOverCrate& out)
+    {
+        Start();
+        ASSERT_TRUE(StepUntilHas("_root.main_menu.btn_shop"));
+        StepUntilInputOpen();
+        std::vector<DynamicObject*> cratesBefore;
+        DynamicObject::FindAllBySpecName(&cratesBefore, "Crate");
+        Tap(966, 222);  // the main menu's shop button
+        Driver().Step(4);
+        ASSERT_TRUE(tavtest::BuyAndPlaceCrates(*this));
+        Tap(512, 494);  // the crates' hint, put away
+        Driver().Step(120);
+        ASSERT_FALSE(Visible("_root.inventory.place"));
+
+        StepUntilInputOpen();
+        Tap(966, 222);  // the shop again
+        Driver().Step(4);
+        Tap(ShopTabX(4), kShopTabY);  // the balloons
+        Driver().Step(4);
+        out.owned = Owned("balloon_red");
+        ASSERT_GT(out.owned, 0) << "the player has no red balloons";
+        Tap(ShopCellX(0), kShopCellY);
+        Driver().Step(4);
+        ASSERT_TRUE(Visible("_root.inventory.balloon"));
+        if (StepUntilHas("_root.scr_popup.body", 120)) {
+            StepUntilInputOpen();
+            Tap(512, 495);
+            Driver().Step(30);
+        }
+        StepUntilInputOpen();
+
+        std::vector<DynamicObject*> crates;
+        DynamicObject::FindAllBySpecName(&crates, "Crate");
+        for (DynamicObject* c : crates) {
+            if (out.crate || std::find(cratesBefore.begin(), cratesBefore.end(), c) != cratesBefore.end())
+                continue;
+            if (tavtest::ObjectPixel(*c, 1024, 768, &out.overCrate) && out.overCrate.y < 600 &&
+                tavtest::GameCamera().PickObject(out.overCrate.x, out.overCrate.y, 1, &out.onCrate) ==
+                    static_cast<void*>(c))
+                out.crate = c;
+        }
+        ASSERT_NE(out.crate, nullptr) << "no placed crate shows its middle";
+    }
     void Shot(const char* name)
     {
         platform::gl::PixelImage image;
@@ -298,52 +354,11 @@ TEST(InventoryGameTest, InBalloonModeAFingerHeldOnTheFloorBlowsUpABalloonUnderIt
 TEST(InventoryGameTest, ABalloonLetGoOverACrateIsTiedAtTheKnotOnItsLid)
 {
     InventoryGame game;
-    game.Start();
-    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
-    game.StepUntilInputOpen();
-    std::vector<DynamicObject*> cratesBefore;
-    DynamicObject::FindAllBySpecName(&cratesBefore, "Crate");
-    game.Tap(966, 222);  // the main menu's shop button
-    game.Driver().Step(4);
-    ASSERT_TRUE(tavtest::BuyAndPlaceCrates(game));
-    // The crates' hint, put away.
-    game.Tap(512, 494);
-    game.Driver().Step(120);
-    ASSERT_FALSE(game.Visible("_root.inventory.place"));
-
-    game.StepUntilInputOpen();
-    game.Tap(966, 222);  // the shop again
-    game.Driver().Step(4);
-    game.Tap(ShopTabX(4), kShopTabY);  // the balloons
-    game.Driver().Step(4);
-    const int32_t owned = game.Owned("balloon_red");
-    ASSERT_GT(owned, 0) << "the player has no red balloons";
-    game.Tap(ShopCellX(0), kShopCellY);
-    game.Driver().Step(4);
-    ASSERT_TRUE(game.Visible("_root.inventory.balloon"));
-    // The first time, a how-to comes up over the balloon bar first: OK.
-    if (game.StepUntilHas("_root.scr_popup.body", 120)) {
-        game.StepUntilInputOpen();
-        game.Tap(512, 495);
-        game.Driver().Step(30);
-    }
-    game.StepUntilInputOpen();
-
-    // A placed crate where the screen shows its middle, nothing before it:
-    // a point on a side the camera sees, well away from the lid's middle.
-    std::vector<DynamicObject*> crates;
-    DynamicObject::FindAllBySpecName(&crates, "Crate");
-    DynamicObject* crate = nullptr;
-    platform::shell::Point overCrate;
-    InteractionCamera::ObjectPick onCrate;
-    for (DynamicObject* c : crates) {
-        if (crate || std::find(cratesBefore.begin(), cratesBefore.end(), c) != cratesBefore.end())
-            continue;
-        if (tavtest::ObjectPixel(*c, 1024, 768, &overCrate) && overCrate.y < 600 &&
-            tavtest::GameCamera().PickObject(overCrate.x, overCrate.y, 1, &onCrate) == static_cast<void*>(c))
-            crate = c;
-    }
-    ASSERT_NE(crate, nullptr) << "no placed crate shows its middle";
+    BalloonOverCrate scene;
+    ASSERT_NO_FATAL_FAILURE(game.BlowBalloonsBesideABoughtCrate(scene));
+    DynamicObject* crate = scene.crate;
+    const platform::shell::Point overCrate = scene.overCrate;
+    const InteractionCamera::ObjectPick& onCrate = scene.onCrate;
     const pp::Transform pose = crate->GetPhysics()->GetRootActor()->globalPose();
     const pp::Vec3 lid = pose.transform(pp::Vec3{0.0f, 0.3f, 0.0f});
     const pp::Vec3 side{onCrate.hitPoint.x, onCrate.hitPoint.y, onCrate.hitPoint.z};
@@ -467,49 +482,11 @@ TEST(InventoryGameTest, ABalloonLetGoOverACrateIsTiedAtTheKnotOnItsLid)
 TEST(InventoryGameTest, AFingerThatBlowsUpABalloonAndMovesCarriesItByItsStringAndTiesItWhereItLifts)
 {
     InventoryGame game;
-    game.Start();
-    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
-    game.StepUntilInputOpen();
-    std::vector<DynamicObject*> cratesBefore;
-    DynamicObject::FindAllBySpecName(&cratesBefore, "Crate");
-    game.Tap(966, 222);  // the main menu's shop button
-    game.Driver().Step(4);
-    ASSERT_TRUE(tavtest::BuyAndPlaceCrates(game));
-    game.Tap(512, 494);  // the crates' hint, put away
-    game.Driver().Step(120);
-    ASSERT_FALSE(game.Visible("_root.inventory.place"));
-
-    game.StepUntilInputOpen();
-    game.Tap(966, 222);  // the shop again
-    game.Driver().Step(4);
-    game.Tap(ShopTabX(4), kShopTabY);  // the balloons
-    game.Driver().Step(4);
-    const int32_t owned = game.Owned("balloon_red");
-    ASSERT_GT(owned, 0) << "the player has no red balloons";
-    game.Tap(ShopCellX(0), kShopCellY);
-    game.Driver().Step(4);
-    ASSERT_TRUE(game.Visible("_root.inventory.balloon"));
-    if (game.StepUntilHas("_root.scr_popup.body", 120)) {  // the how-to, the first time: OK
-        game.StepUntilInputOpen();
-        game.Tap(512, 495);
-        game.Driver().Step(30);
-    }
-    game.StepUntilInputOpen();
-
-    // A placed crate where the screen shows its middle, nothing before it.
-    std::vector<DynamicObject*> crates;
-    DynamicObject::FindAllBySpecName(&crates, "Crate");
-    DynamicObject* crate = nullptr;
-    platform::shell::Point overCrate;
-    InteractionCamera::ObjectPick onCrate;
-    for (DynamicObject* c : crates) {
-        if (crate || std::find(cratesBefore.begin(), cratesBefore.end(), c) != cratesBefore.end())
-            continue;
-        if (tavtest::ObjectPixel(*c, 1024, 768, &overCrate) && overCrate.y < 600 &&
-            tavtest::GameCamera().PickObject(overCrate.x, overCrate.y, 1, &onCrate) == static_cast<void*>(c))
-            crate = c;
-    }
-    ASSERT_NE(crate, nullptr) << "no placed crate shows its middle";
+    BalloonOverCrate scene;
+    ASSERT_NO_FATAL_FAILURE(game.BlowBalloonsBesideABoughtCrate(scene));
+    const int32_t owned = scene.owned;
+    DynamicObject* crate = scene.crate;
+    platform::shell::Point& overCrate = scene.overCrate;
 
     // Open ground as far across the screen from the crate as there is,
     // above the balloon bar.
