@@ -52,6 +52,17 @@ using tavtest::ShopCellX;
 using tavtest::ShopCellY;
 using tavtest::ShopTabX;
 
+// Open floor under a pixel: no object and no Tumbo there, the ground under
+// it at the floor's height.
+bool IsOpenGround(float x, float y)
+{
+    InteractionCamera::ObjectPick pick;
+    InteractionCamera::TouchedLimb limb;
+    Vector4 ground;
+    return !tavtest::GameCamera().PickObject(x, y, 0, &pick) && !tavtest::GameCamera().GetTouchedLimb(x, y, &limb) &&
+           tavtest::GameCamera().RaycastFromScreen(x, y, &ground) && std::fabs(ground.y) <= 0.05f;
+}
+
 // A balloon blown over a crate: the crate bought and placed where the screen
 // shows its middle, nothing before it (the pixel, and the point on its side
 // the camera sees there), and the red balloons the player owns.
@@ -293,13 +304,8 @@ TEST(InventoryGameTest, InBalloonModeAFingerHeldOnTheFloorBlowsUpABalloonUnderIt
     bool open = false;
     for (const auto& [dx, dz] : {std::pair{1.5f, -3.0f}, std::pair{-1.5f, -3.0f}, std::pair{1.0f, -4.0f},
                                  std::pair{-1.0f, -4.0f}, std::pair{2.0f, -2.0f}, std::pair{-2.0f, -2.0f}}) {
-        InteractionCamera::ObjectPick pick;
-        InteractionCamera::TouchedLimb limb;
-        Vector4 ground;
         if (tavtest::ScreenPixel(QMP::Vector3(root.x + dx, 0.0f, root.z + dz), 1024, 768, &at) && at.y < 600 &&
-            !tavtest::GameCamera().PickObject(at.x, at.y, 0, &pick) &&
-            !tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb) &&
-            tavtest::GameCamera().RaycastFromScreen(at.x, at.y, &ground) && std::fabs(ground.y) < 0.05f) {
+            IsOpenGround(at.x, at.y)) {
             open = true;
             break;
         }
@@ -370,14 +376,9 @@ TEST(InventoryGameTest, ABalloonLetGoOverACrateIsTiedAtTheKnotOnItsLid)
     float nearest = 1.0e9f;
     for (int y = 200; y < 600; y += 25)
         for (int x = 60; x < 980; x += 25) {
-            InteractionCamera::ObjectPick pick;
-            InteractionCamera::TouchedLimb limb;
-            Vector4 ground;
             const float fx = static_cast<float>(x), fy = static_cast<float>(y);
             const float d = std::hypot(fx - overCrate.x, fy - overCrate.y);
-            if (d < 120.0f || d >= nearest || tavtest::GameCamera().PickObject(fx, fy, 0, &pick) ||
-                tavtest::GameCamera().GetTouchedLimb(fx, fy, &limb) ||
-                !tavtest::GameCamera().RaycastFromScreen(fx, fy, &ground) || std::fabs(ground.y) > 0.05f)
+            if (d < 120.0f || d >= nearest || !IsOpenGround(fx, fy))
                 continue;
             at = {fx, fy};
             nearest = d;
@@ -495,14 +496,9 @@ TEST(InventoryGameTest, AFingerThatBlowsUpABalloonAndMovesCarriesItByItsStringAn
     float farthest = 0.0f;
     for (int y = 200; y < 620; y += 20)
         for (int x = 40; x < 1000; x += 20) {
-            InteractionCamera::ObjectPick pick;
-            InteractionCamera::TouchedLimb limb;
-            Vector4 ground;
             const float fx = static_cast<float>(x), fy = static_cast<float>(y);
             const float d = std::hypot(fx - overCrate.x, fy - overCrate.y);
-            if (d <= farthest || tavtest::GameCamera().PickObject(fx, fy, 0, &pick) ||
-                tavtest::GameCamera().GetTouchedLimb(fx, fy, &limb) || !tavtest::GameCamera().RaycastFromScreen(fx, fy, &ground) ||
-                std::fabs(ground.y) > 0.05f)
+            if (d <= farthest || !IsOpenGround(fx, fy))
                 continue;
             at = {fx, fy};
             farthest = d;
