@@ -3,17 +3,27 @@
 #include "CameraManager.h"
 #include "DynamicObject/DynamicObject.h"
 #include "Balloon/Balloon.h"
-#include "Quests/Component/QuestComponentInteraction.h"
-#include "Quests/Component/QuestComponentToys.h"
-#include "Quests/Component/QuestComponentUi.h"
+#include "Quests/Component/QuestComponent.h"
 
-void GameQuestQueries::Install()
-{
+namespace {
+
+// What the quests' requirements ask of the world.
+class ProgramQuestQueries final : public QuestComponentGame, public CompositionPart {
+public:
+    ~ProgramQuestQueries() override { QuestComponent::SetGame(nullptr); }
     // An event's object is a world object only while the world lists it.
-    QuestComponentInteraction::SetSpecNameQuery([](const void* object) -> const char* {
+    const char* GetSpecName(const void* object) override
+    {
         const auto* candidate = static_cast<const DynamicObject*>(object);
         return candidate && DynamicObject::Exists(candidate) ? candidate->GetSpecificationName() : nullptr;
-    });
-    QuestComponentBalloon::SetPlacementQuery([] { return Balloon::GetMode() == 1; });
-    QuestComponentUi::SetMainCameraQuery([]() -> const Camera* { return CameraManager::GetRegistry().mainCamera; });
+    }
+    bool IsPlacingBalloon() override { return Balloon::GetMode() == 1; }
+    const Camera* GetPhotoCamera() override { return CameraManager::GetRegistry().mainCamera; }
+};
+
+} // namespace
+
+void GameQuestQueries::Install(CompositionPartPtr& slot)
+{
+    QuestComponent::SetGame(&MadePart<ProgramQuestQueries>(slot));
 }

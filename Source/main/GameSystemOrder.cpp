@@ -238,6 +238,7 @@ struct Composition {
     CompositionPartPtr notifications;
     CompositionPartPtr marketing;
     CompositionPartPtr hintFacts;
+    CompositionPartPtr questQueries;
     ProgramAudioInputs audioInputs;
     ProgramProgressionGame progression;
     ProgramScenarioTiming scenarioTiming;
@@ -295,7 +296,7 @@ void InstallLevelUpHooks()
     ResourceSources::SetHooks(hooks);
     Progression::SetGame(&g_composition.progression);
     GameHintFacts::Install(g_composition.hintFacts, ProfileManager::Source());
-    GameQuestQueries::Install();
+    GameQuestQueries::Install(g_composition.questQueries);
     MentorSceneManager::SetScreenSizeQuery([](int32_t* width, int32_t* height) {
         *width = TavDevice::GetScreenWidth();
         *height = TavDevice::GetScreenHeight();

@@ -70,7 +70,7 @@ protected:
     void TearDown() override
     {
         GameTime::SetClock(nullptr);
-        QuestComponentUi::SetMainCameraQuery(nullptr);
+        QuestComponent::SetGame(nullptr);
         if (ProfileManager::GetProfile())
             ProfileManager::Deinitialise();
         standins::Reset();
@@ -277,6 +277,12 @@ TEST_F(QuestRequirementTest, AnotherQuestsActivationRestartsTheClockUnlessKept)
 
 const Camera* g_camera = nullptr;
 
+// The photos' camera, the test's.
+class PhotoCamera final : public QuestComponentGame {
+public:
+    const Camera* GetPhotoCamera() override { return g_camera; }
+};
+
 class UiRequirementTest : public QuestRequirementTest {
 protected:
     void SetUp() override
@@ -289,7 +295,8 @@ protected:
         m_camera.orientation = Quaternion(0.0f, 1.0f, 0.0f, 0.0f);
         m_camera.UpdateViewProjection();
         g_camera = &m_camera;
-        QuestComponentUi::SetMainCameraQuery([]() -> const Camera* { return g_camera; });
+        static PhotoCamera photos;
+        QuestComponent::SetGame(&photos);
     }
     // The world point 5 m along the ray through the pixel (x, y); with
     // `behind`, 5 m the other way.

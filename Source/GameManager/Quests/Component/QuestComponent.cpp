@@ -359,3 +359,18 @@ void QuestComponent::Update(float dt)
         for (QuestComponent* dep : m_dependents)
             dep->Update(dt);
 }
+
+namespace {
+QuestComponentGame* g_questComponentGame = nullptr;
+} // namespace
+
+void QuestComponent::SetGame(QuestComponentGame* game)
+{
+    g_questComponentGame = game;
+}
+
+QuestComponentGame& QuestComponent::Game()
+{
+    static QuestComponentGame none;
+    return g_questComponentGame ? *g_questComponentGame : none;
+}

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+class Camera;
 class GameEventValue;
 class PlayerSource;
 class ProfileSource;
@@ -34,8 +35,27 @@ struct QuestComponentData {
     std::vector<int32_t> disabledBy;
 };
 
+// What the requirements ask of the world above them, implemented by the
+// game. Left as they are: no object names an object spec, no balloon is
+// being placed, and no camera takes photos (no subject shows in one).
+class QuestComponentGame {
+public:
+    virtual ~QuestComponentGame() = default;
+    // The object spec name of a world object an event carries.
+    virtual const char* GetSpecName(const void* /*object*/) { return nullptr; }
+    // Whether the player has picked a balloon to attach (the inventory's
+    // balloon placement).
+    virtual bool IsPlacingBalloon() { return false; }
+    // The camera photos are taken with.
+    virtual const Camera* GetPhotoCamera() { return nullptr; }
+};
+
 class QuestComponent {
 public:
+    // The game (not owned; it outlives its use); null: the answers above.
+    static void SetGame(QuestComponentGame* game);
+    static QuestComponentGame& Game();
+
     QuestComponent() = default;
     virtual ~QuestComponent() = default;
     QuestComponent(const QuestComponent&) = delete;

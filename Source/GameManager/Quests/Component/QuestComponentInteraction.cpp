@@ -8,17 +8,6 @@
 
 #include <cstring>
 
-namespace {
-
-QuestComponentInteraction::SpecNameQuery g_specName = nullptr;
-
-} // namespace
-
-void QuestComponentInteraction::SetSpecNameQuery(SpecNameQuery query)
-{
-    g_specName = query;
-}
-
 QuestComponentInteraction::QuestComponentInteraction(const TavDictionaryEntry* json)
 {
     ReadCommonData(m_data, json);
@@ -53,7 +42,7 @@ bool QuestComponentInteraction::MatchesObject(GameEventValue* const* args, int32
     if (name && *name == m_data.requiredEntity)
         return true;
     const void* object = questargs::Pointer(args, count, objectIndex);
-    const char* spec = object && g_specName ? g_specName(object) : nullptr;
+    const char* spec = object ? QuestComponent::Game().GetSpecName(object) : nullptr;
     return spec && m_data.requiredEntity == spec;
 }
 

@@ -27,11 +27,6 @@ public:
     static constexpr float kProdSeconds = 2.0f;
     static constexpr float kThrowSeconds = 5.0f;
 
-    // The object spec name of a world object an event carries; installed
-    // by the game (the world's objects). Without one no object names a
-    // object spec.
-    using SpecNameQuery = const char* (*)(const void* object);
-    static void SetSpecNameQuery(SpecNameQuery query);
 
     explicit QuestComponentInteraction(const TavDictionaryEntry* json);
 

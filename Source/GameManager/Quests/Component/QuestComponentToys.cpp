@@ -221,14 +221,6 @@ TavStringT QuestComponentBallGun::GetRequiredItemId() const
 
 // ---- balloon
 
-namespace {
-QuestComponentBalloon::PlacementQuery g_placement = nullptr;
-} // namespace
-
-void QuestComponentBalloon::SetPlacementQuery(PlacementQuery query)
-{
-    g_placement = query;
-}
 
 QuestComponentBalloon::QuestComponentBalloon(const TavDictionaryEntry* json)
 {
@@ -379,7 +371,7 @@ TavStringT QuestComponentBalloon::GetRequiredItemId() const
         }
     }
     // Then the balloons.
-    if ((m_data.requiredAdded < 1 && m_data.requiredMinimum < 1) || (g_placement && g_placement()))
+    if ((m_data.requiredAdded < 1 && m_data.requiredMinimum < 1) || QuestComponent::Game().IsPlacingBalloon())
         return TavStringT("");
     const bool colour = IsPlacementItem(m_data.balloonId, "balloon");
     const TavStringT wanted = colour ? m_data.balloonId : TavStringT("Balloons");

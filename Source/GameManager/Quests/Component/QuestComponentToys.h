@@ -106,10 +106,6 @@ public:
     static constexpr int32_t kEventDetached = 41;
     static constexpr int32_t kEventBurst = 42;
 
-    // Whether the player has picked a balloon to attach (the inventory's
-    // balloon placement); installed by the game, off without one.
-    using PlacementQuery = bool (*)();
-    static void SetPlacementQuery(PlacementQuery query);
 
     explicit QuestComponentBalloon(const TavDictionaryEntry* json);
 

@@ -12,12 +12,10 @@
 
 namespace {
 
-QuestComponentUi::MainCameraQuery g_mainCamera = nullptr;
-
 // In front of the main camera and inside its picture on both axes.
 bool InPicture(const float point[3])
 {
-    const Camera* camera = g_mainCamera ? g_mainCamera() : nullptr;
+    const Camera* camera = QuestComponent::Game().GetPhotoCamera();
     if (!camera || !(camera->viewportWidth > 0.0f) || !(camera->viewportHeight > 0.0f))
         return false;
     Vector4 pixels;
@@ -35,11 +33,6 @@ bool AnimalInPicture(const char* kind)
 }
 
 } // namespace
-
-void QuestComponentUi::SetMainCameraQuery(MainCameraQuery query)
-{
-    g_mainCamera = query;
-}
 
 QuestComponentUi::QuestComponentUi(const TavDictionaryEntry* json)
 {

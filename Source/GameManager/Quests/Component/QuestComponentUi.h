@@ -34,10 +34,6 @@ public:
     static constexpr int32_t kEventPolaroidTapped = 74;
     static constexpr int32_t kEventPhotoTaken = 121;
 
-    // The camera photos are taken with; installed by the game. Without one
-    // no subject shows in a photo.
-    using MainCameraQuery = const Camera* (*)();
-    static void SetMainCameraQuery(MainCameraQuery query);
 
     explicit QuestComponentUi(const TavDictionaryEntry* json);
 
