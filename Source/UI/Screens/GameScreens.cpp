@@ -42,7 +42,9 @@
 #include <utility>
 #include <vector>
 
-namespace {
+// Named, not anonymous: the screens' slots, a member type of the exported
+// Screens class, hold one.
+namespace gamescreens {
 
 // The display's operations on this library's screens.
 class ScreensDisplay final : public HudLink::Display, public ScreenPopup::ClosedListener {
@@ -201,7 +203,9 @@ private:
     // The running repairs as last listed (the rows a caller borrows).
     std::vector<HudLink::RepairRow> m_repairRows;
 };
-} // namespace
+} // namespace gamescreens
+
+using gamescreens::ScreensDisplay;
 
 struct GameScreens::Screens::Slots {
     // One screen class's object while the canvas has it made, and what the
