@@ -29,6 +29,7 @@
 #include "Tav3dLighting.h"
 #include "Tav3dMaterialsRenderManager.h"
 #include "Tav3dShaderBackend.h"
+#include "Tav3dShadow.h"
 #include "TavDrawSystem.h"
 #include "TavFile.h"
 #include "TavGraphicsDevice.h"
@@ -425,8 +426,13 @@ void GameRender::Render()
 void GameRender::RenderWorld(TavDepthBuffer* depthBuffer, TavRenderTarget* colourTarget)
 {
     ApplyLighting();
-    // The maps are drawn from the light, before the frame's target is bound.
+    // The maps are drawn from the light, before the frame's target is bound,
+    // for the picture this pass's camera takes: a caster whose shadow falls
+    // outside it is left out.
+    const bool placed = Tav3d::GetShaderBackend() && PlaceCamera(colourTarget);
+    Tav3dShadow::SetReceiverCamera(placed ? &g_state.camera : nullptr);
     RenderShadow::RenderShadowMaps();
+    Tav3dShadow::SetReceiverCamera(nullptr);
     const bool began = RenderBlock::Begin();
     if (colourTarget) {
         TavGraphicsDevice::SetRenderTarget(depthBuffer, colourTarget);
