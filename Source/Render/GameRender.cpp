@@ -200,17 +200,14 @@ bool PlaceCamera(TavRenderTarget* target)
     return true;
 }
 
-// The camera of the world pass, for the bound target, handed to the
-// shaders and the instances; false without one.
-bool ApplyCamera(TavRenderTarget* target)
+// The placed camera of the world pass handed to the shaders and the
+// instances.
+void ApplyCamera()
 {
-    if (!PlaceCamera(target))
-        return false;
     if (Tav3dShaderBackend* backend = Tav3d::GetShaderBackend())
         if (TavShaderParameter* parameter = backend->FindParameter(nullptr, "g_matTransposeView"))
             backend->SetParameter(parameter, &g_state.camera.sets[0].view.rows[0][0], 16, 0);
     Tav3dInstance::SetCamera(&g_state.camera);
-    return true;
 }
 
 void ClearBound()
@@ -448,7 +445,8 @@ void GameRender::RenderWorld(TavDepthBuffer* depthBuffer, TavRenderTarget* colou
     // shaded and hidden. A photo has no UI over it and keeps every pixel.
     if (!colourTarget)
         TavScaleform::WriteOpaqueFillDepth(1);
-    if (Tav3d::GetShaderBackend() && ApplyCamera(colourTarget)) {
+    if (placed) {
+        ApplyCamera();
         // The world is the frame's opaque ground: the clear made its alpha
         // one, and no draw of the pass writes alpha. Its translucent draws
         // would leave their own (the environment's light keeps the
