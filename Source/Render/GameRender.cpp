@@ -29,6 +29,7 @@
 #include "Tav3dLighting.h"
 #include "Tav3dMaterialsRenderManager.h"
 #include "Tav3dShaderBackend.h"
+#include "Tav3dShadow.h"
 #include "TavDrawSystem.h"
 #include "TavFile.h"
 #include "TavGraphicsDevice.h"
@@ -199,17 +200,14 @@ bool PlaceCamera(TavRenderTarget* target)
     return true;
 }
 
-// The camera of the world pass, for the bound target, handed to the
-// shaders and the instances; false without one.
-bool ApplyCamera(TavRenderTarget* target)
+// The placed camera of the world pass handed to the shaders and the
+// instances.
+void ApplyCamera()
 {
-    if (!PlaceCamera(target))
-        return false;
     if (Tav3dShaderBackend* backend = Tav3d::GetShaderBackend())
         if (TavShaderParameter* parameter = backend->FindParameter(nullptr, "g_matTransposeView"))
             backend->SetParameter(parameter, &g_state.camera.sets[0].view.rows[0][0], 16, 0);
     Tav3dInstance::SetCamera(&g_state.camera);
-    return true;
 }
 
 void ClearBound()
@@ -425,8 +423,13 @@ void GameRender::Render()
 void GameRender::RenderWorld(TavDepthBuffer* depthBuffer, TavRenderTarget* colourTarget)
 {
     ApplyLighting();
-    // The maps are drawn from the light, before the frame's target is bound.
+    // The maps are drawn from the light, before the frame's target is bound,
+    // for the picture this pass's camera takes: a caster whose shadow falls
+    // outside it is left out.
+    const bool placed = Tav3d::GetShaderBackend() && PlaceCamera(colourTarget);
+    Tav3dShadow::SetReceiverCamera(placed ? &g_state.camera : nullptr);
     RenderShadow::RenderShadowMaps();
+    Tav3dShadow::SetReceiverCamera(nullptr);
     const bool began = RenderBlock::Begin();
     if (colourTarget) {
         TavGraphicsDevice::SetRenderTarget(depthBuffer, colourTarget);
@@ -442,7 +445,8 @@ void GameRender::RenderWorld(TavDepthBuffer* depthBuffer, TavRenderTarget* colou
     // shaded and hidden. A photo has no UI over it and keeps every pixel.
     if (!colourTarget)
         TavScaleform::WriteOpaqueFillDepth(1);
-    if (Tav3d::GetShaderBackend() && ApplyCamera(colourTarget)) {
+    if (placed) {
+        ApplyCamera();
         // The world is the frame's opaque ground: the clear made its alpha
         // one, and no draw of the pass writes alpha. Its translucent draws
         // would leave their own (the environment's light keeps the

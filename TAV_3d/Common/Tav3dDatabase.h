@@ -334,6 +334,10 @@ public:
     // False when the mesh (never a skinned one, nor with kDrawNoCull) lies
     // wholly outside the camera's view volume.
     bool IsVisible(const TavMatrix& world, uint32_t flags) const;
+    // While a shadow map is drawn: false when the mesh under `world` can
+    // darken nothing the picture's camera sees (Tav3dShadow::ReachesPicture);
+    // a skinned or blended mesh, or one drawn with kDrawNoCull, always may.
+    bool ReachesShadowPicture(const TavMatrix& world, uint32_t flags) const;
     // Index buffer, palette (GPU deformation or kDrawPalette), blend weights
     // (GPU deformation or kDrawWeights) and streams; answers the flags with
     // kDrawSkinned / kDrawBlended added for what was uploaded.

@@ -16,6 +16,7 @@
 #include "TavGraphicsDevice.h"
 #include "TavVertexBuffer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -99,6 +100,23 @@ bool Tav3dMesh::IsVisible(const TavMatrix& world, uint32_t flags) const
     if (sphere == Tav3dCamera::kIntersecting && camera->TestBox(world, boundsMin, boundsMax) == Tav3dCamera::kOutside)
         return false;
     return true;
+}
+
+bool Tav3dMesh::ReachesShadowPicture(const TavMatrix& world, uint32_t flags) const
+{
+    // Skinned and blended shapes move beyond the mesh's own bounds.
+    if (skinned || !blendTargets.empty() || (flags & kDrawNoCull) || !boundsValid)
+        return true;
+    float c[3];
+    for (int j = 0; j < 3; ++j)
+        c[j] = centre[0] * world.rows[0][j] + centre[1] * world.rows[1][j] + centre[2] * world.rows[2][j] +
+               world.rows[3][j];
+    // The sphere under the matrix's largest stretch.
+    float stretch = 0.0f;
+    for (int i = 0; i < 3; ++i)
+        stretch = std::max(stretch, world.rows[i][0] * world.rows[i][0] + world.rows[i][1] * world.rows[i][1] +
+                                        world.rows[i][2] * world.rows[i][2]);
+    return Tav3dShadow::ReachesPicture(c, radius * std::sqrt(stretch));
 }
 
 float Tav3dMesh::GetViewDepth(const TavMatrix& matrix) const
@@ -225,6 +243,9 @@ void Tav3dMesh::RenderToShadowMap(const Tav3dSkeletonInstance* skeleton, const T
     Tav3dShaderBackend* backend = Tav3dMaterialsRenderManager::GetBackend();
     const Tav3dCamera* camera = Tav3dInstance::GetCamera();
     if (!backend)
+        return;
+    // Vertices deformed on the processor are not bounded by the mesh's box.
+    if (!prepared && !deformed && !deformSource && !ReachesShadowPicture(world, flags))
         return;
     const Tav3dShaderParameters& p = Tav3dShaderParameters::Get();
     if (!prepared && camera) {

@@ -34,6 +34,12 @@ struct ShadowModule {
     TavRenderStates savedStates;
     TavVertexDeclaration* quadDeclaration = nullptr;
     Tav3dCamera lightCamera;
+    // The picture's camera (null: every caster drawn) and, for the map
+    // being drawn, the direction the light travels and how far a caster's
+    // depth reaches across the map beyond its own sphere.
+    const Tav3dCamera* receiverCamera = nullptr;
+    float lightTravel[3] = {0.0f, -1.0f, 0.0f};
+    float casterMargin = 0.0f;
 };
 
 ShadowModule g_shadow;
@@ -271,6 +277,21 @@ void Tav3dShadow::BeginShadowRender(int32_t cascade)
 
     g_shadow.lightCamera.SetFromMatrices(c.cameraMatrix, c.projection);
     Tav3dInstance::SetCamera(&g_shadow.lightCamera);
+    // Depth grows along the light's travel: the gradient of the map's depth.
+    const TavMatrix& lightViewProjection = g_shadow.lightCamera.sets[0].viewProjection;
+    float travel[3] = {lightViewProjection.rows[0][2], lightViewProjection.rows[1][2], lightViewProjection.rows[2][2]};
+    Normalise(travel);
+    for (int i = 0; i < 3; ++i)
+        g_shadow.lightTravel[i] = travel[i];
+    // A lookup reads the texel under the point and its neighbours (linear
+    // filtering), so a caster darkens points up to two texels beyond its
+    // edge; the receivers' depth offset, when it pushes them away from the
+    // light, lets a caster just behind a point count as in front.
+    const float texel = c.projection.rows[0][0] != 0.0f
+                            ? 2.0f / std::fabs(c.projection.rows[0][0]) / static_cast<float>(w)
+                            : 0.0f;
+    const float depthRange = c.projection.rows[2][2] != 0.0f ? 1.0f / std::fabs(c.projection.rows[2][2]) : 0.0f;
+    g_shadow.casterMargin = 2.0f * texel + std::fabs(a) * depthRange;
     Tav3dShaderBackend* backend = Tav3dMaterialsRenderManager::GetBackend();
     if (backend && Tav3dShaderParameters::Get().transposeView)
         backend->SetParameter(Tav3dShaderParameters::Get().transposeView, &c.cameraMatrix.rows[0][0], 16, 0);
@@ -351,3 +372,25 @@ const TavMatrix& Tav3dShadow::GetObjectShadowMatrix(int32_t cascade)
 }
 
 const Tav3dCamera& Tav3dShadow::GetLightCamera() { return g_shadow.lightCamera; }
+
+void Tav3dShadow::SetReceiverCamera(const Tav3dCamera* camera) { g_shadow.receiverCamera = camera; }
+
+bool Tav3dShadow::ReachesPicture(const float centre[3], float radius)
+{
+    const float reach = radius + g_shadow.casterMargin;
+    // Outside the light's own view (no far plane there either) it draws no
+    // texel at all.
+    if (g_shadow.lightCamera.valid && g_shadow.lightCamera.TestSphere(centre, reach) == Tav3dCamera::kOutside)
+        return false;
+    const Tav3dCamera* camera = g_shadow.receiverCamera;
+    if (!camera || !camera->valid)
+        return true;
+    for (const float* plane : camera->planes) {
+        const float distance = plane[0] * centre[0] + plane[1] * centre[1] + plane[2] * centre[2] + plane[3];
+        // The sweep starts outside the plane and, going along the light,
+        // never comes back toward it.
+        if (distance < -reach && Dot(plane, g_shadow.lightTravel) <= 0.0f)
+            return false;
+    }
+    return true;
+}

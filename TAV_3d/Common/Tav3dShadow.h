@@ -67,6 +67,19 @@ public:
     void BeginShadowRender(int32_t cascade);
     void EndShadowRender(int32_t cascade);
 
+    // The camera whose picture samples the maps drawn next (null, as at
+    // start: no picture is known and every caster is drawn). Only what can
+    // darken a point that camera sees needs drawing: a caster's depth
+    // matters only to points behind it along the light, so a caster whose
+    // sphere swept along the light stays outside one of the camera's
+    // planes changes no pixel of the picture and is left out of the maps.
+    static void SetReceiverCamera(const Tav3dCamera* camera);
+    // While a map is drawn: false when the sphere (world centre, radius)
+    // swept from the light away to infinity, widened by the map's lookup
+    // footprint and the receivers' depth offset, lies wholly outside the
+    // light's view or outside a plane of the receiver camera.
+    static bool ReachesPicture(const float centre[3], float radius);
+
     // Depth-only drawing states (captured first); Restore puts them back.
     static void SetShadowRenderStates();
     static void RestoreRenderStates();

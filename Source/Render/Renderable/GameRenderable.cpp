@@ -358,8 +358,11 @@ Tav3dInstanceAnimationController* GameRenderable::FindAnimationController(const 
 
 void GameRenderable::RenderToShadowMap()
 {
+    // A shape that outgrows its model's bounds (ExtraRenderFlags) is drawn
+    // into the map without the test of those bounds, as on the screen.
+    const uint32_t flags = ExtraRenderFlags() | 3u;
     for (Tav3dInstance* instance : m_passLists[kOpaquePass])
-        instance->RenderToShadowMap(3);
+        instance->RenderToShadowMap(flags);
 }
 
 void GameRenderable::SetJointMappingApplier(JointMappingApplier applier)

@@ -23,6 +23,7 @@
 #include "TavVertexBuffer.h"
 #include "TempDir.h"
 #include "Tav3dTestPointers.h"
+#include "TavGL.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -534,6 +535,137 @@ TEST_F(Tav3dSceneHeadlessTest, BlendTargetWeightMovesTheQuadOnTheGpu)
         }
     }
     Tav3dMaterialsRenderManager::DestroyRenderer(renderer);
+}
+
+// Draws into the bound target counted on their way to the driver.
+class DrawCounter {
+public:
+    DrawCounter()
+    {
+        m_functions = TavGLDefaultFunctions();
+        m_functions.DrawElements = [](GLenum mode, GLsizei count, GLenum type, const void* indices) {
+            ++s_draws;
+            TavGLDefaultFunctions().DrawElements(mode, count, type, indices);
+        };
+        s_draws = 0;
+        m_previous = TavGLSetFunctions(&m_functions);
+    }
+    ~DrawCounter() { TavGLSetFunctions(m_previous); }
+    DrawCounter(const DrawCounter&) = delete;
+    DrawCounter& operator=(const DrawCounter&) = delete;
+    int Draws() const { return s_draws; }
+
+private:
+    static inline int s_draws = 0;
+    TavGLFunctions m_functions{};
+    const TavGLFunctions* m_previous = nullptr;
+};
+
+// A cube on a ground plane under a light coming down at 45 degrees toward
+// +x, seen from above by a small square view at several places: the map is
+// drawn once for the view's picture and once with every caster, and the
+// two pictures must match pixel for pixel, while the cube costs the map no
+// draw where neither it nor its shadow is in view.
+TEST_F(Tav3dSceneHeadlessTest, ShadowMapLeavesOutOnlyCastersWhoseShadowTheViewCannotShow)
+{
+    if (TavShadowMap::GetMode() == TavShadowMap::kModeNone)
+        GTEST_SKIP() << "no shadow map format";
+    tavmodel::Model model;
+    model.meshes.push_back(tavmodel::MakePlane("ground", 8.0f, 1.0f, -1));
+    model.meshes.push_back(tavmodel::MakeCube("cube", 2.0f, -1));
+    for (int i = 0; i < 2; ++i) {
+        tavmodel::Scene scene;
+        scene.name = i == 0 ? "GROUND" : "CUBE";
+        scene.mesh = i;
+        model.scenes.push_back(scene);
+    }
+    DatabasePtr db(SceneHeadlessLoad(model));
+    ASSERT_TRUE(db);
+    InstancePtr ground(db->CreateInstance(nullptr, "GROUND", 0));
+    InstancePtr cube(db->CreateInstance(nullptr, "CUBE", 0));
+    ASSERT_TRUE(ground && cube);
+    cube->worldMatrix.rows[3][1] = 1.0f;
+    ground->UpdateRenderTransform();
+    cube->UpdateRenderTransform();
+
+    const float s = std::sqrt(0.5f);
+    const float direction[4] = {s, -s, 0.0f, 0.0f};
+    Tav3dLight4& key = Tav3dLighting::GetLight(0);
+    for (int i = 0; i < 4; ++i)
+        key.direction[i] = direction[i];
+    key.shadowFlag = 1;
+    Tav3dLighting::MarkChanged();
+    Tav3dShadow* shadow = Tav3dShadow::Create();
+    shadow->CreateShadowMap(0, 256, 256);
+    ASSERT_NE(shadow->cascades[0].shadowMap, nullptr);
+    shadow->cascades[0].cullMode = 0;
+    shadow->cascades[0].depthBias = -0.002f;
+
+    // The map drawn for `receiver` (null: every caster); the cube's draws.
+    const auto drawMap = [&](const Tav3dCamera* receiver) {
+        Tav3dShadow::SetReceiverCamera(receiver);
+        TavGraphicsDevice::BeginRenderBlock();
+        Tav3dShadow::SetShadowRenderStates();
+        shadow->SetLightDirection(0, direction);
+        const float focus[3] = {0, 0, 0};
+        shadow->UpdateShadowMatrix(0, focus, 25.0f);
+        Tav3dShadow::SetOrthographicProjection(shadow->cascades[0], 16.0f, 16.0f, 1.0f, 100.0f);
+        shadow->BeginShadowRender(0);
+        ground->RenderToShadowMap(Tav3dInstance::kOpaque);
+        int cubeDraws = 0;
+        {
+            DrawCounter counter;
+            cube->RenderToShadowMap(Tav3dInstance::kOpaque);
+            cubeDraws = counter.Draws();
+        }
+        shadow->EndShadowRender(0);
+        Tav3dShadow::RestoreRenderStates();
+        TavGraphicsDevice::EndRenderBlock();
+        Tav3dShadow::SetReceiverCamera(nullptr);
+        return cubeDraws;
+    };
+    const auto drawPicture = [&](Tav3dCamera& camera) {
+        Tav3dInstance::SetCamera(&camera);
+        BeginScreen();
+        Tav3dShadow::SetActive(shadow);
+        ground->Render(0, Tav3dInstance::kOpaque);
+        cube->Render(0, Tav3dInstance::kOpaque);
+        Tav3dShadow::SetActive(nullptr);
+        EndScreen();
+        Tav3dInstance::SetCamera(nullptr);
+        return std::vector<uint8_t>(m_pixels, m_pixels + sizeof m_pixels);
+    };
+
+    const int lit = static_cast<int>(std::lround((0.25f + 0.5f * s) * 255));
+    const int dark = static_cast<int>(std::lround(0.25f * 255));
+    struct Case {
+        const char* what;
+        float centreX;
+        float extent;
+        int cubeDraws;
+        int centreRed;
+    };
+    const Case cases[] = {
+        {"the cube and its shadow in view", 0.0f, 8.0f, 1, -1},
+        {"only the shadow in view, the cube outside it", 2.5f, 1.0f, 1, dark},
+        {"the far end of the shadow in view", 2.8f, 0.25f, 1, dark},
+        {"the lit ground on the light's side", -3.0f, 1.0f, 0, lit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tav3dCamera camera;
+        const float eye[3] = {c.centreX, 10, 0}, look[3] = {0, -1, 0}, up[3] = {0, 0, -1};
+        SetOrthographicCamera(camera, eye, look, up, c.extent);
+        EXPECT_EQ(drawMap(&camera), c.cubeDraws);
+        const std::vector<uint8_t> leanPicture = drawPicture(camera);
+        if (c.centreRed >= 0)
+            EXPECT_NEAR(At(kSide / 2, kSide / 2)[0], c.centreRed, 2);
+        EXPECT_EQ(drawMap(nullptr), 1);
+        const std::vector<uint8_t> fullPicture = drawPicture(camera);
+        EXPECT_TRUE(leanPicture == fullPicture) << "the pictures differ";
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << SceneMessages();
+    Tav3dShadow::Destroy(shadow);
 }
 
 } // namespace
