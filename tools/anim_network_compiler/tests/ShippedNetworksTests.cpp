@@ -2156,15 +2156,16 @@ struct SharedClip
     const char* why;
 };
 const std::map<std::string, SharedClip> kSharedClips = {
-    {"idle.asa", {279, 29, "the rest pose, for every move not yet made"}},
-    {"punch.qsa", {57, 15, "the strikes outside the fight's attacks (trampoline, rally, dreams)"}},
-    {"kick.qsa", {41, 1, "the kicks outside the fight's attacks"}},
+    {"idle.asa", {252, 2, "the rest pose, for every move not yet made"}},
+    {"punch.qsa",
+     {32, 0, "the strikes outside the fight's attacks (trampoline, rally, specials), and its new and missed ones"}},
+    {"kick.qsa", {44, 1, "the kicks outside the fight's attacks, and the punch bag's new and missed ones"}},
     {"jog.qsa", {36, 25, "the jog's starts, turns and scrambles"}},
     {"walk.qsa", {12, 1, "the walk's starts and turns"}},
     {"walktoidle.qsa",
      {23, 20, "the walk's stops for every angle and foot, and the get-up's steadying of a body on its feet"}},
     {"step.qsa", {20, 20, "the step turns for every angle"}},
-    {"lieback.qsa", {22, 0, "the poses and reactions lying on the back"}},
+    {"lieback.qsa", {25, 0, "the poses, reactions and dreams lying on the back"}},
     {"liefront.qsa", {3, 0, "the poses and reactions lying on the front"}},
     {"react.qsa", {10, 0, "the reactions to being held, dragged and high-fived"}},
     {"kumbara.qsa", {5, 0, "a held pose with the arms out, for the skating get-ups and the weird face"}},
@@ -2457,6 +2458,46 @@ TEST_F(PlayerNetworkTest, EveryClipNodePlaysABuiltClipMadeForItsMoveOrAMarkedSha
         const auto found = moves.find(clip);
         EXPECT_TRUE(found != moves.end() && found->second.size() > 1)
             << clip << " is marked shared (" << shared.why << ") but plays for one move or none: unmark it";
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The characters' assets load side by side, so no two of them may share an
+// identifier: a character whose motions outgrow the range its idBase leaves
+// it takes the next character's identifiers, and that one's bundles no longer
+// load.
+
+TEST(ShippedCharacters, NoTwoCharactersShareAnAssetIdentifier)
+{
+    std::map<long long, std::string> owner;
+    std::set<std::string> characters;
+    for (const TypeRow& row : kTypes)
+        characters.insert(row.character);
+    EXPECT_GT(characters.size(), 3u);
+    for (const std::string& character : characters)
+    {
+        const std::string path = std::string(CHARACTER_ASSETS_DIR) + "/" + character + ".assets.json";
+        const std::string text = readText(path);
+        ASSERT_FALSE(text.empty()) << path;
+        char message[256] = {};
+        std::unique_ptr<yajl_val_s, ExpectationTreeDeleter> tree(
+            yajl_tree_parse(text.c_str(), message, sizeof message));
+        ASSERT_TRUE(tree) << path << ": " << message;
+        const char* assetsPath[] = {"assets", nullptr};
+        yajl_val assets = yajl_tree_get(tree.get(), assetsPath, yajl_t_array);
+        ASSERT_TRUE(assets) << path;
+        size_t ids = 0;
+        for (size_t a = 0; a < assets->u.array.len; ++a)
+        {
+            const char* idPath[] = {"id", nullptr};
+            yajl_val id = yajl_tree_get(assets->u.array.values[a], idPath, yajl_t_number);
+            if (!id)
+                continue;
+            ++ids;
+            const auto [it, fresh] = owner.emplace(YAJL_GET_INTEGER(id), character);
+            EXPECT_TRUE(fresh) << character << " and " << it->second << " both use identifier " << it->first;
+        }
+        EXPECT_GT(ids, 0u) << path;
     }
 }
 

@@ -68,8 +68,10 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // stand and balance on one leg; the trampoline's star jump and back flip; the meditation's sit-down, its
     // stand-up and its fall; the trampoline landing's pose in the air and its landing on the bed; the get-ups from
     // the front and the back, their fast versions and the tickled Tumbo's scramble up from its back; the close
-    // looks at the squirrel, the chicken and the ball gun; the Kumbara's X, T, hand stand, tree and Superman poses
-    EXPECT_EQ(d.clips.size(), 204u);
+    // looks at the squirrel, the chicken and the ball gun; the Kumbara's X, T, hand stand, tree and Superman poses;
+    // the deflections' palm, fist, chop and block, each out, forward and across, low, middle and high; the punch
+    // bag's two hooks, low and high kicks, its sway in, held and out, and the guard's way back to the idle
+    EXPECT_EQ(d.clips.size(), 248u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

@@ -666,6 +666,173 @@ TEST_F(ShippedMotions, TheInvestigationsEachTakeTheirOwnCloseLook)
         EXPECT_GT(jointAt(rig, ballGun, startled, hand).y, jointAt(rig, ballGun, startled, "head_top").y) << hand;
 }
 
+// A ball flies at the Tumbo from anywhere in front of it, and it meets it with
+// one of four moves, each in nine variants: rows low (about the hips), middle
+// (the chest) and high (the head), columns out to the side, forward and across
+// the body. The right hand's palm pushes, fist punches and edge chops at the
+// ball, the left forearm blocks it; where the hand (the forearm for the block)
+// is on the move's contact mark is what the game aims by, so the rows rise,
+// the columns lie in order round the body, and every variant goes from the
+// idle's pose and back with the soles where they stood.
+TEST_F(ShippedMotions, TheDeflectionsMeetTheBallAtNineDifferentPlaces)
+{
+    struct Family
+    {
+        const char* name;
+        const char* joint;  // where the move meets the ball
+        uint32_t contact;   // its mark among the move's events
+        double outSide;     // +1: out is the Tumbo's left (+x); -1: its right
+        double lowBelow;    // the low row's height below this, the high one's above the next
+        double highAbove;
+    };
+    // The hands meet a low ball about the hips, the forearm about the belly.
+    const Family families[] = {{"deflectpalm", "rt_middle_a", 1, -1.0, 0.5, 0.75},
+                               {"deflectfist", "rt_middle_a", 2, -1.0, 0.5, 0.75},
+                               {"deflectchop", "rt_middle_a", 2, -1.0, 0.5, 0.75},
+                               {"deflectblock", "lf_elbow_roll", 2, 1.0, 0.6, 0.72}};
+    const char* const columns[] = {"out", "forward", "across"};
+    const char* const rows[] = {"low", "mid", "high"};
+    const MotionClip& idle = clip("idle");
+    for (const Family& family : families)
+    {
+        SCOPED_TRACE(family.name);
+        Vec3 at[3][3];
+        double contactTime = -1.0;
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r)
+            {
+                const std::string name = std::string(family.name) + "_" + columns[c] + "_" + rows[r];
+                SCOPED_TRACE(name);
+                const MotionClip& move = clip(name.c_str());
+                const KinetraTools::MotionTrack* marks = track(move, "Deflect");
+                ASSERT_NE(marks, nullptr);
+                EXPECT_TRUE(marks->duration);
+                EXPECT_EQ(marks->userData, 0u);
+                ASSERT_GT(marks->events.size(), family.contact);
+                EXPECT_EQ(marks->events[0].frame, 0u);
+                const uint32_t contact = marks->events[family.contact].frame;
+                // The ball is met quickly, and the same time into every variant.
+                const double seconds = contact / 30.0;
+                EXPECT_GT(seconds, 0.15);
+                EXPECT_LT(seconds, 0.45);
+                if (contactTime < 0.0)
+                    contactTime = seconds;
+                EXPECT_NEAR(seconds, contactTime, 1e-6);
+                at[c][r] = jointAt(rig, move, contact, family.joint);
+                // Out from the body, and well away from where it hangs at rest.
+                EXPECT_GT(length(at[c][r] - jointAt(rig, idle, 0, family.joint)), 0.1);
+                for (const char* end : {"Hip", "head", "lf_hand", "rt_hand", "lf_ball", "rt_ball"})
+                {
+                    // (The idle's breath and the nod of its neck aside.)
+                    EXPECT_LT(length(jointAt(rig, move, 0, end) - jointAt(rig, idle, 0, end)), 0.01) << end;
+                    EXPECT_LT(length(jointAt(rig, move, move.frames - 1, end) - jointAt(rig, move, 0, end)), 1e-6)
+                        << end;
+                }
+                for (uint32_t f = 0; f < move.frames; ++f)
+                    for (const char* ball : {"lf_ball", "rt_ball"})
+                        EXPECT_LT(length(jointAt(rig, move, f, ball) - jointAt(rig, move, 0, ball)), 1e-6) << ball;
+            }
+        for (int c = 0; c < 3; ++c)
+        {
+            SCOPED_TRACE(columns[c]);
+            // Low near the hips, high about the head.
+            EXPECT_LT(at[c][0].y, family.lowBelow);
+            EXPECT_GT(at[c][1].y, at[c][0].y + 0.08);
+            EXPECT_GT(at[c][2].y, at[c][1].y + 0.08);
+            EXPECT_GT(at[c][2].y, family.highAbove);
+        }
+        for (int r = 0; r < 3; ++r)
+        {
+            SCOPED_TRACE(rows[r]);
+            // Round the body from the side out past the front to across it,
+            // always in front of the shoulders but out on the side.
+            const auto side = [&](int c) { return family.outSide * at[c][r].x; };
+            EXPECT_GT(side(0), side(1) + 0.04);
+            EXPECT_GT(side(1), side(2) + 0.04);
+            EXPECT_GT(at[1][r].z, at[0][r].z + 0.08);
+            EXPECT_GT(at[2][r].z, 0.1);
+        }
+    }
+    // The fist and the chop start differently: the fist drawn back at the
+    // hip, the chop's hand raised above the shoulder.
+    for (const char* row : {"low", "mid", "high"})
+    {
+        const MotionClip& fist = clip((std::string("deflectfist_forward_") + row).c_str());
+        const MotionClip& chop = clip((std::string("deflectchop_forward_") + row).c_str());
+        const uint32_t fistWound = track(fist, "Deflect")->events[1].frame;
+        const uint32_t chopWound = track(chop, "Deflect")->events[1].frame;
+        EXPECT_LT(jointAt(rig, fist, fistWound, "rt_hand").z, jointAt(rig, fist, fistWound, "Hip").z) << row;
+        EXPECT_GT(jointAt(rig, chop, chopWound, "rt_hand").y, jointAt(rig, chop, chopWound, "rt_upArm").y) << row;
+    }
+}
+
+// The punch bag's own moves out of the fight's guard: the hooks swing a fist
+// round at the head's height from the outside (the left hook's from the left,
+// the right's from the right), the low kick sweeps the left foot in at the
+// knee's height and the high kick raises it to the head's; each strikes on the
+// mark the game reads for its contact and goes back to the guard. The sway
+// ducks the head down and to the left and brings it back up.
+TEST_F(ShippedMotions, ThePunchBagsHooksKicksAndSwayAreTheirOwn)
+{
+    const MotionClip& guard = clip("fightstance");
+    const double headHeight = jointAt(rig, guard, 0, "head").y;
+    const double kneeHeight = jointAt(rig, guard, 0, "lf_knee").y;
+    struct Strike
+    {
+        const char* name;
+        const char* joint;
+        double side;   // the side the strike comes round from (+x the left)
+        double low;    // the strike's height, between these
+        double high;
+    };
+    for (const Strike& s : {Strike{"lefthook", "lf_hand", 1.0, headHeight - 0.12, headHeight + 0.08},
+                            Strike{"righthook", "rt_hand", -1.0, headHeight - 0.12, headHeight + 0.08},
+                            Strike{"kicklow", "lf_toe", 1.0, kneeHeight - 0.1, kneeHeight + 0.1},
+                            Strike{"kickhigh", "lf_toe", 1.0, headHeight - 0.25, headHeight + 0.15}})
+    {
+        SCOPED_TRACE(s.name);
+        const MotionClip& move = clip(s.name);
+        const KinetraTools::MotionTrack* hit = track(move, "MeleeStrike");
+        ASSERT_NE(hit, nullptr);
+        EXPECT_EQ(hit->userData, 26u);
+        ASSERT_EQ(hit->events.size(), 1u);
+        ASSERT_NE(track(move, "Strike"), nullptr);
+        ASSERT_NE(track(move, "Lunge"), nullptr);
+        const uint32_t contact = hit->events[0].frame;
+        const Vec3 at = jointAt(rig, move, contact, s.joint);
+        EXPECT_GT(at.y, s.low);
+        EXPECT_LT(at.y, s.high);
+        EXPECT_GT(at.z - jointAt(rig, move, contact, "Hip").z, 0.12);
+        // On the way there it comes round from its own side.
+        const uint32_t wound = contact / 2;
+        EXPECT_GT(s.side * (jointAt(rig, move, wound, s.joint).x - jointAt(rig, move, wound, "Hip").x), 0.1);
+        for (const char* end : {"Hip", "lf_hand", "rt_hand", "lf_ball", "rt_ball"})
+        {
+            EXPECT_LT(length(jointAt(rig, move, 0, end) - jointAt(rig, guard, 0, end)), 1e-6) << end;
+            EXPECT_LT(length(jointAt(rig, move, move.frames - 1, end) - jointAt(rig, guard, 0, end)), 1e-6) << end;
+        }
+    }
+    const MotionClip& in = clip("swayin");
+    const MotionClip& held = clip("swayidle");
+    const MotionClip& out = clip("swayout");
+    const Vec3 upright = jointAt(rig, guard, 0, "head");
+    const Vec3 ducked = jointAt(rig, in, in.frames - 1, "head");
+    EXPECT_LT(ducked.y, upright.y - 0.06);
+    EXPECT_GT(ducked.x, upright.x + 0.04);
+    EXPECT_LT(length(jointAt(rig, in, 0, "head") - upright), 1e-6);
+    EXPECT_LT(length(jointAt(rig, held, 0, "head") - ducked), 1e-6);
+    EXPECT_LT(length(jointAt(rig, out, 0, "head") - ducked), 1e-6);
+    EXPECT_LT(length(jointAt(rig, out, out.frames - 1, "head") - upright), 1e-6);
+    for (const MotionClip* sway : {&in, &out})
+    {
+        const KinetraTools::MotionTrack* dodge = track(*sway, "Dodge");
+        ASSERT_NE(dodge, nullptr);
+        EXPECT_EQ(dodge->userData, 26u);
+        ASSERT_NE(track(*sway, "Sway"), nullptr);
+        EXPECT_EQ(track(*sway, "Sway")->userData, 0u);
+    }
+}
+
 // Sparring, the Tumbo holds a pad out to its left (+x) in front of it, high,
 // at the middle or low, clear of its head so a tap on the pad is no tap on
 // the head; the pad goes up from the guard the sparring idle holds and comes
