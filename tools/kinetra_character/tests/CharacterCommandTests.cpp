@@ -70,8 +70,9 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // the front and the back, their fast versions and the tickled Tumbo's scramble up from its back; the close
     // looks at the squirrel, the chicken and the ball gun; the Kumbara's X, T, hand stand, tree and Superman poses;
     // the deflections' palm, fist, chop and block, each out, forward and across, low, middle and high; the punch
-    // bag's two hooks, low and high kicks, its sway in, held and out, and the guard's way back to the idle
-    EXPECT_EQ(d.clips.size(), 248u);
+    // bag's two hooks, low and high kicks, its sway in, held and out, and the guard's way back to the idle; the
+    // floor training's way down, its round of poses and its three ways up; the balloon passed from hand to hand
+    EXPECT_EQ(d.clips.size(), 254u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

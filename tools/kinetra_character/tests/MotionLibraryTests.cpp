@@ -833,6 +833,87 @@ TEST_F(ShippedMotions, ThePunchBagsHooksKicksAndSwayAreTheirOwn)
     }
 }
 
+// The floor training goes down from the idle into a deep squat with the arms
+// out in front, and round its three poses: the squat, a stretch up on its
+// full height with both hands high over the head, and a bend to one side and
+// the other with the arms out wide; it ends where it began, so it loops, and
+// each of its three ways back to the idle starts from one of the poses. The
+// soles stay where they stood.
+TEST_F(ShippedMotions, TheFloorTrainingSquatsStretchesAndBendsAndComesBackFromEachPose)
+{
+    const MotionClip& idle = clip("idle");
+    const MotionClip& in = clip("floortrainingin");
+    const MotionClip& loop = clip("floortraining");
+    const double standingHip = jointAt(rig, idle, 0, "Hip").y;
+    const double headTop = jointAt(rig, idle, 0, "head_top").y;
+    const auto at = [&](const MotionClip& c, double seconds, const char* joint) {
+        return jointAt(rig, c, std::min(c.frames - 1, static_cast<uint32_t>(std::lround(seconds * 30.0))), joint);
+    };
+    for (const char* end : {"Hip", "head", "lf_hand", "rt_hand", "lf_ball", "rt_ball"})
+    {
+        EXPECT_LT(length(jointAt(rig, in, 0, end) - jointAt(rig, idle, 0, end)), 0.01) << end;
+        EXPECT_LT(length(jointAt(rig, in, in.frames - 1, end) - jointAt(rig, loop, 0, end)), 1e-6) << end;
+        EXPECT_LT(length(jointAt(rig, loop, loop.frames - 1, end) - jointAt(rig, loop, 0, end)), 0.01) << end;
+    }
+    // The squat: hips well down, the hands out in front at the shoulders.
+    EXPECT_LT(at(loop, 0.3, "Hip").y, standingHip - 0.1);
+    for (const char* hand : {"lf_hand", "rt_hand"})
+        EXPECT_GT(at(loop, 0.3, hand).z - at(loop, 0.3, "Hip").z, 0.2) << hand;
+    // The stretch: standing tall, both hands above the head.
+    EXPECT_NEAR(at(loop, 1.6, "Hip").y, standingHip, 0.02);
+    for (const char* hand : {"lf_hand", "rt_hand"})
+        EXPECT_GT(at(loop, 1.6, hand).y, headTop) << hand;
+    // The bends: the arms out wide, the head over to one side, then the other.
+    EXPECT_GT(at(loop, 2.7, "lf_hand").x - at(loop, 2.7, "rt_hand").x, 0.5);
+    const double lean1 = at(loop, 2.7, "head").x - at(loop, 2.7, "Hip").x;
+    const double lean2 = at(loop, 3.1, "head").x - at(loop, 3.1, "Hip").x;
+    EXPECT_GT(std::fabs(lean1), 0.04);
+    EXPECT_LT(lean1 * lean2, 0.0);
+    for (const auto& [name, from] : {std::pair{"floortrainingout", 0.0}, std::pair{"floortrainingout2", 1.6},
+                                     std::pair{"floortrainingout3", 2.7}})
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& out = clip(name);
+        for (const char* end : {"Hip", "head", "lf_hand", "rt_hand"})
+        {
+            EXPECT_LT(length(jointAt(rig, out, 0, end) - at(loop, from, end)), 0.01) << end;
+            EXPECT_LT(length(jointAt(rig, out, out.frames - 1, end) - jointAt(rig, idle, 0, end)), 0.01) << end;
+        }
+    }
+    for (const MotionClip* c : {&in, &loop})
+        for (uint32_t f = 0; f < c->frames; ++f)
+            for (const char* ball : {"lf_ball", "rt_ball"})
+            {
+                const Vec3 p = jointAt(rig, *c, f, ball);
+                const Vec3 start = jointAt(rig, idle, 0, ball);
+                EXPECT_LT(std::hypot(p.x - start.x, p.z - start.z), 0.03) << ball << " " << f;
+                EXPECT_NEAR(p.y, start.y, 0.02) << ball << " " << f;
+            }
+}
+
+// The balloon passes from the right hand to the left: the right hand holds
+// it up, the left comes up to meet it above the head, the hands together on
+// the swap's mark (the event the balloon moves hands on), and the right comes
+// down while the left holds it up.
+TEST_F(ShippedMotions, TheBalloonPassesFromHandToHandAboveTheHeadOnItsMark)
+{
+    const MotionClip& swap = clip("balloonswap");
+    const double headTop = jointAt(rig, clip("idle"), 0, "head_top").y;
+    const KinetraTools::MotionTrack* mark = track(swap, "BalloonSwap");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->userData, 49u);
+    ASSERT_EQ(mark->events.size(), 1u);
+    EXPECT_EQ(mark->events[0].userData, 49u);
+    const uint32_t f = mark->events[0].frame;
+    EXPECT_GT(jointAt(rig, swap, 0, "rt_hand").y, headTop);
+    EXPECT_LT(jointAt(rig, swap, 0, "lf_hand").y, jointAt(rig, swap, 0, "Hip").y + 0.1);
+    EXPECT_LT(length(jointAt(rig, swap, f, "rt_hand") - jointAt(rig, swap, f, "lf_hand")), 0.12);
+    EXPECT_GT(jointAt(rig, swap, f, "lf_hand").y, headTop);
+    const uint32_t last = swap.frames - 1;
+    EXPECT_GT(jointAt(rig, swap, last, "lf_hand").y, headTop);
+    EXPECT_LT(jointAt(rig, swap, last, "rt_hand").y, jointAt(rig, swap, last, "Hip").y + 0.1);
+}
+
 // Sparring, the Tumbo holds a pad out to its left (+x) in front of it, high,
 // at the middle or low, clear of its head so a tap on the pad is no tap on
 // the head; the pad goes up from the guard the sparring idle holds and comes
