@@ -2254,7 +2254,6 @@ const std::map<std::string, SharedClip> kSharedClips = {
     {"step.qsa", {20, 20, "the step turns for every angle"}},
     {"lieback.qsa", {25, 0, "the poses, reactions and dreams lying on the back"}},
     {"liefront.qsa", {3, 0, "the poses and reactions lying on the front"}},
-    {"react.qsa", {10, 0, "the reactions to being held, dragged and high-fived"}},
     {"kumbara.qsa", {5, 0, "a held pose with the arms out, for the skating get-ups and the weird face"}},
     {"getup.qsa", {10, 0, "the get-ups for every angle"}},
     {"getupfront.qsa", {8, 0, "the get-ups from the front for every angle"}},

@@ -914,6 +914,92 @@ TEST_F(ShippedMotions, TheBalloonPassesFromHandToHandAboveTheHeadOnItsMark)
     EXPECT_LT(jointAt(rig, swap, last, "rt_hand").y, jointAt(rig, swap, last, "Hip").y + 0.1);
 }
 
+// What the Tumbo does when a player handles it: held up by its right hand it
+// hangs below that arm, straight up over its head, the other arm down;
+// held by its left leg that leg is straight and the other bent, the arms
+// stretched past the head (or, the other way, curled up with the free knee
+// tucked and the arms folded over the chest); dragged by the head, both
+// hands go up to it. Let go after a drag it dusts itself off, each hand
+// brushing the other arm and then both the front of its hips; pleased it
+// hops with both fists up, turned down its head drops and shakes; in a new
+// belt its hands go to the belt at its waist. Each is its own motion; the held ones sway a
+// little and come back to their pose, so they hold it for as long as they are
+// held, and the others go from the idle's pose and back.
+TEST_F(ShippedMotions, TheReactionsToBeingHandledAreEachTheirOwn)
+{
+    const MotionClip& idle = clip("idle");
+    const double headTop = jointAt(rig, idle, 0, "head_top").y;
+    const double standingHip = jointAt(rig, idle, 0, "Hip").y;
+    const auto at = [&](const MotionClip& c, double seconds, const char* joint) {
+        return jointAt(rig, c, std::min(c.frames - 1, static_cast<uint32_t>(std::lround(seconds * 30.0))), joint);
+    };
+    for (const char* name : {"heldbyarm", "heldbyleg", "heldbylegcurled", "draggedbyhead"})
+    {
+        const MotionClip& c = clip(name);
+        for (const char* end : {"head", "lf_hand", "rt_hand", "lf_toe", "rt_toe"})
+            EXPECT_LT(length(jointAt(rig, c, c.frames - 1, end) - jointAt(rig, c, 0, end)), 1e-6) << name << end;
+    }
+    const MotionClip& arm = clip("heldbyarm");
+    EXPECT_GT(at(arm, 0, "rt_hand").y, headTop + 0.04);
+    EXPECT_LT(at(arm, 0, "lf_hand").y, at(arm, 0, "Hip").y + 0.1);
+
+    const MotionClip& leg = clip("heldbyleg");
+    const auto legLength = [&](const MotionClip& c, const char* hip, const char* toe) {
+        return length(at(c, 0, toe) - at(c, 0, hip));
+    };
+    EXPECT_GT(legLength(leg, "lf_upLeg", "lf_ankle"), legLength(leg, "rt_upLeg", "rt_ankle") + 0.08);
+    for (const char* hand : {"lf_hand", "rt_hand"})
+        EXPECT_GT(at(leg, 0, hand).y, headTop) << hand;
+    const MotionClip& curled = clip("heldbylegcurled");
+    EXPECT_GT(legLength(curled, "lf_upLeg", "lf_ankle"), legLength(curled, "rt_upLeg", "rt_ankle") + 0.1);
+    EXPECT_GT(at(curled, 0, "rt_knee").y, at(curled, 0, "Hip").y - 0.05);
+    for (const char* hand : {"lf_hand", "rt_hand"})
+        EXPECT_LT(length(at(curled, 0, hand) - at(curled, 0, "spine_hi")), 0.16) << hand;
+
+    const MotionClip& head = clip("draggedbyhead");
+    for (const char* hand : {"lf_hand", "rt_hand"})
+        EXPECT_LT(length(at(head, 0, hand) - at(head, 0, "head_top")), 0.15) << hand;
+
+    for (const char* name : {"dustoff", "goodreaction", "rejection", "beltadmire", "beltshowoff"})
+    {
+        const MotionClip& c = clip(name);
+        for (const char* end : {"Hip", "head", "lf_hand", "rt_hand", "lf_ball", "rt_ball"})
+        {
+            EXPECT_LT(length(jointAt(rig, c, 0, end) - jointAt(rig, idle, 0, end)), 0.01) << name << " " << end;
+            EXPECT_LT(length(jointAt(rig, c, c.frames - 1, end) - jointAt(rig, c, 0, end)), 1e-6) << name << " " << end;
+        }
+    }
+    const MotionClip& dust = clip("dustoff");
+    EXPECT_LT(length(at(dust, 0.55, "rt_hand") - at(dust, 0.55, "lf_elbow")), 0.12);
+    EXPECT_LT(length(at(dust, 1.25, "lf_hand") - at(dust, 1.25, "rt_elbow")), 0.12);
+    for (const char* hand : {"lf_hand", "rt_hand"})
+    {
+        EXPECT_LT(at(dust, 1.95, hand).y, at(dust, 1.95, "spine_low").y) << hand;
+        EXPECT_GT(at(dust, 1.95, hand).z, at(dust, 1.95, "Hip").z + 0.05) << hand;
+    }
+
+    const MotionClip& good = clip("goodreaction");
+    EXPECT_GT(at(good, 0.6, "Hip").y, standingHip + 0.04);
+    for (const char* hand : {"lf_hand", "rt_hand"})
+        EXPECT_GT(at(good, 0.6, hand).y, headTop) << hand;
+
+    const MotionClip& no = clip("rejection");
+    EXPECT_LT(at(no, 1.0, "head_top").y, headTop - 0.04);
+    const auto lookX = [&](double t) {
+        return 0.5 * (at(no, t, "lf_pupilScale").x + at(no, t, "rt_pupilScale").x) - at(no, t, "head").x;
+    };
+    EXPECT_LT(lookX(1.0) * lookX(1.4), 0.0);
+
+    for (const char* name : {"beltadmire", "beltshowoff"})
+        for (const char* hand : {"lf_hand", "rt_hand"})
+        {
+            const Vec3 h = at(clip(name), 0.8, hand);
+            const Vec3 hip = at(clip(name), 0.8, "Hip");
+            EXPECT_NEAR(h.y, hip.y + 0.08, 0.08) << name << " " << hand;
+            EXPECT_LT(std::hypot(h.x - hip.x, h.z - hip.z), 0.2) << name << " " << hand;
+        }
+}
+
 // Sparring, the Tumbo holds a pad out to its left (+x) in front of it, high,
 // at the middle or low, clear of its head so a tap on the pad is no tap on
 // the head; the pad goes up from the guard the sparring idle holds and comes
