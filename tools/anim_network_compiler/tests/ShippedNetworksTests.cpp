@@ -2246,7 +2246,7 @@ const std::map<std::string, SharedClip> kSharedClips = {
     {"idle.asa", {246, 0, "the rest pose, for every move not yet made"}},
     {"punch.qsa",
      {32, 0, "the strikes outside the fight's attacks (trampoline, rally, specials), and its new and missed ones"}},
-    {"kick.qsa", {44, 1, "the kicks outside the fight's attacks, and the punch bag's new and missed ones"}},
+    {"kick.qsa", {43, 0, "the kicks outside the fight's attacks, and the punch bag's new and missed ones"}},
     {"jog.qsa", {36, 25, "the jog's starts, turns and scrambles"}},
     {"walk.qsa", {12, 1, "the walk's starts and turns"}},
     {"walktoidle.qsa",

@@ -70,11 +70,11 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // the front and the back, their fast versions and the tickled Tumbo's scramble up from its back; the close
     // looks at the squirrel, the chicken and the ball gun; the Kumbara's X, T, hand stand, tree and Superman poses;
     // the deflections' palm, fist, chop and block, each out, forward and across, low, middle and high; the punch
-    // bag's two hooks, low and high kicks, its sway in, held and out, and the guard's way back to the idle; the
+    // bag's two hooks, low, high and back kicks, its sway in, held and out, and the guard's way back to the idle; the
     // floor training's way down, its round of poses and its three ways up; the balloon passed from hand to hand;
     // the poses held up by an arm and (two ways) by a leg and dragged by the head, the dusting off after a drag,
     // the pleased and the turned-down reactions and the belt's two, in place of the one reaction they shared
-    EXPECT_EQ(d.clips.size(), 262u);
+    EXPECT_EQ(d.clips.size(), 263u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

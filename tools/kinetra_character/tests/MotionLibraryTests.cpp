@@ -769,9 +769,10 @@ TEST_F(ShippedMotions, TheDeflectionsMeetTheBallAtNineDifferentPlaces)
 // The punch bag's own moves out of the fight's guard: the hooks swing a fist
 // round at the head's height from the outside (the left hook's from the left,
 // the right's from the right), the low kick sweeps the left foot in at the
-// knee's height and the high kick raises it to the head's; each strikes on the
-// mark the game reads for its contact and goes back to the guard. The sway
-// ducks the head down and to the left and brings it back up.
+// knee's height and the high kick raises it to the head's, the back kick
+// drives the right heel back behind it; each strikes on the mark the game
+// reads for its contact and goes back to the guard. The sway ducks the head
+// down and to the left and brings it back up.
 TEST_F(ShippedMotions, ThePunchBagsHooksKicksAndSwayAreTheirOwn)
 {
     const MotionClip& guard = clip("fightstance");
@@ -811,6 +812,21 @@ TEST_F(ShippedMotions, ThePunchBagsHooksKicksAndSwayAreTheirOwn)
             EXPECT_LT(length(jointAt(rig, move, 0, end) - jointAt(rig, guard, 0, end)), 1e-6) << end;
             EXPECT_LT(length(jointAt(rig, move, move.frames - 1, end) - jointAt(rig, guard, 0, end)), 1e-6) << end;
         }
+    }
+    // The back kick strikes behind: the right heel driven back at the hips'
+    // height, the body leaning forward away from it.
+    {
+        const MotionClip& back = clip("backkick");
+        const KinetraTools::MotionTrack* hit = track(back, "MeleeStrike");
+        ASSERT_NE(hit, nullptr);
+        ASSERT_EQ(hit->events.size(), 1u);
+        const uint32_t contact = hit->events[0].frame;
+        const Vec3 toe = jointAt(rig, back, contact, "rt_toe");
+        const Vec3 hip = jointAt(rig, back, contact, "Hip");
+        EXPECT_LT(toe.z, hip.z - 0.25);
+        EXPECT_GT(toe.y, kneeHeight);
+        EXPECT_GT(jointAt(rig, back, contact, "head").z, hip.z + 0.05);
+        EXPECT_LT(length(jointAt(rig, back, back.frames - 1, "rt_toe") - jointAt(rig, guard, 0, "rt_toe")), 1e-6);
     }
     const MotionClip& in = clip("swayin");
     const MotionClip& held = clip("swayidle");
