@@ -51,7 +51,7 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     KinetraTools::BundleDescription d;
     std::string error;
     ASSERT_TRUE(KinetraTools::readBundleDescription(a, d, error)) << error;
-    // idle, walk and jog in two formats; walk-to-idle, seven key-pose clips, run, the two get-ups (from the
+    // idle, walk and jog in two formats; walk-to-idle, eight key-pose clips, run, the two get-ups (from the
     // back and from the front), the level-up start and end, the three trampoline bounces, its climb, its move and its
     // exit, the jump off a high place, the skating get-on and glide, the spin's start, reach and its mirror,
     // the step, the fighting stance's four shuffle steps; the guard and its mirror, the four lunges (the right one
