@@ -2243,7 +2243,7 @@ struct SharedClip
     const char* why;
 };
 const std::map<std::string, SharedClip> kSharedClips = {
-    {"idle.asa", {246, 0, "the rest pose, for every move not yet made"}},
+    {"idle.asa", {235, 0, "the rest pose, for every move not yet made"}},
     {"punch.qsa",
      {32, 0, "the strikes outside the fight's attacks (trampoline, rally, specials), and its new and missed ones"}},
     {"kick.qsa", {43, 0, "the kicks outside the fight's attacks, and the punch bag's new and missed ones"}},

@@ -73,8 +73,9 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // bag's two hooks, low, high and back kicks, its sway in, held and out, and the guard's way back to the idle; the
     // floor training's way down, its round of poses and its three ways up; the balloon passed from hand to hand;
     // the poses held up by an arm and (two ways) by a leg and dragged by the head, the dusting off after a drag,
-    // the pleased and the turned-down reactions and the belt's two, in place of the one reaction they shared
-    EXPECT_EQ(d.clips.size(), 263u);
+    // the pleased and the turned-down reactions and the belt's two, in place of the one reaction they shared; the
+    // standing idle's eleven small variations
+    EXPECT_EQ(d.clips.size(), 274u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

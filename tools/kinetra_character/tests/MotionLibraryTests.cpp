@@ -492,7 +492,8 @@ TEST_F(ShippedMotions, TheTapsHandMeetsTheScreenPlaneAtItsMarks)
 // The moves made on the spot (the taunt, the wardrobe's reactions, the
 // celebration, the disapprovals, the sneeze and its spoiling, the tired
 // yawn and nodding off, the suit's flex and the shiver in the snow, the
-// standing idle's variations) keep the hips over where they stood,
+// standing idle's variations, the reactions to being pleased, dragged and
+// given a belt) keep the hips over where they stood,
 // while a hand or foot swings well out of its first place; and no two of
 // them are one motion: at some frame some limb end is a hand's width from
 // where the other has it. A miss is no move on the spot: the swing through
@@ -506,7 +507,9 @@ TEST_F(ShippedMotions, TheMovesOnTheSpotStayInPlaceAndEachIsItsOwn)
                                  "idleslump", "stretch", "headband", "beltadjust", "waitingtick1", "waitingtick2",
                                  "waitingtick3", "waitingtick4", "idlewave", "scratchhead", "shoelace", "upset",
                                  "sparbegin", "sparend", "sparfinish", "sadreaction", "happyreaction",
-                                 "sparhith", "sparhitm", "sparhitl"};
+                                 "sparhith", "sparhitm", "sparhitl", "clickfingers", "handflex", "crossarms",
+                                 "squashmosquito", "rubface", "dusttrousers", "dustoff", "goodreaction",
+                                 "beltadmire", "beltshowoff"};
     const char* const ends[] = {"lf_hand", "rt_hand", "lf_ankle", "rt_ankle", "head"};
     for (const char* name : moves)
     {
@@ -849,6 +852,59 @@ TEST_F(ShippedMotions, ThePunchBagsHooksKicksAndSwayAreTheirOwn)
     }
 }
 
+// The standing idle's small variations, each its own and each from the
+// idle's pose and back with the soles where they stood: the weight eased onto
+// the right leg (the body over the right hip, the left knee bending); a slow
+// look round, and quick glances of the eyes with the head after them (the
+// head's facing turning one way and the other); the right foot's tap (the
+// toes up off the floor three times, the heel down); and a deep breath (the
+// chest and the shoulders up).
+TEST_F(ShippedMotions, TheIdlesSmallVariationsAreEachTheirOwn)
+{
+    const MotionClip& idle = clip("idle");
+    const auto at = [&](const MotionClip& c, double seconds, const char* joint) {
+        return jointAt(rig, c, std::min(c.frames - 1, static_cast<uint32_t>(std::lround(seconds * 30.0))), joint);
+    };
+    for (const char* name : {"weightshift", "headsway", "foottap", "breathedeep", "eyelook"})
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& c = clip(name);
+        for (const char* end : {"Hip", "head", "lf_hand", "rt_hand", "lf_ankle", "rt_ankle"})
+        {
+            EXPECT_LT(length(jointAt(rig, c, 0, end) - jointAt(rig, idle, 0, end)), 0.01) << end;
+            EXPECT_LT(length(jointAt(rig, c, c.frames - 1, end) - jointAt(rig, c, 0, end)), 1e-6) << end;
+        }
+        for (uint32_t f = 0; f < c.frames; ++f)
+            for (const char* ankle : {"lf_ankle", "rt_ankle"})
+                EXPECT_LT(length(jointAt(rig, c, f, ankle) - jointAt(rig, c, 0, ankle)), 0.02) << ankle << " " << f;
+    }
+    const MotionClip& shift = clip("weightshift");
+    EXPECT_LT(at(shift, 1.4, "head").x - at(shift, 0, "head").x, -0.02);
+    EXPECT_GT(at(shift, 1.4, "lf_knee").z, at(shift, 0, "lf_knee").z + 0.01);
+    // Which way the eyes face, on the ground's plane: +x the Tumbo's left.
+    const auto look = [&](const MotionClip& c, double t) {
+        return 0.5 * (at(c, t, "lf_pupilScale").x + at(c, t, "rt_pupilScale").x) - at(c, t, "head").x;
+    };
+    for (const auto& [name, left, right] : {std::tuple{"headsway", 0.9, 2.4}, std::tuple{"eyelook", 0.6, 1.5}})
+    {
+        EXPECT_GT(look(clip(name), left), 0.01) << name;
+        EXPECT_LT(look(clip(name), right), -0.01) << name;
+    }
+    const MotionClip& tap = clip("foottap");
+    int taps = 0;
+    bool up = false;
+    for (uint32_t f = 0; f < tap.frames; ++f)
+    {
+        const bool raised = jointAt(rig, tap, f, "rt_toe").y > jointAt(rig, tap, 0, "rt_toe").y + 0.02;
+        taps += raised && !up;
+        up = raised;
+    }
+    EXPECT_EQ(taps, 3);
+    const MotionClip& breath = clip("breathedeep");
+    EXPECT_GT(at(breath, 1.2, "lf_upArm").y, at(breath, 0, "lf_upArm").y + 0.01);
+    EXPECT_GT(at(breath, 1.2, "rt_upArm").y, at(breath, 0, "rt_upArm").y + 0.01);
+}
+
 // The floor training goes down from the idle into a deep squat with the arms
 // out in front, and round its three poses: the squat, a stretch up on its
 // full height with both hands high over the head, and a bend to one side and
@@ -938,7 +994,8 @@ TEST_F(ShippedMotions, TheBalloonPassesFromHandToHandAboveTheHeadOnItsMark)
 // hands go up to it. Let go after a drag it dusts itself off, each hand
 // brushing the other arm and then both the front of its hips; pleased it
 // hops with both fists up, turned down its head drops and shakes; in a new
-// belt its hands go to the belt at its waist. Each is its own motion; the held ones sway a
+// belt its hands go to the belt at its waist (or one does, the other fist
+// up to show it off). Each is its own motion; the held ones sway a
 // little and come back to their pose, so they hold it for as long as they are
 // held, and the others go from the idle's pose and back.
 TEST_F(ShippedMotions, TheReactionsToBeingHandledAreEachTheirOwn)
@@ -1006,14 +1063,15 @@ TEST_F(ShippedMotions, TheReactionsToBeingHandledAreEachTheirOwn)
     };
     EXPECT_LT(lookX(1.0) * lookX(1.4), 0.0);
 
-    for (const char* name : {"beltadmire", "beltshowoff"})
-        for (const char* hand : {"lf_hand", "rt_hand"})
+    for (const auto& [name, hand] : {std::pair{"beltadmire", "lf_hand"}, std::pair{"beltadmire", "rt_hand"},
+                                     std::pair{"beltshowoff", "rt_hand"}})
         {
             const Vec3 h = at(clip(name), 0.8, hand);
             const Vec3 hip = at(clip(name), 0.8, "Hip");
             EXPECT_NEAR(h.y, hip.y + 0.08, 0.08) << name << " " << hand;
             EXPECT_LT(std::hypot(h.x - hip.x, h.z - hip.z), 0.2) << name << " " << hand;
         }
+    EXPECT_GT(at(clip("beltshowoff"), 1.1, "lf_hand").y, at(clip("beltshowoff"), 1.1, "spine_hi").y);
 }
 
 // Sparring, the Tumbo holds a pad out to its left (+x) in front of it, high,
