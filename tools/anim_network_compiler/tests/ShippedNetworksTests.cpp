@@ -2243,7 +2243,7 @@ struct SharedClip
     const char* why;
 };
 const std::map<std::string, SharedClip> kSharedClips = {
-    {"idle.asa", {235, 0, "the rest pose, for every move not yet made"}},
+    {"idle.asa", {234, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
     {"punch.qsa",
      {32, 0, "the strikes outside the fight's attacks (trampoline, rally, specials), and its new and missed ones"}},
     {"kick.qsa", {43, 0, "the kicks outside the fight's attacks, and the punch bag's new and missed ones"}},
@@ -2254,7 +2254,7 @@ const std::map<std::string, SharedClip> kSharedClips = {
     {"step.qsa", {20, 20, "the step turns for every angle"}},
     {"lieback.qsa", {25, 0, "the poses, reactions and dreams lying on the back"}},
     {"liefront.qsa", {3, 0, "the poses and reactions lying on the front"}},
-    {"kumbara.qsa", {5, 0, "a held pose with the arms out, for the skating get-ups and the weird face"}},
+    {"kumbara.qsa", {4, 0, "a held pose with the arms out, for the skating get-ups"}},
     {"getup.qsa", {10, 0, "the get-ups for every angle"}},
     {"getupfront.qsa", {8, 0, "the get-ups from the front for every angle"}},
     {"sit.qsa", {4, 0, "the meditation's seat"}},
