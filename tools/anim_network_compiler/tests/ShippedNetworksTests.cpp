@@ -350,6 +350,93 @@ TEST_F(ShippedNetworksTest, TheWalkToIdleClipCarriesItsFootPlantEvents)
     EXPECT_NEAR(cache->GetDurationEventTime(node, 0, 2), 0.6f, 0.02f);
 }
 
+// The game aims a deflection by the nine variants of its move, sampled from
+// the main network where the game samples them: the hand (the forearm for the
+// block) at the move's contact mark (event 1 of the main track for the palm,
+// 2 for the skilled moves). For the aim to invert them, the forward variants
+// rise in height from low to high and, at every height, the angle round the
+// body goes one way from out through forward to across (the palm's about the
+// upper spine, from its forward axis; the others' about the root, from its
+// side axis); and each move takes a moment to reach its contact.
+TEST_F(ShippedNetworksTest, TheDeflectionsSampleNineDistinctContactsWhereTheGameAimsThem)
+{
+    ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(m_types), 0);
+    AnimNetworkCache* cache = TavKinetra::GetNetworkDefinition(0)->GetCache();
+    ASSERT_NE(cache, nullptr);
+    const KR::NetworkDef& def = *TavKinetra::GetNetworkDefinition(0)->GetNetworkDef();
+    struct Grid
+    {
+        const char* folder;
+        const char* joint;
+        uint32_t contact;
+        bool aboutSpine;     // the palm's angle is about the upper spine, z over the level length
+        const char* nine[9]; // rows low, middle, high of columns out, forward, across
+    };
+    const Grid grids[] = {
+        {"DeflectLeft|Deflect_Left|", "rt_middle_a", 1, true,
+         {"Bumblo_palm_out_low", "Bumblo_palm_forward_low", "Bumblo_palm_across_low", "Bumblo_palm_out_mid",
+          "Bumblo_palm_forward_mid", "Bumblo_palm_across_mid", "Bumblo_palm_out_high", "Bumblo_palm_forward_high",
+          "Bumblo_palm_across_high"}},
+        {"AnimationStates|Routines|Deflect|Deflect|SkilledLeft|Punch|", "rt_middle_a", 2, false,
+         {"_190025_TumboFist_Out_Low", "_190022_TumboFist_Forward_Low", "_190028_TumboFist_Across_Low",
+          "_190023_TumboFist_Out_Mid", "_190020_TumboFist_Forward_Mid", "_190026_TumboFist_Across_Mid",
+          "_190024_TumboFist_Out_High", "_190021_TumboFist_Forward_High", "_190027_TumboFist_Across_High"}},
+        {"AnimationStates|Routines|Deflect|Deflect|SkilledLeft|Chop|", "rt_middle_a", 2, false,
+         {"_190062_TumboChop_Out_Low", "_190065_TumboChop_Forward_Low", "_190068_TumboChop_Across_Low",
+          "_190060_TumboChop_Out_Mid", "_190063_TumboChop_Forward_Mid", "_190066_TumboChop_Across_Mid",
+          "_190061_TumboChop_Out_High", "_190064_TumboChop_Forward_High", "_190067_TumboChop_Across_High"}},
+        {"AnimationStates|Routines|Deflect|Deflect|SkilledRight|Block|", "lf_elbow_roll", 2, false,
+         {"_190077_Block_Out_Low", "_190072_Block_Forwards_Low", "_190069_Block_Across_Low",
+          "_190075_Block_Out_Mid", "_190074_Block_Forwards_Mid", "_190071_Block_Across_Mid",
+          "_190076_Block_Out_High", "_190073_Block_Forwards_High", "_190070_Block_Across_High"}},
+    };
+    for (const Grid& grid : grids)
+    {
+        SCOPED_TRACE(grid.folder);
+        QMP::Vector3 reference;
+        if (grid.aboutSpine)
+        {
+            const uint16_t forward = def.getNodeIDFromNodeName((std::string(grid.folder) + grid.nine[4]).c_str());
+            ASSERT_NE(forward, KR::kInvalidNodeID);
+            QMP::Quat orientation;
+            float time = 0.0f;
+            ASSERT_TRUE(cache->SampleJointPoseAtTime(forward, "spine_hi", cache->GetDurationEventTime(forward, 0, 0),
+                                                     0, reference, orientation, time));
+        }
+        QMP::Vector3 at[9];
+        float angle[9];
+        for (int v = 0; v < 9; ++v)
+        {
+            const std::string path = std::string(grid.folder) + grid.nine[v];
+            SCOPED_TRACE(path);
+            const uint16_t node = def.getNodeIDFromNodeName(path.c_str());
+            ASSERT_NE(node, KR::kInvalidNodeID);
+            const float contact = cache->GetDurationEventTime(node, 0, grid.contact);
+            EXPECT_GT(contact, 0.15f);
+            EXPECT_GT(contact, cache->GetDurationEventTime(node, 0, 0));
+            QMP::Quat orientation;
+            float time = 0.0f;
+            ASSERT_TRUE(cache->SampleJointPoseAtTime(node, grid.joint, contact, 0, at[v], orientation, time));
+            const float x = at[v].x - (grid.aboutSpine ? reference.x : 0.0f);
+            const float z = at[v].z - (grid.aboutSpine ? reference.z : 0.0f);
+            const float level = std::hypot(x, z);
+            ASSERT_GT(level, 0.05f);
+            angle[v] = std::asin(std::clamp((grid.aboutSpine ? z : x) / level, -1.0f, 1.0f));
+        }
+        EXPECT_GT(at[4].y, at[1].y + 0.08f);
+        EXPECT_GT(at[7].y, at[4].y + 0.08f);
+        for (int row = 0; row < 3; ++row)
+        {
+            SCOPED_TRACE(row);
+            const float out = angle[3 * row], forward = angle[3 * row + 1], across = angle[3 * row + 2];
+            // Forward lies between out and across, a tenth of a radian from each.
+            EXPECT_GT((forward - out) * (across - forward), 0.0f);
+            EXPECT_GT(std::fabs(forward - out), 0.1f);
+            EXPECT_GT(std::fabs(across - forward), 0.1f);
+        }
+    }
+}
+
 // The squirrel's right turn is its left turn through a mirror node: over the
 // same clip the two turn the root by the same angle, the other way round.
 TEST_F(ShippedNetworksTest, TheSquirrelsMirroredTurnTurnsTheOtherWay)
@@ -2156,18 +2243,18 @@ struct SharedClip
     const char* why;
 };
 const std::map<std::string, SharedClip> kSharedClips = {
-    {"idle.asa", {279, 29, "the rest pose, for every move not yet made"}},
-    {"punch.qsa", {57, 15, "the strikes outside the fight's attacks (trampoline, rally, dreams)"}},
-    {"kick.qsa", {41, 1, "the kicks outside the fight's attacks"}},
+    {"idle.asa", {234, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
+    {"punch.qsa",
+     {32, 0, "the strikes outside the fight's attacks (trampoline, rally, specials), and its new and missed ones"}},
+    {"kick.qsa", {43, 0, "the kicks outside the fight's attacks, and the punch bag's new and missed ones"}},
     {"jog.qsa", {36, 25, "the jog's starts, turns and scrambles"}},
     {"walk.qsa", {12, 1, "the walk's starts and turns"}},
     {"walktoidle.qsa",
      {23, 20, "the walk's stops for every angle and foot, and the get-up's steadying of a body on its feet"}},
     {"step.qsa", {20, 20, "the step turns for every angle"}},
-    {"lieback.qsa", {22, 0, "the poses and reactions lying on the back"}},
+    {"lieback.qsa", {25, 0, "the poses, reactions and dreams lying on the back"}},
     {"liefront.qsa", {2, 0, "the poses and reactions lying on the front"}},
-    {"react.qsa", {10, 0, "the reactions to being held, dragged and high-fived"}},
-    {"kumbara.qsa", {5, 0, "a held pose with the arms out, for the skating get-ups and the weird face"}},
+    {"kumbara.qsa", {4, 0, "a held pose with the arms out, for the skating get-ups"}},
     {"getup.qsa", {10, 0, "the get-ups for every angle"}},
     {"getupfront.qsa", {8, 0, "the get-ups from the front for every angle"}},
     {"sit.qsa", {4, 0, "the meditation's seat"}},
@@ -2457,6 +2544,46 @@ TEST_F(PlayerNetworkTest, EveryClipNodePlaysABuiltClipMadeForItsMoveOrAMarkedSha
         const auto found = moves.find(clip);
         EXPECT_TRUE(found != moves.end() && found->second.size() > 1)
             << clip << " is marked shared (" << shared.why << ") but plays for one move or none: unmark it";
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The characters' assets load side by side, so no two of them may share an
+// identifier: a character whose motions outgrow the range its idBase leaves
+// it takes the next character's identifiers, and that one's bundles no longer
+// load.
+
+TEST(ShippedCharacters, NoTwoCharactersShareAnAssetIdentifier)
+{
+    std::map<long long, std::string> owner;
+    std::set<std::string> characters;
+    for (const TypeRow& row : kTypes)
+        characters.insert(row.character);
+    EXPECT_GT(characters.size(), 3u);
+    for (const std::string& character : characters)
+    {
+        const std::string path = std::string(CHARACTER_ASSETS_DIR) + "/" + character + ".assets.json";
+        const std::string text = readText(path);
+        ASSERT_FALSE(text.empty()) << path;
+        char message[256] = {};
+        std::unique_ptr<yajl_val_s, ExpectationTreeDeleter> tree(
+            yajl_tree_parse(text.c_str(), message, sizeof message));
+        ASSERT_TRUE(tree) << path << ": " << message;
+        const char* assetsPath[] = {"assets", nullptr};
+        yajl_val assets = yajl_tree_get(tree.get(), assetsPath, yajl_t_array);
+        ASSERT_TRUE(assets) << path;
+        size_t ids = 0;
+        for (size_t a = 0; a < assets->u.array.len; ++a)
+        {
+            const char* idPath[] = {"id", nullptr};
+            yajl_val id = yajl_tree_get(assets->u.array.values[a], idPath, yajl_t_number);
+            if (!id)
+                continue;
+            ++ids;
+            const auto [it, fresh] = owner.emplace(YAJL_GET_INTEGER(id), character);
+            EXPECT_TRUE(fresh) << character << " and " << it->second << " both use identifier " << it->first;
+        }
+        EXPECT_GT(ids, 0u) << path;
     }
 }
 

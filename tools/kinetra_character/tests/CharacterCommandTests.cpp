@@ -67,9 +67,15 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // way in, flip and landing; scrubbing the floor's way down, scrub and way up; the idle's floor training, hand
     // stand and balance on one leg; the trampoline's star jump and back flip; the meditation's sit-down, its
     // stand-up and its fall; the trampoline landing's pose in the air and its landing on the bed; the get-ups from
-    // the front and the back, their fast versions and the tickled Tumbo's scrambles up from its back and front; the close
-    // looks at the squirrel, the chicken and the ball gun; the Kumbara's X, T, hand stand, tree and Superman poses
-    EXPECT_EQ(d.clips.size(), 205u);
+    // the front and the back, their fast versions and the tickled Tumbo's scrambles up from its back and front; the
+    // close looks at the squirrel, the chicken and the ball gun; the Kumbara's X, T, hand stand, tree and Superman
+    // poses; the deflections' palm, fist, chop and block, each out, forward and across, low, middle and high; the
+    // punch bag's two hooks, low, high and back kicks, its sway in, held and out, and the guard's way back to the
+    // idle; the floor training's way down, its round of poses and its three ways up; the balloon passed from hand to
+    // hand; the poses held up by an arm and (two ways) by a leg and dragged by the head, the dusting off after a
+    // drag, the pleased and the turned-down reactions and the belt's two, in place of the one reaction they shared;
+    // the standing idle's eleven small variations
+    EXPECT_EQ(d.clips.size(), 275u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

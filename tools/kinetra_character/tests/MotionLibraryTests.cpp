@@ -492,7 +492,8 @@ TEST_F(ShippedMotions, TheTapsHandMeetsTheScreenPlaneAtItsMarks)
 // The moves made on the spot (the taunt, the wardrobe's reactions, the
 // celebration, the disapprovals, the sneeze and its spoiling, the tired
 // yawn and nodding off, the suit's flex and the shiver in the snow, the
-// standing idle's variations) keep the hips over where they stood,
+// standing idle's variations, the reactions to being pleased, dragged and
+// given a belt) keep the hips over where they stood,
 // while a hand or foot swings well out of its first place; and no two of
 // them are one motion: at some frame some limb end is a hand's width from
 // where the other has it. A miss is no move on the spot: the swing through
@@ -506,7 +507,9 @@ TEST_F(ShippedMotions, TheMovesOnTheSpotStayInPlaceAndEachIsItsOwn)
                                  "idleslump", "stretch", "headband", "beltadjust", "waitingtick1", "waitingtick2",
                                  "waitingtick3", "waitingtick4", "idlewave", "scratchhead", "shoelace", "upset",
                                  "sparbegin", "sparend", "sparfinish", "sadreaction", "happyreaction",
-                                 "sparhith", "sparhitm", "sparhitl"};
+                                 "sparhith", "sparhitm", "sparhitl", "clickfingers", "handflex", "crossarms",
+                                 "squashmosquito", "rubface", "dusttrousers", "dustoff", "goodreaction",
+                                 "beltadmire", "beltshowoff"};
     const char* const ends[] = {"lf_hand", "rt_hand", "lf_ankle", "rt_ankle", "head"};
     for (const char* name : moves)
     {
@@ -664,6 +667,411 @@ TEST_F(ShippedMotions, TheInvestigationsEachTakeTheirOwnCloseLook)
     const uint32_t startled = frameAt(ballGun, 2.1);
     for (const char* hand : {"lf_hand", "rt_hand"})
         EXPECT_GT(jointAt(rig, ballGun, startled, hand).y, jointAt(rig, ballGun, startled, "head_top").y) << hand;
+}
+
+// A ball flies at the Tumbo from anywhere in front of it, and it meets it with
+// one of four moves, each in nine variants: rows low (about the hips), middle
+// (the chest) and high (the head), columns out to the side, forward and across
+// the body. The right hand's palm pushes, fist punches and edge chops at the
+// ball, the left forearm blocks it; where the hand (the forearm for the block)
+// is on the move's contact mark is what the game aims by, so the rows rise,
+// the columns lie in order round the body, and every variant goes from the
+// idle's pose and back with the soles where they stood.
+TEST_F(ShippedMotions, TheDeflectionsMeetTheBallAtNineDifferentPlaces)
+{
+    struct Family
+    {
+        const char* name;
+        const char* joint;  // where the move meets the ball
+        uint32_t contact;   // its mark among the move's events
+        double outSide;     // +1: out is the Tumbo's left (+x); -1: its right
+        double lowBelow;    // the low row's height below this, the high one's above the next
+        double highAbove;
+    };
+    // The hands meet a low ball about the hips, the forearm about the belly.
+    const Family families[] = {{"deflectpalm", "rt_middle_a", 1, -1.0, 0.5, 0.75},
+                               {"deflectfist", "rt_middle_a", 2, -1.0, 0.5, 0.75},
+                               {"deflectchop", "rt_middle_a", 2, -1.0, 0.5, 0.75},
+                               {"deflectblock", "lf_elbow_roll", 2, 1.0, 0.6, 0.72}};
+    const char* const columns[] = {"out", "forward", "across"};
+    const char* const rows[] = {"low", "mid", "high"};
+    const MotionClip& idle = clip("idle");
+    for (const Family& family : families)
+    {
+        SCOPED_TRACE(family.name);
+        Vec3 at[3][3];
+        double contactTime = -1.0;
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r)
+            {
+                const std::string name = std::string(family.name) + "_" + columns[c] + "_" + rows[r];
+                SCOPED_TRACE(name);
+                const MotionClip& move = clip(name.c_str());
+                const KinetraTools::MotionTrack* marks = track(move, "Deflect");
+                ASSERT_NE(marks, nullptr);
+                EXPECT_TRUE(marks->duration);
+                EXPECT_EQ(marks->userData, 0u);
+                ASSERT_GT(marks->events.size(), family.contact);
+                EXPECT_EQ(marks->events[0].frame, 0u);
+                const uint32_t contact = marks->events[family.contact].frame;
+                // The ball is met quickly, and the same time into every variant.
+                const double seconds = contact / 30.0;
+                EXPECT_GT(seconds, 0.15);
+                EXPECT_LT(seconds, 0.45);
+                if (contactTime < 0.0)
+                    contactTime = seconds;
+                EXPECT_NEAR(seconds, contactTime, 1e-6);
+                at[c][r] = jointAt(rig, move, contact, family.joint);
+                // Out from the body, and well away from where it hangs at rest.
+                EXPECT_GT(length(at[c][r] - jointAt(rig, idle, 0, family.joint)), 0.1);
+                for (const char* end : {"Hip", "head", "lf_hand", "rt_hand", "lf_ball", "rt_ball"})
+                {
+                    // (The idle's breath and the nod of its neck aside.)
+                    EXPECT_LT(length(jointAt(rig, move, 0, end) - jointAt(rig, idle, 0, end)), 0.01) << end;
+                    EXPECT_LT(length(jointAt(rig, move, move.frames - 1, end) - jointAt(rig, move, 0, end)), 1e-6)
+                        << end;
+                }
+                for (uint32_t f = 0; f < move.frames; ++f)
+                    for (const char* ball : {"lf_ball", "rt_ball"})
+                        EXPECT_LT(length(jointAt(rig, move, f, ball) - jointAt(rig, move, 0, ball)), 1e-6) << ball;
+            }
+        for (int c = 0; c < 3; ++c)
+        {
+            SCOPED_TRACE(columns[c]);
+            // Low near the hips, high about the head.
+            EXPECT_LT(at[c][0].y, family.lowBelow);
+            EXPECT_GT(at[c][1].y, at[c][0].y + 0.08);
+            EXPECT_GT(at[c][2].y, at[c][1].y + 0.08);
+            EXPECT_GT(at[c][2].y, family.highAbove);
+        }
+        for (int r = 0; r < 3; ++r)
+        {
+            SCOPED_TRACE(rows[r]);
+            // Round the body from the side out past the front to across it,
+            // always in front of the shoulders but out on the side.
+            const auto side = [&](int c) { return family.outSide * at[c][r].x; };
+            EXPECT_GT(side(0), side(1) + 0.04);
+            EXPECT_GT(side(1), side(2) + 0.04);
+            EXPECT_GT(at[1][r].z, at[0][r].z + 0.08);
+            EXPECT_GT(at[2][r].z, 0.1);
+        }
+    }
+    // The fist and the chop start differently: the fist drawn back at the
+    // hip, the chop's hand raised above the shoulder.
+    for (const char* row : {"low", "mid", "high"})
+    {
+        const MotionClip& fist = clip((std::string("deflectfist_forward_") + row).c_str());
+        const MotionClip& chop = clip((std::string("deflectchop_forward_") + row).c_str());
+        const uint32_t fistWound = track(fist, "Deflect")->events[1].frame;
+        const uint32_t chopWound = track(chop, "Deflect")->events[1].frame;
+        EXPECT_LT(jointAt(rig, fist, fistWound, "rt_hand").z, jointAt(rig, fist, fistWound, "Hip").z) << row;
+        EXPECT_GT(jointAt(rig, chop, chopWound, "rt_hand").y, jointAt(rig, chop, chopWound, "rt_upArm").y) << row;
+    }
+}
+
+// The punch bag's own moves out of the fight's guard: the hooks swing a fist
+// round at the head's height from the outside (the left hook's from the left,
+// the right's from the right), the low kick sweeps the left foot in at the
+// knee's height and the high kick raises it to the head's, the back kick
+// drives the right heel back behind it; each strikes on the mark the game
+// reads for its contact and goes back to the guard. The sway ducks the head
+// down and to the left and brings it back up.
+TEST_F(ShippedMotions, ThePunchBagsHooksKicksAndSwayAreTheirOwn)
+{
+    const MotionClip& guard = clip("fightstance");
+    const double headHeight = jointAt(rig, guard, 0, "head").y;
+    const double kneeHeight = jointAt(rig, guard, 0, "lf_knee").y;
+    struct Strike
+    {
+        const char* name;
+        const char* joint;
+        double side;   // the side the strike comes round from (+x the left)
+        double low;    // the strike's height, between these
+        double high;
+    };
+    for (const Strike& s : {Strike{"lefthook", "lf_hand", 1.0, headHeight - 0.12, headHeight + 0.08},
+                            Strike{"righthook", "rt_hand", -1.0, headHeight - 0.12, headHeight + 0.08},
+                            Strike{"kicklow", "lf_toe", 1.0, kneeHeight - 0.1, kneeHeight + 0.1},
+                            Strike{"kickhigh", "lf_toe", 1.0, headHeight - 0.25, headHeight + 0.15}})
+    {
+        SCOPED_TRACE(s.name);
+        const MotionClip& move = clip(s.name);
+        const KinetraTools::MotionTrack* hit = track(move, "MeleeStrike");
+        ASSERT_NE(hit, nullptr);
+        EXPECT_EQ(hit->userData, 26u);
+        ASSERT_EQ(hit->events.size(), 1u);
+        ASSERT_NE(track(move, "Strike"), nullptr);
+        ASSERT_NE(track(move, "Lunge"), nullptr);
+        const uint32_t contact = hit->events[0].frame;
+        const Vec3 at = jointAt(rig, move, contact, s.joint);
+        EXPECT_GT(at.y, s.low);
+        EXPECT_LT(at.y, s.high);
+        EXPECT_GT(at.z - jointAt(rig, move, contact, "Hip").z, 0.12);
+        // On the way there it comes round from its own side.
+        const uint32_t wound = contact / 2;
+        EXPECT_GT(s.side * (jointAt(rig, move, wound, s.joint).x - jointAt(rig, move, wound, "Hip").x), 0.1);
+        for (const char* end : {"Hip", "lf_hand", "rt_hand", "lf_ball", "rt_ball"})
+        {
+            EXPECT_LT(length(jointAt(rig, move, 0, end) - jointAt(rig, guard, 0, end)), 1e-6) << end;
+            EXPECT_LT(length(jointAt(rig, move, move.frames - 1, end) - jointAt(rig, guard, 0, end)), 1e-6) << end;
+        }
+    }
+    // The back kick strikes behind: the right heel driven back at the hips'
+    // height, the body leaning forward away from it.
+    {
+        const MotionClip& back = clip("backkick");
+        const KinetraTools::MotionTrack* hit = track(back, "MeleeStrike");
+        ASSERT_NE(hit, nullptr);
+        ASSERT_EQ(hit->events.size(), 1u);
+        const uint32_t contact = hit->events[0].frame;
+        const Vec3 toe = jointAt(rig, back, contact, "rt_toe");
+        const Vec3 hip = jointAt(rig, back, contact, "Hip");
+        EXPECT_LT(toe.z, hip.z - 0.25);
+        EXPECT_GT(toe.y, kneeHeight);
+        EXPECT_GT(jointAt(rig, back, contact, "head").z, hip.z + 0.05);
+        EXPECT_LT(length(jointAt(rig, back, back.frames - 1, "rt_toe") - jointAt(rig, guard, 0, "rt_toe")), 1e-6);
+    }
+    const MotionClip& in = clip("swayin");
+    const MotionClip& held = clip("swayidle");
+    const MotionClip& out = clip("swayout");
+    const Vec3 upright = jointAt(rig, guard, 0, "head");
+    const Vec3 ducked = jointAt(rig, in, in.frames - 1, "head");
+    EXPECT_LT(ducked.y, upright.y - 0.06);
+    EXPECT_GT(ducked.x, upright.x + 0.04);
+    EXPECT_LT(length(jointAt(rig, in, 0, "head") - upright), 1e-6);
+    EXPECT_LT(length(jointAt(rig, held, 0, "head") - ducked), 1e-6);
+    EXPECT_LT(length(jointAt(rig, out, 0, "head") - ducked), 1e-6);
+    EXPECT_LT(length(jointAt(rig, out, out.frames - 1, "head") - upright), 1e-6);
+    for (const MotionClip* sway : {&in, &out})
+    {
+        const KinetraTools::MotionTrack* dodge = track(*sway, "Dodge");
+        ASSERT_NE(dodge, nullptr);
+        EXPECT_EQ(dodge->userData, 26u);
+        ASSERT_NE(track(*sway, "Sway"), nullptr);
+        EXPECT_EQ(track(*sway, "Sway")->userData, 0u);
+    }
+}
+
+// The standing idle's small variations, each its own and each from the
+// idle's pose and back with the soles where they stood: the weight eased onto
+// the right leg (the body over the right hip, the left knee bending); a slow
+// look round, and quick glances of the eyes with the head after them (the
+// head's facing turning one way and the other); the right foot's tap (the
+// toes up off the floor three times, the heel down); and a deep breath (the
+// chest and the shoulders up).
+TEST_F(ShippedMotions, TheIdlesSmallVariationsAreEachTheirOwn)
+{
+    const MotionClip& idle = clip("idle");
+    const auto at = [&](const MotionClip& c, double seconds, const char* joint) {
+        return jointAt(rig, c, std::min(c.frames - 1, static_cast<uint32_t>(std::lround(seconds * 30.0))), joint);
+    };
+    for (const char* name : {"weightshift", "headsway", "foottap", "breathedeep", "eyelook"})
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& c = clip(name);
+        for (const char* end : {"Hip", "head", "lf_hand", "rt_hand", "lf_ankle", "rt_ankle"})
+        {
+            EXPECT_LT(length(jointAt(rig, c, 0, end) - jointAt(rig, idle, 0, end)), 0.01) << end;
+            EXPECT_LT(length(jointAt(rig, c, c.frames - 1, end) - jointAt(rig, c, 0, end)), 1e-6) << end;
+        }
+        for (uint32_t f = 0; f < c.frames; ++f)
+            for (const char* ankle : {"lf_ankle", "rt_ankle"})
+                EXPECT_LT(length(jointAt(rig, c, f, ankle) - jointAt(rig, c, 0, ankle)), 0.02) << ankle << " " << f;
+    }
+    const MotionClip& shift = clip("weightshift");
+    EXPECT_LT(at(shift, 1.4, "head").x - at(shift, 0, "head").x, -0.02);
+    EXPECT_GT(at(shift, 1.4, "lf_knee").z, at(shift, 0, "lf_knee").z + 0.01);
+    // Which way the eyes face, on the ground's plane: +x the Tumbo's left.
+    const auto look = [&](const MotionClip& c, double t) {
+        return 0.5 * (at(c, t, "lf_pupilScale").x + at(c, t, "rt_pupilScale").x) - at(c, t, "head").x;
+    };
+    for (const auto& [name, left, right] : {std::tuple{"headsway", 0.9, 2.4}, std::tuple{"eyelook", 0.6, 1.5}})
+    {
+        EXPECT_GT(look(clip(name), left), 0.01) << name;
+        EXPECT_LT(look(clip(name), right), -0.01) << name;
+    }
+    const MotionClip& tap = clip("foottap");
+    int taps = 0;
+    bool up = false;
+    for (uint32_t f = 0; f < tap.frames; ++f)
+    {
+        const bool raised = jointAt(rig, tap, f, "rt_toe").y > jointAt(rig, tap, 0, "rt_toe").y + 0.02;
+        taps += raised && !up;
+        up = raised;
+    }
+    EXPECT_EQ(taps, 3);
+    const MotionClip& breath = clip("breathedeep");
+    EXPECT_GT(at(breath, 1.2, "lf_upArm").y, at(breath, 0, "lf_upArm").y + 0.01);
+    EXPECT_GT(at(breath, 1.2, "rt_upArm").y, at(breath, 0, "rt_upArm").y + 0.01);
+}
+
+// The floor training goes down from the idle into a deep squat with the arms
+// out in front, and round its three poses: the squat, a stretch up on its
+// full height with both hands high over the head, and a bend to one side and
+// the other with the arms out wide; it ends where it began, so it loops, and
+// each of its three ways back to the idle starts from one of the poses. The
+// soles stay where they stood.
+TEST_F(ShippedMotions, TheFloorTrainingSquatsStretchesAndBendsAndComesBackFromEachPose)
+{
+    const MotionClip& idle = clip("idle");
+    const MotionClip& in = clip("floortrainingin");
+    const MotionClip& loop = clip("floortraining");
+    const double standingHip = jointAt(rig, idle, 0, "Hip").y;
+    const double headTop = jointAt(rig, idle, 0, "head_top").y;
+    const auto at = [&](const MotionClip& c, double seconds, const char* joint) {
+        return jointAt(rig, c, std::min(c.frames - 1, static_cast<uint32_t>(std::lround(seconds * 30.0))), joint);
+    };
+    for (const char* end : {"Hip", "head", "lf_hand", "rt_hand", "lf_ball", "rt_ball"})
+    {
+        EXPECT_LT(length(jointAt(rig, in, 0, end) - jointAt(rig, idle, 0, end)), 0.01) << end;
+        EXPECT_LT(length(jointAt(rig, in, in.frames - 1, end) - jointAt(rig, loop, 0, end)), 1e-6) << end;
+        EXPECT_LT(length(jointAt(rig, loop, loop.frames - 1, end) - jointAt(rig, loop, 0, end)), 0.01) << end;
+    }
+    // The squat: hips well down, the hands out in front at the shoulders.
+    EXPECT_LT(at(loop, 0.3, "Hip").y, standingHip - 0.1);
+    for (const char* hand : {"lf_hand", "rt_hand"})
+        EXPECT_GT(at(loop, 0.3, hand).z - at(loop, 0.3, "Hip").z, 0.2) << hand;
+    // The stretch: standing tall, both hands above the head.
+    EXPECT_NEAR(at(loop, 1.6, "Hip").y, standingHip, 0.02);
+    for (const char* hand : {"lf_hand", "rt_hand"})
+        EXPECT_GT(at(loop, 1.6, hand).y, headTop) << hand;
+    // The bends: the arms out wide, the head over to one side, then the other.
+    EXPECT_GT(at(loop, 2.7, "lf_hand").x - at(loop, 2.7, "rt_hand").x, 0.5);
+    const double lean1 = at(loop, 2.7, "head").x - at(loop, 2.7, "Hip").x;
+    const double lean2 = at(loop, 3.1, "head").x - at(loop, 3.1, "Hip").x;
+    EXPECT_GT(std::fabs(lean1), 0.04);
+    EXPECT_LT(lean1 * lean2, 0.0);
+    for (const auto& [name, from] : {std::pair{"floortrainingout", 0.0}, std::pair{"floortrainingout2", 1.6},
+                                     std::pair{"floortrainingout3", 2.7}})
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& out = clip(name);
+        for (const char* end : {"Hip", "head", "lf_hand", "rt_hand"})
+        {
+            EXPECT_LT(length(jointAt(rig, out, 0, end) - at(loop, from, end)), 0.01) << end;
+            EXPECT_LT(length(jointAt(rig, out, out.frames - 1, end) - jointAt(rig, idle, 0, end)), 0.01) << end;
+        }
+    }
+    for (const MotionClip* c : {&in, &loop})
+        for (uint32_t f = 0; f < c->frames; ++f)
+            for (const char* ball : {"lf_ball", "rt_ball"})
+            {
+                const Vec3 p = jointAt(rig, *c, f, ball);
+                const Vec3 start = jointAt(rig, idle, 0, ball);
+                EXPECT_LT(std::hypot(p.x - start.x, p.z - start.z), 0.03) << ball << " " << f;
+                EXPECT_NEAR(p.y, start.y, 0.02) << ball << " " << f;
+            }
+}
+
+// The balloon passes from the right hand to the left: the right hand holds
+// it up, the left comes up to meet it above the head, the hands together on
+// the swap's mark (the event the balloon moves hands on), and the right comes
+// down while the left holds it up.
+TEST_F(ShippedMotions, TheBalloonPassesFromHandToHandAboveTheHeadOnItsMark)
+{
+    const MotionClip& swap = clip("balloonswap");
+    const double headTop = jointAt(rig, clip("idle"), 0, "head_top").y;
+    const KinetraTools::MotionTrack* mark = track(swap, "BalloonSwap");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->userData, 49u);
+    ASSERT_EQ(mark->events.size(), 1u);
+    EXPECT_EQ(mark->events[0].userData, 49u);
+    const uint32_t f = mark->events[0].frame;
+    EXPECT_GT(jointAt(rig, swap, 0, "rt_hand").y, headTop);
+    EXPECT_LT(jointAt(rig, swap, 0, "lf_hand").y, jointAt(rig, swap, 0, "Hip").y + 0.1);
+    EXPECT_LT(length(jointAt(rig, swap, f, "rt_hand") - jointAt(rig, swap, f, "lf_hand")), 0.12);
+    EXPECT_GT(jointAt(rig, swap, f, "lf_hand").y, headTop);
+    const uint32_t last = swap.frames - 1;
+    EXPECT_GT(jointAt(rig, swap, last, "lf_hand").y, headTop);
+    EXPECT_LT(jointAt(rig, swap, last, "rt_hand").y, jointAt(rig, swap, last, "Hip").y + 0.1);
+}
+
+// What the Tumbo does when a player handles it: held up by its right hand it
+// hangs below that arm, straight up over its head, the other arm down;
+// held by its left leg that leg is straight and the other bent, the arms
+// stretched past the head (or, the other way, curled up with the free knee
+// tucked and the arms folded over the chest); dragged by the head, both
+// hands go up to it. Let go after a drag it dusts itself off, each hand
+// brushing the other arm and then both the front of its hips; pleased it
+// hops with both fists up, turned down its head drops and shakes; in a new
+// belt its hands go to the belt at its waist (or one does, the other fist
+// up to show it off). Each is its own motion; the held ones sway a
+// little and come back to their pose, so they hold it for as long as they are
+// held, and the others go from the idle's pose and back.
+TEST_F(ShippedMotions, TheReactionsToBeingHandledAreEachTheirOwn)
+{
+    const MotionClip& idle = clip("idle");
+    const double headTop = jointAt(rig, idle, 0, "head_top").y;
+    const double standingHip = jointAt(rig, idle, 0, "Hip").y;
+    const auto at = [&](const MotionClip& c, double seconds, const char* joint) {
+        return jointAt(rig, c, std::min(c.frames - 1, static_cast<uint32_t>(std::lround(seconds * 30.0))), joint);
+    };
+    for (const char* name : {"heldbyarm", "heldbyleg", "heldbylegcurled", "draggedbyhead"})
+    {
+        const MotionClip& c = clip(name);
+        for (const char* end : {"head", "lf_hand", "rt_hand", "lf_toe", "rt_toe"})
+            EXPECT_LT(length(jointAt(rig, c, c.frames - 1, end) - jointAt(rig, c, 0, end)), 1e-6) << name << end;
+    }
+    const MotionClip& arm = clip("heldbyarm");
+    EXPECT_GT(at(arm, 0, "rt_hand").y, headTop + 0.04);
+    EXPECT_LT(at(arm, 0, "lf_hand").y, at(arm, 0, "Hip").y + 0.1);
+
+    const MotionClip& leg = clip("heldbyleg");
+    const auto legLength = [&](const MotionClip& c, const char* hip, const char* toe) {
+        return length(at(c, 0, toe) - at(c, 0, hip));
+    };
+    EXPECT_GT(legLength(leg, "lf_upLeg", "lf_ankle"), legLength(leg, "rt_upLeg", "rt_ankle") + 0.08);
+    for (const char* hand : {"lf_hand", "rt_hand"})
+        EXPECT_GT(at(leg, 0, hand).y, headTop) << hand;
+    const MotionClip& curled = clip("heldbylegcurled");
+    EXPECT_GT(legLength(curled, "lf_upLeg", "lf_ankle"), legLength(curled, "rt_upLeg", "rt_ankle") + 0.1);
+    EXPECT_GT(at(curled, 0, "rt_knee").y, at(curled, 0, "Hip").y - 0.05);
+    for (const char* hand : {"lf_hand", "rt_hand"})
+        EXPECT_LT(length(at(curled, 0, hand) - at(curled, 0, "spine_hi")), 0.16) << hand;
+
+    const MotionClip& head = clip("draggedbyhead");
+    for (const char* hand : {"lf_hand", "rt_hand"})
+        EXPECT_LT(length(at(head, 0, hand) - at(head, 0, "head_top")), 0.15) << hand;
+
+    for (const char* name : {"dustoff", "goodreaction", "rejection", "beltadmire", "beltshowoff"})
+    {
+        const MotionClip& c = clip(name);
+        for (const char* end : {"Hip", "head", "lf_hand", "rt_hand", "lf_ball", "rt_ball"})
+        {
+            EXPECT_LT(length(jointAt(rig, c, 0, end) - jointAt(rig, idle, 0, end)), 0.01) << name << " " << end;
+            EXPECT_LT(length(jointAt(rig, c, c.frames - 1, end) - jointAt(rig, c, 0, end)), 1e-6) << name << " " << end;
+        }
+    }
+    const MotionClip& dust = clip("dustoff");
+    EXPECT_LT(length(at(dust, 0.55, "rt_hand") - at(dust, 0.55, "lf_elbow")), 0.12);
+    EXPECT_LT(length(at(dust, 1.25, "lf_hand") - at(dust, 1.25, "rt_elbow")), 0.12);
+    for (const char* hand : {"lf_hand", "rt_hand"})
+    {
+        EXPECT_LT(at(dust, 1.95, hand).y, at(dust, 1.95, "spine_low").y) << hand;
+        EXPECT_GT(at(dust, 1.95, hand).z, at(dust, 1.95, "Hip").z + 0.05) << hand;
+    }
+
+    const MotionClip& good = clip("goodreaction");
+    EXPECT_GT(at(good, 0.6, "Hip").y, standingHip + 0.04);
+    for (const char* hand : {"lf_hand", "rt_hand"})
+        EXPECT_GT(at(good, 0.6, hand).y, headTop) << hand;
+
+    const MotionClip& no = clip("rejection");
+    EXPECT_LT(at(no, 1.0, "head_top").y, headTop - 0.04);
+    const auto lookX = [&](double t) {
+        return 0.5 * (at(no, t, "lf_pupilScale").x + at(no, t, "rt_pupilScale").x) - at(no, t, "head").x;
+    };
+    EXPECT_LT(lookX(1.0) * lookX(1.4), 0.0);
+
+    for (const auto& [name, hand] : {std::pair{"beltadmire", "lf_hand"}, std::pair{"beltadmire", "rt_hand"},
+                                     std::pair{"beltshowoff", "rt_hand"}})
+        {
+            const Vec3 h = at(clip(name), 0.8, hand);
+            const Vec3 hip = at(clip(name), 0.8, "Hip");
+            EXPECT_NEAR(h.y, hip.y + 0.08, 0.08) << name << " " << hand;
+            EXPECT_LT(std::hypot(h.x - hip.x, h.z - hip.z), 0.2) << name << " " << hand;
+        }
+    EXPECT_GT(at(clip("beltshowoff"), 1.1, "lf_hand").y, at(clip("beltshowoff"), 1.1, "spine_hi").y);
 }
 
 // Sparring, the Tumbo holds a pad out to its left (+x) in front of it, high,
