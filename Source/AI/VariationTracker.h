@@ -10,10 +10,11 @@
 // file. Every operation acts on the instance and does nothing (answers false
 // or 0) before Initialise. Main thread only.
 //
-// What it reads of the game it reaches through hooks the program installs
-// (the character's flags, held balloons, the tutorial, the running routine,
-// the flow manager); without them it sees an idle-less world: no flags, no
-// balloons, no tutorial, and queueing a high five does nothing.
+// What it reads of the game it reaches through VariationTracker::Game, which
+// the program implements (the character's flags, held balloons, the
+// tutorial, the running routine, the flow manager); without it it sees an
+// idle-less world: no flags, no balloons, no tutorial, and queueing a high
+// five does nothing.
 
 #include <cstdint>
 #include <vector>

@@ -15,8 +15,8 @@
 // the store's rating link (the Base section's "RateTheAppURL"; without one
 // nothing opens) and the application version is never asked about again; a
 // new version starts over with the counts kept. The popup queue, the settings
-// menu and the icon table sit above the profile: the game installs them as
-// hooks.
+// menu and the icon table sit above the profile: the game answers for them
+// through RateTheAppGame.
 
 #include "TavString.h"
 

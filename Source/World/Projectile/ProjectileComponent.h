@@ -37,8 +37,6 @@ struct ProjectileOwnerList {
     int32_t count = 0;
 };
 
-// What the component tells the systems above the world; the game installs
-// them. Each may be null.
 // What the projectiles ask of the game above the world, implemented by the
 // program. Left as it is no impact is shown.
 class ProjectileGame {
