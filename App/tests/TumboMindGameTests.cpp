@@ -337,10 +337,9 @@ TEST(TumboMindGameTest, ACrateHandedToTheHitObjectRoutineBecomesItsMarkedTarget)
     EXPECT_NE(shape->simulationFilterData().word3 & HittableObject::kHittableMarker, 0u);
     // The physics step's contacts with the marked crate reach this fight,
     // which strikes with the punch-bag table's moves.
-    const PhysicsContactModifyHooks& contacts = GetPhysicsContactModifier().hooks;
-    ASSERT_NE(contacts.routineKind, nullptr);
-    EXPECT_EQ(contacts.routineKind(), RoutineKind::kHitDynamicObject);
-    EXPECT_NE(contacts.fightingContact, nullptr);
+    PhysicsContactFighting* contacts = GetPhysicsContactModifier().fighting;
+    ASSERT_NE(contacts, nullptr);
+    EXPECT_EQ(contacts->RoutineKind(), RoutineKind::kHitDynamicObject);
     FightingWorld* fight = PlayerFightingWorld();
     ASSERT_NE(fight, nullptr);
     ASSERT_GT(PunchBag::GetMoveCount(), 0u);

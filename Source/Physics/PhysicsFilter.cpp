@@ -87,9 +87,9 @@ pp::FilterResult PhysicsFilterShader(pp::FilterAttributes attributes0, pp::Filte
 
 void PhysicsContactModifier::onContactModify(std::span<pp::ContactModifyPair> pairs)
 {
-    const int32_t kind = hooks.routineKind ? hooks.routineKind() : -1;
-    const bool fighting = std::find(std::begin(kFightingKinds), std::end(kFightingKinds), kind) !=
-                          std::end(kFightingKinds);
+    const int32_t kind = fighting ? fighting->RoutineKind() : -1;
+    const bool fights = std::find(std::begin(kFightingKinds), std::end(kFightingKinds), kind) !=
+                        std::end(kFightingKinds);
     const float depthLimit = GetDepthLimit();
     for (pp::ContactModifyPair& pair : pairs) {
         if (!pair.shapes[0] || !pair.shapes[1])
@@ -101,7 +101,7 @@ void PhysicsContactModifier::onContactModify(std::span<pp::ContactModifyPair> pa
         pp::ContactSet& contacts = pair.contacts;
 
         if ((marked0 && (d1.word3 & kGroupHittable)) || (marked1 && (d0.word3 & kGroupHittable))) {
-            if (contacts.size() == 0 || !fighting || !hooks.fightingContact)
+            if (contacts.size() == 0 || !fights)
                 continue;
             const int32_t hittableSide = (d0.word3 & kGroupHittable) ? 0 : 1;
             const pp::Shape& hittable = *pair.shapes[hittableSide];
@@ -111,18 +111,18 @@ void PhysicsContactModifier::onContactModify(std::span<pp::ContactModifyPair> pa
             for (uint32_t i = 0; i < contacts.size(); ++i) {
                 const pp::Vec3 n = contacts.normal(i);
                 const pp::Vec3 normal{n.x * sign, n.y * sign, n.z * sign};
-                if (hooks.fightingContact(marked, hittable, normal, contacts.point(i)) == 1)
+                if (fighting->FightingContact(marked, hittable, normal, contacts.point(i)) == 1)
                     contacts.setMaxImpulse(i, 0.0f);
             }
             continue;
         }
         if ((marked0 && (d1.word3 & kGroupInteractive)) || (marked1 && (d0.word3 & kGroupInteractive))) {
-            if (kind != kObjectInteractionKind || !hooks.interactionContact)
+            if (kind != kObjectInteractionKind || !interaction)
                 continue;
             const int32_t markedSide = (marked0 && (d1.word3 & kGroupInteractive)) ? 0 : 1;
             for (uint32_t i = 0; i < contacts.size(); ++i)
-                if (hooks.interactionContact(*pair.shapes[markedSide], *pair.shapes[1 - markedSide],
-                                             contacts.point(i)) == 1)
+                if (interaction->InteractionContact(*pair.shapes[markedSide], *pair.shapes[1 - markedSide],
+                                                    contacts.point(i)) == 1)
                     contacts.setMaxImpulse(i, 0.0f);
             continue;
         }

@@ -55,20 +55,27 @@ platform::physics::FilterResult PhysicsFilterShader(platform::physics::FilterAtt
                                                     platform::physics::PairFlags& outFlags,
                                                     const void* constantBlock, uint32_t constantBlockSize);
 
-// What the contact modifier asks of the game above the physics layer. Each
-// hook may be null: then the case it serves changes nothing. The character
-// installs the routine hooks.
-struct PhysicsContactModifyHooks {
+// What the contact modifier asks of the routines above the physics layer,
+// implemented by the game: the fight (which also says which routine runs)
+// and the object interaction. Either may be missing: then the case it
+// serves changes nothing.
+class PhysicsContactFighting {
+public:
+    virtual ~PhysicsContactFighting() = default;
     // The player character's current routine kind; -1 without a player.
-    int32_t (*routineKind)() = nullptr;
+    virtual int32_t RoutineKind() = 0;
     // A fighting routine's answer for one contact of a marked shape with a
     // hittable one (normal already turned towards the hittable side); 1
     // drops the contact.
-    int32_t (*fightingContact)(const platform::physics::Shape& marked, const platform::physics::Shape& hittable,
-                               const platform::physics::Vec3& normal, const platform::physics::Vec3& position) = nullptr;
+    virtual int32_t FightingContact(const platform::physics::Shape& marked, const platform::physics::Shape& hittable,
+                                    const platform::physics::Vec3& normal, const platform::physics::Vec3& position) = 0;
+};
+class PhysicsContactInteraction {
+public:
+    virtual ~PhysicsContactInteraction() = default;
     // The object-interaction routine's answer for one contact; 1 drops it.
-    int32_t (*interactionContact)(const platform::physics::Shape& marked, const platform::physics::Shape& other,
-                                  const platform::physics::Vec3& position) = nullptr;
+    virtual int32_t InteractionContact(const platform::physics::Shape& marked, const platform::physics::Shape& other,
+                                       const platform::physics::Vec3& position) = 0;
 };
 
 class PhysicsContactModifier final : public platform::physics::ContactModifyCallback {
@@ -86,7 +93,9 @@ public:
     // in seconds.
     float depenetrationSpeed = 1.0f;
     float stepLength = 1.0f / 30.0f;
-    PhysicsContactModifyHooks hooks;
+    // Not owned; each outlives its installation (null: none).
+    PhysicsContactFighting* fighting = nullptr;
+    PhysicsContactInteraction* interaction = nullptr;
 };
 
 // The program's one contact-modify object.

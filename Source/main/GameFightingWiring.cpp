@@ -108,8 +108,19 @@ private:
     std::vector<FightMove> m_moves;
 };
 
-class ProgramFightingWorld final : public FightingWorld, public CompositionPart {
+class ProgramFightingWorld final : public FightingWorld, public PhysicsContactFighting, public CompositionPart {
 public:
+    ~ProgramFightingWorld() override
+    {
+        if (GetPhysicsContactModifier().fighting == this)
+            GetPhysicsContactModifier().fighting = nullptr;
+    }
+    // PhysicsContactFighting: the physics step's contacts of the Tumbo's body
+    // with a hittable object reach the fighting routine running.
+    int32_t RoutineKind() override;
+    int32_t FightingContact(const platform::physics::Shape& marked, const platform::physics::Shape& hittable,
+                            const platform::physics::Vec3& normal, const platform::physics::Vec3& position) override;
+
     bool HasFlag(FlagSet set, uint32_t flag) const override
     {
         static constexpr uint32_t kSets[] = {AnimNetworkInstance::kMainFlags, AnimNetworkInstance::kDestinationFlags,
@@ -471,16 +482,16 @@ private:
     FightMoves m_moves;
 };
 
-// The physics step's contacts of the Tumbo's body with a hittable object
-// reach the fighting routine running.
-int32_t CurrentRoutineKind()
+int32_t ProgramFightingWorld::RoutineKind()
 {
     const AIDirector* director = AIDirector::Of(T());
     return director ? director->GetCurrentRoutineKind() : -1;
 }
 
-int32_t FightingContact(const platform::physics::Shape& marked, const platform::physics::Shape& hittable,
-                        const platform::physics::Vec3& normal, const platform::physics::Vec3& position)
+int32_t ProgramFightingWorld::FightingContact(const platform::physics::Shape& marked,
+                                              const platform::physics::Shape& hittable,
+                                              const platform::physics::Vec3& normal,
+                                              const platform::physics::Vec3& position)
 {
     AIDirector* director = AIDirector::Of(T());
     if (!director)
@@ -542,16 +553,12 @@ FightingWorld& GameFightingWiring::Install(CompositionPartPtr& slot)
 {
     ProgramFightingWorld& part = MadePart<ProgramFightingWorld>(slot);
     TumboNetworkCache::SetStrikeDataWriter(WriteStrikeData);
-    PhysicsContactModifyHooks& hooks = GetPhysicsContactModifier().hooks;
-    hooks.routineKind = CurrentRoutineKind;
-    hooks.fightingContact = FightingContact;
+    GetPhysicsContactModifier().fighting = &part;
     return part;
 }
 
 void GameFightingWiring::Uninstall()
 {
     TumboNetworkCache::SetStrikeDataWriter(nullptr);
-    PhysicsContactModifyHooks& hooks = GetPhysicsContactModifier().hooks;
-    hooks.routineKind = nullptr;
-    hooks.fightingContact = nullptr;
+    GetPhysicsContactModifier().fighting = nullptr;
 }

@@ -112,8 +112,14 @@ pp::RigidActor* ShapeActor(const PhysicsShapeRecord* record)
     return record && record->shape ? ShapeFilters::ActorOf(*record->shape) : nullptr;
 }
 
-class ProgramObjectWorld final : public ObjectRoutineWorld, public CompositionPart {
+class ProgramObjectWorld final : public ObjectRoutineWorld, public PhysicsContactInteraction, public CompositionPart {
 public:
+    ~ProgramObjectWorld() override
+    {
+        if (GetPhysicsContactModifier().interaction == this)
+            GetPhysicsContactModifier().interaction = nullptr;
+    }
+    int32_t InteractionContact(const pp::Shape& marked, const pp::Shape& other, const pp::Vec3& position) override;
     void SetRoutineWorlds(CompositionPart& worlds) { m_routineWorlds = &worlds; }
     DynamicObject* GetStandingObject() const override
     {
@@ -515,7 +521,7 @@ private:
 // physics step: the running object-interaction routine takes it (and the
 // contact then pushes nothing). Another character's body touching the
 // object is left to the solver.
-int32_t InteractionContact(const pp::Shape& marked, const pp::Shape&, const pp::Vec3& position)
+int32_t ProgramObjectWorld::InteractionContact(const pp::Shape& marked, const pp::Shape&, const pp::Vec3& position)
 {
     const Tumbo* tumbo = GameTumboWiring::GetTumbo();
     AIDirector* director = AIDirector::Of(tumbo);
@@ -540,7 +546,7 @@ ObjectRoutineWorld& GameObjectRoutineWorld::Install(CompositionPartPtr& slot, Co
 {
     ProgramObjectWorld& world = MadePart<ProgramObjectWorld>(slot);
     world.SetRoutineWorlds(routineWorlds);
-    GetPhysicsContactModifier().hooks.interactionContact = InteractionContact;
+    GetPhysicsContactModifier().interaction = &world;
     return world;
 }
 

@@ -81,7 +81,6 @@ protected:
 
     void TearDown() override { g_kind = -1; }
 
-    static int32_t RoutineKind() { return g_kind; }
     static inline int32_t g_kind = -1;
     static inline std::vector<pp::Vec3> g_normals;
 
@@ -113,13 +112,19 @@ TEST_F(ContactModifierTest, LeavesPairsWithoutABodyPartAlone)
 TEST_F(ContactModifierTest, FightingRoutineDropsTheContactsItAnswers)
 {
     PhysicsContactModifier modifier;
-    modifier.hooks.routineKind = RoutineKind;
-    modifier.hooks.fightingContact = [](const pp::Shape&, const pp::Shape& hittable, const pp::Vec3& normal,
-                                        const pp::Vec3& position) {
-        EXPECT_TRUE(hittable.simulationFilterData().word3 & kGroupHittable);
-        g_normals.push_back(normal);
-        return position.x == 0.0f ? 1 : 0;
-    };
+    // The fight: the routine the test sets runs, and it drops the contacts
+    // at x 0, noting each normal it is handed.
+    struct Fight final : PhysicsContactFighting {
+        int32_t RoutineKind() override { return g_kind; }
+        int32_t FightingContact(const pp::Shape&, const pp::Shape& hittable, const pp::Vec3& normal,
+                                const pp::Vec3& position) override
+        {
+            EXPECT_TRUE(hittable.simulationFilterData().word3 & kGroupHittable);
+            g_normals.push_back(normal);
+            return position.x == 0.0f ? 1 : 0;
+        }
+    } fight;
+    modifier.fighting = &fight;
     pp::Shape* body = MakeShape({kMarked, 0, 1, 0});
     pp::Shape* bag = MakeShape({0, 0x8, 0, kGroupHittable});
     for (const int32_t kind : {12, 13, 14, 18}) {
