@@ -52,6 +52,7 @@
 #include "Routines/Routine_BallTap.h"
 #include "Routines/Routine_BucketOnHead.h"
 #include "Routines/Routine_Deflect.h"
+#include "Minigames/Minigame_Deflect.h"
 #include "Routines/Routine_InterestingObject.h"
 #include "Routines/Routine_ObjectInteract.h"
 #include "Routines/Routine_Panic.h"
@@ -135,6 +136,14 @@ struct RoutineGameRun {
         game.App().Terminate();
     }
     // Steps until the request has been seen (at most `frames`).
+    // Refreshes until done() (at most `refreshes`); whether it is.
+    template <typename Done>
+    bool StepUntil(Done done, int32_t refreshes)
+    {
+        for (int32_t i = 0; i < refreshes && !done(); ++i)
+            game.Driver().Step(1);
+        return done();
+    }
     bool StepUntilSeen(const char* request, int32_t frames)
     {
         for (int32_t i = 0; i < frames; ++i) {
@@ -717,6 +726,69 @@ TEST(RoutinesGameTest, TheDeflectTrainingWalksTheTumboToItsSpotAndStartsTheStanc
     }
     EXPECT_TRUE(stance);
     EXPECT_EQ(deflect->GetState(), Routine_Deflect::kDeflecting);
+    MinigameManager::StopActiveMinigame();
+    run.game.Driver().Step(4);
+    run.Stop();
+}
+
+// The shop's deflect ball, picked in the inventory (which selects its ball
+// and starts the training), is held at the bottom of the view; a finger
+// swiped up from there throws it at the Tumbo, which it reaches, and a new
+// ball is held for the next throw.
+TEST(RoutinesGameTest, TheDeflectBallIsHeldBelowTheViewAndASwipeUpThrowsItAtTheTumbo)
+{
+    RoutineGameRun run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(Minigame_Deflect::SelectBallSpec("deflectball")) << "the shop's deflect ball names no ball";
+    MinigameManager::StartMinigame(kMinigameDeflect, nullptr);
+    auto* deflect = dynamic_cast<Routine_Deflect*>(run.director->GetRoutine(RoutineKind::kDeflect));
+    ASSERT_NE(deflect, nullptr);
+    ASSERT_TRUE(run.StepUntil([&] { return deflect->GetState() == Routine_Deflect::kDeflecting; }, 1800))
+        << "state " << deflect->GetState();
+    auto balls = [] {
+        std::vector<DynamicObject*> found;
+        DynamicObject::FindAllBySpecName(&found, "DeflectBall");
+        return found;
+    };
+    ASSERT_TRUE(run.StepUntil([&] { return !balls().empty(); }, 120)) << "no ball is held";
+    DynamicObject* ball = balls().front();
+    // Held: before the camera, low in the view and in its middle.
+    run.game.Driver().Step(30);
+    platform::shell::Point held;
+    ASSERT_TRUE(tavtest::ScreenPixel(ball->GetPosition(), 96, 64, &held));
+    EXPECT_NEAR(held.x, 48.0f, 8.0f);
+    EXPECT_GT(held.y, 40.0f);
+    const QMP::Vector3 heldAt = ball->GetPosition();
+
+    // A swipe up from the bottom middle.
+    platform::shell::Point finger{48.0f, 60.0f};
+    run.game.Driver().TouchBegan(4, finger);
+    run.game.Driver().Step(1);
+    for (int i = 0; i < 4; ++i) {
+        finger = {finger.x, finger.y - 6.0f};
+        run.game.Driver().TouchMoved(4, finger);
+        run.game.Driver().Step(1);
+    }
+    run.game.Driver().TouchEnded(4);
+    float nearest = 1.0e9f;
+    for (int i = 0; i < 180 && DynamicObject::Exists(ball); ++i) {
+        run.game.Driver().Step(1);
+        if (!DynamicObject::Exists(ball))
+            break;
+        const QMP::Vector3 at = ball->GetPosition();
+        const QMP::Vector3 hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        nearest = std::min(nearest, std::sqrt((at.x - hips.x) * (at.x - hips.x) + (at.y - hips.y) * (at.y - hips.y) +
+                                              (at.z - hips.z) * (at.z - hips.z)));
+    }
+    EXPECT_LT(nearest, 0.9f) << "the thrown ball never came near the Tumbo (held at " << heldAt.x << ", "
+                             << heldAt.y << ", " << heldAt.z << ")";
+    // The next ball is held.
+    EXPECT_TRUE(run.StepUntil([&] {
+        for (DynamicObject* b : balls())
+            if (b != ball)
+                return true;
+        return false;
+    }, 120));
     MinigameManager::StopActiveMinigame();
     run.game.Driver().Step(4);
     run.Stop();
@@ -1521,13 +1593,6 @@ struct PlayAlongGame : RoutineGameRun {
         game.Driver().Step(2);
         game.Driver().TouchEnded(7);
         game.Driver().Step(2);
-    }
-    template <typename Done>
-    bool StepUntil(Done done, int32_t refreshes)
-    {
-        for (int32_t i = 0; i < refreshes && !done(); ++i)
-            game.Driver().Step(1);
-        return done();
     }
     template <typename R>
     R* Routine(int32_t kind) const

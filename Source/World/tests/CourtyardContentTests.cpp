@@ -266,13 +266,13 @@ TEST_F(CourtyardContent, EveryObjectSpecLoadsWithItsPhysicsLocatorsAndModel)
     pp::RecordingPhysics physics;
     DynamicObjectSpecification::Initialise(&physics);
     const std::vector<DynamicObjectSpecification*>& loaded = DynamicObjectSpecification::GetLoaded();
-    ASSERT_EQ(loaded.size(), 36u);
+    ASSERT_EQ(loaded.size(), 37u);
     for (const char* name : {"Crate", "Ball", "Log", "BellPost", "Gate", "PunchBag", "Dummy", "Trampoline",
                              "ST_Balloon", "BallGun", "TennisBall", "SnowMachine", "ChickenCoop",
                              "BarrelBambooUntouchable", "Bucket", "Roundabout", "PullCart", "SquirrelHouse",
                              "BeeHive", "CoinChest", "SleepingBag", "SignPost", "ClothesChest", "CherryTree",
                              "ClimbingBlock", "Acorn", "Egg", "Coconut", "ST_Basketball", "ST_MentorPoster",
-                             "ST_Polaroid", "ST_DummyDoor"}) {
+                             "ST_Polaroid", "ST_DummyDoor", "DeflectBall"}) {
         const DynamicObjectSpecification* spec = DynamicObjectSpecification::FindByName(name);
         ASSERT_NE(spec, nullptr) << name;
         EXPECT_TRUE(std::filesystem::is_regular_file(std::string(TAV_BUNDLE_DIR) + "/" + spec->scenePath.CStr()))
