@@ -157,6 +157,51 @@ protected:
         return {p[0], p[1], p[2], p[3]};
     }
     bool IsBackground(int x, int y) const { return At(x, y) == std::vector<int>{0, 0, 255, 255}; }
+    // A 2 m cube resting on an 8 m ground plane, the key light coming down
+    // at 45 degrees toward +x, and a 256 x 256 shadow map for it (the test
+    // destroys the map).
+    struct CubeUnderTheLight {
+        DatabasePtr db;
+        InstancePtr ground;
+        InstancePtr cube;
+        float direction[4] = {};
+        Tav3dShadow* shadow = nullptr;
+    };
+    void MakeCubeUnderTheLight(CubeUnderTheLight& out)
+    {
+        tavmodel::Model model;
+        model.meshes.push_back(tavmodel::MakePlane("ground", 8.0f, 1.0f, -1));
+        model.meshes.push_back(tavmodel::MakeCube("cube", 2.0f, -1));
+        for (int i = 0; i < 2; ++i) {
+            tavmodel::Scene scene;
+            scene.name = i == 0 ? "GROUND" : "CUBE";
+            scene.mesh = i;
+            model.scenes.push_back(scene);
+        }
+        out.db.reset(SceneHeadlessLoad(model));
+        ASSERT_TRUE(out.db);
+        out.ground.reset(out.db->CreateInstance(nullptr, "GROUND", 0));
+        out.cube.reset(out.db->CreateInstance(nullptr, "CUBE", 0));
+        ASSERT_TRUE(out.ground && out.cube);
+        out.cube->worldMatrix.rows[3][1] = 1.0f; // resting on the ground
+        out.ground->UpdateRenderTransform();
+        out.cube->UpdateRenderTransform();
+
+        const float s = std::sqrt(0.5f);
+        const float direction[4] = {s, -s, 0.0f, 0.0f};
+        Tav3dLight4& key = Tav3dLighting::GetLight(0);
+        for (int i = 0; i < 4; ++i)
+            key.direction[i] = out.direction[i] = direction[i];
+        key.shadowFlag = 1;
+        Tav3dLighting::MarkChanged();
+
+        out.shadow = Tav3dShadow::Create();
+        out.shadow->CreateShadowMap(0, 256, 256);
+        ASSERT_NE(out.shadow->cascades[0].shadowMap, nullptr);
+        out.shadow->cascades[0].cullMode = 0;
+        out.shadow->cascades[0].depthBias = -0.002f;
+    }
+
 
     HeadlessScreen m_screen;
     bool m_started = false;
@@ -325,38 +370,13 @@ TEST_F(Tav3dSceneHeadlessTest, CubeCastsItsShadowOnThePlaneAwayFromTheLight)
 {
     if (TavShadowMap::GetMode() == TavShadowMap::kModeNone)
         GTEST_SKIP() << "no shadow map format";
-    tavmodel::Model model;
-    model.meshes.push_back(tavmodel::MakePlane("ground", 8.0f, 1.0f, -1));
-    model.meshes.push_back(tavmodel::MakeCube("cube", 2.0f, -1));
-    for (int i = 0; i < 2; ++i) {
-        tavmodel::Scene scene;
-        scene.name = i == 0 ? "GROUND" : "CUBE";
-        scene.mesh = i;
-        model.scenes.push_back(scene);
-    }
-    DatabasePtr db(SceneHeadlessLoad(model));
-    ASSERT_TRUE(db);
-    InstancePtr ground(db->CreateInstance(nullptr, "GROUND", 0));
-    InstancePtr cube(db->CreateInstance(nullptr, "CUBE", 0));
-    ASSERT_TRUE(ground && cube);
-    cube->worldMatrix.rows[3][1] = 1.0f; // resting on the ground
-    ground->UpdateRenderTransform();
-    cube->UpdateRenderTransform();
-
-    // The key light comes down at 45 degrees toward +x.
+    CubeUnderTheLight scene;
+    ASSERT_NO_FATAL_FAILURE(MakeCubeUnderTheLight(scene));
+    const InstancePtr& ground = scene.ground;
+    const InstancePtr& cube = scene.cube;
     const float s = std::sqrt(0.5f);
-    const float direction[4] = {s, -s, 0.0f, 0.0f};
-    Tav3dLight4& key = Tav3dLighting::GetLight(0);
-    for (int i = 0; i < 4; ++i)
-        key.direction[i] = direction[i];
-    key.shadowFlag = 1;
-    Tav3dLighting::MarkChanged();
-
-    Tav3dShadow* shadow = Tav3dShadow::Create();
-    shadow->CreateShadowMap(0, 256, 256);
-    ASSERT_NE(shadow->cascades[0].shadowMap, nullptr);
-    shadow->cascades[0].cullMode = 0;
-    shadow->cascades[0].depthBias = -0.002f;
+    const float* direction = scene.direction;
+    Tav3dShadow* shadow = scene.shadow;
 
     TavGraphicsDevice::BeginRenderBlock();
     Tav3dShadow::SetShadowRenderStates();
@@ -570,36 +590,13 @@ TEST_F(Tav3dSceneHeadlessTest, ShadowMapLeavesOutOnlyCastersWhoseShadowTheViewCa
 {
     if (TavShadowMap::GetMode() == TavShadowMap::kModeNone)
         GTEST_SKIP() << "no shadow map format";
-    tavmodel::Model model;
-    model.meshes.push_back(tavmodel::MakePlane("ground", 8.0f, 1.0f, -1));
-    model.meshes.push_back(tavmodel::MakeCube("cube", 2.0f, -1));
-    for (int i = 0; i < 2; ++i) {
-        tavmodel::Scene scene;
-        scene.name = i == 0 ? "GROUND" : "CUBE";
-        scene.mesh = i;
-        model.scenes.push_back(scene);
-    }
-    DatabasePtr db(SceneHeadlessLoad(model));
-    ASSERT_TRUE(db);
-    InstancePtr ground(db->CreateInstance(nullptr, "GROUND", 0));
-    InstancePtr cube(db->CreateInstance(nullptr, "CUBE", 0));
-    ASSERT_TRUE(ground && cube);
-    cube->worldMatrix.rows[3][1] = 1.0f;
-    ground->UpdateRenderTransform();
-    cube->UpdateRenderTransform();
-
+    CubeUnderTheLight scene;
+    ASSERT_NO_FATAL_FAILURE(MakeCubeUnderTheLight(scene));
+    const InstancePtr& ground = scene.ground;
+    const InstancePtr& cube = scene.cube;
     const float s = std::sqrt(0.5f);
-    const float direction[4] = {s, -s, 0.0f, 0.0f};
-    Tav3dLight4& key = Tav3dLighting::GetLight(0);
-    for (int i = 0; i < 4; ++i)
-        key.direction[i] = direction[i];
-    key.shadowFlag = 1;
-    Tav3dLighting::MarkChanged();
-    Tav3dShadow* shadow = Tav3dShadow::Create();
-    shadow->CreateShadowMap(0, 256, 256);
-    ASSERT_NE(shadow->cascades[0].shadowMap, nullptr);
-    shadow->cascades[0].cullMode = 0;
-    shadow->cascades[0].depthBias = -0.002f;
+    const float* direction = scene.direction;
+    Tav3dShadow* shadow = scene.shadow;
 
     // The map drawn for `receiver` (null: every caster); the cube's draws.
     const auto drawMap = [&](const Tav3dCamera* receiver) {
