@@ -48,6 +48,9 @@ TEST(InventoryCatalogue, TheShippedSampleHoldsBothGroupsWithTheFirstTrampolineFi
     EXPECT_GT(hoop->saleUntil, 0);
     EXPECT_EQ(hoop->prices[0].ReducedHard(), 15);
     EXPECT_EQ(c.FindItem("beltcolor2")->type, "customisation_belt");
+    // The deflect ball starts its training when used, not a placement.
+    ASSERT_NE(c.FindItem("deflectball"), nullptr);
+    EXPECT_EQ(c.FindItem("deflectball")->type, "balldeflection");
     EXPECT_TRUE(c.FindItem("crate_small")->HasMultipleQuantity());
     EXPECT_EQ(c.GetIndexInGroup(c.FindCategory("Belts"), true), 2);
     EXPECT_EQ(c.GetIndexInGroup(c.FindCategory("Belts"), false), -1);

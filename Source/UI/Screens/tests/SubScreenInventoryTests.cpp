@@ -238,7 +238,7 @@ public:
     const char* ActiveMinigameItem() const override { return nullptr; }
     void StartMinigame(int32_t type) override { Note("minigame " + std::to_string(type)); }
     void AbortActiveMinigame() override { Note("abortMinigame"); }
-    void SelectDeflectBall(const char*) override {}
+    void SelectDeflectBall(const char* spec) override { Note(std::string("ball ") + spec); }
     int32_t ConsumableEffect(const char*) const override { return -1; }
     void ApplyConsumable(const char*) override {}
     void SetInteractiveMode(int32_t) override {}
@@ -780,6 +780,26 @@ TEST_F(InventoryTest, HoopBallOnlyWithoutABasketballAndIceRinkGuard)
     ClearCalls();
     Inv::UseItem(ItemOf("rink"), false);
     EXPECT_EQ(Calls(), "inventory.InventoryAllClose();");
+}
+
+// An owned deflection ball, used, hands its specification to the deflect
+// training and starts it; none owned, nothing happens.
+TEST_F(InventoryTest, AnOwnedDeflectionBallUsedStartsTheDeflectTrainingWithIt)
+{
+    CatalogueBuilder b;
+    Category& c = b.AddCategory("DeflectionBalls");
+    b.AddItem(c, "deflectball", "balldeflection", {Soft(200)});
+    Use(b);
+    m_fake.specs["deflectball"] = {"DeflectBall", "Ball", "deflectball", false, false, false};
+    m_fake.counts["deflectball"] = 0;
+    ClearCalls();
+    Inv::UseItem(ItemOf("deflectball"), false);
+    EXPECT_FALSE(Called("ball DeflectBall"));
+    EXPECT_FALSE(Called("minigame 4"));
+    m_fake.counts["deflectball"] = 1;
+    Inv::UseItem(ItemOf("deflectball"), false);
+    EXPECT_TRUE(Called("ball DeflectBall"));
+    EXPECT_TRUE(Called("minigame 4"));
 }
 
 TEST_F(InventoryTest, EntitySetsWithinTwoSecondsLoadOnce)
