@@ -733,8 +733,9 @@ TEST(RoutinesGameTest, TheDeflectTrainingWalksTheTumboToItsSpotAndStartsTheStanc
 
 // The shop's deflect ball, picked in the inventory (which selects its ball
 // and starts the training), is held at the bottom of the view; a finger
-// swiped up from there throws it at the Tumbo, which it reaches, and a new
-// ball is held for the next throw.
+// swiped up from there throws it at the Tumbo, which it reaches and the
+// Tumbo meets (deflects, or is hit by), and a new ball is held for the next
+// throw.
 TEST(RoutinesGameTest, TheDeflectBallIsHeldBelowTheViewAndASwipeUpThrowsItAtTheTumbo)
 {
     RoutineGameRun run;
@@ -770,6 +771,7 @@ TEST(RoutinesGameTest, TheDeflectBallIsHeldBelowTheViewAndASwipeUpThrowsItAtTheT
         run.game.Driver().Step(1);
     }
     run.game.Driver().TouchEnded(4);
+    run.log.requests.clear();
     float nearest = 1.0e9f;
     for (int i = 0; i < 180 && DynamicObject::Exists(ball); ++i) {
         run.game.Driver().Step(1);
@@ -782,6 +784,16 @@ TEST(RoutinesGameTest, TheDeflectBallIsHeldBelowTheViewAndASwipeUpThrowsItAtTheT
     }
     EXPECT_LT(nearest, 0.9f) << "the thrown ball never came near the Tumbo (held at " << heldAt.x << ", "
                              << heldAt.y << ", " << heldAt.z << ")";
+    // It meets the ball: a deflection, or, for a ball it has not trained
+    // with yet (no competency), the reaction to being hit.
+    bool met = false;
+    for (const char* request : {"DeflectLeft", "DeflectRight", "DeflectSkilledLeft", "DeflectSkilledRight", "React",
+                                "ProjectileReact"})
+        met = met || run.log.Saw(request);
+    std::string seen;
+    for (const std::string& r : run.log.requests)
+        seen += " " + r;
+    EXPECT_TRUE(met) << "requests after the throw:" << seen;
     // The next ball is held.
     EXPECT_TRUE(run.StepUntil([&] {
         for (DynamicObject* b : balls())
