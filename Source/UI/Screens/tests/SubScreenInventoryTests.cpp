@@ -782,7 +782,7 @@ TEST_F(InventoryTest, HoopBallOnlyWithoutABasketballAndIceRinkGuard)
     EXPECT_EQ(Calls(), "inventory.InventoryAllClose();");
 }
 
-// An owned deflection ball, used, hands its specification to the deflect
+// An owned deflection ball, used, hands its object spec to the deflect
 // training and starts it; none owned, nothing happens.
 TEST_F(InventoryTest, AnOwnedDeflectionBallUsedStartsTheDeflectTrainingWithIt)
 {
