@@ -249,6 +249,19 @@ std::vector<QMP::Vector3> Trampolines()
     return at;
 }
 
+// A carried balloon's frame: its knot above the floor and no further from
+// its string's end than the string is long; the knot, and the pixel of the
+// string's end.
+void ExpectCarriedOnItsString(Balloon& balloon, int frame, pp::Vec3* outKnot, platform::shell::Point* outEnd)
+{
+    const pp::Vec3 knot = balloon.GetBody()->globalPose().p;
+    const pp::Vec3 end = balloon.GetAnchor();
+    EXPECT_GT(knot.y, 0.0f) << "frame " << frame;
+    EXPECT_LT((knot - end).length(), Balloon::kStringLength + 0.1f) << "frame " << frame;
+    *outKnot = knot;
+    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(end.x, end.y, end.z), 1024, 768, outEnd));
+}
+
 // Puts finger 1 down at `at` in balloon mode; the balloon it starts there,
 // within 40 refreshes (null when none comes).
 Balloon* StartBlowingUp(InventoryGame& game, platform::shell::Point at)
@@ -424,16 +437,11 @@ TEST(InventoryGameTest, ABalloonLetGoOverACrateIsTiedAtTheKnotOnItsLid)
             continue;
         }
         ++carried;
-        const pp::Vec3 knot = balloon->GetBody()->globalPose().p;
-        const pp::Vec3 end = balloon->GetAnchor();
-        // Above the floor, and no further from the string's end than the
-        // string is long.
-        EXPECT_GT(knot.y, 0.0f) << "frame " << i;
-        EXPECT_LT((knot - end).length(), Balloon::kStringLength + 0.1f) << "frame " << i;
+        pp::Vec3 knot;
+        platform::shell::Point shown;
+        ASSERT_NO_FATAL_FAILURE(ExpectCarriedOnItsString(*balloon, i, &knot, &shown));
         // The string's end where the finger is (a frame behind it at most),
         // once it has left the balloon's knot, where the hold took it.
-        platform::shell::Point shown;
-        ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(end.x, end.y, end.z), 1024, 768, &shown));
         if (carried > 2)
             worstOffFinger = std::max(worstOffFinger, std::hypot(shown.x - finger.x, shown.y - finger.y));
         // The crate is not touched by the carry.
@@ -549,13 +557,10 @@ TEST(InventoryGameTest, AFingerThatBlowsUpABalloonAndMovesCarriesItByItsStringAn
             continue;
         }
         ++carried;
-        const pp::Vec3 knot = balloon->GetBody()->globalPose().p;
-        const pp::Vec3 end = balloon->GetAnchor();
-        lowest = std::min(lowest, knot.y);
-        EXPECT_GT(knot.y, 0.0f) << "frame " << i;
-        EXPECT_LT((knot - end).length(), Balloon::kStringLength + 0.1f) << "frame " << i;
+        pp::Vec3 knot;
         platform::shell::Point shown;
-        ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(end.x, end.y, end.z), 1024, 768, &shown));
+        ASSERT_NO_FATAL_FAILURE(ExpectCarriedOnItsString(*balloon, i, &knot, &shown));
+        lowest = std::min(lowest, knot.y);
         // Where the finger is, or a frame behind it.
         const float off = std::min(std::hypot(shown.x - finger.x, shown.y - finger.y),
                                    std::hypot(shown.x - before.x, shown.y - before.y));
