@@ -308,6 +308,175 @@ TEST_F(BipedMotion, DescribedEventTracksLandOnFramesAndBecomeAssets)
     EXPECT_NE(assets[1].find("{\"start\": 0.25, \"userData\": 2}"), std::string::npos) << assets[1];
 }
 
+// A strike clip from its family's few words: the limb, the side, the path
+// and the height. `strikeJson` writes one from the guard pose below.
+std::string strikeJson(const std::string& strike)
+{
+    return R"({"strikePoses": {"guard": {"joints": {"lf_elbow": [-1.5, 0, 0], "rt_elbow": [-2.3, 0, 0],
+                                                    "lf_knee": [0.45, 0, 0]}, "rootOffset": [0, -0.04, 0]}},
+               "strikeEvents": {"hit": [{"kind": "duration", "name": "Hit", "userData": 26, "runtimeID": 26,
+                                         "events": [{"at": "contact", "length": 0.1, "userData": 46}]},
+                                        {"kind": "duration", "name": "Whole", "userData": 0, "runtimeID": 0,
+                                         "events": [{"at": "start", "until": "end"}]},
+                                        {"kind": "discrete", "name": "Marks", "userData": 0, "runtimeID": 31,
+                                         "events": [{"at": "end", "offset": -0.2}, {"at": "windup"},
+                                                    {"at": "recover", "userData": 3}]}]},
+               "clips": [{"name": "s", "formats": ["qsa"], "strike": )" +
+           strike + "}]}";
+}
+
+// Where a strike's limb goes: the striking hand or foot meets its target at
+// the contact frame, higher for a higher strike, ahead of the body for a
+// straight one, behind it for a back one; a hook comes round from its own
+// side onto the middle, a rising strike ends higher than any other; the
+// other limbs keep the pose, and the clip begins and ends in it.
+TEST_F(BipedMotion, AStrikesLimbGoesWhereItsPathAndHeightSay)
+{
+    struct Peak
+    {
+        double height = -1e9; // the striking end's highest point
+        Vec3 contact;         // where it is at the contact frame
+        Vec3 wound;           // half-way from the windup to the contact
+        double otherMoved = 0;
+        double endsOff = 0; // start and end frames off the pose
+    };
+    const MotionClip pose = build(rig, strikeJson(R"({"limb": "hand", "side": "left", "contact": 0.3,
+                                                      "duration": 0.7, "pose": "guard"})"))[0];
+    auto measure = [&](const char* limb, const char* side, const char* path, const char* height) {
+        const std::string json = strikeJson(std::string(R"({"limb": ")") + limb + R"(", "side": ")" + side +
+                                            R"(", "path": ")" + path + R"(", "height": ")" + height +
+                                            R"(", "windup": 0.1, "contact": 0.3, "duration": 0.7, "pose": "guard"})");
+        const std::vector<MotionClip> clips = build(rig, json);
+        Peak p;
+        if (clips.size() != 1)
+            return p;
+        const MotionClip& clip = clips[0];
+        const bool hand = std::string(limb) == "hand";
+        const std::string prefix = std::string(side) == "right" ? "rt_" : "lf_";
+        const std::string end = prefix + (hand ? "hand" : "ankle");
+        const std::string other = (prefix == "lf_" ? "rt_" : "lf_") + std::string(hand ? "hand" : "ankle");
+        for (uint32_t f = 0; f < clip.frames; ++f)
+        {
+            p.height = std::max(p.height, jointAt(rig, clip, f, end.c_str()).y);
+            p.otherMoved = std::max(p.otherMoved, length(jointAt(rig, clip, f, other.c_str()) -
+                                                         jointAt(rig, pose, 0, other.c_str())));
+        }
+        p.contact = jointAt(rig, clip, 9, end.c_str());
+        p.wound = jointAt(rig, clip, 6, end.c_str());
+        for (const char* joint : {"lf_hand", "rt_hand", "lf_ankle", "rt_ankle", "head"})
+            p.endsOff = std::max({p.endsOff, length(jointAt(rig, clip, 0, joint) - jointAt(rig, pose, 0, joint)),
+                                  length(jointAt(rig, clip, clip.frames - 1, joint) - jointAt(rig, pose, 0, joint))});
+        return p;
+    };
+    const Vec3 shoulder = jointAt(rig, pose, 0, "lf_upArm");
+    const Vec3 hip = jointAt(rig, pose, 0, "lf_upLeg");
+    for (const char* limb : {"hand", "foot"})
+    {
+        SCOPED_TRACE(limb);
+        const bool hand = std::string(limb) == "hand";
+        const Peak low = measure(limb, "left", "straight", "low");
+        const Peak mid = measure(limb, "left", "straight", "mid");
+        const Peak high = measure(limb, "left", "straight", "high");
+        // Higher by a hand's breadth from one height to the next.
+        EXPECT_GT(mid.contact.y, low.contact.y + 0.08);
+        EXPECT_GT(high.contact.y, mid.contact.y + 0.08);
+        for (const Peak* p : {&low, &mid, &high})
+        {
+            EXPECT_GT(p->contact.z, (hand ? shoulder.z : hip.z) + 0.08);
+            EXPECT_LT(p->otherMoved, 1e-9);
+            EXPECT_LT(p->endsOff, 1e-9);
+        }
+        // The hand's heights: the belly, the shoulders, the head; the foot's
+        // the shins, the hips, the chest.
+        const Vec3 at = hand ? shoulder : hip;
+        EXPECT_LT(low.contact.y, at.y - (hand ? 0.1 : 0.2));
+        EXPECT_NEAR(mid.contact.y, hand ? at.y : at.y - 0.07, 0.04);
+        EXPECT_GT(high.contact.y, at.y + 0.08);
+        // A hook: out on its own side on the way, onto the middle at contact.
+        for (const char* side : {"left", "right"})
+        {
+            SCOPED_TRACE(side);
+            const double sign = std::string(side) == "left" ? 1.0 : -1.0;
+            const Peak hook = measure(limb, side, "hook", "mid");
+            EXPECT_GT(sign * hook.wound.x, sign * hook.contact.x + 0.06);
+            EXPECT_LT(std::fabs(hook.contact.x), 0.05);
+            EXPECT_GT(hook.contact.z, 0.1);
+            EXPECT_LT(hook.otherMoved, 1e-9);
+            EXPECT_LT(hook.endsOff, 1e-9);
+            // Rising from below, it ends above the hook of its height.
+            const Peak rising = measure(limb, side, "rising", "mid");
+            EXPECT_GT(rising.height, hook.height + 0.08);
+            EXPECT_LT(rising.wound.y, rising.contact.y - 0.05);
+        }
+        const Peak back = measure(limb, "right", "back", "mid");
+        EXPECT_LT(back.contact.z, -0.1);
+        const Peak down = measure(limb, "left", "down", "low");
+        EXPECT_GT(down.wound.y, down.contact.y + 0.05);
+    }
+    // Both hands at once.
+    const MotionClip both = build(rig, strikeJson(R"({"limb": "hand", "side": "both", "windup": 0.1, "contact": 0.3,
+                                                      "duration": 0.7, "pose": "guard"})"))[0];
+    for (const char* hand : {"lf_hand", "rt_hand"})
+        EXPECT_GT(jointAt(rig, both, 9, hand).z, jointAt(rig, pose, 0, hand).z + 0.08) << hand;
+}
+
+// The trajectory under a strike: a lunge carries it forward into the strike
+// and leaves it there, a jump lifts it over the whole clip and brings it down,
+// a spin turns it through the strike.
+TEST_F(BipedMotion, AStrikeLungesJumpsAndSpinsItsTrajectory)
+{
+    const MotionClip clip = build(rig, strikeJson(R"({"limb": "foot", "side": "right", "path": "hook",
+        "windup": 0.2, "contact": 0.4, "hold": 0.2, "duration": 1.0, "lunge": 0.3, "jump": 0.5, "spin": 3.14159265})"))[0];
+    ASSERT_EQ(clip.frames, 31u);
+    const size_t trajectory = size_t(rig.trajectory);
+    auto yaw = [&](uint32_t f) {
+        const Quat q = clip.rotations[f][trajectory];
+        return 2 * std::atan2(q.y, q.w);
+    };
+    EXPECT_NEAR(clip.positions[0][trajectory].y, 0.0, 1e-9);
+    EXPECT_NEAR(clip.positions[15][trajectory].y, 0.5, 1e-6);
+    EXPECT_NEAR(clip.positions[30][trajectory].y, 0.0, 1e-6);
+    EXPECT_NEAR(clip.positions[6][trajectory].z, 0.0, 1e-9);
+    EXPECT_NEAR(clip.positions[12][trajectory].z, 0.3, 1e-6);
+    EXPECT_NEAR(clip.positions[30][trajectory].z, 0.3, 1e-6);
+    EXPECT_NEAR(yaw(6), 0.0, 1e-6);
+    EXPECT_NEAR(std::fabs(yaw(12)), kPi / 2, 1e-3);
+    EXPECT_NEAR(std::fabs(yaw(18)), kPi, 1e-3);
+    // The foot meets its target with the body where the trajectory took it.
+    const Vec3 foot = jointAt(rig, clip, 12, "rt_ankle") - clip.positions[12][trajectory];
+    EXPECT_GT(foot.y, 0.15);
+}
+
+// A strike's tracks come from a named set whose events fall at the strike's
+// moments, so each strike of a kind carries them at its own timing.
+TEST_F(BipedMotion, AStrikesEventsFallOnItsMoments)
+{
+    const MotionClip clip = build(rig, strikeJson(R"({"limb": "hand", "side": "left", "windup": 0.2,
+        "contact": 0.4, "hold": 0.2, "duration": 1.0, "events": "hit"})"))[0];
+    const KinetraTools::MotionTrack* hit = track(clip, "Hit");
+    const KinetraTools::MotionTrack* whole = track(clip, "Whole");
+    const KinetraTools::MotionTrack* marks = track(clip, "Marks");
+    ASSERT_TRUE(hit && whole && marks);
+    EXPECT_TRUE(hit->duration);
+    EXPECT_EQ(hit->runtimeID, 26u);
+    EXPECT_EQ(hit->userData, 26u);
+    ASSERT_EQ(hit->events.size(), 1u);
+    EXPECT_EQ(hit->events[0].frame, 12u);
+    EXPECT_EQ(hit->events[0].frames, 3u);
+    EXPECT_EQ(hit->events[0].userData, 46u);
+    EXPECT_TRUE(hit->events[0].namedUserData);
+    ASSERT_EQ(whole->events.size(), 1u);
+    EXPECT_EQ(whole->events[0].frame, 0u);
+    EXPECT_EQ(whole->events[0].frames, 30u);
+    EXPECT_FALSE(whole->events[0].namedUserData);
+    EXPECT_FALSE(marks->duration);
+    ASSERT_EQ(marks->events.size(), 3u); // in the clip's order
+    EXPECT_EQ(marks->events[0].frame, 6u);
+    EXPECT_EQ(marks->events[1].frame, 18u);
+    EXPECT_EQ(marks->events[1].userData, 3u);
+    EXPECT_EQ(marks->events[2].frame, 24u);
+}
+
 TEST_F(BipedMotion, BadMotionDescriptionsAreRefusedWithTheirPath)
 {
     struct Case
@@ -358,6 +527,26 @@ TEST_F(BipedMotion, BadMotionDescriptionsAreRefusedWithTheirPath)
         {R"({"clips": [{"name": "a", "formats": ["qsa"], "gait": {"kind": "walk"},
              "tracks": [{"kind": "discrete", "name": "Footsteps", "userData": 0, "runtimeID": 1, "events": []}]}]})",
          "m.json: $.clips[0].tracks[0].name"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "strike": {"limb": "tail", "side": "left", "contact": 0.3,
+             "duration": 0.7}}]})", "m.json: $.clips[0].strike.limb"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "strike": {"limb": "hand", "side": "up", "contact": 0.3,
+             "duration": 0.7}}]})", "m.json: $.clips[0].strike.side"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "strike": {"limb": "hand", "side": "left", "path": "loop",
+             "contact": 0.3, "duration": 0.7}}]})", "m.json: $.clips[0].strike.path"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "strike": {"limb": "hand", "side": "left", "height": "top",
+             "contact": 0.3, "duration": 0.7}}]})", "m.json: $.clips[0].strike.height"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "strike": {"limb": "hand", "side": "left", "contact": 0.7,
+             "duration": 0.7}}]})", "m.json: $.clips[0].strike"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "strike": {"limb": "hand", "side": "left", "contact": 0.3,
+             "duration": 0.7, "pose": "guard"}}]})", "m.json: $.clips[0].strike.pose"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "strike": {"limb": "hand", "side": "left", "contact": 0.3,
+             "duration": 0.7, "events": "hit"}}]})", "m.json: $.clips[0].strike.events"},
+        {R"({"strikeEvents": {"hit": [{"kind": "duration", "name": "t", "userData": 0, "runtimeID": 1,
+             "events": [{"at": "contact"}]}]}, "clips": []})", "m.json: $.strikeEvents.hit[0].events[0]"},
+        {R"({"strikeEvents": {"hit": [{"kind": "discrete", "name": "t", "userData": 0, "runtimeID": 1,
+             "events": [{"at": "later"}]}]}, "clips": []})", "m.json: $.strikeEvents.hit[0].events[0].at"},
+        {R"({"strikePoses": {"guard": {"joints": {"tail": [0, 0, 0]}}}, "clips": []})",
+         "m.json: $.strikePoses.guard.joints.tail"},
     };
     for (const Case& c : cases)
     {
