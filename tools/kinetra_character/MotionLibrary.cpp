@@ -576,10 +576,11 @@ struct StrikeChain
 };
 
 // Where a strike's limb goes, in the trajectory's frame: drawn back to its
-// chamber, then along a curve (a quadratic through `bend`) onto the target.
+// chamber, then along a curve (a quadratic through `bend`) onto the target,
+// and back from there to where it is drawn in (a guard's chamber).
 struct StrikePath
 {
-    Vec3 chamber, bend, target;
+    Vec3 chamber, bend, target, retract;
     Vec3 pole;
 };
 
@@ -591,10 +592,10 @@ Vec3 quadratic(Vec3 a, Vec3 b, Vec3 c, double u)
 // The path of a hand or foot strike from its limb's measures: a straight
 // strike meets the target ahead of it, a hook comes round from the limb's own
 // side onto the middle, a rising strike sweeps up from below to above the
-// height it names, a downward one drops onto it from above, a back strike
-// drives behind. Heights are the limb's: a hand's low is the belly, mid the
-// shoulders, high the head; a foot's low the shins, mid the hips, high the
-// chest.
+// height it names, a downward one is raised ahead above it and drops onto
+// it, a back strike drives behind. Heights are the limb's: a hand's low is
+// the belly, mid the shoulders, high the head; a foot's low the knees, mid
+// the hips, high the chest.
 StrikePath strikePath(Vec3 root, double limb, bool hand, const std::string& path, int height, double sign)
 {
     const double side = std::fabs(root.x);
@@ -602,8 +603,8 @@ StrikePath strikePath(Vec3 root, double limb, bool hand, const std::string& path
     if (hand)
         level = root.y + (height == 0 ? -0.65 : height == 1 ? 0.0 : 0.45) * limb;
     else
-        level = root.y + (height == 0 ? -0.75 : height == 1 ? -0.2 : 0.45) * limb;
-    const double reach = 0.92 * limb;
+        level = root.y + (height == 0 ? -0.55 : height == 1 ? -0.15 : 0.45) * limb;
+    const double reach = limb;
     // Ahead of the chain's root at the level, as far as the limb reaches.
     auto ahead = [&](double x, double y, double r) {
         const double dx = x - root.x, dy = y - root.y;
@@ -613,6 +614,7 @@ StrikePath strikePath(Vec3 root, double limb, bool hand, const std::string& path
     p.pole = hand ? Vec3{0, -0.3, -1} : Vec3{0, 0, 1};
     p.chamber = hand ? Vec3{sign * side * 0.7, root.y - 0.35 * limb, 0.45 * limb}
                      : Vec3{sign * side, root.y - 0.6 * limb, 0.35 * limb};
+    p.retract = p.chamber;
     const double x = sign * side * (hand ? 0.4 : 1.0);
     if (path == "hook")
     {
@@ -623,13 +625,13 @@ StrikePath strikePath(Vec3 root, double limb, bool hand, const std::string& path
     else if (path == "rising")
     {
         p.chamber = {x, level - 0.6 * limb, 0.45 * limb};
-        p.target = {x, level + 0.45 * limb, 0.35 * limb};
+        p.target = {x, level + 0.45 * limb, 0.5 * limb};
         p.bend = {x, level - 0.1 * limb, 0.75 * limb};
     }
     else if (path == "down")
     {
-        p.chamber = {x, level + 0.5 * limb, 0.4 * limb};
-        p.target = {x, level, 0.9 * ahead(x, level, reach)};
+        p.chamber = {x, level + 0.5 * limb, ahead(x, level + 0.5 * limb, reach)};
+        p.target = {x, level, ahead(x, level, reach)};
         p.bend = {x, level + 0.5 * limb, p.target.z};
     }
     else if (path == "back")
@@ -725,6 +727,11 @@ bool strikeClip(const BipedDescription& rig, const Value& v, double frequency, c
     const uint32_t frames = framesFor(duration, frequency, v);
     if (!in.ok())
         return false;
+    // The clip ends on its last frame, which the duration's rounding may
+    // put a little before or after it: the strike comes back to the pose there.
+    const double end = (frames - 1) / frequency;
+    if (!(end > recover))
+        return in.fail(o.path(), "0 < windup < contact, and contact + hold before the duration");
 
     std::vector<Vec3> bindPositions;
     std::vector<Quat> bindRotations;
@@ -748,7 +755,7 @@ bool strikeClip(const BipedDescription& rig, const Value& v, double frequency, c
         // How far into the strike (0 before the windup ends, 1 from contact
         // until the recovery), and how much the limb leaves the pose.
         const double into = smoothStep(std::clamp((t - windup) / (contact - windup), 0.0, 1.0));
-        const double back = std::clamp((t - recover) / (duration - recover), 0.0, 1.0);
+        const double back = std::clamp((t - recover) / (end - recover), 0.0, 1.0);
         const double weight = t < windup ? smoothStep(t / windup) : back < 0.5 ? 1.0 : smoothStep(2 - 2 * back);
         const double strength = t <= recover ? into : 1 - smoothStep(back);
         for (size_t j = 0; j < rig.joints.size(); ++j)
@@ -767,7 +774,7 @@ bool strikeClip(const BipedDescription& rig, const Value& v, double frequency, c
         // The trajectory: a lunge forward into the strike, a jump over the
         // whole clip, a spin through the strike.
         const Quat heading = axisAngle({0, 1, 0}, spin * smoothStep(std::clamp((t - windup) / (recover - windup), 0.0, 1.0)));
-        const Vec3 carried = {0, jump * std::sin(kPi * t / duration), lunge * into};
+        const Vec3 carried = {0, jump * std::sin(kPi * t / end), lunge * into};
         if (rig.trajectory != rig.root)
         {
             clip.positions[f][size_t(rig.trajectory)] = rig.joints[size_t(rig.trajectory)].offset + carried;
@@ -784,7 +791,7 @@ bool strikeClip(const BipedDescription& rig, const Value& v, double frequency, c
             else if (t <= recover)
                 local = quadratic(p.chamber, p.bend, p.target, into);
             else
-                local = lerp(p.target, p.chamber, smoothStep(std::min(1.0, 2 * back)));
+                local = lerp(p.target, p.retract, smoothStep(std::min(1.0, 2 * back)));
             const Vec3 target = origin + carried + rotate(heading, local);
             reachOnFrame(rig, clip, f, chains[c].root, chains[c].mid, chains[c].end, target, rotate(heading, p.pole),
                          weight);

@@ -387,10 +387,10 @@ TEST_F(BipedMotion, AStrikesLimbGoesWhereItsPathAndHeightSay)
             EXPECT_LT(p->endsOff, 1e-9);
         }
         // The hand's heights: the belly, the shoulders, the head; the foot's
-        // the shins, the hips, the chest.
+        // the knees, the hips, the chest.
         const Vec3 at = hand ? shoulder : hip;
-        EXPECT_LT(low.contact.y, at.y - (hand ? 0.1 : 0.2));
-        EXPECT_NEAR(mid.contact.y, hand ? at.y : at.y - 0.07, 0.04);
+        EXPECT_LT(low.contact.y, at.y - (hand ? 0.1 : 0.15));
+        EXPECT_NEAR(mid.contact.y, hand ? at.y : at.y - 0.05, 0.04);
         EXPECT_GT(high.contact.y, at.y + 0.08);
         // A hook: out on its own side on the way, onto the middle at contact.
         for (const char* side : {"left", "right"})
