@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -2350,6 +2352,260 @@ TEST_F(ShippedMotions, EachAttackReachesFarthestOnItsHitMark)
                 apart = std::max(apart, length(jointAt(rig, x, fx, end) - jointAt(rig, y, fy, end)));
             EXPECT_GT(apart, 0.08) << cases[a].clip << " and " << cases[b].clip;
         }
+}
+
+// The strikes outside the punch bag's table (its new attacks and misses,
+// the rally's returns, the deflect's specials, the trampoline's aerial
+// strikes) each throw the limb their name says, on its side, to its height:
+// where the limb stretches farthest from its shoulder or hip (in the body's
+// own frame, whatever the trajectory's jump and spin), a hand is below the
+// shoulders for a low strike, at them for a middle one, above them for a high
+// one and above the head for an uppercut; a foot is below the knee for a low
+// kick, between the knee and the hips for a middle one and above the hips
+// for a high one; ahead of the body, or behind it for a back strike.
+TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
+{
+    enum Height
+    {
+        kLow,
+        kMid,
+        kHigh,
+        kRising, // up past the head
+        kOver    // dropped from above the head onto the height
+    };
+    enum Way
+    {
+        kAhead,
+        kBehind
+    };
+    struct Strike
+    {
+        const char* clip;
+        const char* end; // "lf_hand", "rt_ankle", ... or "both_hand"
+        Height height;
+        Way way;
+    };
+    const Strike strikes[] = {
+        {"jabnew", "lf_hand", kMid, kAhead},
+        {"crossnew", "rt_hand", kMid, kAhead},
+        {"lefthooknew", "lf_hand", kMid, kAhead},
+        {"righthooknew", "rt_hand", kMid, kAhead},
+        {"palmthrust", "rt_hand", kHigh, kAhead},
+        {"palmthrustnew", "lf_hand", kHigh, kAhead},
+        {"backfist", "rt_hand", kHigh, kAhead},
+        {"doublefistsmash", "both_hand", kMid, kAhead},
+        {"supermanpunch", "rt_hand", kHigh, kAhead},
+        {"spinningoverarm", "rt_hand", kHigh, kAhead},
+        {"falconpunch", "rt_hand", kMid, kAhead},
+        {"falconpunchnew", "rt_hand", kHigh, kAhead},
+        {"leaninpunch", "rt_hand", kLow, kAhead},
+        {"windmillpunches", "both_hand", kMid, kAhead},
+        {"furiouspunching", "both_hand", kMid, kAhead},
+        {"jabrightmiss", "rt_hand", kMid, kAhead},
+        {"lefthookmiss", "lf_hand", kMid, kAhead},
+        {"righthookmiss", "rt_hand", kMid, kAhead},
+        {"palmthrustmiss", "rt_hand", kHigh, kAhead},
+        {"backfistmiss", "rt_hand", kHigh, kAhead},
+        {"doublefistsmashmiss", "both_hand", kLow, kAhead},
+        {"supermanpunchmiss", "rt_hand", kHigh, kAhead},
+        {"newbiejabmiss", "rt_hand", kMid, kAhead},
+        {"newbiecrossmiss", "lf_hand", kMid, kAhead},
+        {"newbiefrontkickmiss", "lf_ankle", kMid, kAhead},
+        {"newbiekickmiss", "lf_ankle", kLow, kAhead},
+        {"kicklownew", "lf_ankle", kLow, kAhead},
+        {"kickhighnew", "lf_ankle", kHigh, kAhead},
+        {"backkicknew", "rt_ankle", kMid, kBehind},
+        {"kicklowright", "rt_ankle", kLow, kAhead},
+        {"kicklowrightnew", "rt_ankle", kLow, kAhead},
+        {"kickhighright", "rt_ankle", kHigh, kAhead},
+        {"kickhighrightnew", "rt_ankle", kHigh, kAhead},
+        {"cranekick", "rt_ankle", kHigh, kAhead},
+        {"cranekicknew", "lf_ankle", kHigh, kAhead},
+        {"lowsweepkick", "rt_ankle", kLow, kAhead},
+        {"toestomp", "rt_ankle", kLow, kAhead},
+        {"toestompnew", "lf_ankle", kLow, kAhead},
+        {"lowscissorkick", "both_ankle", kLow, kAhead},
+        {"spinningjumpkicknew", "rt_ankle", kHigh, kAhead},
+        {"spinningjumpkick", "lf_ankle", kHigh, kAhead},
+        {"blankakick", "both_ankle", kMid, kAhead},
+        {"windupkick", "rt_ankle", kHigh, kAhead},
+        {"frontflipkick", "rt_ankle", kMid, kAhead},
+        {"kicklowmiss", "lf_ankle", kLow, kAhead},
+        {"backkickmiss", "rt_ankle", kMid, kBehind},
+        {"kicklowrightmiss", "rt_ankle", kLow, kAhead},
+        {"kickhighrightmiss", "rt_ankle", kHigh, kAhead},
+        {"cranekickmiss", "rt_ankle", kHigh, kAhead},
+        {"lowsweepkickmiss", "rt_ankle", kLow, kAhead},
+        {"frontkickmiss", "rt_ankle", kHigh, kAhead},
+        {"toestompmiss", "rt_ankle", kLow, kAhead},
+        {"lowscissorkickmiss", "both_ankle", kLow, kAhead},
+        {"spinningjumpkickmiss", "rt_ankle", kHigh, kAhead},
+        {"rallypunch", "rt_hand", kHigh, kAhead},
+        {"rallykick", "rt_ankle", kMid, kAhead},
+        {"rallykickbig", "rt_ankle", kHigh, kAhead},
+        {"superstrongpunch", "rt_hand", kMid, kAhead},
+        {"dragonpunch", "rt_hand", kRising, kAhead},
+        {"doublefistpunch", "both_hand", kMid, kAhead},
+        {"spintypekick", "rt_ankle", kMid, kAhead},
+        {"trinitykick", "rt_ankle", kHigh, kAhead},
+        {"flashkick", "rt_ankle", kRising, kAhead},
+        {"scorpionkick", "rt_ankle", kHigh, kBehind},
+        {"helicopterkick", "rt_ankle", kMid, kAhead},
+        {"frontflipheelkickdeflect", "rt_ankle", kOver, kAhead},
+        {"handstandkick", "both_ankle", kRising, kAhead},
+        {"capoeiraspinkick", "lf_ankle", kHigh, kAhead},
+        {"frontflipheelkick", "lf_ankle", kMid, kAhead},
+        {"tramppunchlow", "rt_hand", kMid, kAhead},
+        {"tramppunchhigh", "rt_hand", kHigh, kAhead},
+        {"trampkickhigh", "rt_ankle", kHigh, kAhead},
+        {"trampkicklow", "rt_ankle", kMid, kAhead},
+        {"spinkickhigh", "lf_ankle", kHigh, kAhead},
+        {"spinkicklow", "lf_ankle", kMid, kAhead},
+    };
+    const MotionClip& guard = clip("fightstance");
+    const double shoulder = jointAt(rig, guard, 0, "lf_upArm").y;
+    const double head = jointAt(rig, guard, 0, "head_top").y;
+    const double knee = jointAt(rig, guard, 0, "lf_knee").y;
+    const double hips = jointAt(rig, guard, 0, "lf_upLeg").y;
+    std::set<std::string> seen;
+    std::map<std::string, double> peaks; // the striking end's highest point, in the body's frame
+    for (const Strike& s : strikes)
+    {
+        SCOPED_TRACE(s.clip);
+        EXPECT_TRUE(seen.insert(s.clip).second);
+        const MotionClip& move = clip(s.clip);
+        const std::string end(s.end);
+        const bool hand = end.ends_with("hand");
+        // In the trajectory's frame, whatever its jump and spin.
+        auto local = [&](uint32_t f, const std::string& joint) {
+            std::vector<Vec3> positions;
+            std::vector<Quat> rotations;
+            KinetraTools::clipFramePose(rig, move, f, positions, rotations);
+            const size_t t = size_t(rig.trajectory);
+            return rotate(conjugate(rotations[t]), positions[size_t(rig.findJoint(joint))] - positions[t]);
+        };
+        const std::vector<std::string> sides =
+            end.starts_with("both") ? std::vector<std::string>{"lf_", "rt_"} : std::vector<std::string>{end.substr(0, 3)};
+        for (const std::string& side : sides)
+        {
+            SCOPED_TRACE(side);
+            const std::string tip = side + (hand ? "hand" : "ankle");
+            // The strike's moment: the end of the fight's lunge window, which
+            // runs to the contact; else where the limb reaches farthest its
+            // own way (up, for the strikes that rise or drop from above).
+            uint32_t moment = 0;
+            if (const KinetraTools::MotionTrack* lunge = track(move, "Lunge"))
+            {
+                ASSERT_EQ(lunge->events.size(), 1u);
+                moment = lunge->events[0].frame + lunge->events[0].frames;
+            }
+            else
+            {
+                auto reach = [&](uint32_t f) {
+                    const Vec3 at = local(f, tip);
+                    return s.height >= kRising ? at.y : s.way == kAhead ? at.z : -at.z;
+                };
+                for (uint32_t f = 1; f < move.frames; ++f)
+                    if (reach(f) > reach(moment))
+                        moment = f;
+            }
+            const Vec3 at = local(moment, tip);
+            double peak = -1e9;
+            for (uint32_t f = 0; f < move.frames; ++f)
+                peak = std::max(peak, local(f, tip).y);
+            peaks[std::string(s.clip) + " " + side] = peak;
+            if (s.way == kAhead)
+                EXPECT_GT(at.z, s.height >= kRising ? 0.05 : 0.12);
+            else
+                EXPECT_LT(at.z, -0.2);
+            if (hand)
+                switch (s.height)
+                {
+                case kLow: EXPECT_LT(at.y, shoulder - 0.1); break;
+                case kMid: EXPECT_NEAR(at.y, shoulder, 0.06); break;
+                case kHigh: EXPECT_GT(at.y, shoulder + 0.06); break;
+                case kRising:
+                case kOver: EXPECT_GT(at.y, head); break;
+                }
+            else
+                switch (s.height)
+                {
+                case kLow:
+                    EXPECT_LT(at.y, knee + 0.05);
+                    EXPECT_GT(at.y, knee - 0.1);
+                    break;
+                case kMid:
+                    EXPECT_GT(at.y, knee + 0.05);
+                    EXPECT_LT(at.y, hips + 0.05);
+                    break;
+                case kHigh: EXPECT_GT(at.y, hips + 0.1); break;
+                case kRising:
+                case kOver: EXPECT_GT(at.y, hips + 0.25); break;
+                }
+        }
+        // The punch bag's strikes start and end in the guard, where its idle
+        // picks up; its attacks mark their hit at the contact, its misses none.
+        if (track(move, "Lunge"))
+        {
+            for (const char* joint : {"Hip", "lf_hand", "rt_hand", "lf_ankle", "rt_ankle", "head"})
+            {
+                EXPECT_LT(length(local(0, joint) - jointAt(rig, guard, 0, joint)), 1e-6) << joint;
+                EXPECT_LT(length(local(move.frames - 1, joint) - jointAt(rig, guard, 0, joint)), 1e-6) << joint;
+            }
+            const KinetraTools::MotionTrack* hit = track(move, "MeleeStrike");
+            if (std::string(s.clip).ends_with("miss"))
+                EXPECT_EQ(hit, nullptr);
+            else
+            {
+                ASSERT_NE(hit, nullptr);
+                ASSERT_EQ(hit->events.size(), 1u);
+                EXPECT_EQ(hit->events[0].userData, 46u);
+                EXPECT_EQ(hit->events[0].frame, track(move, "Lunge")->events[0].frames);
+            }
+        }
+    }
+    // Named side by side: an uppercut rises far above a hook, a high kick
+    // above a low one.
+    EXPECT_GT(peaks["dragonpunch rt_"], peaks["righthooknew rt_"] + 0.15);
+    EXPECT_GT(peaks["kickhighright rt_"], peaks["kicklowright rt_"] + 0.25);
+    EXPECT_GT(peaks["trampkickhigh rt_"], peaks["trampkicklow rt_"] + 0.15);
+    EXPECT_GT(peaks["tramppunchhigh rt_"], peaks["tramppunchlow rt_"] + 0.08);
+    // The deflect's specials draw their trail over the swing (the routine
+    // draws it while their event 44 plays); the trampoline's keep its bounce.
+    for (const char* name : {"superstrongpunch", "dragonpunch", "doublefistpunch", "spintypekick", "trinitykick",
+                             "flashkick", "scorpionkick", "helicopterkick", "frontflipheelkickdeflect", "handstandkick",
+                             "capoeiraspinkick", "frontflipheelkick"})
+    {
+        SCOPED_TRACE(name);
+        const KinetraTools::MotionTrack* trail = track(clip(name), "Special");
+        ASSERT_NE(trail, nullptr);
+        ASSERT_EQ(trail->events.size(), 1u);
+        EXPECT_EQ(trail->events[0].userData, 44u);
+        EXPECT_GT(trail->events[0].frame, 0u);
+        EXPECT_GT(trail->events[0].frames, 5u);
+    }
+    for (const auto& [name, bounce] : {std::pair{"tramppunchlow", "bouncelow"}, std::pair{"trampkicklow", "bouncelow"},
+                                        std::pair{"spinkicklow", "bouncelow"}, std::pair{"tramppunchhigh", "bouncehigh"},
+                                        std::pair{"trampkickhigh", "bouncehigh"}, std::pair{"spinkickhigh", "bouncehigh"}})
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& move = clip(name);
+        const MotionClip& plain = clip(bounce);
+        EXPECT_EQ(move.frames, plain.frames);
+        const KinetraTools::MotionTrack* own = track(move, "Bounce");
+        const KinetraTools::MotionTrack* marks = track(plain, "Bounce");
+        ASSERT_TRUE(own && marks);
+        ASSERT_EQ(own->events.size(), marks->events.size());
+        for (size_t e = 0; e < marks->events.size(); ++e)
+            EXPECT_EQ(own->events[e].frame, marks->events[e].frame);
+        double top = 0;
+        for (uint32_t f = 0; f < move.frames; ++f)
+            top = std::max(top, jointAt(rig, move, f, "Trajectory").y);
+        double plainTop = 0;
+        for (uint32_t f = 0; f < plain.frames; ++f)
+            plainTop = std::max(plainTop, jointAt(rig, plain, f, "Trajectory").y);
+        EXPECT_NEAR(top, plainTop, 0.02);
+    }
 }
 
 // The fight's turns on the spot carry the trajectory round by the angle
