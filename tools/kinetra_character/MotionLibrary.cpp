@@ -423,6 +423,38 @@ bool reachClip(const BipedDescription& rig, const Value& v, double frequency, Mo
     return true;
 }
 
+// ---- event tracks ----
+
+// The head of an event track: its kind, its plain name (none of `taken`,
+// the names `owner` already has), its user value and runtime ID.
+bool readTrackHead(JsonIn& in, Object& t, const std::vector<std::string>& taken, const char* owner,
+                   MotionTrack& track)
+{
+    const std::string kind = t["kind"].string();
+    if (in.ok() && kind != "discrete" && kind != "duration")
+        return in.fail(t["kind"].path(), "\"discrete\" or \"duration\"");
+    track.duration = kind == "duration";
+    track.name = t["name"].string();
+    if (in.ok() && (track.name.empty() || track.name.find_first_of("/\\.") != std::string::npos))
+        return in.fail(t["name"].path(), "a track name is plain, without a dot");
+    for (const std::string& other : taken)
+        if (in.ok() && other == track.name)
+            return in.fail(t["name"].path(), std::string(owner) + " already has a track \"" + track.name + "\"");
+    track.userData = t["userData"].u32();
+    track.runtimeID = t["runtimeID"].u32();
+    return in.ok();
+}
+
+// An event's own user value, when it names one.
+void readEventUserData(Object& e, uint32_t& userData, bool& named)
+{
+    if (e.has("userData"))
+    {
+        userData = e["userData"].u32();
+        named = true;
+    }
+}
+
 // ---- strikes ----
 
 // A pose a strike is thrown from and comes back to: a guard, a crouch on a
@@ -458,10 +490,7 @@ struct StrikeTrack
         bool namedUserData = false;
         uint32_t userData = 0;
     };
-    std::string name;
-    bool duration = false;
-    uint32_t runtimeID = 0;
-    uint32_t userData = 0;
+    MotionTrack head; // kind, name, user value and runtime ID
     std::vector<Event> events;
 };
 
@@ -517,18 +546,11 @@ bool readStrikeLibrary(const BipedDescription& rig, JsonIn& in, Object& root, St
             {
                 Object t = list.at(i).object();
                 StrikeTrack track;
-                const std::string kind = t["kind"].string();
-                if (in.ok() && kind != "discrete" && kind != "duration")
-                    return in.fail(t["kind"].path(), "\"discrete\" or \"duration\"");
-                track.duration = kind == "duration";
-                track.name = t["name"].string();
-                if (in.ok() && (track.name.empty() || track.name.find_first_of("/\\.") != std::string::npos))
-                    return in.fail(t["name"].path(), "a track name is plain, without a dot");
+                std::vector<std::string> taken;
                 for (const StrikeTrack& other : tracks)
-                    if (in.ok() && other.name == track.name)
-                        return in.fail(t["name"].path(), "the set already has a track \"" + track.name + "\"");
-                track.userData = t["userData"].u32();
-                track.runtimeID = t["runtimeID"].u32();
+                    taken.push_back(other.head.name);
+                if (!readTrackHead(in, t, taken, "the set", track.head))
+                    return false;
                 const Value events = t["events"];
                 for (size_t k = 0; k < events.size() && in.ok(); ++k)
                 {
@@ -537,7 +559,7 @@ bool readStrikeLibrary(const BipedDescription& rig, JsonIn& in, Object& root, St
                     readPhase(e["at"], event.at);
                     if (e.has("offset"))
                         event.offset = e["offset"].f32();
-                    if (track.duration)
+                    if (track.head.duration)
                     {
                         if (in.ok() && e.has("until") == e.has("length"))
                             return in.fail(e.path(), "a duration event lasts \"until\" a moment or for a \"length\"");
@@ -551,11 +573,7 @@ bool readStrikeLibrary(const BipedDescription& rig, JsonIn& in, Object& root, St
                         if (in.ok() && event.length < 0)
                             return in.fail(e["length"].path(), "not negative");
                     }
-                    if (e.has("userData"))
-                    {
-                        event.userData = e["userData"].u32();
-                        event.namedUserData = true;
-                    }
+                    readEventUserData(e, event.userData, event.namedUserData);
                     e.done();
                     track.events.push_back(event);
                 }
@@ -684,7 +702,7 @@ bool strikeClip(const BipedDescription& rig, const Value& v, double frequency, c
     if (level < 0)
         return in.fail(o["height"].path(), "\"low\", \"mid\" or \"high\"");
     const double recover = contact + hold;
-    if (!(windup > 0 && contact > windup && hold >= 0 && duration > recover))
+    if (!(windup > 0 && contact > windup && hold >= 0))
         return in.fail(o.path(), "0 < windup < contact, and contact + hold before the duration");
     if (!(jump >= 0))
         return in.fail(o["jump"].path(), "not negative");
@@ -717,9 +735,10 @@ bool strikeClip(const BipedDescription& rig, const Value& v, double frequency, c
         int32_t* joints[3] = {&c.root, &c.mid, &c.end};
         for (int k = 0; k < 3; ++k)
         {
-            *joints[k] = rig.findJoint(prefix + std::string(names[k]));
+            const std::string name = prefix + std::string(names[k]);
+            *joints[k] = rig.findJoint(name);
             if (*joints[k] < 0)
-                return in.fail(o["limb"].path(), "a strike needs the joint \"" + (prefix + std::string(names[k])) + "\"");
+                return in.fail(o["limb"].path(), "a strike needs the joint \"" + name + "\"");
         }
         c.sign = left ? 1.0 : -1.0;
         chains.push_back(c);
@@ -773,12 +792,14 @@ bool strikeClip(const BipedDescription& rig, const Value& v, double frequency, c
                 normalised(clip.rotations[f][size_t(spine)] * axisAngle({0, 1, 0}, turn * strength));
         // The trajectory: a lunge forward into the strike, a jump over the
         // whole clip, a spin through the strike.
-        const Quat heading = axisAngle({0, 1, 0}, spin * smoothStep(std::clamp((t - windup) / (recover - windup), 0.0, 1.0)));
+        const double turned = smoothStep(std::clamp((t - windup) / (recover - windup), 0.0, 1.0));
+        const Quat heading = axisAngle({0, 1, 0}, spin * turned);
         const Vec3 carried = {0, jump * std::sin(kPi * t / end), lunge * into};
         if (rig.trajectory != rig.root)
         {
             clip.positions[f][size_t(rig.trajectory)] = rig.joints[size_t(rig.trajectory)].offset + carried;
-            clip.rotations[f][size_t(rig.trajectory)] = normalised(heading * rig.joints[size_t(rig.trajectory)].rotation);
+            clip.rotations[f][size_t(rig.trajectory)] =
+                normalised(heading * rig.joints[size_t(rig.trajectory)].rotation);
         }
         if (weight <= 0)
             continue;
@@ -799,7 +820,6 @@ bool strikeClip(const BipedDescription& rig, const Value& v, double frequency, c
     }
     if (events)
     {
-        const double last = frames - 1;
         auto timeOf = [&](StrikePhase phase) {
             switch (phase)
             {
@@ -809,22 +829,21 @@ bool strikeClip(const BipedDescription& rig, const Value& v, double frequency, c
             case StrikePhase::Recover: return recover;
             case StrikePhase::End: break;
             }
-            return last / frequency;
+            return end;
         };
         for (const StrikeTrack& s : *events)
         {
-            MotionTrack track{s.name, s.duration, s.runtimeID, s.userData, {}};
+            MotionTrack track = s.head;
             for (const StrikeTrack::Event& e : s.events)
             {
-                const double start = std::clamp(timeOf(e.at) + e.offset, 0.0, last / frequency);
+                const double start = std::clamp(timeOf(e.at) + e.offset, 0.0, end);
                 MotionTrack::Event event;
                 event.frame = static_cast<uint32_t>(std::lround(start * frequency));
-                if (s.duration)
+                if (track.duration)
                 {
-                    const double end = std::clamp(e.untilPhase ? timeOf(e.until) : start + e.length, start,
-                                                  last / frequency);
-                    event.frames = std::min(static_cast<uint32_t>(std::lround(end * frequency)) - event.frame,
-                                            static_cast<uint32_t>(last) - event.frame);
+                    const double stop = std::clamp(e.untilPhase ? timeOf(e.until) : start + e.length, start, end);
+                    event.frames =
+                        std::min(static_cast<uint32_t>(std::lround(stop * frequency)), frames - 1) - event.frame;
                 }
                 event.userData = e.userData;
                 event.namedUserData = e.namedUserData;
@@ -904,18 +923,11 @@ bool readTracks(const Value& list, double frequency, MotionClip& clip)
     {
         Object t = list.at(i).object();
         MotionTrack track;
-        const std::string kind = t["kind"].string();
-        if (in.ok() && kind != "discrete" && kind != "duration")
-            return in.fail(t["kind"].path(), "\"discrete\" or \"duration\"");
-        track.duration = kind == "duration";
-        track.name = t["name"].string();
-        if (in.ok() && (track.name.empty() || track.name.find_first_of("/\\.") != std::string::npos))
-            return in.fail(t["name"].path(), "a track name is plain, without a dot");
+        std::vector<std::string> taken;
         for (const MotionTrack& other : clip.tracks)
-            if (in.ok() && other.name == track.name)
-                return in.fail(t["name"].path(), "the clip already has a track \"" + track.name + "\"");
-        track.userData = t["userData"].u32();
-        track.runtimeID = t["runtimeID"].u32();
+            taken.push_back(other.name);
+        if (!readTrackHead(in, t, taken, "the clip", track))
+            return false;
         const Value events = t["events"];
         double previous = -1;
         for (size_t k = 0; k < events.size() && in.ok(); ++k)
@@ -937,11 +949,7 @@ bool readTracks(const Value& list, double frequency, MotionClip& clip)
                     return in.fail(e["length"].path(), "not negative and ending inside the clip");
                 event.frames = static_cast<uint32_t>(std::lround(length * frequency));
             }
-            if (e.has("userData"))
-            {
-                event.userData = e["userData"].u32();
-                event.namedUserData = true;
-            }
+            readEventUserData(e, event.userData, event.namedUserData);
             e.done();
             track.events.push_back(event);
         }

@@ -1771,8 +1771,8 @@ std::vector<Move> routineMoves()
         static std::vector<std::string> paths;
         const std::pair<const char*, float> deflecting{"ControlParameters|RoutineType", 5.0f};
         const bool left = std::string(request).ends_with("Left");
-        paths.push_back(std::string("AnimationStates|Routines|Deflect|Deflect|") + (left ? "SpecialLeft|" : "SpecialRight|") +
-                        node);
+        constexpr const char* kSpecial = "AnimationStates|Routines|Deflect|Deflect|Special";
+        paths.push_back(std::string(kSpecial) + (left ? "Left|" : "Right|") + node);
         return Move{name,
                     "Source/World/Projectile/ProjectileComponent.cpp",
                     {{"DoRoutine", {deflecting}, nullptr,

@@ -428,7 +428,8 @@ TEST_F(BipedMotion, AStrikesLimbGoesWhereItsPathAndHeightSay)
 TEST_F(BipedMotion, AStrikeLungesJumpsAndSpinsItsTrajectory)
 {
     const MotionClip clip = build(rig, strikeJson(R"({"limb": "foot", "side": "right", "path": "hook",
-        "windup": 0.2, "contact": 0.4, "hold": 0.2, "duration": 1.0, "lunge": 0.3, "jump": 0.5, "spin": 3.14159265})"))[0];
+        "windup": 0.2, "contact": 0.4, "hold": 0.2, "duration": 1.0, "lunge": 0.3, "jump": 0.5,
+        "spin": 3.14159265})"))[0];
     ASSERT_EQ(clip.frames, 31u);
     const size_t trajectory = size_t(rig.trajectory);
     auto yaw = [&](uint32_t f) {
@@ -2484,8 +2485,9 @@ TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
             const size_t t = size_t(rig.trajectory);
             return rotate(conjugate(rotations[t]), positions[size_t(rig.findJoint(joint))] - positions[t]);
         };
-        const std::vector<std::string> sides =
-            end.starts_with("both") ? std::vector<std::string>{"lf_", "rt_"} : std::vector<std::string>{end.substr(0, 3)};
+        std::vector<std::string> sides{end.substr(0, 3)};
+        if (end.starts_with("both"))
+            sides = {"lf_", "rt_"};
         for (const std::string& side : sides)
         {
             SCOPED_TRACE(side);
@@ -2584,9 +2586,10 @@ TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
         EXPECT_GT(trail->events[0].frame, 0u);
         EXPECT_GT(trail->events[0].frames, 5u);
     }
-    for (const auto& [name, bounce] : {std::pair{"tramppunchlow", "bouncelow"}, std::pair{"trampkicklow", "bouncelow"},
-                                        std::pair{"spinkicklow", "bouncelow"}, std::pair{"tramppunchhigh", "bouncehigh"},
-                                        std::pair{"trampkickhigh", "bouncehigh"}, std::pair{"spinkickhigh", "bouncehigh"}})
+    const std::pair<const char*, const char*> aerial[] = {
+        {"tramppunchlow", "bouncelow"},   {"trampkicklow", "bouncelow"},   {"spinkicklow", "bouncelow"},
+        {"tramppunchhigh", "bouncehigh"}, {"trampkickhigh", "bouncehigh"}, {"spinkickhigh", "bouncehigh"}};
+    for (const auto& [name, bounce] : aerial)
     {
         SCOPED_TRACE(name);
         const MotionClip& move = clip(name);
