@@ -2464,6 +2464,7 @@ TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
         {"spinkicklow", "lf_ankle", kMid, kAhead},
     };
     const MotionClip& guard = clip("fightstance");
+    const MotionClip& mirroredGuard = clip("fightstance_mirror");
     const double shoulder = jointAt(rig, guard, 0, "lf_upArm").y;
     const double head = jointAt(rig, guard, 0, "head_top").y;
     const double knee = jointAt(rig, guard, 0, "lf_knee").y;
@@ -2546,13 +2547,15 @@ TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
                 }
         }
         // The punch bag's strikes start and end in the guard, where its idle
-        // picks up; its attacks mark their hit at the contact, its misses none.
+        // picks up (the newbie's in the mirrored guard they are thrown from);
+        // its attacks mark their hit at the contact, its misses none.
         if (track(move, "Lunge"))
         {
+            const MotionClip& from = std::string(s.clip).starts_with("newbie") ? mirroredGuard : guard;
             for (const char* joint : {"Hip", "lf_hand", "rt_hand", "lf_ankle", "rt_ankle", "head"})
             {
-                EXPECT_LT(length(local(0, joint) - jointAt(rig, guard, 0, joint)), 1e-6) << joint;
-                EXPECT_LT(length(local(move.frames - 1, joint) - jointAt(rig, guard, 0, joint)), 1e-6) << joint;
+                EXPECT_LT(length(local(0, joint) - jointAt(rig, from, 0, joint)), 1e-6) << joint;
+                EXPECT_LT(length(local(move.frames - 1, joint) - jointAt(rig, from, 0, joint)), 1e-6) << joint;
             }
             const KinetraTools::MotionTrack* hit = track(move, "MeleeStrike");
             if (std::string(s.clip).ends_with("miss"))
