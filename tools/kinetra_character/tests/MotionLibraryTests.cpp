@@ -2443,7 +2443,7 @@ TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
         {"spinningjumpkickmiss", "rt_ankle", kHigh, kAhead},
         {"rallypunch", "rt_hand", kHigh, kAhead},
         {"rallykick", "rt_ankle", kMid, kAhead},
-        {"rallykickbig", "rt_ankle", kHigh, kAhead},
+        {"rallykickbig", "rt_ankle", kMid, kAhead},
         {"superstrongpunch", "rt_hand", kMid, kAhead},
         {"dragonpunch", "rt_hand", kRising, kAhead},
         {"doublefistpunch", "both_hand", kMid, kAhead},
