@@ -108,6 +108,22 @@ void reachOnFrame(const BipedDescription& rig, MotionClip& clip, uint32_t frame,
 
 // ---- key poses ----
 
+// A POSE: Euler rotations off the bind pose by joint name.
+bool readRotations(const BipedDescription& rig, const Value& v, std::map<int32_t, Quat>& out)
+{
+    Object joints = v.object();
+    for (const std::string& name : joints.keys())
+    {
+        const Value angles = joints[name.c_str()];
+        const int32_t joint = rig.findJoint(name);
+        if (v.in().ok() && joint < 0)
+            return v.in().fail(angles.path(), "no joint is named \"" + name + "\"");
+        out[joint] = fromEuler(readVec3(angles));
+    }
+    joints.done();
+    return v.in().ok();
+}
+
 struct KeyPose
 {
     double time = 0;
@@ -125,19 +141,8 @@ bool keyPoseClip(const BipedDescription& rig, const Value& v, double frequency, 
         Object p = v.at(i).object();
         KeyPose pose;
         pose.time = p["time"].f32();
-        if (p.has("joints"))
-        {
-            Object joints = p["joints"].object();
-            for (const std::string& name : joints.keys())
-            {
-                const Value angles = joints[name.c_str()];
-                const int32_t joint = rig.findJoint(name);
-                if (v.in().ok() && joint < 0)
-                    return v.in().fail(angles.path(), "no joint is named \"" + name + "\"");
-                pose.joints[joint] = fromEuler(readVec3(angles));
-            }
-            joints.done();
-        }
+        if (p.has("joints") && !readRotations(rig, p["joints"], pose.joints))
+            return false;
         if (p.has("offsets"))
         {
             Object offsets = p["offsets"].object();
@@ -418,6 +423,440 @@ bool reachClip(const BipedDescription& rig, const Value& v, double frequency, Mo
     return true;
 }
 
+// ---- event tracks ----
+
+// The head of an event track: its kind, its plain name (none of `taken`,
+// the names `owner` already has), its user value and runtime ID.
+bool readTrackHead(JsonIn& in, Object& t, const std::vector<std::string>& taken, const char* owner,
+                   MotionTrack& track)
+{
+    const std::string kind = t["kind"].string();
+    if (in.ok() && kind != "discrete" && kind != "duration")
+        return in.fail(t["kind"].path(), "\"discrete\" or \"duration\"");
+    track.duration = kind == "duration";
+    track.name = t["name"].string();
+    if (in.ok() && (track.name.empty() || track.name.find_first_of("/\\.") != std::string::npos))
+        return in.fail(t["name"].path(), "a track name is plain, without a dot");
+    for (const std::string& other : taken)
+        if (in.ok() && other == track.name)
+            return in.fail(t["name"].path(), std::string(owner) + " already has a track \"" + track.name + "\"");
+    track.userData = t["userData"].u32();
+    track.runtimeID = t["runtimeID"].u32();
+    return in.ok();
+}
+
+// An event's own user value, when it names one.
+void readEventUserData(Object& e, uint32_t& userData, bool& named)
+{
+    if (e.has("userData"))
+    {
+        userData = e["userData"].u32();
+        named = true;
+    }
+}
+
+// ---- strikes ----
+
+// A pose a strike is thrown from and comes back to: a guard, a crouch on a
+// trampoline's bed.
+struct StrikePose
+{
+    std::map<int32_t, Quat> joints;
+    Vec3 rootOffset;
+};
+
+// The moments of a strike: the limb drawn back (windup), meeting its target
+// (contact), held there until it draws back (recover), and the clip's end.
+enum class StrikePhase
+{
+    Start,
+    Windup,
+    Contact,
+    Recover,
+    End
+};
+
+// A track whose events fall at a strike's moments rather than at seconds, so
+// one set of tracks serves every strike of a kind whatever its timing.
+struct StrikeTrack
+{
+    struct Event
+    {
+        StrikePhase at = StrikePhase::Start;
+        double offset = 0;
+        bool untilPhase = false;
+        StrikePhase until = StrikePhase::End;
+        double length = 0;
+        bool namedUserData = false;
+        uint32_t userData = 0;
+    };
+    MotionTrack head; // kind, name, user value and runtime ID
+    std::vector<Event> events;
+};
+
+struct StrikeLibrary
+{
+    std::map<std::string, StrikePose> poses;
+    std::map<std::string, std::vector<StrikeTrack>> events;
+};
+
+bool readPhase(const Value& v, StrikePhase& out)
+{
+    static const std::pair<const char*, StrikePhase> kPhases[] = {{"start", StrikePhase::Start},
+                                                                  {"windup", StrikePhase::Windup},
+                                                                  {"contact", StrikePhase::Contact},
+                                                                  {"recover", StrikePhase::Recover},
+                                                                  {"end", StrikePhase::End}};
+    const std::string name = v.string();
+    for (const auto& [word, phase] : kPhases)
+        if (name == word)
+        {
+            out = phase;
+            return true;
+        }
+    return v.in().ok() && v.in().fail(v.path(), "\"start\", \"windup\", \"contact\", \"recover\" or \"end\"");
+}
+
+bool readStrikeLibrary(const BipedDescription& rig, JsonIn& in, Object& root, StrikeLibrary& out)
+{
+    if (root.has("strikePoses"))
+    {
+        Object poses = root["strikePoses"].object();
+        for (const std::string& name : poses.keys())
+        {
+            Object p = poses[name.c_str()].object();
+            StrikePose pose;
+            if (p.has("joints") && !readRotations(rig, p["joints"], pose.joints))
+                return false;
+            if (p.has("rootOffset"))
+                pose.rootOffset = readVec3(p["rootOffset"]);
+            p.done();
+            out.poses[name] = pose;
+        }
+        poses.done();
+    }
+    if (root.has("strikeEvents"))
+    {
+        Object sets = root["strikeEvents"].object();
+        for (const std::string& name : sets.keys())
+        {
+            const Value list = sets[name.c_str()];
+            std::vector<StrikeTrack>& tracks = out.events[name];
+            for (size_t i = 0; i < list.size() && in.ok(); ++i)
+            {
+                Object t = list.at(i).object();
+                StrikeTrack track;
+                std::vector<std::string> taken;
+                for (const StrikeTrack& other : tracks)
+                    taken.push_back(other.head.name);
+                if (!readTrackHead(in, t, taken, "the set", track.head))
+                    return false;
+                const Value events = t["events"];
+                for (size_t k = 0; k < events.size() && in.ok(); ++k)
+                {
+                    Object e = events.at(k).object();
+                    StrikeTrack::Event event;
+                    readPhase(e["at"], event.at);
+                    if (e.has("offset"))
+                        event.offset = e["offset"].f32();
+                    if (track.head.duration)
+                    {
+                        if (in.ok() && e.has("until") == e.has("length"))
+                            return in.fail(e.path(), "a duration event lasts \"until\" a moment or for a \"length\"");
+                        if (e.has("until"))
+                        {
+                            event.untilPhase = true;
+                            readPhase(e["until"], event.until);
+                        }
+                        else
+                            event.length = e["length"].f32();
+                        if (in.ok() && event.length < 0)
+                            return in.fail(e["length"].path(), "not negative");
+                    }
+                    readEventUserData(e, event.userData, event.namedUserData);
+                    e.done();
+                    track.events.push_back(event);
+                }
+                t.done();
+                tracks.push_back(track);
+            }
+        }
+        sets.done();
+    }
+    return in.ok();
+}
+
+// A limb's two-bone chain on one side, and the side's sign (+1 left, at +x).
+struct StrikeChain
+{
+    int32_t root = -1, mid = -1, end = -1;
+    double sign = 1;
+};
+
+// Where a strike's limb goes, in the trajectory's frame: drawn back to its
+// chamber, then along a curve (a quadratic through `bend`) onto the target,
+// and back from there to where it is drawn in (a guard's chamber).
+struct StrikePath
+{
+    Vec3 chamber, bend, target, retract;
+    Vec3 pole;
+};
+
+Vec3 quadratic(Vec3 a, Vec3 b, Vec3 c, double u)
+{
+    return a * ((1 - u) * (1 - u)) + b * (2 * u * (1 - u)) + c * (u * u);
+}
+
+// The path of a hand or foot strike from its limb's measures: a straight
+// strike meets the target ahead of it, a hook comes round from the limb's own
+// side onto the middle, a rising strike sweeps up from below to above the
+// height it names, a downward one is raised ahead above it and drops onto
+// it, a back strike drives behind. Heights are the limb's: a hand's low is
+// the belly, mid the shoulders, high the head; a foot's low the knees, mid
+// the hips, high the chest.
+StrikePath strikePath(Vec3 root, double limb, bool hand, const std::string& path, int height, double sign)
+{
+    const double side = std::fabs(root.x);
+    double level;
+    if (hand)
+        level = root.y + (height == 0 ? -0.65 : height == 1 ? 0.0 : 0.45) * limb;
+    else
+        level = root.y + (height == 0 ? -0.55 : height == 1 ? -0.15 : 0.45) * limb;
+    const double reach = limb;
+    // Ahead of the chain's root at the level, as far as the limb reaches.
+    auto ahead = [&](double x, double y, double r) {
+        const double dx = x - root.x, dy = y - root.y;
+        return std::sqrt(std::max(r * r - dx * dx - dy * dy, 0.09 * limb * limb));
+    };
+    StrikePath p;
+    p.pole = hand ? Vec3{0, -0.3, -1} : Vec3{0, 0, 1};
+    p.chamber = hand ? Vec3{sign * side * 0.7, root.y - 0.35 * limb, 0.45 * limb}
+                     : Vec3{sign * side, root.y - 0.6 * limb, 0.35 * limb};
+    p.retract = p.chamber;
+    const double x = sign * side * (hand ? 0.4 : 1.0);
+    if (path == "hook")
+    {
+        const double across = -sign * 0.05 * limb;
+        p.target = {across, level, ahead(across, level, 0.85 * limb)};
+        p.bend = {sign * (side + 0.7 * limb), level, 0.5 * (p.chamber.z + p.target.z) + 0.1 * limb};
+    }
+    else if (path == "rising")
+    {
+        p.chamber = {x, level - 0.6 * limb, 0.45 * limb};
+        p.target = {x, level + 0.45 * limb, 0.5 * limb};
+        p.bend = {x, level - 0.1 * limb, 0.75 * limb};
+    }
+    else if (path == "down")
+    {
+        p.chamber = {x, level + 0.5 * limb, ahead(x, level + 0.5 * limb, reach)};
+        p.target = {x, level, ahead(x, level, reach)};
+        p.bend = {x, level + 0.5 * limb, p.target.z};
+    }
+    else if (path == "back")
+    {
+        p.chamber.z = -0.1 * limb;
+        p.target = {x, level, -ahead(x, level, reach)};
+        p.bend = (p.chamber + p.target) * 0.5;
+        p.pole = {0, -1, 0};
+    }
+    else
+    {
+        p.target = {x, level, ahead(x, level, reach)};
+        p.bend = (p.chamber + p.target) * 0.5;
+    }
+    return p;
+}
+
+bool strikeClip(const BipedDescription& rig, const Value& v, double frequency, const StrikeLibrary& library,
+                MotionClip& clip)
+{
+    JsonIn& in = v.in();
+    Object o = v.object();
+    const std::string limb = o["limb"].string();
+    const std::string side = o["side"].string();
+    const std::string path = o.has("path") ? o["path"].string() : "straight";
+    const std::string height = o.has("height") ? o["height"].string() : "mid";
+    const double contact = o["contact"].f32();
+    const double duration = o["duration"].f32();
+    const double windup = o.has("windup") ? o["windup"].f32() : 0.4 * contact;
+    const double hold = o.has("hold") ? o["hold"].f32() : 0.1;
+    const double lunge = o.has("lunge") ? o["lunge"].f32() : 0.0;
+    const double jump = o.has("jump") ? o["jump"].f32() : 0.0;
+    const double spin = o.has("spin") ? o["spin"].f32() : 0.0;
+    const double twist = o.has("twist") ? o["twist"].f32() : 0.0;
+    std::string poseName, eventsName;
+    if (o.has("pose"))
+        poseName = o["pose"].string();
+    if (o.has("events"))
+        eventsName = o["events"].string();
+    o.done();
+    if (!in.ok())
+        return false;
+    if (limb != "hand" && limb != "foot")
+        return in.fail(o["limb"].path(), "\"hand\" or \"foot\"");
+    if (side != "left" && side != "right" && side != "both")
+        return in.fail(o["side"].path(), "\"left\", \"right\" or \"both\"");
+    if (path != "straight" && path != "hook" && path != "rising" && path != "down" && path != "back")
+        return in.fail(o["path"].path(), "\"straight\", \"hook\", \"rising\", \"down\" or \"back\"");
+    const int level = height == "low" ? 0 : height == "mid" ? 1 : height == "high" ? 2 : -1;
+    if (level < 0)
+        return in.fail(o["height"].path(), "\"low\", \"mid\" or \"high\"");
+    const double recover = contact + hold;
+    if (!(windup > 0 && contact > windup && hold >= 0))
+        return in.fail(o.path(), "0 < windup < contact, and contact + hold before the duration");
+    if (!(jump >= 0))
+        return in.fail(o["jump"].path(), "not negative");
+    const StrikePose* pose = nullptr;
+    if (!poseName.empty())
+    {
+        const auto found = library.poses.find(poseName);
+        if (found == library.poses.end())
+            return in.fail(o["pose"].path(), "no strike pose is named \"" + poseName + "\"");
+        pose = &found->second;
+    }
+    const std::vector<StrikeTrack>* events = nullptr;
+    if (!eventsName.empty())
+    {
+        const auto found = library.events.find(eventsName);
+        if (found == library.events.end())
+            return in.fail(o["events"].path(), "no strike event set is named \"" + eventsName + "\"");
+        events = &found->second;
+    }
+    // The striking chains.
+    const bool hand = limb == "hand";
+    std::vector<StrikeChain> chains;
+    for (const char* prefix : {"lf_", "rt_"})
+    {
+        const bool left = prefix[0] == 'l';
+        if ((side == "left" && !left) || (side == "right" && left))
+            continue;
+        StrikeChain c;
+        const char* names[3] = {hand ? "upArm" : "upLeg", hand ? "elbow" : "knee", hand ? "hand" : "ankle"};
+        int32_t* joints[3] = {&c.root, &c.mid, &c.end};
+        for (int k = 0; k < 3; ++k)
+        {
+            const std::string name = prefix + std::string(names[k]);
+            *joints[k] = rig.findJoint(name);
+            if (*joints[k] < 0)
+                return in.fail(o["limb"].path(), "a strike needs the joint \"" + name + "\"");
+        }
+        c.sign = left ? 1.0 : -1.0;
+        chains.push_back(c);
+    }
+    const uint32_t frames = framesFor(duration, frequency, v);
+    if (!in.ok())
+        return false;
+    // The clip ends on its last frame, which the duration's rounding may
+    // put a little before or after it: the strike comes back to the pose there.
+    const double end = (frames - 1) / frequency;
+    if (!(end > recover))
+        return in.fail(o.path(), "0 < windup < contact, and contact + hold before the duration");
+
+    std::vector<Vec3> bindPositions;
+    std::vector<Quat> bindRotations;
+    rig.bindWorld(bindPositions, bindRotations);
+    const Vec3 origin = bindPositions[size_t(rig.trajectory)];
+    std::vector<StrikePath> paths;
+    for (const StrikeChain& c : chains)
+    {
+        const double limbLength = length(bindPositions[size_t(c.mid)] - bindPositions[size_t(c.root)]) +
+                                  length(bindPositions[size_t(c.end)] - bindPositions[size_t(c.mid)]);
+        paths.push_back(strikePath(bindPositions[size_t(c.root)] - origin, limbLength, hand, path, level, c.sign));
+    }
+    const int32_t spine = rig.findJoint("spine_mid");
+    // The torso turns the striking shoulder into a one-handed strike.
+    const double turn = side == "both" || !hand ? 0.0 : -chains[0].sign * twist;
+
+    clip = bindPoseClip(rig, frames, frequency);
+    for (uint32_t f = 0; f < frames; ++f)
+    {
+        const double t = f / frequency;
+        // How far into the strike (0 before the windup ends, 1 from contact
+        // until the recovery), and how much the limb leaves the pose.
+        const double into = smoothStep(std::clamp((t - windup) / (contact - windup), 0.0, 1.0));
+        const double back = std::clamp((t - recover) / (end - recover), 0.0, 1.0);
+        const double weight = t < windup ? smoothStep(t / windup) : back < 0.5 ? 1.0 : smoothStep(2 - 2 * back);
+        const double strength = t <= recover ? into : 1 - smoothStep(back);
+        for (size_t j = 0; j < rig.joints.size(); ++j)
+        {
+            Quat q;
+            if (pose)
+                if (const auto found = pose->joints.find(int32_t(j)); found != pose->joints.end())
+                    q = found->second;
+            clip.rotations[f][j] = normalised(rig.joints[j].rotation * q);
+        }
+        if (pose)
+            clip.positions[f][size_t(rig.root)] = rig.joints[size_t(rig.root)].offset + pose->rootOffset;
+        if (spine >= 0 && turn != 0)
+            clip.rotations[f][size_t(spine)] =
+                normalised(clip.rotations[f][size_t(spine)] * axisAngle({0, 1, 0}, turn * strength));
+        // The trajectory: a lunge forward into the strike, a jump over the
+        // whole clip, a spin through the strike.
+        const double turned = smoothStep(std::clamp((t - windup) / (recover - windup), 0.0, 1.0));
+        const Quat heading = axisAngle({0, 1, 0}, spin * turned);
+        const Vec3 carried = {0, jump * std::sin(kPi * t / end), lunge * into};
+        if (rig.trajectory != rig.root)
+        {
+            clip.positions[f][size_t(rig.trajectory)] = rig.joints[size_t(rig.trajectory)].offset + carried;
+            clip.rotations[f][size_t(rig.trajectory)] =
+                normalised(heading * rig.joints[size_t(rig.trajectory)].rotation);
+        }
+        if (weight <= 0)
+            continue;
+        for (size_t c = 0; c < chains.size(); ++c)
+        {
+            const StrikePath& p = paths[c];
+            Vec3 local;
+            if (t < windup)
+                local = p.chamber;
+            else if (t <= recover)
+                local = quadratic(p.chamber, p.bend, p.target, into);
+            else
+                local = lerp(p.target, p.retract, smoothStep(std::min(1.0, 2 * back)));
+            const Vec3 target = origin + carried + rotate(heading, local);
+            reachOnFrame(rig, clip, f, chains[c].root, chains[c].mid, chains[c].end, target, rotate(heading, p.pole),
+                         weight);
+        }
+    }
+    if (events)
+    {
+        auto timeOf = [&](StrikePhase phase) {
+            switch (phase)
+            {
+            case StrikePhase::Start: return 0.0;
+            case StrikePhase::Windup: return windup;
+            case StrikePhase::Contact: return contact;
+            case StrikePhase::Recover: return recover;
+            case StrikePhase::End: break;
+            }
+            return end;
+        };
+        for (const StrikeTrack& s : *events)
+        {
+            MotionTrack track = s.head;
+            for (const StrikeTrack::Event& e : s.events)
+            {
+                const double start = std::clamp(timeOf(e.at) + e.offset, 0.0, end);
+                MotionTrack::Event event;
+                event.frame = static_cast<uint32_t>(std::lround(start * frequency));
+                if (track.duration)
+                {
+                    const double stop = std::clamp(e.untilPhase ? timeOf(e.until) : start + e.length, start, end);
+                    event.frames =
+                        std::min(static_cast<uint32_t>(std::lround(stop * frequency)), frames - 1) - event.frame;
+                }
+                event.userData = e.userData;
+                event.namedUserData = e.namedUserData;
+                track.events.push_back(event);
+            }
+            std::sort(track.events.begin(), track.events.end(),
+                      [](const auto& a, const auto& b) { return a.frame < b.frame; });
+            clip.tracks.push_back(track);
+        }
+    }
+    return true;
+}
+
 // ---- overlays ----
 
 // A smooth, repeatable wobble in [-1, 1] from a seed.
@@ -484,18 +923,11 @@ bool readTracks(const Value& list, double frequency, MotionClip& clip)
     {
         Object t = list.at(i).object();
         MotionTrack track;
-        const std::string kind = t["kind"].string();
-        if (in.ok() && kind != "discrete" && kind != "duration")
-            return in.fail(t["kind"].path(), "\"discrete\" or \"duration\"");
-        track.duration = kind == "duration";
-        track.name = t["name"].string();
-        if (in.ok() && (track.name.empty() || track.name.find_first_of("/\\.") != std::string::npos))
-            return in.fail(t["name"].path(), "a track name is plain, without a dot");
+        std::vector<std::string> taken;
         for (const MotionTrack& other : clip.tracks)
-            if (in.ok() && other.name == track.name)
-                return in.fail(t["name"].path(), "the clip already has a track \"" + track.name + "\"");
-        track.userData = t["userData"].u32();
-        track.runtimeID = t["runtimeID"].u32();
+            taken.push_back(other.name);
+        if (!readTrackHead(in, t, taken, "the clip", track))
+            return false;
         const Value events = t["events"];
         double previous = -1;
         for (size_t k = 0; k < events.size() && in.ok(); ++k)
@@ -517,11 +949,7 @@ bool readTracks(const Value& list, double frequency, MotionClip& clip)
                     return in.fail(e["length"].path(), "not negative and ending inside the clip");
                 event.frames = static_cast<uint32_t>(std::lround(length * frequency));
             }
-            if (e.has("userData"))
-            {
-                event.userData = e["userData"].u32();
-                event.namedUserData = true;
-            }
+            readEventUserData(e, event.userData, event.namedUserData);
             e.done();
             track.events.push_back(event);
         }
@@ -531,8 +959,8 @@ bool readTracks(const Value& list, double frequency, MotionClip& clip)
     return in.ok();
 }
 
-bool readClip(const BipedDescription& rig, const Value& v, double frequency, std::vector<MotionClip>& out,
-              std::set<std::string>& names)
+bool readClip(const BipedDescription& rig, const Value& v, double frequency, const StrikeLibrary& strikes,
+              std::vector<MotionClip>& out, std::set<std::string>& names)
 {
     JsonIn& in = v.in();
     Object o = v.object();
@@ -545,15 +973,17 @@ bool readClip(const BipedDescription& rig, const Value& v, double frequency, std
     if (in.ok() && !(clipFrequency >= 1 && clipFrequency <= 240))
         return in.fail(o["sampleFrequency"].path(), "1 to 240 frames per second");
     MotionClip clip;
-    const int kinds = int(o.has("keyPoses")) + int(o.has("gait")) + int(o.has("reach"));
+    const int kinds = int(o.has("keyPoses")) + int(o.has("gait")) + int(o.has("reach")) + int(o.has("strike"));
     if (in.ok() && kinds != 1)
-        return in.fail(o.path(), "a clip is one of keyPoses, gait or reach");
+        return in.fail(o.path(), "a clip is one of keyPoses, gait, reach or strike");
     if (o.has("keyPoses"))
         keyPoseClip(rig, o["keyPoses"], clipFrequency, clip);
     else if (o.has("gait"))
         gaitClip(rig, o["gait"], clipFrequency, clip);
     else if (o.has("reach"))
         reachClip(rig, o["reach"], clipFrequency, clip);
+    else if (o.has("strike"))
+        strikeClip(rig, o["strike"], clipFrequency, strikes, clip);
     if (!in.ok())
         return false;
     if (o.has("overlays"))
@@ -767,10 +1197,13 @@ bool buildMotionLibrary(const BipedDescription& rig, const std::string& json, co
             frequency = root["sampleFrequency"].f32();
         if (in.ok() && !(frequency >= 1 && frequency <= 240))
             in.fail(root["sampleFrequency"].path(), "1 to 240 frames per second");
+        StrikeLibrary strikes;
+        if (in.ok())
+            readStrikeLibrary(rig, in, root, strikes);
         const Value clips = root["clips"];
         std::set<std::string> names;
         for (size_t i = 0; i < clips.size() && in.ok(); ++i)
-            readClip(rig, clips.at(i), frequency, out.clips, names);
+            readClip(rig, clips.at(i), frequency, strikes, out.clips, names);
         root.done();
         ok = in.ok();
     }

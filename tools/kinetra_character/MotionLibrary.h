@@ -5,7 +5,8 @@
 // event-track JSON. Clips come from key poses eased into one another, from a
 // parametric gait (walk, jog, run) whose root trajectory moves exactly as far
 // as the feet push it, from two-bone IK reaches onto a target at a marked
-// time, with overlays (breathing, head look, noise), mirrored variants by
+// time, from strikes (a hand or foot thrown along a path to a height, with
+// tracks at the strike's moments), with overlays (breathing, head look, noise), mirrored variants by
 // the rig's lf_/rt_ names, footstep events at contact frames and foot-plant
 // duration tracks.
 

@@ -1763,6 +1763,26 @@ std::vector<Move> routineMoves()
                     clip,
                     nullptr};
     };
+    // A deflect special, taken from the deflect's guard by the special's index
+    // in the deflect data, on the side the ball comes from (the left one is
+    // the right's through a mirror node).
+    auto deflectSpecial = [&](const char* name, const char* request, float index, const char* node,
+                              const char* clip) {
+        static std::vector<std::string> paths;
+        const std::pair<const char*, float> deflecting{"ControlParameters|RoutineType", 5.0f};
+        const bool left = std::string(request).ends_with("Left");
+        constexpr const char* kSpecial = "AnimationStates|Routines|Deflect|Deflect|Special";
+        paths.push_back(std::string(kSpecial) + (left ? "Left|" : "Right|") + node);
+        return Move{name,
+                    "Source/World/Projectile/ProjectileComponent.cpp",
+                    {{"DoRoutine", {deflecting}, nullptr,
+                      "AnimationStates|Routines|Deflect|FromIdle|_190016_IdleToBumbloDeflectionIdle"},
+                     {nullptr, {deflecting}, nullptr, "AnimationStates|Routines|Deflect|Deflect|Idle"},
+                     {request, {deflecting, {"ControlParameters|DeflectSpecialType", index}}, nullptr,
+                      paths.back().c_str()}},
+                    clip,
+                    nullptr};
+    };
     // The custom behaviour the game picks by its index.
     auto customBehaviour = [&](const char* name, float index, const char* node, const char* clip) {
         static std::vector<std::string> paths;
@@ -2021,6 +2041,13 @@ std::vector<Move> routineMoves()
         trampolineMove("star jump on the trampoline", 0.0f, "_23025_X_H", "trampstar.qsa"),
         trampolineMove("tuck on the trampoline", 1.0f, "_23014_Somersault_H", "trampmove.qsa"),
         trampolineMove("back flip on the trampoline", 2.0f, "_23015_Corkscrew_H", "trampbackflip.qsa"),
+        deflectSpecial("dragon punch", "DeflectSpecialRight", 0.0f, "_190018_Oneshot_DragonPunch", "dragonpunch.qsa"),
+        deflectSpecial("dragon punch from the left", "DeflectSpecialLeft", 0.0f, "_190018_Oneshot_DragonPunch",
+                       "dragonpunch.qsa"),
+        deflectSpecial("double fist punch", "DeflectSpecialRight", 1.0f, "_196005_DoubleFistPunch_Deflect",
+                       "doublefistpunch.qsa"),
+        deflectSpecial("double fist punch from the left", "DeflectSpecialLeft", 1.0f, "_196005_DoubleFistPunch_Deflect",
+                       "doublefistpunch.qsa"),
         bumbloIdle("floor training", 0.1f, "_01304_Bumblo_OpenFloorTraining", "bumblotraining.qsa"),
         bumbloIdle("hand stand", 0.25f, "HandStand_Test_LongerVersion", "handstand.qsa"),
         bumbloIdle("balance on one leg", 0.45f, "_25503_BalancingOnOneLeg_LongVersion", "onelegbalance.qsa"),
@@ -2244,9 +2271,6 @@ struct SharedClip
 };
 const std::map<std::string, SharedClip> kSharedClips = {
     {"idle.asa", {234, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
-    {"punch.qsa",
-     {32, 0, "the strikes outside the fight's attacks (trampoline, rally, specials), and its new and missed ones"}},
-    {"kick.qsa", {43, 0, "the kicks outside the fight's attacks, and the punch bag's new and missed ones"}},
     {"jog.qsa", {36, 25, "the jog's starts, turns and scrambles"}},
     {"walk.qsa", {12, 1, "the walk's starts and turns"}},
     {"walktoidle.qsa",
@@ -2331,9 +2355,9 @@ TEST_F(PlayerNetworkTest, EveryMoveARoutineAsksForPlaysItsOwnMotion)
             const uint16_t node = step.active ? def->getNodeIDFromNodeName(step.active) : KR::kInvalidNodeID;
             ASSERT_TRUE(!step.active || node != KR::kInvalidNodeID) << step.active;
             bool reached = false;
-            // Two and a half seconds: the longest way in, the meditation's
-            // sitting down, lasts two.
-            for (int f = 0; f < 150 && !reached; ++f)
+            // Seven seconds: the longest way in, the deflect's into its guard,
+            // lasts six (its way in still plays the standing idle's loop).
+            for (int f = 0; f < 210 && !reached; ++f)
             {
                 for (const auto& [name, value] : step.parameters)
                     instance->SetControlParameterFloat(def->getNodeIDFromNodeName(name), value);

@@ -20,7 +20,14 @@ inline constexpr const char* kMotionFuzzRig = R"({"joints": [{"name": "Trajector
   {"name": "rt_knee", "parent": "rt_upLeg", "offset": [0, -0.18, 0.005]},
   {"name": "rt_ankle", "parent": "rt_knee", "offset": [0, -0.17, -0.005]}]})";
 
-inline constexpr const char* kMotionFuzzSeed = R"({"sampleFrequency": 20, "clips": [
+inline constexpr const char* kMotionFuzzSeed = R"({"sampleFrequency": 20,
+ "strikePoses": {"guard": {"joints": {"lf_elbow": [-1.5, 0, 0]}, "rootOffset": [0, -0.02, 0]}},
+ "strikeEvents": {"hit": [{"kind": "duration", "name": "Hit", "userData": 26, "runtimeID": 26,
+                           "events": [{"at": "contact", "length": 0.1, "userData": 46},
+                                      {"at": "windup", "offset": 0.05, "until": "recover"}]},
+                          {"kind": "discrete", "name": "Marks", "userData": 0, "runtimeID": 31,
+                           "events": [{"at": "start"}, {"at": "end", "offset": -0.1}]}]},
+ "clips": [
   {"name": "idle", "formats": ["qsa", "asa"], "keyPoses": [{"time": 0, "joints": {"spine": [0.1, 0, 0]}},
     {"time": 1, "joints": {"head": [0, 0.2, 0]}, "rootOffset": [0, -0.01, 0]}],
    "overlays": [{"kind": "breathing", "joint": "spine", "amplitude": 0.02},
@@ -33,4 +40,10 @@ inline constexpr const char* kMotionFuzzSeed = R"({"sampleFrequency": 20, "clips
   {"name": "walk", "formats": ["nsa"], "mirror": true, "gait": {"kind": "walk", "steps": 2}},
   {"name": "reach", "formats": ["mba"], "mirror": true,
    "reach": {"root": "lf_upArm", "mid": "lf_elbow", "end": "lf_hand", "target": [0.15, 0.7, 0.15],
-             "time": 0.5, "duration": 1}}]})";
+             "time": 0.5, "duration": 1}},
+  {"name": "hook", "formats": ["qsa"], "mirror": true,
+   "strike": {"limb": "hand", "side": "left", "path": "hook", "height": "high", "windup": 0.1, "contact": 0.3,
+              "hold": 0.1, "duration": 0.7, "twist": 0.4, "lunge": 0.1, "pose": "guard", "events": "hit"}},
+  {"name": "kick", "formats": ["qsa"],
+   "strike": {"limb": "foot", "side": "both", "path": "rising", "height": "low", "contact": 0.4, "duration": 1,
+              "jump": 0.3, "spin": 6.28}}]})";

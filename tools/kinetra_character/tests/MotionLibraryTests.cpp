@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -308,6 +310,176 @@ TEST_F(BipedMotion, DescribedEventTracksLandOnFramesAndBecomeAssets)
     EXPECT_NE(assets[1].find("{\"start\": 0.25, \"userData\": 2}"), std::string::npos) << assets[1];
 }
 
+// A strike clip from its family's few words: the limb, the side, the path
+// and the height. `strikeJson` writes one from the guard pose below.
+std::string strikeJson(const std::string& strike)
+{
+    return R"({"strikePoses": {"guard": {"joints": {"lf_elbow": [-1.5, 0, 0], "rt_elbow": [-2.3, 0, 0],
+                                                    "lf_knee": [0.45, 0, 0]}, "rootOffset": [0, -0.04, 0]}},
+               "strikeEvents": {"hit": [{"kind": "duration", "name": "Hit", "userData": 26, "runtimeID": 26,
+                                         "events": [{"at": "contact", "length": 0.1, "userData": 46}]},
+                                        {"kind": "duration", "name": "Whole", "userData": 0, "runtimeID": 0,
+                                         "events": [{"at": "start", "until": "end"}]},
+                                        {"kind": "discrete", "name": "Marks", "userData": 0, "runtimeID": 31,
+                                         "events": [{"at": "end", "offset": -0.2}, {"at": "windup"},
+                                                    {"at": "recover", "userData": 3}]}]},
+               "clips": [{"name": "s", "formats": ["qsa"], "strike": )" +
+           strike + "}]}";
+}
+
+// Where a strike's limb goes: the striking hand or foot meets its target at
+// the contact frame, higher for a higher strike, ahead of the body for a
+// straight one, behind it for a back one; a hook comes round from its own
+// side onto the middle, a rising strike ends higher than any other; the
+// other limbs keep the pose, and the clip begins and ends in it.
+TEST_F(BipedMotion, AStrikesLimbGoesWhereItsPathAndHeightSay)
+{
+    struct Peak
+    {
+        double height = -1e9; // the striking end's highest point
+        Vec3 contact;         // where it is at the contact frame
+        Vec3 wound;           // half-way from the windup to the contact
+        double otherMoved = 0;
+        double endsOff = 0; // start and end frames off the pose
+    };
+    const MotionClip pose = build(rig, strikeJson(R"({"limb": "hand", "side": "left", "contact": 0.3,
+                                                      "duration": 0.7, "pose": "guard"})"))[0];
+    auto measure = [&](const char* limb, const char* side, const char* path, const char* height) {
+        const std::string json = strikeJson(std::string(R"({"limb": ")") + limb + R"(", "side": ")" + side +
+                                            R"(", "path": ")" + path + R"(", "height": ")" + height +
+                                            R"(", "windup": 0.1, "contact": 0.3, "duration": 0.7, "pose": "guard"})");
+        const std::vector<MotionClip> clips = build(rig, json);
+        Peak p;
+        if (clips.size() != 1)
+            return p;
+        const MotionClip& clip = clips[0];
+        const bool hand = std::string(limb) == "hand";
+        const std::string prefix = std::string(side) == "right" ? "rt_" : "lf_";
+        const std::string end = prefix + (hand ? "hand" : "ankle");
+        const std::string other = (prefix == "lf_" ? "rt_" : "lf_") + std::string(hand ? "hand" : "ankle");
+        for (uint32_t f = 0; f < clip.frames; ++f)
+        {
+            p.height = std::max(p.height, jointAt(rig, clip, f, end.c_str()).y);
+            p.otherMoved = std::max(p.otherMoved, length(jointAt(rig, clip, f, other.c_str()) -
+                                                         jointAt(rig, pose, 0, other.c_str())));
+        }
+        p.contact = jointAt(rig, clip, 9, end.c_str());
+        p.wound = jointAt(rig, clip, 6, end.c_str());
+        for (const char* joint : {"lf_hand", "rt_hand", "lf_ankle", "rt_ankle", "head"})
+            p.endsOff = std::max({p.endsOff, length(jointAt(rig, clip, 0, joint) - jointAt(rig, pose, 0, joint)),
+                                  length(jointAt(rig, clip, clip.frames - 1, joint) - jointAt(rig, pose, 0, joint))});
+        return p;
+    };
+    const Vec3 shoulder = jointAt(rig, pose, 0, "lf_upArm");
+    const Vec3 hip = jointAt(rig, pose, 0, "lf_upLeg");
+    for (const char* limb : {"hand", "foot"})
+    {
+        SCOPED_TRACE(limb);
+        const bool hand = std::string(limb) == "hand";
+        const Peak low = measure(limb, "left", "straight", "low");
+        const Peak mid = measure(limb, "left", "straight", "mid");
+        const Peak high = measure(limb, "left", "straight", "high");
+        // Higher by a hand's breadth from one height to the next.
+        EXPECT_GT(mid.contact.y, low.contact.y + 0.08);
+        EXPECT_GT(high.contact.y, mid.contact.y + 0.08);
+        for (const Peak* p : {&low, &mid, &high})
+        {
+            EXPECT_GT(p->contact.z, (hand ? shoulder.z : hip.z) + 0.08);
+            EXPECT_LT(p->otherMoved, 1e-9);
+            EXPECT_LT(p->endsOff, 1e-9);
+        }
+        // The hand's heights: the belly, the shoulders, the head; the foot's
+        // the knees, the hips, the chest.
+        const Vec3 at = hand ? shoulder : hip;
+        EXPECT_LT(low.contact.y, at.y - (hand ? 0.1 : 0.15));
+        EXPECT_NEAR(mid.contact.y, hand ? at.y : at.y - 0.05, 0.04);
+        EXPECT_GT(high.contact.y, at.y + 0.08);
+        // A hook: out on its own side on the way, onto the middle at contact.
+        for (const char* side : {"left", "right"})
+        {
+            SCOPED_TRACE(side);
+            const double sign = std::string(side) == "left" ? 1.0 : -1.0;
+            const Peak hook = measure(limb, side, "hook", "mid");
+            EXPECT_GT(sign * hook.wound.x, sign * hook.contact.x + 0.06);
+            EXPECT_LT(std::fabs(hook.contact.x), 0.05);
+            EXPECT_GT(hook.contact.z, 0.1);
+            EXPECT_LT(hook.otherMoved, 1e-9);
+            EXPECT_LT(hook.endsOff, 1e-9);
+            // Rising from below, it ends above the hook of its height.
+            const Peak rising = measure(limb, side, "rising", "mid");
+            EXPECT_GT(rising.height, hook.height + 0.08);
+            EXPECT_LT(rising.wound.y, rising.contact.y - 0.05);
+        }
+        const Peak back = measure(limb, "right", "back", "mid");
+        EXPECT_LT(back.contact.z, -0.1);
+        const Peak down = measure(limb, "left", "down", "low");
+        EXPECT_GT(down.wound.y, down.contact.y + 0.05);
+    }
+    // Both hands at once.
+    const MotionClip both = build(rig, strikeJson(R"({"limb": "hand", "side": "both", "windup": 0.1, "contact": 0.3,
+                                                      "duration": 0.7, "pose": "guard"})"))[0];
+    for (const char* hand : {"lf_hand", "rt_hand"})
+        EXPECT_GT(jointAt(rig, both, 9, hand).z, jointAt(rig, pose, 0, hand).z + 0.08) << hand;
+}
+
+// The trajectory under a strike: a lunge carries it forward into the strike
+// and leaves it there, a jump lifts it over the whole clip and brings it down,
+// a spin turns it through the strike.
+TEST_F(BipedMotion, AStrikeLungesJumpsAndSpinsItsTrajectory)
+{
+    const MotionClip clip = build(rig, strikeJson(R"({"limb": "foot", "side": "right", "path": "hook",
+        "windup": 0.2, "contact": 0.4, "hold": 0.2, "duration": 1.0, "lunge": 0.3, "jump": 0.5,
+        "spin": 3.14159265})"))[0];
+    ASSERT_EQ(clip.frames, 31u);
+    const size_t trajectory = size_t(rig.trajectory);
+    auto yaw = [&](uint32_t f) {
+        const Quat q = clip.rotations[f][trajectory];
+        return 2 * std::atan2(q.y, q.w);
+    };
+    EXPECT_NEAR(clip.positions[0][trajectory].y, 0.0, 1e-9);
+    EXPECT_NEAR(clip.positions[15][trajectory].y, 0.5, 1e-6);
+    EXPECT_NEAR(clip.positions[30][trajectory].y, 0.0, 1e-6);
+    EXPECT_NEAR(clip.positions[6][trajectory].z, 0.0, 1e-9);
+    EXPECT_NEAR(clip.positions[12][trajectory].z, 0.3, 1e-6);
+    EXPECT_NEAR(clip.positions[30][trajectory].z, 0.3, 1e-6);
+    EXPECT_NEAR(yaw(6), 0.0, 1e-6);
+    EXPECT_NEAR(std::fabs(yaw(12)), kPi / 2, 1e-3);
+    EXPECT_NEAR(std::fabs(yaw(18)), kPi, 1e-3);
+    // The foot meets its target with the body where the trajectory took it.
+    const Vec3 foot = jointAt(rig, clip, 12, "rt_ankle") - clip.positions[12][trajectory];
+    EXPECT_GT(foot.y, 0.15);
+}
+
+// A strike's tracks come from a named set whose events fall at the strike's
+// moments, so each strike of a kind carries them at its own timing.
+TEST_F(BipedMotion, AStrikesEventsFallOnItsMoments)
+{
+    const MotionClip clip = build(rig, strikeJson(R"({"limb": "hand", "side": "left", "windup": 0.2,
+        "contact": 0.4, "hold": 0.2, "duration": 1.0, "events": "hit"})"))[0];
+    const KinetraTools::MotionTrack* hit = track(clip, "Hit");
+    const KinetraTools::MotionTrack* whole = track(clip, "Whole");
+    const KinetraTools::MotionTrack* marks = track(clip, "Marks");
+    ASSERT_TRUE(hit && whole && marks);
+    EXPECT_TRUE(hit->duration);
+    EXPECT_EQ(hit->runtimeID, 26u);
+    EXPECT_EQ(hit->userData, 26u);
+    ASSERT_EQ(hit->events.size(), 1u);
+    EXPECT_EQ(hit->events[0].frame, 12u);
+    EXPECT_EQ(hit->events[0].frames, 3u);
+    EXPECT_EQ(hit->events[0].userData, 46u);
+    EXPECT_TRUE(hit->events[0].namedUserData);
+    ASSERT_EQ(whole->events.size(), 1u);
+    EXPECT_EQ(whole->events[0].frame, 0u);
+    EXPECT_EQ(whole->events[0].frames, 30u);
+    EXPECT_FALSE(whole->events[0].namedUserData);
+    EXPECT_FALSE(marks->duration);
+    ASSERT_EQ(marks->events.size(), 3u); // in the clip's order
+    EXPECT_EQ(marks->events[0].frame, 6u);
+    EXPECT_EQ(marks->events[1].frame, 18u);
+    EXPECT_EQ(marks->events[1].userData, 3u);
+    EXPECT_EQ(marks->events[2].frame, 24u);
+}
+
 TEST_F(BipedMotion, BadMotionDescriptionsAreRefusedWithTheirPath)
 {
     struct Case
@@ -358,6 +530,26 @@ TEST_F(BipedMotion, BadMotionDescriptionsAreRefusedWithTheirPath)
         {R"({"clips": [{"name": "a", "formats": ["qsa"], "gait": {"kind": "walk"},
              "tracks": [{"kind": "discrete", "name": "Footsteps", "userData": 0, "runtimeID": 1, "events": []}]}]})",
          "m.json: $.clips[0].tracks[0].name"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "strike": {"limb": "tail", "side": "left", "contact": 0.3,
+             "duration": 0.7}}]})", "m.json: $.clips[0].strike.limb"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "strike": {"limb": "hand", "side": "up", "contact": 0.3,
+             "duration": 0.7}}]})", "m.json: $.clips[0].strike.side"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "strike": {"limb": "hand", "side": "left", "path": "loop",
+             "contact": 0.3, "duration": 0.7}}]})", "m.json: $.clips[0].strike.path"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "strike": {"limb": "hand", "side": "left", "height": "top",
+             "contact": 0.3, "duration": 0.7}}]})", "m.json: $.clips[0].strike.height"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "strike": {"limb": "hand", "side": "left", "contact": 0.7,
+             "duration": 0.7}}]})", "m.json: $.clips[0].strike"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "strike": {"limb": "hand", "side": "left", "contact": 0.3,
+             "duration": 0.7, "pose": "guard"}}]})", "m.json: $.clips[0].strike.pose"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "strike": {"limb": "hand", "side": "left", "contact": 0.3,
+             "duration": 0.7, "events": "hit"}}]})", "m.json: $.clips[0].strike.events"},
+        {R"({"strikeEvents": {"hit": [{"kind": "duration", "name": "t", "userData": 0, "runtimeID": 1,
+             "events": [{"at": "contact"}]}]}, "clips": []})", "m.json: $.strikeEvents.hit[0].events[0]"},
+        {R"({"strikeEvents": {"hit": [{"kind": "discrete", "name": "t", "userData": 0, "runtimeID": 1,
+             "events": [{"at": "later"}]}]}, "clips": []})", "m.json: $.strikeEvents.hit[0].events[0].at"},
+        {R"({"strikePoses": {"guard": {"joints": {"tail": [0, 0, 0]}}}, "clips": []})",
+         "m.json: $.strikePoses.guard.joints.tail"},
     };
     for (const Case& c : cases)
     {
@@ -2161,6 +2353,265 @@ TEST_F(ShippedMotions, EachAttackReachesFarthestOnItsHitMark)
                 apart = std::max(apart, length(jointAt(rig, x, fx, end) - jointAt(rig, y, fy, end)));
             EXPECT_GT(apart, 0.08) << cases[a].clip << " and " << cases[b].clip;
         }
+}
+
+// The strikes outside the punch bag's table (its new attacks and misses,
+// the rally's returns, the deflect's specials, the trampoline's aerial
+// strikes) each throw the limb their name says, on its side, to its height:
+// where the limb stretches farthest from its shoulder or hip (in the body's
+// own frame, whatever the trajectory's jump and spin), a hand is below the
+// shoulders for a low strike, at them for a middle one, above them for a high
+// one and above the head for an uppercut; a foot is below the knee for a low
+// kick, between the knee and the hips for a middle one and above the hips
+// for a high one; ahead of the body, or behind it for a back strike.
+TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
+{
+    enum Height
+    {
+        kLow,
+        kMid,
+        kHigh,
+        kRising, // up past the head
+        kOver    // dropped from above the head onto the height
+    };
+    enum Way
+    {
+        kAhead,
+        kBehind
+    };
+    struct Strike
+    {
+        const char* clip;
+        const char* end; // "lf_hand", "rt_ankle", ... or "both_hand"
+        Height height;
+        Way way;
+    };
+    const Strike strikes[] = {
+        {"jabnew", "lf_hand", kMid, kAhead},
+        {"crossnew", "rt_hand", kMid, kAhead},
+        {"lefthooknew", "lf_hand", kMid, kAhead},
+        {"righthooknew", "rt_hand", kMid, kAhead},
+        {"palmthrust", "rt_hand", kHigh, kAhead},
+        {"palmthrustnew", "lf_hand", kHigh, kAhead},
+        {"backfist", "rt_hand", kHigh, kAhead},
+        {"doublefistsmash", "both_hand", kMid, kAhead},
+        {"supermanpunch", "rt_hand", kHigh, kAhead},
+        {"spinningoverarm", "rt_hand", kHigh, kAhead},
+        {"falconpunch", "rt_hand", kMid, kAhead},
+        {"falconpunchnew", "rt_hand", kHigh, kAhead},
+        {"leaninpunch", "rt_hand", kLow, kAhead},
+        {"windmillpunches", "both_hand", kMid, kAhead},
+        {"furiouspunching", "both_hand", kMid, kAhead},
+        {"jabrightmiss", "rt_hand", kMid, kAhead},
+        {"lefthookmiss", "lf_hand", kMid, kAhead},
+        {"righthookmiss", "rt_hand", kMid, kAhead},
+        {"palmthrustmiss", "rt_hand", kHigh, kAhead},
+        {"backfistmiss", "rt_hand", kHigh, kAhead},
+        {"doublefistsmashmiss", "both_hand", kLow, kAhead},
+        {"supermanpunchmiss", "rt_hand", kHigh, kAhead},
+        {"newbiejabmiss", "rt_hand", kMid, kAhead},
+        {"newbiecrossmiss", "lf_hand", kMid, kAhead},
+        {"newbiefrontkickmiss", "lf_ankle", kMid, kAhead},
+        {"newbiekickmiss", "lf_ankle", kLow, kAhead},
+        {"kicklownew", "lf_ankle", kLow, kAhead},
+        {"kickhighnew", "lf_ankle", kHigh, kAhead},
+        {"backkicknew", "rt_ankle", kMid, kBehind},
+        {"kicklowright", "rt_ankle", kLow, kAhead},
+        {"kicklowrightnew", "rt_ankle", kLow, kAhead},
+        {"kickhighright", "rt_ankle", kHigh, kAhead},
+        {"kickhighrightnew", "rt_ankle", kHigh, kAhead},
+        {"cranekick", "rt_ankle", kHigh, kAhead},
+        {"cranekicknew", "lf_ankle", kHigh, kAhead},
+        {"lowsweepkick", "rt_ankle", kLow, kAhead},
+        {"toestomp", "rt_ankle", kLow, kAhead},
+        {"toestompnew", "lf_ankle", kLow, kAhead},
+        {"lowscissorkick", "both_ankle", kLow, kAhead},
+        {"spinningjumpkicknew", "rt_ankle", kHigh, kAhead},
+        {"spinningjumpkick", "lf_ankle", kHigh, kAhead},
+        {"blankakick", "both_ankle", kMid, kAhead},
+        {"windupkick", "rt_ankle", kHigh, kAhead},
+        {"frontflipkick", "rt_ankle", kMid, kAhead},
+        {"kicklowmiss", "lf_ankle", kLow, kAhead},
+        {"backkickmiss", "rt_ankle", kMid, kBehind},
+        {"kicklowrightmiss", "rt_ankle", kLow, kAhead},
+        {"kickhighrightmiss", "rt_ankle", kHigh, kAhead},
+        {"cranekickmiss", "rt_ankle", kHigh, kAhead},
+        {"lowsweepkickmiss", "rt_ankle", kLow, kAhead},
+        {"frontkickmiss", "rt_ankle", kHigh, kAhead},
+        {"toestompmiss", "rt_ankle", kLow, kAhead},
+        {"lowscissorkickmiss", "both_ankle", kLow, kAhead},
+        {"spinningjumpkickmiss", "rt_ankle", kHigh, kAhead},
+        {"rallypunch", "rt_hand", kHigh, kAhead},
+        {"rallykick", "rt_ankle", kMid, kAhead},
+        {"rallykickbig", "rt_ankle", kMid, kAhead},
+        {"superstrongpunch", "rt_hand", kMid, kAhead},
+        {"dragonpunch", "rt_hand", kRising, kAhead},
+        {"doublefistpunch", "both_hand", kMid, kAhead},
+        {"spintypekick", "rt_ankle", kMid, kAhead},
+        {"trinitykick", "rt_ankle", kHigh, kAhead},
+        {"flashkick", "rt_ankle", kRising, kAhead},
+        {"scorpionkick", "rt_ankle", kHigh, kBehind},
+        {"helicopterkick", "rt_ankle", kMid, kAhead},
+        {"frontflipheelkickdeflect", "rt_ankle", kOver, kAhead},
+        {"handstandkick", "both_ankle", kRising, kAhead},
+        {"capoeiraspinkick", "lf_ankle", kHigh, kAhead},
+        {"frontflipheelkick", "lf_ankle", kMid, kAhead},
+        {"tramppunchlow", "rt_hand", kMid, kAhead},
+        {"tramppunchhigh", "rt_hand", kHigh, kAhead},
+        {"trampkickhigh", "rt_ankle", kHigh, kAhead},
+        {"trampkicklow", "rt_ankle", kMid, kAhead},
+        {"spinkickhigh", "lf_ankle", kHigh, kAhead},
+        {"spinkicklow", "lf_ankle", kMid, kAhead},
+    };
+    const MotionClip& guard = clip("fightstance");
+    const MotionClip& mirroredGuard = clip("fightstance_mirror");
+    const double shoulder = jointAt(rig, guard, 0, "lf_upArm").y;
+    const double head = jointAt(rig, guard, 0, "head_top").y;
+    const double knee = jointAt(rig, guard, 0, "lf_knee").y;
+    const double hips = jointAt(rig, guard, 0, "lf_upLeg").y;
+    std::set<std::string> seen;
+    std::map<std::string, double> peaks; // the striking end's highest point, in the body's frame
+    for (const Strike& s : strikes)
+    {
+        SCOPED_TRACE(s.clip);
+        EXPECT_TRUE(seen.insert(s.clip).second);
+        const MotionClip& move = clip(s.clip);
+        const std::string end(s.end);
+        const bool hand = end.ends_with("hand");
+        // In the trajectory's frame, whatever its jump and spin.
+        auto local = [&](uint32_t f, const std::string& joint) {
+            std::vector<Vec3> positions;
+            std::vector<Quat> rotations;
+            KinetraTools::clipFramePose(rig, move, f, positions, rotations);
+            const size_t t = size_t(rig.trajectory);
+            return rotate(conjugate(rotations[t]), positions[size_t(rig.findJoint(joint))] - positions[t]);
+        };
+        std::vector<std::string> sides{end.substr(0, 3)};
+        if (end.starts_with("both"))
+            sides = {"lf_", "rt_"};
+        for (const std::string& side : sides)
+        {
+            SCOPED_TRACE(side);
+            const std::string tip = side + (hand ? "hand" : "ankle");
+            // The strike's moment: the end of the fight's lunge window, which
+            // runs to the contact; else where the limb reaches farthest its
+            // own way (up, for the strikes that rise or drop from above).
+            uint32_t moment = 0;
+            if (const KinetraTools::MotionTrack* lunge = track(move, "Lunge"))
+            {
+                ASSERT_EQ(lunge->events.size(), 1u);
+                moment = lunge->events[0].frame + lunge->events[0].frames;
+            }
+            else
+            {
+                auto reach = [&](uint32_t f) {
+                    const Vec3 at = local(f, tip);
+                    return s.height >= kRising ? at.y : s.way == kAhead ? at.z : -at.z;
+                };
+                for (uint32_t f = 1; f < move.frames; ++f)
+                    if (reach(f) > reach(moment))
+                        moment = f;
+            }
+            const Vec3 at = local(moment, tip);
+            double peak = -1e9;
+            for (uint32_t f = 0; f < move.frames; ++f)
+                peak = std::max(peak, local(f, tip).y);
+            peaks[std::string(s.clip) + " " + side] = peak;
+            if (s.way == kAhead)
+                EXPECT_GT(at.z, s.height >= kRising ? 0.05 : 0.12);
+            else
+                EXPECT_LT(at.z, -0.2);
+            if (hand)
+                switch (s.height)
+                {
+                case kLow: EXPECT_LT(at.y, shoulder - 0.1); break;
+                case kMid: EXPECT_NEAR(at.y, shoulder, 0.06); break;
+                case kHigh: EXPECT_GT(at.y, shoulder + 0.06); break;
+                case kRising:
+                case kOver: EXPECT_GT(at.y, head); break;
+                }
+            else
+                switch (s.height)
+                {
+                case kLow:
+                    EXPECT_LT(at.y, knee + 0.05);
+                    EXPECT_GT(at.y, knee - 0.1);
+                    break;
+                case kMid:
+                    EXPECT_GT(at.y, knee + 0.05);
+                    EXPECT_LT(at.y, hips + 0.05);
+                    break;
+                case kHigh: EXPECT_GT(at.y, hips + 0.1); break;
+                case kRising:
+                case kOver: EXPECT_GT(at.y, hips + 0.25); break;
+                }
+        }
+        // The punch bag's strikes start and end in the guard, where its idle
+        // picks up (the newbie's in the mirrored guard they are thrown from);
+        // its attacks mark their hit at the contact, its misses none.
+        if (track(move, "Lunge"))
+        {
+            const MotionClip& from = std::string(s.clip).starts_with("newbie") ? mirroredGuard : guard;
+            for (const char* joint : {"Hip", "lf_hand", "rt_hand", "lf_ankle", "rt_ankle", "head"})
+            {
+                EXPECT_LT(length(local(0, joint) - jointAt(rig, from, 0, joint)), 1e-6) << joint;
+                EXPECT_LT(length(local(move.frames - 1, joint) - jointAt(rig, from, 0, joint)), 1e-6) << joint;
+            }
+            const KinetraTools::MotionTrack* hit = track(move, "MeleeStrike");
+            if (std::string(s.clip).ends_with("miss"))
+                EXPECT_EQ(hit, nullptr);
+            else
+            {
+                ASSERT_NE(hit, nullptr);
+                ASSERT_EQ(hit->events.size(), 1u);
+                EXPECT_EQ(hit->events[0].userData, 46u);
+                EXPECT_EQ(hit->events[0].frame, track(move, "Lunge")->events[0].frames);
+            }
+        }
+    }
+    // Named side by side: an uppercut rises far above a hook, a high kick
+    // above a low one.
+    EXPECT_GT(peaks["dragonpunch rt_"], peaks["righthooknew rt_"] + 0.15);
+    EXPECT_GT(peaks["kickhighright rt_"], peaks["kicklowright rt_"] + 0.25);
+    EXPECT_GT(peaks["trampkickhigh rt_"], peaks["trampkicklow rt_"] + 0.15);
+    EXPECT_GT(peaks["tramppunchhigh rt_"], peaks["tramppunchlow rt_"] + 0.08);
+    // The deflect's specials draw their trail over the swing (the routine
+    // draws it while their event 44 plays); the trampoline's keep its bounce.
+    for (const char* name : {"superstrongpunch", "dragonpunch", "doublefistpunch", "spintypekick", "trinitykick",
+                             "flashkick", "scorpionkick", "helicopterkick", "frontflipheelkickdeflect", "handstandkick",
+                             "capoeiraspinkick", "frontflipheelkick"})
+    {
+        SCOPED_TRACE(name);
+        const KinetraTools::MotionTrack* trail = track(clip(name), "Special");
+        ASSERT_NE(trail, nullptr);
+        ASSERT_EQ(trail->events.size(), 1u);
+        EXPECT_EQ(trail->events[0].userData, 44u);
+        EXPECT_GT(trail->events[0].frame, 0u);
+        EXPECT_GT(trail->events[0].frames, 5u);
+    }
+    const std::pair<const char*, const char*> aerial[] = {
+        {"tramppunchlow", "bouncelow"},   {"trampkicklow", "bouncelow"},   {"spinkicklow", "bouncelow"},
+        {"tramppunchhigh", "bouncehigh"}, {"trampkickhigh", "bouncehigh"}, {"spinkickhigh", "bouncehigh"}};
+    for (const auto& [name, bounce] : aerial)
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& move = clip(name);
+        const MotionClip& plain = clip(bounce);
+        EXPECT_EQ(move.frames, plain.frames);
+        const KinetraTools::MotionTrack* own = track(move, "Bounce");
+        const KinetraTools::MotionTrack* marks = track(plain, "Bounce");
+        ASSERT_TRUE(own && marks);
+        ASSERT_EQ(own->events.size(), marks->events.size());
+        for (size_t e = 0; e < marks->events.size(); ++e)
+            EXPECT_EQ(own->events[e].frame, marks->events[e].frame);
+        double top = 0;
+        for (uint32_t f = 0; f < move.frames; ++f)
+            top = std::max(top, jointAt(rig, move, f, "Trajectory").y);
+        double plainTop = 0;
+        for (uint32_t f = 0; f < plain.frames; ++f)
+            plainTop = std::max(plainTop, jointAt(rig, plain, f, "Trajectory").y);
+        EXPECT_NEAR(top, plainTop, 0.02);
+    }
 }
 
 // The fight's turns on the spot carry the trajectory round by the angle
