@@ -101,24 +101,14 @@ Vec3 inertiaIn(const BulletActor& link, const Quat& frame)
 // `link`. `reversed`: that solver link is the joint's parent side (the
 // solver body is rooted beyond it); the rows still act on the child side
 // against the parent side.
-//
-// Each row is one-sided on the solver body: its Jacobian is the joint's own
-// three rates (the child side's spin relative to the parent side), and its
-// response is the difference of the two sides' angular responses, which the
-// articulation works out once a step for all the rows of the body; Bullet's
-// two-sided rows walk the whole body twice for each row, and twice more for
-// each row's response in every solver pass. The effective mass is the one
-// Bullet gives such a row (the sum of each side's own), so that the solver
-// converges as it did.
 class ArticulationJointRows final : public btMultiBodyConstraint
 {
 public:
-    ArticulationJointRows(BulletArticulation& owner, btMultiBody* body, int link, bool reversed,
-                          const BulletArticulationJoint& joint)
+    ArticulationJointRows(btMultiBody* body, int link, bool reversed, const BulletArticulationJoint& joint)
         : btMultiBodyConstraint(body, body, reversed ? body->getLink(link).m_parent : link,
                                 reversed ? link : body->getLink(link).m_parent, kJointRows, false,
                                 MULTIBODY_CONSTRAINT_SPHERICAL_MOTOR),
-          m_owner(owner), m_joint(joint), m_link(link), m_reversed(reversed)
+          m_joint(joint), m_link(link), m_reversed(reversed)
     {
     }
 
@@ -152,11 +142,6 @@ public:
         const btMatrix3x3 parent = m_reversed ? frame : frame * btMatrix3x3(q).transpose();
         const btVector3 relative = m_reversed ? -rate : rate;
         int used = 0;
-        // The rows' response, taken apart along the world axes, once the
-        // first row is asked for.
-        bool responded = false;
-        btMatrix3x3 inverseInertia;
-        const bool oneSided = data.m_fixedBodyId >= 0;
 
         // A row driving the relative velocity along `axis` to `target`;
         // compliance > 0 makes it soft (see setSoftRow).
@@ -164,22 +149,9 @@ public:
             if (used == kJointRows)
                 return;
             btMultiBodySolverConstraint& c = rows.expandNonInitializing();
-            btScalar v = 0.0f;
-            if (oneSided)
-            {
-                if (!responded)
-                {
-                    inverseInertia = respond(data);
-                    responded = true;
-                }
-                v = fillRow(c, data, axis, frame, qd, inverseInertia, low, high);
-            }
-            else
-            {
-                const btVector3 zero(0, 0, 0);
-                v = fillMultiBodyConstraint(c, data, nullptr, nullptr, axis, zero, zero, zero, 0.0f, info, low, high,
-                                            true);
-            }
+            const btVector3 zero(0, 0, 0);
+            const btScalar v = fillMultiBodyConstraint(c, data, nullptr, nullptr, axis, zero, zero, zero, 0.0f, info,
+                                                       low, high, true);
             setSoftRow(c, v, target, compliance);
             c.m_orgConstraint = this;
             c.m_orgDofIndex = used++;
@@ -264,90 +236,15 @@ public:
     }
 
 private:
-    // The difference of the two sides' angular responses along each world
-    // axis into m_response; returns the sum of the sides' inverse inertias.
-    btMatrix3x3 respond(btMultiBodyJacobianData& data)
-    {
-        const int n = 6 + m_bodyA->getNumDofs();
-        btMatrix3x3 a, b;
-        const btScalar* ra = m_owner.angularResponse(m_linkA + 1, data, a);
-        const btScalar* rb = m_owner.angularResponse(m_linkB + 1, data, b);
-        m_response.resize(3 * n);
-        for (int i = 0; i < 3 * n; ++i)
-            m_response[i] = ra[i] - rb[i];
-        return a + b;
-    }
-
-    // One row on the joint's rates about the world `axis`, as Bullet's own
-    // angular row between the two sides would be; returns the relative
-    // velocity along the axis.
-    btScalar fillRow(btMultiBodySolverConstraint& c, btMultiBodyJacobianData& data, const btVector3& axis,
-                     const btMatrix3x3& frame, const btScalar* qd, const btMatrix3x3& inverseInertia, float low,
-                     float high)
-    {
-        btMultiBody* body = m_bodyA;
-        const int n = 6 + body->getNumDofs();
-        c.m_multiBodyA = body;
-        c.m_multiBodyB = nullptr;
-        c.m_linkA = m_linkA;
-        c.m_linkB = -1;
-        c.m_solverBodyIdA = -1;
-        c.m_solverBodyIdB = data.m_fixedBodyId;
-        c.m_deltaVelAindex = body->getCompanionId();
-        if (c.m_deltaVelAindex < 0)
-        {
-            c.m_deltaVelAindex = data.m_deltaVelocities.size();
-            body->setCompanionId(c.m_deltaVelAindex);
-            data.m_deltaVelocities.resize(data.m_deltaVelocities.size() + n);
-        }
-        c.m_jacAindex = data.m_jacobians.size();
-        data.m_jacobians.resize(data.m_jacobians.size() + n);
-        data.m_deltaVelocitiesUnitImpulse.resize(data.m_deltaVelocitiesUnitImpulse.size() + n);
-        // The joint's rates are the child side's spin over the parent side's
-        // in the solver link's frame; seen from the other side when reversed.
-        const btVector3 local = frame.transpose() * (m_reversed ? -axis : axis);
-        btScalar* jacobian = &data.m_jacobians[c.m_jacAindex];
-        const int offset = 6 + body->getLink(m_link).m_dofOffset;
-        for (int k = 0; k < 3; ++k)
-            jacobian[offset + k] = local[k];
-        btScalar* response = &data.m_deltaVelocitiesUnitImpulse[c.m_jacAindex];
-        const btScalar* rx = &m_response[0];
-        const btScalar* ry = rx + n;
-        const btScalar* rz = ry + n;
-        for (int i = 0; i < n; ++i)
-            response[i] = axis.x() * rx[i] + axis.y() * ry[i] + axis.z() * rz[i];
-        const btScalar d = axis.dot(inverseInertia * axis);
-        c.m_jacDiagABInv = d > SIMD_EPSILON ? 1.0f / d : 0.0f;
-        const btScalar velocity = local.x() * qd[0] + local.y() * qd[1] + local.z() * qd[2];
-        const btVector3 zero(0, 0, 0);
-        c.m_relpos1CrossNormal = axis;
-        c.m_contactNormal1 = zero;
-        c.m_relpos2CrossNormal = -axis;
-        c.m_contactNormal2 = zero;
-        c.m_angularComponentA = zero;
-        c.m_angularComponentB = zero;
-        c.m_friction = 0.0f;
-        c.m_appliedImpulse = 0.0f;
-        c.m_appliedPushImpulse = 0.0f;
-        c.m_rhs = -velocity * c.m_jacDiagABInv;
-        c.m_rhsPenetration = 0.0f;
-        c.m_cfm = 0.0f;
-        c.m_lowerLimit = low;
-        c.m_upperLimit = high;
-        return velocity;
-    }
-
     int islandOf(int link) const
     {
         const btMultiBodyLinkCollider* c = link < 0 ? m_bodyA->getBaseCollider() : m_bodyA->getLink(link).m_collider;
         return c ? c->getIslandTag() : -1;
     }
 
-    BulletArticulation& m_owner;
     const BulletArticulationJoint& m_joint;
     int m_link;
     bool m_reversed;
-    btAlignedObjectArray<btScalar> m_response;  // respond's, kept at the body's size
 };
 
 } // namespace
@@ -937,8 +834,7 @@ void BulletArticulation::build()
         const BulletLink& l = *m_order[static_cast<size_t>(i)];
         const int joint = l.reversed ? l.solverParent->linkIndex : l.linkIndex;
         m_rows.push_back(
-            std::make_unique<ArticulationJointRows>(*this, m_body.get(), i - 1, l.reversed,
-                                                    *joints[static_cast<size_t>(joint)]));
+            std::make_unique<ArticulationJointRows>(m_body.get(), i - 1, l.reversed, *joints[static_cast<size_t>(joint)]));
         scene.world().addMultiBodyConstraint(m_rows.back().get());
     }
     m_dirty = false;
@@ -1035,7 +931,6 @@ void BulletArticulation::teardown()
     m_colliders.clear();
     m_body.reset();
     m_readBody = nullptr;
-    m_responseStep.clear();
     for (auto& l : links)
         l->linkCollider = nullptr;
 }
@@ -1060,54 +955,8 @@ void BulletArticulation::removeFromScene()
     ownerScene = nullptr;
 }
 
-const btScalar* BulletArticulation::angularResponse(int index, btMultiBodyJacobianData& data,
-                                                    btMatrix3x3& inverseInertia)
-{
-    const int n = 6 + m_body->getNumDofs();
-    const int count = m_body->getNumLinks() + 1;
-    if (m_responseStep.size() != static_cast<size_t>(count) || m_responses.size() != 3 * n * count)
-    {
-        m_responseStep.assign(static_cast<size_t>(count), 0);
-        m_responseInertia.resize(static_cast<size_t>(count));
-        m_responses.resize(3 * n * count);
-        m_responseJacobians.resize(3 * n);
-    }
-    btScalar* response = &m_responses[3 * n * index];
-    btMatrix3x3& inertia = m_responseInertia[static_cast<size_t>(index)];
-    if (m_responseStep[static_cast<size_t>(index)] != m_solveStep)
-    {
-        // The link's spin about each world axis in the body's velocities,
-        // and the velocities a unit impulse along it gives.
-        btScalar* jacobian = &m_responseJacobians[0];
-        const btVector3 origin = linkWorld(index).getOrigin();
-        const btVector3 zero(0, 0, 0);
-        for (int k = 0; k < 3; ++k)
-        {
-            btVector3 axis(0, 0, 0);
-            axis[k] = 1.0f;
-            m_body->fillConstraintJacobianMultiDof(index - 1, origin, axis, zero, jacobian + k * n, data.scratch_r,
-                                                   data.scratch_v, data.scratch_m);
-            m_body->calcAccelerationDeltasMultiDof(jacobian + k * n, response + k * n, data.scratch_r,
-                                                   data.scratch_v);
-        }
-        for (int k = 0; k < 3; ++k)
-            for (int m = 0; m < 3; ++m)
-            {
-                btScalar sum = 0.0f;
-                for (int i = 0; i < n; ++i)
-                    sum += jacobian[k * n + i] * response[m * n + i];
-                inertia[k][m] = sum;
-            }
-        m_responseStep[static_cast<size_t>(index)] = m_solveStep;
-    }
-    inverseInertia = inertia;
-    return response;
-}
-
 void BulletArticulation::beforeStep(float dt)
 {
-    // The joint rows' responses are worked out afresh for this step's solve.
-    ++m_solveStep;
     if (m_dirty)
     {
         teardown();

@@ -232,13 +232,6 @@ public:
     // What an outside pull sees of the joints: the largest external
     // compliance of any joint, within 0 to 1 (1, free, without joints).
     float outsideCompliance() const;
-    // The solver body's velocity change (6 + dofs values) for a unit angular
-    // impulse on solver link `index` about each world axis in turn, and the
-    // inverse inertia the solver sees about those axes at that link: worked
-    // out once a step, for every joint row on the link. Valid during the
-    // step's solve.
-    const btScalar* angularResponse(int index, btMultiBodyJacobianData& data, btMatrix3x3& inverseInertia);
-
     // The whole articulation taken as one rigid body: its mass, centre of
     // mass and inverse inertia about it (world); false, with nothing
     // written, while the root is held or the solver body is not built.
@@ -278,12 +271,6 @@ private:
     mutable btAlignedObjectArray<btVector3> m_readOmega, m_readVel;
     mutable std::vector<btScalar> m_readState;
     mutable const btMultiBody* m_readBody = nullptr;
-    // angularResponse's results, by solver link, with the step each was
-    // worked out for; sized when the body is built.
-    uint32_t m_solveStep = 1;
-    std::vector<uint32_t> m_responseStep;
-    btAlignedObjectArray<btScalar> m_responses, m_responseJacobians;
-    std::vector<btMatrix3x3> m_responseInertia;
     // refreshKinematics scratch: poses written every step do not allocate.
     btAlignedObjectArray<btQuaternion> m_worldToLocal;
     btAlignedObjectArray<btVector3> m_localOrigin;
