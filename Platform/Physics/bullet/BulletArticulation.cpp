@@ -534,14 +534,10 @@ void BulletArticulation::linkVelocity(const BulletLink& link, Vec3& linear, Vec3
     }
     else
     {
-        btAlignedObjectArray<btVector3>& omega = m_readOmega;
-        btAlignedObjectArray<btVector3>& vel = m_readVel;
-        omega.resize(m_body->getNumLinks() + 1);
-        vel.resize(m_body->getNumLinks() + 1);
-        m_body->compTreeLinkVelocities(&omega[0], &vel[0]);
+        refreshTreeVelocities();
         const btMatrix3x3 toWorld = linkWorld(link.solverIndex).getBasis();
-        angular = fromBt(toWorld * omega[link.solverIndex]);
-        linear = fromBt(toWorld * vel[link.solverIndex]);
+        angular = fromBt(toWorld * m_readOmega[link.solverIndex]);
+        linear = fromBt(toWorld * m_readVel[link.solverIndex]);
     }
     if (link.linearWritten)
         linear = link.writtenLinear;
@@ -549,15 +545,54 @@ void BulletArticulation::linkVelocity(const BulletLink& link, Vec3& linear, Vec3
         angular = link.writtenAngular;
 }
 
+// The link velocities follow from the base's velocities and rotation and
+// every joint's position and rate; while those stay as they were, so do they.
+void BulletArticulation::refreshTreeVelocities() const
+{
+    const btMultiBody& body = *m_body;
+    const int links = body.getNumLinks();
+    const btScalar* rates = body.getVelocityVector();
+    const btQuaternion& rotation = body.getWorldToBaseRot();
+    const size_t count = static_cast<size_t>(6 + body.getNumDofs() + 4 + body.getNumPosVars());
+    bool same = m_readBody == &body && m_readState.size() == count && m_readOmega.size() == links + 1;
+    // Reads with an unchanged state write nothing: the check is a compare.
+    size_t k = 0;
+    auto keep = [&](btScalar v) {
+        if (same && m_readState[k] == v)
+        {
+            ++k;
+            return;
+        }
+        same = false;
+        if (m_readState.size() != count)
+            m_readState.resize(count);
+        m_readState[k++] = v;
+    };
+    for (int i = 0; i < 6 + body.getNumDofs(); ++i)
+        keep(rates[i]);
+    for (int i = 0; i < 4; ++i)
+        keep(rotation[i]);
+    for (int i = 0; i < links; ++i)
+    {
+        const btScalar* position = body.getJointPosMultiDof(i);
+        for (int j = 0; j < body.getLink(i).m_posVarCount; ++j)
+            keep(position[j]);
+    }
+    if (same)
+        return;
+    m_readBody = &body;
+    m_readOmega.resize(links + 1);
+    m_readVel.resize(links + 1);
+    body.compTreeLinkVelocities(&m_readOmega[0], &m_readVel[0]);
+}
+
 float BulletArticulation::fastestPoint() const
 {
     if (!m_body || !m_body->isAwake())
         return 0.0f;
-    btAlignedObjectArray<btVector3>& omega = m_readOmega;
-    btAlignedObjectArray<btVector3>& vel = m_readVel;
-    omega.resize(m_body->getNumLinks() + 1);
-    vel.resize(m_body->getNumLinks() + 1);
-    m_body->compTreeLinkVelocities(&omega[0], &vel[0]);
+    refreshTreeVelocities();
+    const btAlignedObjectArray<btVector3>& omega = m_readOmega;
+    const btAlignedObjectArray<btVector3>& vel = m_readVel;
     float fastest = 0.0f;
     for (int i = 0; i < omega.size(); ++i)
     {
@@ -895,6 +930,7 @@ void BulletArticulation::teardown()
     m_rows.clear();
     m_colliders.clear();
     m_body.reset();
+    m_readBody = nullptr;
     for (auto& l : links)
         l->linkCollider = nullptr;
 }

@@ -261,10 +261,16 @@ private:
     btAlignedObjectArray<btVector3> m_omega, m_vel;
     std::vector<btVector3> m_spin;
     std::vector<btVector3> m_clampOmega; // clampAngularVelocities scratch, kept between steps
-    // Scratch of the velocity reads (linkVelocity, fastestPoint): a
-    // character's controller reads each link's velocity every step, so the
-    // tree's velocities go into arrays kept at the body's size.
+    // The tree's link velocities (each in its link's frame) as the velocity
+    // reads (linkVelocity, fastestPoint) last worked them out, with the
+    // solver state they came from: a character's controller reads every
+    // link's velocity every step, and one pass over the tree serves all the
+    // reads until the state moves. Kept at the body's size, so reads do not
+    // allocate.
+    void refreshTreeVelocities() const;
     mutable btAlignedObjectArray<btVector3> m_readOmega, m_readVel;
+    mutable std::vector<btScalar> m_readState;
+    mutable const btMultiBody* m_readBody = nullptr;
     // refreshKinematics scratch: poses written every step do not allocate.
     btAlignedObjectArray<btQuaternion> m_worldToLocal;
     btAlignedObjectArray<btVector3> m_localOrigin;

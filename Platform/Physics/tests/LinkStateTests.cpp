@@ -173,6 +173,44 @@ TEST(LinkStateTest, ChildSpinIsRelativeToItsParentOnceWritten)
     EXPECT_NEAR(chain.links[2]->angularVelocity().z, 1.0f, 2e-2f);
 }
 
+// Velocities read after a change of the body's state are that state's: the
+// reads between changes share one pass over the tree, never one from before
+// the change. The chain spins as one body; its tip is turned about its joint,
+// then the body is put to sleep.
+TEST(LinkStateTest, VelocityReadsFollowEveryChangeOfTheBody)
+{
+    TestWorld w(weightlessLinkState());
+    Chain chain(w, 0.0f);
+    for (ArticulationLink* l : chain.links)
+        l->setAngularVelocity({0, 0, 1});
+    w.step();
+    auto expectSpin = [&](const char* after, float rate) {
+        const Vec3 root = chain.links[0]->globalPose().p;
+        const Vec3 rootVelocity = chain.links[0]->linearVelocity();
+        for (ArticulationLink* l : chain.links)
+        {
+            const Vec3 expected = rootVelocity + Vec3{0, 0, rate}.cross(l->globalPose().p - root);
+            EXPECT_NEAR((l->linearVelocity() - expected).length(), 0.0f, 1e-3f) << after;
+            EXPECT_NEAR((l->angularVelocity() - Vec3{0, 0, rate}).length(), 0.0f, 1e-3f) << after;
+        }
+    };
+    expectSpin("the step", chain.links[0]->angularVelocity().z);
+    ASSERT_GT(chain.links[0]->angularVelocity().z, 0.9f);
+    // A quarter turn of the tip about its joint: it moves as the spin about
+    // the root takes it where it now is.
+    ArticulationLink* tip = chain.links[2];
+    const Vec3 joint = chain.links[1]->globalPose().transform({0.5f, 0, 0});
+    const Quat turn = Quat::fromAxisAngle({0, 0, 1}, 1.5707964f);
+    const Transform was = tip->globalPose();
+    tip->setGlobalPose(Transform{joint + turn.rotate(was.p - joint), turn * was.q});
+    ASSERT_GT((tip->globalPose().p - was.p).length(), 0.5f);
+    expectSpin("the tip's turn", chain.links[0]->angularVelocity().z);
+    chain.articulation->putToSleep();
+    expectSpin("sleep", 0.0f);
+    for (ArticulationLink* l : chain.links)
+        EXPECT_LT(l->linearVelocity().length(), 1e-6f);
+}
+
 // An impulse on one link of the chain, at rest and weightless, for one step.
 struct ImpulseCase
 {
