@@ -540,6 +540,49 @@ public:
     }
 };
 
+// The object being placed pulses on its lit materials, and a replaced one is
+// switched off before it goes.
+class ProgramPlacementTarget final : public ObjectPlacementManager::RenderTarget {
+public:
+    explicit ProgramPlacementTarget(DrawnWorld& drawn) : m_drawn(drawn) {}
+    ~ProgramPlacementTarget() override { ObjectPlacementManager::SetRenderTarget(nullptr); }
+    void SetHighlight(DynamicObject* object, const float colour[4]) override
+    {
+        GameRenderObject* renderer = FindOrCreateEntry(m_drawn, object)->renderer;
+        if (!renderer)
+            return;
+        for (int32_t pass = 0; pass < GameRenderable::kPassCount; ++pass)
+            for (Tav3dInstance* instance : renderer->GetPassList(pass))
+                for (const char* material : {"DS", "DSN", "D"})
+                    instance->SetMaterialParameterVector(material, "HIGHLIGHT", colour);
+    }
+    void Hide(DynamicObject* object) override
+    {
+        if (GameRenderObject* renderer = FindOrCreateEntry(m_drawn, object)->renderer)
+            renderer->visible = 0;
+    }
+
+private:
+    DrawnWorld& m_drawn;
+};
+
+// The profile's outfit changes dress the Tumbo drawn now; one made later
+// wears the outfit the profile stores.
+class ProgramSuitTarget final : public SuitRender::Target {
+public:
+    explicit ProgramSuitTarget(DrawnWorld& drawn) : m_drawn(drawn) {}
+    ~ProgramSuitTarget() override { SuitRender::SetTarget(nullptr); }
+    void SetSuit(const char* asset) override
+    {
+        if (TumboRenderable* tumbo = m_drawn.tumbo)
+            GameRenderCharacter::SetSuit(tumbo->renderer, asset);
+    }
+    void PreloadSuits() override { GameRenderCharacter::PreloadSuits(); }
+
+private:
+    DrawnWorld& m_drawn;
+};
+
 struct RenderGame final : public CompositionPart {
     // Before the render manager shuts down: what is drawn goes with it.
     void ReleaseDrawn()
@@ -557,6 +600,8 @@ struct RenderGame final : public CompositionPart {
     ProgramRenderCharacter character;
     DrawnWorld drawn;
     WorldShadowScene shadowScene{drawn};
+    ProgramPlacementTarget placement{drawn};
+    ProgramSuitTarget suits{drawn};
     CompositionPartPtr thoughts;
 };
 
@@ -580,37 +625,11 @@ void GameRenderWiring::Install(CompositionPartPtr& slot)
     GameThoughtsWiring::Install(part.thoughts);
     GameRenderMinigameTarget::SetZoneSource(&part.rings);
     RenderObjectParticleEffect::SetGame(&part.effects);
-    // The object being placed pulses on its lit materials, and a replaced
-    // one is switched off before it goes.
-    ObjectPlacementManager::RenderHooks placement;
-    placement.context = &part;
-    placement.setHighlight = [](void* context, DynamicObject* object, const float colour[4]) {
-        GameRenderObject* renderer = FindOrCreateEntry(static_cast<RenderGame*>(context)->drawn, object)->renderer;
-        if (!renderer)
-            return;
-        for (int32_t pass = 0; pass < GameRenderable::kPassCount; ++pass)
-            for (Tav3dInstance* instance : renderer->GetPassList(pass))
-                for (const char* material : {"DS", "DSN", "D"})
-                    instance->SetMaterialParameterVector(material, "HIGHLIGHT", colour);
-    };
-    placement.hide = [](void* context, DynamicObject* object) {
-        if (GameRenderObject* renderer = FindOrCreateEntry(static_cast<RenderGame*>(context)->drawn, object)->renderer)
-            renderer->visible = 0;
-    };
-    ObjectPlacementManager::SetRenderHooks(placement);
+    ObjectPlacementManager::SetRenderTarget(&part.placement);
     GameRenderGroundGlow::SetSource(&part.glows);
     RenderShadow::SetScene(&part.shadowScene);
     GameRenderCharacter::SetServices(&part.character);
-    // The profile's outfit changes dress the Tumbo drawn now; one made later
-    // wears the outfit the profile stores.
-    SuitRenderCalls suits;
-    suits.context = &part;
-    suits.setSuit = [](void* context, const char* asset) {
-        if (TumboRenderable* tumbo = static_cast<RenderGame*>(context)->drawn.tumbo)
-            GameRenderCharacter::SetSuit(tumbo->renderer, asset);
-    };
-    suits.preloadSuits = GameRenderCharacter::PreloadSuits;
-    SuitRender::Install(suits);
+    SuitRender::SetTarget(&part.suits);
 }
 
 bool GameRenderWiring::DefaultView(int32_t width, int32_t height, GameRenderCamera& out)

@@ -39,8 +39,23 @@ constexpr const char* kData =
     R"({"id":"suit_ultimate","Index":2,"Customisable":false,"AnimationIndex":3,"Asset":"suit2.bof"}],)"
     R"("ULTIMATESUIT":"suit_ultimate"})";
 
+// The renderer's suit calls, written down with the other calls; a preload
+// names the outfit table's models as the renderer will find them.
+class RecordingSuitTarget final : public SuitRender::Target {
+public:
+    void SetSuit(const char* asset) override { standins::RecordF("GameRenderCharacter::SetSuit", "%s", asset); }
+    void PreloadSuits() override
+    {
+        std::string assets;
+        for (const OutfitEntry& outfit : Customisation::GetOutfits())
+            assets += (assets.empty() ? "" : ",") + std::string(outfit.Asset.CStr());
+        standins::RecordF("GameRenderCharacter::PreloadSuits", "%s", assets.c_str());
+    }
+};
+
 class CustomisationTest : public ProfileFixture {
 protected:
+    RecordingSuitTarget m_suits;
     void SetUp() override
     {
         ProfileFixture::SetUp();
@@ -49,24 +64,11 @@ protected:
         standins::AddShopItem("Belts", "beltcolor2", 0, 0, 5);
         standins::AddShopItem("Belts", "beltcolor3", 0, 0, 5); // listed after beltcolor2
         Progression::SetLevelTable({1, 1, 1, 1, 1, 1, 1, 1}); // levels 0 to 8
-        // The renderer's suit calls, written down with the other calls; a
-        // preload names the outfit table's models as the renderer will
-        // find them.
-        SuitRenderCalls calls;
-        calls.setSuit = [](void*, const char* asset) {
-            standins::RecordF("GameRenderCharacter::SetSuit", "%s", asset);
-        };
-        calls.preloadSuits = [] {
-            std::string assets;
-            for (const OutfitEntry& outfit : Customisation::GetOutfits())
-                assets += (assets.empty() ? "" : ",") + std::string(outfit.Asset.CStr());
-            standins::RecordF("GameRenderCharacter::PreloadSuits", "%s", assets.c_str());
-        };
-        SuitRender::Install(calls);
+        SuitRender::SetTarget(&m_suits);
     }
     void TearDown() override
     {
-        SuitRender::Install({});
+        SuitRender::SetTarget(nullptr);
         Customisation::Deinitialise();
         Progression::ResetModule();
         ProfileFixture::TearDown();
