@@ -244,12 +244,7 @@ void Tumbo::Initialise()
     m_ankleParts[1] = m_collisionChecker.GetPart(PhysicsRigCollisionChecker::kRightFoot, 0);
     BindGetUpDrive();
 
-    DriveStateMachine::Outputs outputs;
-    outputs.context = this;
-    outputs.sendRequest = &Tumbo::OnDriveRequest;
-    outputs.setAnkleCollision = &Tumbo::OnDriveAnkles;
-    outputs.enteredSomatra = &Tumbo::OnDriveEnteredSomatra;
-    m_drive.Initialise(outputs);
+    m_drive.Initialise(&m_driveOutputs);
 
     if (const KR::AnimToPhysicsMap* map = KR::getAnimToPhysicsMap(def, 0)) {
         m_numChannels = map->getNumChannels();
@@ -1257,12 +1252,12 @@ void Tumbo::SetAnkleCollision(bool on)
     }
 }
 
-void Tumbo::OnDriveRequest(void* context, const char* request)
+void Tumbo::DriveOutputs::SendRequest(const char* request)
 {
-    static_cast<Tumbo*>(context)->SendRequest(request, true);
+    m_tumbo.SendRequest(request, true);
 }
 
-void Tumbo::OnDriveEnteredSomatra(void*)
+void Tumbo::DriveOutputs::EnteredSomatra()
 {
     // A deflection, or a punch bag in play, hears that the behaviours now
     // drive the body.
@@ -1272,9 +1267,9 @@ void Tumbo::OnDriveEnteredSomatra(void*)
         GameEvents::Broadcast(kEventBehavioursTookBody, nullptr, 0);
 }
 
-void Tumbo::OnDriveAnkles(void* context, bool on)
+void Tumbo::DriveOutputs::SetAnkleCollision(bool on)
 {
-    static_cast<Tumbo*>(context)->SetAnkleCollision(on);
+    m_tumbo.SetAnkleCollision(on);
 }
 
 // --- Landing.
