@@ -119,6 +119,20 @@ uint32_t ShapesOf(const pp::RigidActor& actor, std::span<pp::Shape*> out, uint32
     return actor.getShapes(out.first(count < out.size() ? count : out.size()), 0);
 }
 
+// What the character's thoughts read of it: the mind's routine.
+class TumboThinker final : public ThoughtCharacter {
+public:
+    explicit TumboThinker(const Tumbo& tumbo) : m_tumbo(tumbo) {}
+    int32_t CurrentRoutineKind() const override
+    {
+        const TumboMind* mind = m_tumbo.GetMind();
+        return mind ? mind->GetCurrentRoutineKind() : -1;
+    }
+
+private:
+    const Tumbo& m_tumbo;
+};
+
 // What the character's sounds read of it.
 class TumboSoundBody final : public TumboAudioBody {
 public:
@@ -268,13 +282,9 @@ void Tumbo::Initialise()
     m_interestHost = std::make_unique<TumboInterestHost>(*this);
     m_interests = std::make_unique<InterestDirector_Tumbo>(*m_interestHost);
     m_interests->Initialise();
+    m_thinker = std::make_unique<TumboThinker>(*this);
     m_thoughts = std::make_unique<ThoughtManager>();
-    m_thoughts->Initialise(
-        [](const void* character) {
-            const TumboMind* mind = static_cast<const Tumbo*>(character)->GetMind();
-            return mind ? mind->GetCurrentRoutineKind() : -1;
-        },
-        this);
+    m_thoughts->Initialise(m_thinker.get());
     m_customBehaviour = std::make_unique<TumboCustomBehaviour>(*m_hosts);
     m_audioBody = std::make_unique<TumboSoundBody>(*this);
     m_audio = std::make_unique<TumboAudio>(*m_audioBody);

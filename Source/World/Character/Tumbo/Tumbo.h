@@ -36,6 +36,7 @@ class AnimSampledEventList;
 class EmotionManager_Tumbo;
 class Entity;
 class InterestDirector_Tumbo;
+class ThoughtCharacter;
 class ThoughtManager;
 class TumboInterestHost;
 class HotspotManager;
@@ -634,6 +635,7 @@ private:
     std::unique_ptr<EmotionManager_Tumbo> m_emotions;
     std::unique_ptr<TumboInterestHost> m_interestHost;
     std::unique_ptr<InterestDirector_Tumbo> m_interests;
+    std::unique_ptr<ThoughtCharacter> m_thinker;
     std::unique_ptr<ThoughtManager> m_thoughts;
     std::unique_ptr<TumboCustomBehaviour> m_customBehaviour;
     std::unique_ptr<TumboAudioBody> m_audioBody;
