@@ -9,6 +9,8 @@
 #include "GameRender.h"
 #include "GameRenderEnvironment.h"
 #include "GameStates.h"
+#include "ComparisonScene/Kardavo.h"
+#include "MentorScene/MentorSceneManager.h"
 #include "GameWorldSpec.h"
 #include "Renderable/GameRenderable.h"
 #include "Renderable/RenderObject/GameRenderCharacter.h"
@@ -427,8 +429,9 @@ ObjectRenderer* FindOrCreateEntry(DrawnWorld& drawn, DynamicObject* object)
 }
 
 // What the render manager asks of the game: the main camera, the state, the
-// full-screen UI, the device, what is drawn over the world and the photos'
-// files.
+// full-screen UI, the device, what is drawn over the world, the photos'
+// files, what the object files forget of the catalogues' drops, and the
+// scene states' drawing.
 class ProgramRenderGame final : public GameRenderHooks {
 public:
     bool GetCamera(GameRenderCamera& out) override { return ActiveCameraView(out); }
@@ -439,6 +442,27 @@ public:
     void RenderWorldPass() override { GameThoughtsWiring::RenderBubble(); }
     void RenderWorldStrips() override { GameBalloonWiring::DrawStrings(); }
     void GetPhotoPath(int32_t number, bool share, TavStringT& out) override { SocialPhotoPath(number, share, out); }
+    void RendererDropped(Tav3dMaterialRenderer* renderer) override
+    {
+        DynamicObjectSpecification::ForgetRenderer(renderer);
+    }
+    void DatabaseDropped(Tav3dDatabase* database) override
+    {
+        DynamicObjectSpecification::MarkRenderAssetDirty(database);
+    }
+    // The scene states are entered before the frame that draws them and
+    // left after the last.
+    bool HasScene(int32_t state) override
+    {
+        return state == GameStates::kComparisonScene || state == GameStates::kLevelUpScene;
+    }
+    void RenderScene(int32_t state) override
+    {
+        if (state == GameStates::kComparisonScene)
+            Kardavo::Render();
+        else
+            MentorSceneManager::Render();
+    }
 };
 
 // What the character renderer asks: the render manager's catalogue, the

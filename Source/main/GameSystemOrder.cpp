@@ -579,10 +579,6 @@ void InitialiseGame(bool (*crashedLastRun)())
     AudioManager::InitialiseScaleformAudio("Media/UI/UiAudio.json");
     if (StopBefore("the render assets"))
         return;
-    // A model or renderer the render catalogues drop is forgotten by the
-    // object files that hold it.
-    GameRender::SetCatalogueHooks([](Tav3dDatabase* database) { DynamicObjectSpecification::MarkRenderAssetDirty(database); },
-                                  [](Tav3dMaterialRenderer* renderer) { DynamicObjectSpecification::ForgetRenderer(renderer); });
     GameRender::InitialiseAssets();
     if (StopBefore("the objects"))
         return;
