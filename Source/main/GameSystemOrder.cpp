@@ -218,6 +218,16 @@ public:
     }
 };
 
+// The level-up scene's screen.
+class ProgramMentorScene final : public MentorSceneManager::Game {
+public:
+    void GetScreenSize(int32_t* outWidth, int32_t* outHeight) override
+    {
+        *outWidth = TavDevice::GetScreenWidth();
+        *outHeight = TavDevice::GetScreenHeight();
+    }
+};
+
 struct Composition {
     // First, so it goes after the notifications' game part below it.
     NotificationManager localNotifications;
@@ -244,6 +254,7 @@ struct Composition {
     ProgramScenarioTiming scenarioTiming;
     ProgramLoadingScreen loadingScreen;
     ProgramLevelUpChain levelUpChain;
+    ProgramMentorScene mentorScene;
     CompositionPartPtr audioWorld;
     CompositionPartPtr cameraView;
     CompositionPartPtr interaction;
@@ -297,10 +308,7 @@ void InstallLevelUpHooks()
     Progression::SetGame(&g_composition.progression);
     GameHintFacts::Install(g_composition.hintFacts, ProfileManager::Source());
     GameQuestQueries::Install(g_composition.questQueries);
-    MentorSceneManager::SetScreenSizeQuery([](int32_t* width, int32_t* height) {
-        *width = TavDevice::GetScreenWidth();
-        *height = TavDevice::GetScreenHeight();
-    });
+    MentorSceneManager::SetGame(&g_composition.mentorScene);
 }
 
 void InstallAudioInputs()

@@ -99,7 +99,7 @@ struct Scene {
     std::string beltItemName;
     int32_t start = 0;
     int32_t end = 0;
-    void (*screenSize)(int32_t*, int32_t*) = nullptr;
+    MentorSceneManager::Game* game = nullptr;
 };
 
 Scene g_scene;
@@ -109,8 +109,8 @@ void ScreenSize(int32_t* width, int32_t* height)
 {
     *width = 1024;
     *height = 768;
-    if (g_scene.screenSize)
-        g_scene.screenSize(width, height);
+    if (g_scene.game)
+        g_scene.game->GetScreenSize(width, height);
 }
 
 void OnTumboMarkup(MarkupEventCallbackData&, const AnimSampledEvent& event)
@@ -235,9 +235,9 @@ int32_t GetCeremonyMode()
     return g_scene.ceremonyMode;
 }
 
-void SetScreenSizeQuery(void (*query)(int32_t* outWidth, int32_t* outHeight))
+void SetGame(Game* game)
 {
-    g_scene.screenSize = query;
+    g_scene.game = game;
 }
 
 int32_t CountBelts(int32_t level)
