@@ -116,8 +116,10 @@ int32_t GetPendingSection(int32_t position);
 int32_t GetPendingCount();
 
 // Where the module's log lines go besides the debug output (tests).
+// optional: tests and the fuzz target read the log; the program's is the debug output
 void SetLogHook(void (*hook)(const char* line));
 // Diagnostics and tests: called with the section on every GetSection.
+// optional: diagnostics and tests watch the reads; the program reads without a watcher
 void SetReadHook(void (*hook)(int32_t section));
 // Tests: while the dictionary is set and not empty its root is the section's
 // answer (the caller keeps it alive; null removes it).

@@ -92,6 +92,7 @@ void DisableInputFor(int32_t milliseconds);
 float GetDeviceScale();
 // Hears every DisableInputFor request, before it is checked (diagnostics and
 // tests of the callers; null: none).
+// optional: the callers' tests watch the blocks; the program has no watcher
 void SetDisableInputObserver(void (*observer)(int32_t milliseconds));
 float GetDeviceScaleForWidth(float screenWidth);
 // The backdrops go, the canvas is unloaded, the flash manager stops.

@@ -104,6 +104,7 @@ public:
     static void SetGame(ProjectileGame* game);
     // The draw in [0, 1) that picks a skilled move's hand at random
     // (default: the process-wide generator).
+    // optional: the process-wide generator is the real draw; tests fix theirs
     static void SetRandomSource(float (*draw)());
 
     // Links the component into a thrower's list and names the thrower.
