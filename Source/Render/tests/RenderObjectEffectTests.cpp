@@ -76,6 +76,13 @@ public:
         std::memcpy(out, shapePosition, sizeof shapePosition);
         return true;
     }
+    bool GetViewerPosition(float out[3]) const override
+    {
+        if (!hasViewer)
+            return false;
+        std::memcpy(out, viewer, sizeof viewer);
+        return true;
+    }
     bool GetEntityBounds(float centre[3], float size[3]) const override
     {
         std::memcpy(centre, entityCentre, sizeof entityCentre);
@@ -120,6 +127,8 @@ public:
     bool worldObject = true;
     std::string shapeName;
     float shapePosition[3] = {};
+    bool hasViewer = false;
+    float viewer[3] = {};
     std::string actorName;
     float actorMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     bool hasGrabPoint = false;
@@ -378,6 +387,39 @@ TEST_F(ObjectEffectTest, FlickerStaysInRangeAndGlowsOnlyWithItsShape)
     EXPECT_EQ(IlluminationEffect::GlowValue(0.75f), 0.5f);
     EXPECT_EQ(IlluminationEffect::GlowValue(1.0f), 1.0f);
     EXPECT_EQ(IlluminationEffect::GlowValue(-0.2f), -1.0f);
+}
+
+// A lamp's glow sits at its shape plus its offset; with a facing offset it
+// comes that far towards the viewer, and without a viewer it stays there.
+TEST_F(ObjectEffectTest, ALampsGlowComesTowardsTheViewerByItsFacingOffset)
+{
+    tavmodel::Model quad = rendertest::MakeModel({{"ENVIRONMENT", false, {}}});
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(tavmodel::WriteModel(quad, &bytes, &error)) << error;
+    Render2DEffect::SetModel(3, Tav3dDatabase::CreateFromMemory(nullptr, "glow.bof", bytes, Tav3dDatabase::kFlagPlainFile));
+    owner.shapeName = "Arm";
+    const float arm[3] = {1.0f, 2.0f, 3.0f};
+    std::memcpy(owner.shapePosition, arm, sizeof arm);
+    RenderObjectEffectSet set(&owner, nullptr);
+    std::unique_ptr<RenderObjectEffect> lamp = Make(
+        R"({"Name": "Lamp", "Illumination": {"GlowShape": "Arm", "GlowOffset": [0.5, 0, 0], "GlowFacingOffset": 0.2}})");
+    auto& illumination = static_cast<IlluminationEffect&>(*lamp);
+    illumination.SetActive(2);
+    illumination.Update(0.05f, set);
+    ASSERT_NE(illumination.GetGlow(), nullptr);
+    const float* glow = illumination.GetGlow()->position;
+    EXPECT_FLOAT_EQ(glow[0], 1.5f);
+    EXPECT_FLOAT_EQ(glow[1], 2.0f);
+    EXPECT_FLOAT_EQ(glow[2], 3.0f);
+    // A viewer 10 m along +z from the glow: 0.2 m towards it.
+    owner.hasViewer = true;
+    const float viewer[3] = {1.5f, 2.0f, 13.0f};
+    std::memcpy(owner.viewer, viewer, sizeof viewer);
+    illumination.Update(0.05f, set);
+    EXPECT_FLOAT_EQ(glow[0], 1.5f);
+    EXPECT_FLOAT_EQ(glow[1], 2.0f);
+    EXPECT_NEAR(glow[2], 3.2f, 1e-5f);
 }
 
 TEST_F(ObjectEffectTest, UVOffsetsWrapPastThirtyTwo)
