@@ -67,6 +67,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -74,6 +75,23 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 // Room for the objects a level places before the list grows.
 constexpr size_t kReservedObjects = 256;
+
+// A model posed by its object's own network each frame.
+class NetworkPose final : public GameRenderable::JointDriver {
+public:
+    NetworkPose(GameRenderJointMapping* mapping, const AnimNetworkInstance& network)
+        : m_mapping(mapping), m_network(network)
+    {
+    }
+    ~NetworkPose() override { GameRenderJointMapping::Destroy(m_mapping); }
+    NetworkPose(const NetworkPose&) = delete;
+    NetworkPose& operator=(const NetworkPose&) = delete;
+    void Drive(Tav3dInstance* instance) override { GameRenderJointMapping::Apply(m_mapping, instance, m_network); }
+
+private:
+    GameRenderJointMapping* m_mapping;
+    const AnimNetworkInstance& m_network;
+};
 
 struct ObjectRenderer {
     const DynamicObject* object = nullptr;
@@ -84,6 +102,8 @@ struct ObjectRenderer {
     // An animal's hat, drawn with it while the player wears the winter suit
     // (null: the animal has none, or its model is missing).
     GameRenderObject* hat = nullptr;
+    // The pose the renderer's model takes from its object's network (slot 0).
+    std::unique_ptr<NetworkPose> pose;
     bool seen = false;
 };
 
@@ -287,7 +307,8 @@ bool HasBoundPiece(const GameRenderObject& renderer)
 void DeleteEntry(ObjectRenderer& entry)
 {
     if (entry.renderer)
-        GameRenderJointMapping::Destroy(static_cast<GameRenderJointMapping*>(entry.renderer->GetJointMapping(0).mapping));
+        entry.renderer->GetJointDriver(0) = nullptr;
+    entry.pose.reset();
     if (entry.trail) {
         GameRenderParticle::Release(entry.trail);
         entry.trail = nullptr;
@@ -400,8 +421,10 @@ ObjectRenderer* FindOrCreateEntry(DrawnWorld& drawn, DynamicObject* object)
         // network's pose (slot 0, applied by the frame update).
         if (const AnimNetworkInstance* network = OwnNetwork(object))
             if (GameRenderJointMapping* mapping =
-                    GameRenderJointMapping::Create(network, nullptr, entry.renderer->GetFirstInstance(0)))
-                entry.renderer->GetJointMapping(0) = {mapping, network};
+                    GameRenderJointMapping::Create(network, nullptr, entry.renderer->GetFirstInstance(0))) {
+                entry.pose = std::make_unique<NetworkPose>(mapping, *network);
+                entry.renderer->GetJointDriver(0) = entry.pose.get();
+            }
         // A held item is drawn whole at its joint, scaled as it grows and
         // shrinks: no piece of it takes its matrix from its idle body.
         if (!dynamic_cast<const HeldItem*>(object))
@@ -421,9 +444,9 @@ ObjectRenderer* FindOrCreateEntry(DrawnWorld& drawn, DynamicObject* object)
         else
             std::fprintf(stderr, "Animal %s: no hat model at %s\n", animal->GetName(), animal->GetHatPath());
     }
-    drawn.renderers.push_back(entry);
+    drawn.renderers.push_back(std::move(entry));
     // An awning's corners are joints of its model, found from now on.
-    if (auto* awning = dynamic_cast<Awning*>(object); awning && entry.renderer)
+    if (auto* awning = dynamic_cast<Awning*>(object); awning && drawn.renderers.back().renderer)
         awning->BindCornerJoints();
     return &drawn.renderers.back();
 }
@@ -641,10 +664,6 @@ RenderGame* Drawing(CompositionPart* render)
 void GameRenderWiring::Install(CompositionPartPtr& slot)
 {
     RenderGame& part = MadePart<RenderGame>(slot);
-    GameRenderable::SetJointMappingApplier([](void* mapping, Tav3dInstance* instance, const void* network) {
-        GameRenderJointMapping::Apply(static_cast<const GameRenderJointMapping*>(mapping), instance,
-                                      *static_cast<const AnimNetworkInstance*>(network));
-    });
     GameRender::SetHooks(&part.manager);
     GameThoughtsWiring::Install(part.thoughts);
     GameRenderMinigameTarget::SetZoneSource(&part.rings);

@@ -76,8 +76,8 @@ GameRenderObject::GameRenderObject(Tav3dDatabase* asset, PhysicsEntity* physicsE
 GameRenderObject::~GameRenderObject()
 {
     m_bindings.clear();
-    GetJointMapping(0) = {};
-    GetJointMapping(1) = {};
+    GetJointDriver(0) = nullptr;
+    GetJointDriver(1) = nullptr;
     // The effects' animation records are only borrowed: let go first.
     DropAnimation();
     m_effects.reset();
