@@ -215,18 +215,23 @@ protected:
     {
         CustomisationTest::SetUp();
         Load(kData);
-        s_usernames.clear();
-        CharacterUniform::SetUsernameSink([](const TavStringT& name) { s_usernames.emplace_back(name.CStr()); });
+        CharacterUniform::SetUsernameTarget(&m_usernames);
     }
     void TearDown() override
     {
-        CharacterUniform::SetUsernameSink(nullptr);
+        CharacterUniform::SetUsernameTarget(nullptr);
         CustomisationTest::TearDown();
     }
     Customisation& Record() { return *Profile().customisation; }
     static const UniformColour& Colour(const char* id) { return *Customisation::FindColour(TavStringT(id)); }
 
-    static inline std::vector<std::string> s_usernames;
+    // The user names handed on, in order.
+    class Usernames final : public CharacterUniform::UsernameTarget {
+    public:
+        void SetUsername(const TavStringT& name) override { names.emplace_back(name.CStr()); }
+        std::vector<std::string> names;
+    };
+    Usernames m_usernames;
 };
 
 TEST_F(CharacterUniformTest, SlotsTakeTheRecordsColoursOrTheFirst)
@@ -349,7 +354,7 @@ TEST_F(CharacterUniformTest, NamesAreCleanedAndAlwaysHandedOn)
     uniform.SetName(S("Tumbo"), 1);
     uniform.SetName(S("Tumbo"), 0);
     EXPECT_EQ(events.Events(), (std::vector<std::string>{"101(Tumbo)", "101(Tumbo)"}));
-    EXPECT_EQ(s_usernames, (std::vector<std::string>{"Tumbo", "Tumbo"}));
+    EXPECT_EQ(m_usernames.names, (std::vector<std::string>{"Tumbo", "Tumbo"}));
     EXPECT_EQ(standins::Count("ProfileSync::RequestSave"), 1u);
     EXPECT_STREQ(Record().name.CStr(), "Tumbo");
 
@@ -371,7 +376,7 @@ TEST_F(CharacterUniformTest, NamesAreCleanedAndAlwaysHandedOn)
     for (const Row& row : rows) {
         uniform.SetName(S(row.typed), 0);
         EXPECT_STREQ(uniform.GetName().CStr(), row.kept) << row.typed;
-        EXPECT_EQ(s_usernames.back(), row.kept);
+        EXPECT_EQ(m_usernames.names.back(), row.kept);
         EXPECT_STREQ(Record().name.CStr(), row.kept);
     }
 }
