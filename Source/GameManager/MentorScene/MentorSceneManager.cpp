@@ -141,19 +141,23 @@ void AddMarkupCallback(Character* character, int32_t event, MarkupEventCallback 
 }
 
 // The shadow pass's casters: the Tumbo on map 0, the mentor on map 1.
-bool CeremonyCasters(RenderShadowFixedCaster out[2])
-{
-    if (!g_scene.tumbo)
-        return false;
-    float position[4];
-    MentorSceneManager::GetTumboPosition(position);
-    out[0].instance = g_scene.tumbo->GetInstance();
-    std::memcpy(out[0].position, position, sizeof(out[0].position));
-    MentorSceneManager::GetMentorPosition(position);
-    out[1].instance = g_scene.mentor ? g_scene.mentor->GetInstance() : nullptr;
-    std::memcpy(out[1].position, position, sizeof(out[1].position));
-    return true;
-}
+class CeremonyShadows final : public RenderShadowFixedScene {
+public:
+    bool GetCasters(RenderShadowFixedCaster out[2]) const override
+    {
+        if (!g_scene.tumbo)
+            return false;
+        float position[4];
+        MentorSceneManager::GetTumboPosition(position);
+        out[0].instance = g_scene.tumbo->GetInstance();
+        std::memcpy(out[0].position, position, sizeof(out[0].position));
+        MentorSceneManager::GetMentorPosition(position);
+        out[1].instance = g_scene.mentor ? g_scene.mentor->GetInstance() : nullptr;
+        std::memcpy(out[1].position, position, sizeof(out[1].position));
+        return true;
+    }
+};
+const CeremonyShadows kCeremonyShadows{};
 
 // Multiplies quaternions (x, y, z, w): a then b applied as a b.
 void Hamilton(const float a[4], const float b[4], float out[4])
@@ -384,7 +388,7 @@ void Initialise(const ProfileSource& profile)
     g_scene.background = GetBackgroundPath(width, height);
     g_scene.backgroundTexture = scenedrawing::LoadBackground(MemoryId(), g_scene.background);
     ShowSubScreens(false);
-    RenderShadow::SetMentorSceneCasters(CeremonyCasters);
+    RenderShadow::SetMentorSceneCasters(&kCeremonyShadows);
 }
 
 void Update(float dt)
