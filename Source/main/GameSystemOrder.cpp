@@ -75,7 +75,6 @@
 #include "ProfileSyncLocal.h"
 #include "Progression.h"
 #include "PunchBag/PunchBag.h"
-#include "Quests/Component/QuestComponentEnvironment.h"
 #include "Quests/QuestManager.h"
 #include "Quests/QuestProfileHooks.h"
 #include "QuestProgress.h"
@@ -378,12 +377,6 @@ struct ProfileGame {
 };
 ProfileGame g_profileGame;
 
-// The environment requirements read the world's current level.
-void InstallCurrentLevelQuery()
-{
-    QuestComponentEnvironment::SetCurrentLevelQuery(GameWorldSpec::GetCurrentLevelName);
-}
-
 // The start scenarios fast-forward the world with the frame timing's steps.
 void InstallStartScenarioTiming()
 {
@@ -564,7 +557,6 @@ void InitialiseGame(bool (*crashedLastRun)())
     const int64_t start = GameTime::GetCurrentTime();
     InstallLevelUpHooks();
     InstallAudioInputs();
-    InstallCurrentLevelQuery();
     if (g_worldObjects)
         g_worldObjects->Remove();
     g_worldObjects = std::make_unique<WorldObjectHooks>(g_composition.render.get(), ProfileManager::Source());
@@ -799,7 +791,6 @@ void DeinitialiseGame()
     if (g_worldObjects)
         g_worldObjects->Remove();
     g_worldObjects.reset();
-    QuestComponentEnvironment::SetCurrentLevelQuery(nullptr);
     SubScreenQuests::ResetNotificationState();
 }
 
