@@ -41,6 +41,16 @@
 
 namespace {
 
+// Gives a screen-effect unit (0 the destroy ring, 2 the pulse, 3 the glow) a
+// model of one box per root, which its effects are made of.
+void SetScreenEffectModel(int32_t unit, const std::vector<rendertest::Root>& roots, const char* file)
+{
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(tavmodel::WriteModel(rendertest::MakeModel(roots), &bytes, &error)) << error;
+    Render2DEffect::SetModel(unit, Tav3dDatabase::CreateFromMemory(nullptr, file, bytes, Tav3dDatabase::kFlagPlainFile));
+}
+
 // Records every material write (last value per pattern and parameter) and
 // answers the geometry the test gives it.
 class RecordingOwner : public RenderObjectEffectOwner {
@@ -393,11 +403,7 @@ TEST_F(ObjectEffectTest, FlickerStaysInRangeAndGlowsOnlyWithItsShape)
 // comes that far towards the viewer, and without a viewer it stays there.
 TEST_F(ObjectEffectTest, ALampsGlowComesTowardsTheViewerByItsFacingOffset)
 {
-    tavmodel::Model quad = rendertest::MakeModel({{"ENVIRONMENT", false, {}}});
-    std::vector<uint8_t> bytes;
-    std::string error;
-    ASSERT_TRUE(tavmodel::WriteModel(quad, &bytes, &error)) << error;
-    Render2DEffect::SetModel(3, Tav3dDatabase::CreateFromMemory(nullptr, "glow.bof", bytes, Tav3dDatabase::kFlagPlainFile));
+    ASSERT_NO_FATAL_FAILURE(SetScreenEffectModel(3, {{"ENVIRONMENT", false, {}}}, "glow.bof"));
     owner.shapeName = "Arm";
     const float arm[3] = {1.0f, 2.0f, 3.0f};
     std::memcpy(owner.shapePosition, arm, sizeof arm);
@@ -929,11 +935,7 @@ TEST_F(ObjectAnimationTest, AOneShotAttachesOnceAndABusyOwnerRefusesWithoutOverr
 
 TEST_F(ObjectAnimationTest, AContinuousTellPulsesEveryFrame)
 {
-    tavmodel::Model quad = rendertest::MakeModel({{"ENVIRONMENT", false, {}}});
-    std::vector<uint8_t> bytes;
-    std::string error;
-    ASSERT_TRUE(tavmodel::WriteModel(quad, &bytes, &error)) << error;
-    Render2DEffect::SetModel(2, Tav3dDatabase::CreateFromMemory(nullptr, "pulse.bof", bytes, Tav3dDatabase::kFlagPlainFile));
+    ASSERT_NO_FATAL_FAILURE(SetScreenEffectModel(2, {{"ENVIRONMENT", false, {}}}, "pulse.bof"));
     RenderObjectEffectSet set(&owner, nullptr);
     std::unique_ptr<RenderObjectEffect> tell =
         Make(R"({"Name": "Tell", "AnimTell": {"Animation": "SLIDE", "Override": true, "ActivateOnInit": true}})");
@@ -1010,11 +1012,7 @@ TEST_F(ObjectEffectTest, BadDefinitionsLeaveTheEffectOff)
 
 TEST_F(ObjectEffectTest, TheDestroyBurstRingsAtItsDelay)
 {
-    tavmodel::Model ring = rendertest::MakeModel({{"LEVEL_3", false, {}}, {"LEVEL_4", false, {}}});
-    std::vector<uint8_t> bytes;
-    std::string error;
-    ASSERT_TRUE(tavmodel::WriteModel(ring, &bytes, &error)) << error;
-    Render2DEffect::SetModel(0, Tav3dDatabase::CreateFromMemory(nullptr, "ring.bof", bytes, Tav3dDatabase::kFlagPlainFile));
+    ASSERT_NO_FATAL_FAILURE(SetScreenEffectModel(0, {{"LEVEL_3", false, {}}, {"LEVEL_4", false, {}}}, "ring.bof"));
     RenderObjectEffectSet set(&owner, nullptr);
     set.SetEffectActive("Particle-Destroy", 1);
     auto* burst = static_cast<ParticleBurstEffect*>(set.Find("Particle-Destroy"));
