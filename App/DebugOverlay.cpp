@@ -358,6 +358,12 @@ void DrawFrame()
         PrintFirstFrame();
 }
 
+class OverlayView final : public GameBoot::DebugOverlay {
+public:
+    void Advance() override { Frame(); }
+    void Draw() override { DrawFrame(); }
+};
+
 } // namespace
 
 void FormatProgress(int32_t level, int32_t xp, int32_t coins, const int64_t* soonestSeconds, char* out, size_t size)
@@ -522,7 +528,9 @@ void Install()
         TavAppCallback::Add(event, OnLifeCycleEvent, 1);
     }
     InstallNavigationView();
-    GameBoot::SetDebugOverlay(Frame, DrawFrame);
+    // The view's state is this file's; the view only forwards to it.
+    static OverlayView s_view;
+    GameBoot::SetDebugOverlay(&s_view);
 }
 
 } // namespace debugoverlay

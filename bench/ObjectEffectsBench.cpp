@@ -95,6 +95,7 @@ public:
     const ObjectUsage* const* GetUsageSlot() const override { return &usageAddress; }
     bool HasWorldObject() const override { return true; }
     bool GetShapeWorldPosition(const char*, float[3]) const override { return false; }
+    bool GetViewerPosition(float[3]) const override { return false; }
     bool GetEntityBounds(float[3], float[3]) const override { return false; }
     bool GetActorWorldMatrix(const char*, float[16]) const override { return false; }
     bool GetGrabPoint(float[3], float[3]) const override { return false; }

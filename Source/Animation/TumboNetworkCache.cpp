@@ -35,7 +35,7 @@ constexpr uint32_t kHitWindowTrack = 64;
 
 constexpr float kMeanOfSix = 0.1667f;
 
-TumboNetworkCache::StrikeDataWriter s_strikeDataWriter = nullptr;
+TumboNetworkCache::StrikeDataTarget* s_strikeDataTarget = nullptr;
 std::string s_presetsPath = KinetraMessagePresets::kDefaultPath;
 
 struct FlagAttachment
@@ -504,9 +504,9 @@ float GroundLength(const QMP::Vector3& v)
 
 } // namespace
 
-void TumboNetworkCache::SetStrikeDataWriter(StrikeDataWriter writer)
+void TumboNetworkCache::SetStrikeDataTarget(StrikeDataTarget* target)
 {
-    s_strikeDataWriter = writer;
+    s_strikeDataTarget = target;
 }
 
 void TumboNetworkCache::SetMessagePresetsPath(const char* path)
@@ -621,8 +621,8 @@ void TumboNetworkCache::OnInitialise()
     SetUpSamples();
     SetUpSpeeds();
     // 8-9. Strike data of the moves and specials that exist.
-    if (s_strikeDataWriter)
-        s_strikeDataWriter(*this);
+    if (s_strikeDataTarget)
+        s_strikeDataTarget->WriteStrikeData(*this);
     // 10.
     SetUpPalmTargets();
 

@@ -97,11 +97,16 @@ public:
     };
 
     // Whatever writes strike data into the game's punch-bag moves and
-    // deflect specials (they live above this library): called at the end of
-    // set-up, before the palm targets, with the cache to compute from. Null:
-    // no moves and no specials (the default).
-    using StrikeDataWriter = void (*)(const TumboNetworkCache& cache);
-    static void SetStrikeDataWriter(StrikeDataWriter writer);
+    // deflect specials (they live above this library): told at the end of
+    // set-up, before the palm targets, with the cache to compute from.
+    class StrikeDataTarget {
+    public:
+        virtual ~StrikeDataTarget() = default;
+        virtual void WriteStrikeData(const TumboNetworkCache& cache) = 0;
+    };
+    // Not owned; it outlives its installation. Null: no moves and no
+    // specials (the default).
+    static void SetStrikeDataTarget(StrikeDataTarget* target);
 
     // Where set-up loads the message presets from (an engine path). The
     // default is the main bundle's folder's "KinetraMessagePresets.xml".

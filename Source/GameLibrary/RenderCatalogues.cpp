@@ -30,8 +30,8 @@ int32_t RendererCatalogue::ReleaseIfUnused(void* asset)
     auto* renderer = static_cast<Tav3dMaterialRenderer*>(asset);
     if (renderer->instanceCount != 0)
         return 0;
-    if (m_forget)
-        m_forget(renderer);
+    if (m_listener)
+        m_listener->RendererDropped(renderer);
     Tav3dMaterialsRenderManager::DestroyRenderer(renderer);
     return 1;
 }
@@ -51,8 +51,8 @@ int32_t RenderAssetCatalogue::ReleaseIfUnused(void* asset)
     auto* database = static_cast<Tav3dDatabase*>(asset);
     if (database->liveInstances != 0)
         return 0;
-    if (m_settings.dirty)
-        m_settings.dirty(database);
+    if (m_settings.listener)
+        m_settings.listener->DatabaseDropped(database);
     Tav3dDatabase::Destroy(database);
     return 1;
 }

@@ -15,13 +15,19 @@ class Tav3dDatabase;
 struct Tav3dMaterialRenderer;
 class TavParticleEffect;
 
+// Told of what a render catalogue destroys because nothing used it, before it
+// goes: whoever still lists it forgets it (the object specs).
+class RenderCatalogueListener {
+public:
+    virtual ~RenderCatalogueListener() = default;
+    virtual void RendererDropped(Tav3dMaterialRenderer* renderer) = 0;
+    virtual void DatabaseDropped(Tav3dDatabase* database) = 0;
+};
+
 class RendererCatalogue : public UtilAssetCatalogue<RendererCatalogue> {
 public:
-    // Called with a renderer the catalogue destroyed because nothing used it,
-    // before it goes: whoever still lists it forgets it (the object
-    // object specs).
-    using ForgetHook = void (*)(Tav3dMaterialRenderer* renderer);
-    explicit RendererCatalogue(ForgetHook forget = nullptr) : m_forget(forget) {}
+    // `listener` (not owned; it outlives the catalogue) may be null.
+    explicit RendererCatalogue(RenderCatalogueListener* listener = nullptr) : m_listener(listener) {}
     ~RendererCatalogue() override = default;
 
     static Tav3dMaterialRenderer* Get(const char* name) { return static_cast<Tav3dMaterialRenderer*>(GetAsset(name)); }
@@ -32,17 +38,16 @@ public:
     int32_t ReleaseIfUnused(void* asset) override;
 
 private:
-    ForgetHook m_forget;
+    RenderCatalogueListener* m_listener;
 };
 
 class RenderAssetCatalogue : public UtilAssetCatalogue<RenderAssetCatalogue> {
 public:
-    // Called with a database the catalogue destroyed, before it goes: whoever
-    // used it refreshes (the object specs).
-    using DirtyHook = void (*)(Tav3dDatabase* database);
     struct Settings {
         int32_t loadFlags; // Tav3dDatabase::Create flags
-        DirtyHook dirty;
+        // Told of a database the catalogue destroys (not owned; it outlives
+        // the catalogue; may be null).
+        RenderCatalogueListener* listener;
     };
     RenderAssetCatalogue() : m_settings{0, nullptr} {}
     explicit RenderAssetCatalogue(const Settings& settings) : m_settings(settings) {}

@@ -35,7 +35,8 @@ struct Module {
     TavSvcsGameMetadataResult request;
     bool started = false;
     bool updated = false;
-    GameMetadata::Client client;
+    GameMetadata::Client* client = nullptr;
+    GameMetadata::Client service;
     void (*readHook)(int32_t) = nullptr;
     void (*logHook)(const char*) = nullptr;
     TavDictionary empty{nullptr, kTavDictionaryObject};
@@ -51,6 +52,11 @@ Module& M()
 {
     static Module s_module;
     return s_module;
+}
+
+GameMetadata::Client& ClientOf(Module& m)
+{
+    return m.client ? *m.client : m.service;
 }
 
 bool ValidSection(int32_t section)
@@ -131,7 +137,7 @@ const char* GameMetadata::GetSectionName(int32_t section)
 void GameMetadata::Initialise()
 {
     Module& m = M();
-    auto createType = m.client.createType;
+    GameMetadata::Client& client = ClientOf(m);
     for (int32_t i = 0; i < kSectionCount; ++i) {
         Section& s = m.sections[i];
         s.missingLogged = false;
@@ -139,7 +145,7 @@ void GameMetadata::Initialise()
             TavSvcsGameMetadata::DestroyType(s.record);
         char path[96];
         std::snprintf(path, sizeof path, "Media/Metadata/%s.json", kSectionNames[i]);
-        s.record = createType(kSectionNames[i], path);
+        s.record = client.CreateType(kSectionNames[i], path);
     }
     ResetRequest();
     m.started = true;
@@ -211,8 +217,7 @@ int32_t GameMetadata::RequestUpdate()
     }
     if (count == 0)
         return 0;
-    auto requestUpdate = m.client.requestUpdate;
-    const int32_t accepted = requestUpdate(types, count, &m.request);
+    const int32_t accepted = ClientOf(m).RequestUpdate(types, count, &m.request);
     if (accepted == 1) {
         ClearPending();
         for (int32_t i = 0; i < count; ++i)
@@ -256,8 +261,7 @@ void GameMetadata::Update()
 void GameMetadata::CancelUpdate()
 {
     Module& m = M();
-    auto cancel = m.client.cancelRequest;
-    cancel();
+    ClientOf(m).CancelRequest();
     ResetRequest();
 }
 
@@ -313,7 +317,7 @@ void GameMetadata::ServiceCancelRequest()
     TavSvcsGameMetadata::CancelRequest();
 }
 
-void GameMetadata::SetClient(const Client& client)
+void GameMetadata::SetClient(Client* client)
 {
     M().client = client;
 }

@@ -90,16 +90,25 @@ TavSvcsGameMetadataType* ServiceCreateType(const char* name, const char* default
 int32_t ServiceRequestUpdate(TavSvcsGameMetadataType* const* types, int32_t count, TavSvcsGameMetadataResult* result);
 void ServiceCancelRequest();
 
-// What the module asks of the client: the service's operations. Tests put a
-// scripted client here and fill the request record themselves, as the
-// client's worker would.
-struct Client {
-    TavSvcsGameMetadataType* (*createType)(const char* name, const char* defaultPath) = &ServiceCreateType;
-    int32_t (*requestUpdate)(TavSvcsGameMetadataType* const* types, int32_t count,
-                             TavSvcsGameMetadataResult* result) = &ServiceRequestUpdate;
-    void (*cancelRequest)() = &ServiceCancelRequest;
+// What the module asks of the client: the service's operations (these
+// defaults). Tests put a scripted client here and fill the request record
+// themselves, as the client's worker would.
+class Client {
+public:
+    virtual ~Client() = default;
+    virtual TavSvcsGameMetadataType* CreateType(const char* name, const char* defaultPath)
+    {
+        return ServiceCreateType(name, defaultPath);
+    }
+    virtual int32_t RequestUpdate(TavSvcsGameMetadataType* const* types, int32_t count,
+                                  TavSvcsGameMetadataResult* result)
+    {
+        return ServiceRequestUpdate(types, count, result);
+    }
+    virtual void CancelRequest() { ServiceCancelRequest(); }
 };
-void SetClient(const Client& client);
+// Not owned; it outlives its use. Null: the service's own.
+void SetClient(Client* client);
 // The request record the client fills.
 TavSvcsGameMetadataResult& GetRequestRecord();
 // The section index at each position of the running request; -1 when empty.
@@ -107,8 +116,10 @@ int32_t GetPendingSection(int32_t position);
 int32_t GetPendingCount();
 
 // Where the module's log lines go besides the debug output (tests).
+// optional: tests and the fuzz target read the log; the program's is the debug output
 void SetLogHook(void (*hook)(const char* line));
 // Diagnostics and tests: called with the section on every GetSection.
+// optional: diagnostics and tests watch the reads; the program reads without a watcher
 void SetReadHook(void (*hook)(int32_t section));
 // Tests: while the dictionary is set and not empty its root is the section's
 // answer (the caller keeps it alive; null removes it).

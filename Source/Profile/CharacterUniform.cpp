@@ -14,7 +14,7 @@
 namespace {
 
 CharacterUniform* g_player = nullptr;
-CharacterUniform::UsernameSink g_usernameSink = nullptr;
+CharacterUniform::UsernameTarget* g_usernameTarget = nullptr;
 
 Customisation* Record()
 {
@@ -148,8 +148,8 @@ void CharacterUniform::SetName(const TavStringT& name, int32_t save)
     GameEvents::Broadcast1(kEventNameChanged, &value);
     if (Customisation* record = Record())
         record->SetTumboName(m_name);
-    if (g_usernameSink)
-        g_usernameSink(m_name);
+    if (g_usernameTarget)
+        g_usernameTarget->SetUsername(m_name);
     if (save == 1)
         ProfileSync::RequestSave();
 }
@@ -207,7 +207,7 @@ CharacterUniform* CharacterUniform::GetPlayerUniform()
     return g_player;
 }
 
-void CharacterUniform::SetUsernameSink(UsernameSink sink)
+void CharacterUniform::SetUsernameTarget(UsernameTarget* target)
 {
-    g_usernameSink = sink;
+    g_usernameTarget = target;
 }

@@ -55,9 +55,15 @@ public:
     // The player character's uniform (not owned; null: none).
     static void SetPlayerUniform(CharacterUniform* uniform);
     static CharacterUniform* GetPlayerUniform();
-    // Where the user name goes (the online profile service); null: nowhere.
-    using UsernameSink = void (*)(const TavStringT& name);
-    static void SetUsernameSink(UsernameSink sink);
+    // Where the user name goes (the online profile service, above the
+    // profile).
+    class UsernameTarget {
+    public:
+        virtual ~UsernameTarget() = default;
+        virtual void SetUsername(const TavStringT& name) = 0;
+    };
+    // Not owned; it outlives its installation. Null: nowhere.
+    static void SetUsernameTarget(UsernameTarget* target);
     // The text kept of a typed name: no control characters, valid UTF-8, at
     // most kMaxNameBytes bytes.
     static TavStringT CleanName(const char* text);

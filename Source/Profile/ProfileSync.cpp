@@ -3,28 +3,27 @@
 #include <atomic>
 
 namespace {
-std::atomic<int32_t (*)()> g_requestSave{nullptr};
-std::atomic<bool (*)()> g_isActive{nullptr};
+std::atomic<ProfileSync::Target*> g_syncTarget{nullptr};
 int32_t g_groupDepth = 0;
 bool g_groupWantsSave = false;
 } // namespace
 
 bool ProfileSync::IsActive()
 {
-    bool (*isActive)() = g_isActive.load();
-    return isActive && isActive();
+    Target* target = g_syncTarget.load();
+    return target && target->IsActive();
 }
 
 int32_t ProfileSync::RequestSave()
 {
-    int32_t (*requestSave)() = g_requestSave.load();
-    if (!requestSave)
+    Target* target = g_syncTarget.load();
+    if (!target)
         return 0;
     if (g_groupDepth > 0) {
         g_groupWantsSave = true;
         return IsActive() ? 1 : 0;
     }
-    return requestSave();
+    return target->RequestSave();
 }
 
 ProfileSync::SaveGroup::SaveGroup()
@@ -40,8 +39,7 @@ ProfileSync::SaveGroup::~SaveGroup()
     RequestSave();
 }
 
-void ProfileSync::SetHandlers(const Handlers& handlers)
+void ProfileSync::SetTarget(Target* target)
 {
-    g_requestSave.store(handlers.requestSave);
-    g_isActive.store(handlers.isActive);
+    g_syncTarget.store(target);
 }

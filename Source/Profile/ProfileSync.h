@@ -2,8 +2,8 @@
 
 // The profile's save requests. The records change the profile and ask for a
 // save here; the local profile sync (Services/ProfileSyncLocal.h), which
-// loads and writes the profile, installs the handlers behind the requests
-// when it loads the profile and removes them when it shuts down.
+// loads and writes the profile, installs itself behind the requests when it
+// loads the profile and removes itself when it shuts down.
 
 #include <cstdint>
 
@@ -28,10 +28,16 @@ public:
     SaveGroup& operator=(const SaveGroup&) = delete;
 };
 
-struct Handlers {
-    int32_t (*requestSave)() = nullptr;
-    bool (*isActive)() = nullptr;
+// What answers the requests: the local profile sync, which sits above the
+// records.
+class Target {
+public:
+    virtual ~Target() = default;
+    virtual bool IsActive() = 0;
+    // 1 when a save was asked for.
+    virtual int32_t RequestSave() = 0;
 };
-// Installed by the local profile sync; empty handlers remove it.
-void SetHandlers(const Handlers& handlers);
+// Installed by the local profile sync (not owned; it outlives its
+// installation); null removes it. Read from any thread.
+void SetTarget(Target* target);
 } // namespace ProfileSync

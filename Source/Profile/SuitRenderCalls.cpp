@@ -2,23 +2,23 @@
 
 namespace {
 
-SuitRenderCalls g_calls;
+SuitRender::Target* g_suitTarget = nullptr;
 
 } // namespace
 
-void SuitRender::Install(const SuitRenderCalls& calls)
+void SuitRender::SetTarget(Target* target)
 {
-    g_calls = calls;
+    g_suitTarget = target;
 }
 
 void SuitRender::SetSuit(const char* asset)
 {
-    if (g_calls.setSuit)
-        g_calls.setSuit(g_calls.context, asset);
+    if (g_suitTarget)
+        g_suitTarget->SetSuit(asset);
 }
 
 void SuitRender::PreloadSuits()
 {
-    if (g_calls.preloadSuits)
-        g_calls.preloadSuits();
+    if (g_suitTarget)
+        g_suitTarget->PreloadSuits();
 }

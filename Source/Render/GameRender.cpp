@@ -73,11 +73,29 @@ constexpr int32_t kShareMaxWidth = 600;
 // Photo numbers are looked for up to this many past the last one.
 constexpr int32_t kMaxPhotoSearch = 100000;
 
+// What the catalogues drop goes to the game's hooks of the moment (none:
+// nobody is told).
+class CatalogueForwarder final : public RenderCatalogueListener {
+public:
+    explicit CatalogueForwarder(GameRenderHooks*& hooks) : m_hooks(hooks) {}
+    void RendererDropped(Tav3dMaterialRenderer* renderer) override
+    {
+        if (m_hooks)
+            m_hooks->RendererDropped(renderer);
+    }
+    void DatabaseDropped(Tav3dDatabase* database) override
+    {
+        if (m_hooks)
+            m_hooks->DatabaseDropped(database);
+    }
+
+private:
+    GameRenderHooks*& m_hooks;
+};
+
 struct RenderState {
     GameRenderHooks* hooks = nullptr;
-    void (*sceneRender)() = nullptr;
-    void (*dirty)(Tav3dDatabase*) = nullptr;
-    void (*forget)(Tav3dMaterialRenderer*) = nullptr;
+    CatalogueForwarder catalogues{hooks};
     const char* rendererSettings = nullptr;
     TavTexture* captureTexture = nullptr;
     TavDepthBuffer* captureDepth = nullptr;
@@ -111,6 +129,13 @@ bool LowEnd()
 int32_t GameState()
 {
     return g_state.hooks ? g_state.hooks->GetGameState() : 1;
+}
+
+// A scene state (2 the comparison, 3 the level-up scene) draws instead of
+// the world while it has its scene.
+bool SceneDraws(int32_t state)
+{
+    return (state == 2 || state == 3) && g_state.hooks && g_state.hooks->HasScene(state);
 }
 
 void DefaultPhotoPath(int32_t number, bool share, TavStringT& out)
@@ -251,17 +276,6 @@ void GameRender::SetHooks(GameRenderHooks* hooks)
     g_state.hooks = hooks;
 }
 
-void GameRender::SetCatalogueHooks(void (*dirty)(Tav3dDatabase*), void (*forget)(Tav3dMaterialRenderer*))
-{
-    g_state.dirty = dirty;
-    g_state.forget = forget;
-}
-
-void GameRender::SetSceneRender(void (*render)())
-{
-    g_state.sceneRender = render;
-}
-
 void GameRender::SetRendererSettingsPath(const char* path)
 {
     g_state.rendererSettings = path;
@@ -273,9 +287,9 @@ void GameRender::InitialiseAssets()
     if (LowEnd())
         Tav3dMaterialsRenderManager::AddGlobalDefine("LowQuality", "1");
     if (!RendererCatalogue::GetInstance())
-        new RendererCatalogue(g_state.forget);
+        new RendererCatalogue(&g_state.catalogues);
     if (!RenderAssetCatalogue::GetInstance())
-        new RenderAssetCatalogue(RenderAssetCatalogue::Settings{0, g_state.dirty});
+        new RenderAssetCatalogue(RenderAssetCatalogue::Settings{0, &g_state.catalogues});
     for (const char* group : kGroups)
         LoadRendererSettings(group, true);
     // The object effects: their defaults, the prop animations, and the
@@ -399,8 +413,8 @@ void GameRender::Update(float dt)
 void GameRender::Render()
 {
     const int32_t state = GameState();
-    if ((state == 2 || state == 3) && g_state.sceneRender) {
-        g_state.sceneRender();
+    if (SceneDraws(state)) {
+        g_state.hooks->RenderScene(state);
     } else if (g_state.hooks && g_state.hooks->IsFullScreenUI()) {
         const bool began = RenderBlock::Begin();
         BindScreen();
@@ -511,10 +525,10 @@ void GameRender::RenderCaptureFrame()
     ++g_state.captureFrames;
     TavRenderTarget* target = GetCaptureTarget();
     if (target && g_state.captureDepth) {
-        if (GameState() == 3 && g_state.sceneRender) {
+        if (GameState() == 3 && SceneDraws(3)) {
             const bool began = RenderBlock::Begin();
             TavGraphicsDevice::SetRenderTarget(g_state.captureDepth, target);
-            g_state.sceneRender();
+            g_state.hooks->RenderScene(3);
             RenderBlock::End(began);
         } else {
             g_state.capturing = true;
@@ -712,7 +726,7 @@ bool GameRender::WasFrameRendered()
 void GameRender::PlaceCameraUndrawn()
 {
     const int32_t state = GameState();
-    if ((state == 2 || state == 3) && g_state.sceneRender)
+    if (SceneDraws(state))
         return;
     if (g_state.hooks && g_state.hooks->IsFullScreenUI())
         return;

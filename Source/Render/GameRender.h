@@ -65,6 +65,15 @@ public:
     // The photo's file (share = false) or its share copy's for a photo
     // number.
     virtual void GetPhotoPath(int32_t number, bool share, TavStringT& out) = 0;
+    // The render catalogues destroy a renderer or a model nothing used,
+    // before it goes: whoever still lists it forgets it (the object files).
+    virtual void RendererDropped(Tav3dMaterialRenderer* renderer) = 0;
+    virtual void DatabaseDropped(Tav3dDatabase* database) = 0;
+    // While a scene state runs (the comparison or level-up scene), its
+    // drawing replaces the world's: whether the state has one now, and the
+    // drawing.
+    virtual bool HasScene(int32_t state) = 0;
+    virtual void RenderScene(int32_t state) = 0;
 };
 
 // Where the share copy and the logos go for a capture of W x H pixels.
@@ -92,13 +101,9 @@ void Deinitialise();
 // installation). Null: none, so no camera and no world pass, the main game's
 // state, no full-screen UI, a device neither low-end nor known, nothing drawn
 // over the world, and the photos at "DOCUMENTS:Screens/Photo<n>.jpg" and
-// "DOCUMENTS:Screens/Photo<n>_Share.jpg".
+// "DOCUMENTS:Screens/Photo<n>_Share.jpg", nobody told of what the
+// catalogues drop, and no scene state.
 void SetHooks(GameRenderHooks* hooks);
-// Told when a catalogue drops a model or a renderer (the object files).
-void SetCatalogueHooks(void (*dirty)(Tav3dDatabase*), void (*forget)(Tav3dMaterialRenderer*));
-// While a scene state runs, its drawing replaces the world's (null: the
-// world).
-void SetSceneRender(void (*render)());
 
 // Per frame on the main thread: Update, then Render.
 void Update(float dt);

@@ -17,8 +17,19 @@
 
 namespace {
 
+int32_t RequestSaveHandler();
+bool IsActiveHandler();
+
+// What answers the records' requests while the profile is loaded.
+class LocalSyncTarget final : public ProfileSync::Target {
+public:
+    bool IsActive() override { return IsActiveHandler(); }
+    int32_t RequestSave() override { return RequestSaveHandler(); }
+};
+
 struct SyncState {
     std::recursive_mutex mutex;
+    LocalSyncTarget target;
     bool active = false;
     bool committing = false;
     bool requestedDuringCommit = false;
@@ -152,10 +163,7 @@ bool LoadOnline(UserProfile* profile)
     }
     state.online = true;
     state.active = true;
-    ProfileSync::Handlers handlers;
-    handlers.requestSave = RequestSaveHandler;
-    handlers.isActive = IsActiveHandler;
-    ProfileSync::SetHandlers(handlers);
+    ProfileSync::SetTarget(&state.target);
     return true;
 }
 
@@ -203,10 +211,7 @@ void LoadLocal(const ProfileSource& source, const ProfileSync::LocalSettings& se
         }
     }
     state.active = true;
-    ProfileSync::Handlers handlers;
-    handlers.requestSave = RequestSaveHandler;
-    handlers.isActive = IsActiveHandler;
-    ProfileSync::SetHandlers(handlers);
+    ProfileSync::SetTarget(&state.target);
 }
 
 } // namespace
@@ -240,14 +245,14 @@ void ShutdownLocal()
         state.active = false;
         state.online = false;
         state.onlineCommitWanted = false;
-        ProfileSync::SetHandlers(ProfileSync::Handlers{});
+        ProfileSync::SetTarget(nullptr);
         TavSvcs::StopServices();
         return;
     }
     if (state.active)
         Commit();
     state.active = false;
-    ProfileSync::SetHandlers(ProfileSync::Handlers{});
+    ProfileSync::SetTarget(nullptr);
     TavSvcsGameProfile::SetGameProfile(nullptr);
     TavSvcsGameProfile::Deinitialise();
 }

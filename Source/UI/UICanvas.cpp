@@ -56,7 +56,7 @@ struct State {
     TavFlashManagerMovie* canvas = nullptr;
     bool fullScreenActive = false;
     int32_t inputDisableMs = 0;
-    std::array<UICanvas::ScreenClass, kCreationOrder.size()> classes{};
+    std::array<UICanvas::ScreenClass*, kCreationOrder.size()> classes{};
     UICanvas::Game* game = nullptr;
     void (*observer)(int32_t) = nullptr;
 };
@@ -194,10 +194,10 @@ std::span<const char* const> UICanvas::GetDestructionOrder()
     return kDestructionOrder;
 }
 
-bool UICanvas::RegisterScreenClass(const char* className, const ScreenClass& screenClass)
+bool UICanvas::RegisterScreenClass(const char* className, ScreenClass* screenClass)
 {
     const int32_t index = IndexOf(className);
-    if (index < 0 || !screenClass.create || !screenClass.destroy)
+    if (index < 0 || !screenClass)
         return false;
     g_state.classes[static_cast<size_t>(index)] = screenClass;
     return true;
@@ -211,10 +211,8 @@ void UICanvas::ClearScreenClasses()
 TavFlashManagerListener* UICanvas::GetScreenInstance(const char* className)
 {
     const int32_t index = IndexOf(className);
-    if (index < 0 || !g_state.classes[static_cast<size_t>(index)].instance)
-        return nullptr;
-    const ScreenClass& c = g_state.classes[static_cast<size_t>(index)];
-    return c.instance(c.context);
+    ScreenClass* c = index < 0 ? nullptr : g_state.classes[static_cast<size_t>(index)];
+    return c ? c->Instance() : nullptr;
 }
 
 void UICanvas::SetGame(Game* game)
@@ -228,8 +226,8 @@ void UICanvas::CreateScreens()
     MovieInfoManager::Create();
     MovieTextureManager::Initialise();
     for (size_t i = 0; i < kCreationOrder.size(); ++i) {
-        if (g_state.classes[i].create)
-            g_state.classes[i].create(g_state.classes[i].context);
+        if (g_state.classes[i])
+            g_state.classes[i]->Create();
         else
             TavDebug::Printf("UICanvas: no screen class %s registered\n", kCreationOrder[i]);
     }
@@ -346,9 +344,8 @@ void UICanvas::Shutdown()
 void UICanvas::DestroyScreens()
 {
     for (const char* name : kDestructionOrder) {
-        const ScreenClass& c = g_state.classes[static_cast<size_t>(IndexOf(name))];
-        if (c.destroy)
-            c.destroy(c.context);
+        if (ScreenClass* c = g_state.classes[static_cast<size_t>(IndexOf(name))])
+            c->Destroy();
     }
     MovieTextureManager::Deinitialise();
     MovieInfoManager::Destroy();

@@ -21,16 +21,15 @@ namespace UICanvas {
 // How the canvas makes and deletes the objects of one screen class. The
 // screen classes sit above the UI library, so the game registers each by its
 // class name before the first CreateScreens.
-struct ScreenClass {
-    // Each handed context: create makes the class's object and adds it as a
-    // listener; destroy deletes it (accepts none); instance is the object,
-    // null when none.
-    void (*create)(void* context) = nullptr;
-    void (*destroy)(void* context) = nullptr;
-    TavFlashManagerListener* (*instance)(void* context) = nullptr;
-    // Where the game keeps the class's object and what the object is made
-    // with (not owned; it outlives them); null for a class that needs none.
-    void* context = nullptr;
+class ScreenClass {
+public:
+    virtual ~ScreenClass() = default;
+    // Makes the class's object and adds it as a listener.
+    virtual void Create() = 0;
+    // Deletes it (accepts none).
+    virtual void Destroy() = 0;
+    // The object, null when none.
+    virtual TavFlashManagerListener* Instance() = 0;
 };
 
 // The 26 screen classes in creation order (also the order they become
@@ -39,9 +38,9 @@ struct ScreenClass {
 std::span<const char* const> GetCreationOrder();
 std::span<const char* const> GetDestructionOrder();
 
-// False (nothing kept) for a name not in the creation order or a row
-// without create or destroy.
-bool RegisterScreenClass(const char* className, const ScreenClass& screenClass);
+// False (nothing kept) for a name not in the creation order or no class.
+// Not owned: it stays until ClearScreenClasses.
+bool RegisterScreenClass(const char* className, ScreenClass* screenClass);
 // Forgets every registration (tests).
 void ClearScreenClasses();
 // The registered class's instance, null when none or not registered.
@@ -93,6 +92,7 @@ void DisableInputFor(int32_t milliseconds);
 float GetDeviceScale();
 // Hears every DisableInputFor request, before it is checked (diagnostics and
 // tests of the callers; null: none).
+// optional: the callers' tests watch the blocks; the program has no watcher
 void SetDisableInputObserver(void (*observer)(int32_t milliseconds));
 float GetDeviceScaleForWidth(float screenWidth);
 // The backdrops go, the canvas is unloaded, the flash manager stops.

@@ -61,8 +61,7 @@ bool g_busy = false;
 bool g_initialised = false;
 bool g_shutDown = false;
 std::optional<DeviceFacts> g_factsOverride;
-void (*g_overlayAdvance)() = nullptr;
-void (*g_overlay)() = nullptr;
+GameBoot::DebugOverlay* g_overlay = nullptr;
 
 DeviceFacts Facts()
 {
@@ -247,10 +246,9 @@ void MakeRunRepeatable(int32_t seed)
     SocialData::SetTrustedClock({.getServerTime = NoServerTime, .getTime = ShellWallSeconds});
 }
 
-void SetDebugOverlay(void (*advance)(), void (*draw)())
+void SetDebugOverlay(DebugOverlay* overlay)
 {
-    g_overlayAdvance = advance;
-    g_overlay = draw;
+    g_overlay = overlay;
 }
 
 int32_t InitCallback()
@@ -337,10 +335,10 @@ void FrameCallback()
 {
     RunFrame();
     RenderFrameUI();
-    if (g_overlayAdvance)
-        g_overlayAdvance();
-    if (g_overlay)
-        g_overlay();
+    if (g_overlay) {
+        g_overlay->Advance();
+        g_overlay->Draw();
+    }
 }
 
 int32_t UpdateCallback()
@@ -348,13 +346,13 @@ int32_t UpdateCallback()
     MainGameState::SetDrawingOptional(true);
     RunFrame();
     MainGameState::SetDrawingOptional(false);
-    if (g_overlayAdvance)
-        g_overlayAdvance();
+    if (g_overlay)
+        g_overlay->Advance();
     if (MainGameState::LeftPictureUndrawn())
         return 0;
     RenderFrameUI();
     if (g_overlay)
-        g_overlay();
+        g_overlay->Draw();
     return 1;
 }
 
@@ -366,7 +364,7 @@ void DrawCallback()
         MainGameState::Draw(GameSystemOrder::Engine());
     RenderFrameUI();
     if (g_overlay)
-        g_overlay();
+        g_overlay->Draw();
 }
 
 void ShutdownCallback()
@@ -431,7 +429,6 @@ void Reset()
     g_initialised = false;
     g_shutDown = false;
     g_factsOverride.reset();
-    g_overlayAdvance = nullptr;
     g_overlay = nullptr;
     if (GameParticles* particles = GameSystemOrder::GetBootedGame().particles)
         particles->Shutdown();

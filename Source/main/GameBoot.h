@@ -63,11 +63,18 @@ struct DeviceFacts {
 // Null: the device's own facts.
 void SetDeviceFactsOverride(const DeviceFacts* facts);
 
-// The program's debug view (its log of gestures, its optional overlay):
-// `advance` at the end of every frame, whether its picture is drawn or not
-// (its clock and frame count), then `draw` over the UI where the frame is
-// drawn. Null removes either.
-void SetDebugOverlay(void (*advance)(), void (*draw)());
+// The program's debug view (its log of gestures, its optional overlay).
+class DebugOverlay {
+public:
+    virtual ~DebugOverlay() = default;
+    // At the end of every frame, whether its picture is drawn or not (its
+    // clock and frame count).
+    virtual void Advance() = 0;
+    // Then over the UI where the frame is drawn.
+    virtual void Draw() = 0;
+};
+// Not owned; it outlives its installation. Null removes it.
+void SetDebugOverlay(DebugOverlay* overlay);
 
 // A repeatable run, asked for before the launch: the game's chance clock
 // reads `seed` (0 to 59) for its seconds; the loading screen waits

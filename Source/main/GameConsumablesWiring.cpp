@@ -154,8 +154,9 @@ bool IsTumboOffScreen()
 
 // The effects reach the game's clock, the experience sub-screen, the
 // Tumbo's director and routines, minigames, progression and sharing here.
-class ProgramConsumableWorld final : public TumboConsumableWorld, public CompositionPart {
+class ProgramConsumableWorld final : public TumboConsumableWorld, public Consumable::Player, public CompositionPart {
 public:
+    void ApplyConsumable(int32_t effect, float seconds, int32_t value, const char* itemName) override;
     int64_t GetCurrentTime() const override { return GameTime::GetCurrentTime(); }
     bool ShowBoost(const char* id, int32_t applying) override { return SubScreenXP::ShowBoost(Item(id), applying); }
     void UpdateBoost(const char* id, int32_t percent) override { SubScreenXP::UpdateBoost(Item(id), percent); }
@@ -181,7 +182,7 @@ public:
     void PublishPhotoStory(int32_t story) override { ::PublishPhotoStory(story); }
 };
 // A crafted consumable's effect on the player character.
-void ApplyToTumbo(int32_t effect, float seconds, int32_t value, const char* itemName)
+void ProgramConsumableWorld::ApplyConsumable(int32_t effect, float seconds, int32_t value, const char* itemName)
 {
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     if (!tumbo)
@@ -205,7 +206,7 @@ void GameConsumablesWiring::Install(CompositionPartPtr& slot)
 {
     ProgramConsumableWorld& part = MadePart<ProgramConsumableWorld>(slot);
     Tumbo::SetConsumableWorld(&part);
-    Consumable::SetApplier(ApplyToTumbo);
+    Consumable::SetPlayer(&part);
 }
 
 void GameConsumablesWiring::EndEffect(int32_t effect, int32_t announce, int32_t restore, int32_t replaced)

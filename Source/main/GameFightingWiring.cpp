@@ -108,13 +108,18 @@ private:
     std::vector<FightMove> m_moves;
 };
 
-class ProgramFightingWorld final : public FightingWorld, public PhysicsContactFighting, public CompositionPart {
+class ProgramFightingWorld final : public FightingWorld,
+                                   public PhysicsContactFighting,
+                                   public TumboNetworkCache::StrikeDataTarget,
+                                   public CompositionPart {
 public:
     ~ProgramFightingWorld() override
     {
         if (GetPhysicsContactModifier().fighting == this)
             GetPhysicsContactModifier().fighting = nullptr;
     }
+    // The main network's cache, as it loads, writes each move's strike.
+    void WriteStrikeData(const TumboNetworkCache& cache) override;
     // PhysicsContactFighting: the physics step's contacts of the Tumbo's body
     // with a hittable object reach the fighting routine running.
     int32_t RoutineKind() override;
@@ -501,9 +506,9 @@ int32_t ProgramFightingWorld::FightingContact(const platform::physics::Shape& ma
                                               QMP::Vector3(position.x, position.y, position.z, 1.0f));
 }
 
-// The main network's cache, as it loads, writes each move's strike from its
-// clip: the joint's offset at the hit, the hit time and the lunge window.
-void WriteStrikeData(const TumboNetworkCache& cache)
+// Each punch-bag move's strike from its clip: the joint's offset at the hit,
+// the hit time and the lunge window.
+void ProgramFightingWorld::WriteStrikeData(const TumboNetworkCache& cache)
 {
     auto write = [&cache](const PunchBagMove& move, const TavStringT& path, StrikeSample& sample, float& window) {
         MoveStrikeData data;
@@ -552,13 +557,13 @@ void GameFightingWiring::WithdrawDummy(DynamicObject* dummy)
 FightingWorld& GameFightingWiring::Install(CompositionPartPtr& slot)
 {
     ProgramFightingWorld& part = MadePart<ProgramFightingWorld>(slot);
-    TumboNetworkCache::SetStrikeDataWriter(WriteStrikeData);
+    TumboNetworkCache::SetStrikeDataTarget(&part);
     GetPhysicsContactModifier().fighting = &part;
     return part;
 }
 
 void GameFightingWiring::Uninstall()
 {
-    TumboNetworkCache::SetStrikeDataWriter(nullptr);
+    TumboNetworkCache::SetStrikeDataTarget(nullptr);
     GetPhysicsContactModifier().fighting = nullptr;
 }

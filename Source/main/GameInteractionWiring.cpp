@@ -109,6 +109,12 @@ public:
         Balloon::NoteTap(x, y);
         RenderSonar::CreateSonar(x, y);
     }
+    // A tap closes the generator-collect screen before it reaches the world.
+    void BeforeTap() override
+    {
+        if (auto* panel = UICanvas::FindScreen<ScreenGeneratorCollect>())
+            panel->Close();
+    }
     int32_t GetItemCount(const char* name) const override
     {
         const InventoryManager* inventory = profile->GetInventory();
@@ -199,13 +205,6 @@ public:
     std::unique_ptr<GestureDispatch> dispatch;
 };
 
-// A tap closes the generator-collect screen before it reaches the world.
-void CloseCollectScreen()
-{
-    if (auto* panel = UICanvas::FindScreen<ScreenGeneratorCollect>())
-        panel->Close();
-}
-
 } // namespace
 
 void GameInteractionWiring::Install(CompositionPartPtr& slot, const ProfileSource& profile,
@@ -215,7 +214,7 @@ void GameInteractionWiring::Install(CompositionPartPtr& slot, const ProfileSourc
     part.profile = &profile;
     part.camera = &camera;
     InteractionList::SetGestureHandler(nullptr);
-    part.dispatch = std::make_unique<GestureDispatch>(part, balloons, CloseCollectScreen);
+    part.dispatch = std::make_unique<GestureDispatch>(part, balloons);
     InteractionList::SetGestureHandler(part.dispatch.get());
 }
 

@@ -216,10 +216,18 @@ public:
     const ProfileSource* profile = &ProfileSource::None();
 };
 
+// The name the player gives the Tumbo is the services profile's user name.
+class ProgramUsername final : public CharacterUniform::UsernameTarget {
+public:
+    ~ProgramUsername() override { CharacterUniform::SetUsernameTarget(nullptr); }
+    void SetUsername(const TavStringT& name) override { TavSvcsGameProfile::SetUsername(name.CStr()); }
+};
+
 // The program's side of the online hub, installed at the boot and again
 // with each game.
 struct ProgramOnline final : public CompositionPart {
     ProgramOnlineServices hub;
+    ProgramUsername username;
     ProgramShop shop;
     ProgramProfileSync profile;
     ProgramProfileSyncGame sync;
@@ -247,6 +255,5 @@ void InstallOnlineServices(CompositionPartPtr& slot, const ProfileSource& profil
     GameServices::SetProfile(&part.profile);
     ProfileSync::SetMessageGame(&part.sync);
 
-    // The name the player gives the Tumbo is the services profile's user name.
-    CharacterUniform::SetUsernameSink([](const TavStringT& name) { TavSvcsGameProfile::SetUsername(name.CStr()); });
+    CharacterUniform::SetUsernameTarget(&part.username);
 }

@@ -3,6 +3,7 @@
 #include "CameraManager.h"
 #include "DynamicObject/DynamicObject.h"
 #include "Balloon/Balloon.h"
+#include "GameWorldSpec.h"
 #include "Quests/Component/QuestComponent.h"
 
 namespace {
@@ -19,6 +20,8 @@ public:
     }
     bool IsPlacingBalloon() override { return Balloon::GetMode() == 1; }
     const Camera* GetPhotoCamera() override { return CameraManager::GetRegistry().mainCamera; }
+    // The environment requirements read the world's current level.
+    const char* GetCurrentLevelName() override { return GameWorldSpec::GetCurrentLevelName(); }
 };
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "GameRender.h"
 #include "GameRenderEnvironment.h"
 #include "GameStates.h"
+#include "ComparisonScene/Kardavo.h"
+#include "MentorScene/MentorSceneManager.h"
 #include "GameWorldSpec.h"
 #include "Renderable/GameRenderable.h"
 #include "Renderable/RenderObject/GameRenderCharacter.h"
@@ -65,6 +67,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -72,6 +75,23 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 // Room for the objects a level places before the list grows.
 constexpr size_t kReservedObjects = 256;
+
+// A model posed by its object's own network each frame.
+class NetworkPose final : public GameRenderable::JointDriver {
+public:
+    NetworkPose(GameRenderJointMapping* mapping, const AnimNetworkInstance& network)
+        : m_mapping(mapping), m_network(network)
+    {
+    }
+    ~NetworkPose() override { GameRenderJointMapping::Destroy(m_mapping); }
+    NetworkPose(const NetworkPose&) = delete;
+    NetworkPose& operator=(const NetworkPose&) = delete;
+    void Drive(Tav3dInstance* instance) override { GameRenderJointMapping::Apply(m_mapping, instance, m_network); }
+
+private:
+    GameRenderJointMapping* m_mapping;
+    const AnimNetworkInstance& m_network;
+};
 
 struct ObjectRenderer {
     const DynamicObject* object = nullptr;
@@ -82,6 +102,8 @@ struct ObjectRenderer {
     // An animal's hat, drawn with it while the player wears the winter suit
     // (null: the animal has none, or its model is missing).
     GameRenderObject* hat = nullptr;
+    // The pose the renderer's model takes from its object's network (slot 0).
+    std::unique_ptr<NetworkPose> pose;
     bool seen = false;
 };
 
@@ -285,7 +307,8 @@ bool HasBoundPiece(const GameRenderObject& renderer)
 void DeleteEntry(ObjectRenderer& entry)
 {
     if (entry.renderer)
-        GameRenderJointMapping::Destroy(static_cast<GameRenderJointMapping*>(entry.renderer->GetJointMapping(0).mapping));
+        entry.renderer->GetJointDriver(0) = nullptr;
+    entry.pose.reset();
     if (entry.trail) {
         GameRenderParticle::Release(entry.trail);
         entry.trail = nullptr;
@@ -398,8 +421,10 @@ ObjectRenderer* FindOrCreateEntry(DrawnWorld& drawn, DynamicObject* object)
         // network's pose (slot 0, applied by the frame update).
         if (const AnimNetworkInstance* network = OwnNetwork(object))
             if (GameRenderJointMapping* mapping =
-                    GameRenderJointMapping::Create(network, nullptr, entry.renderer->GetFirstInstance(0)))
-                entry.renderer->GetJointMapping(0) = {mapping, network};
+                    GameRenderJointMapping::Create(network, nullptr, entry.renderer->GetFirstInstance(0))) {
+                entry.pose = std::make_unique<NetworkPose>(mapping, *network);
+                entry.renderer->GetJointDriver(0) = entry.pose.get();
+            }
         // A held item is drawn whole at its joint, scaled as it grows and
         // shrinks: no piece of it takes its matrix from its idle body.
         if (!dynamic_cast<const HeldItem*>(object))
@@ -419,16 +444,17 @@ ObjectRenderer* FindOrCreateEntry(DrawnWorld& drawn, DynamicObject* object)
         else
             std::fprintf(stderr, "Animal %s: no hat model at %s\n", animal->GetName(), animal->GetHatPath());
     }
-    drawn.renderers.push_back(entry);
+    drawn.renderers.push_back(std::move(entry));
     // An awning's corners are joints of its model, found from now on.
-    if (auto* awning = dynamic_cast<Awning*>(object); awning && entry.renderer)
+    if (auto* awning = dynamic_cast<Awning*>(object); awning && drawn.renderers.back().renderer)
         awning->BindCornerJoints();
     return &drawn.renderers.back();
 }
 
 // What the render manager asks of the game: the main camera, the state, the
-// full-screen UI, the device, what is drawn over the world and the photos'
-// files.
+// full-screen UI, the device, what is drawn over the world, the photos'
+// files, what the object files forget of the catalogues' drops, and the
+// scene states' drawing.
 class ProgramRenderGame final : public GameRenderHooks {
 public:
     bool GetCamera(GameRenderCamera& out) override { return ActiveCameraView(out); }
@@ -439,6 +465,27 @@ public:
     void RenderWorldPass() override { GameThoughtsWiring::RenderBubble(); }
     void RenderWorldStrips() override { GameBalloonWiring::DrawStrings(); }
     void GetPhotoPath(int32_t number, bool share, TavStringT& out) override { SocialPhotoPath(number, share, out); }
+    void RendererDropped(Tav3dMaterialRenderer* renderer) override
+    {
+        DynamicObjectSpecification::ForgetRenderer(renderer);
+    }
+    void DatabaseDropped(Tav3dDatabase* database) override
+    {
+        DynamicObjectSpecification::MarkRenderAssetDirty(database);
+    }
+    // The scene states are entered before the frame that draws them and
+    // left after the last.
+    bool HasScene(int32_t state) override
+    {
+        return state == GameStates::kComparisonScene || state == GameStates::kLevelUpScene;
+    }
+    void RenderScene(int32_t state) override
+    {
+        if (state == GameStates::kComparisonScene)
+            Kardavo::Render();
+        else
+            MentorSceneManager::Render();
+    }
 };
 
 // What the character renderer asks: the render manager's catalogue, the
@@ -540,6 +587,49 @@ public:
     }
 };
 
+// The object being placed pulses on its lit materials, and a replaced one is
+// switched off before it goes.
+class ProgramPlacementTarget final : public ObjectPlacementManager::RenderTarget {
+public:
+    explicit ProgramPlacementTarget(DrawnWorld& drawn) : m_drawn(drawn) {}
+    ~ProgramPlacementTarget() override { ObjectPlacementManager::SetRenderTarget(nullptr); }
+    void SetHighlight(DynamicObject* object, const float colour[4]) override
+    {
+        GameRenderObject* renderer = FindOrCreateEntry(m_drawn, object)->renderer;
+        if (!renderer)
+            return;
+        for (int32_t pass = 0; pass < GameRenderable::kPassCount; ++pass)
+            for (Tav3dInstance* instance : renderer->GetPassList(pass))
+                for (const char* material : {"DS", "DSN", "D"})
+                    instance->SetMaterialParameterVector(material, "HIGHLIGHT", colour);
+    }
+    void Hide(DynamicObject* object) override
+    {
+        if (GameRenderObject* renderer = FindOrCreateEntry(m_drawn, object)->renderer)
+            renderer->visible = 0;
+    }
+
+private:
+    DrawnWorld& m_drawn;
+};
+
+// The profile's outfit changes dress the Tumbo drawn now; one made later
+// wears the outfit the profile stores.
+class ProgramSuitTarget final : public SuitRender::Target {
+public:
+    explicit ProgramSuitTarget(DrawnWorld& drawn) : m_drawn(drawn) {}
+    ~ProgramSuitTarget() override { SuitRender::SetTarget(nullptr); }
+    void SetSuit(const char* asset) override
+    {
+        if (TumboRenderable* tumbo = m_drawn.tumbo)
+            GameRenderCharacter::SetSuit(tumbo->renderer, asset);
+    }
+    void PreloadSuits() override { GameRenderCharacter::PreloadSuits(); }
+
+private:
+    DrawnWorld& m_drawn;
+};
+
 struct RenderGame final : public CompositionPart {
     // Before the render manager shuts down: what is drawn goes with it.
     void ReleaseDrawn()
@@ -557,6 +647,8 @@ struct RenderGame final : public CompositionPart {
     ProgramRenderCharacter character;
     DrawnWorld drawn;
     WorldShadowScene shadowScene{drawn};
+    ProgramPlacementTarget placement{drawn};
+    ProgramSuitTarget suits{drawn};
     CompositionPartPtr thoughts;
 };
 
@@ -572,45 +664,15 @@ RenderGame* Drawing(CompositionPart* render)
 void GameRenderWiring::Install(CompositionPartPtr& slot)
 {
     RenderGame& part = MadePart<RenderGame>(slot);
-    GameRenderable::SetJointMappingApplier([](void* mapping, Tav3dInstance* instance, const void* network) {
-        GameRenderJointMapping::Apply(static_cast<const GameRenderJointMapping*>(mapping), instance,
-                                      *static_cast<const AnimNetworkInstance*>(network));
-    });
     GameRender::SetHooks(&part.manager);
     GameThoughtsWiring::Install(part.thoughts);
     GameRenderMinigameTarget::SetZoneSource(&part.rings);
     RenderObjectParticleEffect::SetGame(&part.effects);
-    // The object being placed pulses on its lit materials, and a replaced
-    // one is switched off before it goes.
-    ObjectPlacementManager::RenderHooks placement;
-    placement.context = &part;
-    placement.setHighlight = [](void* context, DynamicObject* object, const float colour[4]) {
-        GameRenderObject* renderer = FindOrCreateEntry(static_cast<RenderGame*>(context)->drawn, object)->renderer;
-        if (!renderer)
-            return;
-        for (int32_t pass = 0; pass < GameRenderable::kPassCount; ++pass)
-            for (Tav3dInstance* instance : renderer->GetPassList(pass))
-                for (const char* material : {"DS", "DSN", "D"})
-                    instance->SetMaterialParameterVector(material, "HIGHLIGHT", colour);
-    };
-    placement.hide = [](void* context, DynamicObject* object) {
-        if (GameRenderObject* renderer = FindOrCreateEntry(static_cast<RenderGame*>(context)->drawn, object)->renderer)
-            renderer->visible = 0;
-    };
-    ObjectPlacementManager::SetRenderHooks(placement);
+    ObjectPlacementManager::SetRenderTarget(&part.placement);
     GameRenderGroundGlow::SetSource(&part.glows);
     RenderShadow::SetScene(&part.shadowScene);
     GameRenderCharacter::SetServices(&part.character);
-    // The profile's outfit changes dress the Tumbo drawn now; one made later
-    // wears the outfit the profile stores.
-    SuitRenderCalls suits;
-    suits.context = &part;
-    suits.setSuit = [](void* context, const char* asset) {
-        if (TumboRenderable* tumbo = static_cast<RenderGame*>(context)->drawn.tumbo)
-            GameRenderCharacter::SetSuit(tumbo->renderer, asset);
-    };
-    suits.preloadSuits = GameRenderCharacter::PreloadSuits;
-    SuitRender::Install(suits);
+    SuitRender::SetTarget(&part.suits);
 }
 
 bool GameRenderWiring::DefaultView(int32_t width, int32_t height, GameRenderCamera& out)

@@ -348,13 +348,11 @@ namespace ComparisonSceneState {
 void Enter()
 {
     Kardavo::Enter();
-    GameRender::SetSceneRender(Kardavo::Render);
     PauseWorld(true);
 }
 
 void Exit()
 {
-    GameRender::SetSceneRender(nullptr);
     Kardavo::Exit();
     PauseWorld(false);
 }
@@ -367,14 +365,12 @@ void Enter()
 {
     GameRender::UnloadUnusedAssets();
     MentorSceneManager::Initialise(ProfileManager::Source());
-    GameRender::SetSceneRender(MentorSceneManager::Render);
     PauseWorld(true);
     NamedSounds::Play("LevelUpScene_Enter");
 }
 
 void Exit()
 {
-    GameRender::SetSceneRender(nullptr);
     MentorSceneManager::Exit();
     PauseWorld(false);
     GameStates::StartSmokeTransition();

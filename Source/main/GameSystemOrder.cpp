@@ -75,7 +75,6 @@
 #include "ProfileSyncLocal.h"
 #include "Progression.h"
 #include "PunchBag/PunchBag.h"
-#include "Quests/Component/QuestComponentEnvironment.h"
 #include "Quests/QuestManager.h"
 #include "Quests/QuestProfileHooks.h"
 #include "QuestProgress.h"
@@ -218,6 +217,16 @@ public:
     }
 };
 
+// The level-up scene's screen.
+class ProgramMentorScene final : public MentorSceneManager::Game {
+public:
+    void GetScreenSize(int32_t* outWidth, int32_t* outHeight) override
+    {
+        *outWidth = TavDevice::GetScreenWidth();
+        *outHeight = TavDevice::GetScreenHeight();
+    }
+};
+
 struct Composition {
     // First, so it goes after the notifications' game part below it.
     NotificationManager localNotifications;
@@ -244,6 +253,7 @@ struct Composition {
     ProgramScenarioTiming scenarioTiming;
     ProgramLoadingScreen loadingScreen;
     ProgramLevelUpChain levelUpChain;
+    ProgramMentorScene mentorScene;
     CompositionPartPtr audioWorld;
     CompositionPartPtr cameraView;
     CompositionPartPtr interaction;
@@ -297,10 +307,7 @@ void InstallLevelUpHooks()
     Progression::SetGame(&g_composition.progression);
     GameHintFacts::Install(g_composition.hintFacts, ProfileManager::Source());
     GameQuestQueries::Install(g_composition.questQueries);
-    MentorSceneManager::SetScreenSizeQuery([](int32_t* width, int32_t* height) {
-        *width = TavDevice::GetScreenWidth();
-        *height = TavDevice::GetScreenHeight();
-    });
+    MentorSceneManager::SetGame(&g_composition.mentorScene);
 }
 
 void InstallAudioInputs()
@@ -369,12 +376,6 @@ struct ProfileGame {
     ProgramTutorials tutorials;
 };
 ProfileGame g_profileGame;
-
-// The environment requirements read the world's current level.
-void InstallCurrentLevelQuery()
-{
-    QuestComponentEnvironment::SetCurrentLevelQuery(GameWorldSpec::GetCurrentLevelName);
-}
 
 // The start scenarios fast-forward the world with the frame timing's steps.
 void InstallStartScenarioTiming()
@@ -556,7 +557,6 @@ void InitialiseGame(bool (*crashedLastRun)())
     const int64_t start = GameTime::GetCurrentTime();
     InstallLevelUpHooks();
     InstallAudioInputs();
-    InstallCurrentLevelQuery();
     if (g_worldObjects)
         g_worldObjects->Remove();
     g_worldObjects = std::make_unique<WorldObjectHooks>(g_composition.render.get(), ProfileManager::Source());
@@ -579,10 +579,6 @@ void InitialiseGame(bool (*crashedLastRun)())
     AudioManager::InitialiseScaleformAudio("Media/UI/UiAudio.json");
     if (StopBefore("the render assets"))
         return;
-    // A model or renderer the render catalogues drop is forgotten by the
-    // object files that hold it.
-    GameRender::SetCatalogueHooks([](Tav3dDatabase* database) { DynamicObjectSpecification::MarkRenderAssetDirty(database); },
-                                  [](Tav3dMaterialRenderer* renderer) { DynamicObjectSpecification::ForgetRenderer(renderer); });
     GameRender::InitialiseAssets();
     if (StopBefore("the objects"))
         return;
@@ -795,7 +791,6 @@ void DeinitialiseGame()
     if (g_worldObjects)
         g_worldObjects->Remove();
     g_worldObjects.reset();
-    QuestComponentEnvironment::SetCurrentLevelQuery(nullptr);
     SubScreenQuests::ResetNotificationState();
 }
 

@@ -458,8 +458,21 @@ public:
     bool IsPunchBagInPlay() override { return PlayerRoutines::FindActivePunchBag() != nullptr; }
 };
 
+// The finger's gesture offered to the running routine through the routines'
+// worlds, which keep it while the routine looks at it.
+class ProgramGestureOffer final : public PlayerRoutines::GestureTarget {
+public:
+    bool OfferGesture(AIDirector& director, const void* touch) override
+    {
+        return worlds &&
+               GameRoutineWorlds::OfferGesture(*worlds, director, static_cast<const ExtendedTouchEvent*>(touch));
+    }
+    CompositionPart* worlds = nullptr;
+};
+
 struct PlayerLinks {
     ProgramTumboGame tumboGame;
+    ProgramGestureOffer gestures;
     ProgramTumboAudioGame audio;
     ProgramContactReaction contact;
     ProgramDirectorLink director;
@@ -472,20 +485,13 @@ void InstallAudioHooks(PlayerLinks& links)
     PlayerLink::SetContactReaction(&links.contact);
 }
 
-// The finger's gesture offered to the running routine; the context is the
-// routines' worlds, which keep it while the routine looks at it.
-bool OfferGesture(void* context, AIDirector& director, const void* touch)
-{
-    return GameRoutineWorlds::OfferGesture(*static_cast<CompositionPart*>(context), director,
-                                           static_cast<const ExtendedTouchEvent*>(touch));
-}
-
 // What the character and the world ask of the player's routines.
 void InstallRoutineQueries(PlayerLinks& links, CompositionPart& routineWorlds)
 {
     Tumbo::SetGame(&links.tumboGame);
     PlayerLink::SetDirectorLink(&links.director);
-    PlayerRoutines::SetGestureOffer(OfferGesture, &routineWorlds);
+    links.gestures.worlds = &routineWorlds;
+    PlayerRoutines::SetGestureTarget(&links.gestures);
 }
 
 // What the world's entity and projectiles ask of the Tumbo's own systems.

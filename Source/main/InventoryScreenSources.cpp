@@ -700,6 +700,14 @@ public:
 // The inventory screen's and the customisation screen's games, kept by the
 // composition.
 struct InventoryParts final : public CompositionPart {
+    // The shop's document, read when first asked for: no first frame shows
+    // the shop.
+    class ShopCatalogue final : public InventoryCatalogue::Source {
+    public:
+        ~ShopCatalogue() override { Inv::SetCatalogueSource(nullptr); }
+        InventoryCatalogue::Catalogue ReadCatalogue() override { return ::ReadCatalogue(); }
+    };
+    ShopCatalogue catalogue;
     ProgramInventoryGame inventory;
     ProgramCustomisation customisation;
 };
@@ -718,8 +726,7 @@ void InventoryScreenSources::SetRandomDelayForFactoryType(const char* factoryTyp
 ScreenCustomisation::Game& InventoryScreenSources::Install(CompositionPartPtr& slot)
 {
     InventoryParts& part = MadePart<InventoryParts>(slot);
-    // Read when first asked for: no first frame shows the shop.
-    Inv::SetCatalogueLoader(ReadCatalogue);
+    Inv::SetCatalogueSource(&part.catalogue);
     Inv::SetGame(&part.inventory);
     return part.customisation;
 }

@@ -304,6 +304,7 @@ public:
     static float GetPollingInterval();
     // Where the service's error reports go besides the error service
     // (message, detail); null: nowhere.
+    // optional: tests watch the errors; the service reports them itself
     static void SetReportHook(void (*hook)(const char* message, const char* detail));
 
     // 1 with the offset and length of the top-level member's raw value in a

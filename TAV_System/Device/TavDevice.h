@@ -134,6 +134,7 @@ public:
     // Passes the state to the application-state hook and returns its answer,
     // or the state itself when no hook is installed.
     static int32_t NotifyApplicationState(int32_t state);
+    // optional: the game hears the life cycle through the application callbacks
     static void SetApplicationStateHook(int32_t (*hook)(int32_t state));
 
     // 1 gives 0, 2 gives 1, 3 gives 3, 4 gives 2; 0, 5 and 6 give the current

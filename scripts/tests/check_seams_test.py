@@ -89,9 +89,12 @@ def write(root, rel, text):
         fh.write(text)
 
 
-def run_case(name, extra, pending, want_rc, want, refuse, program=PROGRAM, listener=OVERRIDDEN_VIRTUAL):
+def run_case(name, extra, pending, want_rc, want, refuse, program=PROGRAM, listener=OVERRIDDEN_VIRTUAL,
+             library=""):
     with tempfile.TemporaryDirectory() as root:
         write(root, "Source/Doors/Door.h", HEADER % {"extra": extra, "listener": listener})
+        if library:
+            write(root, "Source/Doors/Door.cpp", library)
         write(root, "Source/main/Compose.cpp", program)
         # A test's fill does not count as the program's.
         write(root, "Source/Doors/tests/DoorTests.cpp", TEST_FILL)
@@ -127,6 +130,11 @@ def main():
                    listener=virtual.replace(EMPTY_VIRTUAL, "    // optional: no door here jams\n" + EMPTY_VIRTUAL))
     ok &= run_case("a virtual default nothing overrides, on the pending list, passes", "",
                    "Source/Doors/Door.h:DoorListener::IsJammed\n", 0, ["1 pending"], [], listener=virtual)
+    # A setter's own definition is no call, even when its parameter is a
+    # function pointer (whose first closing parenthesis is not the list's).
+    ok &= run_case("a setter of a function pointer that only its definition names fails",
+                   "    static void SetBell(void (*ring)(int door));", "", 1, ["DoorHooks::SetBell"], [],
+                   library='#include "Door.h"\nvoid DoorHooks::SetBell(void (*ring)(int door))\n{\n    (void)ring;\n}\n')
     return 0 if ok else 1
 
 

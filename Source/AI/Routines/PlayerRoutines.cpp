@@ -7,8 +7,7 @@
 
 namespace {
 
-PlayerRoutines::GestureOffer g_gestureOffer = nullptr;
-void* g_gestureContext = nullptr;
+PlayerRoutines::GestureTarget* g_gestureTarget = nullptr;
 
 QMP::Vector3 Vec(const float v[3])
 {
@@ -200,14 +199,13 @@ CharacterNavigator* PlayerRoutines::GetNavigator()
     return director ? director->GetNavigator() : nullptr;
 }
 
-void PlayerRoutines::SetGestureOffer(GestureOffer offer, void* context)
+void PlayerRoutines::SetGestureTarget(GestureTarget* target)
 {
-    g_gestureOffer = offer;
-    g_gestureContext = context;
+    g_gestureTarget = target;
 }
 
 bool PlayerRoutines::CurrentRoutineHandlesGesture(const void* touch)
 {
     AIDirector* director = AIDirector::GetPlayer();
-    return director && g_gestureOffer && g_gestureOffer(g_gestureContext, *director, touch);
+    return director && g_gestureTarget && g_gestureTarget->OfferGesture(*director, touch);
 }

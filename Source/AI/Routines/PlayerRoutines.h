@@ -68,11 +68,16 @@ DynamicObject* FindActivePunchBag();
 // The character's navigator, which the director holds (null without one).
 CharacterNavigator* GetNavigator();
 
-// Offers a finger's gesture (an `ExtendedTouchEvent`) to the running
-// routine; true when it took it. The program installs how a gesture reaches
-// the routines (null: none takes it), called with `context`.
-using GestureOffer = bool (*)(void* context, AIDirector& director, const void* touch);
-void SetGestureOffer(GestureOffer offer, void* context);
+// How a finger's gesture (an `ExtendedTouchEvent`) reaches the running
+// routine of the director; true when it took it. The program implements it.
+class GestureTarget {
+public:
+    virtual ~GestureTarget() = default;
+    virtual bool OfferGesture(AIDirector& director, const void* touch) = 0;
+};
+// Not owned; it outlives its installation. Null: none takes a gesture.
+void SetGestureTarget(GestureTarget* target);
+// Offers the gesture to the player's running routine.
 bool CurrentRoutineHandlesGesture(const void* touch);
 
 } // namespace PlayerRoutines

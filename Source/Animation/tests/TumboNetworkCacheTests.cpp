@@ -393,16 +393,19 @@ TEST_F(TumboNetworkCacheMaths, PhysicalAndBehaviourNodesCarryFlagsZeroAndOne)
 
 namespace {
 
-const TumboNetworkCache* s_writerSaw = nullptr;
-float s_writerJabHit = 0.0f;
-
-void RecordingStrikeWriter(const TumboNetworkCache& cache)
-{
-    s_writerSaw = &cache;
-    MoveStrikeData jab;
-    if (cache.ComputeMoveStrikeData("_15003_PunchBag_Punch_Jab_Left", "lf_hand", jab))
-        s_writerJabHit = jab.hitTime;
-}
+// Records the cache it is handed and the jab's hit time computed from it.
+class RecordingStrikeWriter final : public TumboNetworkCache::StrikeDataTarget {
+public:
+    void WriteStrikeData(const TumboNetworkCache& cache) override
+    {
+        saw = &cache;
+        MoveStrikeData jab;
+        if (cache.ComputeMoveStrikeData("_15003_PunchBag_Punch_Jab_Left", "lf_hand", jab))
+            jabHit = jab.hitTime;
+    }
+    const TumboNetworkCache* saw = nullptr;
+    float jabHit = 0.0f;
+};
 
 } // namespace
 
@@ -417,17 +420,18 @@ TEST(TumboNetworkCacheSetUp, ReadsThePresetsAndCallsTheStrikeDataWriter)
     presets << in.rdbuf();
     ASSERT_FALSE(presets.str().empty());
 
-    TumboNetworkCache::SetStrikeDataWriter(RecordingStrikeWriter);
+    RecordingStrikeWriter writer;
+    TumboNetworkCache::SetStrikeDataTarget(&writer);
     {
         LoadedMainNetwork network(MathsNetwork(), MakeTumboCache);
         network.WriteResource(KinetraMessagePresets::kDefaultPath, presets.str());
         const AnimNetworkCache* cache = network.Cache();
         ASSERT_NE(cache, nullptr);
-        EXPECT_EQ(s_writerSaw, cache);
-        EXPECT_NEAR(s_writerJabHit, 1.2f, kTolerance);
+        EXPECT_EQ(writer.saw, cache);
+        EXPECT_NEAR(writer.jabHit, 1.2f, kTolerance);
         EXPECT_NE(KinetraMessagePresets::Get(1).shotPartImpactMagnitude, 0.0f);
     }
-    TumboNetworkCache::SetStrikeDataWriter(nullptr);
+    TumboNetworkCache::SetStrikeDataTarget(nullptr);
     AnimNetworkIds::UnbindMain();
     KinetraMessagePresets::Reset();
 }

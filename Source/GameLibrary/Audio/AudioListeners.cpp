@@ -92,10 +92,10 @@ void BuildTransform(const AudioListener& r, TavMatrix* out)
     m.rows[3][3] = 1.0f;
 }
 
-void Update(const Sink& sink)
+void Update(Sink& sink)
 {
     Table& t = table();
-    sink.setCount(t.activeCount);
+    sink.SetCount(t.activeCount);
     int32_t n = 0;
     for (size_t i = 0; i < t.records.size() && n < t.activeCount; ++i) {
         const AudioListener& r = t.records[i];
@@ -103,16 +103,21 @@ void Update(const Sink& sink)
             continue;
         TavMatrix m;
         BuildTransform(r, &m);
-        sink.setAttributes(n, m, r.velocity);
+        sink.SetAttributes(n, m, r.velocity);
         ++n;
     }
 }
 
 void Update()
 {
-    Sink sink;
-    sink.setCount = TavSound::Set3DNumListeners;
-    sink.setAttributes = TavSound::Set3DListenerAttributes;
+    class SoundSystem final : public Sink {
+    public:
+        void SetCount(int32_t count) override { TavSound::Set3DNumListeners(count); }
+        void SetAttributes(int32_t index, const TavMatrix& transform, const float* velocity) override
+        {
+            TavSound::Set3DListenerAttributes(index, transform, velocity);
+        }
+    } sink;
     Update(sink);
 }
 

@@ -29,14 +29,16 @@ void Disable(int32_t index);
 AudioListener* Get(int32_t index);
 int32_t GetActiveCount();
 // Where Update sends the listeners (the sound system unless a test says).
-struct Sink {
-    void (*setCount)(int32_t count) = nullptr;
-    void (*setAttributes)(int32_t index, const TavMatrix& transform, const float* velocity) = nullptr;
+class Sink {
+public:
+    virtual ~Sink() = default;
+    virtual void SetCount(int32_t count) = 0;
+    virtual void SetAttributes(int32_t index, const TavMatrix& transform, const float* velocity) = 0;
 };
 // Sends the active count, then each active listener's transform and
-// velocity, numbered from 0 in table order.
+// velocity, numbered from 0 in table order (to the sound system, or `sink`).
 void Update();
-void Update(const Sink& sink);
+void Update(Sink& sink);
 // Rows 0-2: the quaternion's rotated x, y and z axes (fourth components 0);
 // row 3: the position with w = 1.
 void BuildTransform(const AudioListener& listener, TavMatrix* outTransform);

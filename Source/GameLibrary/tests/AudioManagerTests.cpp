@@ -155,15 +155,17 @@ TEST_F(AudioManagerTest, TheUiComponentComesFromItsFile)
     EXPECT_EQ(AudioManager::InitialiseScaleformAudio("Media/UI/None.json"), 0);
 }
 
-struct Sent {
-    static inline int32_t count = -1;
-    static inline std::vector<TavMatrix> transforms;
-    static void SetCount(int32_t n) { count = n; }
-    static void SetAttributes(int32_t index, const TavMatrix& m, const float*)
+// What the sound system would be sent.
+class SentListeners final : public AudioListeners::Sink {
+public:
+    void SetCount(int32_t n) override { count = n; }
+    void SetAttributes(int32_t index, const TavMatrix& m, const float*) override
     {
         transforms.resize(static_cast<size_t>(index) + 1);
         transforms[static_cast<size_t>(index)] = m;
     }
+    int32_t count = -1;
+    std::vector<TavMatrix> transforms;
 };
 
 TEST(AudioListenersTest, OnlyActiveListenersAreSentRenumberedInTableOrder)
@@ -179,17 +181,16 @@ TEST(AudioListenersTest, OnlyActiveListenersAreSentRenumberedInTableOrder)
     for (int i = 0; i < 4; ++i)
         second->orientation[i] = q[i];
     second->position[0] = 5.0f;
-    AudioListeners::Sink sink{Sent::SetCount, Sent::SetAttributes};
-    Sent::transforms.clear();
-    AudioListeners::Update(sink);
-    EXPECT_EQ(Sent::count, 2);
-    ASSERT_EQ(Sent::transforms.size(), 2u);
-    const TavMatrix& m = Sent::transforms[1];
+    SentListeners sent;
+    AudioListeners::Update(sent);
+    EXPECT_EQ(sent.count, 2);
+    ASSERT_EQ(sent.transforms.size(), 2u);
+    const TavMatrix& m = sent.transforms[1];
     const float expected[4][4] = {{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {5, 0, 0, 1}};
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             EXPECT_NEAR(m.rows[r][c], expected[r][c], 1e-6f) << r << "," << c;
-    EXPECT_EQ(Sent::transforms[0].rows[0][0], 1.0f) << "listener 0 unrotated";
+    EXPECT_EQ(sent.transforms[0].rows[0][0], 1.0f) << "listener 0 unrotated";
     AudioListeners::Disable(0);
     AudioListeners::Disable(0);
     EXPECT_EQ(AudioListeners::GetActiveCount(), 1);

@@ -78,19 +78,23 @@ void Position(const NISTumbo* character, float out[4])
 }
 
 // The shadow pass's casters: the first figure on map 0, the second on map 1.
-bool ComparisonCasters(RenderShadowFixedCaster out[2])
-{
-    if (!g_first && !g_second)
-        return false;
-    NISTumbo* figures[2] = {g_first, g_second};
-    for (int i = 0; i < 2; ++i) {
-        float position[4];
-        Position(figures[i], position);
-        out[i].instance = figures[i] ? figures[i]->GetInstance() : nullptr;
-        std::memcpy(out[i].position, position, sizeof(out[i].position));
+class ComparisonShadows final : public RenderShadowFixedScene {
+public:
+    bool GetCasters(RenderShadowFixedCaster out[2]) const override
+    {
+        if (!g_first && !g_second)
+            return false;
+        NISTumbo* figures[2] = {g_first, g_second};
+        for (int i = 0; i < 2; ++i) {
+            float position[4];
+            Position(figures[i], position);
+            out[i].instance = figures[i] ? figures[i]->GetInstance() : nullptr;
+            std::memcpy(out[i].position, position, sizeof(out[i].position));
+        }
+        return true;
     }
-    return true;
-}
+};
+const ComparisonShadows kComparisonShadows{};
 
 } // namespace
 
@@ -110,7 +114,7 @@ void Enter()
     g_background = scenedrawing::LoadBackground(MemoryId(), kBackground);
     LoadBots();
     UserProfile::SetComparisonStart(GameTime::GetCurrentTime());
-    RenderShadow::SetKardavoCasters(ComparisonCasters);
+    RenderShadow::SetKardavoCasters(&kComparisonShadows);
 }
 
 void Exit()

@@ -99,7 +99,7 @@ struct Scene {
     std::string beltItemName;
     int32_t start = 0;
     int32_t end = 0;
-    void (*screenSize)(int32_t*, int32_t*) = nullptr;
+    MentorSceneManager::Game* game = nullptr;
 };
 
 Scene g_scene;
@@ -109,8 +109,8 @@ void ScreenSize(int32_t* width, int32_t* height)
 {
     *width = 1024;
     *height = 768;
-    if (g_scene.screenSize)
-        g_scene.screenSize(width, height);
+    if (g_scene.game)
+        g_scene.game->GetScreenSize(width, height);
 }
 
 void OnTumboMarkup(MarkupEventCallbackData&, const AnimSampledEvent& event)
@@ -141,19 +141,23 @@ void AddMarkupCallback(Character* character, int32_t event, MarkupEventCallback 
 }
 
 // The shadow pass's casters: the Tumbo on map 0, the mentor on map 1.
-bool CeremonyCasters(RenderShadowFixedCaster out[2])
-{
-    if (!g_scene.tumbo)
-        return false;
-    float position[4];
-    MentorSceneManager::GetTumboPosition(position);
-    out[0].instance = g_scene.tumbo->GetInstance();
-    std::memcpy(out[0].position, position, sizeof(out[0].position));
-    MentorSceneManager::GetMentorPosition(position);
-    out[1].instance = g_scene.mentor ? g_scene.mentor->GetInstance() : nullptr;
-    std::memcpy(out[1].position, position, sizeof(out[1].position));
-    return true;
-}
+class CeremonyShadows final : public RenderShadowFixedScene {
+public:
+    bool GetCasters(RenderShadowFixedCaster out[2]) const override
+    {
+        if (!g_scene.tumbo)
+            return false;
+        float position[4];
+        MentorSceneManager::GetTumboPosition(position);
+        out[0].instance = g_scene.tumbo->GetInstance();
+        std::memcpy(out[0].position, position, sizeof(out[0].position));
+        MentorSceneManager::GetMentorPosition(position);
+        out[1].instance = g_scene.mentor ? g_scene.mentor->GetInstance() : nullptr;
+        std::memcpy(out[1].position, position, sizeof(out[1].position));
+        return true;
+    }
+};
+const CeremonyShadows kCeremonyShadows{};
 
 // Multiplies quaternions (x, y, z, w): a then b applied as a b.
 void Hamilton(const float a[4], const float b[4], float out[4])
@@ -235,9 +239,9 @@ int32_t GetCeremonyMode()
     return g_scene.ceremonyMode;
 }
 
-void SetScreenSizeQuery(void (*query)(int32_t* outWidth, int32_t* outHeight))
+void SetGame(Game* game)
 {
-    g_scene.screenSize = query;
+    g_scene.game = game;
 }
 
 int32_t CountBelts(int32_t level)
@@ -384,7 +388,7 @@ void Initialise(const ProfileSource& profile)
     g_scene.background = GetBackgroundPath(width, height);
     g_scene.backgroundTexture = scenedrawing::LoadBackground(MemoryId(), g_scene.background);
     ShowSubScreens(false);
-    RenderShadow::SetMentorSceneCasters(CeremonyCasters);
+    RenderShadow::SetMentorSceneCasters(&kCeremonyShadows);
 }
 
 void Update(float dt)

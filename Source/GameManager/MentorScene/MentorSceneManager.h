@@ -20,9 +20,15 @@ namespace MentorSceneManager {
 void SetCeremonyMode(int32_t mode);
 int32_t GetCeremonyMode();
 
-// The screen's size in pixels (for the background's choice and the
-// projection); installed by the game.
-void SetScreenSizeQuery(void (*query)(int32_t* outWidth, int32_t* outHeight));
+// What the scene asks of the game: the screen's size in pixels (for the
+// background's choice and the projection).
+class Game {
+public:
+    virtual ~Game() = default;
+    virtual void GetScreenSize(int32_t* outWidth, int32_t* outHeight) = 0;
+};
+// Not owned; it outlives its installation. Null: a 1024 x 768 screen.
+void SetGame(Game* game);
 
 // Builds the scene for the player's level; the belt the scene shows is given
 // to profile's inventory when it holds none.

@@ -72,8 +72,9 @@ void Initialise(const ProfileSource& profile, const PlayerSource& player, Deflec
     g_minigames[0] = std::make_unique<Minigame_Punchbag>();
     g_minigames[1] = std::make_unique<Minigame_Trampoline>(trampolineRoutines);
     Minigame_Deflect::LoadData();
-    g_minigames[2] = std::make_unique<Minigame_Deflect>(deflectRoutines);
-    Minigame_Deflect::InstallProjectileHandlers();
+    auto deflect = std::make_unique<Minigame_Deflect>(deflectRoutines);
+    Minigame_Deflect::InstallProjectileHandlers(*deflect);
+    g_minigames[2] = std::move(deflect);
     g_minigames[3] = std::make_unique<Minigame_Dummy>();
     Minigame_Kumbara::LoadData();
     g_minigames[4] = std::make_unique<Minigame_Kumbara>();

@@ -85,25 +85,6 @@ bool TumboJuiceRuns(const PlayerSource& player)
     return player.GetConsumableEffectTime("TumboJuice") > 0.0f;
 }
 
-Minigame_Deflect* ActiveDeflect()
-{
-    return MinigameManager::GetActiveMinigameType() == kMinigameDeflect
-               ? static_cast<Minigame_Deflect*>(MinigameManager::GetActiveMinigame())
-               : nullptr;
-}
-
-void OnHit(ProjectileComponent* component, int32_t level)
-{
-    if (Minigame_Deflect* deflect = ActiveDeflect())
-        deflect->OnProjectileHit(component, level);
-}
-
-void OnFinished(ProjectileComponent*)
-{
-    if (Minigame_Deflect* deflect = ActiveDeflect())
-        deflect->OnProjectileFinished();
-}
-
 InventoryItem* BallEntry(const ProfileSource& profile, const char* shopId)
 {
     InventoryManager* inventory = profile.GetInventory();
@@ -207,17 +188,14 @@ const Minigame_Deflect::Settings& Minigame_Deflect::GetSettings()
     return g_settings;
 }
 
-void Minigame_Deflect::InstallProjectileHandlers()
+void Minigame_Deflect::InstallProjectileHandlers(Minigame_Deflect& deflect)
 {
-    ProjectileComponent::Handlers handlers;
-    handlers.onHit = OnHit;
-    handlers.onFinished = OnFinished;
-    ProjectileComponent::SetDeflectHandlers(handlers);
+    ProjectileComponent::SetDeflectTarget(&deflect);
 }
 
 void Minigame_Deflect::RemoveProjectileHandlers()
 {
-    ProjectileComponent::SetDeflectHandlers({});
+    ProjectileComponent::SetDeflectTarget(nullptr);
     DestroyBrokenBalls();
     g_hasSelection = false;
     g_selected = BallSpecification{};
@@ -381,6 +359,8 @@ void Minigame_Deflect::OnUpdate(float dt)
 
 void Minigame_Deflect::OnProjectileHit(ProjectileComponent* component, int32_t level)
 {
+    if (MinigameManager::GetActiveMinigame() != this)
+        return;
     const int32_t routineKind = PlayerRoutines::GetCurrentRoutineKind();
     const DeflectRoutineView* routine = m_routines.FindActive();
     if (!(routineKind == 0 || (routine && routine->GetState() == kDeflectState)))
@@ -438,8 +418,10 @@ void Minigame_Deflect::OnProjectileHit(ProjectileComponent* component, int32_t l
     ProfileSync::RequestSave();
 }
 
-void Minigame_Deflect::OnProjectileFinished()
+void Minigame_Deflect::OnProjectileFinished(ProjectileComponent*)
 {
+    if (MinigameManager::GetActiveMinigame() != this)
+        return;
     ResetConsecutiveMoves();
     GameEventString name(GetItemName());
     GameEvents::Broadcast1(13, &name);

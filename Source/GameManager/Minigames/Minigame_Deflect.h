@@ -11,12 +11,12 @@
 #include "Minigames/Minigame.h"
 
 #include "DynamicObject/BallSpecification.h"
+#include "Projectile/ProjectileComponent.h"
 
 class DeflectRoutineSource;
-class ProjectileComponent;
 struct TavDictionaryEntry;
 
-class Minigame_Deflect : public Minigame {
+class Minigame_Deflect : public Minigame, public ProjectileComponent::DeflectTarget {
 public:
     struct Settings {
         float skillLevelForBlock = 0.5f;
@@ -52,9 +52,9 @@ public:
     static void LoadData();
     static void LoadFrom(const TavDictionaryEntry* root);
     static const Settings& GetSettings();
-    // Installs the projectile components' handlers (the manager does at its
-    // initialisation) and removes them.
-    static void InstallProjectileHandlers();
+    // The projectile components tell `deflect` of its balls (the manager
+    // hands its deflect minigame over at its initialisation) and stop.
+    static void InstallProjectileHandlers(Minigame_Deflect& deflect);
     static void RemoveProjectileHandlers();
     // Frees the balls broken since the last call. A ball breaks inside its
     // own projectile component's report, so it is freed afterwards, from the
@@ -84,9 +84,10 @@ public:
     void FillPrompt(IdleHints::HintRecord* prompt) override;
     bool GetUnlockGroupName(TavStringT* out) const override;
 
-    // The thrown ball's component: deflected at the level, or passed by.
-    void OnProjectileHit(ProjectileComponent* component, int32_t deflectLevel);
-    void OnProjectileFinished();
+    // The thrown ball's component: deflected at the level, or passed by
+    // (heard only while this minigame is the active one).
+    void OnProjectileHit(ProjectileComponent* component, int32_t deflectLevel) override;
+    void OnProjectileFinished(ProjectileComponent* component) override;
 
     void CreateProjectile();
     // The swipe's sideways (x) and strength (y) components, each clamped to

@@ -121,12 +121,12 @@ void MoveSelection(const pp::Vec3& offset)
     MoveCarrier(offset);
 }
 
-ObjectPlacementManager::RenderHooks g_render;
+ObjectPlacementManager::RenderTarget* g_render = nullptr;
 
 void SetHighlight(const float colour[4])
 {
-    if (g.selected && g_render.setHighlight)
-        g_render.setHighlight(g_render.context, g.selected, colour);
+    if (g.selected && g_render)
+        g_render->SetHighlight(g.selected, colour);
 }
 
 void ClearHighlight()
@@ -323,8 +323,8 @@ bool SpecIsFixed(const DynamicObjectSpecification* spec)
 
 void Hide(DynamicObject* object)
 {
-    if (object && g_render.hide)
-        g_render.hide(g_render.context, object);
+    if (object && g_render)
+        g_render->Hide(object);
 }
 
 // Re-made from its object file where it is, Y lowered by the drop (not below 0),
@@ -369,9 +369,9 @@ void EndMode()
 
 } // namespace
 
-void ObjectPlacementManager::SetRenderHooks(const RenderHooks& hooks)
+void ObjectPlacementManager::SetRenderTarget(RenderTarget* target)
 {
-    g_render = hooks;
+    g_render = target;
 }
 
 float ObjectPlacementManager::WrapYaw(float yaw, float radians)

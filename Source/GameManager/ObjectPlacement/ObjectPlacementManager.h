@@ -60,15 +60,17 @@ void CancelPlacement();
 // An object leaves the world.
 void OnObjectRemoved(DynamicObject* object);
 void Render();
-// The renderer's side (GameMain installs it; null: nothing is drawn): the
-// pulse colour on the object's model ("HIGHLIGHT" of its "DS", "DSN" and
-// "D" materials), and the model switched off; each call gets `context`.
-struct RenderHooks {
-    void (*setHighlight)(void* context, DynamicObject* object, const float colour[4]) = nullptr;
-    void (*hide)(void* context, DynamicObject* object) = nullptr;
-    void* context = nullptr;
+// The renderer's side, which the program implements: the pulse colour on the
+// object's model ("HIGHLIGHT" of its "DS", "DSN" and "D" materials), and the
+// model switched off.
+class RenderTarget {
+public:
+    virtual ~RenderTarget() = default;
+    virtual void SetHighlight(DynamicObject* object, const float colour[4]) = 0;
+    virtual void Hide(DynamicObject* object) = 0;
 };
-void SetRenderHooks(const RenderHooks& hooks);
+// The renderer (not owned; it outlives its use); null: nothing is drawn.
+void SetRenderTarget(RenderTarget* target);
 
 bool IsActive();
 bool HasSelected();

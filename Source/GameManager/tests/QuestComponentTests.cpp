@@ -41,7 +41,7 @@ protected:
     void TearDown() override
     {
         GameEvents::SetListeners({});
-        QuestComponentEnvironment::SetCurrentLevelQuery(nullptr);
+        QuestComponent::SetGame(nullptr);
         standins::Reset();
     }
 
@@ -273,9 +273,16 @@ TEST_F(QuestComponentTest, EnergyIsMetAtOnceUpToAFullMeterAndNeverAbove)
 
 const char* g_level = "";
 
+// A game whose current level is g_level.
+class LevelGame final : public QuestComponentGame {
+public:
+    const char* GetCurrentLevelName() override { return g_level; }
+};
+
 TEST_F(QuestComponentTest, EnvironmentIsMetByAChangeIntoTheLevelOrByEnablingInsideIt)
 {
-    QuestComponentEnvironment::SetCurrentLevelQuery([] { return g_level; });
+    LevelGame game;
+    QuestComponent::SetGame(&game);
     auto doc = Parse(R"({"requirement_type":"environment","parameters":{"environment_name":"Beach","require_enter":true}})");
     std::unique_ptr<QuestComponent> c(
         QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source(), PlayerSource::None()));

@@ -45,7 +45,7 @@ protected:
     void TearDown() override
     {
         MentorSceneManager::Exit();
-        MentorSceneManager::SetScreenSizeQuery(nullptr);
+        MentorSceneManager::SetGame(nullptr);
         Kardavo::Exit();
         GameTime::SetClock(nullptr);
         GameStates::Reset();
@@ -123,10 +123,15 @@ TEST_F(ScenesTest, TheBackgroundFollowsTheScreenSize)
                  "Media/Environment/MentorScene/MentorBG_asset_HD.jpg");
     EXPECT_STREQ(MentorSceneManager::GetBackgroundPath(1024, 768),
                  "Media/Environment/MentorScene/MentorBG_asset_SD.pvr");
-    MentorSceneManager::SetScreenSizeQuery([](int32_t* w, int32_t* h) {
-        *w = 2048;
-        *h = 1536;
-    });
+    class LargeScreen final : public MentorSceneManager::Game {
+    public:
+        void GetScreenSize(int32_t* w, int32_t* h) override
+        {
+            *w = 2048;
+            *h = 1536;
+        }
+    } large;
+    MentorSceneManager::SetGame(&large);
     MentorSceneManager::Initialise(ProfileManager::Source());
     EXPECT_STREQ(MentorSceneManager::GetBackground(), "Media/Environment/MentorScene/MentorBG_asset_HD.jpg");
 }

@@ -40,7 +40,14 @@ namespace {
 
 int64_t g_scenarioNow = 1000000;
 
-void RecordConsumable(int32_t effect, float seconds, int32_t value, const char* itemName)
+// The consumables' effects land in the log under the character's operation
+// names.
+class RecordingConsumer final : public Consumable::Player {
+public:
+    void ApplyConsumable(int32_t effect, float seconds, int32_t value, const char* itemName) override;
+};
+
+void RecordingConsumer::ApplyConsumable(int32_t effect, float seconds, int32_t value, const char* itemName)
 {
     static constexpr const char* kOperations[] = {
         nullptr,
@@ -73,9 +80,7 @@ protected:
         g_scenarioNow = 1000000;
         GameTime::SetClock([] { return g_scenarioNow; });
         standins::SetRecording(true);
-        // The consumables' effects land in the log under the character's
-        // operation names.
-        Consumable::SetApplier(RecordConsumable);
+        Consumable::SetPlayer(&m_consumer);
         // The current level is "Courtyard".
         LevelTable table;
         table.levels.resize(1);
@@ -85,7 +90,7 @@ protected:
     }
     void TearDown() override
     {
-        Consumable::SetApplier(nullptr);
+        Consumable::SetPlayer(nullptr);
         CraftingManager::Shutdown();
         StartScenarios::Reset();
         StartScenarios::SetFrameTiming(nullptr);
@@ -137,6 +142,7 @@ protected:
     }
     PlayerDirectorFixture m_director;
     NotificationManager m_notifications;
+    RecordingConsumer m_consumer;
 };
 
 } // namespace

@@ -155,7 +155,7 @@ protected:
         DeflectData::SetSpecialsUnlockableGroupName("DeflectSpecial");
         while (ProjectileComponent* component = ProjectileComponent::GetHead())
             ProjectileComponent::DestroyAllFor(component->GetBall());
-        ProjectileComponent::SetDeflectHandlers({});
+        ProjectileComponent::SetDeflectTarget(nullptr);
         BallSpecification::GetLoaded().clear();
         standins::ResetWorldItems();
     }

@@ -38,6 +38,13 @@ const GameEvents::Listener kTutorialListeners[] = {{questtest::Hear, nullptr, fa
 int64_t g_now = 0; // microseconds
 int32_t g_saveAnswer = 1;
 
+// A profile sync that is not active and answers saves with g_saveAnswer.
+class AnsweringProfileSync final : public ProfileSync::Target {
+public:
+    bool IsActive() override { return false; }
+    int32_t RequestSave() override { return g_saveAnswer; }
+};
+
 // A character whose flags and routine the test sets; what the steps ask of
 // it is logged in order.
 class FakeOnboardingWorld final : public OnboardingWorld {
@@ -90,9 +97,7 @@ protected:
         g_saveAnswer = 1;
         Onboarding::SetClock([] { return g_now; });
         Onboarding::SetWorld(&m_world);
-        ProfileSync::Handlers handlers;
-        handlers.requestSave = [] { return g_saveAnswer; };
-        ProfileSync::SetHandlers(handlers);
+        ProfileSync::SetTarget(&m_saves);
         ProfileManager::Initialise();
         QuestManager::Initialise(ProfileManager::Source(), PlayerSource::None());
         TutorialManager::Initialise(ProfileManager::Source());
@@ -103,7 +108,7 @@ protected:
         Onboarding::UnloadMetadata();
         QuestManager::Deinitialise();
         ProfileManager::Deinitialise();
-        ProfileSync::SetHandlers({});
+        ProfileSync::SetTarget(nullptr);
         Onboarding::SetWorld(nullptr);
         Onboarding::SetClock(nullptr);
         GameStates::Reset();
@@ -141,6 +146,7 @@ protected:
 
     tavtest::TempDir m_temp;
     FakeOnboardingWorld m_world;
+    AnsweringProfileSync m_saves;
 };
 
 TEST_F(TutorialTest, ThePauseButtonShowsOnlyWhenItsFlagChangesAndIsAppliedNow)

@@ -80,9 +80,8 @@ bool HasRigidRoot(const DynamicObject* object)
 
 } // namespace
 
-GestureDispatch::GestureDispatch(InteractionGame::World& game, InteractionBalloons::World& balloons,
-                                 void (*beforeTap)())
-    : m_game(game), m_balloons(balloons), m_beforeTap(beforeTap)
+GestureDispatch::GestureDispatch(InteractionGame::World& game, InteractionBalloons::World& balloons)
+    : m_game(game), m_balloons(balloons)
 {
 }
 
@@ -98,8 +97,7 @@ bool GestureDispatch::HoldAllowed() const
 
 void GestureDispatch::BeforeTap()
 {
-    if (m_beforeTap)
-        m_beforeTap();
+    m_game.BeforeTap();
 }
 
 bool GestureDispatch::HoldFallback(ExtendedTouchEvent* touch)

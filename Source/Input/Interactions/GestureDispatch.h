@@ -26,9 +26,9 @@ class GestureDispatch final : public InteractionList::GestureHandler {
 public:
     // `game` and `balloons` (not owned) outlive the dispatch and every
     // interaction it makes, each of which is handed `game` (and a balloon
-    // one `balloons`). `beforeTap` (may be null) runs before each permitted
-    // tap is dispatched.
-    GestureDispatch(InteractionGame::World& game, InteractionBalloons::World& balloons, void (*beforeTap)() = nullptr);
+    // one `balloons`). The game hears each permitted tap before it is
+    // dispatched.
+    GestureDispatch(InteractionGame::World& game, InteractionBalloons::World& balloons);
 
     // True when an interaction was installed or the gesture was consumed.
     bool CreateInteractionFromTapGesture(ExtendedTouchEvent* touch);
@@ -51,5 +51,4 @@ private:
 
     InteractionGame::World& m_game;
     InteractionBalloons::World& m_balloons;
-    void (*m_beforeTap)();
 };

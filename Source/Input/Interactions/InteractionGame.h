@@ -84,6 +84,9 @@ public:
     virtual void StartTrampolineMinigame(DynamicObject*) {}
     // The tap ripple at a pixel.
     virtual void ShowRipple(float, float) {}
+    // A permitted tap is about to be dispatched (the game may close a panel
+    // it dismisses).
+    virtual void BeforeTap() {}
     // The character's mind: an emotion stimulus, an emotion's level, a
     // blink, and the "Grab Point" interest in a grab's drag actor (the
     // handle is what unregister takes back; 0: none made, never handed

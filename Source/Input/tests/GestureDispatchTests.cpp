@@ -61,24 +61,28 @@ TEST_F(GestureDispatchTest, RoutinesThatOwnTheTumboSwallowItsHolds)
         int32_t routine;
         size_t offered;
     };
-    static size_t s_offered = 0;
-    PlayerRoutines::SetGestureOffer(
-        [](void*, AIDirector&, const void*) {
-            ++s_offered;
+    // Counts the gestures offered to the routines, taking none.
+    class CountingOffer final : public PlayerRoutines::GestureTarget {
+    public:
+        bool OfferGesture(AIDirector&, const void*) override
+        {
+            ++offered;
             return false;
-        },
-        nullptr);
+        }
+        size_t offered = 0;
+    } offer;
+    PlayerRoutines::SetGestureTarget(&offer);
     for (const Case& c : {Case{17, 0}, Case{25, 0}, Case{26, 1}}) {
         TumboUnderFinger(2.0f);
         director->Run(c.routine);
-        s_offered = 0;
+        offer.offered = 0;
         Heard().clear();
         EXPECT_TRUE(dispatch.CreateInteractionFromHoldGesture(Finger(ExtendedTouchEvent::kGestureHold)));
-        EXPECT_EQ(s_offered, c.offered) << c.routine;
+        EXPECT_EQ(offer.offered, c.offered) << c.routine;
         EXPECT_TRUE(InteractionList::GetActiveList().IsEmpty()) << c.routine;
         EXPECT_FALSE(Contains("camera")) << c.routine;
     }
-    PlayerRoutines::SetGestureOffer(nullptr, nullptr);
+    PlayerRoutines::SetGestureTarget(nullptr);
 }
 
 TEST_F(GestureDispatchTest, AnObjectAndTheTumboAtTheSameDistanceGoToTheObject)

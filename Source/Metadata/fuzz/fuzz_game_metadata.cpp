@@ -27,11 +27,17 @@ void Listener(const TavDictionaryEntry* root)
     g_calls += TavDictionaryEntry::GetEntryByIndex(root, 0) != nullptr;
 }
 
-int32_t Accept(TavSvcsGameMetadataType* const*, int32_t, TavSvcsGameMetadataResult* result)
-{
-    result->state = TavSvcsGameMetadataResult::kPending;
-    return 1;
-}
+// A client that accepts every request and cancels nothing.
+class AcceptingClient final : public GameMetadata::Client {
+public:
+    int32_t RequestUpdate(TavSvcsGameMetadataType* const*, int32_t, TavSvcsGameMetadataResult* result) override
+    {
+        result->state = TavSvcsGameMetadataResult::kPending;
+        return 1;
+    }
+    void CancelRequest() override {}
+};
+AcceptingClient g_client;
 
 void Start()
 {
@@ -49,10 +55,7 @@ void Start()
     TavFile::SetDocumentsDirectory(g_bundle.c_str());
     TavFile::InitialiseFileSystem();
     TavSvcsGameMetadata::Initialise("fuzz-key", "Tumbo", "DOCUMENTS:Game", "");
-    GameMetadata::Client client;
-    client.requestUpdate = Accept;
-    client.cancelRequest = [] {};
-    GameMetadata::SetClient(client);
+    GameMetadata::SetClient(&g_client);
     GameMetadata::SetLogHook([](const char*) {});
 }
 

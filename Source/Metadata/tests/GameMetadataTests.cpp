@@ -43,17 +43,21 @@ void WaitsListener(const TavDictionaryEntry*)
     g_calls.push_back("Waits");
 }
 
-// The client's request as its worker sees it: accepted (state 1) or refused.
-int32_t ScriptedRequest(TavSvcsGameMetadataType* const*, int32_t, TavSvcsGameMetadataResult* result)
-{
-    ++g_requests;
-    if (!g_acceptRequests)
-        return 0;
-    TavSvcsGameMetadata::ResetResult(result);
-    result->state = TavSvcsGameMetadataResult::kPending;
-    return 1;
-}
-void NoCancel() {}
+// The client's request as its worker sees it: accepted (state 1) or refused;
+// a cancel does nothing.
+class ScriptedClient final : public GameMetadata::Client {
+public:
+    int32_t RequestUpdate(TavSvcsGameMetadataType* const*, int32_t, TavSvcsGameMetadataResult* result) override
+    {
+        ++g_requests;
+        if (!g_acceptRequests)
+            return 0;
+        TavSvcsGameMetadata::ResetResult(result);
+        result->state = TavSvcsGameMetadataResult::kPending;
+        return 1;
+    }
+    void CancelRequest() override {}
+};
 
 class GameMetadataTest : public ::testing::Test {
 protected:
@@ -74,17 +78,14 @@ protected:
                 WriteDefault(name, R"({")" + name + R"(":{"cap":)" + std::to_string(i) + R"(,"rate":)" +
                                        std::to_string(100 + i) + "}}");
         }
-        GameMetadata::Client client;
-        client.requestUpdate = ScriptedRequest;
-        client.cancelRequest = NoCancel;
-        GameMetadata::SetClient(client);
+        GameMetadata::SetClient(&m_client);
         GameMetadata::SetLogHook([](const char* line) { g_logs.emplace_back(line); });
         GameMetadata::Initialise();
     }
     void TearDown() override
     {
         GameMetadata::Deinitialise();
-        GameMetadata::SetClient({});
+        GameMetadata::SetClient(nullptr);
         GameMetadata::SetLogHook(nullptr);
         GameMetadata::SetUpdated(false);
         TavSvcsGameMetadata::Deinitialise();
@@ -123,6 +124,7 @@ protected:
 
     tavtest::TempDir m_bundle;
     tavtest::TempDir m_documents;
+    ScriptedClient m_client;
 };
 
 TEST_F(GameMetadataTest, EverySectionHoldsTheMemberNamedAfterIt)

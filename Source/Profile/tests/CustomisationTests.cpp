@@ -39,8 +39,23 @@ constexpr const char* kData =
     R"({"id":"suit_ultimate","Index":2,"Customisable":false,"AnimationIndex":3,"Asset":"suit2.bof"}],)"
     R"("ULTIMATESUIT":"suit_ultimate"})";
 
+// The renderer's suit calls, written down with the other calls; a preload
+// names the outfit table's models as the renderer will find them.
+class RecordingSuitTarget final : public SuitRender::Target {
+public:
+    void SetSuit(const char* asset) override { standins::RecordF("GameRenderCharacter::SetSuit", "%s", asset); }
+    void PreloadSuits() override
+    {
+        std::string assets;
+        for (const OutfitEntry& outfit : Customisation::GetOutfits())
+            assets += (assets.empty() ? "" : ",") + std::string(outfit.Asset.CStr());
+        standins::RecordF("GameRenderCharacter::PreloadSuits", "%s", assets.c_str());
+    }
+};
+
 class CustomisationTest : public ProfileFixture {
 protected:
+    RecordingSuitTarget m_suits;
     void SetUp() override
     {
         ProfileFixture::SetUp();
@@ -49,24 +64,11 @@ protected:
         standins::AddShopItem("Belts", "beltcolor2", 0, 0, 5);
         standins::AddShopItem("Belts", "beltcolor3", 0, 0, 5); // listed after beltcolor2
         Progression::SetLevelTable({1, 1, 1, 1, 1, 1, 1, 1}); // levels 0 to 8
-        // The renderer's suit calls, written down with the other calls; a
-        // preload names the outfit table's models as the renderer will
-        // find them.
-        SuitRenderCalls calls;
-        calls.setSuit = [](void*, const char* asset) {
-            standins::RecordF("GameRenderCharacter::SetSuit", "%s", asset);
-        };
-        calls.preloadSuits = [] {
-            std::string assets;
-            for (const OutfitEntry& outfit : Customisation::GetOutfits())
-                assets += (assets.empty() ? "" : ",") + std::string(outfit.Asset.CStr());
-            standins::RecordF("GameRenderCharacter::PreloadSuits", "%s", assets.c_str());
-        };
-        SuitRender::Install(calls);
+        SuitRender::SetTarget(&m_suits);
     }
     void TearDown() override
     {
-        SuitRender::Install({});
+        SuitRender::SetTarget(nullptr);
         Customisation::Deinitialise();
         Progression::ResetModule();
         ProfileFixture::TearDown();
@@ -213,18 +215,23 @@ protected:
     {
         CustomisationTest::SetUp();
         Load(kData);
-        s_usernames.clear();
-        CharacterUniform::SetUsernameSink([](const TavStringT& name) { s_usernames.emplace_back(name.CStr()); });
+        CharacterUniform::SetUsernameTarget(&m_usernames);
     }
     void TearDown() override
     {
-        CharacterUniform::SetUsernameSink(nullptr);
+        CharacterUniform::SetUsernameTarget(nullptr);
         CustomisationTest::TearDown();
     }
     Customisation& Record() { return *Profile().customisation; }
     static const UniformColour& Colour(const char* id) { return *Customisation::FindColour(TavStringT(id)); }
 
-    static inline std::vector<std::string> s_usernames;
+    // The user names handed on, in order.
+    class Usernames final : public CharacterUniform::UsernameTarget {
+    public:
+        void SetUsername(const TavStringT& name) override { names.emplace_back(name.CStr()); }
+        std::vector<std::string> names;
+    };
+    Usernames m_usernames;
 };
 
 TEST_F(CharacterUniformTest, SlotsTakeTheRecordsColoursOrTheFirst)
@@ -347,7 +354,7 @@ TEST_F(CharacterUniformTest, NamesAreCleanedAndAlwaysHandedOn)
     uniform.SetName(S("Tumbo"), 1);
     uniform.SetName(S("Tumbo"), 0);
     EXPECT_EQ(events.Events(), (std::vector<std::string>{"101(Tumbo)", "101(Tumbo)"}));
-    EXPECT_EQ(s_usernames, (std::vector<std::string>{"Tumbo", "Tumbo"}));
+    EXPECT_EQ(m_usernames.names, (std::vector<std::string>{"Tumbo", "Tumbo"}));
     EXPECT_EQ(standins::Count("ProfileSync::RequestSave"), 1u);
     EXPECT_STREQ(Record().name.CStr(), "Tumbo");
 
@@ -369,7 +376,7 @@ TEST_F(CharacterUniformTest, NamesAreCleanedAndAlwaysHandedOn)
     for (const Row& row : rows) {
         uniform.SetName(S(row.typed), 0);
         EXPECT_STREQ(uniform.GetName().CStr(), row.kept) << row.typed;
-        EXPECT_EQ(s_usernames.back(), row.kept);
+        EXPECT_EQ(m_usernames.names.back(), row.kept);
         EXPECT_STREQ(Record().name.CStr(), row.kept);
     }
 }

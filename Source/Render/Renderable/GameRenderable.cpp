@@ -40,7 +40,6 @@ GameRenderableList g_all;
 GameRenderableList g_passes[GameRenderable::kPassCount];
 
 GameRenderable::DrawFunction g_draw = nullptr;
-GameRenderable::JointMappingApplier g_applyJointMapping = nullptr;
 
 void LinkTail(GameRenderableList& list, GameRenderableLink& link)
 {
@@ -365,18 +364,11 @@ void GameRenderable::RenderToShadowMap()
         instance->RenderToShadowMap(flags);
 }
 
-void GameRenderable::SetJointMappingApplier(JointMappingApplier applier)
-{
-    g_applyJointMapping = applier;
-}
-
 void GameRenderable::UpdateJointMappings()
 {
-    if (!g_applyJointMapping)
-        return;
     for (int32_t i = 0; i < 2; ++i)
-        if (m_jointMappings[i].mapping)
-            g_applyJointMapping(m_jointMappings[i].mapping, GetFirstInstance(i), m_jointMappings[i].source);
+        if (m_jointDrivers[i])
+            m_jointDrivers[i]->Drive(GetFirstInstance(i));
 }
 
 void GameRenderable::UpdateAll(float dt)

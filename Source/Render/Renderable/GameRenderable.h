@@ -122,16 +122,16 @@ public:
     // The shadow pass draws pass list 0 into the map being rendered.
     void RenderToShadowMap();
 
-    // Joint-mapping slots 0 and 1: the mapping object and the rig pose it
-    // copies from, owned by whoever set them. UpdateJointMappings hands each
-    // set slot to the applier installed by the joint-mapping unit.
-    struct JointMappingSlot {
-        void* mapping = nullptr;
-        const void* source = nullptr;
+    // What poses the first instance of pass list 0 or 1 from a rig each
+    // frame (a joint mapping and the pose it copies from).
+    class JointDriver {
+    public:
+        virtual ~JointDriver() = default;
+        virtual void Drive(Tav3dInstance* instance) = 0;
     };
-    JointMappingSlot& GetJointMapping(int32_t index) { return m_jointMappings[index]; }
-    using JointMappingApplier = void (*)(void* mapping, Tav3dInstance* instance, const void* source);
-    static void SetJointMappingApplier(JointMappingApplier applier);
+    // Slots 0 and 1 (null: none), owned by whoever set them; it outlives
+    // its slot. UpdateJointMappings drives each set slot's instance.
+    JointDriver*& GetJointDriver(int32_t index) { return m_jointDrivers[index]; }
     void UpdateJointMappings();
 
     // Per-frame update of every renderable in list order: animations, then
@@ -188,5 +188,5 @@ private:
     std::vector<AnimationEntry*> m_animations;
     GameRenderableLink m_allLink;
     GameRenderableLink m_passLinks[kPassCount];
-    JointMappingSlot m_jointMappings[2];
+    JointDriver* m_jointDrivers[2] = {};
 };

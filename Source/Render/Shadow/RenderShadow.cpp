@@ -22,8 +22,8 @@ struct ShadowState {
     TavShaderParameterInternal* ambient = nullptr;
     TavShaderParameterInternal* threshold = nullptr;
     RenderShadowScene* scene = nullptr;
-    RenderShadowCasterProvider mentorCasters = nullptr;
-    RenderShadowCasterProvider kardavoCasters = nullptr;
+    const RenderShadowFixedScene* mentorCasters = nullptr;
+    const RenderShadowFixedScene* kardavoCasters = nullptr;
     float squareCentre[RenderShadow::kMapCount][2] = {};
     float squareSide[RenderShadow::kMapCount] = {};
 };
@@ -101,11 +101,11 @@ void ReferencePoint(const RenderShadowCamera& camera, float outP[3], float outD[
         outP[i] = camera.position[i] + camera.nearPlane * outD[i];
 }
 
-void RenderFixedCasters(RenderShadowCasterProvider provider, const float sizes[2])
+void RenderFixedCasters(const RenderShadowFixedScene* scene, const float sizes[2])
 {
     Tav3dShadow* set = g_state.set;
     RenderShadowFixedCaster casters[2];
-    if (!set || !provider || !provider(casters))
+    if (!set || !scene || !scene->GetCasters(casters))
         return;
     const bool began = RenderBlock::Begin();
     Tav3dShadow::SetShadowRenderStates();
@@ -224,14 +224,14 @@ void RenderShadow::SetScene(RenderShadowScene* scene)
     g_state.scene = scene;
 }
 
-void RenderShadow::SetMentorSceneCasters(RenderShadowCasterProvider provider)
+void RenderShadow::SetMentorSceneCasters(const RenderShadowFixedScene* scene)
 {
-    g_state.mentorCasters = provider;
+    g_state.mentorCasters = scene;
 }
 
-void RenderShadow::SetKardavoCasters(RenderShadowCasterProvider provider)
+void RenderShadow::SetKardavoCasters(const RenderShadowFixedScene* scene)
 {
-    g_state.kardavoCasters = provider;
+    g_state.kardavoCasters = scene;
 }
 
 void RenderShadow::RenderShadowMaps()

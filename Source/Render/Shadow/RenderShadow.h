@@ -71,8 +71,14 @@ struct RenderShadowFixedCaster {
     Tav3dInstance* instance = nullptr;
     float position[3] = {};
 };
-// Fills the scene's two casters (map 0's, map 1's); false: no scene to draw.
-using RenderShadowCasterProvider = bool (*)(RenderShadowFixedCaster outCasters[2]);
+// A cut scene above the renderer that casts its own shadows.
+class RenderShadowFixedScene {
+public:
+    virtual ~RenderShadowFixedScene() = default;
+    // Fills the scene's two casters (map 0's, map 1's); false: no scene to
+    // draw.
+    virtual bool GetCasters(RenderShadowFixedCaster outCasters[2]) const = 0;
+};
 
 struct RenderShadowSettings {
     // The engine's device class (0: a model not in its table).
@@ -127,8 +133,10 @@ public:
 
     // The world view's pass (null: none installed, the pass does nothing).
     static void SetScene(RenderShadowScene* scene);
-    static void SetMentorSceneCasters(RenderShadowCasterProvider provider);
-    static void SetKardavoCasters(RenderShadowCasterProvider provider);
+    // The level-up and comparison scenes while they run (not owned; null:
+    // none).
+    static void SetMentorSceneCasters(const RenderShadowFixedScene* scene);
+    static void SetKardavoCasters(const RenderShadowFixedScene* scene);
 
     // Once per frame of the world view, before the scene is drawn: every
     // object's and the character's index to -1 (also without a shadow

@@ -27,6 +27,7 @@ public:
     const ObjectUsage* GetUsage() const override { return nullptr; }
     bool HasWorldObject() const override { return false; }
     bool GetShapeWorldPosition(const char*, float[3]) const override { return false; }
+    bool GetViewerPosition(float[3]) const override { return false; }
     bool GetEntityBounds(float centre[3], float size[3]) const override
     {
         for (int i = 0; i < 3; ++i)

@@ -41,6 +41,16 @@
 
 namespace {
 
+// Gives a screen-effect unit (0 the destroy ring, 2 the pulse, 3 the glow) a
+// model of one box per root, which its effects are made of.
+void SetScreenEffectModel(int32_t unit, const std::vector<rendertest::Root>& roots, const char* file)
+{
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(tavmodel::WriteModel(rendertest::MakeModel(roots), &bytes, &error)) << error;
+    Render2DEffect::SetModel(unit, Tav3dDatabase::CreateFromMemory(nullptr, file, bytes, Tav3dDatabase::kFlagPlainFile));
+}
+
 // Records every material write (last value per pattern and parameter) and
 // answers the geometry the test gives it.
 class RecordingOwner : public RenderObjectEffectOwner {
@@ -74,6 +84,13 @@ public:
         if (shapeName.empty() || shapeName != name)
             return false;
         std::memcpy(out, shapePosition, sizeof shapePosition);
+        return true;
+    }
+    bool GetViewerPosition(float out[3]) const override
+    {
+        if (!hasViewer)
+            return false;
+        std::memcpy(out, viewer, sizeof viewer);
         return true;
     }
     bool GetEntityBounds(float centre[3], float size[3]) const override
@@ -120,6 +137,8 @@ public:
     bool worldObject = true;
     std::string shapeName;
     float shapePosition[3] = {};
+    bool hasViewer = false;
+    float viewer[3] = {};
     std::string actorName;
     float actorMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     bool hasGrabPoint = false;
@@ -378,6 +397,35 @@ TEST_F(ObjectEffectTest, FlickerStaysInRangeAndGlowsOnlyWithItsShape)
     EXPECT_EQ(IlluminationEffect::GlowValue(0.75f), 0.5f);
     EXPECT_EQ(IlluminationEffect::GlowValue(1.0f), 1.0f);
     EXPECT_EQ(IlluminationEffect::GlowValue(-0.2f), -1.0f);
+}
+
+// A lamp's glow sits at its shape plus its offset; with a facing offset it
+// comes that far towards the viewer, and without a viewer it stays there.
+TEST_F(ObjectEffectTest, ALampsGlowComesTowardsTheViewerByItsFacingOffset)
+{
+    ASSERT_NO_FATAL_FAILURE(SetScreenEffectModel(3, {{"ENVIRONMENT", false, {}}}, "glow.bof"));
+    owner.shapeName = "Arm";
+    const float arm[3] = {1.0f, 2.0f, 3.0f};
+    std::memcpy(owner.shapePosition, arm, sizeof arm);
+    RenderObjectEffectSet set(&owner, nullptr);
+    std::unique_ptr<RenderObjectEffect> lamp = Make(
+        R"({"Name": "Lamp", "Illumination": {"GlowShape": "Arm", "GlowOffset": [0.5, 0, 0], "GlowFacingOffset": 0.2}})");
+    auto& illumination = static_cast<IlluminationEffect&>(*lamp);
+    illumination.SetActive(2);
+    illumination.Update(0.05f, set);
+    ASSERT_NE(illumination.GetGlow(), nullptr);
+    const float* glow = illumination.GetGlow()->position;
+    EXPECT_FLOAT_EQ(glow[0], 1.5f);
+    EXPECT_FLOAT_EQ(glow[1], 2.0f);
+    EXPECT_FLOAT_EQ(glow[2], 3.0f);
+    // A viewer 10 m along +z from the glow: 0.2 m towards it.
+    owner.hasViewer = true;
+    const float viewer[3] = {1.5f, 2.0f, 13.0f};
+    std::memcpy(owner.viewer, viewer, sizeof viewer);
+    illumination.Update(0.05f, set);
+    EXPECT_FLOAT_EQ(glow[0], 1.5f);
+    EXPECT_FLOAT_EQ(glow[1], 2.0f);
+    EXPECT_NEAR(glow[2], 3.2f, 1e-5f);
 }
 
 TEST_F(ObjectEffectTest, UVOffsetsWrapPastThirtyTwo)
@@ -887,11 +935,7 @@ TEST_F(ObjectAnimationTest, AOneShotAttachesOnceAndABusyOwnerRefusesWithoutOverr
 
 TEST_F(ObjectAnimationTest, AContinuousTellPulsesEveryFrame)
 {
-    tavmodel::Model quad = rendertest::MakeModel({{"ENVIRONMENT", false, {}}});
-    std::vector<uint8_t> bytes;
-    std::string error;
-    ASSERT_TRUE(tavmodel::WriteModel(quad, &bytes, &error)) << error;
-    Render2DEffect::SetModel(2, Tav3dDatabase::CreateFromMemory(nullptr, "pulse.bof", bytes, Tav3dDatabase::kFlagPlainFile));
+    ASSERT_NO_FATAL_FAILURE(SetScreenEffectModel(2, {{"ENVIRONMENT", false, {}}}, "pulse.bof"));
     RenderObjectEffectSet set(&owner, nullptr);
     std::unique_ptr<RenderObjectEffect> tell =
         Make(R"({"Name": "Tell", "AnimTell": {"Animation": "SLIDE", "Override": true, "ActivateOnInit": true}})");
@@ -968,11 +1012,7 @@ TEST_F(ObjectEffectTest, BadDefinitionsLeaveTheEffectOff)
 
 TEST_F(ObjectEffectTest, TheDestroyBurstRingsAtItsDelay)
 {
-    tavmodel::Model ring = rendertest::MakeModel({{"LEVEL_3", false, {}}, {"LEVEL_4", false, {}}});
-    std::vector<uint8_t> bytes;
-    std::string error;
-    ASSERT_TRUE(tavmodel::WriteModel(ring, &bytes, &error)) << error;
-    Render2DEffect::SetModel(0, Tav3dDatabase::CreateFromMemory(nullptr, "ring.bof", bytes, Tav3dDatabase::kFlagPlainFile));
+    ASSERT_NO_FATAL_FAILURE(SetScreenEffectModel(0, {{"LEVEL_3", false, {}}, {"LEVEL_4", false, {}}}, "ring.bof"));
     RenderObjectEffectSet set(&owner, nullptr);
     set.SetEffectActive("Particle-Destroy", 1);
     auto* burst = static_cast<ParticleBurstEffect*>(set.Find("Particle-Destroy"));

@@ -379,12 +379,17 @@ TEST_F(RenderShadowTest, LightFlagsAreClearAfterEveryPass)
 
     // The cut-scene passes draw each fixed caster's instance (here none)
     // in its own square and leave the flags clear too.
-    RenderShadow::SetMentorSceneCasters([](RenderShadowFixedCaster casters[2]) {
-        casters[0].position[0] = 2.0f;
-        casters[0].position[1] = 9.0f;
-        casters[1].position[2] = -3.0f;
-        return true;
-    });
+    class TwoCasters final : public RenderShadowFixedScene {
+    public:
+        bool GetCasters(RenderShadowFixedCaster casters[2]) const override
+        {
+            casters[0].position[0] = 2.0f;
+            casters[0].position[1] = 9.0f;
+            casters[1].position[2] = -3.0f;
+            return true;
+        }
+    } twoCasters;
+    RenderShadow::SetMentorSceneCasters(&twoCasters);
     Tav3dLighting::GetLight(1).shadowFlag = 1;
     RenderShadow::RenderMentorSceneShadows();
     float centre[2];
@@ -407,11 +412,17 @@ TEST_F(RenderShadowTest, WithoutAShadowSetEveryIndexIsStillResetAndNothingIsDraw
     EXPECT_EQ(objects.objects[0].index, -1);
     EXPECT_EQ(objects.characterIndex, -1);
     EXPECT_TRUE(objects.drawn.empty());
-    RenderShadow::SetKardavoCasters([](RenderShadowFixedCaster*) {
-        ADD_FAILURE() << "no set: the comparison scene's casters are not asked for";
-        return false;
-    });
+    class Unasked final : public RenderShadowFixedScene {
+    public:
+        bool GetCasters(RenderShadowFixedCaster*) const override
+        {
+            ADD_FAILURE() << "no set: the comparison scene's casters are not asked for";
+            return false;
+        }
+    } unasked;
+    RenderShadow::SetKardavoCasters(&unasked);
     RenderShadow::RenderKardavoShadows();
+    RenderShadow::SetKardavoCasters(nullptr);
 }
 
 TEST_F(RenderShadowTest, ARenderableSamplesTheMapThePassGaveItAndRenderablesTakeNoAmbient)

@@ -214,6 +214,22 @@ public:
     void Update() override {}
 };
 
+// The metadata's requests, counted and, when the script accepts them, left
+// running for the script to finish.
+class TestMetadataClient final : public GameMetadata::Client {
+public:
+    int32_t RequestUpdate(TavSvcsGameMetadataType* const*, int32_t, TavSvcsGameMetadataResult* result) override
+    {
+        ++g_client->metadataRequests;
+        if (!g_client->acceptMetadata)
+            return 0;
+        result->state = TavSvcsGameMetadataResult::kPending;
+        g_client->running = result;
+        return 1;
+    }
+    void CancelRequest() override {}
+};
+
 class OnlineServicesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -234,17 +250,7 @@ protected:
         GameServices::SetClient(&m_services);
         GameServices::SetShop(&m_shop);
         GameServices::SetProfile(&m_profile);
-        GameMetadata::Client metadata;
-        metadata.requestUpdate = [](TavSvcsGameMetadataType* const*, int32_t, TavSvcsGameMetadataResult* result) {
-            ++g_client->metadataRequests;
-            if (!g_client->acceptMetadata)
-                return 0;
-            result->state = TavSvcsGameMetadataResult::kPending;
-            g_client->running = result;
-            return 1;
-        };
-        metadata.cancelRequest = [] {};
-        GameMetadata::SetClient(metadata);
+        GameMetadata::SetClient(&m_metadata);
     }
     void TearDown() override
     {
@@ -252,7 +258,7 @@ protected:
         GameServices::SetClient(nullptr);
         GameServices::SetShop(nullptr);
         GameServices::SetProfile(nullptr);
-        GameMetadata::SetClient({});
+        GameMetadata::SetClient(nullptr);
         OnlineServices::SetSettingsFile(nullptr);
         OnlineServices::ResetForTesting();
         TavSvcsGameMetadata::Deinitialise();
@@ -283,6 +289,7 @@ protected:
 
     ScriptedClient m_client;
     TestClient m_scripted;
+    TestMetadataClient m_metadata;
     TestGame m_game;
     TestServicesClient m_services;
     TestShop m_shop;

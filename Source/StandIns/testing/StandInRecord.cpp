@@ -20,6 +20,18 @@ std::atomic<Recorder> g_recorder{nullptr};
 Answers g_answers;
 std::unique_ptr<TavDictionary> g_baseMetadata;
 
+// The records' save requests while no profile sync handles them.
+class RecordingProfileSync final : public ProfileSync::Target {
+public:
+    bool IsActive() override { return g_answers.profileSyncActive; }
+    int32_t RequestSave() override
+    {
+        Record("ProfileSync::RequestSave");
+        return 0;
+    }
+};
+RecordingProfileSync g_profileSync;
+
 } // namespace
 
 void SetRecorder(Recorder recorder)
@@ -31,15 +43,7 @@ void SetRecorder(Recorder recorder)
         hook = [](int32_t section) { RecordF("GameMetadata::GetSection", "%d", section); };
     GameMetadata::SetReadHook(hook);
     // So are the records' save requests while no profile sync handles them.
-    ProfileSync::Handlers handlers;
-    if (recorder) {
-        handlers.requestSave = []() -> int32_t {
-            Record("ProfileSync::RequestSave");
-            return 0;
-        };
-        handlers.isActive = [] { return g_answers.profileSyncActive; };
-    }
-    ProfileSync::SetHandlers(handlers);
+    ProfileSync::SetTarget(recorder ? &g_profileSync : nullptr);
 }
 
 void Record(const char* call)

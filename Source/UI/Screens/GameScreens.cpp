@@ -212,6 +212,8 @@ struct GameScreens::Screens::Slots {
     // shop and reward screens are made with.
     struct Slot {
         std::unique_ptr<TavFlashManagerListener> object;
+        // How the canvas makes and deletes `object`.
+        std::unique_ptr<UICanvas::ScreenClass> maker;
         ShopScreens::Services* shop = nullptr;
         const GameScreens::Services* services = nullptr;
         ScreensDisplay* display = nullptr;
@@ -275,10 +277,12 @@ concept MadeWithServices = requires(const GameScreens::Services& s) { ServicesOf
 
 // A screen class whose object lives in its slot.
 template <typename T>
-UICanvas::ScreenClass SlotClassOf(ScreenSlot& slot)
-{
-    auto create = [](void* context) {
-        auto& s = *static_cast<ScreenSlot*>(context);
+class SlotClass final : public UICanvas::ScreenClass {
+public:
+    explicit SlotClass(ScreenSlot& slot) : m_slot(slot) {}
+    void Create() override
+    {
+        ScreenSlot& s = m_slot;
         if (s.object)
             return;
         if constexpr (std::is_same_v<T, ScreenPopup>)
@@ -290,10 +294,13 @@ UICanvas::ScreenClass SlotClassOf(ScreenSlot& slot)
         else
             s.object = std::make_unique<T>();
         TavFlashManager::AddListener(s.object.get());
-    };
-    return UICanvas::ScreenClass{create, [](void* context) { static_cast<ScreenSlot*>(context)->object.reset(); },
-                                 [](void* context) { return static_cast<ScreenSlot*>(context)->object.get(); }, &slot};
-}
+    }
+    void Destroy() override { m_slot.object.reset(); }
+    TavFlashManagerListener* Instance() override { return m_slot.object.get(); }
+
+private:
+    ScreenSlot& m_slot;
+};
 
 // Registers the class under its name, its object in the class's slot (the
 // slots follow the canvas's creation order).
@@ -303,7 +310,8 @@ void RegisterSlotClass(std::span<ScreenSlot> slots)
     const auto order = UICanvas::GetCreationOrder();
     for (size_t i = 0; i < order.size() && i < slots.size(); ++i)
         if (std::strcmp(order[i], T::kClassName) == 0) {
-            UICanvas::RegisterScreenClass(T::kClassName, SlotClassOf<T>(slots[i]));
+            slots[i].maker = std::make_unique<SlotClass<T>>(slots[i]);
+            UICanvas::RegisterScreenClass(T::kClassName, slots[i].maker.get());
             return;
         }
     TAV_FATAL("GameScreens: %s is no screen class of the canvas", T::kClassName);

@@ -92,6 +92,15 @@ struct Catalogue {
     int32_t GetIndexInGroup(const Category* category, bool customisation) const;
 };
 
+// Where the game's catalogue comes from when it is first asked for, on
+// whichever thread that is (a start need not parse the shop's document
+// before its first frame).
+class Source {
+public:
+    virtual ~Source() = default;
+    virtual Catalogue ReadCatalogue() = 0;
+};
+
 // Reads the document. False (the catalogue left empty, the reason in
 // outError) for text that is not a JSON object with a "categories" array.
 bool Read(const char* text, size_t size, Catalogue* outCatalogue, std::string* outError);

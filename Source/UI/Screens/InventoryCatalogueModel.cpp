@@ -53,18 +53,18 @@ void InventoryCatalogueModel::SetCatalogue(Catalogue catalogue)
     m_catalogue = std::move(catalogue);
 }
 
-void InventoryCatalogueModel::SetCatalogueLoader(Catalogue (*loader)())
+void InventoryCatalogueModel::SetCatalogueSource(InventoryCatalogue::Source* source)
 {
     std::lock_guard<std::mutex> lock(m_catalogueMutex);
-    m_loader.store(loader, std::memory_order_release);
+    m_loader.store(source, std::memory_order_release);
 }
 
 const Catalogue& InventoryCatalogueModel::GetCatalogue()
 {
     if (m_loader.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> lock(m_catalogueMutex);
-        if (Catalogue (*loader)() = m_loader.load(std::memory_order_relaxed)) {
-            m_catalogue = loader();
+        if (InventoryCatalogue::Source* loader = m_loader.load(std::memory_order_relaxed)) {
+            m_catalogue = loader->ReadCatalogue();
             m_loader.store(nullptr, std::memory_order_release);
         }
     }

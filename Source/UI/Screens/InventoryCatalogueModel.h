@@ -63,7 +63,8 @@ public:
     // The catalogue listed (copied; the pointers handed out stay valid until
     // the next call), or one read by the first reader of it.
     void SetCatalogue(InventoryCatalogue::Catalogue catalogue);
-    void SetCatalogueLoader(InventoryCatalogue::Catalogue (*loader)());
+    // (`source` not owned; it outlives its reading.)
+    void SetCatalogueSource(InventoryCatalogue::Source* source);
     const InventoryCatalogue::Catalogue& GetCatalogue();
 
     // The group listed: the customisation group while customising.
@@ -140,9 +141,9 @@ private:
 
     Game* m_game = nullptr;
     InventoryCatalogue::Catalogue m_catalogue;
-    // Set by SetCatalogueLoader and taken by the first reader; the mutex
+    // Set by SetCatalogueSource and taken by the first reader; the mutex
     // orders the read against readers on other threads.
-    std::atomic<InventoryCatalogue::Catalogue (*)()> m_loader{nullptr};
+    std::atomic<InventoryCatalogue::Source*> m_loader{nullptr};
     std::mutex m_catalogueMutex;
     bool m_customising = false;
     TavStringT m_shownItemId;

@@ -1014,9 +1014,9 @@ void SubScreenInventory::SetCatalogue(Catalogue catalogue)
     g_model.SetCatalogue(std::move(catalogue));
 }
 
-void SubScreenInventory::SetCatalogueLoader(Catalogue (*loader)())
+void SubScreenInventory::SetCatalogueSource(InventoryCatalogue::Source* source)
 {
-    g_model.SetCatalogueLoader(loader);
+    g_model.SetCatalogueSource(source);
 }
 
 const Catalogue& SubScreenInventory::GetCatalogue()

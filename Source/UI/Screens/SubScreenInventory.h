@@ -125,8 +125,9 @@ public:
     static void SetCatalogue(InventoryCatalogue::Catalogue catalogue);
     // A catalogue read the first time the inventory or a service asks for
     // it, on whichever thread that is (a start need not parse the shop's
-    // document before its first frame); it replaces the one set.
-    static void SetCatalogueLoader(InventoryCatalogue::Catalogue (*loader)());
+    // document before its first frame); it replaces the one set. `source`
+    // (not owned) outlives its reading.
+    static void SetCatalogueSource(InventoryCatalogue::Source* source);
     static const InventoryCatalogue::Catalogue& GetCatalogue();
 
     static constexpr const char* kClassName = "SubScreenInventory";

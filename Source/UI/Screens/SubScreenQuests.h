@@ -184,6 +184,7 @@ public:
 
     // Hears every game-facing call as "SubScreenQuests::Name(args)" before
     // it runs (the callers' tests and diagnostics; null: none).
+    // optional: the callers' tests watch the calls; the program has no watcher
     static void SetCallObserver(void (*observer)(const char* call));
     // The notification state back to its start (a new game, tests).
     static void ResetNotificationState();

@@ -103,6 +103,7 @@ public:
 
     // Hears every game-facing call as "SubScreenXP::Name(args)" before it
     // runs (the callers' tests and diagnostics; null: none).
+    // optional: the callers' tests watch the calls; the program has no watcher
     static void SetCallObserver(void (*observer)(const char* call));
 
     // The movie's "CancelBoost"(group 1 or 2; any other is ignored) and

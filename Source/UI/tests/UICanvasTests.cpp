@@ -41,20 +41,28 @@ private:
 
 std::array<TavFlashManagerListener*, 26> g_instances{};
 
+// Screen class I of the creation order, its object kept in g_instances.
+template <size_t I>
+class TableClass final : public UICanvas::ScreenClass {
+public:
+    void Create() override
+    {
+        g_instances[I] = new TableScreen(UICanvas::GetCreationOrder()[I]);
+        TavFlashManager::AddListener(g_instances[I]);
+    }
+    void Destroy() override
+    {
+        delete g_instances[I];
+        g_instances[I] = nullptr;
+    }
+    TavFlashManagerListener* Instance() override { return g_instances[I]; }
+};
+
 template <size_t I>
 void RegisterRow()
 {
-    UICanvas::RegisterScreenClass(
-        UICanvas::GetCreationOrder()[I],
-        UICanvas::ScreenClass{[](void*) {
-                                  g_instances[I] = new TableScreen(UICanvas::GetCreationOrder()[I]);
-                                  TavFlashManager::AddListener(g_instances[I]);
-                              },
-                              [](void*) {
-                                  delete g_instances[I];
-                                  g_instances[I] = nullptr;
-                              },
-                              [](void*) -> TavFlashManagerListener* { return g_instances[I]; }});
+    static TableClass<I> row;
+    UICanvas::RegisterScreenClass(UICanvas::GetCreationOrder()[I], &row);
 }
 
 template <size_t... I>

@@ -143,13 +143,13 @@ int32_t Consumable::ParseEffect(const char* text)
 }
 
 namespace {
-Consumable::Applier g_applier = nullptr;
+Consumable::Player* g_consumablePlayer = nullptr;
 
 } // namespace
 
-void Consumable::SetApplier(Applier applier)
+void Consumable::SetPlayer(Player* player)
 {
-    g_applier = applier;
+    g_consumablePlayer = player;
 }
 
 void Consumable::Apply(const char* itemName) const
@@ -157,8 +157,8 @@ void Consumable::Apply(const char* itemName) const
     if (m_effect < kXPBoostPercent || m_effect > kTumboJuice)
         return;
     const float seconds = static_cast<float>(m_duration);
-    if (g_applier)
-        g_applier(m_effect, seconds, m_value, itemName);
+    if (g_consumablePlayer)
+        g_consumablePlayer->ApplyConsumable(m_effect, seconds, m_value, itemName);
 }
 
 // ------------------------------------------------------------ CraftingRecipe

@@ -57,10 +57,15 @@ public:
     // as float seconds, the value for the boost only); nothing otherwise.
     void Apply(const char* itemName) const;
     // The player character the effects go to, which lives above the
-    // crafting data: the program installs it. Null (the default): nothing
+    // crafting data: the program implements it.
+    class Player {
+    public:
+        virtual ~Player() = default;
+        virtual void ApplyConsumable(int32_t effect, float seconds, int32_t value, const char* itemName) = 0;
+    };
+    // Not owned; it outlives its installation. Null (the default): nothing
     // is applied.
-    using Applier = void (*)(int32_t effect, float seconds, int32_t value, const char* itemName);
-    static void SetApplier(Applier applier);
+    static void SetPlayer(Player* player);
 
     const TavStringT& GetName() const { return m_name; }
     const TavStringT& GetSpecPath() const { return m_specPath; }

@@ -33,7 +33,7 @@ struct ProjectileList {
 ProjectileList g_list;
 ProjectileTarget* g_worldTarget = nullptr;
 ProjectileGame* g_projectileGame = nullptr;
-ProjectileComponent::Handlers g_handlers;
+ProjectileComponent::DeflectTarget* g_deflect = nullptr;
 float (*g_draw)() = TavRandom::GlobalGetFloat;
 
 constexpr uint32_t kMaxShapes = 32;
@@ -323,9 +323,9 @@ void ProjectileComponent::SetGame(ProjectileGame* game)
     g_projectileGame = game;
 }
 
-void ProjectileComponent::SetDeflectHandlers(const Handlers& handlers)
+void ProjectileComponent::SetDeflectTarget(DeflectTarget* target)
 {
-    g_handlers = handlers;
+    g_deflect = target;
 }
 
 void ProjectileComponent::SetRandomSource(float (*draw)())
@@ -350,14 +350,14 @@ void ProjectileComponent::SetSpawnFilter(bool on)
 
 void ProjectileComponent::ReportHitToMinigame()
 {
-    if (g_handlers.onHit)
-        g_handlers.onHit(this, deflectKind);
+    if (g_deflect)
+        g_deflect->OnProjectileHit(this, deflectKind);
 }
 
 void ProjectileComponent::ReportFinishedToMinigame()
 {
-    if (g_handlers.onFinished)
-        g_handlers.onFinished(this);
+    if (g_deflect)
+        g_deflect->OnProjectileFinished(this);
 }
 
 void ProjectileComponent::Update(float dt)

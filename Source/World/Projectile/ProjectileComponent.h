@@ -56,15 +56,18 @@ public:
     // The event user data that ends a deflection's window.
     static constexpr uint32_t kDeflectEndEventUserData = 44;
 
-    // The deflect minigame's handlers, installed while it runs (the
-    // component sits below the minigames). Each may be null.
-    struct Handlers {
+    // The deflect minigame, which the component sits below: told what became
+    // of a minigame ball.
+    class DeflectTarget {
+    public:
+        virtual ~DeflectTarget() = default;
         // A minigame ball was met with a deflection of that kind.
-        void (*onHit)(ProjectileComponent* component, int32_t deflectKind) = nullptr;
+        virtual void OnProjectileHit(ProjectileComponent* component, int32_t deflectKind) = 0;
         // A ball passed the character undeflected.
-        void (*onFinished)(ProjectileComponent* component) = nullptr;
+        virtual void OnProjectileFinished(ProjectileComponent* component) = 0;
     };
-    static void SetDeflectHandlers(const Handlers& handlers);
+    // Not owned; it outlives its use. Null: nobody is told.
+    static void SetDeflectTarget(DeflectTarget* target);
 
     // Tracks `ball` for `character` (null: the world's target), aiming at the
     // character's root plus the offset. Registers the Projectile interest,
@@ -101,6 +104,7 @@ public:
     static void SetGame(ProjectileGame* game);
     // The draw in [0, 1) that picks a skilled move's hand at random
     // (default: the process-wide generator).
+    // optional: the process-wide generator is the real draw; tests fix theirs
     static void SetRandomSource(float (*draw)());
 
     // Links the component into a thrower's list and names the thrower.

@@ -32,6 +32,21 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 
+// The deflect minigame's side: counts the hits (with the last kind) and the
+// balls that passed.
+class CountingDeflectTarget final : public ProjectileComponent::DeflectTarget {
+public:
+    void OnProjectileHit(ProjectileComponent*, int32_t deflectKind) override
+    {
+        ++hits;
+        kind = deflectKind;
+    }
+    void OnProjectileFinished(ProjectileComponent*) override { ++finished; }
+    int hits = 0;
+    int32_t kind = 0;
+    int finished = 0;
+};
+
 class ProjectileTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -50,7 +65,7 @@ protected:
         while (ProjectileComponent* component = ProjectileComponent::GetHead())
             ProjectileComponent::DestroyAllFor(component->GetBall());
         ProjectileComponent::SetGame(nullptr);
-        ProjectileComponent::SetDeflectHandlers({});
+        ProjectileComponent::SetDeflectTarget(nullptr);
         ProjectileComponent::SetRandomSource(nullptr);
         DeflectData::Reset();
         objects.reset();
@@ -110,6 +125,7 @@ protected:
     tavtest::TempDir temp;
     std::unique_ptr<worldtest::TestObjects> objects;
     RecordingProjectileTarget character;
+    CountingDeflectTarget deflect;
     DynamicObject* ball = nullptr;
     int made = 0;
     const char* names[4] = {"ST_BallA", "ST_BallB", "ST_BallC", "ST_BallD"};
@@ -351,20 +367,12 @@ TEST_F(ProjectileTest, ASpecialLeavesAtTenAlongTheFacingTiltedUp)
 
 TEST_F(ProjectileTest, OnlyAMinigameBallPaysTheMinigameAndOnlyOnce)
 {
-    static int hits = 0;
-    static int32_t kind = 0;
-    hits = 0;
-    ProjectileComponent::Handlers handlers;
-    handlers.onHit = [](ProjectileComponent*, int32_t k) {
-        ++hits;
-        kind = k;
-    };
-    ProjectileComponent::SetDeflectHandlers(handlers);
+    ProjectileComponent::SetDeflectTarget(&deflect);
     ProjectileComponent* component = Fire({0.3f, 1.2f, 0.5f}, {0.0f, 0.0f, -5.0f});
     component->committed = true;
     component->contact = true;
     component->Update(kDt);
-    EXPECT_EQ(hits, 0);
+    EXPECT_EQ(deflect.hits, 0);
     ProjectileComponent::DestroyAllFor(ball);
     component = Fire({0.3f, 1.2f, 0.5f}, {0.0f, 0.0f, -5.0f});
     component->minigameBall = true;
@@ -373,26 +381,22 @@ TEST_F(ProjectileTest, OnlyAMinigameBallPaysTheMinigameAndOnlyOnce)
     component->contact = true;
     component->Update(kDt);
     component->Update(kDt);
-    EXPECT_EQ(hits, 1);
-    EXPECT_EQ(kind, kDeflectPunch);
+    EXPECT_EQ(deflect.hits, 1);
+    EXPECT_EQ(deflect.kind, kDeflectPunch);
 }
 
 TEST_F(ProjectileTest, ABallPassingTheSpineUndeflectedFinishesOnce)
 {
-    static int finished = 0;
-    finished = 0;
-    ProjectileComponent::Handlers handlers;
-    handlers.onFinished = [](ProjectileComponent*) { ++finished; };
-    ProjectileComponent::SetDeflectHandlers(handlers);
+    ProjectileComponent::SetDeflectTarget(&deflect);
     ProjectileComponent* component = Fire({2.0f, 1.0f, 0.1f}, {0.0f, 0.0f, -5.0f});
     component->Update(kDt);
-    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(deflect.finished, 0);
     Place(ball, {2.0f, 1.0f, -0.1f}, {0.0f, 0.0f, -5.0f});
     component->Update(kDt);
-    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(deflect.finished, 1);
     Place(ball, {2.0f, 1.0f, -0.3f}, {0.0f, 0.0f, -5.0f});
     component->Update(kDt);
-    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(deflect.finished, 1);
 }
 
 // ---- Reaction

@@ -95,6 +95,7 @@ public:
     static CustomMoviePlayerViewController* GetCurrentController();
     static void SetSkipAllowed(bool allowed);
     static bool IsSkipAllowed();
+    // optional: no movie of this game plays through a controller
     static void SetPlaybackFinishedHook(void (*hook)());
 
 private:

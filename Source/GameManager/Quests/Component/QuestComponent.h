@@ -48,6 +48,8 @@ public:
     virtual bool IsPlacingBalloon() { return false; }
     // The camera photos are taken with.
     virtual const Camera* GetPhotoCamera() { return nullptr; }
+    // The current level's name; null or empty: no level.
+    virtual const char* GetCurrentLevelName() { return nullptr; }
 };
 
 class QuestComponent {

@@ -8,21 +8,14 @@
 
 namespace {
 
-QuestComponentEnvironment::LevelQuery g_levelQuery = nullptr;
-
 // Null when no level is current.
 const char* CurrentLevel()
 {
-    const char* name = g_levelQuery ? g_levelQuery() : nullptr;
+    const char* name = QuestComponent::Game().GetCurrentLevelName();
     return name && name[0] ? name : nullptr;
 }
 
 } // namespace
-
-void QuestComponentEnvironment::SetCurrentLevelQuery(LevelQuery query)
-{
-    g_levelQuery = query;
-}
 
 QuestComponentEnvironment::QuestComponentEnvironment(const TavDictionaryEntry* json)
 {

@@ -14,9 +14,7 @@ struct QuestComponentEnvironmentData : QuestComponentData {
 
 class QuestComponentEnvironment : public QuestComponent {
 public:
-    using LevelQuery = const char* (*)();
-    // The current level's name; null restores "no level".
-    static void SetCurrentLevelQuery(LevelQuery query);
+    // The current level is the game's answer (QuestComponentGame).
 
     // The level-changed event; argument 1: the new level's name.
     static constexpr int32_t kLevelChanged = 112;

@@ -5,6 +5,9 @@
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
 
+#include "GameRender.h"
+
+#include "Tav3dCamera.h"
 #include "Tav3dDatabase.h"
 #include "Tav3dInstance.h"
 
@@ -73,8 +76,8 @@ GameRenderObject::GameRenderObject(Tav3dDatabase* asset, PhysicsEntity* physicsE
 GameRenderObject::~GameRenderObject()
 {
     m_bindings.clear();
-    GetJointMapping(0) = {};
-    GetJointMapping(1) = {};
+    GetJointDriver(0) = nullptr;
+    GetJointDriver(1) = nullptr;
     // The effects' animation records are only borrowed: let go first.
     DropAnimation();
     m_effects.reset();
@@ -275,6 +278,17 @@ bool GameRenderObject::GetShapeWorldPosition(const char* shapeName, float out[3]
     out[0] = p.x;
     out[1] = p.y;
     out[2] = p.z;
+    return true;
+}
+
+bool GameRenderObject::GetViewerPosition(float out[3]) const
+{
+    const Tav3dCamera& camera = GameRender::GetWorldCamera();
+    if (!camera.valid)
+        return false;
+    // The camera matrix's row 3 is its position.
+    for (int i = 0; i < 3; ++i)
+        out[i] = camera.sets[0].cameraMatrix.rows[3][i];
     return true;
 }
 

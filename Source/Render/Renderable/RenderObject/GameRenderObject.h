@@ -111,6 +111,7 @@ public:
     }
     const DynamicObject* GetWorldObject() const { return m_worldObject; }
     bool GetShapeWorldPosition(const char* shapeName, float out[3]) const override;
+    bool GetViewerPosition(float out[3]) const override;
     bool GetEntityBounds(float outCentre[3], float outSize[3]) const override;
     bool GetActorWorldMatrix(const char* actorName, float out[16]) const override;
     bool GetGrabPoint(float outGrab[3], float outActor[3]) const override;

@@ -12,6 +12,7 @@
 #include "TavDictionary.h"
 #include "TavKeyboard.h"
 
+#include <atomic>
 #include <map>
 #include <set>
 #include <string>
@@ -523,39 +524,42 @@ TEST_F(InventoryTest, VisibilityByLevelCartStepAndBuyingWindow)
     EXPECT_EQ(Inv::GetVisibleItem(0, 1)->id, "snowOnly");
 }
 
-int g_catalogueReads = 0;
-
-Catalogue ReadOneItemCatalogue()
-{
-    ++g_catalogueReads;
-    CatalogueBuilder b;
-    b.AddItem(b.AddCategory("Fun"), "read", "placement", {Soft(1)});
-    return std::move(b.c);
-}
+// A one-item catalogue that counts its reads.
+class OneItemCatalogue final : public InventoryCatalogue::Source {
+public:
+    Catalogue ReadCatalogue() override
+    {
+        ++reads;
+        CatalogueBuilder b;
+        b.AddItem(b.AddCategory("Fun"), "read", "placement", {Soft(1)});
+        return std::move(b.c);
+    }
+    std::atomic<int> reads{0};
+};
 
 TEST_F(InventoryTest, ALoaderIsReadOnceByTheFirstReaderOnWhicheverThreadAndASetCatalogueReplacesIt)
 {
-    g_catalogueReads = 0;
-    Inv::SetCatalogueLoader(ReadOneItemCatalogue);
-    EXPECT_EQ(g_catalogueReads, 0);
+    OneItemCatalogue source;
+    Inv::SetCatalogueSource(&source);
+    EXPECT_EQ(source.reads, 0);
     // Two threads ask at once: one reads, both see its items.
     const Item* seen[2] = {};
     std::thread other([&] { seen[1] = Inv::GetCatalogue().FindItem("read"); });
     seen[0] = Inv::GetCatalogue().FindItem("read");
     other.join();
-    EXPECT_EQ(g_catalogueReads, 1);
+    EXPECT_EQ(source.reads, 1);
     ASSERT_NE(seen[0], nullptr);
     EXPECT_EQ(seen[0], seen[1]);
     EXPECT_EQ(Inv::GetVisibleItem(0, 0)->id, "read");
-    EXPECT_EQ(g_catalogueReads, 1);
+    EXPECT_EQ(source.reads, 1);
     // A catalogue set before the first read wins over the pending loader.
-    Inv::SetCatalogueLoader(ReadOneItemCatalogue);
+    Inv::SetCatalogueSource(&source);
     CatalogueBuilder b;
     b.AddItem(b.AddCategory("Fun"), "set", "placement", {Soft(1)});
     Use(b);
     EXPECT_EQ(Inv::GetCatalogue().FindItem("read"), nullptr);
     EXPECT_NE(Inv::GetCatalogue().FindItem("set"), nullptr);
-    EXPECT_EQ(g_catalogueReads, 1);
+    EXPECT_EQ(source.reads, 1);
 }
 
 TEST_F(InventoryTest, CategoryDetailsWithoutPricesSendUnlockLevelMinusOne)

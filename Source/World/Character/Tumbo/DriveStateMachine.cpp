@@ -20,9 +20,8 @@ public:
     void Enter() override
     {
         DriveState::Enter();
-        const DriveStateMachine::Outputs& out = m_machine.GetOutputs();
-        if (out.enteredSomatra)
-            out.enteredSomatra(out.context);
+        if (DriveStateMachine::Outputs* out = m_machine.GetOutputs())
+            out->EnteredSomatra();
     }
 };
 
@@ -31,9 +30,9 @@ public:
 void DriveState::Enter()
 {
     const char* request = DriveStateMachine::RequestName(m_id);
-    const DriveStateMachine::Outputs& out = m_machine.GetOutputs();
-    if (request && out.sendRequest)
-        out.sendRequest(out.context, request);
+    DriveStateMachine::Outputs* out = m_machine.GetOutputs();
+    if (request && out)
+        out->SendRequest(request);
 }
 
 DriveStateMachine::~DriveStateMachine()
@@ -41,7 +40,7 @@ DriveStateMachine::~DriveStateMachine()
     Shutdown();
 }
 
-void DriveStateMachine::Initialise(const Outputs& outputs)
+void DriveStateMachine::Initialise(Outputs* outputs)
 {
     if (m_states[0])
         return;
@@ -119,6 +118,6 @@ void DriveStateMachine::Update(const uint8_t* unionFlags)
     }
     m_requests = 0;
     m_suppressed = 0;
-    if (m_outputs.setAnkleCollision)
-        m_outputs.setAnkleCollision(m_outputs.context, m_current == kDriveSK);
+    if (m_outputs)
+        m_outputs->SetAnkleCollision(m_current == kDriveSK);
 }

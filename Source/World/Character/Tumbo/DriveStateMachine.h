@@ -35,15 +35,16 @@ public:
     static constexpr uint32_t AllRequestsMask() { return 0x1Eu; }
 
     // What the machine does to its character, so that it can be driven
-    // without one. Every function may be null.
-    struct Outputs {
-        void* context = nullptr;
+    // without one.
+    class Outputs {
+    public:
+        virtual ~Outputs() = default;
         // Sends the network request of that name (set).
-        void (*sendRequest)(void* context, const char* request) = nullptr;
+        virtual void SendRequest(const char* request) = 0;
         // The soft-keyframed mode's ankle collision bits on (true) or off.
-        void (*setAnkleCollision)(void* context, bool on) = nullptr;
+        virtual void SetAnkleCollision(bool on) = 0;
         // DriveSomatra was entered.
-        void (*enteredSomatra)(void* context) = nullptr;
+        virtual void EnteredSomatra() = 0;
     };
 
     DriveStateMachine() = default;
@@ -52,8 +53,10 @@ public:
     DriveStateMachine& operator=(const DriveStateMachine&) = delete;
 
     // Makes the seven state objects. Shutdown (or the destructor) deletes
-    // them; a second Initialise changes nothing.
-    void Initialise(const Outputs& outputs);
+    // them; a second Initialise changes nothing. `outputs` (not owned; it
+    // outlives the machine's use) may be null: nothing is done to a
+    // character.
+    void Initialise(Outputs* outputs);
     void Shutdown();
 
     void Request(uint32_t bits) { m_requests |= bits; }
@@ -76,10 +79,10 @@ public:
     State GetCurrentState() const { return m_current; }
     uint32_t GetRequests() const { return m_requests; }
     uint32_t GetSuppressed() const { return m_suppressed; }
-    const Outputs& GetOutputs() const { return m_outputs; }
+    Outputs* GetOutputs() const { return m_outputs; }
 
 private:
-    Outputs m_outputs;
+    Outputs* m_outputs = nullptr;
     State m_current = kDriveHK;
     uint32_t m_requests = 0;
     uint32_t m_suppressed = 0;

@@ -119,6 +119,20 @@ uint32_t ShapesOf(const pp::RigidActor& actor, std::span<pp::Shape*> out, uint32
     return actor.getShapes(out.first(count < out.size() ? count : out.size()), 0);
 }
 
+// What the character's thoughts read of it: the mind's routine.
+class TumboThinker final : public ThoughtCharacter {
+public:
+    explicit TumboThinker(const Tumbo& tumbo) : m_tumbo(tumbo) {}
+    int32_t CurrentRoutineKind() const override
+    {
+        const TumboMind* mind = m_tumbo.GetMind();
+        return mind ? mind->GetCurrentRoutineKind() : -1;
+    }
+
+private:
+    const Tumbo& m_tumbo;
+};
+
 // What the character's sounds read of it.
 class TumboSoundBody final : public TumboAudioBody {
 public:
@@ -244,12 +258,7 @@ void Tumbo::Initialise()
     m_ankleParts[1] = m_collisionChecker.GetPart(PhysicsRigCollisionChecker::kRightFoot, 0);
     BindGetUpDrive();
 
-    DriveStateMachine::Outputs outputs;
-    outputs.context = this;
-    outputs.sendRequest = &Tumbo::OnDriveRequest;
-    outputs.setAnkleCollision = &Tumbo::OnDriveAnkles;
-    outputs.enteredSomatra = &Tumbo::OnDriveEnteredSomatra;
-    m_drive.Initialise(outputs);
+    m_drive.Initialise(&m_driveOutputs);
 
     if (const KR::AnimToPhysicsMap* map = KR::getAnimToPhysicsMap(def, 0)) {
         m_numChannels = map->getNumChannels();
@@ -273,13 +282,9 @@ void Tumbo::Initialise()
     m_interestHost = std::make_unique<TumboInterestHost>(*this);
     m_interests = std::make_unique<InterestDirector_Tumbo>(*m_interestHost);
     m_interests->Initialise();
+    m_thinker = std::make_unique<TumboThinker>(*this);
     m_thoughts = std::make_unique<ThoughtManager>();
-    m_thoughts->Initialise(
-        [](const void* character) {
-            const TumboMind* mind = static_cast<const Tumbo*>(character)->GetMind();
-            return mind ? mind->GetCurrentRoutineKind() : -1;
-        },
-        this);
+    m_thoughts->Initialise(m_thinker.get());
     m_customBehaviour = std::make_unique<TumboCustomBehaviour>(*m_hosts);
     m_audioBody = std::make_unique<TumboSoundBody>(*this);
     m_audio = std::make_unique<TumboAudio>(*m_audioBody);
@@ -1257,12 +1262,12 @@ void Tumbo::SetAnkleCollision(bool on)
     }
 }
 
-void Tumbo::OnDriveRequest(void* context, const char* request)
+void Tumbo::DriveOutputs::SendRequest(const char* request)
 {
-    static_cast<Tumbo*>(context)->SendRequest(request, true);
+    m_tumbo.SendRequest(request, true);
 }
 
-void Tumbo::OnDriveEnteredSomatra(void*)
+void Tumbo::DriveOutputs::EnteredSomatra()
 {
     // A deflection, or a punch bag in play, hears that the behaviours now
     // drive the body.
@@ -1272,9 +1277,9 @@ void Tumbo::OnDriveEnteredSomatra(void*)
         GameEvents::Broadcast(kEventBehavioursTookBody, nullptr, 0);
 }
 
-void Tumbo::OnDriveAnkles(void* context, bool on)
+void Tumbo::DriveOutputs::SetAnkleCollision(bool on)
 {
-    static_cast<Tumbo*>(context)->SetAnkleCollision(on);
+    m_tumbo.SetAnkleCollision(on);
 }
 
 // --- Landing.

@@ -36,6 +36,7 @@ class AnimSampledEventList;
 class EmotionManager_Tumbo;
 class Entity;
 class InterestDirector_Tumbo;
+class ThoughtCharacter;
 class ThoughtManager;
 class TumboInterestHost;
 class HotspotManager;
@@ -532,9 +533,17 @@ private:
     // The lean of the hips-to-head-top line from the vertical, in degrees.
     float BodyLeanDegrees() const;
     void SetAnkleCollision(bool on);
-    static void OnDriveRequest(void* context, const char* request);
-    static void OnDriveAnkles(void* context, bool on);
-    static void OnDriveEnteredSomatra(void* context);
+    // What the drive machine does to this character.
+    class DriveOutputs final : public DriveStateMachine::Outputs {
+    public:
+        explicit DriveOutputs(Tumbo& tumbo) : m_tumbo(tumbo) {}
+        void SendRequest(const char* request) override;
+        void SetAnkleCollision(bool on) override;
+        void EnteredSomatra() override;
+
+    private:
+        Tumbo& m_tumbo;
+    };
     void DriveAllParts();
     void BindGetUpDrive();
     void InitialiseConsumables();
@@ -583,6 +592,7 @@ private:
     bool m_interacted = false;
     const HotspotManager* m_hotspots = nullptr;
     PhysicsRigCollisionChecker m_collisionChecker;
+    DriveOutputs m_driveOutputs{*this};
     DriveStateMachine m_drive;
     RootMotion m_rootMotion;
     float m_limbLengths[3] = {};
@@ -625,6 +635,7 @@ private:
     std::unique_ptr<EmotionManager_Tumbo> m_emotions;
     std::unique_ptr<TumboInterestHost> m_interestHost;
     std::unique_ptr<InterestDirector_Tumbo> m_interests;
+    std::unique_ptr<ThoughtCharacter> m_thinker;
     std::unique_ptr<ThoughtManager> m_thoughts;
     std::unique_ptr<TumboCustomBehaviour> m_customBehaviour;
     std::unique_ptr<TumboAudioBody> m_audioBody;

@@ -164,21 +164,25 @@ TEST_F(CraftingTest, ConsumableEffectsNeedTheSpecsDataAndAreClamped)
     EXPECT_EQ(CraftingManager::GetConsumableByEffect(Consumable::kTumboJuice), nullptr);
 
     // The effects reach the character the program installs.
-    static std::vector<std::string> s_applied;
-    s_applied.clear();
-    Consumable::SetApplier([](int32_t effect, float seconds, int32_t value, const char* item) {
-        s_applied.push_back(std::to_string(effect) + "," + std::to_string(static_cast<int>(seconds)) + "," +
-                            std::to_string(value) + "," + item);
-    });
+    class Applied final : public Consumable::Player {
+    public:
+        void ApplyConsumable(int32_t effect, float seconds, int32_t value, const char* item) override
+        {
+            list.push_back(std::to_string(effect) + "," + std::to_string(static_cast<int>(seconds)) + "," +
+                           std::to_string(value) + "," + item);
+        }
+        std::vector<std::string> list;
+    } applied;
+    Consumable::SetPlayer(&applied);
     EXPECT_TRUE(CraftingManager::ApplyConsumable("potion_freeze"));
     EXPECT_TRUE(CraftingManager::ApplyConsumable("potion_boost"));
     EXPECT_TRUE(CraftingManager::ApplyConsumable("egg"));
     EXPECT_FALSE(CraftingManager::ApplyConsumable("nothing"));
-    Consumable::SetApplier(nullptr);
+    Consumable::SetPlayer(nullptr);
     const std::vector<std::string> expected = {
         std::to_string(Consumable::kFreeze) + ",45,3,potion_freeze",
         std::to_string(Consumable::kXPBoostPercent) + ",0,1000,potion_boost"};
-    EXPECT_EQ(s_applied, expected);
+    EXPECT_EQ(applied.list, expected);
 }
 
 TEST_F(CraftingTest, AMissingItemFileOrSectionLeavesNoEffects)

@@ -20,8 +20,23 @@
 
 namespace {
 
+// A squirrel's hands are made by the game of the moment (none: it holds
+// nothing).
+class SquirrelHands final : public SquirrelAiManager::HeldItemsMaker {
+public:
+    explicit SquirrelHands(AnimalManager::World*& world) : m_world(world) {}
+    AnimalHeldItems* CreateSquirrelHeldItems(AnimalBody* body) override
+    {
+        return m_world ? m_world->CreateSquirrelHeldItems(body) : nullptr;
+    }
+
+private:
+    AnimalManager::World*& m_world;
+};
+
 struct State {
     AnimalManager::World* world = nullptr; // the game; null: none
+    SquirrelHands squirrelHands{world};
     AnimalManager::Settings settings;
     std::vector<Animal*> animals;
     Animal* chicken = nullptr;
@@ -172,9 +187,7 @@ AnimalAiManager* AnimalManager::SpawnSquirrel(Animal* animal)
     settings.sleepingCooldown = g_state.settings.squirrelSleepingCooldown;
     // A squirrel spawned without a world holds nothing.
     if (g_state.world)
-        settings.createHeldItems = [](AnimalBody* body) -> AnimalHeldItems* {
-            return g_state.world ? g_state.world->CreateSquirrelHeldItems(body) : nullptr;
-        };
+        settings.heldItems = &g_state.squirrelHands;
     return SquirrelAiManager::Create(animal, settings);
 }
 

@@ -19,8 +19,6 @@ namespace {
 constexpr float kPi = 3.1415927f;
 constexpr float kNoTarget = 3.4028235e38f;
 
-bool (*g_cameraPosition)(float out[3]) = nullptr;
-
 // Four numbers exactly.
 bool ReadColour(const TavJSONValue* value, float out[4])
 {
@@ -63,11 +61,6 @@ void ReadColourList(const TavJSONValue* object, const char* key, std::vector<Ble
 IlluminationEffect::~IlluminationEffect()
 {
     Render2DEffect::Destroy(m_glow);
-}
-
-void IlluminationEffect::SetCameraSource(bool (*cameraPosition)(float out[3]))
-{
-    g_cameraPosition = cameraPosition;
 }
 
 float IlluminationEffect::GlowValue(float brightness)
@@ -155,7 +148,9 @@ void IlluminationEffect::Update(float dt, RenderObjectEffectSet& set)
     float position[4] = {shapePosition[0] + glowOffset[0], shapePosition[1] + glowOffset[1],
                          shapePosition[2] + glowOffset[2], 1.0f};
     float camera[3];
-    if (glowFacingOffset != 0.0f && g_cameraPosition && g_cameraPosition(camera)) {
+    // The glow comes forward towards the viewer (so a lamp's glow is not
+    // hidden in its own model).
+    if (glowFacingOffset != 0.0f && owner->GetViewerPosition(camera)) {
         const float d[3] = {camera[0] - position[0], camera[1] - position[1], camera[2] - position[2]};
         const float lengthSquared = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
         if (lengthSquared > 0.0f) {

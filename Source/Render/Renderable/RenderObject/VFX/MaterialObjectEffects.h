@@ -38,8 +38,6 @@ public:
     Render2DEffect* GetGlow() const { return m_glow; }
     // The glow's colour value for a brightness (-1 below 0, 1 above 1).
     static float GlowValue(float brightness);
-    // Where the glow looks from (the main camera); null: no facing offset.
-    static void SetCameraSource(bool (*cameraPosition)(float out[3]));
 
 private:
     void CopyIllumination(const IlluminationEffect& other);

@@ -69,6 +69,9 @@ public:
     // The world position of the physics shape of that name (in any actor);
     // false when the entity has no such shape.
     virtual bool GetShapeWorldPosition(const char* shapeName, float out[3]) const = 0;
+    // Where the world is seen from (the position of the camera it was last
+    // drawn with); false before any.
+    virtual bool GetViewerPosition(float out[3]) const = 0;
     // The physics entity's world bounds (centre and full size); false
     // without an entity.
     virtual bool GetEntityBounds(float outCentre[3], float outSize[3]) const = 0;

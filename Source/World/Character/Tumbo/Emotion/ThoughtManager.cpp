@@ -60,14 +60,13 @@ const char* ThoughtManager::PicturePath(int32_t type)
     }
 }
 
-void ThoughtManager::Initialise(int32_t (*routineKind)(const void*), const void* character)
+void ThoughtManager::Initialise(const ThoughtCharacter* character)
 {
     Shutdown();
     m_thoughtType = -1;
     m_showing = false;
     m_displayTimeLeft = 0.0f;
     m_nextThoughtTimer = kThoughtInterval;
-    m_routineKind = routineKind;
     m_character = character;
     g_active = this;
 }
@@ -123,7 +122,7 @@ int32_t ThoughtManager::PickRandomThought(uint32_t draw)
 
 void ThoughtManager::Update(float dt)
 {
-    const int32_t kind = m_routineKind ? m_routineKind(m_character) : -1;
+    const int32_t kind = m_character ? m_character->CurrentRoutineKind() : -1;
     if (m_showing) {
         m_displayTimeLeft -= dt;
         if (kind >= 0 && kind == HidingRoutine(m_thoughtType))

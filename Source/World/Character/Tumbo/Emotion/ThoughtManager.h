@@ -17,6 +17,14 @@
 
 #include <cstdint>
 
+// What the thoughts ask of their character.
+class ThoughtCharacter {
+public:
+    virtual ~ThoughtCharacter() = default;
+    // The kind of the character's running routine (-1: none).
+    virtual int32_t CurrentRoutineKind() const = 0;
+};
+
 class ThoughtManager {
 public:
     static constexpr float kThoughtInterval = 360.0f;
@@ -60,8 +68,9 @@ public:
     ThoughtManager(const ThoughtManager&) = delete;
     ThoughtManager& operator=(const ThoughtManager&) = delete;
 
-    // `routineKind` answers the character's running routine (-1: none).
-    void Initialise(int32_t (*routineKind)(const void* character), const void* character);
+    // `character` (not owned; it outlives the manager's use) answers the
+    // running routine; null: none runs.
+    void Initialise(const ThoughtCharacter* character);
     void Shutdown();
     void Update(float dt);
     // Shows the thought of the type at once (only while enabled).
@@ -92,6 +101,5 @@ private:
     float m_displayTimeLeft = 0.0f;
     float m_nextThoughtTimer = kThoughtInterval;
     void* m_picture = nullptr;
-    int32_t (*m_routineKind)(const void*) = nullptr;
-    const void* m_character = nullptr;
+    const ThoughtCharacter* m_character = nullptr;
 };

@@ -19,20 +19,14 @@ struct Flags {
 };
 
 // Records what the machine does to its character.
-struct Recorder {
+struct Recorder final : public DriveStateMachine::Outputs {
     std::vector<std::string> requests;
     std::vector<bool> ankles;
     int somatraEntries = 0;
 
-    DriveStateMachine::Outputs Outputs()
-    {
-        DriveStateMachine::Outputs out;
-        out.context = this;
-        out.sendRequest = [](void* c, const char* r) { static_cast<Recorder*>(c)->requests.push_back(r); };
-        out.setAnkleCollision = [](void* c, bool on) { static_cast<Recorder*>(c)->ankles.push_back(on); };
-        out.enteredSomatra = [](void* c) { ++static_cast<Recorder*>(c)->somatraEntries; };
-        return out;
-    }
+    void SendRequest(const char* request) override { requests.push_back(request); }
+    void SetAnkleCollision(bool on) override { ankles.push_back(on); }
+    void EnteredSomatra() override { ++somatraEntries; }
 };
 
 TEST(DriveStateMachine, TheNetworksFlagsGiveTheCurrentState)
@@ -98,7 +92,7 @@ TEST(DriveStateMachine, EnteringAStateSendsItsRequestAndDriveNoneSendsNothing)
     for (const Case& c : cases) {
         Recorder recorder;
         DriveStateMachine machine;
-        machine.Initialise(recorder.Outputs());
+        machine.Initialise(&recorder);
         // The network shows the full-body mode (flag 35).
         machine.Request(c.requests);
         machine.Update(Flags().Set(35).bytes);
@@ -117,7 +111,7 @@ TEST(DriveStateMachine, OutOfActionWithSomatraSuppressedAsksForDriveHK)
 {
     Recorder recorder;
     DriveStateMachine machine;
-    machine.Initialise(recorder.Outputs());
+    machine.Initialise(&recorder);
     machine.Suppress(0x10);
     machine.Update(Flags().Set(41).bytes);
     ASSERT_EQ(recorder.requests.size(), 1u);
@@ -125,7 +119,7 @@ TEST(DriveStateMachine, OutOfActionWithSomatraSuppressedAsksForDriveHK)
     // Out of action alone keeps the behaviours driving: nothing to send.
     recorder.requests.clear();
     DriveStateMachine second;
-    second.Initialise(recorder.Outputs());
+    second.Initialise(&recorder);
     second.Update(Flags().Set(41).bytes);
     EXPECT_TRUE(recorder.requests.empty());
     EXPECT_EQ(second.GetCurrentState(), DriveStateMachine::kDriveSomatra);
@@ -135,7 +129,7 @@ TEST(DriveStateMachine, ARequestLastsOneFrameAndDriveHKIsSentUntilTheNetworkShow
 {
     Recorder recorder;
     DriveStateMachine machine;
-    machine.Initialise(recorder.Outputs());
+    machine.Initialise(&recorder);
     machine.Request(0x04);
     machine.Update(Flags().Set(35).bytes);
     EXPECT_EQ(recorder.requests, std::vector<std::string>{"DriveSK"});
@@ -157,7 +151,7 @@ TEST(DriveStateMachine, AnkleBitsOnlyInDriveSKIncludingItsEntryFrame)
 {
     Recorder recorder;
     DriveStateMachine machine;
-    machine.Initialise(recorder.Outputs());
+    machine.Initialise(&recorder);
     machine.Update(Flags().Set(35).bytes);
     // Entry frame: the flags still say full body, the machine enters SK.
     machine.Request(0x04);
@@ -176,7 +170,7 @@ TEST(DriveStateMachine, WithoutStateObjectsNothingIsSent)
     machine.Request(0x04);
     machine.Update(nullptr);
     EXPECT_TRUE(recorder.requests.empty());
-    machine.Initialise(recorder.Outputs());
+    machine.Initialise(&recorder);
     machine.Shutdown();
     machine.Request(0x04);
     machine.Update(nullptr);

@@ -34,6 +34,12 @@ public:
     void Draw(void*, float, float, float, float, float) override { ++g_drawn; }
 };
 
+// A character whose routine is g_thoughtRoutine.
+class RoutineCharacter final : public ThoughtCharacter {
+public:
+    int32_t CurrentRoutineKind() const override { return g_thoughtRoutine; }
+};
+
 class ThoughtManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -43,7 +49,7 @@ protected:
         g_released = 0;
         g_drawn = 0;
         ThoughtManager::SetDisplay(&display);
-        thoughts.Initialise([](const void*) { return g_thoughtRoutine; }, nullptr);
+        thoughts.Initialise(&character);
     }
     void TearDown() override
     {
@@ -52,6 +58,7 @@ protected:
         ThoughtManager::SetDisplay(nullptr);
     }
     CountingDisplay display;
+    RoutineCharacter character;
     ThoughtManager thoughts;
 };
 

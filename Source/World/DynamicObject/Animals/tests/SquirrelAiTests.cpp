@@ -22,12 +22,16 @@ namespace {
 
 AnimalTrace* g_heldTrace = nullptr;
 
-AnimalHeldItems* MakeHeldItems(AnimalBody*)
-{
-    auto* items = new TestHeldItems(g_heldTrace);
-    items->enabled = 1;
-    return items;
-}
+class TestHands final : public SquirrelAiManager::HeldItemsMaker {
+public:
+    AnimalHeldItems* CreateSquirrelHeldItems(AnimalBody*) override
+    {
+        auto* items = new TestHeldItems(g_heldTrace);
+        items->enabled = 1;
+        return items;
+    }
+};
+TestHands g_hands;
 
 class SquirrelAiTest : public ::testing::Test {
 protected:
@@ -42,7 +46,7 @@ protected:
         // The sleep is not due unless a test says so.
         world.timerName = "Squirrel sleep";
         world.timerRemaining = 1000.0f;
-        settings.createHeldItems = MakeHeldItems;
+        settings.heldItems = &g_hands;
         manager = SquirrelAiManager::Create(&squirrel, settings);
     }
     void TearDown() override
@@ -119,7 +123,7 @@ TEST_F(SquirrelAiTest, InitialiseStartsTheDeedCooldownAndTheSleepTimerOnceAndLea
 {
     world.timerName.clear();
     SquirrelAiManager::Settings fresh;
-    fresh.createHeldItems = MakeHeldItems;
+    fresh.heldItems = &g_hands;
     TestAnimal other("Squirrel");
     other.world = &world;
     SquirrelAiManager* second = SquirrelAiManager::Create(&other, fresh);

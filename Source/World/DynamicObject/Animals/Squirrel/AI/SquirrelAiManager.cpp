@@ -132,8 +132,8 @@ AnimalFsm* SquirrelAiManager::CreateMachine()
 
 void SquirrelAiManager::InitialiseSpecies()
 {
-    if (!heldItems && m_settings.createHeldItems) {
-        heldItems = m_settings.createHeldItems(GetAnimal());
+    if (!heldItems && m_settings.heldItems) {
+        heldItems = m_settings.heldItems->CreateSquirrelHeldItems(GetAnimal());
         // The squirrel's clips carry no pick-up or release events of their
         // own: its offer state alone lets the held items follow them.
         if (heldItems)

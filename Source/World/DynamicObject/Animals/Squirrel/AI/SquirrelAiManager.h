@@ -24,14 +24,21 @@ public:
     static constexpr float kFallbackReachRadius = 0.1f;
     static constexpr uint32_t kIdleVariationCount = 3;
 
+    // Makes the held items of the squirrel's right hand (the world tracks
+    // the hand joint for them); null: the squirrel holds nothing.
+    class HeldItemsMaker {
+    public:
+        virtual ~HeldItemsMaker() = default;
+        virtual AnimalHeldItems* CreateSquirrelHeldItems(AnimalBody* animal) = 0;
+    };
+
     // The animals' settings the squirrel reads (AnimalManager::Settings).
     struct Settings {
         float randomDeedCooldown = 120.0f;
         float trainingCooldown = 60.0f;
         int32_t sleepingCooldown = 3600;
-        // The held items of the squirrel's right hand (the world tracks the
-        // hand joint for them); null: the squirrel holds nothing.
-        AnimalHeldItems* (*createHeldItems)(AnimalBody* animal) = nullptr;
+        // Not owned; it outlives the squirrel. Null: it holds nothing.
+        HeldItemsMaker* heldItems = nullptr;
     };
 
     // Places the squirrel in its own volume and initialises it.
