@@ -5,6 +5,7 @@
 
 #include "GameEvents.h"
 #include "JsonHelpers.h"
+#include "MinigameType.h"
 #include "TavDebug.h"
 #include "TavJSON.h"
 #include "TavRandom.h"
@@ -267,7 +268,7 @@ bool Routine_Fighting::IsTargetUsable() const
 {
     if (!m_target || !GetWorld() || GetWorld()->IsDestroyed(m_target))
         return false;
-    return GetWorld()->GetActiveMinigame() == 0 ||
+    return GetWorld()->GetActiveMinigame() == kMinigameNone ||
            GetWorld()->IsInsideMinigameZone(GetWorld()->GetObjectPosition(m_target));
 }
 
@@ -745,7 +746,7 @@ void Routine_Fighting::StepTowards(const Plan& plan, int32_t moveIndex, float dt
     const float phi = std::acos(std::clamp(FlatDot(g, u), -1.0f, 1.0f));
     const float beta = Clamp01((phi - 0.2617994f) / 0.5235988f) * 0.8f;
     QMP::Vector3 h = g + (u - g) * beta;
-    if (w->GetActiveMinigame() == 2 && f.z > 0.78f) {
+    if (w->GetActiveMinigame() == kMinigameDummy && f.z > 0.78f) {
         const QMP::Vector3 v = FlatUnit(Pc - T);
         h = v.x >= 0.0f ? QMP::Vector3(v.z, 0.0f, -v.x) : QMP::Vector3(-v.z, 0.0f, v.x);
     }
@@ -784,7 +785,7 @@ int32_t Routine_Fighting::ChooseMove(const FrameView& view, float dt)
     const float cy = shape.boundsCentre.y;
     const bool boosted = w->GetConsumableTimeLeft(0) > 0.0f;
     const int32_t kind = view.kind;
-    const bool inMinigame = w->GetActiveMinigame() != 0;
+    const bool inMinigame = w->GetActiveMinigame() != kMinigameNone;
     const bool qualityStrike = inMinigame && w->IsQualityStrikeAllowed();
     bool qualityAllowed = boosted;
     if (inMinigame)

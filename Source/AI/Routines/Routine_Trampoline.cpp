@@ -4,6 +4,7 @@
 
 #include "AIHelpers.h"
 #include "GameEvents.h"
+#include "MinigameType.h"
 #include "RoutineServices.h"
 #include "TavHashId.h"
 
@@ -193,7 +194,7 @@ void Routine_Trampoline::UpdateLandingPrediction()
             }
         }
     }
-    if (!m_overTrampoline && GetWorld()->GetActiveMinigameType() != kMinigameType)
+    if (!m_overTrampoline && GetWorld()->GetActiveMinigameType() != kMinigameTrampoline)
         ChangeTrampoline(nullptr);
     GetWorld()->SetControlParameter("ControlParameters|OverTrampoline",
                                  m_overTrampoline || m_standingOnTrampoline ? 1.0f : 0.0f);
@@ -337,8 +338,8 @@ void Routine_Trampoline::OnActivate()
     m_jumpHeight = 0.0f;
     if (GetWorld() && m_trampoline) {
         GetWorld()->CaptureRestPosition(m_trampoline);
-        if (GetWorld()->GetActiveMinigameType() != kMinigameType)
-            GetWorld()->StartMinigame(kMinigameType, m_trampoline);
+        if (GetWorld()->GetActiveMinigameType() != kMinigameTrampoline)
+            GetWorld()->StartMinigame(kMinigameTrampoline, m_trampoline);
     }
 }
 
