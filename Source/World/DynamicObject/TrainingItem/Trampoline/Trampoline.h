@@ -95,9 +95,10 @@ public:
         std::vector<VariantEntry> variants;
     };
 
-    static DynamicObject* Create(DynamicObjectSpecification* objectSpec, const PhysicsTransform& transform);
+    static DynamicObject* Create(DynamicObjectSpecification* objectSpec, const PhysicsTransform& transform,
+                                 TrainingItemWorld& world);
 
-    explicit Trampoline(DynamicObjectSpecification* objectSpec);
+    Trampoline(DynamicObjectSpecification* objectSpec, TrainingItemWorld& world);
     ~Trampoline() override;
 
     // The main actor's position (w 0), not the centre of the bounds.
