@@ -308,10 +308,9 @@ public:
     const ProfileSource* profile = &ProfileSource::None();
 };
 
-void InstallBallGun(BallGunWorld* world)
+void InstallBallGun(BallGunFactory& guns)
 {
-    BallGun::SetWorld(world);
-    BallGun::RegisterType();
+    guns.Register();
     Awning::RegisterType();
     Tool::RegisterType();
 }
@@ -671,6 +670,7 @@ struct GameBalloonWiring::Worlds {
     ProgramInteractionBalloons interaction;
     ProgramBalloonWorld balloons;
     ProgramBallGunWorld ballGun;
+    BallGunFactory ballGunFactory{ballGun};
     ProgramSnowMachineWorld snowMachine;
     ProgramIceRinkWorld iceRink;
     ProgramAwningModel awning;
@@ -697,7 +697,7 @@ void GameBalloonWiring::Install(Worlds& worlds)
     Balloon::SetWorld(&worlds.balloons);
     Balloon::InitialiseBalloons();
     InstallSnowMachine(&worlds.snowMachine, &worlds.iceRink);
-    InstallBallGun(&worlds.ballGun);
+    InstallBallGun(worlds.ballGunFactory);
     Awning::SetModel(&worlds.awning);
 }
 
@@ -709,8 +709,7 @@ void GameBalloonWiring::Remove(Worlds& worlds)
     SnowMachine::SetWorld(nullptr);
     IceRink::SetWorld(nullptr);
     Awning::SetModel(nullptr);
-    BallGun::SetWorld(nullptr);
-    DynamicObject::SetTypeCreator(DynamicObject::Type::kBallGun, nullptr);
+    worlds.ballGunFactory.Unregister();
     DynamicObject::SetTypeCreator(DynamicObject::Type::kAwning, nullptr);
     DynamicObject::SetTypeCreator(DynamicObject::Type::kTool, nullptr);
     DynamicObject::SetTypeCreator(DynamicObject::Type::kSnowMachine, nullptr);

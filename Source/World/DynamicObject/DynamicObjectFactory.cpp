@@ -112,6 +112,13 @@ void DynamicObject::SetTypeFactory(Type type, DynamicObjectTypeFactory* factory)
     g_factories[static_cast<size_t>(type)] = factory;
 }
 
+DynamicObjectTypeFactory::~DynamicObjectTypeFactory()
+{
+    for (DynamicObjectTypeFactory*& entry : g_factories)
+        if (entry == this)
+            entry = nullptr;
+}
+
 DynamicObject* DynamicObject::CreateFromSpecification(DynamicObjectSpecification* objectSpec,
                                                       const pp::Transform& transform, const TavDictionaryEntry* settings)
 {

@@ -15,7 +15,9 @@ struct Transform;
 
 class DynamicObjectTypeFactory {
 public:
-    virtual ~DynamicObjectTypeFactory() = default;
+    // Takes itself out of the type table for every type it is still
+    // registered for, so that the table never holds a factory that is gone.
+    virtual ~DynamicObjectTypeFactory();
 
     // Makes the object of the object file at the transform, running the
     // creation template itself; null refuses the object file, and the

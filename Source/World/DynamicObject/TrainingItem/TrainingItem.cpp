@@ -87,24 +87,16 @@ bool TrainingItem::IsTrainingItem(const char* shopItemId)
     return false;
 }
 
-TrainingItemFactory::~TrainingItemFactory()
-{
-    if (m_registered)
-        Unregister();
-}
-
 void TrainingItemFactory::Register()
 {
     for (DynamicObject::Type type : kTypes)
         DynamicObject::SetTypeFactory(type, this);
-    m_registered = true;
 }
 
 void TrainingItemFactory::Unregister()
 {
     for (DynamicObject::Type type : kTypes)
         DynamicObject::SetTypeFactory(type, nullptr);
-    m_registered = false;
 }
 
 // Training items take no creation settings.

@@ -55,12 +55,11 @@ private:
 // Makes the training items of the object factory's punch bag, dummy,
 // trampoline and climbing types, each told of the world it was made with.
 // Register puts it in the factory's type table for those types, Unregister
-// (and the destructor, while registered) takes it out again.
+// (or its end) takes it out again.
 class TrainingItemFactory final : public DynamicObjectTypeFactory {
 public:
     // `world` is not owned; it outlives every item made.
     explicit TrainingItemFactory(TrainingItemWorld& world) : m_world(world) {}
-    ~TrainingItemFactory() override;
     TrainingItemFactory(const TrainingItemFactory&) = delete;
     TrainingItemFactory& operator=(const TrainingItemFactory&) = delete;
 
@@ -71,5 +70,4 @@ public:
 
 private:
     TrainingItemWorld& m_world;
-    bool m_registered = false;
 };
