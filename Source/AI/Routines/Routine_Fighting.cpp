@@ -4,6 +4,7 @@
 #include "Routine_Recovery.h"
 
 #include "GameEvents.h"
+#include "DriveMode.h"
 #include "JsonHelpers.h"
 #include "MinigameType.h"
 #include "TavDebug.h"
@@ -35,8 +36,6 @@ constexpr int32_t kEventStrike = 46;
 constexpr int32_t kEventLungeWindow = 64;
 constexpr int32_t kEventTrail = 65;
 
-constexpr uint32_t kDriveHKFeet = 0x02;
-constexpr uint32_t kDriveSK = 0x04;
 // Fighting stance, short off-mesh moves, end exactly at the destination;
 // and with the shuffle variant.
 constexpr uint32_t kMoveFlagsFight = 0x68;
@@ -383,7 +382,7 @@ void Routine_Fighting::Update(float dt)
         // a punch bag's swing knocks the character only when it is hard.
         const bool striking =
             w->HasFlag(FightingWorld::kUnionSet, kFlagFightingPunch) || w->HasSampledEvent(kEventStrike, nullptr);
-        w->RequestDrive(striking ? kDriveSK : kDriveHKFeet);
+        w->RequestDrive(DriveMode::Bit(striking ? DriveMode::kDriveSK : DriveMode::kDriveHKFeet));
         if (GetKind() == RoutineKind::kPunchBag)
             w->SetRadarKnockThreshold(striking ? 250.0f : 150.0f);
     }

@@ -10,6 +10,7 @@
 #include "Audio/ObjectAudio.h"
 #include "BodyMotion.h"
 #include "BodyMotionMath.h"
+#include "DriveMode.h"
 #include "GameEvents.h"
 #include "JointControl.h"
 #include "JsonHelpers.h"
@@ -764,7 +765,7 @@ void Balloon::ApplyPartialLift(float g)
         if (!BodyMotion::IsLink(m_holderActor) || !g_world->IsCharacterLink(m_holderActor))
             return;
         pp::RigidActor* link = m_holderActor;
-        g_world->RequestDrive(0x10);
+        g_world->RequestDrive(DriveMode::Bit(DriveMode::kDriveSomatra));
         SetParameter(kHeldByBalloons, k);
         const float m = g_world->GetCharacterMass();
         BalloonPushAt(link, direction * (m * a), anchor);
@@ -807,7 +808,7 @@ void Balloon::ApplyFullLift(float dt, float g)
         if (!BodyMotion::IsLink(m_holderActor) || !g_world->IsCharacterLink(m_holderActor))
             return;
         pp::RigidActor* link = m_holderActor;
-        g_world->RequestDrive(0x10);
+        g_world->RequestDrive(DriveMode::Bit(DriveMode::kDriveSomatra));
         SetParameter(kHeldByBalloons, k);
         const WorldBox bounds = SceneQueries::ActorBounds(*link);
         const float c = 0.5f * (bounds.minimum[1] + bounds.maximum[1]);
@@ -938,7 +939,7 @@ void Balloon::UpdateAll(float dt)
         if (b->m_attached && b->m_attachKind == kAttachCharacter) {
             leftHeld = leftHeld || b->m_bodyPart == 0;
             rightHeld = rightHeld || b->m_bodyPart == 1;
-            g_world->RequestDrive(0x04);
+            g_world->RequestDrive(DriveMode::Bit(DriveMode::kDriveSK));
         }
         if (b->m_attached && b->m_attachKind == kAttachPoint)
             ++pointBalloons;
