@@ -151,12 +151,11 @@ public:
     }
 };
 
-void InstallSnowMachine(SnowMachineWorld* snow, IceRinkWorld* rink)
+void InstallSnowMachine(SnowMachineWorld* snow, IceRinkFactory& rinks)
 {
     SnowMachine::SetWorld(snow);
     SnowMachine::RegisterType();
-    IceRink::SetWorld(rink);
-    IceRink::RegisterType();
+    rinks.Register();
 }
 
 // The awning's corners are joints of its model's skeleton: bound by name,
@@ -673,6 +672,7 @@ struct GameBalloonWiring::Worlds {
     BallGunFactory ballGunFactory{ballGun};
     ProgramSnowMachineWorld snowMachine;
     ProgramIceRinkWorld iceRink;
+    IceRinkFactory iceRinkFactory{&iceRink};
     ProgramAwningModel awning;
 };
 
@@ -696,7 +696,7 @@ void GameBalloonWiring::Install(Worlds& worlds)
 {
     Balloon::SetWorld(&worlds.balloons);
     Balloon::InitialiseBalloons();
-    InstallSnowMachine(&worlds.snowMachine, &worlds.iceRink);
+    InstallSnowMachine(&worlds.snowMachine, worlds.iceRinkFactory);
     InstallBallGun(worlds.ballGunFactory);
     Awning::SetModel(&worlds.awning);
 }
@@ -707,13 +707,12 @@ void GameBalloonWiring::Remove(Worlds& worlds)
     worlds.interaction.Clear();
     Balloon::SetMode(0);
     SnowMachine::SetWorld(nullptr);
-    IceRink::SetWorld(nullptr);
+    worlds.iceRinkFactory.Unregister();
     Awning::SetModel(nullptr);
     worlds.ballGunFactory.Unregister();
     DynamicObject::SetTypeCreator(DynamicObject::Type::kAwning, nullptr);
     DynamicObject::SetTypeCreator(DynamicObject::Type::kTool, nullptr);
     DynamicObject::SetTypeCreator(DynamicObject::Type::kSnowMachine, nullptr);
-    DynamicObject::SetTypeCreator(DynamicObject::Type::kIceRink, nullptr);
 }
 
 void GameBalloonWiring::NotifyObjectRemoved(Worlds& worlds, DynamicObject* object)
