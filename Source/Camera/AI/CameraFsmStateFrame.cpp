@@ -85,32 +85,33 @@ bool CameraFsmStateFrame::Initialise()
 
     using K = RuleKind;
     using V = CameraGameView;
-    AddChildTransition(m_game, child, kFrameDefault, kMinigameDeflect, {{K::kMinigame, MinigameType::kMinigameDeflect, true}});
-    AddChildTransition(m_game, child, kFrameDefault, kMinigameDummy, {{K::kMinigame, MinigameType::kMinigameDummy, true}});
-    AddChildTransition(m_game, child, kFrameDefault, kMinigamePunchBag, {{K::kMinigame, MinigameType::kMinigamePunchbag, true}});
+    using M = MinigameType;
+    AddChildTransition(m_game, child, kFrameDefault, kMinigameDeflect, {{K::kMinigame, M::kMinigameDeflect, true}});
+    AddChildTransition(m_game, child, kFrameDefault, kMinigameDummy, {{K::kMinigame, M::kMinigameDummy, true}});
+    AddChildTransition(m_game, child, kFrameDefault, kMinigamePunchBag, {{K::kMinigame, M::kMinigamePunchbag, true}});
     AddChildTransition(m_game, child, kFrameDefault, kMinigameTrampoline,
-                       {{K::kMinigame, MinigameType::kMinigameTrampoline, true}});
+                       {{K::kMinigame, M::kMinigameTrampoline, true}});
     AddChildTransition(m_game, child, kFrameDefault, kRoutineFighting,
                        {{K::kRoutine, RoutineKind::kHitDynamicObject, true}});
     AddChildTransition(m_game, child, kFrameDefault, kRoutineInvestigate,
                        {{K::kRoutine, RoutineKind::kInvestigate, true}});
     AddChildTransition(m_game, child, kFrameDefault, kRoutineSkating, {{K::kRoutine, RoutineKind::kSkating, true}});
     AddChildTransition(m_game, child, kFrameDefault, kNavigationPlayer,
-                       {{K::kNavigation, 0, true}, {K::kMinigame, MinigameType::kMinigameNone, true}});
+                       {{K::kNavigation, 0, true}, {K::kMinigame, M::kMinigameNone, true}});
     AddChildTransition(m_game, child, kFrameDefault, kNothing, {{K::kAnimation, V::kFlagSleepingIdle, true}});
     AddChildTransition(m_game, child, kFrameDefault, kNothing, {{K::kAnimation, V::kFlagEntrance, true}});
-    AddChildTransition(m_game, child, kMinigameDeflect, kFrameDefault, {{K::kMinigame, MinigameType::kMinigameDeflect, false}});
-    AddChildTransition(m_game, child, kMinigameDummy, kFrameDefault, {{K::kMinigame, MinigameType::kMinigameDummy, false}});
-    AddChildTransition(m_game, child, kMinigamePunchBag, kFrameDefault, {{K::kMinigame, MinigameType::kMinigamePunchbag, false}});
+    AddChildTransition(m_game, child, kMinigameDeflect, kFrameDefault, {{K::kMinigame, M::kMinigameDeflect, false}});
+    AddChildTransition(m_game, child, kMinigameDummy, kFrameDefault, {{K::kMinigame, M::kMinigameDummy, false}});
+    AddChildTransition(m_game, child, kMinigamePunchBag, kFrameDefault, {{K::kMinigame, M::kMinigamePunchbag, false}});
     AddChildTransition(m_game, child, kMinigameTrampoline, kFrameDefault,
-                       {{K::kMinigame, MinigameType::kMinigameTrampoline, false}});
+                       {{K::kMinigame, M::kMinigameTrampoline, false}});
     AddChildTransition(m_game, child, kRoutineFighting, kFrameDefault,
                        {{K::kRoutine, RoutineKind::kHitDynamicObject, false}});
     AddChildTransition(m_game, child, kRoutineInvestigate, kFrameDefault,
                        {{K::kRoutine, RoutineKind::kInvestigate, false}});
     AddChildTransition(m_game, child, kRoutineSkating, kFrameDefault, {{K::kRoutine, RoutineKind::kSkating, false}});
     AddChildTransition(m_game, child, kNavigationPlayer, kFrameDefault, {{K::kNavigation, 0, false}});
-    AddChildTransition(m_game, child, kNavigationPlayer, kFrameDefault, {{K::kMinigame, MinigameType::kMinigameNone, false}});
+    AddChildTransition(m_game, child, kNavigationPlayer, kFrameDefault, {{K::kMinigame, M::kMinigameNone, false}});
     AddChildTransition(m_game, child, kNothing, kFrameDefault,
                        {{K::kAnimation, V::kFlagSleepingIdle, false}, {K::kAnimation, V::kFlagEntrance, false}});
     return true;

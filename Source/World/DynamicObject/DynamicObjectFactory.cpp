@@ -119,6 +119,19 @@ DynamicObjectTypeFactory::~DynamicObjectTypeFactory()
             entry = nullptr;
 }
 
+void DynamicObjectTypeFactory::Register()
+{
+    for (DynamicObject::Type type : m_types)
+        DynamicObject::SetTypeFactory(type, this);
+}
+
+void DynamicObjectTypeFactory::Unregister()
+{
+    for (DynamicObject::Type type : m_types)
+        if (g_factories[static_cast<size_t>(type)] == this)
+            DynamicObject::SetTypeFactory(type, nullptr);
+}
+
 DynamicObject* DynamicObject::CreateFromSpecification(DynamicObjectSpecification* objectSpec,
                                                       const pp::Transform& transform, const TavDictionaryEntry* settings)
 {

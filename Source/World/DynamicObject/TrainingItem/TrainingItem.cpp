@@ -26,7 +26,7 @@ TavArray<TrainingItem*>& List()
     return list;
 }
 
-constexpr DynamicObject::Type kTypes[] = {DynamicObject::Type::kPunchBag, DynamicObject::Type::kDummy,
+constexpr DynamicObject::Type kTrainingItemTypes[] = {DynamicObject::Type::kPunchBag, DynamicObject::Type::kDummy,
                                          DynamicObject::Type::kTrampoline, DynamicObject::Type::kClimbing};
 
 } // namespace
@@ -87,16 +87,9 @@ bool TrainingItem::IsTrainingItem(const char* shopItemId)
     return false;
 }
 
-void TrainingItemFactory::Register()
+TrainingItemFactory::TrainingItemFactory(TrainingItemWorld& world)
+    : DynamicObjectTypeFactory(kTrainingItemTypes), m_world(world)
 {
-    for (DynamicObject::Type type : kTypes)
-        DynamicObject::SetTypeFactory(type, this);
-}
-
-void TrainingItemFactory::Unregister()
-{
-    for (DynamicObject::Type type : kTypes)
-        DynamicObject::SetTypeFactory(type, nullptr);
 }
 
 // Training items take no creation settings.

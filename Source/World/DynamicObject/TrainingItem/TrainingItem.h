@@ -54,17 +54,10 @@ private:
 
 // Makes the training items of the object factory's punch bag, dummy,
 // trampoline and climbing types, each told of the world it was made with.
-// Register puts it in the factory's type table for those types, Unregister
-// (or its end) takes it out again.
 class TrainingItemFactory final : public DynamicObjectTypeFactory {
 public:
     // `world` is not owned; it outlives every item made.
-    explicit TrainingItemFactory(TrainingItemWorld& world) : m_world(world) {}
-    TrainingItemFactory(const TrainingItemFactory&) = delete;
-    TrainingItemFactory& operator=(const TrainingItemFactory&) = delete;
-
-    void Register();
-    void Unregister();
+    explicit TrainingItemFactory(TrainingItemWorld& world);
     DynamicObject* Create(DynamicObjectSpecification* objectSpec, const platform::physics::Transform& transform,
                           const TavDictionaryEntry* settings) override;
 

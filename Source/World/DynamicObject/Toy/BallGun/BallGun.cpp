@@ -149,14 +149,11 @@ void BallGun::BindNetworkSounds()
     ObjectAudio::StopEvent(&GetAudio(), TavHashId("CrankSpin"), true);
 }
 
-void BallGunFactory::Register()
-{
-    DynamicObject::SetTypeFactory(DynamicObject::Type::kBallGun, this);
-}
+constexpr DynamicObject::Type kBallGunType[] = {DynamicObject::Type::kBallGun};
 
-void BallGunFactory::Unregister()
+BallGunFactory::BallGunFactory(BallGunWorld& world, BallGunNetwork* network)
+    : DynamicObjectTypeFactory(kBallGunType), m_world(world), m_network(network)
 {
-    DynamicObject::SetTypeFactory(DynamicObject::Type::kBallGun, nullptr);
 }
 
 // Guns take no creation settings.

@@ -191,20 +191,11 @@ private:
 };
 
 // Makes the guns of the object factory's ball-gun type, each asking the
-// world (and network) the factory was made with. Register puts it in the
-// factory's type table, Unregister (or its end) takes it out again.
+// world (and network) the factory was made with.
 class BallGunFactory final : public DynamicObjectTypeFactory {
 public:
     // Neither is owned; both outlive every gun made. `network` is optional.
-    explicit BallGunFactory(BallGunWorld& world, BallGunNetwork* network = nullptr)
-        : m_world(world), m_network(network)
-    {
-    }
-    BallGunFactory(const BallGunFactory&) = delete;
-    BallGunFactory& operator=(const BallGunFactory&) = delete;
-
-    void Register();
-    void Unregister();
+    explicit BallGunFactory(BallGunWorld& world, BallGunNetwork* network = nullptr);
     DynamicObject* Create(DynamicObjectSpecification* objectSpec, const PhysicsTransform& transform,
                           const TavDictionaryEntry* settings) override;
 

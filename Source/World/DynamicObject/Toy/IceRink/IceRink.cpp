@@ -72,15 +72,9 @@ DynamicObject* IceRink::Create(DynamicObjectSpecification* objectSpec, const pp:
     return rink;
 }
 
-void IceRinkFactory::Register()
-{
-    DynamicObject::SetTypeFactory(DynamicObject::Type::kIceRink, this);
-}
+constexpr DynamicObject::Type kIceRinkType[] = {DynamicObject::Type::kIceRink};
 
-void IceRinkFactory::Unregister()
-{
-    DynamicObject::SetTypeFactory(DynamicObject::Type::kIceRink, nullptr);
-}
+IceRinkFactory::IceRinkFactory(IceRinkWorld* world) : DynamicObjectTypeFactory(kIceRinkType), m_world(world) {}
 
 // Rinks take no creation settings.
 DynamicObject* IceRinkFactory::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform,

@@ -53,18 +53,12 @@ private:
 };
 
 // Makes the rinks of the object factory's ice-rink type, each asking the
-// world the factory was made with. Register puts it in the factory's type
-// table, Unregister (or its end) takes it out again.
+// world the factory was made with.
 class IceRinkFactory final : public DynamicObjectTypeFactory {
 public:
     // `world` is optional (null: no skating) and not owned; it outlives
     // every rink made.
-    explicit IceRinkFactory(IceRinkWorld* world) : m_world(world) {}
-    IceRinkFactory(const IceRinkFactory&) = delete;
-    IceRinkFactory& operator=(const IceRinkFactory&) = delete;
-
-    void Register();
-    void Unregister();
+    explicit IceRinkFactory(IceRinkWorld* world);
     DynamicObject* Create(DynamicObjectSpecification* objectSpec, const platform::physics::Transform& transform,
                           const TavDictionaryEntry* settings) override;
 
