@@ -151,10 +151,9 @@ public:
     }
 };
 
-void InstallSnowMachine(SnowMachineWorld* snow, IceRinkFactory& rinks)
+void InstallSnowMachine(SnowMachineFactory& machines, IceRinkFactory& rinks)
 {
-    SnowMachine::SetWorld(snow);
-    SnowMachine::RegisterType();
+    machines.Register();
     rinks.Register();
 }
 
@@ -671,6 +670,7 @@ struct GameBalloonWiring::Worlds {
     ProgramBallGunWorld ballGun;
     BallGunFactory ballGunFactory{ballGun};
     ProgramSnowMachineWorld snowMachine;
+    SnowMachineFactory snowMachineFactory{&snowMachine};
     ProgramIceRinkWorld iceRink;
     IceRinkFactory iceRinkFactory{&iceRink};
     ProgramAwningModel awning;
@@ -692,11 +692,16 @@ InteractionBalloons::World& GameBalloonWiring::InteractionWorld(Worlds& worlds)
     return worlds.interaction;
 }
 
+void GameBalloonWiring::DestroySharedSnow(Worlds& worlds)
+{
+    worlds.snowMachineFactory.DestroyEffects();
+}
+
 void GameBalloonWiring::Install(Worlds& worlds)
 {
     Balloon::SetWorld(&worlds.balloons);
     Balloon::InitialiseBalloons();
-    InstallSnowMachine(&worlds.snowMachine, worlds.iceRinkFactory);
+    InstallSnowMachine(worlds.snowMachineFactory, worlds.iceRinkFactory);
     InstallBallGun(worlds.ballGunFactory);
     Awning::SetModel(&worlds.awning);
 }
@@ -706,13 +711,12 @@ void GameBalloonWiring::Remove(Worlds& worlds)
     Balloon::SetWorld(nullptr);
     worlds.interaction.Clear();
     Balloon::SetMode(0);
-    SnowMachine::SetWorld(nullptr);
+    worlds.snowMachineFactory.Unregister();
     worlds.iceRinkFactory.Unregister();
     Awning::SetModel(nullptr);
     worlds.ballGunFactory.Unregister();
     DynamicObject::SetTypeCreator(DynamicObject::Type::kAwning, nullptr);
     DynamicObject::SetTypeCreator(DynamicObject::Type::kTool, nullptr);
-    DynamicObject::SetTypeCreator(DynamicObject::Type::kSnowMachine, nullptr);
 }
 
 void GameBalloonWiring::NotifyObjectRemoved(Worlds& worlds, DynamicObject* object)

@@ -41,6 +41,8 @@ void Remove(Worlds& worlds);
 // while the worlds are installed: the game makes the dispatch after Install
 // and lets it and the fingers' interactions go before Remove.
 InteractionBalloons::World& InteractionWorld(Worlds& worlds);
+// The snow the worlds' snow machines share goes.
+void DestroySharedSnow(Worlds& worlds);
 // An object goes: balloons tied to it let go (and say so while it can still
 // be named), and a balloon's own interest goes with it.
 void NotifyObjectRemoved(Worlds& worlds, DynamicObject* object);

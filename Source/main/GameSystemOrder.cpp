@@ -91,7 +91,6 @@
 #include "Routines/Routine_Sleep.h"
 #include "Currency/SleepRewards.h"
 #include "SocialData.h"
-#include "SnowMachine/SnowMachine.h"
 #include "SocialNetworkingManager.h"
 #include "StartScenarios.h"
 #include "Scene/Volumes/TargetVolumeManager.h"
@@ -742,7 +741,8 @@ void DeinitialiseGame()
     if (!GameManager::IsRestarting())
         GameEvents::Broadcast(118, nullptr, 0);
 
-    SnowMachine::DestroyEffects();
+    if (g_worldObjects)
+        g_worldObjects->DestroySharedSnow();
     ResourceGenerator::Deinitialise();
     CraftingManager::Shutdown();
     TrainingData::Deinitialise();

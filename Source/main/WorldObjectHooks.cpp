@@ -643,6 +643,11 @@ InteractionBalloons::World& WorldObjectHooks::GetInteractionBalloons()
     return GameBalloonWiring::InteractionWorld(*m_worlds->toys);
 }
 
+void WorldObjectHooks::DestroySharedSnow()
+{
+    GameBalloonWiring::DestroySharedSnow(*m_worlds->toys);
+}
+
 void WorldObjectHooks::DetachInventoryUsage()
 {
     DynamicObject::DetachInventoryUsage();

@@ -35,6 +35,8 @@ public:
     // What the fingers do to balloons in this wiring's world; it lives as
     // long as the wiring.
     InteractionBalloons::World& GetInteractionBalloons();
+    // The game's de-initialisation: the snow the snow machines share goes.
+    void DestroySharedSnow();
 
     // What the profile asks of the objects: the repairable objects' hold on
     // their inventory items' usage records let go and taken again, an object
