@@ -160,7 +160,8 @@ public:
 
     // For callers that hold any object: the world bounds of its main actor
     // (false without a body), the bouncy radius (a trampoline's InnerRadius,
-    // else the default), whether an interaction holds it, its velocity.
+    // else the default), whether an interaction holds it (as its world
+    // answers; false for anything but a trampoline), its velocity.
     static bool GetMainActorBounds(const DynamicObject* object, float outMin[3], float outMax[3]);
     static float GetBedRadius(const DynamicObject* object);
     static bool IsHeldByPlayer(const DynamicObject* object);
