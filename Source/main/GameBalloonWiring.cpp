@@ -323,14 +323,16 @@ Balloon* AsBalloon(DynamicObject* object)
 // inflation step adds nothing; the inflation sound starts with the balloon.
 class ProgramInteractionBalloons final : public InteractionBalloons::World {
 public:
+    explicit ProgramInteractionBalloons(BalloonWorld& balloons) : m_balloons(balloons) {}
+
     DynamicObject* Create(const Vector4& position) override
     {
-        return Balloon::SpawnFromInventory(pp::Vec3{position.x, position.y, position.z});
+        return Balloon::SpawnFromInventory(m_balloons, pp::Vec3{position.x, position.y, position.z});
     }
     void Pop(DynamicObject* object) override
     {
         if (Balloon* balloon = AsBalloon(object))
-            Balloon::StopInflation(balloon);
+            Balloon::StopInflation(m_balloons, balloon);
     }
     bool IsReleased(const DynamicObject* object) const override
     {
@@ -366,7 +368,7 @@ public:
         entry->position[0] = at.x;
         entry->position[1] = at.y;
         entry->position[2] = at.z;
-        if (!Balloon::AddTouch(entry.get()))
+        if (!Balloon::AddTouch(m_balloons, entry.get()))
             return false;
         m_touches[touch] = std::move(entry);
         return true;
@@ -490,6 +492,8 @@ private:
     // the world point its balloon grows at. A finger's entry lives while it
     // is registered; there are only ever a few.
     std::map<const Interaction*, std::unique_ptr<Balloon::Touch>> m_touches;
+    // What the balloons the fingers blow up ask of the game.
+    BalloonWorld& m_balloons;
     // The balloons' own "Dynamic Object" interests, taken back when they go.
     std::map<const DynamicObject*, uint32_t> m_ownInterests;
 };
@@ -660,13 +664,14 @@ private:
 } // namespace
 
 struct GameBalloonWiring::Worlds {
-    Worlds(CompositionPart* render, const ProfileSource& profile) : balloons(render, profile), awning(render)
+    Worlds(CompositionPart* render, const ProfileSource& profile)
+        : balloons(render, profile), interaction(balloons), awning(render)
     {
         ballGun.profile = &profile;
     }
 
-    ProgramInteractionBalloons interaction;
     ProgramBalloonWorld balloons;
+    ProgramInteractionBalloons interaction;
     ProgramBallGunWorld ballGun;
     BallGunFactory ballGunFactory{ballGun};
     ProgramSnowMachineWorld snowMachine;
@@ -692,6 +697,11 @@ InteractionBalloons::World& GameBalloonWiring::InteractionWorld(Worlds& worlds)
     return worlds.interaction;
 }
 
+BalloonWorld& GameBalloonWiring::BalloonsOf(Worlds& worlds)
+{
+    return worlds.balloons;
+}
+
 void GameBalloonWiring::DestroySharedSnow(Worlds& worlds)
 {
     worlds.snowMachineFactory.DestroyEffects();
@@ -699,7 +709,6 @@ void GameBalloonWiring::DestroySharedSnow(Worlds& worlds)
 
 void GameBalloonWiring::Install(Worlds& worlds)
 {
-    Balloon::SetWorld(&worlds.balloons);
     Balloon::InitialiseBalloons();
     InstallSnowMachine(worlds.snowMachineFactory, worlds.iceRinkFactory);
     InstallBallGun(worlds.ballGunFactory);
@@ -708,7 +717,6 @@ void GameBalloonWiring::Install(Worlds& worlds)
 
 void GameBalloonWiring::Remove(Worlds& worlds)
 {
-    Balloon::SetWorld(nullptr);
     worlds.interaction.Clear();
     Balloon::SetMode(0);
     worlds.snowMachineFactory.Unregister();
@@ -725,7 +733,7 @@ void GameBalloonWiring::NotifyObjectRemoved(Worlds& worlds, DynamicObject* objec
     Balloon::DetachFromObject(object);
 }
 
-int32_t GameBalloonWiring::CarryCrate()
+int32_t GameBalloonWiring::CarryCrate(BalloonWorld& balloons)
 {
     const CharacterEntity* character = CharacterEntity::GetWorldEntity();
     QMP::Vector3 base(0.0f, 0.0f, 0.0f, 0.0f);
@@ -739,7 +747,7 @@ int32_t GameBalloonWiring::CarryCrate()
     int32_t tied = 0;
     for (int i = 0; i < 3; ++i) {
         const pp::Vec3 knot{at[0] + 0.25f * static_cast<float>(i - 1), at[1] + 1.2f, at[2]};
-        Balloon* balloon = Balloon::Create(Balloon::kSpecPath, pp::Transform(knot), i);
+        Balloon* balloon = Balloon::Create(Balloon::kSpecPath, pp::Transform(knot), i, balloons);
         if (!balloon)
             break;
         balloon->SetInflation(1.0f);
@@ -811,14 +819,14 @@ void GameBalloonWiring::DrawStrings()
     }
 }
 
-void GameBalloonWiring::BalloonsToHands()
+void GameBalloonWiring::BalloonsToHands(BalloonWorld& balloons)
 {
     Balloon::SetCurrentType(Balloon::GetCurrentType() < 0 ? 0 : Balloon::GetCurrentType());
-    Balloon::SpawnForCharacter(0, -1.0f);
-    Balloon::SpawnForCharacter(1, -1.0f);
+    Balloon::SpawnForCharacter(balloons, 0, -1.0f);
+    Balloon::SpawnForCharacter(balloons, 1, -1.0f);
 }
 
-Balloon* GameBalloonWiring::InflateAtLastTap()
+Balloon* GameBalloonWiring::InflateAtLastTap(BalloonWorld& balloons)
 {
     // The ground under the pixel, as a resting finger's balloon finds it.
     float tap[2];
@@ -827,5 +835,5 @@ Balloon* GameBalloonWiring::InflateAtLastTap()
         return nullptr;
     if (Balloon::GetCurrentType() < 0)
         Balloon::SetCurrentType(0);
-    return Balloon::SpawnFromInventory(pp::Vec3{ground.x, ground.y, ground.z});
+    return Balloon::SpawnFromInventory(balloons, pp::Vec3{ground.x, ground.y, ground.z});
 }

@@ -643,6 +643,11 @@ InteractionBalloons::World& WorldObjectHooks::GetInteractionBalloons()
     return GameBalloonWiring::InteractionWorld(*m_worlds->toys);
 }
 
+BalloonWorld& WorldObjectHooks::GetBalloonWorld()
+{
+    return GameBalloonWiring::BalloonsOf(*m_worlds->toys);
+}
+
 void WorldObjectHooks::DestroySharedSnow()
 {
     GameBalloonWiring::DestroySharedSnow(*m_worlds->toys);
