@@ -6,6 +6,7 @@
 // and allocates nothing (allocs_per_step).
 
 #include "Balloon/Balloon.h"
+#include "Balloon/BalloonWorld.h"
 
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
@@ -42,6 +43,8 @@ struct Setup {
     tavtest::TempDir temp;
     pp::Physics* physics = nullptr;
     PhysicsBuildContext context;
+    // The balloons ask nothing of a game.
+    QuietBalloonWorld world;
     std::unique_ptr<worldtest::TestObjects> objects;
     std::vector<DynamicObject*> crates;
     std::vector<Balloon*> balloons;
@@ -79,7 +82,8 @@ struct Setup {
             crates.push_back(crate);
             for (int b = 0; b < kPerCrate; ++b) {
                 Balloon* balloon =
-                    Balloon::Create(Balloon::kSpecPath, pp::Transform(at + pp::Vec3{0.1f * float(b), 1.0f, 0.0f}), 0);
+                    Balloon::Create(Balloon::kSpecPath, pp::Transform(at + pp::Vec3{0.1f * float(b), 1.0f, 0.0f}), 0,
+                                    world);
                 balloon->SetInflation(1.0f);
                 balloon->Activate();
                 balloon->AttachToObject(crate->GetPhysics()->GetRootActorRecord(), at + pp::Vec3{0.0f, 0.2f, 0.0f},
@@ -109,7 +113,7 @@ void BM_BalloonStep(benchmark::State& state)
 {
     Setup setup;
     for (int i = 0; i < 3; ++i) {
-        Balloon::UpdateAll(kStep);
+        Balloon::UpdateAll(setup.world, kStep);
         for (Balloon* b = Balloon::GetFirst(); b; b = b->GetNext())
             b->Update(kStep);
     }
@@ -117,7 +121,7 @@ void BM_BalloonStep(benchmark::State& state)
     uint64_t steps = 0;
     for (auto _ : state) {
         const uint64_t before = TavTest::newCalls();
-        Balloon::UpdateAll(kStep);
+        Balloon::UpdateAll(setup.world, kStep);
         for (Balloon* b = Balloon::GetFirst(); b; b = b->GetNext())
             b->Update(kStep);
         allocations += TavTest::newCalls() - before;

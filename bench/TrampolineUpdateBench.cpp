@@ -4,6 +4,7 @@
 // nothing (allocs_per_step).
 
 #include "Trampoline/Trampoline.h"
+#include "TrainingItemWorld.h"
 
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
@@ -39,6 +40,8 @@ struct Setup {
     pp::Physics* physics = nullptr;
     PhysicsBuildContext context;
     std::unique_ptr<worldtest::TestObjects> objects;
+    TrainingItemWorld world;
+    TrainingItemFactory factory{world};
     Trampoline* trampoline = nullptr;
     std::vector<pp::RigidDynamic*> boxes;
 
@@ -54,7 +57,7 @@ struct Setup {
         context.defaultMaterial = physics->createMaterial(0.5f, 0.5f, 0.0f);
         objects = std::make_unique<worldtest::TestObjects>(temp.Path(), context);
         DynamicObject::InitialiseSystem();
-        TrainingItem::RegisterTypes();
+        factory.Register();
         worldtest::WriteFile(temp.Path(), "Media/Objects/Test/trampoline.json", kBody);
         worldtest::TestSpec spec;
         spec.name = "ST_Trampoline";
@@ -77,7 +80,7 @@ struct Setup {
     ~Setup()
     {
         objects.reset();
-        TrainingItem::UnregisterTypes();
+        factory.Unregister();
         for (pp::RigidDynamic* box : boxes)
             box->release();
         physics->release();

@@ -7,6 +7,7 @@
 
 #include "Tumbo.h"
 #include "TumboRadar.h"
+#include "DriveMode.h"
 
 #include "BipedWorld.h"
 #include "GameAnimNetworkTypeManager.h"
@@ -119,7 +120,7 @@ void BM_RadarUpdate(benchmark::State& state)
     for (auto _ : state)
         radar.Update(kStep);
     benchmark::DoNotOptimize(radar.GetLastRequests());
-    state.counters["near"] = (radar.GetLastRequests() & TumboRadar::kDriveSK) ? 1 : 0;
+    state.counters["near"] = (radar.GetLastRequests() & DriveMode::Bit(DriveMode::kDriveSK)) ? 1 : 0;
 }
 BENCHMARK(BM_RadarUpdate);
 

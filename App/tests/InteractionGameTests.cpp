@@ -31,6 +31,7 @@
 #include "Character/Tumbo/TumboNetworkObserver.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameBalloonWiring.h"
+#include "GameSystemOrder.h"
 #include "GameDebugCommands.h"
 #include "TavAppCallback.h"
 #include "GameWorld.h"
@@ -867,7 +868,7 @@ protected:
 
 TEST_F(HeldByTheFingerGameTest, AHeldBalloonFollowsTheFingerAndATapPopsABalloon)
 {
-    GameBalloonWiring::BalloonsToHands();
+    GameBalloonWiring::BalloonsToHands(GameSystemOrder::Balloons());
     Frames(game.Driver(), 60);
     std::vector<Balloon*> held;
     for (Balloon* b = Balloon::GetFirst(); b; b = b->GetNext())

@@ -1758,7 +1758,7 @@ void SkateOnTheRink(PlayAlongGame& run, Routine_Skating** outSkating, RinkRun* o
     ASSERT_NE(rink, nullptr);
     run.game.Driver().Step(10);
     // A rink merely standing there starts no minigame.
-    EXPECT_NE(MinigameManager::GetActiveMinigameType(), Routine_Skating::kMinigameType);
+    EXPECT_NE(MinigameManager::GetActiveMinigameType(), kMinigameSkating);
     RinkRun& at = *out;
     at.rink = rink;
     at.centre = rink->GetPosition();
@@ -1768,7 +1768,7 @@ void SkateOnTheRink(PlayAlongGame& run, Routine_Skating** outSkating, RinkRun* o
     run.Tap(ice);
     ASSERT_TRUE(run.StepUntil([&] { return run.director->GetCurrentRoutineKind() == RoutineKind::kSkating; }, 60));
     run.game.Driver().Step(4);
-    EXPECT_EQ(MinigameManager::GetActiveMinigameType(), Routine_Skating::kMinigameType);
+    EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameSkating);
     const QMP::Vector3 start = run.tumbo->GetRootPosition();
     ASSERT_FALSE(at.OnIce(start));
     // Walked to the rink's side, it faces the ice there and gets on.

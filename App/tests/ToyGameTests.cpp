@@ -276,10 +276,10 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
     const int32_t effects = ParticleEffect::GetCount();
     machine->OnTapped();
     Frames(game.Driver(), 10);
-    EXPECT_TRUE(SnowMachine::SnowRunning());
+    EXPECT_TRUE(machine->GetSnow().SnowRunning());
     EXPECT_EQ(ParticleEffect::GetCount(), effects + 8);
     machine->OnTapped();
-    EXPECT_FALSE(SnowMachine::SnowRunning());
+    EXPECT_FALSE(machine->GetSnow().SnowRunning());
     EXPECT_EQ(ParticleEffect::GetCount(), effects + 8);
     // 2.2 s after the first switch-on the smoke overlay covers the view,
     // once; it fades and goes by itself.
@@ -289,7 +289,7 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
         smoke = GameStates::IsSmokeMovieLoaded();
     }
     EXPECT_TRUE(smoke);
-    EXPECT_TRUE(SnowMachine::SmokePlayed());
+    EXPECT_TRUE(machine->GetSnow().SmokePlayed());
     bool cleared = false;
     for (int i = 0; i < 120 && !cleared; ++i) {
         Frames(game.Driver(), 1);

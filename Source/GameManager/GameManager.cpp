@@ -106,7 +106,8 @@ void Deinitialise()
     }
 }
 
-void OnEnterMainGame(NotificationManager& notifications, const ProfileSource& profile, const PlayerSource& player)
+void OnEnterMainGame(NotificationManager& notifications, const ProfileSource& profile, const PlayerSource& player,
+                     BalloonWorld& balloons)
 {
     SetMainThread(std::this_thread::get_id());
     TouchManager::Initialise();
@@ -116,7 +117,7 @@ void OnEnterMainGame(NotificationManager& notifications, const ProfileSource& pr
     RenderSonar::Show();
     StartScenarios::OnEnterMainGame(notifications);
     if (!TutorialManager::IsRunning())
-        StartScenarios::PlayStartScenario(0, notifications, player);
+        StartScenarios::PlayStartScenario(0, notifications, player, balloons);
     MarketingManager::RegisterAppEvents();
     SocialNetworkingManager::Initialise();
     SubScreenXP::ShowActiveBoosts();

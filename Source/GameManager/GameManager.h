@@ -21,6 +21,7 @@
 #include <thread>
 
 struct TavAppCallbackData;
+class BalloonWorld;
 class NotificationManager;
 class PlayerSource;
 class ProfileSource;
@@ -41,8 +42,10 @@ void Deinitialise();
 // Initialise Game's exit (main thread): the calling thread becomes the main
 // thread; touches, input hooks, UI canvas, start scenarios; the single-step
 // flag is set. The start scenarios are handed the game's notifications and
-// stage player's Tumbo; the profile's Facebook login location is reset.
-void OnEnterMainGame(NotificationManager& notifications, const ProfileSource& profile, const PlayerSource& player);
+// stage player's Tumbo, tying their balloons in `balloons`; the profile's
+// Facebook login location is reset.
+void OnEnterMainGame(NotificationManager& notifications, const ProfileSource& profile, const PlayerSource& player,
+                     BalloonWorld& balloons);
 // Deinitialise Game's enter: undoes OnEnterMainGame; no main thread after.
 void OnLeaveMainGame();
 

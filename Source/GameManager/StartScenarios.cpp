@@ -126,7 +126,7 @@ void React(const PlayerSource& player)
     Balloon::SetCurrentType(0);
 }
 
-void Stage(const PlayerSource& player, const char* name, Vec3 p, const Quat& q, const Vec3& f)
+void Stage(const PlayerSource& player, BalloonWorld& balloons, const char* name, Vec3 p, const Quat& q, const Vec3& f)
 {
     float eye[4];
     CameraManager::GetEye(eye);
@@ -152,11 +152,11 @@ void Stage(const PlayerSource& player, const char* name, Vec3 p, const Quat& q, 
         Teleport(player, p, q);
         React(player);
         for (int i = 0; i < 2; ++i)
-            Balloon::SpawnForCharacter(-1, 8.0f);
+            Balloon::SpawnForCharacter(balloons, -1, 8.0f);
     } else if (is("BalloonFloat")) {
         React(player);
         for (int i = 0; i < 5; ++i)
-            Balloon::SpawnForCharacter(-1, -1.0f);
+            Balloon::SpawnForCharacter(balloons, -1, -1.0f);
     } else if (is("Cleaning")) {
         const float h = 0.5f + 0.25f * TavRandom::GlobalGetFloatSigned();
         Teleport(player, p, TurnAboutY(h));
@@ -399,7 +399,7 @@ void StartScenarios::ChooseEnvironmentSwitchScenario()
 }
 
 int32_t StartScenarios::PlayStartScenario(int32_t showProgress, NotificationManager& notifications,
-                                          const PlayerSource& player)
+                                          const PlayerSource& player, BalloonWorld& balloons)
 {
     const int64_t now = GameTime::GetCurrentTime();
     bool staged = false;
@@ -422,7 +422,7 @@ int32_t StartScenarios::PlayStartScenario(int32_t showProgress, NotificationMana
         Teleport(player, p, q);
         const Vec3 f{std::cos(kPi * r3), 0.0f, std::sin(kPi * r3)};
 
-        Stage(player, scenario.name.CStr(), p, q, f);
+        Stage(player, balloons, scenario.name.CStr(), p, q, f);
         // Balloons dropping in must not have finished their fall.
         if (scenario.skipSeconds > 0.0f && std::strcmp(scenario.name.CStr(), "BalloonDrop") != 0)
             FastForward(scenario.skipSeconds, showProgress != 0);

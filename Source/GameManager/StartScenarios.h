@@ -24,6 +24,7 @@
 
 struct TavAppCallbackData;
 struct TavDictionaryEntry;
+class BalloonWorld;
 class NotificationManager;
 class PlayerSource;
 
@@ -80,8 +81,10 @@ void OnSituation(const TavDictionaryEntry* data);
 // Stages the selected scenario, else (unless back within 60 seconds) a
 // chosen one. showProgress: the loading bar follows the fast-forward.
 // 1 when one was staged. A situation of the notifications that came due
-// while away is applied first. The staging places and drives player's Tumbo.
-int32_t PlayStartScenario(int32_t showProgress, NotificationManager& notifications, const PlayerSource& player);
+// while away is applied first. The staging places and drives player's Tumbo;
+// the balloons it ties to it ask `balloons`.
+int32_t PlayStartScenario(int32_t showProgress, NotificationManager& notifications, const PlayerSource& player,
+                          BalloonWorld& balloons);
 // The level changed: selects an environment-switch scenario for the new
 // level, staged by the next PlayStartScenario.
 void ChooseEnvironmentSwitchScenario();

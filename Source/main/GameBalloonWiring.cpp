@@ -151,12 +151,10 @@ public:
     }
 };
 
-void InstallSnowMachine(SnowMachineWorld* snow, IceRinkWorld* rink)
+void InstallSnowMachine(SnowMachineFactory& machines, IceRinkFactory& rinks)
 {
-    SnowMachine::SetWorld(snow);
-    SnowMachine::RegisterType();
-    IceRink::SetWorld(rink);
-    IceRink::RegisterType();
+    machines.Register();
+    rinks.Register();
 }
 
 // The awning's corners are joints of its model's skeleton: bound by name,
@@ -308,10 +306,9 @@ public:
     const ProfileSource* profile = &ProfileSource::None();
 };
 
-void InstallBallGun(BallGunWorld* world)
+void InstallBallGun(BallGunFactory& guns)
 {
-    BallGun::SetWorld(world);
-    BallGun::RegisterType();
+    guns.Register();
     Awning::RegisterType();
     Tool::RegisterType();
 }
@@ -326,14 +323,16 @@ Balloon* AsBalloon(DynamicObject* object)
 // inflation step adds nothing; the inflation sound starts with the balloon.
 class ProgramInteractionBalloons final : public InteractionBalloons::World {
 public:
+    explicit ProgramInteractionBalloons(BalloonWorld& balloons) : m_balloons(balloons) {}
+
     DynamicObject* Create(const Vector4& position) override
     {
-        return Balloon::SpawnFromInventory(pp::Vec3{position.x, position.y, position.z});
+        return Balloon::SpawnFromInventory(m_balloons, pp::Vec3{position.x, position.y, position.z});
     }
     void Pop(DynamicObject* object) override
     {
         if (Balloon* balloon = AsBalloon(object))
-            Balloon::StopInflation(balloon);
+            Balloon::StopInflation(m_balloons, balloon);
     }
     bool IsReleased(const DynamicObject* object) const override
     {
@@ -369,7 +368,7 @@ public:
         entry->position[0] = at.x;
         entry->position[1] = at.y;
         entry->position[2] = at.z;
-        if (!Balloon::AddTouch(entry.get()))
+        if (!Balloon::AddTouch(m_balloons, entry.get()))
             return false;
         m_touches[touch] = std::move(entry);
         return true;
@@ -493,6 +492,8 @@ private:
     // the world point its balloon grows at. A finger's entry lives while it
     // is registered; there are only ever a few.
     std::map<const Interaction*, std::unique_ptr<Balloon::Touch>> m_touches;
+    // What the balloons the fingers blow up ask of the game.
+    BalloonWorld& m_balloons;
     // The balloons' own "Dynamic Object" interests, taken back when they go.
     std::map<const DynamicObject*, uint32_t> m_ownInterests;
 };
@@ -663,16 +664,20 @@ private:
 } // namespace
 
 struct GameBalloonWiring::Worlds {
-    Worlds(CompositionPart* render, const ProfileSource& profile) : balloons(render, profile), awning(render)
+    Worlds(CompositionPart* render, const ProfileSource& profile)
+        : balloons(render, profile), interaction(balloons), awning(render)
     {
         ballGun.profile = &profile;
     }
 
-    ProgramInteractionBalloons interaction;
     ProgramBalloonWorld balloons;
+    ProgramInteractionBalloons interaction;
     ProgramBallGunWorld ballGun;
+    BallGunFactory ballGunFactory{ballGun};
     ProgramSnowMachineWorld snowMachine;
+    SnowMachineFactory snowMachineFactory{&snowMachine};
     ProgramIceRinkWorld iceRink;
+    IceRinkFactory iceRinkFactory{&iceRink};
     ProgramAwningModel awning;
 };
 
@@ -692,29 +697,34 @@ InteractionBalloons::World& GameBalloonWiring::InteractionWorld(Worlds& worlds)
     return worlds.interaction;
 }
 
+BalloonWorld& GameBalloonWiring::BalloonsOf(Worlds& worlds)
+{
+    return worlds.balloons;
+}
+
+void GameBalloonWiring::DestroySharedSnow(Worlds& worlds)
+{
+    worlds.snowMachineFactory.DestroyEffects();
+}
+
 void GameBalloonWiring::Install(Worlds& worlds)
 {
-    Balloon::SetWorld(&worlds.balloons);
     Balloon::InitialiseBalloons();
-    InstallSnowMachine(&worlds.snowMachine, &worlds.iceRink);
-    InstallBallGun(&worlds.ballGun);
+    InstallSnowMachine(worlds.snowMachineFactory, worlds.iceRinkFactory);
+    InstallBallGun(worlds.ballGunFactory);
     Awning::SetModel(&worlds.awning);
 }
 
 void GameBalloonWiring::Remove(Worlds& worlds)
 {
-    Balloon::SetWorld(nullptr);
     worlds.interaction.Clear();
     Balloon::SetMode(0);
-    SnowMachine::SetWorld(nullptr);
-    IceRink::SetWorld(nullptr);
+    worlds.snowMachineFactory.Unregister();
+    worlds.iceRinkFactory.Unregister();
     Awning::SetModel(nullptr);
-    BallGun::SetWorld(nullptr);
-    DynamicObject::SetTypeCreator(DynamicObject::Type::kBallGun, nullptr);
+    worlds.ballGunFactory.Unregister();
     DynamicObject::SetTypeCreator(DynamicObject::Type::kAwning, nullptr);
     DynamicObject::SetTypeCreator(DynamicObject::Type::kTool, nullptr);
-    DynamicObject::SetTypeCreator(DynamicObject::Type::kSnowMachine, nullptr);
-    DynamicObject::SetTypeCreator(DynamicObject::Type::kIceRink, nullptr);
 }
 
 void GameBalloonWiring::NotifyObjectRemoved(Worlds& worlds, DynamicObject* object)
@@ -723,7 +733,7 @@ void GameBalloonWiring::NotifyObjectRemoved(Worlds& worlds, DynamicObject* objec
     Balloon::DetachFromObject(object);
 }
 
-int32_t GameBalloonWiring::CarryCrate()
+int32_t GameBalloonWiring::CarryCrate(BalloonWorld& balloons)
 {
     const CharacterEntity* character = CharacterEntity::GetWorldEntity();
     QMP::Vector3 base(0.0f, 0.0f, 0.0f, 0.0f);
@@ -737,7 +747,7 @@ int32_t GameBalloonWiring::CarryCrate()
     int32_t tied = 0;
     for (int i = 0; i < 3; ++i) {
         const pp::Vec3 knot{at[0] + 0.25f * static_cast<float>(i - 1), at[1] + 1.2f, at[2]};
-        Balloon* balloon = Balloon::Create(Balloon::kSpecPath, pp::Transform(knot), i);
+        Balloon* balloon = Balloon::Create(Balloon::kSpecPath, pp::Transform(knot), i, balloons);
         if (!balloon)
             break;
         balloon->SetInflation(1.0f);
@@ -809,14 +819,14 @@ void GameBalloonWiring::DrawStrings()
     }
 }
 
-void GameBalloonWiring::BalloonsToHands()
+void GameBalloonWiring::BalloonsToHands(BalloonWorld& balloons)
 {
     Balloon::SetCurrentType(Balloon::GetCurrentType() < 0 ? 0 : Balloon::GetCurrentType());
-    Balloon::SpawnForCharacter(0, -1.0f);
-    Balloon::SpawnForCharacter(1, -1.0f);
+    Balloon::SpawnForCharacter(balloons, 0, -1.0f);
+    Balloon::SpawnForCharacter(balloons, 1, -1.0f);
 }
 
-Balloon* GameBalloonWiring::InflateAtLastTap()
+Balloon* GameBalloonWiring::InflateAtLastTap(BalloonWorld& balloons)
 {
     // The ground under the pixel, as a resting finger's balloon finds it.
     float tap[2];
@@ -825,5 +835,5 @@ Balloon* GameBalloonWiring::InflateAtLastTap()
         return nullptr;
     if (Balloon::GetCurrentType() < 0)
         Balloon::SetCurrentType(0);
-    return Balloon::SpawnFromInventory(pp::Vec3{ground.x, ground.y, ground.z});
+    return Balloon::SpawnFromInventory(balloons, pp::Vec3{ground.x, ground.y, ground.z});
 }

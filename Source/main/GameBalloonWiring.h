@@ -9,6 +9,7 @@
 #include <memory>
 
 class Balloon;
+class BalloonWorld;
 class CompositionPart;
 namespace InteractionBalloons {
 class World;
@@ -41,12 +42,17 @@ void Remove(Worlds& worlds);
 // while the worlds are installed: the game makes the dispatch after Install
 // and lets it and the fingers' interactions go before Remove.
 InteractionBalloons::World& InteractionWorld(Worlds& worlds);
+// What the balloons of these worlds ask of the game; it lives as long as
+// the worlds.
+BalloonWorld& BalloonsOf(Worlds& worlds);
+// The snow the worlds' snow machines share goes.
+void DestroySharedSnow(Worlds& worlds);
 // An object goes: balloons tied to it let go (and say so while it can still
 // be named), and a balloon's own interest goes with it.
 void NotifyObjectRemoved(Worlds& worlds, DynamicObject* object);
 // A crate beside the character with three full balloons tied to its top;
 // the number tied.
-int32_t CarryCrate();
+int32_t CarryCrate(BalloonWorld& balloons);
 // A frame of every flying balloon's string: its end follows the holder or
 // the knot (the render update; the drawing only reads it).
 void UpdateStrings();
@@ -54,12 +60,12 @@ void UpdateStrings();
 // (or hanging free); none while a balloon is still being inflated.
 void DrawStrings();
 // A full balloon in each of the character's hands.
-void BalloonsToHands();
+void BalloonsToHands(BalloonWorld& balloons);
 // The debug command blows a balloon of the current kind (red when none is
 // picked) up on the surface under the last tap the balloons noted, as the
 // inventory's inflate does: it grows and flies off when full. Null before
 // any tap, when nothing is under it, or without the object file.
-Balloon* InflateAtLastTap();
+Balloon* InflateAtLastTap(BalloonWorld& balloons);
 // A ball gun 3 m beside the character; null without its object file.
 DynamicObject* PlaceBallGun();
 // A snow machine 2 m behind the character; null without its object file.

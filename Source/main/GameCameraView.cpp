@@ -131,7 +131,7 @@ public:
     {
         return HasRoutine(kind) ? PlayerRoutines::GetRoutineTarget(kind) : nullptr;
     }
-    DynamicObject* GetInvestigatedObject() const override { return GetRoutineTarget(kRoutineInvestigate); }
+    DynamicObject* GetInvestigatedObject() const override { return GetRoutineTarget(RoutineKind::kInvestigate); }
 
     // The Tumbo's navigator: where it walks to and the ring shown there.
     int32_t GetNavigatorMoveState() const override

@@ -8,6 +8,7 @@
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
 #include "GameBalloonWiring.h"
+#include "GameSystemOrder.h"
 #include "GameWorld.h"
 
 #include "TavAppCallback.h"
@@ -30,11 +31,11 @@ void OnOpenURL(int32_t, const TavAppCallbackData* data)
     else if (std::strcmp(data->text, kThinkCommandURL) == 0)
         GameThoughtsWiring::ThinkNow();
     else if (std::strcmp(data->text, kBalloonsToHandsCommandURL) == 0)
-        GameBalloonWiring::BalloonsToHands();
+        GameBalloonWiring::BalloonsToHands(GameSystemOrder::Balloons());
     else if (std::strcmp(data->text, kBalloonCrateCommandURL) == 0)
-        GameBalloonWiring::CarryCrate();
+        GameBalloonWiring::CarryCrate(GameSystemOrder::Balloons());
     else if (std::strcmp(data->text, kBalloonAtTapCommandURL) == 0)
-        GameBalloonWiring::InflateAtLastTap();
+        GameBalloonWiring::InflateAtLastTap(GameSystemOrder::Balloons());
     else if (std::strcmp(data->text, kBallGunCommandURL) == 0)
         GameBalloonWiring::PlaceBallGun();
     else if (std::strcmp(data->text, kSnowMachineCommandURL) == 0)

@@ -84,7 +84,7 @@ public:
     void StartTrampolineMinigame(DynamicObject* trampoline) override
     {
         const MinigameItem item(Minigame_Trampoline::kObjectHandle, trampoline);
-        MinigameManager::StartMinigame(InteractionGame::kMinigameTrampoline, &item);
+        MinigameManager::StartMinigame(kMinigameTrampoline, &item);
     }
     bool IsInMinigameZone(const Vector4& point) const override
     {

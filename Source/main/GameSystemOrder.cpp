@@ -12,6 +12,7 @@
 #include "GameConsumablesWiring.h"
 #include "GameTumboWiring.h"
 #include "GameListeners.h"
+#include "TavAssert.h"
 #include "TavDebug.h"
 #include "GameHintFacts.h"
 #include "GameQuestQueries.h"
@@ -90,7 +91,6 @@
 #include "Routines/Routine_Sleep.h"
 #include "Currency/SleepRewards.h"
 #include "SocialData.h"
-#include "SnowMachine/SnowMachine.h"
 #include "SocialNetworkingManager.h"
 #include "StartScenarios.h"
 #include "Scene/Volumes/TargetVolumeManager.h"
@@ -290,7 +290,11 @@ std::unique_ptr<WorldObjectHooks> g_worldObjects;
 // animals the player owns and the world does not have yet.
 class WorldStepOrder final : public GameWorld::StepListener {
 public:
-    void BeforePhysicsStep(float step) override { Balloon::UpdateAll(step); }
+    void BeforePhysicsStep(float step) override
+    {
+        if (g_worldObjects)
+            Balloon::UpdateAll(g_worldObjects->GetBalloonWorld(), step);
+    }
     void AfterObjects([[maybe_unused]] float step) override { AnimalManager::SpawnOwnedAnimals(); }
 };
 WorldStepOrder g_worldStepOrder;
@@ -505,6 +509,13 @@ NotificationManager& LocalNotifications()
 TimerManager* GetTimerManager()
 {
     return g_timerManager.get();
+}
+
+BalloonWorld& Balloons()
+{
+    if (!g_worldObjects)
+        TAV_FATAL("the balloons' world is asked for outside a game");
+    return g_worldObjects->GetBalloonWorld();
 }
 
 void EnterMainGame()
@@ -738,7 +749,8 @@ void DeinitialiseGame()
     if (!GameManager::IsRestarting())
         GameEvents::Broadcast(118, nullptr, 0);
 
-    SnowMachine::DestroyEffects();
+    if (g_worldObjects)
+        g_worldObjects->DestroySharedSnow();
     ResourceGenerator::Deinitialise();
     CraftingManager::Shutdown();
     TrainingData::Deinitialise();

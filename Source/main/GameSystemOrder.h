@@ -8,6 +8,7 @@
 
 #include <atomic>
 
+class BalloonWorld;
 class CompositionPart;
 class GameAutosave;
 class GameParticles;
@@ -99,5 +100,9 @@ BootedGame GetBootedGame();
 // The play statistics and timer displays of the player's profile; made with
 // the profile, released with the game. Null outside a game.
 TimerManager* GetTimerManager();
+
+// What the game's balloons ask of it: made with the game's objects,
+// released with the game. Only inside a game.
+BalloonWorld& Balloons();
 
 } // namespace GameSystemOrder

@@ -38,6 +38,7 @@
 #include "ScreenCustomisation.h"
 #include "BumbloIAP.h"
 #include "GameBalloonWiring.h"
+#include "GameSystemOrder.h"
 #include "GamePurchasesWiring.h"
 #include "SocialData.h"
 #include "SocialNetworkingManager.h"
@@ -217,11 +218,12 @@ void* SpawnBalloon(float x, float y)
 {
     const float point[2] = {x, y};
     platform::physics::Vec3 position;
-    if (!Balloon::ScreenToWorldPoint(point, &position))
+    BalloonWorld& balloons = GameSystemOrder::Balloons();
+    if (!Balloon::ScreenToWorldPoint(balloons, point, &position))
         return nullptr;
     if (Balloon::GetCurrentType() < 0)
         Balloon::SetCurrentType(0);
-    return Balloon::SpawnFromInventory(position);
+    return Balloon::SpawnFromInventory(balloons, position);
 }
 
 // The finger left the balloon panel: every balloon still being blown up is
@@ -233,7 +235,7 @@ void ReleaseInflatingBalloons()
     for (uint32_t i = 0; i < inflating.GetCount(); ++i)
         pending.push_back(inflating[i]);
     for (Balloon* balloon : pending)
-        Balloon::StopInflation(balloon);
+        Balloon::StopInflation(GameSystemOrder::Balloons(), balloon);
 }
 
 // A hoop just placed gets its basketball at one of its bounds' corners, at

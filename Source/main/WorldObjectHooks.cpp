@@ -578,6 +578,7 @@ struct WorldObjectHooks::Worlds {
     WorldObjectWorlds::ProgramObjectCapWorld cap;
     WorldObjectWorlds::ProgramCoreItemWorld coreItems;
     WorldObjectWorlds::ProgramTrainingItemWorld trainingItems;
+    TrainingItemFactory trainingItemFactory{trainingItems};
     WorldObjectWorlds::ProgramProjectileGame projectiles;
     WorldObjectWorlds::ProgramHeldItemGame heldItems;
     std::unique_ptr<CustomBehaviourWorld> customBehaviour = GameCustomBehaviourWiring::MakeWorld();
@@ -609,8 +610,7 @@ void WorldObjectHooks::Install()
     CraftingManager::SetItemSpawner([](const char* name, const float position[3]) -> DynamicObject* {
         return CraftingItem::CreateByName(position, name);
     });
-    TrainingItem::SetWorld(&m_worlds->trainingItems);
-    TrainingItem::RegisterTypes();
+    m_worlds->trainingItemFactory.Register();
     GameCustomBehaviourWiring::Install(*m_worlds->customBehaviour);
     HeldItem::SetGame(&m_worlds->heldItems);
     GameBalloonWiring::Install(*m_worlds->toys);
@@ -621,8 +621,7 @@ void WorldObjectHooks::Remove()
     m_worlds->objects.ForgetHints();
     GameBalloonWiring::Remove(*m_worlds->toys);
     DynamicObject::SetWorld(nullptr);
-    TrainingItem::SetWorld(nullptr);
-    TrainingItem::UnregisterTypes();
+    m_worlds->trainingItemFactory.Unregister();
     GameCustomBehaviourWiring::Uninstall();
     HeldItem::SetGame(nullptr);
     ProjectileComponent::SetGame(nullptr);
@@ -642,6 +641,16 @@ void WorldObjectHooks::Remove()
 InteractionBalloons::World& WorldObjectHooks::GetInteractionBalloons()
 {
     return GameBalloonWiring::InteractionWorld(*m_worlds->toys);
+}
+
+BalloonWorld& WorldObjectHooks::GetBalloonWorld()
+{
+    return GameBalloonWiring::BalloonsOf(*m_worlds->toys);
+}
+
+void WorldObjectHooks::DestroySharedSnow()
+{
+    GameBalloonWiring::DestroySharedSnow(*m_worlds->toys);
 }
 
 void WorldObjectHooks::DetachInventoryUsage()

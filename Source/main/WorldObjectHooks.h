@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+class BalloonWorld;
 class CompositionPart;
 class ProfileSource;
 namespace InteractionBalloons {
@@ -35,6 +36,11 @@ public:
     // What the fingers do to balloons in this wiring's world; it lives as
     // long as the wiring.
     InteractionBalloons::World& GetInteractionBalloons();
+    // What this wiring's balloons ask of the game; it lives as long as the
+    // wiring.
+    BalloonWorld& GetBalloonWorld();
+    // The game's de-initialisation: the snow the snow machines share goes.
+    void DestroySharedSnow();
 
     // What the profile asks of the objects: the repairable objects' hold on
     // their inventory items' usage records let go and taken again, an object

@@ -1,11 +1,10 @@
 #include "FightingRoutines.h"
 
 #include "GameEvents.h"
+#include "MinigameType.h"
 
 namespace {
 
-constexpr int32_t kMinigamePunchBag = 1;
-constexpr int32_t kMinigameDummy = 2;
 // The seconds a routine stays on a target before it looks for a better one.
 constexpr float kRechooseTime = 5.0f;
 
@@ -218,7 +217,7 @@ void Routine_PunchBag::OnActivate()
     SetCurrentBag(m_requestedBag);
     UpdateTargets(0.0f);
     if (FightingWorld* w = GetWorld())
-        w->StartMinigame(kMinigamePunchBag);
+        w->StartMinigame(kMinigamePunchbag);
     Routine_Fighting::OnActivate();
 }
 
@@ -236,7 +235,7 @@ void Routine_PunchBag::UpdateTargets(float dt)
         if (m_currentBag)
             m_targetTime += dt;
     }
-    const bool minigame = w->GetActiveMinigame() == kMinigamePunchBag;
+    const bool minigame = w->GetActiveMinigame() == kMinigamePunchbag;
     if (m_currentBag && m_targetTime < kRechooseTime &&
         !(minigame && !w->IsInsideMinigameZone(w->GetObjectPosition(m_currentBag))))
         return;

@@ -4,7 +4,9 @@
 #include "Routine_Recovery.h"
 
 #include "GameEvents.h"
+#include "DriveMode.h"
 #include "JsonHelpers.h"
+#include "MinigameType.h"
 #include "TavDebug.h"
 #include "TavJSON.h"
 #include "TavRandom.h"
@@ -34,8 +36,6 @@ constexpr int32_t kEventStrike = 46;
 constexpr int32_t kEventLungeWindow = 64;
 constexpr int32_t kEventTrail = 65;
 
-constexpr uint32_t kDriveHKFeet = 0x02;
-constexpr uint32_t kDriveSK = 0x04;
 // Fighting stance, short off-mesh moves, end exactly at the destination;
 // and with the shuffle variant.
 constexpr uint32_t kMoveFlagsFight = 0x68;
@@ -267,7 +267,7 @@ bool Routine_Fighting::IsTargetUsable() const
 {
     if (!m_target || !GetWorld() || GetWorld()->IsDestroyed(m_target))
         return false;
-    return GetWorld()->GetActiveMinigame() == 0 ||
+    return GetWorld()->GetActiveMinigame() == kMinigameNone ||
            GetWorld()->IsInsideMinigameZone(GetWorld()->GetObjectPosition(m_target));
 }
 
@@ -382,7 +382,7 @@ void Routine_Fighting::Update(float dt)
         // a punch bag's swing knocks the character only when it is hard.
         const bool striking =
             w->HasFlag(FightingWorld::kUnionSet, kFlagFightingPunch) || w->HasSampledEvent(kEventStrike, nullptr);
-        w->RequestDrive(striking ? kDriveSK : kDriveHKFeet);
+        w->RequestDrive(DriveMode::Bit(striking ? DriveMode::kDriveSK : DriveMode::kDriveHKFeet));
         if (GetKind() == RoutineKind::kPunchBag)
             w->SetRadarKnockThreshold(striking ? 250.0f : 150.0f);
     }
@@ -745,7 +745,7 @@ void Routine_Fighting::StepTowards(const Plan& plan, int32_t moveIndex, float dt
     const float phi = std::acos(std::clamp(FlatDot(g, u), -1.0f, 1.0f));
     const float beta = Clamp01((phi - 0.2617994f) / 0.5235988f) * 0.8f;
     QMP::Vector3 h = g + (u - g) * beta;
-    if (w->GetActiveMinigame() == 2 && f.z > 0.78f) {
+    if (w->GetActiveMinigame() == kMinigameDummy && f.z > 0.78f) {
         const QMP::Vector3 v = FlatUnit(Pc - T);
         h = v.x >= 0.0f ? QMP::Vector3(v.z, 0.0f, -v.x) : QMP::Vector3(-v.z, 0.0f, v.x);
     }
@@ -784,7 +784,7 @@ int32_t Routine_Fighting::ChooseMove(const FrameView& view, float dt)
     const float cy = shape.boundsCentre.y;
     const bool boosted = w->GetConsumableTimeLeft(0) > 0.0f;
     const int32_t kind = view.kind;
-    const bool inMinigame = w->GetActiveMinigame() != 0;
+    const bool inMinigame = w->GetActiveMinigame() != kMinigameNone;
     const bool qualityStrike = inMinigame && w->IsQualityStrikeAllowed();
     bool qualityAllowed = boosted;
     if (inMinigame)

@@ -1,6 +1,7 @@
 #include "Routine_InterestingObject.h"
 
 #include "AnimationStateFlag.h"
+#include "DriveMode.h"
 #include "CharacterNavigator.h"
 #include "ObjectRoutineWorld.h"
 #include "RoutineSteps.h"
@@ -143,7 +144,7 @@ void Routine_InterestingObject::Update(float dt)
         // Within the radar's reach of the object its soft drive would let the
         // walking body sag and fall short of the object, and the grab reach
         // for it from a folding body.
-        services.SuppressDrive(0x04);
+        services.SuppressDrive(DriveMode::Bit(DriveMode::kDriveSK));
     }
     if (m_state == 3)
         SetDone();

@@ -1,6 +1,7 @@
 #include "Routine_ObjectInteract.h"
 
 #include "AnimationStateFlag.h"
+#include "DriveMode.h"
 #include "RoutineSteps.h"
 
 #include <algorithm>
@@ -199,13 +200,14 @@ void Routine_ObjectInteract::Update(float dt)
         // stepping up to the handle and reaching for it; and once the spin
         // stops, that drive plays no animation, so the idle the stop waits
         // for would never come while the roundabout turns beside the body.
-        services.SuppressDrive(0x04);
+        services.SuppressDrive(DriveMode::Bit(DriveMode::kDriveSK));
     } else if (m_state == kSpinning) {
-        world.RequestDrive(0x01);
-        services.SuppressDrive(0x04);
+        world.RequestDrive(DriveMode::Bit(DriveMode::kDriveHK));
+        services.SuppressDrive(DriveMode::Bit(DriveMode::kDriveSK));
     } else if (m_state == kDragged) {
-        world.RequestDrive(0x40);
-        services.SuppressDrive(0x3F);
+        world.RequestDrive(DriveMode::Bit(DriveMode::kDriveNone));
+        // Every mode below None.
+        services.SuppressDrive(DriveMode::Bit(DriveMode::kDriveNone) - 1u);
     }
     SetStarted(true);
 }

@@ -1,13 +1,13 @@
 #include "Routine_Occasions.h"
 
+#include "DriveMode.h"
+
 namespace {
 
 constexpr uint32_t kFlagIdle = 11;
 constexpr uint32_t kFlagIntro = 17;
 constexpr uint32_t kFlagBored = 19;
 constexpr uint32_t kFlagCelebrating = 78;
-// Every drive request but the default one (the drive state machine's mask).
-constexpr uint32_t kAllDriveRequests = 0x1Eu;
 
 
 } // namespace
@@ -23,7 +23,7 @@ void Routine_EnterWorld::OnActivate()
 
 void Routine_EnterWorld::Update(float dt)
 {
-    Services().SuppressDrive(kAllDriveRequests);
+    Services().SuppressDrive(DriveMode::kAllRequests);
     switch (m_state) {
     case kEntering:
         if (InMain(kFlagIntro))
@@ -157,7 +157,7 @@ void Routine_Celebrate::Update(float dt)
             Send("Celebrate");
         break;
     case kCelebrating:
-        Services().SuppressDrive(kAllDriveRequests);
+        Services().SuppressDrive(DriveMode::kAllRequests);
         if (InMain(kFlagIdle))
             m_state = kEnding;
         break;

@@ -1,6 +1,7 @@
 #include "Routine_Panic.h"
 
 #include "AnimationStateFlag.h"
+#include "DriveMode.h"
 #include "RoutineSteps.h"
 
 #include <algorithm>
@@ -12,11 +13,11 @@ namespace {
 constexpr uint32_t kRunToCover = 0x5;
 constexpr uint32_t kRunThroughObjects = 0x85;
 // The drive bits a run through objects keeps off.
-constexpr uint32_t kRunSuppressedDrives = 0x3E;
+constexpr uint32_t kRunSuppressedDrives = DriveMode::kAllRequests | DriveMode::Bit(DriveMode::kProDrive);
 // The soft drive, asked for beside an object (its barrel, its cover), does
 // not hold the body up: the hiding Tumbo and the one getting up to leave
 // keep the keyframe drive, or they would slump and slide over.
-constexpr uint32_t kHideSuppressedDrives = 0x04;
+constexpr uint32_t kHideSuppressedDrives = DriveMode::Bit(DriveMode::kDriveSK);
 constexpr float kReachesGround = 0.3f;
 constexpr float kCoverHeight = 0.4f;
 constexpr float kNavigationReach = 0.5f;

@@ -6,6 +6,7 @@
 #include "AnimationStateFlag.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "GameEvents.h"
+#include "MinigameType.h"
 #include "VariationTracker.h"
 
 #include "TavRandom.h"
@@ -412,7 +413,7 @@ bool Routine_Recovery::OutOfActionStep()
         body.SendRequest("GetUp", true);
         RoutineGame* const game = Game();
         const int32_t type = game ? game->GetMinigameType() : -1;
-        const bool fast = type == 1 || type == 2;
+        const bool fast = type == kMinigamePunchbag || type == kMinigameDummy;
         if (fast)
             body.SendRequest("FastGetUp", true);
         // The get-up's hard phase plays the punch bag's quick clips at the

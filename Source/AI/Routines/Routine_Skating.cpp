@@ -2,6 +2,7 @@
 #include "CharacterNavigator.h"
 
 #include "AIHelpers.h"
+#include "MinigameType.h"
 #include "RoutineSteps.h"
 
 #include <algorithm>
@@ -176,7 +177,7 @@ void Routine_Skating::OnDeactivate()
     m_zoneShown = false;
     // The skating minigame runs only while the character skates: left
     // running it would keep the character from walking anywhere.
-    if (GetWorld()->GetActiveMinigameType() == kMinigameType)
+    if (GetWorld()->GetActiveMinigameType() == kMinigameSkating)
         GetWorld()->StopActiveMinigame();
 }
 
@@ -368,8 +369,8 @@ void Routine_Skating::BackgroundUpdate(float)
     RoutineServices& services = Services();
     const bool rinkThere = m_rink && !GetWorld()->IsDestroyed(m_rink);
     // Only while skating: a rink standing in the world starts nothing.
-    if (IsActive() && rinkThere && GetWorld()->GetActiveMinigameType() != kMinigameType)
-        GetWorld()->StartMinigame(kMinigameType, m_rink);
+    if (IsActive() && rinkThere && GetWorld()->GetActiveMinigameType() != kMinigameSkating)
+        GetWorld()->StartMinigame(kMinigameSkating, m_rink);
     if (rinkThere && IsRinkUsable()) {
         if (!InUnion(kFlagIdle) && InUnion(kFlagFollowAnimation) && !InUnion(kFlagSkating))
             GetWorld()->SetPendingReact();

@@ -19,7 +19,6 @@
 class Routine_Skating final : public Routine {
 public:
     enum State : int32_t { kWalking = 0, kArriving, kGettingOn, kSkating, kDone = 5, kFalling };
-    static constexpr int32_t kMinigameType = 6;
     static constexpr float kGlideHeight = 0.85f;
     static constexpr float kZoneRadius = 0.5f;
 

@@ -2,6 +2,7 @@
 
 #include "RoutineSteps.h"
 
+#include "DriveMode.h"
 #include "GameMetadata.h"
 #include "JsonHelpers.h"
 #include "TavDebug.h"
@@ -205,7 +206,7 @@ void Routine_Sleep::Update(float dt)
         }
         break;
     case 4: {
-        services.SuppressDrive(8);
+        services.SuppressDrive(DriveMode::Bit(DriveMode::kDriveSplitBody));
         if (!InMain(Flag::kSleepingIdle))
             break;
         m_animationTimer += dt;

@@ -3,7 +3,9 @@
 #include "CharacterNavigator.h"
 
 #include "AIHelpers.h"
+#include "DriveMode.h"
 #include "GameEvents.h"
+#include "MinigameType.h"
 #include "RoutineServices.h"
 #include "TavHashId.h"
 
@@ -51,9 +53,6 @@ constexpr float kTrailDuration = 0.3f;
 constexpr int32_t kTrailTrackers[4] = {0, 1, 2, 3};
 constexpr int32_t kLeftAnkle = 2;
 constexpr int32_t kRightAnkle = 3;
-
-// The radar's soft drive request.
-constexpr uint32_t kDriveSoft = 0x04;
 
 using Set = TrampolineWorld::FlagSet;
 
@@ -193,7 +192,7 @@ void Routine_Trampoline::UpdateLandingPrediction()
             }
         }
     }
-    if (!m_overTrampoline && GetWorld()->GetActiveMinigameType() != kMinigameType)
+    if (!m_overTrampoline && GetWorld()->GetActiveMinigameType() != kMinigameTrampoline)
         ChangeTrampoline(nullptr);
     GetWorld()->SetControlParameter("ControlParameters|OverTrampoline",
                                  m_overTrampoline || m_standingOnTrampoline ? 1.0f : 0.0f);
@@ -337,8 +336,8 @@ void Routine_Trampoline::OnActivate()
     m_jumpHeight = 0.0f;
     if (GetWorld() && m_trampoline) {
         GetWorld()->CaptureRestPosition(m_trampoline);
-        if (GetWorld()->GetActiveMinigameType() != kMinigameType)
-            GetWorld()->StartMinigame(kMinigameType, m_trampoline);
+        if (GetWorld()->GetActiveMinigameType() != kMinigameTrampoline)
+            GetWorld()->StartMinigame(kMinigameTrampoline, m_trampoline);
     }
 }
 
@@ -426,7 +425,7 @@ void Routine_Trampoline::Update(float dt)
     // from the bed while the walk settles, and the climb and the bounces
     // (which the full-body drive carries up and down) would not play.
     if (m_state >= kApproach && m_state <= kGettingOff)
-        Services().SuppressDrive(kDriveSoft);
+        Services().SuppressDrive(DriveMode::Bit(DriveMode::kDriveSK));
 
     SetStarted(true);
     BedPush();

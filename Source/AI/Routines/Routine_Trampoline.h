@@ -34,7 +34,6 @@ public:
         kFallingOntoBed,
         kLeft
     };
-    static constexpr int32_t kMinigameType = 3;
     static constexpr int32_t kNumMoveSwitches = 6;
     static constexpr const char* kMoveSwitches[kNumMoveSwitches] = {
         "AnimationStates|Routines|Trampoline|TrampolineNoGravity|TrampolineAnimation|Trampoline|TrampolineMoves|Switch1",

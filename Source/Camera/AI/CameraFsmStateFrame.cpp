@@ -85,32 +85,33 @@ bool CameraFsmStateFrame::Initialise()
 
     using K = RuleKind;
     using V = CameraGameView;
-    AddChildTransition(m_game, child, kFrameDefault, kMinigameDeflect, {{K::kMinigame, V::kMinigameDeflect, true}});
-    AddChildTransition(m_game, child, kFrameDefault, kMinigameDummy, {{K::kMinigame, V::kMinigameDummy, true}});
-    AddChildTransition(m_game, child, kFrameDefault, kMinigamePunchBag, {{K::kMinigame, V::kMinigamePunchbag, true}});
+    using M = MinigameType;
+    AddChildTransition(m_game, child, kFrameDefault, kMinigameDeflect, {{K::kMinigame, M::kMinigameDeflect, true}});
+    AddChildTransition(m_game, child, kFrameDefault, kMinigameDummy, {{K::kMinigame, M::kMinigameDummy, true}});
+    AddChildTransition(m_game, child, kFrameDefault, kMinigamePunchBag, {{K::kMinigame, M::kMinigamePunchbag, true}});
     AddChildTransition(m_game, child, kFrameDefault, kMinigameTrampoline,
-                       {{K::kMinigame, V::kMinigameTrampoline, true}});
+                       {{K::kMinigame, M::kMinigameTrampoline, true}});
     AddChildTransition(m_game, child, kFrameDefault, kRoutineFighting,
-                       {{K::kRoutine, V::kRoutineHitDynamicObject, true}});
+                       {{K::kRoutine, RoutineKind::kHitDynamicObject, true}});
     AddChildTransition(m_game, child, kFrameDefault, kRoutineInvestigate,
-                       {{K::kRoutine, V::kRoutineInvestigate, true}});
-    AddChildTransition(m_game, child, kFrameDefault, kRoutineSkating, {{K::kRoutine, V::kRoutineSkating, true}});
+                       {{K::kRoutine, RoutineKind::kInvestigate, true}});
+    AddChildTransition(m_game, child, kFrameDefault, kRoutineSkating, {{K::kRoutine, RoutineKind::kSkating, true}});
     AddChildTransition(m_game, child, kFrameDefault, kNavigationPlayer,
-                       {{K::kNavigation, 0, true}, {K::kMinigame, V::kMinigameNone, true}});
+                       {{K::kNavigation, 0, true}, {K::kMinigame, M::kMinigameNone, true}});
     AddChildTransition(m_game, child, kFrameDefault, kNothing, {{K::kAnimation, V::kFlagSleepingIdle, true}});
     AddChildTransition(m_game, child, kFrameDefault, kNothing, {{K::kAnimation, V::kFlagEntrance, true}});
-    AddChildTransition(m_game, child, kMinigameDeflect, kFrameDefault, {{K::kMinigame, V::kMinigameDeflect, false}});
-    AddChildTransition(m_game, child, kMinigameDummy, kFrameDefault, {{K::kMinigame, V::kMinigameDummy, false}});
-    AddChildTransition(m_game, child, kMinigamePunchBag, kFrameDefault, {{K::kMinigame, V::kMinigamePunchbag, false}});
+    AddChildTransition(m_game, child, kMinigameDeflect, kFrameDefault, {{K::kMinigame, M::kMinigameDeflect, false}});
+    AddChildTransition(m_game, child, kMinigameDummy, kFrameDefault, {{K::kMinigame, M::kMinigameDummy, false}});
+    AddChildTransition(m_game, child, kMinigamePunchBag, kFrameDefault, {{K::kMinigame, M::kMinigamePunchbag, false}});
     AddChildTransition(m_game, child, kMinigameTrampoline, kFrameDefault,
-                       {{K::kMinigame, V::kMinigameTrampoline, false}});
+                       {{K::kMinigame, M::kMinigameTrampoline, false}});
     AddChildTransition(m_game, child, kRoutineFighting, kFrameDefault,
-                       {{K::kRoutine, V::kRoutineHitDynamicObject, false}});
+                       {{K::kRoutine, RoutineKind::kHitDynamicObject, false}});
     AddChildTransition(m_game, child, kRoutineInvestigate, kFrameDefault,
-                       {{K::kRoutine, V::kRoutineInvestigate, false}});
-    AddChildTransition(m_game, child, kRoutineSkating, kFrameDefault, {{K::kRoutine, V::kRoutineSkating, false}});
+                       {{K::kRoutine, RoutineKind::kInvestigate, false}});
+    AddChildTransition(m_game, child, kRoutineSkating, kFrameDefault, {{K::kRoutine, RoutineKind::kSkating, false}});
     AddChildTransition(m_game, child, kNavigationPlayer, kFrameDefault, {{K::kNavigation, 0, false}});
-    AddChildTransition(m_game, child, kNavigationPlayer, kFrameDefault, {{K::kMinigame, V::kMinigameNone, false}});
+    AddChildTransition(m_game, child, kNavigationPlayer, kFrameDefault, {{K::kMinigame, M::kMinigameNone, false}});
     AddChildTransition(m_game, child, kNothing, kFrameDefault,
                        {{K::kAnimation, V::kFlagSleepingIdle, false}, {K::kAnimation, V::kFlagEntrance, false}});
     return true;

@@ -322,7 +322,7 @@ DynamicObject* CameraFsmStateStageRoutineTarget::FindTarget() const
     const CameraGameView& view = m_game;
     if (view.GetCurrentRoutineKind() != m_routineKind || !view.HasRoutine(m_routineKind))
         return nullptr;
-    return m_routineKind == CameraGameView::kRoutineInvestigate ? view.GetInvestigatedObject()
+    return m_routineKind == RoutineKind::kInvestigate ? view.GetInvestigatedObject()
                                                                  : view.GetRoutineTarget(m_routineKind);
 }
 
@@ -403,8 +403,8 @@ int CameraFsmStateStageRoutineSkating::Update(float dt)
     if (const ObjectFramingBounds* character = CharacterBounds(m_game)) {
         Vector4 p = character->screenBounds.trackedPoint;
         Vector4 centre, size;
-        DynamicObject* rink = view.HasRoutine(CameraGameView::kRoutineSkating)
-                                  ? view.GetRoutineTarget(CameraGameView::kRoutineSkating)
+        DynamicObject* rink = view.HasRoutine(RoutineKind::kSkating)
+                                  ? view.GetRoutineTarget(RoutineKind::kSkating)
                                   : nullptr;
         if (rink && view.GetObjectWorldBounds(rink, &centre, &size)) {
             p.y = centre.y;

@@ -123,7 +123,7 @@ class CameraFsmStateStageRoutineFighting : public CameraFsmStateStageRoutineTarg
 public:
     static CameraFsmStateStageRoutineFighting* Create(const char* name, CameraFsm* fsm, CameraGameView& game);
     CameraFsmStateStageRoutineFighting(const char* name, CameraFsm* fsm, CameraGameView& game)
-        : CameraFsmStateStageRoutineTarget(name, fsm, game, CameraGameView::kRoutineHitDynamicObject)
+        : CameraFsmStateStageRoutineTarget(name, fsm, game, RoutineKind::kHitDynamicObject)
     {
     }
 };
@@ -132,7 +132,7 @@ class CameraFsmStateStageRoutineInvestigate : public CameraFsmStateStageRoutineT
 public:
     static CameraFsmStateStageRoutineInvestigate* Create(const char* name, CameraFsm* fsm, CameraGameView& game);
     CameraFsmStateStageRoutineInvestigate(const char* name, CameraFsm* fsm, CameraGameView& game)
-        : CameraFsmStateStageRoutineTarget(name, fsm, game, CameraGameView::kRoutineInvestigate)
+        : CameraFsmStateStageRoutineTarget(name, fsm, game, RoutineKind::kInvestigate)
     {
     }
 };

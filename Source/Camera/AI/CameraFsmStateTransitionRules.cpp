@@ -62,7 +62,7 @@ bool CameraFsmStateTransitionRuleInteractionMinigameItem::Evaluate()
     if (!interaction)
         return false;
     const CameraGameView& view = game;
-    if (view.GetActiveMinigameType() == CameraGameView::kMinigameNone)
+    if (view.GetActiveMinigameType() == MinigameType::kMinigameNone)
         return false;
     const DynamicObject* item = view.GetMinigameItem();
     return item && interaction->GetTargetObject() == static_cast<const void*>(item);

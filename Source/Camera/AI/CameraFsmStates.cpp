@@ -320,8 +320,8 @@ int CameraFsmStatePause::Update(float dt)
     if (view.IsCollectScreenOpen()) {
         timer.ClearDuration();
     } else {
-        bool shortPause = view.GetActiveMinigameType() != CameraGameView::kMinigameNone ||
-                          (view.HasCharacter() && view.GetCurrentRoutineKind() == CameraGameView::kRoutineSkating);
+        bool shortPause = view.GetActiveMinigameType() != MinigameType::kMinigameNone ||
+                          (view.HasCharacter() && view.GetCurrentRoutineKind() == RoutineKind::kSkating);
         Aabb box;
         if (!shortPause && camera && view.GetCharacterBounds(&box)) {
             const int inView = camera->TestBoxInView(box);

@@ -12,6 +12,7 @@
 // Main thread only. Nothing here allocates.
 
 #include "Camera/CameraGeometry.h"
+#include "MinigameType.h"
 #include "RoutineKind.h"
 
 #include <cstdint>
@@ -23,17 +24,7 @@ struct CameraFrameTarget;
 
 class CameraGameView {
 public:
-    // Routine kinds, minigame types and animation-state flags the camera
-    // looks at.
-    static constexpr int32_t kRoutineHitDynamicObject = RoutineKind::kHitDynamicObject;
-    static constexpr int32_t kRoutineTapScreen = RoutineKind::kTapScreen;
-    static constexpr int32_t kRoutineInvestigate = RoutineKind::kInvestigate;
-    static constexpr int32_t kRoutineSkating = RoutineKind::kSkating;
-    static constexpr int32_t kMinigameNone = 0;
-    static constexpr int32_t kMinigamePunchbag = 1;
-    static constexpr int32_t kMinigameDummy = 2;
-    static constexpr int32_t kMinigameTrampoline = 3;
-    static constexpr int32_t kMinigameDeflect = 4;
+    // Animation-state flags the camera looks at.
     static constexpr uint32_t kFlagLocomotion = 4;
     static constexpr uint32_t kFlagToLocomotion = 5;
     static constexpr uint32_t kFlagSleepingIdle = 21;

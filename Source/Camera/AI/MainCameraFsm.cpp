@@ -63,20 +63,18 @@ CameraFsm* MainCameraFsm::Create(Camera* camera, CameraGameView& game)
     using Item = CameraFsmStateTransitionRuleInteractionMinigameItem;
     using Minigame = CameraFsmStateTransitionRuleMinigame;
     using Pan = CameraFsmStateTransitionRulePan;
-    constexpr int32_t kTapScreen = CameraGameView::kRoutineTapScreen;
-    constexpr int32_t kPunchbag = CameraGameView::kMinigamePunchbag;
 
     Add(fsm, kBegin, kFrame, {});
-    Add(fsm, kFrame, kStaticRoutine, {Expect(Routine::Create(game, kTapScreen), true)});
+    Add(fsm, kFrame, kStaticRoutine, {Expect(Routine::Create(game, RoutineKind::kTapScreen), true)});
     Add(fsm, kFrame, kInteractionCharacter, {Expect(Character::Create(framer), true)});
     Add(fsm, kFrame, kInteractionObject,
         {Expect(Interact::Create(framer), true), Expect(Item::Create(framer, game), false),
-         Expect(Minigame::Create(game, kPunchbag), false)});
+         Expect(Minigame::Create(game, kMinigamePunchbag), false)});
     Add(fsm, kFrame, kPan, {Expect(Pan::Create(pan), true)});
-    Add(fsm, kStaticRoutine, kFrame, {Expect(Routine::Create(game, kTapScreen), false)});
+    Add(fsm, kStaticRoutine, kFrame, {Expect(Routine::Create(game, RoutineKind::kTapScreen), false)});
     Add(fsm, kInteractionCharacter, kFrame, {Expect(Character::Create(framer), false)});
     Add(fsm, kInteractionObject, kFrame, {Expect(Item::Create(framer, game), true)});
-    Add(fsm, kInteractionObject, kFrame, {Expect(Minigame::Create(game, kPunchbag), true)});
+    Add(fsm, kInteractionObject, kFrame, {Expect(Minigame::Create(game, kMinigamePunchbag), true)});
     Add(fsm, kInteractionObject, kPause, {Expect(Interact::Create(framer), false)});
     Add(fsm, kPan, kPause, {Expect(Pan::Create(pan), false)});
     Add(fsm, kPause, kInteractionCharacter, {Expect(Character::Create(framer), true)});

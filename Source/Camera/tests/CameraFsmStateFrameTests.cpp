@@ -31,13 +31,13 @@ TEST_F(FrameChildTest, TheFirstMatchingTransitionOfFrameDefaultWins)
         int32_t routine;
         const char* expected;
     } cases[] = {
-        {"deflect before fighting", View::kMinigameDeflect, View::kRoutineHitDynamicObject, "MinigameDeflect"},
-        {"trampoline before skating", View::kMinigameTrampoline, View::kRoutineSkating, "MinigameTrampoline"},
-        {"dummy", View::kMinigameDummy, 0, "MinigameDummy"},
-        {"punch bag", View::kMinigamePunchbag, 0, "MinigamePunchBag"},
-        {"fighting", 0, View::kRoutineHitDynamicObject, "RoutineFighting"},
-        {"investigating", 0, View::kRoutineInvestigate, "RoutineInvestigate"},
-        {"skating", 0, View::kRoutineSkating, "RoutineSkating"},
+        {"deflect before fighting", MinigameType::kMinigameDeflect, RoutineKind::kHitDynamicObject, "MinigameDeflect"},
+        {"trampoline before skating", MinigameType::kMinigameTrampoline, RoutineKind::kSkating, "MinigameTrampoline"},
+        {"dummy", MinigameType::kMinigameDummy, 0, "MinigameDummy"},
+        {"punch bag", MinigameType::kMinigamePunchbag, 0, "MinigamePunchBag"},
+        {"fighting", 0, RoutineKind::kHitDynamicObject, "RoutineFighting"},
+        {"investigating", 0, RoutineKind::kInvestigate, "RoutineInvestigate"},
+        {"skating", 0, RoutineKind::kSkating, "RoutineSkating"},
     };
     for (const Case& c : cases) {
         game.minigameType = c.minigame;
@@ -54,7 +54,7 @@ TEST_F(FrameChildTest, TheFirstMatchingTransitionOfFrameDefaultWins)
 
 TEST_F(FrameChildTest, NavigationIsFramedOnlyWhileWalkingWithoutAMinigame)
 {
-    game.minigameType = View::kMinigameDeflect;
+    game.minigameType = MinigameType::kMinigameDeflect;
     Walk(true);
     Step();
     EXPECT_EQ(CurrentChild(), "MinigameDeflect");
@@ -64,7 +64,7 @@ TEST_F(FrameChildTest, NavigationIsFramedOnlyWhileWalkingWithoutAMinigame)
     EXPECT_EQ(CurrentChild(), "NavigationPlayer");
     // A minigame starts while the walk goes on: left at once. (The
     // trampoline's stage takes over only on the next frame.)
-    game.minigameType = View::kMinigameTrampoline;
+    game.minigameType = MinigameType::kMinigameTrampoline;
     Step();
     EXPECT_NE(CurrentChild(), "NavigationPlayer");
     game.minigameType = 0;

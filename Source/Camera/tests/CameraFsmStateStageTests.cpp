@@ -87,7 +87,7 @@ protected:
         game.zones = {marker, zone};
         item = game.Add("Dummy", Vector4(1.0f, 0, 0, 1));
         game.minigameItem = item;
-        game.minigameType = View::kMinigameDummy;
+        game.minigameType = MinigameType::kMinigameDummy;
         Step();
         ASSERT_EQ(CurrentChild(), "MinigameDummy");
     }
@@ -131,7 +131,7 @@ TEST_F(DummyStageTest, TheDummyPublishesOneDepthIntoBothZOfTheMinigamesBoxAndThe
     EXPECT_GT(dummy.frameTarget.box.max.z, 12.5f);
     EXPECT_EQ(published.min.x, dummy.frameTarget.box.min.x);
 
-    game.minigameType = View::kMinigameTrampoline;
+    game.minigameType = MinigameType::kMinigameTrampoline;
     DynamicObject* trampoline = game.Add("Trampoline", Vector4(0.5f, 0, -1, 1));
     game.minigameItem = trampoline;
     Step(2);

@@ -36,7 +36,7 @@ TEST_F(RulesTest, EachRuleAgainstTheSituationsThatDecideIt)
         {"minigame 0 with none running", [&] { return Rule(CameraFsmStateTransitionRuleMinigame::Create(game, 0)); },
          [] {}, true},
         {"minigame 0 with one running", [&] { return Rule(CameraFsmStateTransitionRuleMinigame::Create(game, 0)); },
-         [&] { game.minigameType = View::kMinigameDummy; }, false},
+         [&] { game.minigameType = MinigameType::kMinigameDummy; }, false},
         {"minigame 3 with 3 running", [&] { return Rule(CameraFsmStateTransitionRuleMinigame::Create(game, 3)); },
          [&] { game.minigameType = 3; }, true},
         {"animation flag set, built without a character", [&] { return Animation(21, false); },
@@ -112,7 +112,7 @@ TEST_F(RulesTest, EachRuleAgainstTheSituationsThatDecideIt)
         {"minigame item: the interaction holds the item",
          [&] { return Rule(CameraFsmStateTransitionRuleInteractionMinigameItem::Create(&Framer(), game)); },
          [&] {
-             game.minigameType = View::kMinigamePunchbag;
+             game.minigameType = MinigameType::kMinigamePunchbag;
              game.minigameItem = item;
              Hold(nullptr, item);
          },
@@ -120,14 +120,14 @@ TEST_F(RulesTest, EachRuleAgainstTheSituationsThatDecideIt)
         {"minigame item: the minigame has no item",
          [&] { return Rule(CameraFsmStateTransitionRuleInteractionMinigameItem::Create(&Framer(), game)); },
          [&] {
-             game.minigameType = View::kMinigamePunchbag;
+             game.minigameType = MinigameType::kMinigamePunchbag;
              Hold(nullptr, item);
          },
          false},
         {"minigame item: another object",
          [&] { return Rule(CameraFsmStateTransitionRuleInteractionMinigameItem::Create(&Framer(), game)); },
          [&] {
-             game.minigameType = View::kMinigamePunchbag;
+             game.minigameType = MinigameType::kMinigamePunchbag;
              game.minigameItem = item;
              Hold(nullptr, &otherObject);
          },

@@ -110,7 +110,7 @@ public:
     }
     CameraFrameTarget* GetSkatingFrameTarget() override
     {
-        return HasRoutine(kRoutineSkating) ? &routineFrameTarget : nullptr;
+        return HasRoutine(RoutineKind::kSkating) ? &routineFrameTarget : nullptr;
     }
     int32_t GetNavigatorMoveState() const override { return moveState; }
     bool GetNavigatorDestination(Vector4* out) const override

@@ -46,7 +46,7 @@ TEST_F(MainCameraTest, AnObjectInteractionDuringThePunchbagMinigameStaysInFrame)
 {
     Step(2);
     DynamicObject* object = game.Add("Crate", Vector4(1, 0, 0, 1));
-    game.minigameType = View::kMinigamePunchbag;
+    game.minigameType = MinigameType::kMinigamePunchbag;
     HoldInteraction* hold = Hold(nullptr, object);
     Step(3);
     EXPECT_EQ(CurrentIndex(), M::kFrame);
@@ -54,11 +54,11 @@ TEST_F(MainCameraTest, AnObjectInteractionDuringThePunchbagMinigameStaysInFrame)
 
     // Already in Interaction 3 when the Punchbag minigame starts: back to
     // Frame.
-    game.minigameType = View::kMinigameNone;
+    game.minigameType = MinigameType::kMinigameNone;
     hold = Hold(nullptr, object);
     Step();
     EXPECT_EQ(CurrentIndex(), M::kInteractionObject);
-    game.minigameType = View::kMinigamePunchbag;
+    game.minigameType = MinigameType::kMinigamePunchbag;
     Step();
     EXPECT_EQ(CurrentIndex(), M::kFrame);
     Release(hold);
@@ -98,7 +98,7 @@ TEST_F(MainCameraTest, APanDuringPauseGoesToPanAtOnce)
 TEST_F(MainCameraTest, TheTapScreenRoutineHoldsTheCameraStill)
 {
     Step(2);
-    game.routineKind = View::kRoutineTapScreen;
+    game.routineKind = RoutineKind::kTapScreen;
     Step();
     EXPECT_EQ(CurrentIndex(), M::kStaticRoutine);
     Step(5);
@@ -168,10 +168,10 @@ TEST_F(MainCameraTest, WarmCameraFramesAllocateNothingThroughTheirStates)
         Step(3);
         game.moveState = View::kMoveArrived;
         Step(3);
-        game.minigameType = View::kMinigameDeflect;
+        game.minigameType = MinigameType::kMinigameDeflect;
         Step(3);
         game.minigameType = 0;
-        game.routineKind = View::kRoutineSkating;
+        game.routineKind = RoutineKind::kSkating;
         Step(3);
         game.routineKind = 0;
         CameraManager::SetMainState(M::kPause);

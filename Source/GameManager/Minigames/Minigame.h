@@ -13,6 +13,7 @@
 
 #include "Camera/CameraFrameTarget.h"
 #include "IdleHints.h"
+#include "MinigameType.h"
 #include "TavString.h"
 
 #include <cstdint>
@@ -23,16 +24,6 @@ class MinigameZone;
 class ObjectUsage;
 class PlayerSource;
 class ProfileSource;
-
-enum MinigameType : int32_t {
-    kMinigameNone = 0,
-    kMinigamePunchbag = 1,
-    kMinigameDummy = 2,
-    kMinigameTrampoline = 3,
-    kMinigameDeflect = 4,
-    kMinigameKumbara = 5,
-    kMinigameSkating = 6,
-};
 
 // What a start request hands the minigame: an object of some kind (2: the
 // ice rink a skating session runs on).

@@ -8,6 +8,7 @@
 #include "QuietGameDoubles.h"
 #include "SocialNetworkingManager.h"
 
+#include "Balloon/BalloonWorld.h"
 #include "FlowManager.h"
 #include "GameFlags.h"
 #include "GameListeners.h"
@@ -271,7 +272,8 @@ TEST_F(GameManagerTest, EnteringTheMainGamePlaysAStartScenarioOnlyWithoutTutoria
     standins::GetAnswers().gameTime = 1000;
     PlayerDirectorFixture director;
     NotificationManager notifications;
-    GameManager::OnEnterMainGame(notifications, ProfileManager::Source(), standins::GetFakePlayerSource());
+    QuietBalloonWorld balloons;
+    GameManager::OnEnterMainGame(notifications, ProfileManager::Source(), standins::GetFakePlayerSource(), balloons);
     EXPECT_EQ(director.Requests(RoutineKind::kHighFive), 1);
     EXPECT_EQ(standins::CallsStartingWith("Tumbo::Teleport").size(), 1u);
     EXPECT_TRUE(GameManager::IsSingleStepPending());
@@ -283,7 +285,7 @@ TEST_F(GameManagerTest, EnteringTheMainGamePlaysAStartScenarioOnlyWithoutTutoria
     // A tutorial runs.
     TutorialManager::Initialise(ProfileManager::Source());
     TutorialManager::StartTutorial(TutorialManager::kOnboardingName, "CameraInit");
-    GameManager::OnEnterMainGame(notifications, ProfileManager::Source(), standins::GetFakePlayerSource());
+    GameManager::OnEnterMainGame(notifications, ProfileManager::Source(), standins::GetFakePlayerSource(), balloons);
     EXPECT_EQ(director.Requests(RoutineKind::kHighFive), 1);
     EXPECT_TRUE(standins::CallsStartingWith("Tumbo::Teleport").empty());
     GameManager::OnLeaveMainGame();

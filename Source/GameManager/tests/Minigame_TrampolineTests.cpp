@@ -1,4 +1,5 @@
 #include "Minigames/MinigameZone.h"
+#include "Trampoline/Trampoline.h"
 #include "TrainingItemWorld.h"
 #include "FakePlayer.h"
 #include "Minigames/Minigame_Trampoline.h"
@@ -330,7 +331,21 @@ TEST_F(TrampolineTest, SwitchingToAFinishedTrampolineMidSessionCompletesNothing)
 
 TEST_F(TrampolineTest, TheDragPromptShowsOnTheBedAndHidesWhileTheTrampolineIsDraggedFast)
 {
-    standins::GetAnswers().objectSpecs["tramp_a"] = {"ST_Trampoline_A", "Trampoline", nullptr};
+    // A trampoline the training items' factory makes, in a world where the
+    // player holds it while s_held names it. Kept past the test: the
+    // fixture's reset takes the trampoline away.
+    static const DynamicObject* s_held = nullptr;
+    class HeldWorld final : public TrainingItemWorld {
+    public:
+        bool IsBeingInteractedWith(const DynamicObject* object) const override { return object == s_held; }
+    };
+    static HeldWorld held;
+    TrainingItemFactory factory(held);
+    factory.Register();
+    trampoline = MakeTrampoline("ST_Trampoline_Held", "tramp_b", 5.0f);
+    factory.Unregister();
+    ASSERT_NE(dynamic_cast<Trampoline*>(trampoline), nullptr);
+    fake.trampoline = trampoline;
     Start(trampoline);
     if (!Game()->IsHintPending())
         GTEST_SKIP() << "the trampoline's hint is not pending in this profile";
@@ -347,15 +362,7 @@ TEST_F(TrampolineTest, TheDragPromptShowsOnTheBedAndHidesWhileTheTrampolineIsDra
     EXPECT_STREQ(prompt.textId, "mc_drag");
 
     // The player drags it fast.
-    static const DynamicObject* s_held = nullptr;
     s_held = trampoline;
-    // Kept past the test: the fixture's reset takes it away.
-    class HeldWorld final : public TrainingItemWorld {
-    public:
-        bool IsBeingInteractedWith(const DynamicObject* object) const override { return object == s_held; }
-    };
-    static HeldWorld held;
-    TrainingItem::SetWorld(&held);
     trampoline->SetLinearVelocity(QMP::Vector3(-1.2f, 0.0f, 0.0f, 0.0f));
     MinigameManager::Update(0.1f);
     EXPECT_EQ(Game()->GetPromptState(), 3);

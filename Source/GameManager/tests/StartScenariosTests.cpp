@@ -129,7 +129,7 @@ protected:
             before[i] = m_director.Requests(kRequests[i].kind);
         standins::Clear();
         const int32_t result =
-            StartScenarios::PlayStartScenario(showProgress, m_notifications, standins::GetFakePlayerSource());
+            StartScenarios::PlayStartScenario(showProgress, m_notifications, standins::GetFakePlayerSource(), *m_balloons);
         std::string staged;
         for (size_t i = 0; i < std::size(kRequests); ++i)
             if (m_director.Requests(kRequests[i].kind) != before[i])
@@ -143,6 +143,9 @@ protected:
     PlayerDirectorFixture m_director;
     NotificationManager m_notifications;
     RecordingConsumer m_consumer;
+    // What the staged balloons ask: nothing, unless a test says otherwise.
+    balloontest::QuietBalloonWorld m_quietBalloons;
+    BalloonWorld* m_balloons = &m_quietBalloons;
 };
 
 } // namespace
@@ -317,13 +320,13 @@ TEST_F(StartScenariosTest, BalloonDropIgnoresSkipSecondsAndOthersFastForwardWith
             return true;
         }
     } balloons;
-    Balloon::SetWorld(&balloons);
+    m_balloons = &balloons;
     GameWorld::Create(0);
     LoadingScreen::Reset();
     uint64_t steps = GameWorld::GetStepCount();
     Load(R"({"Scenarios": [{"name": "BalloonDrop", "factor": 1, "skipSeconds": 0.5}]})");
     Staged(1);
-    Balloon::SetWorld(nullptr);
+    m_balloons = &m_quietBalloons;
     // Three settling fast-forwards of 0.1 s (12 steps each), no more.
     EXPECT_EQ(GameWorld::GetStepCount() - steps, 36u);
     EXPECT_EQ(LoadingScreen::GetTargetProgress(), 0.0f);

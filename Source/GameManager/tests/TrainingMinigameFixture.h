@@ -150,7 +150,6 @@ protected:
         Trampoline::UnloadTrampolineData();
         Trampoline::GetData() = {};
         Trampoline::GetData().movesUnlockableGroupName = "TrampolineMoves";
-        TrainingItem::SetWorld(nullptr);
         DeflectData::Reset();
         DeflectData::SetSpecialsUnlockableGroupName("DeflectSpecial");
         while (ProjectileComponent* component = ProjectileComponent::GetHead())

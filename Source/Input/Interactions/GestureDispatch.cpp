@@ -102,7 +102,7 @@ void GestureDispatch::BeforeTap()
 
 bool GestureDispatch::HoldFallback(ExtendedTouchEvent* touch)
 {
-    if (m_game.GetActiveMinigame() == InteractionGame::kMinigameDeflect)
+    if (m_game.GetActiveMinigame() == kMinigameDeflect)
         return Install(TAV_NEW(Interaction::GetMemoryId()) DeflectSwipeInteraction(*touch, m_game));
     if (m_game.GetCamera().CreateInteraction(touch))
         return true;
@@ -186,7 +186,7 @@ Interaction* GestureDispatch::GetObjectInteraction(DynamicObject* object, const 
         // out (it breaks within seconds: the Tumbo would climb onto a
         // trampoline that goes from under it, and the training gives
         // nothing more); a tap and a hold both drag it.
-        if (tap && m_game.GetActiveMinigame() != InteractionGame::kMinigameTrampoline &&
+        if (tap && m_game.GetActiveMinigame() != kMinigameTrampoline &&
             !PlayerRoutines::IsTrampolineOccupied(object) && !object->IsUsedUp())
             m_game.StartTrampolineMinigame(object);
         if (record.gestureKind != 0 && record.gestureKind != 1)
@@ -394,15 +394,15 @@ bool GestureDispatch::CreateInteractionFromTapGesture(ExtendedTouchEvent* touch)
         if (Install(GetObjectInteraction(object, record, touch)))
             return true;
     const int32_t minigame = m_game.GetActiveMinigame();
-    if (minigame != InteractionGame::kMinigameNone && minigame != InteractionGame::kMinigameDeflect &&
-        minigame != InteractionGame::kMinigameSkating) {
+    if (minigame != kMinigameNone && minigame != kMinigameDeflect &&
+        minigame != kMinigameSkating) {
         Vector4 ground;
         if (m_game.GetCamera().RaycastFromScreen(P.x, P.y, &ground) && !m_game.IsInMinigameZone(ground)) {
             m_game.AbortMinigame();
             return true;
         }
     }
-    if (minigame == InteractionGame::kMinigameDeflect)
+    if (minigame == kMinigameDeflect)
         return Install(TAV_NEW(Interaction::GetMemoryId()) DeflectSwipeInteraction(*touch, m_game));
     if (!paused && permissions.groundTaps)
         return Install(TAV_NEW(Interaction::GetMemoryId()) GroundTapInteraction(*touch, m_game));

@@ -11,6 +11,7 @@
 
 #include "Camera/CameraGeometry.h"
 #include "InteractionCamera.h"
+#include "MinigameType.h"
 
 #include <cstdint>
 
@@ -31,17 +32,6 @@ struct Permissions {
     bool groundTaps = true;
     bool holds = true;
     bool characterGrab = true;
-};
-
-// The minigame kinds the interactions tell apart.
-enum MinigameType : int32_t {
-    kMinigameNone = 0,
-    kMinigamePunchBag = 1,
-    kMinigameDummy = 2,
-    kMinigameTrampoline = 3,
-    kMinigameDeflect = 4,
-    kMinigameKumbara = 5,
-    kMinigameSkating = 6,
 };
 
 // What the touch interactions ask of the game above them; the program

@@ -237,7 +237,7 @@ void ObjectDragInteraction::Update(float dt)
             object->GetWorldBounds(lo, hi);
             const float bottom = lo[1];
             float zoneDepth = 0.0f;
-            if (m_game.GetActiveMinigame() == InteractionGame::kMinigameDummy &&
+            if (m_game.GetActiveMinigame() == kMinigameDummy &&
                 std::strcmp(FactoryTypeOf(object), "Dummy") == 0) {
                 if (m_game.GetMinigameZoneDepth(&zoneDepth))
                     target.p.z += (zoneDepth - target.p.z) * 0.05f;
@@ -282,7 +282,7 @@ int32_t ObjectDragInteraction::UpdatePlacementHold(float dt)
         placementHoldTime = -1.0f;
         m_game.PlaceTimerHide();
     };
-    if (minigame != InteractionGame::kMinigameNone && minigame != InteractionGame::kMinigameSkating) {
+    if (minigame != kMinigameNone && minigame != kMinigameSkating) {
         cancel();
         return 0;
     }

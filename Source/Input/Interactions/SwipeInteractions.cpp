@@ -55,7 +55,7 @@ DeflectSwipeInteraction::DeflectSwipeInteraction(const ExtendedTouchEvent& touch
 
 DeflectSwipeInteraction::~DeflectSwipeInteraction()
 {
-    if (armed && m_game.GetActiveMinigame() == InteractionGame::kMinigameDeflect && samples >= 2)
+    if (armed && m_game.GetActiveMinigame() == kMinigameDeflect && samples >= 2)
         Fire();
 }
 
@@ -89,7 +89,7 @@ void DeflectSwipeInteraction::Fire()
 
 void DeflectSwipeInteraction::Update(float dt)
 {
-    if (m_game.GetActiveMinigame() != InteractionGame::kMinigameDeflect) {
+    if (m_game.GetActiveMinigame() != kMinigameDeflect) {
         armed = false;
         return;
     }

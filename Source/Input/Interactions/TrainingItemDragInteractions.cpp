@@ -110,7 +110,7 @@ void PunchBagDragInteraction::Update(float dt)
         const bool overGround =
             GetCamera().RaycastFromScreen(currentPixelPosition.x, currentPixelPosition.y, &ground);
         const Tumbo* tumbo = GetGame().GetPlayer();
-        const bool minigame = GetGame().GetActiveMinigame() == InteractionGame::kMinigamePunchBag;
+        const bool minigame = GetGame().GetActiveMinigame() == kMinigamePunchbag;
         const Vector4 n = StepTarget(Vector4(target.p.x, target.p.y, target.p.z, 0.0f), finger, overGround, minigame,
                                      InteractionNetwork::GetFloat(tumbo, "ControlParameters|Expertise"),
                                      tumbo ? tumbo->GetRootPosition().z : 0.0f, dt);
@@ -254,7 +254,7 @@ void TrampolineDragInteraction::Update(float dt)
                                      Vector4(velocity[0], velocity[1], velocity[2], 0.0f), dt);
         float lo[3], hi[3];
         const Tumbo* tumbo = GetGame().GetPlayer();
-        if (GetGame().GetActiveMinigame() == InteractionGame::kMinigameTrampoline && tumbo &&
+        if (GetGame().GetActiveMinigame() == kMinigameTrampoline && tumbo &&
             PlayerRoutines::GetCurrentRoutineKind() == RoutineKind::kTrampoline &&
             Trampoline::GetMainActorBounds(trampoline, lo, hi)) {
             const float centre = 0.5f * (lo[2] + hi[2]);
@@ -287,7 +287,7 @@ void DummyDragInteraction::Update(float dt)
     DynamicObject* dummy = object;
     ObjectDragInteraction::Update(dt);
     if (dummy && object && placementHoldTime < 0.0f &&
-        GetGame().GetActiveMinigame() != InteractionGame::kMinigameDummy)
+        GetGame().GetActiveMinigame() != kMinigameDummy)
         PlayerRoutines::RequestDummy(dummy);
 }
 

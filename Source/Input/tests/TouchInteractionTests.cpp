@@ -265,7 +265,7 @@ protected:
     void SetUp() override
     {
         TouchInteractionTest::SetUp();
-        Answers().minigame = InteractionGame::kMinigameDeflect;
+        Answers().minigame = kMinigameDeflect;
     }
     // The touch manager's part: the finger moved by (dx, dy) this frame.
     static void Move(DeflectSwipeInteraction& swipe, float dx, float dy)
@@ -335,7 +335,7 @@ TEST_F(DeflectTest, ThePowerRunsFromTheSlowToTheFastReference)
 TEST_F(DeflectTest, OutsideTheMinigameTheSwipeDisarms)
 {
     DeflectSwipeInteraction* swipe = Start(0.5f, 0.9f);
-    Answers().minigame = InteractionGame::kMinigameNone;
+    Answers().minigame = kMinigameNone;
     Move(*swipe, 0.0f, -0.3f);
     EXPECT_FALSE(swipe->armed);
     TAV_DELETE(swipe);

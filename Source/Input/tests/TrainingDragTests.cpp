@@ -159,14 +159,14 @@ TEST_F(DragTest, ATapOnATrampolineStartsItsMinigameUnlessItRunsOrItIsWornOutAndA
         bool started;
         bool dragged;
     } cases[] = {
-        {0, InteractionGame::kMinigameNone, -1.0f, true, true},
-        {0, InteractionGame::kMinigameTrampoline, -1.0f, false, true},
-        {0, InteractionGame::kMinigamePunchBag, -1.0f, true, true},
-        {1, InteractionGame::kMinigameNone, -1.0f, false, true},
-        {2, InteractionGame::kMinigameNone, -1.0f, false, false},
-        {0, InteractionGame::kMinigameNone, 0.5f, true, true},
-        {0, InteractionGame::kMinigameNone, 0.0f, false, true},
-        {1, InteractionGame::kMinigameNone, 0.0f, false, true},
+        {0, kMinigameNone, -1.0f, true, true},
+        {0, kMinigameTrampoline, -1.0f, false, true},
+        {0, kMinigamePunchbag, -1.0f, true, true},
+        {1, kMinigameNone, -1.0f, false, true},
+        {2, kMinigameNone, -1.0f, false, false},
+        {0, kMinigameNone, 0.5f, true, true},
+        {0, kMinigameNone, 0.0f, false, true},
+        {1, kMinigameNone, 0.0f, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", minigame " << c.minigame << ", usage " << c.usage);
@@ -204,7 +204,7 @@ TEST_F(DragTest, AnAnimalWithoutAnAiManagerIsDragged)
 TEST_F(DragTest, ADummyMovedAsksForTrainingButNeverDuringTheDummyMinigame)
 {
     for (const auto& [minigame, requests] :
-         {std::pair{InteractionGame::kMinigameNone, 1}, std::pair{InteractionGame::kMinigameDummy, 0}}) {
+         {std::pair{kMinigameNone, 1}, std::pair{kMinigameDummy, 0}}) {
         const int32_t before = director->Requests(RoutineKind::kDummy);
         Answers().minigame = minigame;
         DynamicObject* dummy = AddObject("Dummy");

@@ -7,6 +7,7 @@
 
 #include "Balloon/Balloon.h"
 #include "Balloon/BalloonShape.h"
+#include "Balloon/BalloonWorld.h"
 #include "DynamicObject/DynamicObject.h"
 #include "ProfileManager.h"
 #include "TestObjects.h"
@@ -106,7 +107,8 @@ protected:
     Balloon* Make(int32_t kind)
     {
         m_renderer.reset();
-        Balloon* balloon = Balloon::Create(Balloon::kSpecPath, pp::Transform(pp::Vec3{0.0f, 1.0f, 0.0f}), kind);
+        Balloon* balloon =
+            Balloon::Create(Balloon::kSpecPath, pp::Transform(pp::Vec3{0.0f, 1.0f, 0.0f}), kind, m_balloons);
         EXPECT_NE(balloon, nullptr);
         if (!balloon)
             return nullptr;
@@ -123,6 +125,7 @@ protected:
     pp::Physics* m_physics = nullptr;
     PhysicsBuildContext m_context;
     std::unique_ptr<worldtest::TestObjects> m_objects;
+    QuietBalloonWorld m_balloons;
     std::unique_ptr<Tav3dDatabase, DatabaseDeleter> m_asset;
     std::unique_ptr<BalloonRenderable> m_renderer;
 };

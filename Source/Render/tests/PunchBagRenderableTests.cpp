@@ -8,6 +8,7 @@
 #include "PunchBag/PunchBag.h"
 #include "TestObjects.h"
 #include "TrainingItem.h"
+#include "TrainingItemWorld.h"
 #include "WorldFixtures.h"
 
 #include "TavFile.h"
@@ -56,7 +57,7 @@ protected:
         m_context.defaultMaterial = m_physics->createMaterial(0.5f, 0.5f, 0.0f);
         m_objects = std::make_unique<worldtest::TestObjects>(m_temp.Path(), m_context);
         DynamicObject::InitialiseSystem();
-        TrainingItem::RegisterTypes();
+        m_factory.Register();
         worldtest::WriteFile(m_temp.Path(), "Media/Objects/Test/bag.json", kBlueprint);
         worldtest::TestSpec spec;
         spec.name = "ST_PunchBag";
@@ -73,7 +74,7 @@ protected:
     {
         m_renderer.reset();
         m_objects.reset();
-        TrainingItem::UnregisterTypes();
+        m_factory.Unregister();
         m_physics->release();
         ProfileManager::Deinitialise();
         TavFile::ShutdownFileSystem();
@@ -90,6 +91,8 @@ protected:
     pp::Physics* m_physics = nullptr;
     PhysicsBuildContext m_context;
     std::unique_ptr<worldtest::TestObjects> m_objects;
+    TrainingItemWorld m_world;
+    TrainingItemFactory m_factory{m_world};
     PunchBag* m_bag = nullptr;
     std::unique_ptr<PunchBagRenderable> m_renderer;
     float m_strip[3][4] = {};

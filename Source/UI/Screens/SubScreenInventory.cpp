@@ -2,6 +2,7 @@
 
 #include "GameEvents.h"
 #include "IconForFlash.h"
+#include "MinigameType.h"
 #include "InventoryView.h"
 #include "ScreenCustomisation.h"
 #include "ScreenGeneratorCollect.h"
@@ -763,7 +764,7 @@ void UseDeflectBall(const Item& item)
     g_model.ObjectSpec(item.id.c_str(), &spec);
     TellScreen(&Inv::ScreenGame::SelectDeflectBall, spec.name.c_str());
     Inv::CloseAll();
-    TellScreen(&Inv::ScreenGame::StartMinigame, Inv::kMinigameDeflect);
+    TellScreen(&Inv::ScreenGame::StartMinigame, kMinigameDeflect);
     Broadcast1(Inv::kEventDeflectStarted, spec.shopItemId.empty() ? item.id.c_str() : spec.shopItemId.c_str());
     if (Inv::ShowHowTo(item.id.c_str(), false))
         g_howToSoundArmed = true;

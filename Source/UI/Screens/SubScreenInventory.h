@@ -52,8 +52,6 @@ public:
         kEventUniformChanged = inventory::kEventUniformChanged,
         kEventCustomisationLeft = inventory::kEventCustomisationLeft,
     };
-    // Minigame types the inventory starts and ends.
-    enum : int32_t { kMinigameNone = 0, kMinigameDeflect = 4 };
     using InstantRepairOffer = InventoryRepairing::InstantRepairOffer;
     static constexpr InstantRepairOffer kOfferNone = InventoryRepairing::kOfferNone;
     static constexpr InstantRepairOffer kOfferGems = InventoryRepairing::kOfferGems;

@@ -6,6 +6,8 @@
 #include "GameWorld.h"
 #include "PhysicsContact.h"
 #include "Projectile/ProjectileComponent.h"
+#include "MinigameType.h"
+#include "RoutineKind.h"
 
 #include "TavHashId.h"
 
@@ -74,7 +76,7 @@ float SquaredSpeed(const float v[3])
 void Customize(CharacterEntityHost& character, const GameEventValue* value)
 {
     const char* item = StringFromValue(value);
-    if (!item || character.GetRunningRoutineKind() != CharacterEntityHost::kRoutineCustomize)
+    if (!item || character.GetRunningRoutineKind() != RoutineKind::kCustomize)
         return;
     const char* category = g_characterWorld->GetShopCategoryOf(item);
     character.CustomizeSelect(item, category ? category : "");
@@ -217,12 +219,12 @@ void CharacterEntity::OnContact(const void* record, Entity* other, int32_t side)
     if (contact.impulse > 1.0f && newTouch) {
         character.ApplyEmotionStimulus(kEmotionAnger, 0.35f);
         character.RaiseStruckInterest();
-        const bool minigame = g_characterWorld->GetActiveMinigameType() != 0;
+        const bool minigame = g_characterWorld->GetActiveMinigameType() != kMinigameNone;
         DynamicObject* object = AsObject(other);
         // What the Tumbo holds in its hands and draws in bumps into it by
         // its own doing: that is no object to go and hit (the grab would
         // end for the hit, its hands torn off the bar).
-        const bool ownPull = character.GetRunningRoutineKind() == CharacterEntityHost::kRoutineInterestingObject;
+        const bool ownPull = character.GetRunningRoutineKind() == RoutineKind::kInterestingObject;
         if (!minigame && !ownPull && object && AsDynamic(otherActor) &&
             SquaredSpeed(contact.velocity[1 - mine]) > SquaredSpeed(contact.velocity[mine]) &&
             character.GetEmotionLevel(kEmotionAnger) >= 1.0f) {
@@ -297,7 +299,7 @@ void CharacterEntity::OnGameEvent(int32_t id, GameEventValue* const* values, int
             Customize(*character, values[3]);
         break;
     case 42: {
-        if (count < 2 || character->GetRunningRoutineKind() != CharacterEntityHost::kRoutineIdle)
+        if (count < 2 || character->GetRunningRoutineKind() != RoutineKind::kIdle)
             break;
         if (g_characterWorld->IsBalloonTied())
             break;

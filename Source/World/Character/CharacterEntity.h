@@ -16,7 +16,6 @@
 // by the game. Main thread only.
 
 #include "Entity/Entity.h"
-#include "RoutineKind.h"
 
 #include "TavString.h"
 
@@ -34,10 +33,6 @@ class Shape;
 // What the entity asks of the player character.
 class CharacterEntityHost {
 public:
-    // Routine kinds the entity looks at.
-    static constexpr int32_t kRoutineInterestingObject = RoutineKind::kInterestingObject;
-    static constexpr int32_t kRoutineIdle = RoutineKind::kIdle;
-    static constexpr int32_t kRoutineCustomize = RoutineKind::kCustomize;
     // Node flags of the character's network the entity reads.
     enum NodeFlag : int32_t { kFlagLand = 0, kFlagLandTrampolinePhysics = 1 };
 
@@ -123,7 +118,6 @@ public:
     static constexpr uint16_t kNewTouch = 4;
     // Awning shapes carry this bit in simulation filter word 0.
     static constexpr uint32_t kAwningFilterBit = 0x80000;
-    static constexpr int32_t kMinigameSkating = 6;
 
     // Kind "Tumbo", no physics component, no labels; `character` is not
     // owned. The first live one is the world's (GetWorldEntity).

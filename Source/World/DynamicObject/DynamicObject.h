@@ -21,6 +21,7 @@
 
 class DynamicObject;
 class DynamicObjectSpecification;
+class DynamicObjectTypeFactory;
 class DynamicObjectWorld;
 class CustomBehaviourTrigger;
 class Droppable;
@@ -207,6 +208,11 @@ public:
                                               const platform::physics::Transform& transform,
                                               const TavDictionaryEntry* settings);
     static void SetTypeCreator(Type type, CreateFunction create);
+    // A type whose objects are made with what they ask (their own world)
+    // has a factory instead: the program makes it with that and registers
+    // it here (null: the creator again, or the plain object). Not owned; it
+    // outlives its registration.
+    static void SetTypeFactory(Type type, DynamicObjectTypeFactory* factory);
     using AllocateFunction = DynamicObject* (*)(DynamicObjectSpecification* objectSpec, void* argument);
     // The creation template: allocate, then equip in a fixed order.
     static DynamicObject* CreateAndInitialise(DynamicObjectSpecification* objectSpec,

@@ -7,6 +7,7 @@
 #include "DynamicObject/CustomBehaviour.h"
 #include "DynamicObject/CustomGrabPoint.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
+#include "DynamicObject/DynamicObjectTypeFactory.h"
 #include "DynamicObject/Droppable.h"
 #include "DynamicObject/GrabbableObject.h"
 #include "DynamicObject/HintsComponent.h"
@@ -70,6 +71,7 @@ constexpr struct {
 };
 
 DynamicObject::CreateFunction g_creators[static_cast<size_t>(DynamicObject::Type::kDecor) + 1] = {};
+DynamicObjectTypeFactory* g_factories[static_cast<size_t>(DynamicObject::Type::kDecor) + 1] = {};
 
 bool g_hasContext = false;
 PhysicsBuildContext g_context;
@@ -105,12 +107,42 @@ void DynamicObject::SetTypeCreator(Type type, CreateFunction create)
     g_creators[static_cast<size_t>(type)] = create;
 }
 
+void DynamicObject::SetTypeFactory(Type type, DynamicObjectTypeFactory* factory)
+{
+    g_factories[static_cast<size_t>(type)] = factory;
+}
+
+DynamicObjectTypeFactory::~DynamicObjectTypeFactory()
+{
+    for (DynamicObjectTypeFactory*& entry : g_factories)
+        if (entry == this)
+            entry = nullptr;
+}
+
+void DynamicObjectTypeFactory::Register()
+{
+    for (DynamicObject::Type type : m_types)
+        DynamicObject::SetTypeFactory(type, this);
+}
+
+void DynamicObjectTypeFactory::Unregister()
+{
+    for (DynamicObject::Type type : m_types)
+        if (g_factories[static_cast<size_t>(type)] == this)
+            DynamicObject::SetTypeFactory(type, nullptr);
+}
+
 DynamicObject* DynamicObject::CreateFromSpecification(DynamicObjectSpecification* objectSpec,
                                                       const pp::Transform& transform, const TavDictionaryEntry* settings)
 {
     const Type type = TypeOf(objectSpec ? objectSpec->factoryType.CStr() : nullptr);
+    DynamicObjectTypeFactory* const factory = g_factories[static_cast<size_t>(type)];
     const CreateFunction create = g_creators[static_cast<size_t>(type)];
-    DynamicObject* object = create && objectSpec ? create(objectSpec, transform, settings) : nullptr;
+    DynamicObject* object = nullptr;
+    if (objectSpec && factory)
+        object = factory->Create(objectSpec, transform, settings);
+    else if (objectSpec && create)
+        object = create(objectSpec, transform, settings);
     if (!object)
         object = CreateAndInitialise(objectSpec, transform, AllocatePlain, nullptr);
     object->m_type = type;

@@ -12,6 +12,8 @@
 #include "Projectile/ProjectileComponent.h"
 #include "RecordingCharacterHost.h"
 #include "RecordingProjectileTarget.h"
+#include "MinigameType.h"
+#include "RoutineKind.h"
 #include "TestObjects.h"
 
 #include "TavFile.h"
@@ -297,7 +299,7 @@ TEST_F(CharacterEntityTest, StruckByAFasterHittableObjectWhileAngryAsksToHitIt)
         {"no new touch", crate, 2.0f, false, 3.0f, false, {}},
         // Holding an object in its hands, what it draws in bumps into it.
         {"while it grabs an object", crate, 2.0f, true, 3.0f, false, struck,
-         CharacterEntityHost::kRoutineInterestingObject},
+         RoutineKind::kInterestingObject},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -357,7 +359,7 @@ TEST_F(CharacterEntityTest, GameEventsReachTheCharacterOnlyWhenTheyApply)
     CharacterEntity::OnGameEvent(50, two, 2);
     GameEventValue* plain[] = {&zero, &zero, &crateValue};
     CharacterEntity::OnGameEvent(50, plain, 3);
-    minigameType = CharacterEntity::kMinigameSkating;
+    minigameType = kMinigameSkating;
     GameEventValue* tapped[] = {&zero, &zero, &dummyValue};
     CharacterEntity::OnGameEvent(50, tapped, 3);
     EXPECT_TRUE(host.calls.empty());
@@ -370,7 +372,7 @@ TEST_F(CharacterEntityTest, GameEventsReachTheCharacterOnlyWhenTheyApply)
     GameEventString hat("Hat_01");
     GameEventValue* selection[] = {&hat};
     CharacterEntity::OnGameEvent(35, selection, 1);
-    host.routine = CharacterEntityHost::kRoutineCustomize;
+    host.routine = RoutineKind::kCustomize;
     CharacterEntity::OnGameEvent(35, selection, 1);
     GameEventValue* fourth[] = {&zero, &zero, &zero, &hat};
     CharacterEntity::OnGameEvent(137, fourth, 4);
@@ -381,7 +383,7 @@ TEST_F(CharacterEntityTest, GameEventsReachTheCharacterOnlyWhenTheyApply)
                                                     "OnHighPlaceHideMarker"}));
 
     host.calls.clear();
-    host.routine = CharacterEntityHost::kRoutineIdle;
+    host.routine = RoutineKind::kIdle;
     host.bodyPosition = QMP::Vector3(1.0f, 0.0f, 1.0f);
     // A balloon's pop posts where it burst; a pointer is no position.
     QMP::Vector3 nearPoint(1.5f, 3.0f, 1.5f);

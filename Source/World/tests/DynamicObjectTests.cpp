@@ -3,6 +3,7 @@
 
 #include "DynamicObject/Droppable.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
+#include "DynamicObject/DynamicObjectTypeFactory.h"
 #include "DynamicObject/HintsComponent.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "PhysicsContact.h"
@@ -241,6 +242,74 @@ TEST_F(DynamicObjectTest, ARepairableObjectUsesItsInventoryItemsRecordOrElseItsO
     EXPECT_EQ(ownWatch.seen, std::vector<const ObjectUsage*>{nullptr}) << "its own record deleted";
     EXPECT_EQ(ownWatch.GetWatched(), nullptr);
     EXPECT_EQ(sharedWatch.seen.size(), 1u) << "an empty slot has no record to tell";
+}
+
+// An object a type factory made, naming the factory: what the factory
+// hands it is what the object keeps.
+class MadeObject final : public DynamicObject {
+public:
+    MadeObject(DynamicObjectSpecification* objectSpec, const DynamicObjectTypeFactory& maker)
+        : DynamicObject(objectSpec), maker(maker)
+    {
+    }
+    void Update(float) override {}
+    const DynamicObjectTypeFactory& maker;
+};
+
+constexpr DynamicObject::Type kMadeTypes[] = {DynamicObject::Type::kTool, DynamicObject::Type::kAwning};
+
+// Makes objects of the tool and awning types, or, refusing, none.
+class MakingFactory final : public DynamicObjectTypeFactory {
+public:
+    explicit MakingFactory(bool refuse = false) : DynamicObjectTypeFactory(kMadeTypes), m_refuse(refuse) {}
+    DynamicObject* Create(DynamicObjectSpecification* objectSpec, const platform::physics::Transform& transform,
+                          const TavDictionaryEntry*) override
+    {
+        if (m_refuse)
+            return nullptr;
+        return DynamicObject::CreateAndInitialise(objectSpec, transform, &Allocate, this);
+    }
+
+private:
+    static DynamicObject* Allocate(DynamicObjectSpecification* objectSpec, void* maker)
+    {
+        return new MadeObject(objectSpec, *static_cast<const DynamicObjectTypeFactory*>(maker));
+    }
+    bool m_refuse = false;
+};
+
+// Which factory made the object; null for an object no factory made.
+const DynamicObjectTypeFactory* MakerOf(const DynamicObject* object)
+{
+    const auto* made = dynamic_cast<const MadeObject*>(object);
+    return made ? &made->maker : nullptr;
+}
+
+// The type table hands a registered factory the object files of its types
+// and no others; a factory registered later takes the types over, and the
+// first one's Unregister leaves the later one in place; a factory that
+// refuses, or one that went without unregistering, leaves the plain object.
+TEST_F(DynamicObjectTest, ATypeFactoryMakesItsTypesObjectsUntilItIsReplacedOrGone)
+{
+    MakingFactory first;
+    first.Register();
+    EXPECT_EQ(MakerOf(m_objects->Add("ST_Tool", "", "Tool")), &first);
+    EXPECT_EQ(MakerOf(m_objects->Add("ST_Awning", "", "Awning")), &first);
+    EXPECT_EQ(MakerOf(m_objects->Add("ST_Tree", "", "Tree")), nullptr) << "not one of its types";
+    {
+        MakingFactory second;
+        second.Register();
+        first.Unregister();
+        EXPECT_EQ(MakerOf(m_objects->Add("ST_Tool2", "", "Tool")), &second);
+    }
+    DynamicObject* plain = m_objects->Add("ST_Tool3", "", "Tool");
+    ASSERT_NE(plain, nullptr) << "a factory that went is no longer asked";
+    EXPECT_EQ(MakerOf(plain), nullptr);
+    MakingFactory refusing(true);
+    refusing.Register();
+    DynamicObject* refused = m_objects->Add("ST_Tool4", "", "Tool");
+    ASSERT_NE(refused, nullptr) << "a refused object file makes the plain object";
+    EXPECT_EQ(MakerOf(refused), nullptr);
 }
 
 // ---- The update

@@ -1,6 +1,8 @@
 #include "FakeRoutineServices.h"
 #include "Routine_Occasions.h"
 
+#include "DriveMode.h"
+
 #include <algorithm>
 
 // Named, so that the batched build keeps these apart from the other tests.
@@ -13,7 +15,6 @@ constexpr uint32_t kIdle = 11;
 constexpr uint32_t kIntro = 17;
 constexpr uint32_t kBored = 19;
 constexpr uint32_t kCelebrating = 78;
-constexpr uint32_t kAllDriveRequests = 0x1Eu;
 
 class OccasionTest : public RoutineWorld {
 protected:
@@ -26,7 +27,7 @@ protected:
     }
     bool Suppressed() const
     {
-        return std::find(world.suppressed.begin(), world.suppressed.end(), kAllDriveRequests) != world.suppressed.end();
+        return std::find(world.suppressed.begin(), world.suppressed.end(), DriveMode::kAllRequests) != world.suppressed.end();
     }
 };
 

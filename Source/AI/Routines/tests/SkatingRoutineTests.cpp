@@ -1,4 +1,5 @@
 #include "FakeRoutineServices.h"
+#include "MinigameType.h"
 #include "Routine_Skating.h"
 
 #include <cmath>
@@ -286,7 +287,7 @@ TEST_F(SkatingTest, ARinkStandingInTheWorldStartsNoMinigameTheSkatingRoutineDoes
     EXPECT_EQ(ice.minigame, -1);
     Routine_Skating& s = Start<Routine_Skating>(RoutineKind::kSkating);
     s.CallBackgroundUpdate(0.1f);
-    EXPECT_EQ(ice.minigame, Routine_Skating::kMinigameType);
+    EXPECT_EQ(ice.minigame, kMinigameSkating);
     s.Deactivate();
     EXPECT_EQ(ice.minigame, -1);
 }

@@ -4,6 +4,7 @@
 #include "RoutineServices.h"
 
 #include "GameEvents.h"
+#include "MinigameType.h"
 #include "TavHashId.h"
 
 #include <gtest/gtest.h>
@@ -653,7 +654,7 @@ TEST(TrampolineApproach, TheCharacterWalksToTheSideClimbsOnAndStartsBouncing)
     f.world.arriveOnUpdate = true;
     f.Activate();
     EXPECT_EQ(f.T().GetState(), Routine_Trampoline::kApproach);
-    EXPECT_EQ(f.world.minigameType, Routine_Trampoline::kMinigameType);
+    EXPECT_EQ(f.world.minigameType, kMinigameTrampoline);
     f.Step();
     ASSERT_FALSE(f.world.moves.empty());
     EXPECT_FLOAT_EQ(f.world.moves[0].first.x, 1.2f);

@@ -89,17 +89,17 @@ DriveStateMachine::State DriveStateMachine::StateFromFlags(const uint8_t* unionF
 DriveStateMachine::State DriveStateMachine::WantedState(uint32_t requests, uint32_t suppressed)
 {
     const uint32_t live = requests & ~suppressed;
-    if (live & Bit(kDriveSomatra))
+    if (live & DriveMode::Bit(kDriveSomatra))
         return kDriveSomatra;
-    if (live & Bit(kDriveSplitBody))
+    if (live & DriveMode::Bit(kDriveSplitBody))
         return kDriveSplitBody;
-    if (live & Bit(kProDrive))
+    if (live & DriveMode::Bit(kProDrive))
         return kProDrive;
-    if (live & Bit(kDriveSK))
+    if (live & DriveMode::Bit(kDriveSK))
         return kDriveSK;
-    if (live & Bit(kDriveHKFeet))
+    if (live & DriveMode::Bit(kDriveHKFeet))
         return kDriveHKFeet;
-    return (live & Bit(kDriveNone)) ? kDriveNone : kDriveHK;
+    return (live & DriveMode::Bit(kDriveNone)) ? kDriveNone : kDriveHK;
 }
 
 void DriveStateMachine::Update(const uint8_t* unionFlags)
@@ -109,7 +109,7 @@ void DriveStateMachine::Update(const uint8_t* unionFlags)
     // A body out of action keeps its behaviours driving it unless that is
     // forbidden this frame.
     if (outOfAction)
-        m_requests |= Bit(kDriveSomatra);
+        m_requests |= DriveMode::Bit(kDriveSomatra);
     const State wanted = WantedState(m_requests, m_suppressed);
     if (wanted != m_current && m_states[0]) {
         m_states[m_current]->Exit();

@@ -13,26 +13,17 @@
 //
 // One per player character; main thread only.
 
+#include "DriveMode.h"
+
 #include <cstdint>
 
 class DriveState;
 
 class DriveStateMachine {
 public:
-    enum State : int32_t {
-        kDriveHK = 0,
-        kDriveHKFeet = 1,
-        kDriveSK = 2,
-        kDriveSplitBody = 3,
-        kDriveSomatra = 4,
-        kProDrive = 5,
-        kDriveNone = 6,
-        kNumStates = 7
-    };
-    // The request bit of state n is 1 << n.
-    static constexpr uint32_t Bit(State state) { return 1u << state; }
-    // The bits of states 1 to 4: every non-default mode but ProDrive.
-    static constexpr uint32_t AllRequestsMask() { return 0x1Eu; }
+    // The modes and their request bits (DriveMode.h).
+    using State = DriveMode::State;
+    using enum DriveMode::State;
 
     // What the machine does to its character, so that it can be driven
     // without one.

@@ -327,7 +327,7 @@ void Tumbo::Reset(const QMP::Vector3& position, const QMP::Quat& orientation)
         m_mind->Reset();
     if (m_emotions)
         m_emotions->Reset();
-    m_drive.Suppress(DriveStateMachine::AllRequestsMask());
+    m_drive.Suppress(DriveMode::kAllRequests);
 }
 
 void Tumbo::SetInitialNetworkState()
@@ -394,7 +394,7 @@ void Tumbo::Step(float dt, bool withSystems)
         }
     }
     if (m_knockedFor > 0.0f) {
-        m_drive.Request(DriveStateMachine::Bit(DriveStateMachine::kDriveSomatra));
+        m_drive.Request(DriveMode::Bit(DriveStateMachine::kDriveSomatra));
         m_knockedFor -= dt;
     }
     m_drive.Update(GetFlagSet(AnimNetworkInstance::kAllFlags));

@@ -1,6 +1,7 @@
 #include "TumboRadar.h"
 
 #include "AnimationStateFlag.h"
+#include "DriveMode.h"
 #include "Entity/Entity.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "TavDebug.h"
@@ -69,17 +70,17 @@ void TumboRadar::Update(float dt)
                       m_host.HasUnionFlag(SPIN_SLOW) || m_host.HasUnionFlag(SLEEPING) ||
                       m_host.GetCurrentRoutineKind() == kOnHighPlaceKind;
 
-    uint32_t requests = kDriveHK;
+    uint32_t requests = DriveMode::Bit(DriveMode::kDriveHK);
     if (total > m_impulseThreshold)
-        requests |= kDriveSomatra;
+        requests |= DriveMode::Bit(DriveMode::kDriveSomatra);
     if (!calm && spin > m_kineticThreshold)
-        requests |= kDriveSomatra;
+        requests |= DriveMode::Bit(DriveMode::kDriveSomatra);
     if (!calm && timeToImpact > 0.01f && timeToImpact < m_impactTimeThreshold)
-        requests |= kDriveSomatra;
+        requests |= DriveMode::Bit(DriveMode::kDriveSomatra);
     if (m_host.HasUnionFlag(SPLIT_BODY) && hazardFree < 1.0f)
-        requests |= kDriveSplitBody;
+        requests |= DriveMode::Bit(DriveMode::kDriveSplitBody);
     if (!calm && total > m_minorImpulseThreshold)
-        requests |= kDriveSomatra;
+        requests |= DriveMode::Bit(DriveMode::kDriveSomatra);
     // Not asked for on the way past an object: the walk's own drive keeps
     // the body up by itself, and a switch mid-stride would hand the walk to
     // a looser hold. Nor while the correction that ends a walk or a step on
@@ -93,7 +94,7 @@ void TumboRadar::Update(float dt)
     if (near && !walking && !m_host.HasUnionFlag(SLEEPING) && !m_host.HasUnionFlag(FORWARD_FLIP) &&
         !m_host.HasUnionFlag(FIGHTING) && !m_host.HasUnionFlag(MEDITATE_IDLE) &&
         m_host.GetCurrentRoutineKind() != kMeditateKind)
-        requests |= kDriveSK;
+        requests |= DriveMode::Bit(DriveMode::kDriveSK);
 
     const float sleepy = m_host.GetControlParameter(kSleepyTumbo);
     const float fade = 0.15f * dt;
@@ -114,7 +115,7 @@ void TumboRadar::Update(float dt)
 
 void TumboRadar::UpdateLimbStiffness(float total, float dt)
 {
-    if (m_host.GetDriveState() != kProDriveState) {
+    if (m_host.GetDriveState() != DriveMode::kProDrive) {
         for (const char* name : kProDriveLimbParameters)
             m_host.SetControlParameter(name, 1.0f);
         return;

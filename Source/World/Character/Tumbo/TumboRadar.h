@@ -58,13 +58,6 @@ public:
     // radar ignore, and that the grab detection ignores.
     static constexpr uint32_t kContactIgnoreBit = 0x4000000u;
     static constexpr uint32_t kGrabIgnoreBit = 0x8000000u;
-    // The drive request bits.
-    static constexpr uint32_t kDriveHK = 0x01u;
-    static constexpr uint32_t kDriveSK = 0x04u;
-    static constexpr uint32_t kDriveSplitBody = 0x08u;
-    static constexpr uint32_t kDriveSomatra = 0x10u;
-    // The drive state machine's ProDrive state.
-    static constexpr int32_t kProDriveState = 5;
     // At most this many actors of an object, and shapes per actor, are
     // marked; more are logged.
     static constexpr uint32_t kMaxActors = 16;

@@ -26,13 +26,13 @@ TavArray<TrainingItem*>& List()
     return list;
 }
 
-// The systems above the world; the harmless one when none is installed.
-TrainingItemWorld g_noWorld;
-TrainingItemWorld* g_world = &g_noWorld;
+constexpr DynamicObject::Type kTrainingItemTypes[] = {DynamicObject::Type::kPunchBag, DynamicObject::Type::kDummy,
+                                         DynamicObject::Type::kTrampoline, DynamicObject::Type::kClimbing};
 
 } // namespace
 
-TrainingItem::TrainingItem(DynamicObjectSpecification* objectSpec) : DynamicObject(objectSpec)
+TrainingItem::TrainingItem(DynamicObjectSpecification* objectSpec, TrainingItemWorld& world)
+    : DynamicObject(objectSpec), m_world(world)
 {
     TavArray<TrainingItem*>& list = List();
     if (list.GetCount() == list.GetCapacity())
@@ -87,32 +87,25 @@ bool TrainingItem::IsTrainingItem(const char* shopItemId)
     return false;
 }
 
-void TrainingItem::SetWorld(TrainingItemWorld* world)
+TrainingItemFactory::TrainingItemFactory(TrainingItemWorld& world)
+    : DynamicObjectTypeFactory(kTrainingItemTypes), m_world(world)
 {
-    g_world = world ? world : &g_noWorld;
 }
 
-TrainingItemWorld& TrainingItem::GetWorld()
+// Training items take no creation settings.
+DynamicObject* TrainingItemFactory::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform,
+                                           const TavDictionaryEntry*)
 {
-    return *g_world;
-}
-
-void TrainingItem::RegisterTypes()
-{
-    // Training items take no creation settings.
-    using Settings = const TavDictionaryEntry*;
-    DynamicObject::SetTypeCreator(Type::kPunchBag, [](DynamicObjectSpecification* spec, const pp::Transform& at,
-                                                      Settings) { return PunchBag::Create(spec, at); });
-    DynamicObject::SetTypeCreator(Type::kDummy, [](DynamicObjectSpecification* spec, const pp::Transform& at,
-                                                   Settings) { return Dummy::Create(spec, at); });
-    DynamicObject::SetTypeCreator(Type::kTrampoline, [](DynamicObjectSpecification* spec, const pp::Transform& at,
-                                                        Settings) { return Trampoline::Create(spec, at); });
-    DynamicObject::SetTypeCreator(Type::kClimbing, [](DynamicObjectSpecification* spec, const pp::Transform& at,
-                                                      Settings) { return ClimbingObject::Create(spec, at); });
-}
-
-void TrainingItem::UnregisterTypes()
-{
-    for (Type type : {Type::kPunchBag, Type::kDummy, Type::kTrampoline, Type::kClimbing})
-        DynamicObject::SetTypeCreator(type, nullptr);
+    switch (DynamicObject::TypeOf(objectSpec ? objectSpec->factoryType.CStr() : nullptr)) {
+    case DynamicObject::Type::kPunchBag:
+        return PunchBag::Create(objectSpec, transform, m_world);
+    case DynamicObject::Type::kDummy:
+        return Dummy::Create(objectSpec, transform, m_world);
+    case DynamicObject::Type::kTrampoline:
+        return Trampoline::Create(objectSpec, transform, m_world);
+    case DynamicObject::Type::kClimbing:
+        return ClimbingObject::Create(objectSpec, transform);
+    default:
+        return nullptr;
+    }
 }

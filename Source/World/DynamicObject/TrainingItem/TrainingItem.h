@@ -7,6 +7,7 @@
 // training-item collision group. Main thread.
 
 #include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectTypeFactory.h"
 
 #include "TavArray.h"
 
@@ -26,7 +27,9 @@ public:
     static constexpr uint32_t kCollisionGroup = 0x300000;
     static constexpr uint32_t kMaxShapesPerActor = 32;
 
-    explicit TrainingItem(DynamicObjectSpecification* objectSpec);
+    // `world`: what the item asks of the systems above the world (not
+    // owned; it outlives the item).
+    TrainingItem(DynamicObjectSpecification* objectSpec, TrainingItemWorld& world);
     ~TrainingItem() override;
 
     void ApplyCollisionGroup() override;
@@ -36,19 +39,28 @@ public:
     // trampoline or ball (exact FactoryType); false for an unknown id.
     static bool IsTrainingItem(const char* shopItemId);
 
-    // The systems above the world the items ask (TrainingItemWorld.h);
-    // null: the harmless one. Not owned; it outlives every call that
-    // reaches it. GetWorld is never null.
-    static void SetWorld(TrainingItemWorld* world);
-    static TrainingItemWorld& GetWorld();
-
-    // The makers of the training items' types in the object factory (and of
-    // the climbing block), or none again.
-    static void RegisterTypes();
-    static void UnregisterTypes();
+    // The systems above the world the item asks (TrainingItemWorld.h), as
+    // its factory gave them.
+    TrainingItemWorld& GetWorld() const { return m_world; }
 
 protected:
     // ORs `group` into word 3 of both filter data of the actor's first 32
     // shapes.
     static void OrGroupIntoShapes(platform::physics::RigidActor* actor, uint32_t group);
+
+private:
+    TrainingItemWorld& m_world;
+};
+
+// Makes the training items of the object factory's punch bag, dummy,
+// trampoline and climbing types, each told of the world it was made with.
+class TrainingItemFactory final : public DynamicObjectTypeFactory {
+public:
+    // `world` is not owned; it outlives every item made.
+    explicit TrainingItemFactory(TrainingItemWorld& world);
+    DynamicObject* Create(DynamicObjectSpecification* objectSpec, const platform::physics::Transform& transform,
+                          const TavDictionaryEntry* settings) override;
+
+private:
+    TrainingItemWorld& m_world;
 };

@@ -4,11 +4,11 @@
 // trampoline) ask of the systems above the world: the interactions and
 // balloons holding them, the player character and its rig, its radar, the
 // Dummy routine's candidates and the device's class. The items sit below
-// those systems, so the program installs one implementation; tests install
-// their own.
+// those systems, so the program gives each item one implementation through
+// the factory that makes it (TrainingItemFactory); tests their own.
 //
 // Every question answers no (or zero) here and every notice goes nowhere:
-// that is what the items see when no world is installed. Main thread only.
+// that is what items made with this base see. Main thread only.
 
 #include <cstdint>
 

@@ -397,7 +397,7 @@ void Tumbo::UpdateStateAndConsumables(float dt)
             keepAlive(kAntigravity);
         // The keyframe drive holds the body to its pose on the floor; the
         // body's behaviours drive it while it floats, so the lift takes it up.
-        m_drive.Request(DriveStateMachine::Bit(DriveStateMachine::kDriveSomatra));
+        m_drive.Request(DriveMode::Bit(DriveMode::kDriveSomatra));
         DriveAntigravity();
         CountDownEffect(kAntigravity, dt, refresh);
     }

@@ -73,8 +73,8 @@ TEST(DriveStateMachine, RequestsAndSuppressionsGiveTheWantedState)
         {0x10, 0x10, DriveStateMachine::kDriveHK},
         {0x01, 0, DriveStateMachine::kDriveHK},
         {0, 0, DriveStateMachine::kDriveHK},
-        {0x1E, DriveStateMachine::AllRequestsMask(), DriveStateMachine::kDriveHK},
-        {0x3E, DriveStateMachine::AllRequestsMask(), DriveStateMachine::kProDrive},
+        {0x1E, DriveMode::kAllRequests, DriveStateMachine::kDriveHK},
+        {0x3E, DriveMode::kAllRequests, DriveStateMachine::kProDrive},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DriveStateMachine::WantedState(c.requests, c.suppressed), c.wanted)

@@ -1,6 +1,7 @@
 #include "TumboRadar.h"
 
 #include "AnimationStateFlag.h"
+#include "DriveMode.h"
 
 #include <gtest/gtest.h>
 
@@ -169,7 +170,7 @@ TEST(TumboRadar, RoutineThresholdsLastOneFrame)
 TEST(TumboRadar, ProDriveSoftensTheKnockedLimbAndKeepsLimbFiveAtHalf)
 {
     FakeRadarHost host;
-    host.driveState = TumboRadar::kProDriveState;
+    host.driveState = DriveMode::kProDrive;
     host.limbSpeed[2] = 0.03f;
     host.limbSpeed[5] = 2.0f;
     for (const char* name : TumboRadar::kProDriveLimbParameters)

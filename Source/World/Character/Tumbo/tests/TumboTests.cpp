@@ -809,11 +809,11 @@ TEST_F(TumboWorld, EnteringDriveSomatraTellsADeflectionOrAPunchBagInPlay)
         int events;
     };
     const Case cases[] = {
-        {"deflect", 15, false, DriveStateMachine::Bit(DriveStateMachine::kDriveSomatra), 1},
-        {"punch bag in play", 13, true, DriveStateMachine::Bit(DriveStateMachine::kDriveSomatra), 1},
-        {"punch bag idle", 13, false, DriveStateMachine::Bit(DriveStateMachine::kDriveSomatra), 0},
-        {"another routine", 6, true, DriveStateMachine::Bit(DriveStateMachine::kDriveSomatra), 0},
-        {"deflect, soft keyframing", 15, false, DriveStateMachine::Bit(DriveStateMachine::kDriveSK), 0},
+        {"deflect", 15, false, DriveMode::Bit(DriveStateMachine::kDriveSomatra), 1},
+        {"punch bag in play", 13, true, DriveMode::Bit(DriveStateMachine::kDriveSomatra), 1},
+        {"punch bag idle", 13, false, DriveMode::Bit(DriveStateMachine::kDriveSomatra), 0},
+        {"another routine", 6, true, DriveMode::Bit(DriveStateMachine::kDriveSomatra), 0},
+        {"deflect, soft keyframing", 15, false, DriveMode::Bit(DriveStateMachine::kDriveSK), 0},
     };
     DriveStateMachine& drive = tumbo->GetDriveStateMachine();
     // The placement at creation forbade every wish for its frame.
@@ -920,7 +920,7 @@ TEST_F(TumboWorld, DriveHKIsSentEachStepUntilTheFullBodyModeShowsThenNever)
     tumbo->SetNetworkObserver(&observer);
     // Soft-keyframed for a second, then nothing wished: back to the default.
     for (int i = 0; i < 60; ++i) {
-        tumbo->GetDriveStateMachine().Request(DriveStateMachine::Bit(DriveStateMachine::kDriveSK));
+        tumbo->GetDriveStateMachine().Request(DriveMode::Bit(DriveStateMachine::kDriveSK));
         Step();
     }
     ASSERT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_SK));
@@ -955,13 +955,13 @@ TEST_F(TumboWorld, DriveHKIsSentEachStepUntilTheFullBodyModeShowsThenNever)
 TEST_F(TumboWorld, RequestingSoftKeyframingBringsItsFlagAndTheAnkleBitsUntilTheWishEnds)
 {
     // The first step after the teleport forbids every wish, this one too.
-    tumbo->GetDriveStateMachine().Request(DriveStateMachine::Bit(DriveStateMachine::kDriveSK));
+    tumbo->GetDriveStateMachine().Request(DriveMode::Bit(DriveStateMachine::kDriveSK));
     Step();
     EXPECT_FALSE(AnkleBitsSet(*tumbo));
     EXPECT_EQ(tumbo->GetDriveStateMachine().GetCurrentState(), DriveStateMachine::kDriveHK);
     bool shown = false;
     for (int i = 0; i < 60 && !shown; ++i) {
-        tumbo->GetDriveStateMachine().Request(DriveStateMachine::Bit(DriveStateMachine::kDriveSK));
+        tumbo->GetDriveStateMachine().Request(DriveMode::Bit(DriveStateMachine::kDriveSK));
         Step();
         // Set from the step that enters the mode on.
         EXPECT_TRUE(AnkleBitsSet(*tumbo)) << "step " << i;
@@ -988,7 +988,7 @@ TEST_F(TumboWorld, TheStandingBodyStaysUpAcrossTheSwitchToTheSoftDrive)
     float lowest = standing;
     int shownAt = -1;
     for (int i = 0; i < 120; ++i) {
-        tumbo->GetDriveStateMachine().Request(DriveStateMachine::Bit(DriveStateMachine::kDriveSK));
+        tumbo->GetDriveStateMachine().Request(DriveMode::Bit(DriveStateMachine::kDriveSK));
         Step();
         if (shownAt < 0 && tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_SK))
             shownAt = i;

@@ -27,28 +27,17 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDegrees = 180.0f / kPi;
 
-// What the guns see with no game installed: no player, no placement, no
-// inventory or shop; a shot makes no ball.
-class NoBallGunWorld final : public BallGunWorld {
-public:
-    bool GetHeadPosition(const DynamicObject*, float[3]) const override { return false; }
-    bool GetBaseForward(const DynamicObject*, float[3]) const override { return false; }
-    bool GetPlayerTargets(float[3], float[3]) const override { return false; }
-    bool IsBeingPlaced(const DynamicObject*) const override { return false; }
-    bool FireBall(DynamicObject*, const char*, const float[3], const float[3]) override { return false; }
-    bool GetInventoryUsage(const char*, float*) const override { return false; }
-    bool GetShopCoinValue(const char*, int32_t*) const override { return false; }
-    void DropCoins(const float[3], int32_t, float) override {}
-    void AddToInvestigations(DynamicObject*) override {}
+// The gun's own world and network, as its factory hands them to the
+// creation template.
+struct GunMaking {
+    BallGunWorld& world;
+    BallGunNetwork* network;
 };
 
-NoBallGunWorld g_noWorld;
-BallGunWorld* g_world = &g_noWorld;
-BallGunNetwork* g_network = nullptr;
-
-DynamicObject* AllocateBallGun(DynamicObjectSpecification* objectSpec, void*)
+DynamicObject* AllocateBallGun(DynamicObjectSpecification* objectSpec, void* making)
 {
-    return new BallGun(objectSpec);
+    const GunMaking& with = *static_cast<const GunMaking*>(making);
+    return new BallGun(objectSpec, with.world, with.network);
 }
 
 float Wrap(float v, float range)
@@ -136,22 +125,14 @@ float BallGunAim::NextPeriod(float period, float deviation, float r)
 
 // ---- the gun
 
-void BallGun::SetWorld(BallGunWorld* world)
+DynamicObject* BallGun::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform,
+                               BallGunWorld& world, BallGunNetwork* network)
 {
-    g_world = world ? world : &g_noWorld;
-}
-
-void BallGun::SetNetworkOverride(BallGunNetwork* network)
-{
-    g_network = network;
-}
-
-DynamicObject* BallGun::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform)
-{
-    auto* gun = static_cast<BallGun*>(CreateAndInitialise(objectSpec, transform, AllocateBallGun, nullptr));
+    GunMaking making{world, network};
+    auto* gun = static_cast<BallGun*>(CreateAndInitialise(objectSpec, transform, AllocateBallGun, &making));
     if (gun) {
         gun->BindNetworkSounds();
-        g_world->AddToInvestigations(gun);
+        world.AddToInvestigations(gun);
     }
     return gun;
 }
@@ -168,13 +149,22 @@ void BallGun::BindNetworkSounds()
     ObjectAudio::StopEvent(&GetAudio(), TavHashId("CrankSpin"), true);
 }
 
-void BallGun::RegisterType()
+constexpr DynamicObject::Type kBallGunType[] = {DynamicObject::Type::kBallGun};
+
+BallGunFactory::BallGunFactory(BallGunWorld& world, BallGunNetwork* network)
+    : DynamicObjectTypeFactory(kBallGunType), m_world(world), m_network(network)
 {
-    DynamicObject::SetTypeCreator(Type::kBallGun, [](DynamicObjectSpecification* spec, const pp::Transform& at,
-                                                     const TavDictionaryEntry*) { return BallGun::Create(spec, at); });
 }
 
-BallGun::BallGun(DynamicObjectSpecification* objectSpec) : DynamicObject(objectSpec)
+// Guns take no creation settings.
+DynamicObject* BallGunFactory::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform,
+                                      const TavDictionaryEntry*)
+{
+    return BallGun::Create(objectSpec, transform, m_world, m_network);
+}
+
+BallGun::BallGun(DynamicObjectSpecification* objectSpec, BallGunWorld& world, BallGunNetwork* network)
+    : DynamicObject(objectSpec), m_world(world), m_network(network)
 {
     GetLabels().Add(TavHashId("OfferItem").GetId());
     BallGunData::Read(objectSpec ? objectSpec->document.GetRoot() : nullptr, m_data);
@@ -211,8 +201,8 @@ float BallGun::Parameter(const char* name) const
 {
     if (m_character)
         return m_character->GetParameter(name);
-    if (g_network)
-        return g_network->GetParameter(this, name);
+    if (m_network)
+        return m_network->GetParameter(this, name);
     return m_keptParameters.Get(name);
 }
 
@@ -220,8 +210,8 @@ void BallGun::SetParameter(const char* name, float value)
 {
     if (m_character)
         m_character->SetParameter(name, value);
-    else if (g_network)
-        g_network->SetParameter(this, name, value);
+    else if (m_network)
+        m_network->SetParameter(this, name, value);
     else
         m_keptParameters.Set(name, value);
 }
@@ -230,15 +220,15 @@ bool BallGun::NodeActive(const char* node) const
 {
     if (m_character)
         return m_character->IsNodeActive(node);
-    if (g_network)
-        return g_network->IsNodeActive(this, node);
+    if (m_network)
+        return m_network->IsNodeActive(this, node);
     return std::strcmp(node, "Default") == 0;
 }
 
 float BallGun::EmotionClipDuration(const char* node) const
 {
     if (!m_character)
-        return g_network ? g_network->GetEmotionClipDuration(this, node) : 0.0f;
+        return m_network ? m_network->GetEmotionClipDuration(this, node) : 0.0f;
     const AnimNetworkInstance* network = m_character->GetNetworkInstance();
     const AnimNetworkDef* definition = network ? network->GetDefinition() : nullptr;
     const auto* cache = definition ? dynamic_cast<const BallGunAnimNetworkCache*>(definition->GetCache()) : nullptr;
@@ -251,8 +241,8 @@ void BallGun::Request(const char* name)
 {
     if (m_character)
         m_character->Request(name);
-    else if (g_network)
-        g_network->Request(this, name);
+    else if (m_network)
+        m_network->Request(this, name);
 }
 
 // The base's forward axis: the rig's "Base" joint when the gun's rig has
@@ -261,14 +251,14 @@ void BallGun::BaseForward(float out[3]) const
 {
     if (m_character && m_character->GetJointForward("Base", out))
         return;
-    g_world->GetBaseForward(this, out);
+    m_world.GetBaseForward(this, out);
 }
 
 bool BallGun::Targets(pp::Vec3* hip, pp::Vec3* cowl) const
 {
     float h[3];
     float c[3];
-    if (!g_world->GetPlayerTargets(h, c))
+    if (!m_world.GetPlayerTargets(h, c))
         return false;
     *hip = pp::Vec3{h[0], h[1], h[2]};
     *cowl = pp::Vec3{c[0], c[1], c[2]};
@@ -283,7 +273,7 @@ pp::Vec3 BallGun::Head() const
         GetRootPosition(root);
         return pp::Vec3{root[0] + head[0], root[1] + head[1], root[2] + head[2]};
     }
-    if (g_world->GetHeadPosition(this, head))
+    if (m_world.GetHeadPosition(this, head))
         return pp::Vec3{head[0], head[1], head[2]};
     float root[4];
     GetRootPosition(root);
@@ -318,7 +308,7 @@ void BallGun::Update(float dt)
         m_character->SetGunOrientation(QMP::Quat(q.x, q.y, q.z, q.w));
         m_character->Update(dt);
     }
-    if (g_world->IsBeingPlaced(this))
+    if (m_world.IsBeingPlaced(this))
         return;
     if (m_shotDelay > 0.0f) {
         m_shotDelay -= dt;
@@ -466,7 +456,7 @@ void BallGun::Fire()
     const pp::Vec3 v = pp::Vec3{m_aim.x + 0.05f * r1, m_aim.y + 0.05f * r2, m_aim.z + 0.05f * r3} * m_data.shotSpeed;
     const float at[3] = {head.x, head.y, head.z};
     const float velocity[3] = {v.x, v.y, v.z};
-    g_world->FireBall(this, m_data.GetBallPath(), at, velocity);
+    m_world.FireBall(this, m_data.GetBallPath(), at, velocity);
     ++m_shots;
     GameEventString id(GetShopName());
     GameEvents::Broadcast1(kEventFired, &id);
@@ -482,18 +472,18 @@ void BallGun::ApplyUsageAndRefund()
 {
     const char* itemId = GetShopName();
     float before = 0.0f;
-    const bool hadEntry = g_world->GetInventoryUsage(itemId, &before);
+    const bool hadEntry = m_world.GetInventoryUsage(itemId, &before);
     ApplyUsageReward();
     float after = 0.0f;
     int32_t coins = 0;
     // Only the shot that uses the item up pays, and only when both the
     // player's entry and the shop's item are there to say what it is worth.
-    if (!hadEntry || !g_world->GetInventoryUsage(itemId, &after) || !(before > 0.0f) || after > 0.0f)
+    if (!hadEntry || !m_world.GetInventoryUsage(itemId, &after) || !(before > 0.0f) || after > 0.0f)
         return;
-    if (!g_world->GetShopCoinValue(itemId, &coins) || coins <= 0)
+    if (!m_world.GetShopCoinValue(itemId, &coins) || coins <= 0)
         return;
     float root[4];
     GetRootPosition(root);
-    g_world->DropCoins(root, coins, kRefundAutoCollect);
+    m_world.DropCoins(root, coins, kRefundAutoCollect);
     ++m_refunds;
 }

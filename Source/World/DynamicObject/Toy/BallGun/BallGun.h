@@ -10,6 +10,7 @@
 // parameters itself and stands in its "Default" state. Main thread.
 
 #include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectTypeFactory.h"
 #include "PhysicsValues.h"
 
 #include "TavString.h"
@@ -55,9 +56,8 @@ float NextPeriod(float period, float deviation, float r);
 
 // What the gun asks of the systems above the world: its placement, the
 // player character, the balls it fires, the inventory, the shop and the
-// coins it drops. The gun sits below those systems, so the program installs
-// one implementation; tests install their own. Without one, every question
-// answers no and every request goes nowhere.
+// coins it drops. The gun sits below those systems, so the program gives
+// each gun one implementation as its factory makes it; tests their own.
 class BallGunWorld {
 public:
     virtual ~BallGunWorld() = default;
@@ -125,16 +125,13 @@ public:
     static constexpr int32_t kCreakMark = 203;
     static constexpr int32_t kCrankMark = 204;
 
-    // What the guns ask of the game; null: none, so every question answers
-    // no. Not owned; it outlives every call that reaches it.
-    static void SetWorld(BallGunWorld* world);
-    // What guns without their own network ask in its place; null: none.
-    // Not owned.
-    static void SetNetworkOverride(BallGunNetwork* network);
-    static DynamicObject* Create(DynamicObjectSpecification* objectSpec, const PhysicsTransform& transform);
-    static void RegisterType();
+    // The gun of the object file at the transform, asking `world` (not
+    // owned; it outlives the gun) and, while it has no network of its own,
+    // `network` (optional, not owned) in its place.
+    static DynamicObject* Create(DynamicObjectSpecification* objectSpec, const PhysicsTransform& transform,
+                                 BallGunWorld& world, BallGunNetwork* network = nullptr);
 
-    explicit BallGun(DynamicObjectSpecification* objectSpec);
+    BallGun(DynamicObjectSpecification* objectSpec, BallGunWorld& world, BallGunNetwork* network = nullptr);
     ~BallGun() override;
 
     void Update(float dt) override;
@@ -174,6 +171,8 @@ private:
     void Request(const char* name);
     void BaseForward(float out[3]) const;
 
+    BallGunWorld& m_world;
+    BallGunNetwork* m_network = nullptr;
     BallGunCharacter* m_character = nullptr;
     BallGunKeptParameters m_keptParameters;
     BallGunData m_data;
@@ -189,4 +188,18 @@ private:
     PhysicsVec3 m_aim;
     int32_t m_shots = 0;
     int32_t m_refunds = 0;
+};
+
+// Makes the guns of the object factory's ball-gun type, each asking the
+// world (and network) the factory was made with.
+class BallGunFactory final : public DynamicObjectTypeFactory {
+public:
+    // Neither is owned; both outlive every gun made. `network` is optional.
+    explicit BallGunFactory(BallGunWorld& world, BallGunNetwork* network = nullptr);
+    DynamicObject* Create(DynamicObjectSpecification* objectSpec, const PhysicsTransform& transform,
+                          const TavDictionaryEntry* settings) override;
+
+private:
+    BallGunWorld& m_world;
+    BallGunNetwork* m_network = nullptr;
 };

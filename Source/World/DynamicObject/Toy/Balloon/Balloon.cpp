@@ -10,6 +10,7 @@
 #include "Audio/ObjectAudio.h"
 #include "BodyMotion.h"
 #include "BodyMotionMath.h"
+#include "DriveMode.h"
 #include "GameEvents.h"
 #include "JointControl.h"
 #include "JsonHelpers.h"
@@ -36,10 +37,6 @@ constexpr uint32_t kFrontWallKind = 0x40000;
 
 constexpr float kPi = 3.14159265358979f;
 
-// What the balloons see with no game installed: no character, no camera, no
-// inventory, no shop.
-QuietBalloonWorld g_noWorld;
-BalloonWorld* g_world = &g_noWorld;
 int32_t g_currentKind = -1;
 int32_t g_mode = 0;
 float g_lastTap[2] = {0.0f, 0.0f};
@@ -79,29 +76,24 @@ float Clamp(float v, float lo, float hi)
     return std::min(hi, std::max(lo, v));
 }
 
-bool Flag(int32_t flag)
+bool Flag(const BalloonWorld& world, int32_t flag)
 {
-    return g_world->IsNetworkFlagSet(flag);
+    return world.IsNetworkFlagSet(flag);
 }
 
-void Request(const char* name)
+void Request(BalloonWorld& world, const char* name)
 {
-    g_world->BroadcastRequest(name);
+    world.BroadcastRequest(name);
 }
 
-void SetParameter(const char* name, float value)
+void SetParameter(BalloonWorld& world, const char* name, float value)
 {
-    g_world->SetControlParameter(name, value);
+    world.SetControlParameter(name, value);
 }
 
-float GetParameter(const char* name)
+float GetParameter(const BalloonWorld& world, const char* name)
 {
-    return g_world->GetControlParameter(name);
-}
-
-const void* Character()
-{
-    return g_world->GetCharacter();
+    return world.GetControlParameter(name);
 }
 
 void Play(Balloon& balloon, const char* name)
@@ -114,9 +106,9 @@ void Stop(Balloon& balloon, const char* name)
     ObjectAudio::StopEvent(&balloon.GetAudio(), TavHashId(name), false);
 }
 
-const char* ShopItemId(const char* itemName)
+const char* ShopItemId(const BalloonWorld& world, const char* itemName)
 {
-    const char* id = g_world->GetShopItemId(itemName);
+    const char* id = world.GetShopItemId(itemName);
     return id ? id : "";
 }
 
@@ -192,24 +184,22 @@ bool Balloon::GetLastTap(float out[2])
     return g_tapped;
 }
 
-void Balloon::SetWorld(BalloonWorld* world)
-{
-    g_world = world ? world : &g_noWorld;
-}
-
 // ---- creation
 
 namespace {
 struct AllocateArgs {
     int32_t kind;
+    BalloonWorld& world;
 };
 DynamicObject* AllocateBalloon(DynamicObjectSpecification* objectSpec, void* argument)
 {
-    return new Balloon(objectSpec, static_cast<AllocateArgs*>(argument)->kind);
+    const AllocateArgs& args = *static_cast<const AllocateArgs*>(argument);
+    return new Balloon(objectSpec, args.kind, args.world);
 }
 } // namespace
 
-Balloon::Balloon(DynamicObjectSpecification* objectSpec, int32_t kind) : DynamicObject(objectSpec), m_kind(kind)
+Balloon::Balloon(DynamicObjectSpecification* objectSpec, int32_t kind, BalloonWorld& world)
+    : DynamicObject(objectSpec), m_world(world), m_kind(kind)
 {
     GetLabels().Add(TavHashId("Balloon").GetId());
     // The colour shown: a multi-coloured balloon draws one of the four.
@@ -251,21 +241,22 @@ Balloon::~Balloon()
     }
 }
 
-Balloon* Balloon::Create(const char* specPath, const pp::Transform& transform, int32_t kind)
+Balloon* Balloon::Create(const char* specPath, const pp::Transform& transform, int32_t kind, BalloonWorld& world)
 {
     DynamicObjectSpecification* objectSpec = specPath ? DynamicObjectSpecification::GetSpecification(specPath) : nullptr;
     if (!objectSpec) {
         TavDebug::Printf("Balloon: no object file \"%s\"; no balloon is made\n", specPath ? specPath : "");
         return nullptr;
     }
-    return Create(objectSpec, transform, kind);
+    return Create(objectSpec, transform, kind, world);
 }
 
-Balloon* Balloon::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform, int32_t kind)
+Balloon* Balloon::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform, int32_t kind,
+                         BalloonWorld& world)
 {
     if (!objectSpec)
         return nullptr;
-    AllocateArgs args{kind};
+    AllocateArgs args{kind, world};
     auto* balloon = static_cast<Balloon*>(CreateAndInitialise(objectSpec, transform, AllocateBalloon, &args));
     if (pp::RigidActor* body = BodyMotion::ActorOf(balloon->GetBody())) {
         BodyMotion::SetGravity(body, false);
@@ -324,7 +315,7 @@ void Balloon::SetInflation(float inflation)
     // The sphere is the drawn balloon's size. Until the renderer has blended
     // a shape it grows with the inflation, never quite vanishing. It sits on
     // the knot.
-    const float drawn = g_world->GetDrawnRadius(this);
+    const float drawn = m_world.GetDrawnRadius(this);
     const float r = drawn > 0.0f && std::isfinite(drawn) ? drawn
                                                           : m_baseRadius * std::max(0.1f, std::min(inflation, 1.2f));
     const float knot[3] = {0.0f, r, 0.0f};
@@ -358,7 +349,7 @@ void Balloon::FinishInflation()
         return;
     Activate();
     if (m_inflation < kMinInflation) {
-        g_world->OpenInventoryInteractive();
+        m_world.OpenInventoryInteractive();
         m_deflating = true;
         SetRenderState(2);
         Detach();
@@ -374,12 +365,12 @@ void Balloon::FinishInflation()
 void Balloon::ConsumeInventoryBalloon()
 {
     const char* name = GetBalloonName(g_currentKind);
-    g_world->RemoveFromInventory(name);
-    const int32_t left = g_world->GetInventoryCount(name);
+    m_world.RemoveFromInventory(name);
+    const int32_t left = m_world.GetInventoryCount(name);
     if (left <= 0) {
-        g_world->EndInventoryInteractive();
+        m_world.EndInventoryInteractive();
     } else {
-        g_world->OpenInventoryInteractive();
+        m_world.OpenInventoryInteractive();
     }
 }
 
@@ -438,11 +429,12 @@ void Balloon::PostTieEvent(int32_t id) const
 {
     GameEventString holder(m_holderName);
     GameEventInt part(m_attachKind == kAttachCharacter ? m_bodyPart : -1);
-    GameEventString shop(ShopItemId(GetBalloonName(m_kind)));
+    GameEventString shop(ShopItemId(m_world, GetBalloonName(m_kind)));
     GameEvents::Broadcast3(id, &holder, &part, &shop);
 }
 
-bool Balloon::NearestAttachLocator(const DynamicObject& holder, const float screenPoint[2], pp::Vec3* outWorld)
+bool Balloon::NearestAttachLocator(const BalloonWorld& world, const DynamicObject& holder, const float screenPoint[2],
+                                   pp::Vec3* outWorld)
 {
     const PhysicsEntity* physics = holder.GetPhysics();
     if (!physics)
@@ -460,9 +452,9 @@ bool Balloon::NearestAttachLocator(const DynamicObject& holder, const float scre
     float best = FLT_MAX;
     bool found = false;
     for (const pp::Vec3& at : candidates) {
-        const float world[3] = {at.x, at.y, at.z};
+        const float point[3] = {at.x, at.y, at.z};
         float pixels[2];
-        if (!g_world->WorldToScreen(world, pixels))
+        if (!world.WorldToScreen(point, pixels))
             continue;
         const float dx = pixels[0] - screenPoint[0], dy = pixels[1] - screenPoint[1];
         // The first of equally near locators wins.
@@ -486,7 +478,7 @@ bool Balloon::AttachToObject(PhysicsActorRecord* holderRecord, const pp::Vec3& w
     // the string there, at the one the finger is nearest to on screen.
     pp::Vec3 anchor = worldPoint;
     if (screenPoint)
-        NearestAttachLocator(*holder, screenPoint, &anchor);
+        NearestAttachLocator(m_world, *holder, screenPoint, &anchor);
     const pp::Vec3 local = BodyMotion::PoseOf(actor).transformInv(anchor);
     if (!MakeString(actor, local, kAttachObject, holder, holder, -1))
         return false;
@@ -511,9 +503,9 @@ bool Balloon::AttachToCharacter(pp::RigidActor* partActor, const pp::Vec3& world
     if (!MakeString(partActor, local, kAttachCharacter, character, nullptr, bodyPart))
         return false;
     m_holderName.AssignCString("Tumbo");
-    g_world->SetRadarTracked(this, true);
+    m_world.SetRadarTracked(this, true);
     const float at[3] = {worldPoint.x, worldPoint.y, worldPoint.z};
-    g_world->OnCharacterTied(at);
+    m_world.OnCharacterTied(at);
     PostTieEvent(kEventTied);
     if (bodyPart != 0 && bodyPart != 1) {
         Play(*this, "BalloonTie");
@@ -553,9 +545,9 @@ void Balloon::Detach()
     if (m_attachKind == kAttachObject) {
         PostTieEvent(kEventUntied);
     } else if (m_attachKind == kAttachCharacter) {
-        g_world->SetRadarTracked(this, false);
+        m_world.SetRadarTracked(this, false);
         if (CountAttachedBalloons(m_holder, "") == 1)
-            SetParameter(kHeldByBalloons, 0.0f);
+            SetParameter(m_world, kHeldByBalloons, 0.0f);
         PostTieEvent(kEventUntied);
     }
     // The physics keeps a joint whose holder actor went (broken, one side
@@ -621,7 +613,7 @@ bool Balloon::IsFullLift() const
         return k >= hi;
     }
     if (m_attachKind == kAttachCharacter)
-        return g_world->HasAntigravity() || k >= 3;
+        return m_world.HasAntigravity() || k >= 3;
     return false;
 }
 
@@ -639,7 +631,7 @@ bool Balloon::IsPartialLift() const
         return lo <= k && k < hi;
     }
     if (m_attachKind == kAttachCharacter)
-        return !g_world->HasAntigravity() && k == 2;
+        return !m_world.HasAntigravity() && k == 2;
     return false;
 }
 
@@ -656,7 +648,7 @@ void Balloon::Update(float dt)
     if (m_attachKind == kAttachObject && !HolderObjectExists())
         Detach();
     // A character that went (or was made anew) took its body with it.
-    if (m_attachKind == kAttachCharacter && m_holder != Character())
+    if (m_attachKind == kAttachCharacter && m_holder != m_world.GetCharacter())
         Detach();
     const bool full = IsFullLift();
     const bool partial = !full && IsPartialLift();
@@ -761,12 +753,12 @@ void Balloon::ApplyPartialLift(float g)
         const float m = m_holderObject->GetTotalMass();
         BalloonPushAt(holder, direction * (m * a), anchor);
     } else if (m_attachKind == kAttachCharacter) {
-        if (!BodyMotion::IsLink(m_holderActor) || !g_world->IsCharacterLink(m_holderActor))
+        if (!BodyMotion::IsLink(m_holderActor) || !m_world.IsCharacterLink(m_holderActor))
             return;
         pp::RigidActor* link = m_holderActor;
-        g_world->RequestDrive(0x10);
-        SetParameter(kHeldByBalloons, k);
-        const float m = g_world->GetCharacterMass();
+        m_world.RequestDrive(DriveMode::Bit(DriveMode::kDriveSomatra));
+        SetParameter(m_world, kHeldByBalloons, k);
+        const float m = m_world.GetCharacterMass();
         BalloonPushAt(link, direction * (m * a), anchor);
         const float vy = BodyMotion::VelocityOf(link).y;
         if (vy < 0.0f)
@@ -781,12 +773,12 @@ void Balloon::ApplyFullLift(float dt, float g)
     if (!body || !m_stringJoint)
         return;
     // Held by the player: the holder is carried where the finger has it.
-    if (m_attachKind == kAttachCharacter && g_world->IsCharacterInteracted()) {
+    if (m_attachKind == kAttachCharacter && m_world.IsCharacterInteracted()) {
         float position[3] = {0.0f, 0.0f, 0.0f};
-        if (g_world->GetCharacterPosition(position))
+        if (m_world.GetCharacterPosition(position))
             m_anchorTargetHeight = std::max(1.75f, position[1]);
     } else if (m_attachKind == kAttachObject && HolderObjectExists() &&
-               g_world->IsObjectInteracted(m_holderObject)) {
+               m_world.IsObjectInteracted(m_holderObject)) {
         if (BodyMotion::IsDynamic(m_holderActor)) {
             const WorldBox bounds = SceneQueries::ActorBounds(*m_holderActor);
             m_anchorTargetHeight = std::max(1.0f, 0.5f * (bounds.minimum[1] + bounds.maximum[1]));
@@ -804,26 +796,26 @@ void Balloon::ApplyFullLift(float dt, float g)
     const float l = JointControl::MaxDistance(*m_stringJoint);
     const float scale = m_liftRamp * std::min(1.0f, dir.y) * std::min(1.0f, len / l);
     if (m_attachKind == kAttachCharacter) {
-        if (!BodyMotion::IsLink(m_holderActor) || !g_world->IsCharacterLink(m_holderActor))
+        if (!BodyMotion::IsLink(m_holderActor) || !m_world.IsCharacterLink(m_holderActor))
             return;
         pp::RigidActor* link = m_holderActor;
-        g_world->RequestDrive(0x10);
-        SetParameter(kHeldByBalloons, k);
+        m_world.RequestDrive(DriveMode::Bit(DriveMode::kDriveSomatra));
+        SetParameter(m_world, kHeldByBalloons, k);
         const WorldBox bounds = SceneQueries::ActorBounds(*link);
         const float c = 0.5f * (bounds.minimum[1] + bounds.maximum[1]);
         const float vy = BodyMotion::VelocityOf(link).y;
         const float a = (m_liftGain * (m_anchorTargetHeight - (c + 0.15f * vy)) + 0.95f * (-g) / k) * scale;
-        const float m = g_world->GetCharacterMass();
+        const float m = m_world.GetCharacterMass();
         // A hand's pull goes to its elbow, so the arm is not torn upwards.
         pp::RigidActor* target = link;
         const char* elbow = m_bodyPart == 0 ? "lf_elbow" : m_bodyPart == 1 ? "rt_elbow" : nullptr;
         if (elbow)
-            if (pp::RigidActor* e = g_world->GetCharacterPartActor(elbow); BodyMotion::IsBody(e))
+            if (pp::RigidActor* e = m_world.GetCharacterPartActor(elbow); BodyMotion::IsBody(e))
                 target = e;
         BalloonPushAt(target, dir * (m * a), anchor);
         ContainOnScreen(*link, anchor, 100.0f, dt);
         float position[3] = {0.0f, 0.0f, 0.0f};
-        if (g_world->GetCharacterPosition(position)) {
+        if (m_world.GetCharacterPosition(position)) {
             if (position[2] > 3.0f)
                 BalloonPushAt(link, pp::Vec3{0.0f, 0.0f, -100.0f / k}, anchor);
             else if (position[2] < 2.5f)
@@ -842,8 +834,8 @@ void Balloon::ApplyFullLift(float dt, float g)
         float size[2];
         float root[4];
         m_holderObject->GetRootPosition(root);
-        if (g_world->GetScreenSize(size) &&
-            g_world->WorldToScreen(root, screen) && screen[1] < 0.15f * size[1])
+        if (m_world.GetScreenSize(size) &&
+            m_world.WorldToScreen(root, screen) && screen[1] < 0.15f * size[1])
             m_anchorTargetHeight = std::max(1.0f, m_anchorTargetHeight - 0.1f * dt);
     }
 }
@@ -853,13 +845,13 @@ void Balloon::ContainOnScreen(pp::RigidActor& link, const pp::Vec3& anchor, floa
     float position[3];
     float screen[2];
     float size[2];
-    if (!g_world->GetCharacterPosition(position) || !g_world->GetScreenSize(size) ||
-        !g_world->WorldToScreen(position, screen))
+    if (!m_world.GetCharacterPosition(position) || !m_world.GetScreenSize(size) ||
+        !m_world.WorldToScreen(position, screen))
         return;
     const float k = static_cast<float>(LiftCount());
     if (screen[0] < 0.1f * size[0] || screen[0] > 0.9f * size[0]) {
         float camera[3] = {0.0f, 0.0f, 0.0f};
-        g_world->GetCameraPosition(camera);
+        m_world.GetCameraPosition(camera);
         const pp::Vec3 u = pp::Vec3{camera[0] - anchor.x, 0.0f, -anchor.z}.normalized();
         BalloonPushAt(&link, u * (strength / k), anchor);
     }
@@ -873,9 +865,9 @@ void Balloon::SetSiblingCount(int32_t count)
         return;
     if (m_attachKind == kAttachCharacter) {
         if (m_siblingCount == 0)
-            Request("React");
+            Request(m_world, "React");
         if (count == 0)
-            SetParameter(kHeldByBalloons, 0.0f);
+            SetParameter(m_world, kHeldByBalloons, 0.0f);
     }
     if (count < m_siblingCount && count < 1) {
         m_anchorTargetHeight = 0.0f;
@@ -907,9 +899,9 @@ void Balloon::InitialiseBalloons()
     g_pendingInterest = 0;
 }
 
-void Balloon::UpdateAll(float dt)
+void Balloon::UpdateAll(BalloonWorld& world, float dt)
 {
-    const void* character = Character();
+    const void* character = world.GetCharacter();
     bool leftHeld = false;
     bool rightHeld = false;
     int32_t pointBalloons = 0;
@@ -938,7 +930,7 @@ void Balloon::UpdateAll(float dt)
         if (b->m_attached && b->m_attachKind == kAttachCharacter) {
             leftHeld = leftHeld || b->m_bodyPart == 0;
             rightHeld = rightHeld || b->m_bodyPart == 1;
-            g_world->RequestDrive(0x04);
+            world.RequestDrive(DriveMode::Bit(DriveMode::kDriveSK));
         }
         if (b->m_attached && b->m_attachKind == kAttachPoint)
             ++pointBalloons;
@@ -947,43 +939,43 @@ void Balloon::UpdateAll(float dt)
         b->SetSiblingCount(n);
     }
     if (character) {
-        float l = GetParameter(kHoldLeft);
-        float r = GetParameter(kHoldRight);
+        float l = GetParameter(world, kHoldLeft);
+        float r = GetParameter(world, kHoldRight);
         l += Clamp((leftHeld ? 1.0f : 0.0f) - l, -0.05f, 0.05f);
         r += Clamp((rightHeld ? 1.0f : 0.0f) - r, -0.05f, 0.05f);
-        SetParameter(kHoldLeft, l);
-        SetParameter(kHoldRight, r);
-        const bool ready = (Flag(4) || Flag(5) || Flag(10) || Flag(11) || Flag(13)) && !Flag(14) && Flag(34);
+        SetParameter(world, kHoldLeft, l);
+        SetParameter(world, kHoldRight, r);
+        const bool ready = (Flag(world, 4) || Flag(world, 5) || Flag(world, 10) || Flag(world, 11) || Flag(world, 13)) && !Flag(world, 14) && Flag(world, 34);
         if (characterBalloons < 2) {
             if (ready && leftHeld) {
-                if (Flag(118))
-                    Request("BalloonHoldLeft");
-            } else if (Flag(116)) {
-                Request("BalloonReleaseLeft");
+                if (Flag(world, 118))
+                    Request(world, "BalloonHoldLeft");
+            } else if (Flag(world, 116)) {
+                Request(world, "BalloonReleaseLeft");
             }
             if (ready && rightHeld) {
-                if (Flag(119))
-                    Request("BalloonHoldRight");
-            } else if (Flag(117)) {
-                Request("BalloonReleaseRight");
+                if (Flag(world, 119))
+                    Request(world, "BalloonHoldRight");
+            } else if (Flag(world, 117)) {
+                Request(world, "BalloonReleaseRight");
             }
             // A hand passing through lets its hold fade.
-            if (Flag(118))
-                SetParameter(kHoldLeft, l - Clamp(l, -0.05f, 0.05f));
-            if (Flag(119))
-                SetParameter(kHoldRight, r - Clamp(r, -0.05f, 0.05f));
+            if (Flag(world, 118))
+                SetParameter(world, kHoldLeft, l - Clamp(l, -0.05f, 0.05f));
+            if (Flag(world, 119))
+                SetParameter(world, kHoldRight, r - Clamp(r, -0.05f, 0.05f));
         }
-        if ((Flag(114) || Flag(115)) && pointBalloons == 0) {
-            if (Flag(114))
-                Request(leftHeld ? "BalloonGrabSuccess" : "BalloonReleaseLeft");
-            if (Flag(115))
-                Request(rightHeld ? "BalloonGrabSuccess" : "BalloonReleaseRight");
+        if ((Flag(world, 114) || Flag(world, 115)) && pointBalloons == 0) {
+            if (Flag(world, 114))
+                Request(world, leftHeld ? "BalloonGrabSuccess" : "BalloonReleaseLeft");
+            if (Flag(world, 115))
+                Request(world, rightHeld ? "BalloonGrabSuccess" : "BalloonReleaseRight");
         }
     }
-    UpdateInflating(dt);
+    UpdateInflating(world, dt);
 }
 
-void Balloon::UpdateInflating(float dt)
+void Balloon::UpdateInflating(BalloonWorld& world, float dt)
 {
     for (uint32_t i = 0; i < g_inflating.GetCount();) {
         Balloon* balloon = g_inflating[i];
@@ -991,7 +983,7 @@ void Balloon::UpdateInflating(float dt)
         if (balloon->m_active) {
             g_inflating.RemoveAt(i);
             if (g_pendingInterest)
-                g_world->UnregisterInterest(g_pendingInterest);
+                world.UnregisterInterest(g_pendingInterest);
             g_pendingInterest = 0;
             continue;
         }
@@ -1001,8 +993,10 @@ void Balloon::UpdateInflating(float dt)
 
 int32_t Balloon::CountAttachedBalloons(const void* holder, const char* name)
 {
+    // The character is the one the balloons' world names: without a
+    // balloon, none is tied to it.
     if (!holder)
-        holder = Character();
+        holder = g_head ? g_head->m_world.GetCharacter() : nullptr;
     if (!holder)
         return 0;
     const bool byName = name && name[0] != '\0';
@@ -1060,22 +1054,22 @@ void Balloon::ReleaseAllFrom(const void* holder)
             b->Deflate(false);
 }
 
-Balloon* Balloon::SpawnFromInventory(const pp::Vec3& position)
+Balloon* Balloon::SpawnFromInventory(BalloonWorld& world, const pp::Vec3& position)
 {
-    Balloon* balloon = Create(kSpecPath, pp::Transform(position), g_currentKind);
+    Balloon* balloon = Create(kSpecPath, pp::Transform(position), g_currentKind, world);
     if (!balloon)
         return nullptr;
     g_inflating.PushBack(balloon);
     Play(*balloon, "BalloonInflate");
     if (!g_pendingInterest)
-        g_pendingInterest = g_world->RegisterInterest(balloon, 1000.0f);
+        g_pendingInterest = world.RegisterInterest(balloon, 1000.0f);
     return balloon;
 }
 
-void Balloon::StopInflation(Balloon* balloon)
+void Balloon::StopInflation(BalloonWorld& world, Balloon* balloon)
 {
     if (g_pendingInterest)
-        g_world->UnregisterInterest(g_pendingInterest);
+        world.UnregisterInterest(g_pendingInterest);
     g_pendingInterest = 0;
     for (uint32_t i = 0; i < g_inflating.GetCount(); ++i)
         if (g_inflating[i] == balloon && !balloon->m_active) {
@@ -1090,14 +1084,14 @@ const TavArray<Balloon*>& Balloon::GetInflating()
     return g_inflating;
 }
 
-Balloon* Balloon::SpawnForCharacter(int32_t part, float lifetime)
+Balloon* Balloon::SpawnForCharacter(BalloonWorld& world, int32_t part, float lifetime)
 {
-    const void* character = Character();
+    const void* character = world.GetCharacter();
     float position[3] = {0.0f, 0.0f, 0.0f};
-    if (!character || !g_world->GetCharacterPosition(position))
+    if (!character || !world.GetCharacterPosition(position))
         return nullptr;
     Balloon* balloon =
-        Create(kSpecPath, pp::Transform(pp::Vec3{position[0], position[1] + 1.0f, position[2]}), g_currentKind);
+        Create(kSpecPath, pp::Transform(pp::Vec3{position[0], position[1] + 1.0f, position[2]}), g_currentKind, world);
     if (!balloon)
         return nullptr;
     balloon->SetInflation(1.0f);
@@ -1107,7 +1101,7 @@ Balloon* Balloon::SpawnForCharacter(int32_t part, float lifetime)
         part = static_cast<int32_t>(TavRandom::GlobalNext() % kPartCount);
     // A part the rig does not name ties to its first part.
     const char* name = GetPartName(part);
-    pp::RigidActor* actor = g_world->GetCharacterPartActor(name ? name : kParts[0]);
+    pp::RigidActor* actor = world.GetCharacterPartActor(name ? name : kParts[0]);
     if (actor)
         balloon->AttachToCharacter(actor, BodyMotion::PoseOf(actor).p, character, part);
     balloon->m_liftRamp = 1.0f;
@@ -1116,9 +1110,9 @@ Balloon* Balloon::SpawnForCharacter(int32_t part, float lifetime)
     return balloon;
 }
 
-bool Balloon::AddTouch(const Touch* touch)
+bool Balloon::AddTouch(const BalloonWorld& world, const Touch* touch)
 {
-    const int32_t available = g_world->GetInventoryCount(GetBalloonName(g_currentKind));
+    const int32_t available = world.GetInventoryCount(GetBalloonName(g_currentKind));
     if (!touch || static_cast<int32_t>(g_touches.GetCount()) >= available)
         return false;
     g_touches.PushBack(touch);
@@ -1157,11 +1151,11 @@ int32_t Balloon::GetTouchCount()
     return static_cast<int32_t>(g_touches.GetCount());
 }
 
-bool Balloon::ScreenToWorldPoint(const float screenPoint[2], pp::Vec3* out)
+bool Balloon::ScreenToWorldPoint(const BalloonWorld& world, const float screenPoint[2], pp::Vec3* out)
 {
     float m[16];
     float viewport[2];
-    if (!out || !g_world->GetViewProjection(m, viewport) || !(viewport[0] > 0.0f) ||
+    if (!out || !world.GetViewProjection(m, viewport) || !(viewport[0] > 0.0f) ||
         !(viewport[1] > 0.0f))
         return false;
     float inverse[16];
@@ -1206,12 +1200,12 @@ bool Balloon::ScreenToWorldPoint(const float screenPoint[2], pp::Vec3* out)
 
 void Balloon::OnBalloonSwapEvent()
 {
-    const void* character = Character();
-    if (!character || !Flag(34))
-        return;
-    for (Balloon* b = g_head; b; b = b->m_next)
-        if (b->m_attached && b->m_holder == character)
+    // Each balloon asks its own world for the character and its mirroring.
+    for (Balloon* b = g_head; b; b = b->m_next) {
+        const void* character = b->m_world.GetCharacter();
+        if (character && Flag(b->m_world, 34) && b->m_attached && b->m_holder == character)
             b->SwapHands();
+    }
 }
 
 void Balloon::SwapHands()
@@ -1219,13 +1213,13 @@ void Balloon::SwapHands()
     if (m_attachKind != kAttachCharacter)
         return;
     int32_t to = -1;
-    if (m_bodyPart == 0 && Flag(112))
+    if (m_bodyPart == 0 && Flag(m_world, 112))
         to = 1;
-    else if (m_bodyPart == 1 && Flag(113))
+    else if (m_bodyPart == 1 && Flag(m_world, 113))
         to = 0;
     if (to < 0)
         return;
-    pp::RigidActor* actor = g_world->GetCharacterPartActor(kParts[to]);
+    pp::RigidActor* actor = m_world.GetCharacterPartActor(kParts[to]);
     if (actor)
         AttachToCharacter(actor, BodyMotion::PoseOf(actor).p, m_holder, to);
 }

@@ -65,19 +65,16 @@ public:
     // the last one; false before any tap.
     static void NoteTap(float x, float y);
     static bool GetLastTap(float out[2]);
-    // What the balloons ask of the game (BalloonWorld.h); null: none, so
-    // every question answers no. Not owned; it outlives every call that
-    // reaches it.
-    static void SetWorld(BalloonWorld* world);
-
     // Makes a balloon of the kind from its object file at the transform:
-    // kinematic and without gravity until it is let go. Null (with a log)
-    // when the object file is missing.
-    static Balloon* Create(const char* specPath, const PhysicsTransform& transform, int32_t kind);
+    // kinematic and without gravity until it is let go, asking `world`
+    // (BalloonWorld.h; not owned, it outlives the balloon) what it needs of
+    // the game. Null (with a log) when the object file is missing.
+    static Balloon* Create(const char* specPath, const PhysicsTransform& transform, int32_t kind,
+                           BalloonWorld& world);
     static Balloon* Create(DynamicObjectSpecification* objectSpec, const PhysicsTransform& transform,
-                           int32_t kind);
+                           int32_t kind, BalloonWorld& world);
 
-    explicit Balloon(DynamicObjectSpecification* objectSpec, int32_t kind);
+    Balloon(DynamicObjectSpecification* objectSpec, int32_t kind, BalloonWorld& world);
     ~Balloon() override;
 
     // "BALLOON_DATA": "INFLATION_TIME" and "RING_NAME".
@@ -106,9 +103,10 @@ public:
                            const void* character, int32_t bodyPart);
     bool AttachAtPoint(platform::physics::RigidActor* actor, const PhysicsVec3& worldPoint);
     // The world point of the holder's attach locator shown nearest to the
-    // screen point (pixels); false, `outWorld` untouched, when it has none.
-    static bool NearestAttachLocator(const DynamicObject& holder, const float screenPoint[2],
-                                     PhysicsVec3* outWorld);
+    // screen point (pixels) through the world's camera; false, `outWorld`
+    // untouched, when it has none.
+    static bool NearestAttachLocator(const BalloonWorld& world, const DynamicObject& holder,
+                                     const float screenPoint[2], PhysicsVec3* outWorld);
     void Detach();
 
     // A tap pops the balloon (unless it already deflates); a hold grabs its
@@ -171,29 +169,35 @@ public:
     static int32_t GetListCount();
     static void InitialiseBalloons();
     static void DeinitialiseBalloons() {}
-    static void UpdateAll(float dt);
-    static void UpdateInflating(float dt);
-    // The balloons tied to the holder (null: the player character); a name
-    // of non-zero length counts only balloons showing that colour.
+    // The step's work in `world` (the character's hands and requests, the
+    // balloons being blown up).
+    static void UpdateAll(BalloonWorld& world, float dt);
+    static void UpdateInflating(BalloonWorld& world, float dt);
+    // The balloons tied to the holder (null: the player character, as the
+    // balloons' world names it); a name of non-zero length counts only
+    // balloons showing that colour.
     static int32_t CountAttachedBalloons(const void* holder, const char* name);
     // A balloon object's colour name; "" for anything but a balloon.
     static const char* GetColourName(const DynamicObject* object);
     static void DetachFromObject(const DynamicObject* object);
     static void DetachAllFrom(const void* holder);
     static void ReleaseAllFrom(const void* holder);
-    // A balloon of the current kind starts inflating at the point.
-    static Balloon* SpawnFromInventory(const PhysicsVec3& position);
-    static void StopInflation(Balloon* balloon);
+    // A balloon of the current kind starts inflating at the point in
+    // `world`, which lists it among the character's interests meanwhile.
+    static Balloon* SpawnFromInventory(BalloonWorld& world, const PhysicsVec3& position);
+    static void StopInflation(BalloonWorld& world, Balloon* balloon);
     static const TavArray<Balloon*>& GetInflating();
     // A full balloon tied at once to the character's part (-1: a random
     // one), living `lifetime` seconds when above 0. Null without a character
     // or an object file.
-    static Balloon* SpawnForCharacter(int32_t part, float lifetime);
+    static Balloon* SpawnForCharacter(BalloonWorld& world, int32_t part, float lifetime);
     // The touches inflating balloons, each with its world position.
     struct Touch {
         float position[3] = {0.0f, 0.0f, 0.0f};
     };
-    static bool AddTouch(const Touch* touch);
+    // A touch is added while the world's inventory holds a balloon of the
+    // current kind for it.
+    static bool AddTouch(const BalloonWorld& world, const Touch* touch);
     static bool RemoveTouch(const Touch* touch);
     static bool IsTouchNearOther(const Touch* touch);
     static int32_t GetTouchCount();
@@ -202,8 +206,9 @@ public:
     // 20 m out), never below the floor's height 0; false (out untouched)
     // when the camera's matrix cannot be inverted or the ray meets no front
     // wall.
-    static bool ScreenToWorldPoint(const float screenPoint[2], PhysicsVec3* out);
-    // The character's markup event: swaps hands while it mirrors.
+    static bool ScreenToWorldPoint(const BalloonWorld& world, const float screenPoint[2], PhysicsVec3* out);
+    // The character's markup event: swaps hands while it mirrors (as each
+    // balloon's world tells).
     static void OnBalloonSwapEvent();
     void SwapHands();
 
@@ -223,6 +228,7 @@ private:
     int32_t LiftCount() const { return m_siblingCount + 1; }
     void SetRenderState(int32_t state) { m_renderState = state; }
 
+    BalloonWorld& m_world;
     Balloon* m_next = nullptr;
     Balloon* m_previous = nullptr;
     bool m_attached = false;

@@ -4,9 +4,9 @@
 // player character, its rig, its animation network, drive states, radar and
 // interests, the main camera, the inventory and its interactive mode, the
 // shop and the balloons' renderers). The balloons sit below those systems,
-// so the program installs one implementation; tests install their own.
-// Without one, every question answers no (or zero) and every request goes
-// nowhere. Main thread only.
+// so the program's toys wiring makes one implementation and hands it to
+// every balloon it makes and to the list-wide steps; tests their own. Main
+// thread only.
 
 #include <cstdint>
 
@@ -70,9 +70,8 @@ public:
     virtual float GetDrawnRadius(const DynamicObject* balloon) const = 0;
 };
 
-// The world the balloons have while none is installed: every question
-// answers no (or zero) and every request goes nowhere. Tests derive from it
-// and answer what they ask.
+// A world of no game: every question answers no (or zero) and every request
+// goes nowhere. Tests derive from it and answer what they ask.
 class QuietBalloonWorld : public BalloonWorld {
 public:
     const void* GetCharacter() const override { return nullptr; }

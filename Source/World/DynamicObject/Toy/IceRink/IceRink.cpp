@@ -14,21 +14,14 @@ namespace pp = platform::physics;
 
 namespace {
 
-IceRinkWorld* g_world = nullptr; // the game; null: none
-
 constexpr float kLevelPositions[3][3] = {{-0.5f, 0.0f, 1.75f}, {-0.5f, 0.0f, 1.5f}, {1.0f, 0.0f, 1.5f}};
 
-DynamicObject* AllocateIceRink(DynamicObjectSpecification* objectSpec, void*)
+DynamicObject* AllocateIceRink(DynamicObjectSpecification* objectSpec, void* world)
 {
-    return new IceRink(objectSpec);
+    return new IceRink(objectSpec, static_cast<IceRinkWorld*>(world));
 }
 
 } // namespace
-
-void IceRink::SetWorld(IceRinkWorld* world)
-{
-    g_world = world;
-}
 
 bool IceRink::GetLevelPosition(int32_t levelIndex, float out[3])
 {
@@ -60,7 +53,8 @@ int32_t IceRink::ClearPlacedObjects()
     return removed;
 }
 
-DynamicObject* IceRink::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform)
+DynamicObject* IceRink::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform,
+                               IceRinkWorld* world)
 {
     pp::Transform at = transform;
     float spot[3];
@@ -70,27 +64,31 @@ DynamicObject* IceRink::Create(DynamicObjectSpecification* objectSpec, const pp:
     // saved with it: they stay.
     if (!DopFile::IsRestoring())
         ClearPlacedObjects();
-    DynamicObject* rink = CreateAndInitialise(objectSpec, at, AllocateIceRink, nullptr);
-    if (g_world) {
-        g_world->SetRink(rink);
-        g_world->PrepareCharacter(rink);
+    DynamicObject* rink = CreateAndInitialise(objectSpec, at, AllocateIceRink, world);
+    if (world) {
+        world->SetRink(rink);
+        world->PrepareCharacter(rink);
     }
     return rink;
 }
 
-void IceRink::RegisterType()
+constexpr DynamicObject::Type kIceRinkType[] = {DynamicObject::Type::kIceRink};
+
+IceRinkFactory::IceRinkFactory(IceRinkWorld* world) : DynamicObjectTypeFactory(kIceRinkType), m_world(world) {}
+
+// Rinks take no creation settings.
+DynamicObject* IceRinkFactory::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform,
+                                      const TavDictionaryEntry*)
 {
-    DynamicObject::SetTypeCreator(Type::kIceRink,
-                                  [](DynamicObjectSpecification* spec, const pp::Transform& at,
-                                     const TavDictionaryEntry*) { return IceRink::Create(spec, at); });
+    return IceRink::Create(objectSpec, transform, m_world);
 }
 
 void IceRink::OnTappedAt(const float position[3])
 {
-    if (!g_world)
+    if (!m_world)
         return;
-    if (g_world->IsSkating())
-        g_world->SetSkatingTarget(position);
+    if (m_world->IsSkating())
+        m_world->SetSkatingTarget(position);
     else
-        g_world->RequestSkating();
+        m_world->RequestSkating();
 }

@@ -10,63 +10,25 @@ namespace pp = platform::physics;
 
 namespace {
 
-SnowMachineWorld* g_world = nullptr; // the game; null: none
-// The shared snow's effects. A stopped snow is taken out of the weather
-// list and kept for the next switch-on.
-std::vector<void*> g_snow;
-bool g_snowExists = false;
-bool g_snowRunning = false;
-bool g_smokePlayed = false;
-bool g_smokeLoaded = false;
-
-DynamicObject* AllocateSnowMachine(DynamicObjectSpecification* objectSpec, void*)
+DynamicObject* AllocateSnowMachine(DynamicObjectSpecification* objectSpec, void* snow)
 {
-    return new SnowMachine(objectSpec);
+    return new SnowMachine(objectSpec, *static_cast<SnowMachineFactory*>(snow));
 }
+
+constexpr DynamicObject::Type kSnowMachineType[] = {DynamicObject::Type::kSnowMachine};
 
 } // namespace
 
-void SnowMachine::SetWorld(SnowMachineWorld* world)
+SnowMachineFactory::SnowMachineFactory(SnowMachineWorld* world)
+    : DynamicObjectTypeFactory(kSnowMachineType), m_world(world)
 {
-    g_world = world;
 }
 
-DynamicObject* SnowMachine::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform)
+// Machines take no creation settings.
+DynamicObject* SnowMachineFactory::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform,
+                                          const TavDictionaryEntry*)
 {
-    return CreateAndInitialise(objectSpec, transform, AllocateSnowMachine, nullptr);
-}
-
-void SnowMachine::RegisterType()
-{
-    DynamicObject::SetTypeCreator(Type::kSnowMachine,
-                                  [](DynamicObjectSpecification* spec, const pp::Transform& at,
-                                     const TavDictionaryEntry*) { return SnowMachine::Create(spec, at); });
-}
-
-SnowMachine::SnowMachine(DynamicObjectSpecification* objectSpec) : DynamicObject(objectSpec) {}
-
-bool SnowMachine::SnowExists()
-{
-    return g_snowExists;
-}
-
-bool SnowMachine::SnowRunning()
-{
-    return g_snowExists && g_snowRunning;
-}
-
-bool SnowMachine::SmokePlayed()
-{
-    return g_smokePlayed;
-}
-
-void SnowMachine::ResetShared()
-{
-    DestroyEffects();
-    g_snowExists = false;
-    g_snowRunning = false;
-    g_smokePlayed = false;
-    g_smokeLoaded = false;
+    return DynamicObject::CreateAndInitialise(objectSpec, transform, AllocateSnowMachine, this);
 }
 
 void SnowMachine::SetEffect(const char* name, int32_t state)
@@ -98,20 +60,20 @@ FallingSnowDescription SnowMachine::SnowDescription()
     return description;
 }
 
-void SnowMachine::StartSnow(SnowMachine& machine, bool on)
+void SnowMachineFactory::StartSnow(SnowMachine& machine, bool on)
 {
-    if (!g_snowExists && g_world) {
-        const FallingSnowDescription description = SnowDescription();
-        for (int i = 0; i < kSnowEffects; ++i)
-            if (void* effect = g_world->CreateSnow(description))
-                g_snow.push_back(effect);
-        g_snowExists = !g_snow.empty();
-        g_world->ShowDecorations(g_snowExists);
+    if (!m_snowExists && m_world) {
+        const FallingSnowDescription description = SnowMachine::SnowDescription();
+        for (int i = 0; i < SnowMachine::kSnowEffects; ++i)
+            if (void* effect = m_world->CreateSnow(description))
+                m_snowEffects.push_back(effect);
+        m_snowExists = !m_snowEffects.empty();
+        m_world->ShowDecorations(m_snowExists);
     }
-    g_snowRunning = on;
-    if (g_world)
-        for (void* effect : g_snow)
-            g_world->SetSnowRunning(effect, on);
+    m_snowRunning = on;
+    if (m_world)
+        for (void* effect : m_snowEffects)
+            m_world->SetSnowRunning(effect, on);
     ObjectAudio::PlayEvent(&machine.GetAudio(), TavHashId(on ? "TurnedOn" : "TurnedOff"), 0);
 }
 
@@ -119,17 +81,17 @@ void SnowMachine::OnTapped()
 {
     // The snow is shared: whichever machine started it, a running snow
     // means this tap switches off.
-    if (SnowRunning()) {
-        if (g_world)
-            g_world->CharacterGoToIdle();
-        StartSnow(*this, false);
+    if (m_snow.SnowRunning()) {
+        if (SnowMachineWorld* world = m_snow.GetWorld())
+            world->CharacterGoToIdle();
+        m_snow.StartSnow(*this, false);
         m_on = false;
         SetEffectsActive(false);
         return;
     }
-    if (g_world)
-        g_world->CharacterPlayAnimation(0, 1.0f);
-    StartSnow(*this, true);
+    if (SnowMachineWorld* world = m_snow.GetWorld())
+        world->CharacterPlayAnimation(0, 1.0f);
+    m_snow.StartSnow(*this, true);
     m_on = true;
     if (!m_switchedOnBefore)
         m_smokeTimer = 0.0f;
@@ -140,7 +102,7 @@ void SnowMachine::OnTapped()
 
 void SnowMachine::Update(float dt)
 {
-    if (m_smokeTimer >= 0.0f && !g_smokePlayed) {
+    if (m_smokeTimer >= 0.0f && !m_snow.SmokePlayed()) {
         m_smokeTimer += dt;
         if (m_smokeTimer > kSmokeDelay)
             ShowSmokeOverlay();
@@ -162,25 +124,30 @@ void SnowMachine::Update(float dt)
 
 void SnowMachine::ShowSmokeOverlay()
 {
-    if (g_world)
-        g_smokeLoaded = g_world->StartSmoke() || g_smokeLoaded;
+    m_snow.ShowSmoke();
     m_smokeTimer = -1.0f;
-    g_smokePlayed = g_snowExists;
 }
 
-void SnowMachine::OnSmokeCleared()
+void SnowMachineFactory::ShowSmoke()
 {
-    if (g_smokeLoaded && g_world)
-        g_world->UnloadSmoke();
-    g_smokeLoaded = false;
+    if (m_world)
+        m_smokeLoaded = m_world->StartSmoke() || m_smokeLoaded;
+    m_smokePlayed = m_snowExists;
 }
 
-void SnowMachine::DestroyEffects()
+void SnowMachineFactory::OnSmokeCleared()
 {
-    if (g_world)
-        for (void* effect : g_snow)
-            g_world->DestroySnow(effect);
-    g_snow.clear();
-    g_snowExists = false;
-    g_snowRunning = false;
+    if (m_smokeLoaded && m_world)
+        m_world->UnloadSmoke();
+    m_smokeLoaded = false;
+}
+
+void SnowMachineFactory::DestroyEffects()
+{
+    if (m_world)
+        for (void* effect : m_snowEffects)
+            m_world->DestroySnow(effect);
+    m_snowEffects.clear();
+    m_snowExists = false;
+    m_snowRunning = false;
 }

@@ -5,6 +5,7 @@
 
 #include "BallGun/BallGun.h"
 #include "Balloon/Balloon.h"
+#include "Balloon/BalloonWorld.h"
 
 #include "TavJSON.h"
 
@@ -22,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     size_t total = 0;
     if (data[0] % 2 == 0) {
-        auto* balloon = new Balloon(nullptr, 0);
+        QuietBalloonWorld world;
+        auto* balloon = new Balloon(nullptr, 0, world);
         balloon->ReadBalloonData(document.GetRoot());
         const float time = balloon->GetMaxInflationTime();
         if (!(time > 0.0f) || !std::isfinite(time))

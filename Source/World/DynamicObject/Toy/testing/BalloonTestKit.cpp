@@ -25,13 +25,12 @@ struct BalloonTestAccess {
 namespace {
 
 int g_characterToken = 0;
-// The player character as the kit's own token.
+// The kit's balloons' world: the player character is the kit's own token.
 class TokenWorld final : public balloontest::QuietBalloonWorld {
 public:
     const void* GetCharacter() const override { return &g_characterToken; }
 };
 TokenWorld g_tokenWorld;
-bool g_worldInstalled = false;
 struct Made {
     Balloon* balloon;
     const void* holder;
@@ -59,13 +58,8 @@ void Drop(Balloon* balloon)
 
 void balloontest::SetTiedBalloons(const void* holder, const char* colourName, int32_t count)
 {
-    if (!holder) {
-        if (!g_worldInstalled) {
-            Balloon::SetWorld(&g_tokenWorld);
-            g_worldInstalled = true;
-        }
+    if (!holder)
         holder = &g_characterToken;
-    }
     const int32_t kind = KindOf(colourName);
     std::vector<Made> mine;
     for (const Made& m : g_made)
@@ -78,7 +72,7 @@ void balloontest::SetTiedBalloons(const void* holder, const char* colourName, in
         Drop(balloon);
     }
     for (int32_t i = static_cast<int32_t>(mine.size()); i < count; ++i) {
-        auto* balloon = new Balloon(nullptr, kind);
+        auto* balloon = new Balloon(nullptr, kind, g_tokenWorld);
         BalloonTestAccess::Tie(*balloon, holder);
         g_made.push_back({balloon, holder});
     }
@@ -89,7 +83,4 @@ void balloontest::ResetTiedBalloons()
     for (const Made& m : g_made)
         Drop(m.balloon);
     g_made.clear();
-    if (g_worldInstalled)
-        Balloon::SetWorld(nullptr);
-    g_worldInstalled = false;
 }

@@ -42,7 +42,6 @@ protected:
     }
     void TearDown() override
     {
-        BallGun::SetWorld(nullptr);
         TavKinetra::UnloadNetworkDefinitions();
         TavKinetra::Shutdown();
         TavFile::ShutdownFileSystem();
@@ -362,8 +361,7 @@ TEST_F(BallGunCharacterTest, AStartedSequenceTurnsTheNetworksTurretAndShootsOnce
         void DropCoins(const float[3], int32_t, float) override {}
         void AddToInvestigations(DynamicObject*) override {}
     } world;
-    BallGun::SetWorld(&world);
-    auto* gun = new BallGun(nullptr);
+    auto* gun = new BallGun(nullptr, world);
     BallGunCharacter* character = gun->GetCharacter();
     ASSERT_NE(character, nullptr);
     gun->StartFiring();

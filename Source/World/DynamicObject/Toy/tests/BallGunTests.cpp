@@ -180,15 +180,11 @@ protected:
     {
         BalloonTest::SetUp();
         g_gun = GunAnswers{};
-        BallGun::SetWorld(&m_world);
-        BallGun::SetNetworkOverride(&m_network);
-        BallGun::RegisterType();
+        m_factory.Register();
     }
     void TearDown() override
     {
-        BallGun::SetNetworkOverride(nullptr);
-        BallGun::SetWorld(nullptr);
-        DynamicObject::SetTypeCreator(DynamicObject::Type::kBallGun, nullptr);
+        m_factory.Unregister();
         BalloonTest::TearDown();
     }
     BallGun* Make(const char* extra = "")
@@ -205,6 +201,7 @@ protected:
 
     AnswersGunWorld m_world;
     AnswersGunNetwork m_network;
+    BallGunFactory m_factory{m_world, &m_network};
 };
 
 TEST_F(BallGunTest, TheFirstBallLeavesTenSecondsAfterTheGunIsMade)
@@ -289,8 +286,8 @@ TEST_F(BallGunTest, ATappedGunTurnsAtMostHalfATurnASecondAndFiresOnceAligned)
 TEST_F(BallGunTest, AGunWithoutItsNetworkKeepsItsOwnAimAndFiresOnceAligned)
 {
     AimOnlyGunWorld world;
-    BallGun::SetWorld(&world);
-    BallGun::SetNetworkOverride(nullptr);
+    BallGunFactory guns(world);
+    guns.Register();
     BallGun* gun = Make();
     ASSERT_NE(gun, nullptr);
     ASSERT_EQ(gun->GetCharacter(), nullptr);

@@ -187,7 +187,6 @@ protected:
         for (const char* part : {"lf_hand", "rt_hand", "head", "lf_ankle", "rt_ankle", "spine_mid", "lf_elbow"})
             g_answers.parts[part] = MakeFreeBody(pp::Vec3{0.0f, 1.0f, 2.75f});
         GameEvents::SetListeners(kListeners);
-        Balloon::SetWorld(&m_world);
         Balloon::SetCurrentType(0);
         Balloon::InitialiseBalloons();
     }
@@ -195,7 +194,6 @@ protected:
     {
         m_objects.reset();
         GameEvents::SetListeners({});
-        Balloon::SetWorld(nullptr);
         Balloon::SetCurrentType(-1);
         for (pp::RigidActor* actor : m_actors)
             actor->release();
@@ -234,7 +232,7 @@ protected:
     // A full, flying balloon at the point.
     Balloon* MakeBalloon(pp::Vec3 at = {0.0f, 2.0f, 0.0f}, float inflation = 1.0f, int32_t kind = 0)
     {
-        Balloon* balloon = Balloon::Create(Balloon::kSpecPath, pp::Transform(at), kind);
+        Balloon* balloon = Balloon::Create(Balloon::kSpecPath, pp::Transform(at), kind, m_world);
         EXPECT_NE(balloon, nullptr);
         if (!balloon)
             return nullptr;
@@ -294,7 +292,7 @@ protected:
 
     void Step(float dt)
     {
-        Balloon::UpdateAll(dt);
+        Balloon::UpdateAll(m_world, dt);
         DynamicObject::UpdateAll(dt);
         m_context.scene->simulate(dt);
         m_context.scene->fetchResults(true);

@@ -98,7 +98,7 @@ TEST_F(BalloonTest, ATieTakesTheAttachLocatorNearestTheFinger)
 TEST_F(BalloonTest, InflatingAtTheFullTimeGrowsOnceMoreAndTheNextStepEndsIt)
 {
     g_answers.inventory["balloon_red"] = 2;
-    Balloon* balloon = Balloon::Create(Balloon::kSpecPath, pp::Transform(pp::Vec3{0.0f, 1.0f, 0.0f}), 0);
+    Balloon* balloon = Balloon::Create(Balloon::kSpecPath, pp::Transform(pp::Vec3{0.0f, 1.0f, 0.0f}), 0, m_world);
     ASSERT_NE(balloon, nullptr);
     EXPECT_FLOAT_EQ(balloon->GetMaxInflationTime(), 1.0f);
     EXPECT_STREQ(balloon->GetRingName().CStr(), "Ring");
@@ -124,7 +124,7 @@ TEST_F(BalloonTest, EndingTheInflationBelowTheMinimumTakesNoItemAndPostsNothing)
         g_answers.inventory["balloon_red"] = 3;
         g_answers.removed.clear();
         g_answers.events.clear();
-        Balloon* balloon = Balloon::Create(Balloon::kSpecPath, pp::Transform(pp::Vec3{0.0f, 1.0f, 0.0f}), 0);
+        Balloon* balloon = Balloon::Create(Balloon::kSpecPath, pp::Transform(pp::Vec3{0.0f, 1.0f, 0.0f}), 0, m_world);
         balloon->SetInflation(c.inflation);
         balloon->FinishInflation();
         EXPECT_TRUE(balloon->IsActive());
@@ -192,6 +192,31 @@ TEST_F(BalloonTest, UntyingTheCharactersLastBalloonLetsItsHoldGo)
     EXPECT_FLOAT_EQ(g_answers.parameters[Balloon::kHeldByBalloons], 0.0f);
 }
 
+// A balloon asks the world it was made with, whatever world the others
+// have: tied to the character and untied, it tells its own world to track
+// it on the radar and to stop; the character's other balloons still count
+// it.
+TEST_F(BalloonTest, ABalloonTellsTheWorldItWasMadeWithOfItsTieToTheCharacter)
+{
+    using Tracked = std::pair<const DynamicObject*, bool>;
+    struct TrackingWorld final : QuietBalloonWorld {
+        void SetRadarTracked(const DynamicObject* balloon, bool on) override { tracked.emplace_back(balloon, on); }
+        std::vector<Tracked> tracked;
+    } own;
+    Balloon* fixtures = MakeBalloon();
+    Balloon* mine = Balloon::Create(Balloon::kSpecPath, pp::Transform(pp::Vec3{0.0f, 2.0f, 0.0f}), 0, own);
+    ASSERT_NE(mine, nullptr);
+    mine->SetInflation(1.0f);
+    mine->Activate();
+    ASSERT_TRUE(fixtures->AttachToCharacter(g_answers.parts["head"], pp::Vec3{0.0f, 1.0f, 2.75f}, Character(), 2));
+    ASSERT_TRUE(mine->AttachToCharacter(g_answers.parts["lf_hand"], pp::Vec3{0.0f, 1.0f, 2.75f}, Character(), 0));
+    EXPECT_EQ(own.tracked, std::vector<Tracked>{Tracked(mine, true)});
+    EXPECT_EQ(Balloon::CountAttachedBalloons(Character(), ""), 2);
+    mine->Detach();
+    EXPECT_EQ(own.tracked, (std::vector<Tracked>{Tracked(mine, true), Tracked(mine, false)}));
+    DynamicObject::Delete(mine);
+}
+
 TEST_F(BalloonTest, AHandTieMakesNoTieSoundAndAHeadTieDoes)
 {
     struct Case {
@@ -252,7 +277,7 @@ TEST_F(BalloonTest, TheLiftDependsOnTheHoldersWeightAndTheBalloonCount)
             balloons.push_back(MakeBalloon(pp::Vec3{0.1f * i, 1.2f, 0.0f}));
             ASSERT_TRUE(TieToTop(balloons.back(), crate));
         }
-        Balloon::UpdateAll(0.0f);
+        Balloon::UpdateAll(m_world, 0.0f);
         EXPECT_EQ(balloons[0]->IsPartialLift(), c.partial) << c.weight << " " << c.balloons;
         EXPECT_EQ(balloons[0]->IsFullLift(), c.full) << c.weight << " " << c.balloons;
         for (Balloon* b : balloons)
@@ -277,7 +302,7 @@ TEST_F(BalloonTest, TheCharacterFloatsWithTwoAndIsCarriedWithThreeOrOneUnderAnti
             ASSERT_TRUE(balloons.back()->AttachToCharacter(g_answers.parts["head"], pp::Vec3{0.0f, 1.0f, 2.75f},
                                                            Character(), 2));
         }
-        Balloon::UpdateAll(0.0f);
+        Balloon::UpdateAll(m_world, 0.0f);
         EXPECT_EQ(balloons[0]->IsPartialLift(), c.partial) << c.balloons << " " << c.antigravity;
         EXPECT_EQ(balloons[0]->IsFullLift(), c.full) << c.balloons << " " << c.antigravity;
         for (Balloon* b : balloons)
@@ -389,18 +414,18 @@ TEST_F(BalloonTest, SiblingsCountOnlyBigEnoughBalloonsOnTheSameHolder)
     ASSERT_TRUE(TieToTop(small, a));
     ASSERT_TRUE(TieToTop(other, b));
     small->SetInflation(0.29f);
-    Balloon::UpdateAll(0.0f);
+    Balloon::UpdateAll(m_world, 0.0f);
     EXPECT_EQ(full->GetSiblingCount(), 0);
     EXPECT_EQ(small->GetSiblingCount(), 1);
     EXPECT_EQ(other->GetSiblingCount(), 0);
     EXPECT_EQ(loose->GetSiblingCount(), 0);
     small->SetInflation(1.0f);
-    Balloon::UpdateAll(0.0f);
+    Balloon::UpdateAll(m_world, 0.0f);
     EXPECT_EQ(full->GetSiblingCount(), 1);
     // The carried holder's target rises by half a metre per balloon.
     EXPECT_FLOAT_EQ(full->GetAnchorTargetHeight(), 0.9f + 0.5f);
     small->Detach();
-    Balloon::UpdateAll(0.0f);
+    Balloon::UpdateAll(m_world, 0.0f);
     EXPECT_EQ(full->GetSiblingCount(), 0);
     EXPECT_FLOAT_EQ(full->GetAnchorTargetHeight(), 0.0f);
     EXPECT_EQ(Balloon::GetListCount(), 4);
@@ -426,9 +451,9 @@ TEST_F(BalloonTest, TheInventoryBoundsTheTouchesAndNearTouchesAreTold)
     Balloon::Touch touches[4];
     for (int i = 0; i < 3; ++i) {
         touches[i].position[0] = 2.0f * i;
-        EXPECT_TRUE(Balloon::AddTouch(&touches[i]));
+        EXPECT_TRUE(Balloon::AddTouch(m_world, &touches[i]));
     }
-    EXPECT_FALSE(Balloon::AddTouch(&touches[3]));
+    EXPECT_FALSE(Balloon::AddTouch(m_world, &touches[3]));
     struct Case {
         float dx;
         bool near;
@@ -439,7 +464,7 @@ TEST_F(BalloonTest, TheInventoryBoundsTheTouchesAndNearTouchesAreTold)
     }
     EXPECT_TRUE(Balloon::RemoveTouch(&touches[0]));
     EXPECT_FALSE(Balloon::RemoveTouch(&touches[0]));
-    EXPECT_TRUE(Balloon::AddTouch(&touches[3]));
+    EXPECT_TRUE(Balloon::AddTouch(m_world, &touches[3]));
     for (int i = 1; i < 4; ++i)
         EXPECT_TRUE(Balloon::RemoveTouch(&touches[i]));
     EXPECT_EQ(Balloon::GetTouchCount(), 0);
@@ -450,21 +475,21 @@ TEST_F(BalloonTest, TheHandHoldGoesFromNoneToFullInTwentySteps)
     Balloon* balloon = MakeBalloon();
     ASSERT_TRUE(balloon->AttachToCharacter(g_answers.parts["lf_hand"], pp::Vec3{0.0f, 1.0f, 2.75f}, Character(), 0));
     for (int i = 0; i < 19; ++i)
-        Balloon::UpdateAll(0.0f);
+        Balloon::UpdateAll(m_world, 0.0f);
     EXPECT_LT(g_answers.parameters[Balloon::kHoldLeft], 1.0f);
-    Balloon::UpdateAll(0.0f);
+    Balloon::UpdateAll(m_world, 0.0f);
     EXPECT_NEAR(g_answers.parameters[Balloon::kHoldLeft], 1.0f, 1e-5f);
     EXPECT_FLOAT_EQ(g_answers.parameters[Balloon::kHoldRight], 0.0f);
     // Ready to change its pose, the character is asked to hold it.
     g_answers.flags = {11, 34, 118};
     g_answers.requests.clear();
-    Balloon::UpdateAll(0.0f);
+    Balloon::UpdateAll(m_world, 0.0f);
     EXPECT_EQ(g_answers.requests, std::vector<std::string>{"BalloonHoldLeft"});
 }
 
 TEST_F(BalloonTest, ASpawnForAnUnknownPartTiesToTheFirstPartAndTellsThePart)
 {
-    Balloon* balloon = Balloon::SpawnForCharacter(7, 8.0f);
+    Balloon* balloon = Balloon::SpawnForCharacter(m_world, 7, 8.0f);
     ASSERT_NE(balloon, nullptr);
     EXPECT_TRUE(balloon->IsActive());
     EXPECT_GT(balloon->GetInflation(), 1.0f);
@@ -476,21 +501,21 @@ TEST_F(BalloonTest, ASpawnForAnUnknownPartTiesToTheFirstPartAndTellsThePart)
     EXPECT_EQ(g_answers.events.back().id, Balloon::kEventTied);
     EXPECT_EQ(g_answers.events.back().part, 7);
     g_answers.hasCharacter = false;
-    EXPECT_EQ(Balloon::SpawnForCharacter(0, -1.0f), nullptr);
+    EXPECT_EQ(Balloon::SpawnForCharacter(m_world, 0, -1.0f), nullptr);
 }
 
 TEST_F(BalloonTest, AnInflationStoppedAfterItEndedOnlyLetsTheInterestGo)
 {
     g_answers.inventory["balloon_red"] = 1;
-    Balloon* balloon = Balloon::SpawnFromInventory(pp::Vec3{0.0f, 1.0f, 0.0f});
+    Balloon* balloon = Balloon::SpawnFromInventory(m_world, pp::Vec3{0.0f, 1.0f, 0.0f});
     ASSERT_NE(balloon, nullptr);
     EXPECT_EQ(Balloon::GetInflating().GetCount(), 1u);
     for (int i = 0; i < 5; ++i)
-        Balloon::UpdateAll(0.3f);
+        Balloon::UpdateAll(m_world, 0.3f);
     EXPECT_TRUE(balloon->IsActive());
     EXPECT_EQ(Balloon::GetInflating().GetCount(), 0u);
     EXPECT_EQ(g_answers.removed.size(), 1u);
-    Balloon::StopInflation(balloon);
+    Balloon::StopInflation(m_world, balloon);
     EXPECT_EQ(g_answers.removed.size(), 1u);
 }
 
@@ -499,12 +524,12 @@ TEST_F(BalloonTest, AScreenPointFindsAMetreInFromTheFrontWallOnItsRayOrReportsFa
     // A ray that meets nothing spawns nothing.
     const float point[2] = {480.0f, 240.0f};
     pp::Vec3 untouched{7.0f, 7.0f, 7.0f};
-    EXPECT_FALSE(Balloon::ScreenToWorldPoint(point, &untouched));
+    EXPECT_FALSE(Balloon::ScreenToWorldPoint(m_world, point, &untouched));
     EXPECT_FLOAT_EQ(untouched.y, 7.0f);
     // Nor does one that meets only the floor: coming back from below, its
     // underside is no place for a balloon.
     AddFloor();
-    EXPECT_FALSE(Balloon::ScreenToWorldPoint(point, &untouched));
+    EXPECT_FALSE(Balloon::ScreenToWorldPoint(m_world, point, &untouched));
     EXPECT_FLOAT_EQ(untouched.y, 7.0f);
     // Looking straight down through a hidden front wall 6 m up (its
     // underside at 5.75 m): a metre past it on the ray, a quarter of the
@@ -515,13 +540,13 @@ TEST_F(BalloonTest, AScreenPointFindsAMetreInFromTheFrontWallOnItsRayOrReportsFa
     m_context.scene->addActor(*wall);
     m_actors.push_back(wall);
     pp::Vec3 out;
-    ASSERT_TRUE(Balloon::ScreenToWorldPoint(point, &out));
+    ASSERT_TRUE(Balloon::ScreenToWorldPoint(m_world, point, &out));
     EXPECT_NEAR(out.y, 4.75f, 1e-3f);
     EXPECT_NEAR(out.x, 2.5f, 1e-4f);
     EXPECT_NEAR(out.z, 0.0f, 1e-4f);
     // Nor does a camera whose matrix cannot be inverted.
     g_answers.singularCamera = true;
-    EXPECT_FALSE(Balloon::ScreenToWorldPoint(point, &untouched));
+    EXPECT_FALSE(Balloon::ScreenToWorldPoint(m_world, point, &untouched));
     EXPECT_FLOAT_EQ(untouched.x, 7.0f);
 }
 
@@ -694,7 +719,7 @@ TEST_F(BalloonTest, ABalloonOfACharacterThatWentIsUntied)
 // inflation.
 TEST_F(BalloonTest, TheCollisionSphereIsTheDrawnShapesSizeOnTheKnot)
 {
-    Balloon* balloon = Balloon::Create(Balloon::kSpecPath, pp::Transform(pp::Vec3{0.0f, 1.0f, 0.0f}), 0);
+    Balloon* balloon = Balloon::Create(Balloon::kSpecPath, pp::Transform(pp::Vec3{0.0f, 1.0f, 0.0f}), 0, m_world);
     ASSERT_NE(balloon, nullptr);
     const auto sphere = [&] {
         pp::Shape* shape = nullptr;

@@ -33,7 +33,7 @@ protected:
         table.levels.resize(4);
         GameWorldSpec::InstallTable(std::move(table));
         GameWorldSpec::SetCurrentLevelIndex(0);
-        IceRink::RegisterType();
+        m_rinks.Register();
         worldtest::TestSpec rink;
         rink.name = "ST_IceRink";
         rink.factoryType = "IceRink";
@@ -43,7 +43,7 @@ protected:
     }
     void TearDown() override
     {
-        DynamicObject::SetTypeCreator(DynamicObject::Type::kIceRink, nullptr);
+        m_rinks.Unregister();
         GameWorldSpec::Deinitialise();
         DynamicObject::SetWorld(nullptr);
         BalloonTest::TearDown();
@@ -55,6 +55,7 @@ protected:
     }
     DynamicObjectSpecification* m_rinkSpec = nullptr;
     ProfileObjectWorld m_objectWorld;
+    IceRinkFactory m_rinks{nullptr};
 };
 
 TEST_F(IceRinkTest, APlacedRinkStandsAtItsLevelsSpotAndGivesBackEverythingPlaced)

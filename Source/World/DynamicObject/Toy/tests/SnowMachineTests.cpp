@@ -70,16 +70,13 @@ protected:
     {
         BalloonTest::SetUp();
         g_snow = SnowAnswers{};
-        SnowMachine::ResetShared();
         DynamicObject::SetWorld(&m_effects);
-        SnowMachine::SetWorld(&m_snowWorld);
-        SnowMachine::RegisterType();
+        m_machines.Register();
     }
     void TearDown() override
     {
-        SnowMachine::DestroyEffects();
-        SnowMachine::SetWorld(nullptr);
-        DynamicObject::SetTypeCreator(DynamicObject::Type::kSnowMachine, nullptr);
+        m_machines.DestroyEffects();
+        m_machines.Unregister();
         BalloonTest::TearDown();
         DynamicObject::SetWorld(nullptr);
     }
@@ -100,6 +97,7 @@ protected:
     }
     SnowEffectsWorld m_effects;
     AnswersSnowWorld m_snowWorld;
+    SnowMachineFactory m_machines{&m_snowWorld};
 };
 
 TEST_F(SnowMachineTest, TwoTapsSwitchItOnAndOffAndTheSnowKeepsExisting)
@@ -108,13 +106,13 @@ TEST_F(SnowMachineTest, TwoTapsSwitchItOnAndOffAndTheSnowKeepsExisting)
     ASSERT_NE(machine, nullptr);
     machine->OnTapped();
     EXPECT_TRUE(machine->IsOn());
-    EXPECT_TRUE(SnowMachine::SnowRunning());
+    EXPECT_TRUE(m_machines.SnowRunning());
     EXPECT_EQ(g_snow.decorations, std::vector<bool>{true});
     EXPECT_EQ(Played("SwitchOnAnim"), 1);
     machine->OnTapped();
     EXPECT_FALSE(machine->IsOn());
-    EXPECT_TRUE(SnowMachine::SnowExists());
-    EXPECT_FALSE(SnowMachine::SnowRunning());
+    EXPECT_TRUE(m_machines.SnowExists());
+    EXPECT_FALSE(m_machines.SnowRunning());
     // Eight effects of 200 flakes, made once: every one started, then every
     // one stopped.
     EXPECT_EQ(g_snow.snowMade, 8);
@@ -126,13 +124,13 @@ TEST_F(SnowMachineTest, TwoTapsSwitchItOnAndOffAndTheSnowKeepsExisting)
     EXPECT_EQ(g_snow.running, expected);
     EXPECT_EQ(Played("SwitchOffAnim"), 1);
     EXPECT_EQ(g_snow.character, (std::vector<std::string>{"play 0 1.000000", "idle"}));
-    SnowMachine::DestroyEffects();
-    EXPECT_FALSE(SnowMachine::SnowExists());
+    m_machines.DestroyEffects();
+    EXPECT_FALSE(m_machines.SnowExists());
     EXPECT_EQ(g_snow.snowDestroyed, 8);
     // A new switch-on makes the snow again, no more of it than before.
     machine->OnTapped();
     EXPECT_EQ(g_snow.snowMade, 16);
-    SnowMachine::DestroyEffects();
+    m_machines.DestroyEffects();
     EXPECT_EQ(g_snow.snowDestroyed, 16);
 }
 
@@ -175,7 +173,7 @@ TEST_F(SnowMachineTest, TheSmokePlaysOnceInARunAfterTheFirstSwitchOn)
     EXPECT_EQ(g_snow.smokes, 0);
     first->Update(0.05f);
     EXPECT_EQ(g_snow.smokes, 1);
-    EXPECT_TRUE(SnowMachine::SmokePlayed());
+    EXPECT_TRUE(m_machines.SmokePlayed());
     // Off and on again, and another machine: no more smoke.
     first->OnTapped();
     first->OnTapped();
@@ -187,8 +185,8 @@ TEST_F(SnowMachineTest, TheSmokePlaysOnceInARunAfterTheFirstSwitchOn)
     }
     EXPECT_EQ(g_snow.smokes, 1);
     // The movie says it has cleared, twice: its one load is unloaded once.
-    SnowMachine::OnSmokeCleared();
-    SnowMachine::OnSmokeCleared();
+    m_machines.OnSmokeCleared();
+    m_machines.OnSmokeCleared();
     EXPECT_EQ(g_snow.unloads, 1);
 }
 

@@ -77,9 +77,9 @@ pp::Vec3 TurnIntoCone(const pp::Vec3& d, const pp::Vec3& facing, float cone)
     return {std::sin(theta), 0.0f, std::cos(theta)};
 }
 
-DynamicObject* AllocateDummy(DynamicObjectSpecification* objectSpec, void*)
+DynamicObject* AllocateDummy(DynamicObjectSpecification* objectSpec, void* world)
 {
-    return new Dummy(objectSpec);
+    return new Dummy(objectSpec, *static_cast<TrainingItemWorld*>(world));
 }
 
 } // namespace
@@ -176,7 +176,8 @@ const DummyData* Dummy::GetDataAt(uint32_t index)
 
 // ---- The object
 
-Dummy::Dummy(DynamicObjectSpecification* objectSpec) : TrainingItem(objectSpec)
+Dummy::Dummy(DynamicObjectSpecification* objectSpec, TrainingItemWorld& world)
+    : TrainingItem(objectSpec, world)
 {
     GetLabels().Add(TavHashId("Dummy").GetId());
     const char* shopId = GetShopName();
@@ -197,11 +198,12 @@ Dummy::~Dummy()
         GetWorld().RemoveDummy(this);
 }
 
-DynamicObject* Dummy::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform)
+DynamicObject* Dummy::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform,
+                               TrainingItemWorld& world)
 {
-    auto* dummy = static_cast<Dummy*>(CreateAndInitialise(objectSpec, transform, AllocateDummy, nullptr));
+    auto* dummy = static_cast<Dummy*>(CreateAndInitialise(objectSpec, transform, AllocateDummy, &world));
     dummy->AppendProperty("Dummy");
-    GetWorld().AddDummy(dummy);
+    world.AddDummy(dummy);
     dummy->m_candidate = true;
     return dummy;
 }

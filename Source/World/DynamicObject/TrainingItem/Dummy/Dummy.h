@@ -85,9 +85,10 @@ class Dummy final : public TrainingItem {
 public:
     static constexpr const char* kGlobalDataPath = "Media/Objects/Training/Dummy/GlobalData.json";
 
-    static DynamicObject* Create(DynamicObjectSpecification* objectSpec, const platform::physics::Transform& transform);
+    static DynamicObject* Create(DynamicObjectSpecification* objectSpec, const platform::physics::Transform& transform,
+                                 TrainingItemWorld& world);
 
-    explicit Dummy(DynamicObjectSpecification* objectSpec);
+    Dummy(DynamicObjectSpecification* objectSpec, TrainingItemWorld& world);
     ~Dummy() override;
 
     // Leaves the Dummy routine's candidates when destroyed.

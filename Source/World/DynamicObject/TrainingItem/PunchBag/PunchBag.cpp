@@ -62,9 +62,9 @@ float BagSpeedFactor(float s)
     return 0.95f;
 }
 
-DynamicObject* AllocatePunchBag(DynamicObjectSpecification* objectSpec, void*)
+DynamicObject* AllocatePunchBag(DynamicObjectSpecification* objectSpec, void* world)
 {
-    return new PunchBag(objectSpec);
+    return new PunchBag(objectSpec, *static_cast<TrainingItemWorld*>(world));
 }
 
 } // namespace
@@ -90,7 +90,8 @@ bool PunchBagData::Load(const TavJSONValue* specRoot, PunchBagData& out)
     return true;
 }
 
-PunchBag::PunchBag(DynamicObjectSpecification* objectSpec) : TrainingItem(objectSpec)
+PunchBag::PunchBag(DynamicObjectSpecification* objectSpec, TrainingItemWorld& world)
+    : TrainingItem(objectSpec, world)
 {
     GetLabels().Add(TavHashId("PunchBag").GetId());
     if (objectSpec)
@@ -105,14 +106,15 @@ PunchBag::~PunchBag()
     PunchBagCharacter::Destroy(m_character);
 }
 
-DynamicObject* PunchBag::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform)
+DynamicObject* PunchBag::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform,
+                               TrainingItemWorld& world)
 {
     PunchBagData data;
     if (!objectSpec || !PunchBagData::Load(objectSpec->document.GetRoot(), data)) {
         TavDebug::Printf("PunchBag: %s is no punch bag without its data\n", objectSpec ? objectSpec->name.CStr() : "");
         return nullptr;
     }
-    auto* bag = static_cast<PunchBag*>(CreateAndInitialise(objectSpec, transform, AllocatePunchBag, nullptr));
+    auto* bag = static_cast<PunchBag*>(CreateAndInitialise(objectSpec, transform, AllocatePunchBag, &world));
     if (!bag->BindBodies()) {
         TavDebug::Printf("PunchBag: the body of %s lacks the handle \"%s\", the bag \"%s\" or the chain \"%s\"\n",
                          objectSpec->name.CStr(), data.handleName.CStr(), data.bagName.CStr(), data.jointName.CStr());

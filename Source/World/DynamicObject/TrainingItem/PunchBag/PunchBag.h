@@ -62,9 +62,10 @@ public:
     // The factory's maker: null (with a log) when the object spec has no
     // "PUNCHBAG_DATA" with a handle, or its blueprint lacks the handle, the
     // bag or the chain joint; the factory then makes a plain object.
-    static DynamicObject* Create(DynamicObjectSpecification* objectSpec, const PhysicsTransform& transform);
+    static DynamicObject* Create(DynamicObjectSpecification* objectSpec, const PhysicsTransform& transform,
+                                 TrainingItemWorld& world);
 
-    explicit PunchBag(DynamicObjectSpecification* objectSpec);
+    PunchBag(DynamicObjectSpecification* objectSpec, TrainingItemWorld& world);
     ~PunchBag() override;
 
     void Update(float dt) override;

@@ -71,7 +71,7 @@ const SwingSample* PunchBagHittable::PredictedSample(int32_t step) const
 {
     if (!m_bag || m_table.GetCount() == 0)
         return nullptr;
-    if (!TrainingItem::GetWorld().IsBeingInteractedWith(m_bag))
+    if (!m_bag->GetWorld().IsBeingInteractedWith(m_bag))
         return nullptr;
     const uint32_t index = static_cast<uint32_t>(std::clamp<int32_t>(step, 0, int32_t(m_table.GetCount()) - 1));
     return &m_table[index];

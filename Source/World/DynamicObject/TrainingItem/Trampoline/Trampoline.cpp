@@ -65,16 +65,17 @@ void TrampolineSpin(pp::RigidActor* body, const pp::Vec3& w)
     BodyMotion::SetAngularVelocity(body, spin, true);
 }
 
-DynamicObject* AllocateTrampoline(DynamicObjectSpecification* objectSpec, void*)
+DynamicObject* AllocateTrampoline(DynamicObjectSpecification* objectSpec, void* world)
 {
-    return new Trampoline(objectSpec);
+    return new Trampoline(objectSpec, *static_cast<TrainingItemWorld*>(world));
 }
 
 } // namespace
 
 // ---- Life cycle
 
-Trampoline::Trampoline(DynamicObjectSpecification* objectSpec) : TrainingItem(objectSpec)
+Trampoline::Trampoline(DynamicObjectSpecification* objectSpec, TrainingItemWorld& world)
+    : TrainingItem(objectSpec, world)
 {
     List().PushBack(this);
     m_listed = true;
@@ -113,10 +114,11 @@ Trampoline::~Trampoline()
     }
 }
 
-DynamicObject* Trampoline::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform)
+DynamicObject* Trampoline::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform,
+                               TrainingItemWorld& world)
 {
     auto* trampoline =
-        static_cast<Trampoline*>(CreateAndInitialise(objectSpec, transform, AllocateTrampoline, nullptr));
+        static_cast<Trampoline*>(CreateAndInitialise(objectSpec, transform, AllocateTrampoline, &world));
     trampoline->AppendProperty("Trampoline");
     trampoline->SetCollisionMode(1, 1, 1, 1);
     trampoline->CaptureRestPosition();
@@ -597,7 +599,8 @@ float Trampoline::GetBedRadius(const DynamicObject* object)
 
 bool Trampoline::IsHeldByPlayer(const DynamicObject* object)
 {
-    return object && GetWorld().IsBeingInteractedWith(object);
+    const auto* trampoline = dynamic_cast<const Trampoline*>(object);
+    return trampoline && trampoline->GetWorld().IsBeingInteractedWith(object);
 }
 
 void Trampoline::GetLinearVelocity(const DynamicObject* object, float outVelocity[3])

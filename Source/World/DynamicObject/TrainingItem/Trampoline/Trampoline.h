@@ -95,9 +95,10 @@ public:
         std::vector<VariantEntry> variants;
     };
 
-    static DynamicObject* Create(DynamicObjectSpecification* objectSpec, const PhysicsTransform& transform);
+    static DynamicObject* Create(DynamicObjectSpecification* objectSpec, const PhysicsTransform& transform,
+                                 TrainingItemWorld& world);
 
-    explicit Trampoline(DynamicObjectSpecification* objectSpec);
+    Trampoline(DynamicObjectSpecification* objectSpec, TrainingItemWorld& world);
     ~Trampoline() override;
 
     // The main actor's position (w 0), not the centre of the bounds.
@@ -159,7 +160,8 @@ public:
 
     // For callers that hold any object: the world bounds of its main actor
     // (false without a body), the bouncy radius (a trampoline's InnerRadius,
-    // else the default), whether an interaction holds it, its velocity.
+    // else the default), whether an interaction holds it (as its world
+    // answers; false for anything but a trampoline), its velocity.
     static bool GetMainActorBounds(const DynamicObject* object, float outMin[3], float outMax[3]);
     static float GetBedRadius(const DynamicObject* object);
     static bool IsHeldByPlayer(const DynamicObject* object);

@@ -8,6 +8,7 @@
 #include "PunchBag/PunchBagCharacter.h"
 #include "Trampoline/Trampoline.h"
 #include "Trampoline/TrampolineCharacter.h"
+#include "TrainingItemWorld.h"
 
 #include "AnimNetworkInstance.h"
 #include "GameAnimNetworkTypeManager.h"
@@ -130,7 +131,8 @@ TEST_F(TrainingCharacterTest, TheMatRigGivesTheTrampolineItsJointsAndTheSagReach
     // A trampoline (no body here) plays the network and finds the joints in
     // its rig; a push at the centre sags the middle joint by the full 0.15
     // in the network's output, the outer ones not at all.
-    auto trampoline = std::make_unique<Trampoline>(nullptr);
+    TrainingItemWorld world;
+    auto trampoline = std::make_unique<Trampoline>(nullptr, world);
     ASSERT_NE(trampoline->GetCharacter(), nullptr);
     ASSERT_EQ(trampoline->GetMatJoints().size(), 17u);
     const Trampoline::MatJoint& centre = trampoline->GetMatJoints()[0];

@@ -97,14 +97,12 @@ protected:
         m_objects = std::make_unique<worldtest::TestObjects>(m_temp.Path(), m_context);
         DynamicObject::InitialiseSystem();
         g_answers = HookAnswers{};
-        TrainingItem::SetWorld(&m_world);
-        TrainingItem::RegisterTypes();
+        m_factory.Register();
     }
     void TearDown() override
     {
         m_objects.reset();
-        TrainingItem::UnregisterTypes();
-        TrainingItem::SetWorld(nullptr);
+        m_factory.Unregister();
         if (m_floor)
             m_floor->release();
         if (m_physics && m_ownPhysics)
@@ -159,6 +157,7 @@ protected:
     PhysicsBuildContext m_context;
     pp::RigidStatic* m_floor = nullptr;
     AnswersWorld m_world;
+    TrainingItemFactory m_factory{m_world};
     std::unique_ptr<worldtest::TestObjects> m_objects;
     std::vector<std::string> m_extras;
     int m_count = 0;

@@ -12,6 +12,7 @@
 #include "AI/AnimalReactionStates.h"
 #include "AI/AnimalTurnStates.h"
 #include "AnimNetworkIdsSquirrel.h"
+#include "RoutineKind.h"
 #include "Squirrel/AI/SquirrelAiManager.h"
 #include "Squirrel/AI/SquirrelAnimEventHandler.h"
 #include "TavMemory.h"
@@ -120,15 +121,16 @@ bool SquirrelFsmStateAnimatedBehaviour::Initialise()
     const TavHashId cooldown("PerformTrainingCooldown");
     const auto ready = [&] { return AnimalFsmStateTransitionRules::CreateRule9(cooldown); };
     const AnimalFsmTable::Transition transitions[] = {
-        {kCasualActions, kTrainingBounce, true, {Routine(kRoutineTrampoline), ready()}},
-        {kCasualActions, kTrainingPunch, true, {Routine(kRoutinePunchBag), ready()}},
-        {kCasualActions, kTrainingPunch, true, {Routine(kRoutineDummy), ready()}},
-        {kCasualActions, kTrainingDeflect, true, {Routine(kRoutineDeflect), ready()}},
-        {kTrainingBounce, kCasualActions, true, {Routine(kRoutineTrampoline, false)}},
+        {kCasualActions, kTrainingBounce, true, {Routine(RoutineKind::kTrampoline), ready()}},
+        {kCasualActions, kTrainingPunch, true, {Routine(RoutineKind::kPunchBag), ready()}},
+        {kCasualActions, kTrainingPunch, true, {Routine(RoutineKind::kDummy), ready()}},
+        {kCasualActions, kTrainingDeflect, true, {Routine(RoutineKind::kDeflect), ready()}},
+        {kTrainingBounce, kCasualActions, true, {Routine(RoutineKind::kTrampoline, false)}},
         {kTrainingBounce, kCasualActions},
-        {kTrainingPunch, kCasualActions, true, {Routine(kRoutineDummy, false), Routine(kRoutinePunchBag, false)}},
+        {kTrainingPunch, kCasualActions, true,
+         {Routine(RoutineKind::kDummy, false), Routine(RoutineKind::kPunchBag, false)}},
         {kTrainingPunch, kCasualActions},
-        {kTrainingDeflect, kCasualActions, true, {Routine(kRoutineDeflect, false)}},
+        {kTrainingDeflect, kCasualActions, true, {Routine(RoutineKind::kDeflect, false)}},
         {kTrainingDeflect, kCasualActions},
     };
     AnimalFsmTable::Build(sub, states, transitions);

@@ -7,7 +7,6 @@
 
 #include "AI/AnimalSpeciesAiManager.h"
 #include "AI/AnimalSpeciesBehaviours.h"
-#include "RoutineKind.h"
 #include "AI/AnimalFsmStateAnimation.h"
 #include "AI/AnimalPerformStates.h"
 
@@ -36,11 +35,6 @@ enum AnimatedState : int32_t {
     kTrainingDeflect = 9,
     kAnimatedStateCount = 10,
 };
-// The player's routine kinds the squirrel trains along with.
-inline constexpr int32_t kRoutineTrampoline = RoutineKind::kTrampoline;
-inline constexpr int32_t kRoutinePunchBag = RoutineKind::kPunchBag;
-inline constexpr int32_t kRoutineDeflect = RoutineKind::kDeflect;
-inline constexpr int32_t kRoutineDummy = RoutineKind::kDummy;
 inline constexpr float kBoxTime = 5.0f;
 AnimalFsm* Create(AnimalBody* animal);
 } // namespace SquirrelFsm
