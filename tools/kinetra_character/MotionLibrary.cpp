@@ -433,6 +433,7 @@ struct Footwork
     std::vector<FootStep> steps;
     double motionEnd = 0;   // the trajectory's turn, travel and speed change are done
     double duration = 0;
+    double motionStart = 0; // they begin (a standing body first shifts its weight)
 };
 
 // The schedule of a move kind with step time `t`, the lead foot stepping
@@ -440,7 +441,9 @@ struct Footwork
 bool footworkSchedule(const std::string& move, int lead, double t, Footwork& out)
 {
     const int other = lead == kLeft ? kRight : kLeft;
-    const double shift = 0.1; // a standing body shifts its weight before it lifts a foot
+    // A standing body shifts its weight before it lifts a foot, as long as a
+    // blend into the move takes.
+    const double shift = 0.2;
     if (move == "turn")
         out = {"walk", false, false, {{lead, shift, shift + t}, {other, shift + t, shift + 2 * t}}, shift + 2 * t,
                shift + 2 * t + 0.25};
@@ -463,6 +466,8 @@ bool footworkSchedule(const std::string& move, int lead, double t, Footwork& out
         out = {"jog", true, true, {{lead, -0.5 * t, 0}, {other, -0.25 * t, t}, {lead, t, 2 * t}}, 2 * t, 2 * t};
     else
         return false;
+    if (!out.fromGait)
+        out.motionStart = shift;
     return true;
 }
 
@@ -515,6 +520,7 @@ bool footworkClip(const BipedDescription& rig, const Value& v, double frequency,
         step.land = onFrame(step.land);
     }
     w.motionEnd = onFrame(w.motionEnd);
+    w.motionStart = onFrame(w.motionStart);
     w.duration = onFrame(w.duration);
     const uint32_t frames = framesFor(w.duration, frequency, v);
     if (!v.in().ok())
@@ -536,8 +542,9 @@ bool footworkClip(const BipedDescription& rig, const Value& v, double frequency,
     // (and before the start at the start's) for feet planted out there.
     const Vec3 trajectoryBind = rig.joints[size_t(rig.trajectory)].offset;
     const Vec3 aside{std::sin(direction), 0, std::cos(direction)};
-    const double m = w.motionEnd;
-    auto headingAt = [&](double t) { return turn * smoothStep(std::clamp(t / m, 0.0, 1.0)); };
+    const double m0 = w.motionStart, m = w.motionEnd - m0;
+    auto progress = [&](double t) { return smoothStep(std::clamp((t - m0) / m, 0.0, 1.0)); };
+    auto headingAt = [&](double t) { return turn * progress(t); };
     auto forwardAt = [&](double t) {
         const double h = headingAt(t);
         return Vec3{std::sin(h), 0, std::cos(h)};
@@ -547,18 +554,17 @@ bool footworkClip(const BipedDescription& rig, const Value& v, double frequency,
     std::vector<Vec3> travel(substeps + 1);
     for (uint32_t i = 1; i <= substeps; ++i)
     {
-        const double t = m * (i - 0.5) / substeps;
-        const double u = smoothStep(t / m);
-        travel[i] = travel[i - 1] + forwardAt(t) * ((v0 + (v1 - v0) * u) * m / substeps);
+        const double t = m0 + m * (i - 0.5) / substeps;
+        travel[i] = travel[i - 1] + forwardAt(t) * ((v0 + (v1 - v0) * progress(t)) * m / substeps);
     }
     auto trajectoryAt = [&](double t) {
-        if (t <= 0)
-            return trajectoryBind + Vec3{0, 0, v0 * t};
-        if (t >= m)
-            return trajectoryBind + travel[substeps] + aside * distance + forwardAt(m) * (v1 * (t - m));
-        const double x = t / m * substeps;
+        if (t <= m0)
+            return trajectoryBind + Vec3{0, 0, v0 * (t - m0)};
+        if (t >= m0 + m)
+            return trajectoryBind + travel[substeps] + aside * distance + forwardAt(t) * (v1 * (t - m0 - m));
+        const double x = (t - m0) / m * substeps;
         const uint32_t i = std::min<uint32_t>(uint32_t(x), substeps - 1);
-        return trajectoryBind + lerp(travel[i], travel[i + 1], x - i) + aside * (distance * smoothStep(t / m));
+        return trajectoryBind + lerp(travel[i], travel[i + 1], x - i) + aside * (distance * progress(t));
     };
 
     // Each foot's stances: between its steps, and before its first and
@@ -632,8 +638,8 @@ bool footworkClip(const BipedDescription& rig, const Value& v, double frequency,
 
     clip = bindPoseClip(rig, frames, frequency);
     const int32_t arms[2] = {rig.findJoint("lf_upArm"), rig.findJoint("rt_upArm")};
-    // The hips drop as far as the farther-reaching leg needs, smoothed so the
-    // drop never falls short of any frame's need.
+    // The hips drop as far as the farther-reaching leg needs to reach its
+    // foot, smoothed so the drop never falls short of any frame's need.
     std::vector<double> need(frames, 0.0);
     std::vector<std::array<Vec3, 2>> targets(frames);
     std::vector<std::array<double, 2>> footHeadings(frames);
@@ -651,7 +657,9 @@ bool footworkClip(const BipedDescription& rig, const Value& v, double frequency,
             targets[f][size_t(s)] = footAt(s, t, footHeadings[f][size_t(s)]);
             const Vec3 d = targets[f][size_t(s)] - positions[size_t(legs[s][0])];
             const double across = std::sqrt(d.x * d.x + d.z * d.z);
-            const double reach = 0.96 * legSet.length;
+            // As far as the leg reaches standing: a body at rest on its feet
+            // keeps its hips where they stand.
+            const double reach = length(bind[size_t(legs[s][2])] - bind[size_t(legs[s][0])]);
             const double height = -d.y;
             const double lowest = across < reach ? std::sqrt(reach * reach - across * across) : 0.0;
             need[f] = std::max(need[f], std::max(0.0, height - lowest));

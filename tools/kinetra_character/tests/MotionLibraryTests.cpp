@@ -173,8 +173,8 @@ TEST_F(BipedMotion, ATurningGaitKeepsItsRadiusAndSpeed)
 // heading by its angle and carries the body its way (a step to its side,
 // a stop's run-out, a start's build-up to the gait's speed); its feet stay
 // put while planted; and a move that ends standing ends on both feet, side
-// by side under the hips at the standing height, with the foot-plant track's
-// last plant where the move comes to rest.
+// by side under the hips at the standing height, the hips at theirs, with
+// the foot-plant track's last plant where the move comes to rest.
 TEST_F(BipedMotion, FootworkTurnsByItsAngleAndStopsOnBothFeet)
 {
     struct Case
@@ -249,6 +249,8 @@ TEST_F(BipedMotion, FootworkTurnsByItsAngleAndStopsOnBothFeet)
         EXPECT_LT(length(jointAt(rig, clip, last, "Trajectory") -
                          jointAt(rig, clip, plants->events.back().frame, "Trajectory")), 1e-6);
         const Vec3 trajectory = jointAt(rig, clip, last, "Trajectory");
+        // The hips back at their standing height.
+        EXPECT_NEAR(jointAt(rig, clip, last, "Hip").y, bindPositions[size_t(rig.root)].y, 1e-3);
         for (const char* ankle : {"lf_ankle", "rt_ankle"})
         {
             const Vec3 home = bindPositions[size_t(rig.findJoint(ankle))] - bindPositions[size_t(rig.trajectory)];
