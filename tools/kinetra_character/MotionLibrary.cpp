@@ -451,7 +451,7 @@ bool footworkSchedule(const std::string& move, int lead, double t, Footwork& out
         out = {"walk", false, true, {{lead, shift, shift + t}, {other, shift + t, shift + 2 * t}}, shift + 2 * t,
                shift + 2 * t};
     else if (move == "walkStop")
-        out = {"walk", true, false, {{lead, 0, t}, {other, t, 2 * t}}, 2 * t, 2 * t + 0.4};
+        out = {"walk", true, false, {{lead, 0, t}, {other, t, 2 * t}}, 2 * t, 2 * t + 0.25};
     else if (move == "jogStart")
         out = {"jog", false, true,
                {{lead, shift, shift + t}, {other, shift + t, shift + 2 * t}, {lead, shift + 2 * t, shift + 3 * t}},
@@ -665,7 +665,7 @@ bool footworkClip(const BipedDescription& rig, const Value& v, double frequency,
             need[f] = std::max(need[f], std::max(0.0, height - lowest));
         }
     }
-    const int32_t r = 4;
+    const int32_t r = 2;
     std::vector<double> widest(frames, 0.0), drop(frames, 0.0);
     for (int32_t f = 0; f < int32_t(frames); ++f)
         for (int32_t k = std::max(0, f - 2 * r); k <= std::min(int32_t(frames) - 1, f + 2 * r); ++k)

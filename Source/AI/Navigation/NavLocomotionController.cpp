@@ -346,6 +346,6 @@ void NavLocomotionController::Stopping()
         m_phase = 3;
     else if (hide && Has(NavCharacter::kUnion, HIDE))
         m_phase = 3;
-    else if (!hide && Has(NavCharacter::kMain, IDLE))
+    else if (!hide && Has(NavCharacter::kMain, IDLE) && SettleOntoTarget(0.2f))
         m_phase = 3;
 }

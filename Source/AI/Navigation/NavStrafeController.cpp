@@ -52,7 +52,7 @@ void NavStrafeController::Update(float)
         }
     } else if (m_phase == 1) {
         ApplyCorrection();
-        if (Has(NavCharacter::kDestination, IDLE))
+        if (Has(NavCharacter::kDestination, IDLE) && SettleOntoTarget(0.2f))
             m_phase = 2;
     } else if (m_phase == 2) {
         ApplyCorrection();
