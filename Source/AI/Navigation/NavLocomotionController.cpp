@@ -235,13 +235,10 @@ void NavLocomotionController::Moving(float dt)
                 correction.y = 0.0f;
                 correction.w = 0.0f;
                 character.ClearRootMotion();
-                // The walk's stop blends its turns about AngleIn and turns the
-                // character to the facing itself. The jog's stop and the
-                // scramble into hiding are one clip whatever AngleIn says, and
-                // do not turn: there the correction turns the character to the
+                // The network's stop is one clip whatever AngleIn says, and it
+                // does not turn: the correction turns the character to the
                 // facing over the same time.
-                const bool stopTurns = !path.IsHideMove() && !Running();
-                character.SetRootMotion(correction, stopTurns ? 0.0f : m_facingAngle * (kPi / 180.0f), 0.4f);
+                character.SetRootMotion(correction, m_facingAngle * (kPi / 180.0f), 0.4f);
             }
             return;
         }
@@ -335,9 +332,8 @@ void NavLocomotionController::Moving(float dt)
 void NavLocomotionController::Stopping()
 {
     const bool hide = m_path->IsHideMove();
-    // The network's jog stop waits for the request once more in its own
-    // state (the walk's plays to its end): it is held until the character is
-    // back in its idle.
+    // The network's stop waits for the request once more in its own state:
+    // it is held until the character is back in its idle.
     if (!hide && Has(NavCharacter::kUnion, TO_IDLE))
         Character().SendRequest(NavCharacter::Request::Stop);
     if (!hide && Has(NavCharacter::kMain, WALKING))
@@ -346,6 +342,6 @@ void NavLocomotionController::Stopping()
         m_phase = 3;
     else if (hide && Has(NavCharacter::kUnion, HIDE))
         m_phase = 3;
-    else if (!hide && Has(NavCharacter::kMain, IDLE) && SettleOntoTarget(0.2f))
+    else if (!hide && Has(NavCharacter::kMain, IDLE))
         m_phase = 3;
 }

@@ -51,12 +51,10 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     KinetraTools::BundleDescription d;
     std::string error;
     ASSERT_TRUE(KinetraTools::readBundleDescription(a, d, error)) << error;
-    // idle, walk and jog in two formats; walk-to-idle (the get-up's steadying) and the walk's twenty stops (each
-    // angle and lead foot, settled and quick), eight key-pose clips, run, the two get-ups (from the
+    // idle, walk and jog in two formats; walk-to-idle, eight key-pose clips, run, the two get-ups (from the
     // back and from the front), the level-up start and end, the three trampoline bounces, its climb, its move and its
     // exit, the jump off a high place, the skating get-on and glide, the spin's start, reach and its mirror,
-    // the fifteen step turns (three ways, five turns) and five turns stepped on the spot, the fighting stance's
-    // four shuffle steps; the guard and its mirror, the four lunges (the right one
+    // the step, the fighting stance's four shuffle steps; the guard and its mirror, the four lunges (the right one
     // the left's mirror), the taunt, two misses, the freeze's eight statues, the screen tap, the wardrobe's pose
     // and seven reactions (three of them outfit changes), the five attacks (jab, cross, front kick, knee and head
     // butt) and their mirrors, the six turns on the spot and their mirrors, the celebration and the two
@@ -77,7 +75,7 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // hand; the poses held up by an arm and (two ways) by a leg and dragged by the head, the dusting off after a
     // drag, the pleased and the turned-down reactions and the belt's two, in place of the one reaction they shared;
     // the standing idle's eleven small variations
-    EXPECT_EQ(d.clips.size(), 314u);
+    EXPECT_EQ(d.clips.size(), 275u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

@@ -200,29 +200,25 @@ TEST_F(Controllers, TheWalksStopIsHeldUntilTheCharacterIsBackInItsIdle)
     }
 }
 
-// The walk's stop turns through the angle the network is sent (negative
-// towards the character's +X side), so its correction carries no turn; the
-// jog's stop is one clip that does not turn, so there the correction turns
-// the character to the facing over its 0.4 s.
-TEST_F(Controllers, TheStopTurnsTheCharacterToTheFacing)
+// The network's one stop clip does not turn: the stop's correction turns the
+// character to the facing, the way the signed angles go (negative towards
+// its +X side), over the correction's 0.4 s.
+TEST_F(Controllers, TheWalksStopTurnsTheCharacterToTheFacing)
 {
-    for (const bool running : {false, true})
-        for (const float side : {1.0f, -1.0f}) {
-            SCOPED_TRACE(std::string(running ? "jog " : "walk ") + std::to_string(side));
-            character.ClearFlags();
-            character.Flag(NavCharacter::kMain, LOCOMOTION);
-            character.Flag(NavCharacter::kMain, running ? JOGGING : WALKING);
-            character.rootMotions.clear();
-            character.position = Vector3(0.0f, 0.0f, 0.0f, 0.0f);
-            Path({{0.0f, 0.0f, 1.0f}}, running ? NavLocomotionController::kRun : 0u, Vector3(side, 0.0f, 0.0f, 0.0f));
-            auto& controller = static_cast<NavLocomotionController&>(Start(NavController::kLocomotion));
-            character.position = Vector3(0.0f, 0.0f, 1.0f, 0.0f);
-            controller.Update(0.02f);
-            ASSERT_EQ(controller.GetPhase(), 2);
-            ASSERT_EQ(character.rootMotions.size(), 1u);
-            EXPECT_NEAR(character.rootMotions.back().yaw, running ? -side * 1.5707964f : 0.0f, 1e-4f);
-            EXPECT_NEAR(character.ParamValue(P::AngleIn), -side * 90.0f, 1e-3f);
-        }
+    character.Flag(NavCharacter::kMain, LOCOMOTION);
+    character.Flag(NavCharacter::kMain, WALKING);
+    for (const float side : {1.0f, -1.0f}) {
+        character.rootMotions.clear();
+        character.position = Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+        Path({{0.0f, 0.0f, 1.0f}}, 0, Vector3(side, 0.0f, 0.0f, 0.0f));
+        auto& controller = static_cast<NavLocomotionController&>(Start(NavController::kLocomotion));
+        character.position = Vector3(0.0f, 0.0f, 1.0f, 0.0f);
+        controller.Update(0.02f);
+        ASSERT_EQ(controller.GetPhase(), 2) << side;
+        ASSERT_EQ(character.rootMotions.size(), 1u) << side;
+        EXPECT_NEAR(character.rootMotions.back().yaw, -side * 1.5707964f, 1e-4f) << side;
+        EXPECT_NEAR(character.ParamValue(P::AngleIn), -side * 90.0f, 1e-3f) << side;
+    }
 }
 
 TEST_F(Controllers, ACornerIsCutWhenItsLineTouchesTheTurningCircle)
@@ -296,9 +292,9 @@ TEST_F(Controllers, TheStrafeStepsAndIsDoneOnlyBackInIdle)
     EXPECT_EQ(character.requests.size(), 2u);
 }
 
-// A step on the spot to a facing a quarter turn to the side: the step turns
-// through the angle the network is sent, so nothing is left for a correction.
-TEST_F(Controllers, TheStrafeOnTheSpotLeavesTheTurnToTheStep)
+// A step on the spot to a facing a quarter turn to the side: the step clip
+// does not turn, so the correction turns the character, with no offset.
+TEST_F(Controllers, TheStrafesCorrectionTurnsToTheFacingOnTheSpot)
 {
     SampleCache cache;
     character.cache = &cache;
@@ -306,11 +302,13 @@ TEST_F(Controllers, TheStrafeOnTheSpotLeavesTheTurnToTheStep)
     Path({{0.0f, 0.0f, 0.0f}}, 0, Vector3(-1.0f, 0.0f, 0.0f, 0.0f));
     auto& strafe = static_cast<NavStrafeController&>(Start(NavController::kStrafe));
     strafe.Update(0.02f);
-    EXPECT_TRUE(character.Requested(Request::Strafe));
     EXPECT_NEAR(character.ParamValue(P::AngleIn), 90.0f, 1e-3f);
+    EXPECT_TRUE(character.rootMotions.empty());
     character.events.push_back({41, 41});
     strafe.Update(0.02f);
-    EXPECT_TRUE(character.rootMotions.empty());
+    ASSERT_EQ(character.rootMotions.size(), 1u);
+    EXPECT_NEAR(character.rootMotions.back().yaw, 1.5707964f, 1e-4f);
+    EXPECT_EQ(std::hypot(character.rootMotions.back().offset.x, character.rootMotions.back().offset.z), 0.0f);
 }
 
 TEST(NavPath, ALongQueryKeepsThirtyTwoPointsEndsAtTheLastAndIsIncomplete)
