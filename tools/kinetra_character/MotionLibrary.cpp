@@ -466,7 +466,9 @@ bool footworkSchedule(const std::string& move, int lead, double t, Footwork& out
         out = {"jog", true, true, {{lead, -0.5 * t, 0}, {other, -0.25 * t, t}, {lead, t, 2 * t}}, 2 * t, 2 * t};
     else
         return false;
-    if (!out.fromGait)
+    // A standing body turns and sets off once its weight is shifted; a cut
+    // turn once the blend into it is done, so none of the turn is lost in it.
+    if (!out.fromGait || move == "cutTurn")
         out.motionStart = shift;
     return true;
 }

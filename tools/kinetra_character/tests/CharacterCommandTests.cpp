@@ -51,7 +51,8 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     KinetraTools::BundleDescription d;
     std::string error;
     ASSERT_TRUE(KinetraTools::readBundleDescription(a, d, error)) << error;
-    // idle, walk and jog in two formats; walk-to-idle, eight key-pose clips, run, the two get-ups (from the
+    // idle, walk and jog in two formats; the jog's eight cut turns (four angles, each lead foot); walk-to-idle,
+    // eight key-pose clips, run, the two get-ups (from the
     // back and from the front), the level-up start and end, the three trampoline bounces, its climb, its move and its
     // exit, the jump off a high place, the skating get-on and glide, the spin's start, reach and its mirror,
     // the step, the fighting stance's four shuffle steps; the guard and its mirror, the four lunges (the right one
@@ -75,7 +76,7 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // hand; the poses held up by an arm and (two ways) by a leg and dragged by the head, the dusting off after a
     // drag, the pleased and the turned-down reactions and the belt's two, in place of the one reaction they shared;
     // the standing idle's eleven small variations
-    EXPECT_EQ(d.clips.size(), 275u);
+    EXPECT_EQ(d.clips.size(), 283u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }
