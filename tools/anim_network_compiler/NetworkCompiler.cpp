@@ -2394,6 +2394,9 @@ bool Compiler::applySwitch(SwitchRule& rule)
                 child = out;
                 wireOutput(static_cast<uint32_t>(out));
             }
+        // A child the paths have not wired yet is wired first, as they would.
+        if (child >= 0 && child != node)
+            wireOutput(static_cast<uint32_t>(child));
         if (child < 0 || !playable(static_cast<uint32_t>(child)) ||
             m_nodes[static_cast<size_t>(child)].parent != kNoNode ||
             std::find(children.begin(), children.end(), static_cast<uint32_t>(child)) != children.end())

@@ -6,6 +6,7 @@
 #include "JsonIn.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -56,9 +57,11 @@ void setWorldRotation(const BipedDescription& rig, std::vector<Quat>& local, con
 }
 
 // Solves one limb's IK on a frame and writes the new local rotations;
-// `weight` blends from the frame's pose (0) to the solution (1).
+// `weight` blends from the frame's pose (0) to the solution (1). The end
+// keeps its world rotation, turned `endTurn` radians about the vertical (a
+// planted foot keeps the heading it landed with while the body turns).
 void reachOnFrame(const BipedDescription& rig, MotionClip& clip, uint32_t frame, int32_t root, int32_t mid,
-                  int32_t end, Vec3 target, Vec3 pole, double weight)
+                  int32_t end, Vec3 target, Vec3 pole, double weight, double endTurn = 0)
 {
     std::vector<Vec3> positions;
     std::vector<Quat> rotations;
@@ -74,7 +77,8 @@ void reachOnFrame(const BipedDescription& rig, MotionClip& clip, uint32_t frame,
     const TwoBoneIKOutput out = solveTwoBoneIK(in);
     std::vector<Quat>& local = clip.rotations[frame];
     const Quat oldRoot = local[size_t(root)], oldMid = local[size_t(mid)];
-    const Quat endWorld = rotations[size_t(end)];
+    const Quat endWorld =
+        endTurn != 0 ? normalised(axisAngle({0, 1, 0}, endTurn) * rotations[size_t(end)]) : rotations[size_t(end)];
     setWorldRotation(rig, local, rotations, root, out.rootRotation);
     // The mid joint's parent chain now starts from the new root rotation.
     std::vector<Quat> world = rotations;
@@ -219,32 +223,68 @@ struct GaitSettings
     double turnRadius = 0; // metres; positive turns left (towards +x), 0 straight
 };
 
-bool gaitClip(const BipedDescription& rig, const Value& v, double frequency, MotionClip& clip)
+// The legs a stepping motion moves by IK, and their length.
+struct Legs
 {
-    Object o = v.object();
-    const std::string kind = o["kind"].string();
-    int32_t legs[2][3];
+    int32_t joints[2][3]; // left, right: upLeg, knee, ankle
+    double length = 0;
+    std::vector<Vec3> bindPositions;
+    std::vector<Quat> bindRotations;
+};
+
+bool findLegs(const BipedDescription& rig, const Value& where, const char* what, Legs& out)
+{
     const char* legNames[2][3] = {{"lf_upLeg", "lf_knee", "lf_ankle"}, {"rt_upLeg", "rt_knee", "rt_ankle"}};
     for (int s = 0; s < 2; ++s)
         for (int k = 0; k < 3; ++k)
         {
-            legs[s][k] = rig.findJoint(legNames[s][k]);
-            if (v.in().ok() && legs[s][k] < 0)
-                return v.in().fail(o.path(), std::string("a gait needs the joint \"") + legNames[s][k] + "\"");
+            out.joints[s][k] = rig.findJoint(legNames[s][k]);
+            if (out.joints[s][k] < 0)
+                return where.in().ok() ? where.in().fail(where.path(), std::string(what) + " needs the joint \"" +
+                                                                           legNames[s][k] + "\"")
+                                       : false;
         }
-    std::vector<Vec3> bindPositions;
-    std::vector<Quat> bindRotations;
-    rig.bindWorld(bindPositions, bindRotations);
-    const double legLength = length(bindPositions[size_t(legs[0][1])] - bindPositions[size_t(legs[0][0])]) +
-                             length(bindPositions[size_t(legs[0][2])] - bindPositions[size_t(legs[0][1])]);
-    GaitSettings g;
+    rig.bindWorld(out.bindPositions, out.bindRotations);
+    const Vec3* p = out.bindPositions.data();
+    out.length = length(p[size_t(out.joints[0][1])] - p[size_t(out.joints[0][0])]) +
+                 length(p[size_t(out.joints[0][2])] - p[size_t(out.joints[0][1])]);
+    return true;
+}
+
+// A gait kind's settings for legs of that length; false for an unknown kind.
+bool gaitDefaults(const std::string& kind, double legLength, GaitSettings& g)
+{
     if (kind == "walk")
         g = {0.55 * legLength, 2, 0.5, 0.62, 0.1 * legLength, 0.02 * legLength, 0.35};
     else if (kind == "jog")
         g = {0.9 * legLength, 2, 0.36, 0.42, 0.18 * legLength, 0.04 * legLength, 0.6};
     else if (kind == "run")
         g = {1.25 * legLength, 2, 0.3, 0.34, 0.24 * legLength, 0.05 * legLength, 0.8};
-    else if (v.in().ok())
+    else
+        return false;
+    return true;
+}
+
+// Frames of one foot's cycle (two steps): whole and even, so both contacts
+// fall on frames.
+double cycleFramesOf(double stepTime, double frequency)
+{
+    const double frames = std::round(2 * stepTime * frequency);
+    return frames + std::fmod(frames, 2.0);
+}
+
+bool gaitClip(const BipedDescription& rig, const Value& v, double frequency, MotionClip& clip)
+{
+    Object o = v.object();
+    const std::string kind = o["kind"].string();
+    Legs legSet;
+    if (!findLegs(rig, v, "a gait", legSet))
+        return false;
+    const auto& legs = legSet.joints;
+    const std::vector<Vec3>& bindPositions = legSet.bindPositions;
+    const double legLength = legSet.length;
+    GaitSettings g;
+    if (!gaitDefaults(kind, legLength, g) && v.in().ok())
         return v.in().fail(o["kind"].path(), "\"walk\", \"jog\" or \"run\"");
     if (o.has("stride"))
         g.stride = o["stride"].f32();
@@ -271,11 +311,10 @@ bool gaitClip(const BipedDescription& rig, const Value& v, double frequency, Mot
         return v.in().fail(o.path(), "stride and step time above 0, stance inside (0, 1), lift and bob not negative");
     // Each foot's cycle is two steps; it must hold a whole, even number of
     // frames so both contacts fall on frames.
-    const double stepFrames = std::round(2 * g.stepTime * frequency);
+    const double stepFrames = cycleFramesOf(g.stepTime, frequency);
     if (!(stepFrames <= kMaxFrames))
         return v.in().fail(o.path(), "the clip lasts 2 to 65535 frames");
-    uint32_t cycleFrames = static_cast<uint32_t>(stepFrames);
-    cycleFrames += cycleFrames % 2;
+    const uint32_t cycleFrames = static_cast<uint32_t>(stepFrames);
     if (cycleFrames < 4)
         return v.in().fail(o.path(), "a step lasts at least two frames");
     const uint32_t cycles = g.steps / 2;
@@ -375,6 +414,329 @@ bool gaitClip(const BipedDescription& rig, const Value& v, double frequency, Mot
         std::sort(t.events.begin(), t.events.end(), [](const auto& a, const auto& b) { return a.frame < b.frame; });
     std::sort(steps.events.begin(), steps.events.end(), [](const auto& a, const auto& b) { return a.frame < b.frame; });
     clip.tracks = {steps, plants[0], plants[1]};
+    return true;
+}
+
+// ---- footwork ----
+
+// The steps between standing and a gait, or on the spot: a turn stepped
+// round (and a step to a side), a walk's or jog's start and stop, and a
+// jog's cut turn. Each move kind has its schedule of steps; the clip takes
+// the move's turn and lead foot.
+struct FootStep
+{
+    int foot = 0;     // kLeft or kRight
+    double lift = 0;  // seconds; before 0 when the foot is in the air as the clip starts
+    double land = 0;
+};
+
+struct Footwork
+{
+    std::string gait;       // the gait the steps move like: "walk" or "jog"
+    bool fromGait = false;  // starts moving at the gait's speed, else standing
+    bool toGait = false;    // ends moving at the gait's speed, else standing
+    std::vector<FootStep> steps;
+    double motionEnd = 0;   // the trajectory's turn, travel and speed change are done
+    double duration = 0;
+    double motionStart = 0; // they begin (a standing body first shifts its weight)
+};
+
+// The schedule of a move kind with step time `t`, the lead foot stepping
+// first (or planting first in a stride under way).
+bool footworkSchedule(const std::string& move, int lead, double t, Footwork& out)
+{
+    const int other = lead == kLeft ? kRight : kLeft;
+    // A standing body shifts its weight before it lifts a foot, as long as a
+    // blend into the move takes.
+    const double shift = 0.2;
+    if (move == "turn")
+        out = {"walk", false, false, {{lead, shift, shift + t}, {other, shift + t, shift + 2 * t}}, shift + 2 * t,
+               shift + 2 * t + 0.25};
+    else if (move == "walkStart")
+        out = {"walk", false, true, {{lead, shift, shift + t}, {other, shift + t, shift + 2 * t}}, shift + 2 * t,
+               shift + 2 * t};
+    else if (move == "walkStop")
+        out = {"walk", true, false, {{lead, 0, t}, {other, t, 2 * t}}, 2 * t, 2 * t + 0.25};
+    else if (move == "jogStart")
+        out = {"jog", false, true,
+               {{lead, shift, shift + t}, {other, shift + t, shift + 2 * t}, {lead, shift + 2 * t, shift + 3 * t}},
+               shift + 3 * t, shift + 3 * t};
+    else if (move == "jogStop")
+        // The lead foot lands braking as the clip starts and holds; the other
+        // comes down beside it.
+        out = {"jog", true, false, {{lead, -0.5 * t, 0}, {other, -0.25 * t, t}}, t, t + 0.4};
+    else if (move == "cutTurn")
+        // Planted on the lead foot, the body turns over it, the other foot
+        // takes the new way and the lead foot follows.
+        out = {"jog", true, true, {{lead, -0.5 * t, 0}, {other, -0.25 * t, t}, {lead, t, 2 * t}}, 2 * t, 2 * t};
+    else
+        return false;
+    // A standing body turns and sets off once its weight is shifted; a cut
+    // turn once the blend into it is done, so none of the turn is lost in it.
+    if (!out.fromGait || move == "cutTurn")
+        out.motionStart = shift;
+    return true;
+}
+
+bool footworkClip(const BipedDescription& rig, const Value& v, double frequency, MotionClip& clip)
+{
+    Object o = v.object();
+    const std::string move = o["move"].string();
+    const std::string leadName = o["lead"].string();
+    const double turn = o.has("turn") ? o["turn"].f32() : 0.0;
+    const double direction = o.has("direction") ? o["direction"].f32() : 0.0;
+    const double distance = o.has("distance") ? o["distance"].f32() : 0.0;
+    const double stepTime = o.has("stepTime") ? o["stepTime"].f32() : 0.35;
+    bool markup = false;
+    MotionTrack markupTrack{"FootstepMarkup", false, 0, 0, {}};
+    uint32_t markupUser = 0;
+    if (o.has("footstepMarkup"))
+    {
+        Object m = o["footstepMarkup"].object();
+        markupTrack.userData = m["userData"].u32();
+        markupTrack.runtimeID = m["runtimeID"].u32();
+        markupUser = m["eventUserData"].u32();
+        m.done();
+        markup = true;
+    }
+    Legs legSet;
+    if (!findLegs(rig, v, "footwork", legSet))
+        return false;
+    o.done();
+    if (!v.in().ok())
+        return false;
+    if (leadName != "left" && leadName != "right")
+        return v.in().fail(o["lead"].path(), "\"left\" or \"right\"");
+    if (!(stepTime >= 0.1 && stepTime <= 2))
+        return v.in().fail(o["stepTime"].path(), "0.1 to 2 seconds");
+    if (!(std::fabs(turn) <= kPi + 1e-6))
+        return v.in().fail(o["turn"].path(), "-pi to pi");
+    if (!(distance >= 0 && distance <= legSet.length))
+        return v.in().fail(o["distance"].path(), "0 to the leg length");
+    Footwork w;
+    if (!footworkSchedule(move, leadName == "left" ? kLeft : kRight, stepTime, w))
+        return v.in().fail(o["move"].path(),
+                           "\"turn\", \"walkStart\", \"walkStop\", \"jogStart\", \"jogStop\" or \"cutTurn\"");
+    if (distance > 0 && move != "turn")
+        return v.in().fail(o["distance"].path(), "only a turn steps to a side");
+    // Lift-offs and contacts fall on frames.
+    auto onFrame = [&](double t) { return std::round(t * frequency) / frequency; };
+    for (FootStep& step : w.steps)
+    {
+        step.lift = onFrame(step.lift);
+        step.land = onFrame(step.land);
+    }
+    w.motionEnd = onFrame(w.motionEnd);
+    w.motionStart = onFrame(w.motionStart);
+    w.duration = onFrame(w.duration);
+    const uint32_t frames = framesFor(w.duration, frequency, v);
+    if (!v.in().ok())
+        return false;
+
+    const auto& legs = legSet.joints;
+    const std::vector<Vec3>& bind = legSet.bindPositions;
+    GaitSettings g;
+    gaitDefaults(w.gait, legSet.length, g);
+    const double speed = 2 * g.stride / (cycleFramesOf(g.stepTime, frequency) / frequency);
+    const double v0 = w.fromGait ? speed : 0.0;
+    const double v1 = w.toGait ? speed : 0.0;
+    const double stanceTime = 2 * g.stepTime * g.stance;
+
+    // The trajectory: the heading eases round by the turn, the speed eases
+    // from the start's to the end's along the heading, and a step to a side
+    // eases the body that far in its direction from the start's heading; all
+    // done by the motion's end, and carried on at the end's speed after it
+    // (and before the start at the start's) for feet planted out there.
+    const Vec3 trajectoryBind = rig.joints[size_t(rig.trajectory)].offset;
+    const Vec3 aside{std::sin(direction), 0, std::cos(direction)};
+    const double m0 = w.motionStart, m = w.motionEnd - m0;
+    auto progress = [&](double t) { return smoothStep(std::clamp((t - m0) / m, 0.0, 1.0)); };
+    auto headingAt = [&](double t) { return turn * progress(t); };
+    auto forwardAt = [&](double t) {
+        const double h = headingAt(t);
+        return Vec3{std::sin(h), 0, std::cos(h)};
+    };
+    // Travel along the heading, integrated finely over the motion.
+    const uint32_t substeps = 256;
+    std::vector<Vec3> travel(substeps + 1);
+    for (uint32_t i = 1; i <= substeps; ++i)
+    {
+        const double t = m0 + m * (i - 0.5) / substeps;
+        travel[i] = travel[i - 1] + forwardAt(t) * ((v0 + (v1 - v0) * progress(t)) * m / substeps);
+    }
+    auto trajectoryAt = [&](double t) {
+        if (t <= m0)
+            return trajectoryBind + Vec3{0, 0, v0 * (t - m0)};
+        if (t >= m0 + m)
+            return trajectoryBind + travel[substeps] + aside * distance + forwardAt(t) * (v1 * (t - m0 - m));
+        const double x = (t - m0) / m * substeps;
+        const uint32_t i = std::min<uint32_t>(uint32_t(x), substeps - 1);
+        return trajectoryBind + lerp(travel[i], travel[i + 1], x - i) + aside * (distance * progress(t));
+    };
+
+    // Each foot's stances: between its steps, and before its first and
+    // after its last. A stance plants the foot under its hip at the stance's
+    // middle; the first stance of a standing start where the body stands,
+    // the last of a stop where the body comes to stand.
+    struct Stance
+    {
+        int foot;
+        double from, to; // seconds, unbounded at the clip's ends
+        Vec3 at;
+        double heading;
+    };
+    constexpr double kOpen = 1e9;
+    std::vector<Stance> stances;
+    for (int s = 0; s < 2; ++s)
+    {
+        double from = -kOpen;
+        std::vector<FootStep> own;
+        for (const FootStep& step : w.steps)
+            if (step.foot == s)
+                own.push_back(step);
+        for (size_t k = 0; k <= own.size(); ++k)
+        {
+            const double to = k < own.size() ? own[k].lift : kOpen;
+            double when;
+            if (from == -kOpen && !w.fromGait)
+                when = 0;
+            else if (to == kOpen && !w.toGait)
+                when = w.duration;
+            else
+            {
+                const double a = from == -kOpen ? to - stanceTime : from;
+                const double b = to == kOpen ? from + stanceTime : to;
+                when = 0.5 * (a + b);
+            }
+            const Vec3 home = bind[size_t(legs[s][2])] - bind[size_t(rig.trajectory)];
+            stances.push_back({s, from, to, trajectoryAt(when) + rotate(axisAngle({0, 1, 0}, headingAt(when)), home),
+                               headingAt(when)});
+            if (k < own.size())
+                from = own[k].land;
+        }
+    }
+    // Where a foot is at a time, and the heading it holds: planted, or on
+    // its way between two plants, lifted.
+    auto footAt = [&](int s, double t, double& outHeading) {
+        const Stance* before = nullptr;
+        for (const Stance& st : stances)
+        {
+            if (st.foot != s)
+                continue;
+            if (t >= st.from && t <= st.to)
+            {
+                outHeading = st.heading;
+                return st.at;
+            }
+            if (st.to < t)
+                before = &st;
+            else if (before)
+            {
+                const double u = (t - before->to) / (st.from - before->to);
+                outHeading = before->heading + (st.heading - before->heading) * smoothStep(u);
+                Vec3 p = lerp(before->at, st.at, smoothStep(u));
+                p.y += g.lift * std::sin(kPi * u);
+                return p;
+            }
+        }
+        outHeading = headingAt(t);
+        return trajectoryAt(t);
+    };
+
+    clip = bindPoseClip(rig, frames, frequency);
+    const int32_t arms[2] = {rig.findJoint("lf_upArm"), rig.findJoint("rt_upArm")};
+    // The hips drop as far as the farther-reaching leg needs to reach its
+    // foot, smoothed so the drop never falls short of any frame's need.
+    std::vector<double> need(frames, 0.0);
+    std::vector<std::array<Vec3, 2>> targets(frames);
+    std::vector<std::array<double, 2>> footHeadings(frames);
+    for (uint32_t f = 0; f < frames; ++f)
+    {
+        const double t = f / frequency;
+        clip.positions[f][size_t(rig.trajectory)] = trajectoryAt(t);
+        clip.rotations[f][size_t(rig.trajectory)] =
+            normalised(axisAngle({0, 1, 0}, headingAt(t)) * rig.joints[size_t(rig.trajectory)].rotation);
+        std::vector<Vec3> positions;
+        std::vector<Quat> rotations;
+        clipFramePose(rig, clip, f, positions, rotations);
+        for (int s = 0; s < 2; ++s)
+        {
+            targets[f][size_t(s)] = footAt(s, t, footHeadings[f][size_t(s)]);
+            const Vec3 d = targets[f][size_t(s)] - positions[size_t(legs[s][0])];
+            const double across = std::sqrt(d.x * d.x + d.z * d.z);
+            // As far as the leg reaches standing: a body at rest on its feet
+            // keeps its hips where they stand.
+            const double reach = length(bind[size_t(legs[s][2])] - bind[size_t(legs[s][0])]);
+            const double height = -d.y;
+            const double lowest = across < reach ? std::sqrt(reach * reach - across * across) : 0.0;
+            need[f] = std::max(need[f], std::max(0.0, height - lowest));
+        }
+    }
+    const int32_t r = 2;
+    std::vector<double> widest(frames, 0.0), drop(frames, 0.0);
+    for (int32_t f = 0; f < int32_t(frames); ++f)
+        for (int32_t k = std::max(0, f - 2 * r); k <= std::min(int32_t(frames) - 1, f + 2 * r); ++k)
+            widest[size_t(f)] = std::max(widest[size_t(f)], need[size_t(k)]);
+    for (int32_t f = 0; f < int32_t(frames); ++f)
+    {
+        double sum = 0;
+        int32_t n = 0;
+        for (int32_t k = f - r; k <= f + r; ++k, ++n)
+            sum += widest[size_t(std::clamp(k, 0, int32_t(frames) - 1))];
+        drop[size_t(f)] = sum / n;
+    }
+    for (uint32_t f = 0; f < frames; ++f)
+    {
+        const double t = f / frequency;
+        Vec3 hip = rig.joints[size_t(rig.root)].offset;
+        hip.y -= drop[f];
+        clip.positions[f][size_t(rig.root)] = hip;
+        const Quat heading = axisAngle({0, 1, 0}, headingAt(t));
+        for (int s = 0; s < 2; ++s)
+        {
+            reachOnFrame(rig, clip, f, legs[s][0], legs[s][1], legs[s][2], targets[f][size_t(s)],
+                         rotate(heading, {0, 0, 1}), 1.0, footHeadings[f][size_t(s)] - headingAt(t));
+            // Arms swing against the legs: forward as the other foot is ahead.
+            if (arms[s] >= 0)
+            {
+                const Vec3 ahead = rotate(conjugate(heading), targets[f][size_t(s)] - trajectoryAt(t));
+                const Vec3 home = bind[size_t(legs[s][2])] - bind[size_t(rig.trajectory)];
+                const double swing = std::clamp((ahead.z - home.z) / (0.5 * g.stride), -1.0, 1.0);
+                clip.rotations[f][size_t(arms[s])] =
+                    normalised(rig.joints[size_t(arms[s])].rotation * axisAngle({1, 0, 0}, g.armSwing * swing));
+            }
+        }
+    }
+
+    // Footsteps where a foot comes down; one foot-plant track over both feet,
+    // a plant an event in the order they begin (the ones under way as the
+    // clip starts first).
+    auto frameOf = [&](double t) {
+        return static_cast<uint32_t>(std::clamp(std::lround(t * frequency), 0L, long(frames - 1)));
+    };
+    MotionTrack steps{"Footsteps", false, 1, 0, {}};
+    for (const FootStep& step : w.steps)
+        if (step.land >= 0)
+            steps.events.push_back({frameOf(step.land), 0, uint32_t(step.foot)});
+    MotionTrack plants{"Footplant", true, 2, 0, {}};
+    for (const Stance& st : stances)
+        if (st.to > 0 && st.from <= w.duration)
+        {
+            const uint32_t from = frameOf(st.from), to = frameOf(st.to);
+            plants.events.push_back({from, to - from, uint32_t(st.foot), true});
+        }
+    auto byFrame = [](const MotionTrack::Event& a, const MotionTrack::Event& b) {
+        return a.frame != b.frame ? a.frame < b.frame : a.userData < b.userData;
+    };
+    std::sort(steps.events.begin(), steps.events.end(), byFrame);
+    std::sort(plants.events.begin(), plants.events.end(), byFrame);
+    clip.tracks = {steps, plants};
+    if (markup)
+    {
+        for (const MotionTrack::Event& e : steps.events)
+            markupTrack.events.push_back({e.frame, 0, markupUser});
+        clip.tracks.push_back(markupTrack);
+    }
     return true;
 }
 
@@ -973,9 +1335,10 @@ bool readClip(const BipedDescription& rig, const Value& v, double frequency, con
     if (in.ok() && !(clipFrequency >= 1 && clipFrequency <= 240))
         return in.fail(o["sampleFrequency"].path(), "1 to 240 frames per second");
     MotionClip clip;
-    const int kinds = int(o.has("keyPoses")) + int(o.has("gait")) + int(o.has("reach")) + int(o.has("strike"));
+    const int kinds = int(o.has("keyPoses")) + int(o.has("gait")) + int(o.has("reach")) + int(o.has("strike")) +
+                      int(o.has("footwork"));
     if (in.ok() && kinds != 1)
-        return in.fail(o.path(), "a clip is one of keyPoses, gait, reach or strike");
+        return in.fail(o.path(), "a clip is one of keyPoses, gait, footwork, reach or strike");
     if (o.has("keyPoses"))
         keyPoseClip(rig, o["keyPoses"], clipFrequency, clip);
     else if (o.has("gait"))
@@ -984,6 +1347,8 @@ bool readClip(const BipedDescription& rig, const Value& v, double frequency, con
         reachClip(rig, o["reach"], clipFrequency, clip);
     else if (o.has("strike"))
         strikeClip(rig, o["strike"], clipFrequency, strikes, clip);
+    else if (o.has("footwork"))
+        footworkClip(rig, o["footwork"], clipFrequency, clip);
     if (!in.ok())
         return false;
     if (o.has("overlays"))

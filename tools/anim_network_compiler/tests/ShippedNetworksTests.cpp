@@ -1156,6 +1156,62 @@ bool AskToMeditateUntilItSitsDown(kinetratesting::BipedWorld& world, AnimNetwork
 // wrap back to its standing start: for the blend's frames the body sitting on
 // the floor was driven towards standing, and in the game its legs threw it
 // up off the floor.)
+// The heading of the character about the vertical, in degrees the game's way
+// round (negative to the left).
+float GameHeading(const kinetratesting::BipedWorld& world)
+{
+    const QMP::Quat& q = world.character->GetController()->GetOrientation();
+    return -2.0f * std::atan2(q.y, q.w) * (180.0f / 3.14159265f);
+}
+
+// A jog's cut turn asked for with its angle turns the body by it: the turn
+// blends the cut turns about AngleOut (the right ones, the left ones their
+// mirrors), on whichever foot the jog is, and the jog goes on the new way.
+TEST_F(PlayerNetworkTest, AJogsCutTurnTurnsTheBodyByItsAngle)
+{
+    for (const float angleOut : {-45.0f, 60.0f, -90.0f, 135.0f, 180.0f, -170.0f})
+    {
+        SCOPED_TRACE(angleOut);
+        kinetratesting::BipedWorld world;
+        std::string error;
+        ASSERT_TRUE(world.create(error)) << error;
+        AnimNetworkInstance& instance = *world.character->GetNetworkInstance();
+        const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
+        const uint16_t jog = def->getNodeIDFromNodeName("AnimationStates|Jog|_03001_Jog");
+        const uint16_t cut = def->getNodeIDFromNodeName("AnimationStates|JogCutTurn");
+        const uint16_t angle = def->getNodeIDFromNodeName("ControlParameters|AngleOut");
+        const uint32_t run = def->getMessageIDFromMessageName("Run");
+        const uint32_t cutTurn = def->getMessageIDFromMessageName("CutTurn");
+        ASSERT_NE(cut, KR::kInvalidNodeID);
+        int32_t jogging = 0;
+        for (int32_t f = 0; f < 600 && jogging < 60; ++f)
+        {
+            instance.BroadcastRequest(run, true);
+            world.step();
+            jogging = instance.IsNodeActive(jog) ? jogging + 1 : 0;
+        }
+        ASSERT_EQ(jogging, 60) << "never jogging";
+        const float heading = GameHeading(world);
+        for (int32_t f = 0; f < 30 && !instance.IsNodeActive(cut); ++f)
+        {
+            instance.SetControlParameterFloat(angle, angleOut);
+            instance.BroadcastRequest(cutTurn, true);
+            world.step();
+        }
+        ASSERT_TRUE(instance.IsNodeActive(cut));
+        // The turn plays to its end and the jog takes over again.
+        jogging = 0;
+        for (int32_t f = 0; f < 300 && jogging < 30; ++f)
+        {
+            instance.SetControlParameterFloat(angle, angleOut);
+            world.step();
+            jogging = instance.IsNodeActive(jog) && !instance.IsNodeActive(cut) ? jogging + 1 : 0;
+        }
+        ASSERT_EQ(jogging, 30) << "the jog never took over again";
+        EXPECT_NEAR(std::remainder(GameHeading(world) - heading - angleOut, 360.0f), 0.0f, 8.0f);
+    }
+}
+
 TEST_F(PlayerNetworkTest, AMeditationSitsThePlayerDownOntoTheFloorAndItStaysSeated)
 {
     constexpr const char* kMeditation = "AnimationStates|Routines|Meditate";
@@ -2271,7 +2327,7 @@ struct SharedClip
 };
 const std::map<std::string, SharedClip> kSharedClips = {
     {"idle.asa", {234, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
-    {"jog.qsa", {36, 25, "the jog's starts, turns and scrambles"}},
+    {"jog.qsa", {28, 17, "the jog's starts, stops and scrambles"}},
     {"walk.qsa", {12, 1, "the walk's starts and turns"}},
     {"walktoidle.qsa",
      {23, 20, "the walk's stops for every angle and foot, and the get-up's steadying of a body on its feet"}},

@@ -51,7 +51,8 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     KinetraTools::BundleDescription d;
     std::string error;
     ASSERT_TRUE(KinetraTools::readBundleDescription(a, d, error)) << error;
-    // idle, walk and jog in two formats; walk-to-idle, six key-pose clips, run, the two get-ups (from the
+    // idle, walk and jog in two formats; the jog's eight cut turns (four angles, each lead foot); walk-to-idle,
+    // six key-pose clips, run, the two get-ups (from the
     // back and from the front), the level-up start and end, the three trampoline bounces, its climb, its move and its
     // exit, the jump off a high place, the skating get-on and glide, the spin's start, reach and its mirror,
     // the step, the fighting stance's four shuffle steps; the guard and its mirror, the four lunges (the right one
@@ -76,7 +77,7 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // drag, the pleased and the turned-down reactions and the belt's two, in place of the one reaction they shared;
     // the standing idle's eleven small variations; the seventy-five strikes outside the punch bag's table (its
     // new attacks and its misses, the rally's returns, the deflect's specials, the trampoline's aerial strikes)
-    EXPECT_EQ(d.clips.size(), 348u);
+    EXPECT_EQ(d.clips.size(), 356u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

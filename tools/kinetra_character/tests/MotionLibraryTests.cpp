@@ -171,6 +171,97 @@ TEST_F(BipedMotion, ATurningGaitKeepsItsRadiusAndSpeed)
     }
 }
 
+// The steps between standing and a gait: each move turns the trajectory's
+// heading by its angle and carries the body its way (a step to its side,
+// a stop's run-out, a start's build-up to the gait's speed); its feet stay
+// put while planted; and a move that ends standing ends on both feet, side
+// by side under the hips at the standing height, the hips at theirs, with
+// the foot-plant track's last plant where the move comes to rest.
+TEST_F(BipedMotion, FootworkTurnsByItsAngleAndStopsOnBothFeet)
+{
+    struct Case
+    {
+        const char* move;
+        double turn;
+        double direction;
+        double distance;
+        const char* lead;
+        bool endsStanding;
+        size_t plants; // the foot-plant events the game's samples count on
+    };
+    const double pi = 3.14159265358979;
+    const Case cases[] = {
+        {"turn", pi / 2, 0, 0, "left", true, 4},        {"turn", -pi, 0, 0, "left", true, 4},
+        {"turn", pi / 4, pi / 2, 0.3, "right", true, 4}, {"turn", 0, pi, 0.3, "left", true, 4},
+        {"walkStop", 3 * pi / 4, 0, 0, "left", true, 3}, {"walkStop", 0, 0, 0, "right", true, 3},
+        {"jogStop", -pi / 2, 0, 0, "left", true, 2},     {"cutTurn", -pi / 2, 0, 0, "right", false, 3},
+        {"walkStart", pi / 4, 0, 0, "left", false, 4},   {"jogStart", pi, 0, 0, "right", false, 5},
+    };
+    std::vector<Vec3> bindPositions;
+    std::vector<Quat> bindRotations;
+    rig.bindWorld(bindPositions, bindRotations);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.move) + " " + std::to_string(c.turn) + " " + c.lead);
+        const std::vector<MotionClip> clips = build(
+            rig, std::string(R"({"clips": [{"name": "f", "formats": ["qsa"], "footwork": {"move": ")") + c.move +
+                     R"(", "turn": )" + std::to_string(c.turn) + R"(, "direction": )" + std::to_string(c.direction) +
+                     R"(, "distance": )" + std::to_string(c.distance) + R"(, "lead": ")" + c.lead + R"("}}]})");
+        ASSERT_EQ(clips.size(), 1u);
+        const MotionClip& clip = clips[0];
+        const uint32_t last = clip.frames - 1;
+        const Quat end = clip.rotations[last][size_t(rig.trajectory)];
+        EXPECT_NEAR(std::remainder(2 * std::atan2(end.y, end.w) - c.turn, 2 * pi), 0.0, 1e-4);
+        const Vec3 moved = jointAt(rig, clip, last, "Trajectory") - jointAt(rig, clip, 0, "Trajectory");
+        if (c.distance > 0)
+        {
+            EXPECT_NEAR(moved.x, c.distance * std::sin(c.direction), 1e-4);
+            EXPECT_NEAR(moved.z, c.distance * std::cos(c.direction), 1e-4);
+        }
+        else if (std::string(c.move) == "turn")
+            EXPECT_LT(length(moved), 1e-6);
+        else
+            EXPECT_GT(length(moved), 0.05); // a stop runs out, a start sets off
+        const KinetraTools::MotionTrack* plants = track(clip, "Footplant");
+        ASSERT_NE(plants, nullptr);
+        EXPECT_EQ(plants->userData, 0u);
+        ASSERT_EQ(plants->events.size(), c.plants);
+        EXPECT_EQ(plants->events[0].frame, 0u);
+        for (const auto& plant : plants->events)
+        {
+            const char* ankle = plant.userData == 0 ? "lf_ankle" : "rt_ankle";
+            const Vec3 down = jointAt(rig, clip, plant.frame, ankle);
+            EXPECT_NEAR(down.y, bindPositions[size_t(rig.findJoint(ankle))].y, 1e-3) << ankle << " " << plant.frame;
+            for (uint32_t f = plant.frame; f <= plant.frame + plant.frames; ++f)
+                EXPECT_LT(length(jointAt(rig, clip, f, ankle) - down), 2e-3) << ankle << " frame " << f;
+        }
+        const KinetraTools::MotionTrack* steps = track(clip, "Footsteps");
+        ASSERT_NE(steps, nullptr);
+        EXPECT_GE(steps->events.size(), 2u);
+        if (!c.endsStanding)
+        {
+            // Under way at the end, at the gait's speed.
+            const double speed = length(jointAt(rig, clip, last, "Trajectory") -
+                                        jointAt(rig, clip, last - 1, "Trajectory")) * clip.sampleFrequency;
+            EXPECT_GT(speed, 0.3);
+            continue;
+        }
+        // At rest from the last plant on, on both feet, each where it stands
+        // in the bind pose about the trajectory.
+        EXPECT_LT(length(jointAt(rig, clip, last, "Trajectory") -
+                         jointAt(rig, clip, plants->events.back().frame, "Trajectory")), 1e-6);
+        const Vec3 trajectory = jointAt(rig, clip, last, "Trajectory");
+        // The hips back at their standing height.
+        EXPECT_NEAR(jointAt(rig, clip, last, "Hip").y, bindPositions[size_t(rig.root)].y, 1e-3);
+        for (const char* ankle : {"lf_ankle", "rt_ankle"})
+        {
+            const Vec3 home = bindPositions[size_t(rig.findJoint(ankle))] - bindPositions[size_t(rig.trajectory)];
+            const Vec3 at = rotate(conjugate(end), jointAt(rig, clip, last, ankle) - trajectory);
+            EXPECT_LT(length(at - home), 2e-3) << ankle;
+        }
+    }
+}
+
 TEST_F(BipedMotion, AMirroredMirrorIsTheOriginal)
 {
     const std::vector<MotionClip> clips =
