@@ -3,6 +3,7 @@
 #include "ApplicationMain.h"
 #include "DisplayLink.h"
 #include "HeadlessDriver.h"
+#include "ShellClock.h"
 #include "TouchTracker.h"
 #include "View.h"
 #include "ViewController.h"
@@ -11,8 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace shell = platform::shell;
@@ -178,9 +184,13 @@ public:
     {
         m_now += microseconds;
         waits.push_back(microseconds);
+        if (duringWait)
+            duringWait();
     }
     void Spend(uint64_t microseconds) { m_now += microseconds; }
     std::vector<uint64_t> waits;
+    // What happens while it waits (a quit asked for from elsewhere).
+    std::function<void()> duringWait;
 
 private:
     uint64_t m_now = 5'000'000;
@@ -226,6 +236,73 @@ TEST(ApplicationTest, APacedHeadlessRunRefreshesAtTheRefreshRateAndNeverMakesUpL
             EXPECT_NEAR(static_cast<double>(real.waits[i]), static_cast<double>(c.waits[i]), 2.0) << i;
         // The fixed clock the game reads moves a period a refresh, paced or not.
         EXPECT_EQ(driver.Clock().SleepCount(), 0u);
+    }
+}
+
+// A quit asked for while the paced run waits for its next refresh (by a
+// signal, or another thread) ends the run without that refresh: the
+// application terminates at once, not a refresh's work later.
+TEST(ApplicationTest, AQuitDuringThePacesWaitMakesNoFurtherRefresh)
+{
+    WaitingClock real;
+    shell::HeadlessConfig config;
+    config.frames = 10;
+    config.pace = &real;
+    shell::HeadlessDriver driver(config);
+    RecordingDelegate delegate;
+    shell::Application app(driver, delegate);
+    int refreshes = 0;
+    shell::DisplayLink link([&](shell::DisplayLink&) { ++refreshes; });
+    link.AddToRunLoop();
+    real.duringWait = [&] {
+        if (real.waits.size() == 3)
+            app.RequestQuit(3);
+    };
+    EXPECT_EQ(driver.Run(app), 3);
+    link.Invalidate();
+    // The first refresh waits for nothing; the third wait's refresh is not made.
+    EXPECT_EQ(refreshes, 3);
+}
+
+// The pace's clock sleeps its time unless its descriptor is readable, which
+// ends the sleep at once: written before the sleep or during it.
+TEST(ApplicationTest, AWakeableClocksSleepEndsWhenItsDescriptorIsWritten)
+{
+    enum class Wake { Never, Before, During };
+    const struct {
+        const char* name;
+        Wake wake;
+        uint64_t sleepMicroseconds;
+    } cases[] = {
+        {"not woken, it sleeps its time", Wake::Never, 30'000},
+        {"woken before, it returns at once", Wake::Before, 600'000'000},
+        {"woken during, it returns then", Wake::During, 600'000'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int ends[2] = {-1, -1};
+        ASSERT_EQ(pipe(ends), 0);
+        shell::WakeableClock clock(ends[0]);
+        const char byte = 1;
+        if (c.wake == Wake::Before)
+            ASSERT_EQ(write(ends[1], &byte, 1), 1);
+        std::thread waker;
+        if (c.wake == Wake::During)
+            waker = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                EXPECT_EQ(write(ends[1], &byte, 1), 1);
+            });
+        const double start = clock.UptimeSeconds();
+        clock.Sleep(c.sleepMicroseconds);
+        const double slept = clock.UptimeSeconds() - start;
+        if (waker.joinable())
+            waker.join();
+        if (c.wake == Wake::Never)
+            EXPECT_GE(slept, 0.03);
+        else
+            EXPECT_LT(slept, 600.0);
+        close(ends[0]);
+        close(ends[1]);
     }
 }
 
