@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -112,6 +115,47 @@ TEST_F(TavFileSystemTest, SaveAndLoad)
     EXPECT_EQ(ReadDisk("cache/c.sav"), "cached");
     EXPECT_EQ(LoadText("CACHE:c.sav"), "cached");
     EXPECT_EQ(TavFile::Save("DOCUMENTS:missing/folder/x.sav", "x", 1), 0);
+}
+
+// A record saved again unchanged waits for no disk: the file already holds
+// the bytes this caller saved last. Changed bytes, or a file replaced or
+// removed meanwhile, are written (and synced) again.
+TEST_F(TavFileSystemTest, ASaveIfChangedWritesOnlyWhatTheFileDoesNotHoldAlready)
+{
+    std::string last;
+    int before = g_syncs.load();
+    ASSERT_EQ(TavFile::SaveIfChanged("DOCUMENTS:r.dat", "record", 6, last), 1);
+    EXPECT_EQ(g_syncs.load() - before, 2);
+    EXPECT_EQ(last, "record");
+    const struct {
+        const char* name;
+        std::function<void()> meanwhile;
+        const char* bytes;
+        int syncs;
+    } cases[] = {
+        {"unchanged", [] {}, "record", 0},
+        {"changed", [] {}, "record 2", 2},
+        {"replaced by other bytes", [this] { WriteDisk("docs/r.dat", "other!!!"); }, "record 2", 2},
+        {"removed", [this] { std::filesystem::remove(Disk("docs/r.dat")); }, "record 2", 2},
+        {"unchanged again", [] {}, "record 2", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.meanwhile();
+        before = g_syncs.load();
+        ASSERT_EQ(TavFile::SaveIfChanged("DOCUMENTS:r.dat", c.bytes, static_cast<int32_t>(std::strlen(c.bytes)), last), 1);
+        EXPECT_EQ(g_syncs.load() - before, c.syncs);
+        EXPECT_EQ(ReadDisk("docs/r.dat"), c.bytes);
+    }
+    // Another caller's record of the same file knows nothing of these bytes:
+    // its first save writes.
+    std::string other;
+    before = g_syncs.load();
+    ASSERT_EQ(TavFile::SaveIfChanged("DOCUMENTS:r.dat", "record 2", 8, other), 1);
+    EXPECT_EQ(g_syncs.load() - before, 2);
+    // A save that fails forgets what was saved.
+    EXPECT_EQ(TavFile::SaveIfChanged("DOCUMENTS:missing/r.dat", "record 2", 8, other), 0);
+    EXPECT_TRUE(other.empty());
 }
 
 // A cache file is replaced whole like any other, without waiting for the
