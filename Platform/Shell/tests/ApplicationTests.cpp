@@ -196,6 +196,22 @@ private:
     uint64_t m_now = 5'000'000;
 };
 
+// A headless run of `frames` refreshes paced on the stand-in clock.
+struct PacedRun {
+    explicit PacedRun(uint64_t frames) : driver(Config(frames, real)), app(driver, delegate) {}
+    static shell::HeadlessConfig Config(uint64_t frames, WaitingClock& clock)
+    {
+        shell::HeadlessConfig config;
+        config.frames = frames;
+        config.pace = &clock;
+        return config;
+    }
+    WaitingClock real;
+    shell::HeadlessDriver driver;
+    RecordingDelegate delegate;
+    shell::Application app;
+};
+
 } // namespace
 
 TEST(ApplicationTest, APacedHeadlessRunRefreshesAtTheRefreshRateAndNeverMakesUpLateOnes)
@@ -244,21 +260,15 @@ TEST(ApplicationTest, APacedHeadlessRunRefreshesAtTheRefreshRateAndNeverMakesUpL
 // application terminates at once, not a refresh's work later.
 TEST(ApplicationTest, AQuitDuringThePacesWaitMakesNoFurtherRefresh)
 {
-    WaitingClock real;
-    shell::HeadlessConfig config;
-    config.frames = 10;
-    config.pace = &real;
-    shell::HeadlessDriver driver(config);
-    RecordingDelegate delegate;
-    shell::Application app(driver, delegate);
+    PacedRun run(10);
     int refreshes = 0;
     shell::DisplayLink link([&](shell::DisplayLink&) { ++refreshes; });
     link.AddToRunLoop();
-    real.duringWait = [&] {
-        if (real.waits.size() == 3)
-            app.RequestQuit(3);
+    run.real.duringWait = [&] {
+        if (run.real.waits.size() == 3)
+            run.app.RequestQuit(3);
     };
-    EXPECT_EQ(driver.Run(app), 3);
+    EXPECT_EQ(run.driver.Run(run.app), 3);
     link.Invalidate();
     // The first refresh waits for nothing; the third wait's refresh is not made.
     EXPECT_EQ(refreshes, 3);
@@ -314,24 +324,18 @@ TEST(ApplicationTest, APacedHeadlessRunMakesUpAHeldRefreshUnlessAskedToStartItsP
 {
     for (const bool restart : {false, true}) {
         SCOPED_TRACE(restart ? "asked to start again" : "left alone");
-        WaitingClock real;
-        shell::HeadlessConfig config;
-        config.frames = 200;
-        config.pace = &real;
-        shell::HeadlessDriver driver(config);
-        RecordingDelegate delegate;
-        shell::Application app(driver, delegate);
+        PacedRun run(200);
         std::vector<uint64_t> began;
         shell::DisplayLink link([&](shell::DisplayLink&) {
-            began.push_back(static_cast<uint64_t>(real.UptimeSeconds() * 1e6 + 0.5));
+            began.push_back(static_cast<uint64_t>(run.real.UptimeSeconds() * 1e6 + 0.5));
             if (began.size() == 10) {
-                real.Spend(1'500'000);
+                run.real.Spend(1'500'000);
                 if (restart)
-                    driver.RestartPace();
+                    run.driver.RestartPace();
             }
         });
         link.AddToRunLoop();
-        driver.Run(app);
+        run.driver.Run(run.app);
         link.Invalidate();
         ASSERT_EQ(began.size(), 200u);
         int atOnce = 0;

@@ -3,33 +3,18 @@
 // programs kept as binaries.
 
 #include "DeviceTestSupport.h"
+#include "SyncCounter.h"
 #include "TavFile.h"
 #include "TavShaderManager.h"
 #include "TavShaderParser.h"
 #include "TavShaderProduct.h"
 #include "TempDir.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-
-// Every fsync of this test program goes through here, counted, to the C
-// library's own.
-namespace {
-std::atomic<int> g_syncs{0};
-}
-extern "C" int fsync(int fd)
-{
-    using Sync = int (*)(int);
-    static const Sync real = reinterpret_cast<Sync>(dlsym(RTLD_NEXT, "fsync"));
-    g_syncs.fetch_add(1);
-    return real(fd);
-}
 
 namespace {
 
@@ -207,9 +192,9 @@ TEST_F(ShaderCompileTest, CompilesWriteNothingUntilTheSaveWhichTheNextStartReads
 
     // Caches are written without waiting for the disk (the main thread
     // saves them between frames): nothing is synced.
-    const int syncs = g_syncs.load();
+    const int syncs = tavtest::SyncCount();
     TavShaderParser::SaveCaches();
-    EXPECT_EQ(g_syncs.load(), syncs);
+    EXPECT_EQ(tavtest::SyncCount(), syncs);
     // Each file whole, and nothing else beside them (no temporary left).
     size_t entries = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(CacheFile("")))
