@@ -9,10 +9,15 @@
 #include "ViewController.h"
 #include "Window.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 namespace platform::shell {
 
@@ -222,12 +227,41 @@ void Application::RequestQuit(int status)
 namespace {
 std::atomic<int> g_quitSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the quit signal is stored from a signal handler");
+// The quit signal's pipe, for the process's life: written once by the
+// handler, never read, so that it stays readable.
+std::atomic<int> g_quitSignalWrite{-1};
+int g_quitSignalRead = -1;
 } // namespace
 
 void Application::RequestQuitFromSignal(int signal)
 {
     int none = 0;
-    g_quitSignal.compare_exchange_strong(none, signal, std::memory_order_relaxed);
+    if (!g_quitSignal.compare_exchange_strong(none, signal, std::memory_order_relaxed))
+        return;
+    if (const int descriptor = g_quitSignalWrite.load(std::memory_order_acquire); descriptor >= 0) {
+        const int saved = errno;
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = write(descriptor, &byte, 1);
+        errno = saved;
+    }
+}
+
+int Application::QuitSignalDescriptor()
+{
+    static std::once_flag s_made;
+    std::call_once(s_made, [] {
+        int ends[2] = {-1, -1};
+        if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        g_quitSignalRead = ends[0];
+        g_quitSignalWrite.store(ends[1], std::memory_order_release);
+        // A signal that came before the pipe was made.
+        if (QuitSignal() != 0) {
+            const char byte = 1;
+            [[maybe_unused]] const ssize_t written = write(ends[1], &byte, 1);
+        }
+    });
+    return g_quitSignalRead;
 }
 
 int Application::QuitSignal()

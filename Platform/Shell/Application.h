@@ -114,6 +114,11 @@ public:
     static void RequestQuitFromSignal(int signal);
     // The signal that asked the run to end; 0 when none did.
     static int QuitSignal();
+    // A descriptor that becomes readable when a signal asks the run to end,
+    // and stays so: a wait that watches it (the headless run's pace) ends at
+    // once. Made by the first call, which must not be in a signal handler;
+    // before it, a signal wakes nothing. -1 when no pipe could be made.
+    static int QuitSignalDescriptor();
     bool QuitRequested() const { return m_quit || QuitSignal() != 0; }
     int ExitStatus() const { return m_quit || QuitSignal() == 0 ? m_exitStatus : 128 + QuitSignal(); }
 

@@ -161,8 +161,9 @@ int ApplicationMain(int argc, const char* const* argv, const DelegateFactory& ma
     }
     // A headless run's refreshes keep a display's pace, so the game gets as
     // many frames while it loads as on a device and `--frames N` covers N
-    // sixtieths of a second of it.
-    SystemClock pace;
+    // sixtieths of a second of it. An end signal cuts the wait for the next
+    // refresh short.
+    WakeableClock pace(Application::QuitSignalDescriptor());
     if (!driver) {
         HeadlessConfig config;
         config.pace = &pace;

@@ -57,6 +57,9 @@ int HeadlessDriver::Run(Application& app)
             const RefreshPace::Clock::time_point due = m_pace->Next(now);
             if (now < due)
                 pace->Sleep(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(due - now).count()));
+            // A quit asked for while it waited makes no further refresh.
+            if (app.QuitRequested())
+                break;
         }
         Step();
     }

@@ -33,6 +33,24 @@ public:
     void Sleep(uint64_t microseconds) override;
 };
 
+// The system clock whose sleeps also end as soon as a descriptor is readable
+// (and every later one at once while it stays so). A headless run paces its
+// refreshes on it, woken by an end signal (Application::QuitSignalDescriptor),
+// so that a quit asked for between two refreshes is seen at once rather than
+// after the rest of the refresh's period. A negative descriptor wakes nothing.
+class WakeableClock final : public Clock
+{
+public:
+    explicit WakeableClock(int wakeDescriptor) : m_wake(wakeDescriptor) {}
+    uint64_t WallMicroseconds() override { return m_system.WallMicroseconds(); }
+    double UptimeSeconds() override { return m_system.UptimeSeconds(); }
+    void Sleep(uint64_t microseconds) override;
+
+private:
+    SystemClock m_system;
+    int m_wake;
+};
+
 // A clock that only moves when told to. Wall clock and uptime advance
 // together; the wall clock can also be set on its own, for example to model a
 // step of the system time.

@@ -14,12 +14,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 VariationTracker* VariationTracker::s_instance = nullptr;
 
 namespace {
 
 TavMemoryId s_memoryId("VariationTracker");
+// The timers' file as last saved: every profile save saves them, mostly
+// unchanged, and an unchanged save writes nothing.
+std::string g_savedTimers;
 VariationTracker::Game* g_variationGame = nullptr;
 
 VariationTracker::Game& VariationGame()
@@ -348,9 +352,10 @@ int32_t VariationTracker::Save()
     dictionary->AddInt(root, "NextVariationRoutine", t->variationSlot);
     TavFile::CreateDirectory(kTimersFolder);
     TavFile::SetDoNotBackUp(kTimersFolder);
-    const int32_t result = dictionary->Save(kTimersPath, root, nullptr, nullptr, nullptr, nullptr);
+    TavStringT text;
+    dictionary->WriteToString(&text, root, 0);
     TavDictionary::Destroy(dictionary);
-    return result;
+    return TavFile::SaveIfChanged(kTimersPath, text.CStr(), static_cast<int32_t>(text.GetLength()), g_savedTimers);
 }
 
 void VariationTracker::OnHighFiveStart(FlowEvent*, void*)

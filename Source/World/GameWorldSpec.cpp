@@ -10,6 +10,9 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -46,17 +49,26 @@ void ReadStringArray(const TavJSONValue* object, const char* key, std::vector<Ta
     }
 }
 
+// The "AUDIO_EVENTS" files a table names, each read once: the levels share
+// one object audio file, which was read (and waited for) once a level.
+using AudioFiles = std::map<std::string, AudioEventList, std::less<>>;
+
 // The named "AUDIO_EVENTS" file into the list; an unreadable file leaves it
 // empty.
-void ReadAudioFile(const TavJSONValue* audio, const char* key, AudioEventList& out)
+void ReadAudioFile(const TavJSONValue* audio, const char* key, AudioFiles& files, AudioEventList& out)
 {
     TavStringT path;
     if (!JsonHelpers::GetString(audio, key, &path))
         return;
-    TavJSON file;
-    if (!JsonHelpers::LoadFile(path.CStr(), &file, 0, nullptr))
-        return;
-    AudioEventList::Load(file.GetRoot(), &out);
+    auto read = files.find(std::string_view(path.CStr()));
+    if (read == files.end()) {
+        AudioEventList list;
+        TavJSON file;
+        if (JsonHelpers::LoadFile(path.CStr(), &file, 0, nullptr))
+            AudioEventList::Load(file.GetRoot(), &list);
+        read = files.emplace(path.CStr(), std::move(list)).first;
+    }
+    out = read->second;
 }
 
 void ReadParticleEffect(const TavJSONValue* element, LevelSpec& level)
@@ -75,7 +87,7 @@ void ReadParticleEffect(const TavJSONValue* element, LevelSpec& level)
 
 // One level object into its record; false when its sound sample index is
 // missing or not above 0.
-bool ReadLevel(const TavJSONValue* element, LevelSpec& level)
+bool ReadLevel(const TavJSONValue* element, AudioFiles& audioFiles, LevelSpec& level)
 {
     JsonHelpers::GetString(element, "Name", &level.name);
     JsonHelpers::GetVector3(element, "EntryPos", level.entryPosition);
@@ -124,8 +136,8 @@ bool ReadLevel(const TavJSONValue* element, LevelSpec& level)
 
     const TavJSONValue* audio = nullptr;
     if (JsonHelpers::GetObject(element, "Audio", &audio)) {
-        ReadAudioFile(audio, "AmbientAudio", level.ambientAudio);
-        ReadAudioFile(audio, "ObjectAudio", level.objectAudio);
+        ReadAudioFile(audio, "AmbientAudio", audioFiles, level.ambientAudio);
+        ReadAudioFile(audio, "ObjectAudio", audioFiles, level.objectAudio);
         JsonHelpers::GetString(audio, "GameplayMusicCue", &level.gameplayMusicCue);
     }
 
@@ -167,9 +179,10 @@ GameWorldSpec::ReadStatus GameWorldSpec::ReadTable(const TavJSONValue* root, Lev
         return ReadStatus::kNoLevels;
     }
     out.levels.resize(levels->count);
+    AudioFiles audioFiles;
     for (size_t i = 0; i < levels->count; ++i) {
         const TavJSONValue* element = levels->values[i];
-        if (element->type != kTavJSONObject || !ReadLevel(element, out.levels[i])) {
+        if (element->type != kTavJSONObject || !ReadLevel(element, audioFiles, out.levels[i])) {
             if (outMessage)
                 outMessage->Printf("level %u (\"%s\") has no \"SoundSampleIndex\" above 0",
                                    static_cast<unsigned>(i), out.levels[i].name.CStr());

@@ -82,9 +82,15 @@ bool LoadFile(const std::string& path, std::vector<char>& out)
     return true;
 }
 
+// The caches' files are not synced to the disk: the main thread saves them
+// between its frames (and at a quit), and each synced write waited for the
+// disk twice (the file, then its folder), tens of milliseconds on a busy
+// disk. A file lost or cut short by a power cut costs only a rebuild: a
+// damaged digest or attribute file is rebuilt, a missing or short version
+// empties the folder.
 void SaveText(const char* file, const std::string& text)
 {
-    TavFile::Save(CachePath(file).c_str(), text.data(), static_cast<int32_t>(text.size()));
+    TavFile::SaveUnsynced(CachePath(file).c_str(), text.data(), static_cast<int32_t>(text.size()));
 }
 
 // The caches are valid only for the build and system that wrote them; a
@@ -449,7 +455,7 @@ void TavShaderParser::SaveCaches()
     TavFile::CreateDirectory(kCacheFolder);
     // The version first: caches without it are thrown away at the next start.
     if (!version.empty())
-        TavFile::Save(CachePath("version").c_str(), version.data(), static_cast<int32_t>(version.size()));
+        TavFile::SaveUnsynced(CachePath("version").c_str(), version.data(), static_cast<int32_t>(version.size()));
     if (!digests.empty())
         SaveText(kDigestFile, digests);
     if (!attributes.empty())

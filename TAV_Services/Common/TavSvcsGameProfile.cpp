@@ -198,6 +198,16 @@ const char* TavSvcsGameProfile::DescribeLoadStatus(LoadStatus status)
 
 namespace {
 
+// True when the storage file at the engine path reads back as the text.
+bool HoldsText(const TavStringT& path, const TavStringT& text, const TavStringT& storageKey)
+{
+    void* data = nullptr;
+    uint32_t size = 0;
+    const bool same = TavSvcsCommon::StorageDataLoad(path.CStr(), &data, &size, storageKey) &&
+                      size == static_cast<uint32_t>(text.GetLength()) && std::memcmp(data, text.CStr(), size) == 0;
+    TavSvcsCommon::StorageDataFree(data);
+    return same;
+}
 
 bool EnginePathExists(const TavStringT& path)
 {
@@ -374,6 +384,12 @@ bool TavSvcsGameProfileInternal::WriteRecordLocked(ServiceState& state)
 {
     TavStringT text;
     TavSvcsGameProfile::WriteRecordText(state.record, state.deviceIdentifier.c_str(), true, &text);
+    // A record that the file and its good copy already hold is not written
+    // again: a save with nothing new (a quit's right after the loading wrote
+    // the profile) waits for no disk. Each durable write waits for the disk
+    // twice, and the two of them made up much of a quit's time.
+    if (HoldsText(state.profilePath, text, state.storageKey) && HoldsText(state.goodCopyPath, text, state.storageKey))
+        return true;
     TavSvcsCommon::CreatePrivateFolder(state.folder.c_str());
     if (!TavSvcsCommon::StorageDataSave(state.profilePath.CStr(), text.CStr(), text.GetLength(), state.storageKey)) {
         TavDebug::Printf("TavSvcsGameProfile: could not write %s; the previous file is kept",
@@ -382,13 +398,7 @@ bool TavSvcsGameProfileInternal::WriteRecordLocked(ServiceState& state)
     }
     // Only a file that reads back as written becomes the good copy; the
     // previous good copy stays until then.
-    void* data = nullptr;
-    uint32_t size = 0;
-    const bool readBack = TavSvcsCommon::StorageDataLoad(state.profilePath.CStr(), &data, &size, state.storageKey) &&
-                          size == static_cast<uint32_t>(text.GetLength()) &&
-                          std::memcmp(data, text.CStr(), size) == 0;
-    TavSvcsCommon::StorageDataFree(data);
-    if (!readBack) {
+    if (!HoldsText(state.profilePath, text, state.storageKey)) {
         TavDebug::Printf("TavSvcsGameProfile: %s does not read back as written; the last good copy is kept",
                          state.profilePath.CStr());
         return false;

@@ -148,6 +148,11 @@ public:
     static int32_t Save(const char* path, const void* data, int32_t size);
     // The same for a cache file (kModeUnsynced): no wait for the disk.
     static int32_t SaveUnsynced(const char* path, const void* data, int32_t size);
+    // Save, except that nothing is written (no wait for the disk) when the
+    // file holds exactly these bytes and they are the ones this caller saved
+    // there last (`lastSaved`, which each write updates): a record saved
+    // again unchanged, as at a quit right after the loading saved it.
+    static int32_t SaveIfChanged(const char* path, const void* data, int32_t size, std::string& lastSaved);
     // The same on the caller's thread, for a platform path (no engine prefix,
     // no file-system thread needed): the bytes go to a temporary file beside
     // the target, created with the permissions (e.g. 0600 for what only the

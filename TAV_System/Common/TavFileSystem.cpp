@@ -903,6 +903,23 @@ int32_t TavFile::SaveUnsynced(const char* path, const void* data, int32_t size)
     return SaveAndWait(path, data, size, kModeUnsynced);
 }
 
+int32_t TavFile::SaveIfChanged(const char* path, const void* data, int32_t size, std::string& lastSaved)
+{
+    if (size > 0 && data && lastSaved.size() == static_cast<size_t>(size) &&
+        std::memcmp(lastSaved.data(), data, lastSaved.size()) == 0) {
+        // The file itself must still hold them: anything may have replaced it.
+        TavFile file;
+        if (file.Load(path, size) && file.GetSize() == size && std::memcmp(file.GetData(), data, lastSaved.size()) == 0)
+            return 1;
+    }
+    if (!Save(path, data, size)) {
+        lastSaved.clear();
+        return 0;
+    }
+    lastSaved.assign(static_cast<const char*>(data), static_cast<size_t>(size));
+    return 1;
+}
+
 int32_t TavFile::SaveNow(const char* platformPath, const void* data, size_t size, uint32_t permissions)
 {
     if (!platformPath || !*platformPath || (!data && size))

@@ -3,6 +3,7 @@
 #include "ApplicationMain.h"
 #include "DisplayLink.h"
 #include "HeadlessDriver.h"
+#include "ShellClock.h"
 #include "TouchTracker.h"
 #include "View.h"
 #include "ViewController.h"
@@ -11,8 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace shell = platform::shell;
@@ -178,12 +184,32 @@ public:
     {
         m_now += microseconds;
         waits.push_back(microseconds);
+        if (duringWait)
+            duringWait();
     }
     void Spend(uint64_t microseconds) { m_now += microseconds; }
     std::vector<uint64_t> waits;
+    // What happens while it waits (a quit asked for from elsewhere).
+    std::function<void()> duringWait;
 
 private:
     uint64_t m_now = 5'000'000;
+};
+
+// A headless run of `frames` refreshes paced on the stand-in clock.
+struct PacedRun {
+    explicit PacedRun(uint64_t frames) : driver(Config(frames, real)), app(driver, delegate) {}
+    static shell::HeadlessConfig Config(uint64_t frames, WaitingClock& clock)
+    {
+        shell::HeadlessConfig config;
+        config.frames = frames;
+        config.pace = &clock;
+        return config;
+    }
+    WaitingClock real;
+    shell::HeadlessDriver driver;
+    RecordingDelegate delegate;
+    shell::Application app;
 };
 
 } // namespace
@@ -229,6 +255,67 @@ TEST(ApplicationTest, APacedHeadlessRunRefreshesAtTheRefreshRateAndNeverMakesUpL
     }
 }
 
+// A quit asked for while the paced run waits for its next refresh (by a
+// signal, or another thread) ends the run without that refresh: the
+// application terminates at once, not a refresh's work later.
+TEST(ApplicationTest, AQuitDuringThePacesWaitMakesNoFurtherRefresh)
+{
+    PacedRun run(10);
+    int refreshes = 0;
+    shell::DisplayLink link([&](shell::DisplayLink&) { ++refreshes; });
+    link.AddToRunLoop();
+    run.real.duringWait = [&] {
+        if (run.real.waits.size() == 3)
+            run.app.RequestQuit(3);
+    };
+    EXPECT_EQ(run.driver.Run(run.app), 3);
+    link.Invalidate();
+    // The first refresh waits for nothing; the third wait's refresh is not made.
+    EXPECT_EQ(refreshes, 3);
+}
+
+// The pace's clock sleeps its time unless its descriptor is readable, which
+// ends the sleep at once: written before the sleep or during it.
+TEST(ApplicationTest, AWakeableClocksSleepEndsWhenItsDescriptorIsWritten)
+{
+    enum class Wake { Never, Before, During };
+    const struct {
+        const char* name;
+        Wake wake;
+        uint64_t sleepMicroseconds;
+    } cases[] = {
+        {"not woken, it sleeps its time", Wake::Never, 30'000},
+        {"woken before, it returns at once", Wake::Before, 600'000'000},
+        {"woken during, it returns then", Wake::During, 600'000'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int ends[2] = {-1, -1};
+        ASSERT_EQ(pipe(ends), 0);
+        shell::WakeableClock clock(ends[0]);
+        const char byte = 1;
+        if (c.wake == Wake::Before)
+            ASSERT_EQ(write(ends[1], &byte, 1), 1);
+        std::thread waker;
+        if (c.wake == Wake::During)
+            waker = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                EXPECT_EQ(write(ends[1], &byte, 1), 1);
+            });
+        const double start = clock.UptimeSeconds();
+        clock.Sleep(c.sleepMicroseconds);
+        const double slept = clock.UptimeSeconds() - start;
+        if (waker.joinable())
+            waker.join();
+        if (c.wake == Wake::Never)
+            EXPECT_GE(slept, 0.03);
+        else
+            EXPECT_LT(slept, 600.0);
+        close(ends[0]);
+        close(ends[1]);
+    }
+}
+
 // A refresh that holds the machine 1.5 s (a loading) leaves the paced run
 // behind: the refreshes due meanwhile come at once after it, unless the
 // application asked the driver to start its pace again, as the game does
@@ -237,24 +324,18 @@ TEST(ApplicationTest, APacedHeadlessRunMakesUpAHeldRefreshUnlessAskedToStartItsP
 {
     for (const bool restart : {false, true}) {
         SCOPED_TRACE(restart ? "asked to start again" : "left alone");
-        WaitingClock real;
-        shell::HeadlessConfig config;
-        config.frames = 200;
-        config.pace = &real;
-        shell::HeadlessDriver driver(config);
-        RecordingDelegate delegate;
-        shell::Application app(driver, delegate);
+        PacedRun run(200);
         std::vector<uint64_t> began;
         shell::DisplayLink link([&](shell::DisplayLink&) {
-            began.push_back(static_cast<uint64_t>(real.UptimeSeconds() * 1e6 + 0.5));
+            began.push_back(static_cast<uint64_t>(run.real.UptimeSeconds() * 1e6 + 0.5));
             if (began.size() == 10) {
-                real.Spend(1'500'000);
+                run.real.Spend(1'500'000);
                 if (restart)
-                    driver.RestartPace();
+                    run.driver.RestartPace();
             }
         });
         link.AddToRunLoop();
-        driver.Run(app);
+        run.driver.Run(run.app);
         link.Invalidate();
         ASSERT_EQ(began.size(), 200u);
         int atOnce = 0;

@@ -115,6 +115,34 @@ TEST_F(GameWorldSpecTest, EveryKeyLandsInItsField)
     EXPECT_STREQ(l.unlockableItemName.CStr(), "SnowUnlock");
 }
 
+// Levels that name the same audio file (the shipped levels share their
+// object audio) each get its whole list, read once for the table; a file
+// that is not there leaves every level naming it empty.
+TEST_F(GameWorldSpecTest, LevelsSharingAnAudioFileEachGetItsList)
+{
+    worldtest::WriteFile(m_temp.Path(), "Media/objects.json",
+                         R"({"AUDIO_EVENTS": [{"EVENT": "A", "TAG": "T"}, {"EVENT": "B", "TAG": "T"}]})");
+    worldtest::WriteFile(m_temp.Path(), "Media/yard.json", R"({"AUDIO_EVENTS": [{"EVENT": "C", "TAG": "T"}]})");
+    const auto level = [](const char* name, const char* ambient, const char* objects) {
+        return Level(name, std::string(R"(, "Audio": {"AmbientAudio": ")") + ambient + R"(", "ObjectAudio": ")" +
+                               objects + R"("})");
+    };
+    LevelTable table;
+    ASSERT_EQ(Read(R"({"Levels": [)" + level("Yard", "Media/yard.json", "Media/objects.json") + "," +
+                       level("Hills", "Media/gone.json", "Media/objects.json") + "," +
+                       level("Town", "Media/gone.json", "Media/yard.json") + "]}",
+                   table),
+              GameWorldSpec::ReadStatus::kOk);
+    ASSERT_EQ(table.levels.size(), 3u);
+    const size_t objects[] = {2, 2, 1};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(table.levels[i].name.CStr());
+        EXPECT_EQ(table.levels[i].objectAudio.GetEntries().size(), objects[i]);
+        EXPECT_EQ(table.levels[i].ambientAudio.GetEntries().size(), i == 0 ? 1u : 0u);
+    }
+    EXPECT_EQ(table.levels[1].objectAudio.GetEntries()[1].event, table.levels[0].objectAudio.GetEntries()[1].event);
+}
+
 TEST_F(GameWorldSpecTest, SelectingTakesTheFirstOfANameAndAnUnknownNameChangesNothing)
 {
     LevelTable table;

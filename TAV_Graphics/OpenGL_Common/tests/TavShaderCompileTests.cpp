@@ -3,6 +3,7 @@
 // programs kept as binaries.
 
 #include "DeviceTestSupport.h"
+#include "SyncCounter.h"
 #include "TavFile.h"
 #include "TavShaderManager.h"
 #include "TavShaderParser.h"
@@ -189,7 +190,11 @@ TEST_F(ShaderCompileTest, CompilesWriteNothingUntilTheSaveWhichTheNextStartReads
     for (const char* file : kFiles)
         EXPECT_FALSE(fs::exists(CacheFile(file))) << file;
 
+    // Caches are written without waiting for the disk (the main thread
+    // saves them between frames): nothing is synced.
+    const int syncs = tavtest::SyncCount();
     TavShaderParser::SaveCaches();
+    EXPECT_EQ(tavtest::SyncCount(), syncs);
     // Each file whole, and nothing else beside them (no temporary left).
     size_t entries = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(CacheFile("")))

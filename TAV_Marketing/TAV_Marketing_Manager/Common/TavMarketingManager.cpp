@@ -60,6 +60,8 @@ struct ManagerState {
 
     TavMarketingManager::TimeFunction now = nullptr;
     TavMarketingManager::TimeFunction installTime = nullptr;
+    // The settings file's text as last saved: an unchanged save writes nothing.
+    std::string savedSettings;
 };
 
 ManagerState& State()
@@ -522,7 +524,8 @@ bool SaveSettings()
     WriteSettings(settings);
     TavStringT text;
     settings.WriteToString(&text, nullptr, 0);
-    return TavFile::Save(kSettingsPath, text.CStr(), static_cast<int32_t>(text.GetLength())) == 1;
+    return TavFile::SaveIfChanged(kSettingsPath, text.CStr(), static_cast<int32_t>(text.GetLength()),
+                                  State().savedSettings) == 1;
 }
 
 void ReadSettings(const TavDictionary& settings)

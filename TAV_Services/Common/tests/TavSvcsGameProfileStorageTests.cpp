@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +31,14 @@ std::string ReadAll(const std::filesystem::path& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The file's inode: a save replaces the file with a new one (written aside,
+// then renamed over it), so a file left alone keeps its number.
+ino_t Inode(const std::filesystem::path& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
 void WriteAll(const std::filesystem::path& path, const std::string& bytes)
@@ -179,6 +189,46 @@ TEST_F(ProfileStorageTest, ADamagedProfileIsKeptAsideAndTheServiceStartsFresh)
     EXPECT_EQ(ReadAll(resolved), damaged);
     EXPECT_EQ(ReadAll(Folder() / "Tumbo.profile.tokens"), std::string("\n") + R"({"profiles":[]})");
     TavSvcsGameProfile::Shutdown();
+}
+
+// A save of the record that the file and its good copy already hold writes
+// neither (a quit's save right after the loading's waits for no disk); a
+// changed record, or a file that no longer holds the record, is written.
+TEST_F(ProfileStorageTest, ASaveWithNothingNewLeavesTheFilesAlone)
+{
+    Initialise("storage-key");
+    ASSERT_EQ(TavSvcsGameProfile::ProfileSave(1), 1);
+    const std::filesystem::path profile = Folder() / "Tumbo.profile";
+    const std::filesystem::path good = Folder() / "Tumbo.profile.good";
+    const ino_t profileFile = Inode(profile);
+    const ino_t goodFile = Inode(good);
+    ASSERT_NE(profileFile, 0u);
+    ASSERT_NE(goodFile, 0u);
+    EXPECT_EQ(TavSvcsGameProfile::ProfileSave(0), 1);
+    EXPECT_EQ(TavSvcsGameProfile::ProfileWrite(), 1);
+    EXPECT_EQ(Inode(profile), profileFile);
+    EXPECT_EQ(Inode(good), goodFile);
+
+    m_game.coins = 7;
+    ASSERT_EQ(TavSvcsGameProfile::ProfileSave(0), 1);
+    EXPECT_NE(Inode(profile), profileFile);
+    EXPECT_NE(Inode(good), goodFile);
+    ASSERT_EQ(TavSvcsGameProfile::ProfileLoad(), 1);
+    EXPECT_NE(m_game.imported.find("\"coins\":7"), std::string::npos) << m_game.imported;
+
+    // Either file damaged (or gone) under the same record: the save writes
+    // both again, and both read back as the record.
+    for (const std::filesystem::path& damaged : {profile, good}) {
+        SCOPED_TRACE(damaged.filename().string());
+        const std::string whole = ReadAll(profile);
+        WriteAll(damaged, whole.substr(0, whole.size() / 2));
+        ASSERT_EQ(TavSvcsGameProfile::ProfileSave(0), 1);
+        EXPECT_EQ(ReadAll(profile), whole);
+        EXPECT_EQ(ReadAll(good), whole);
+    }
+    std::filesystem::remove(good);
+    ASSERT_EQ(TavSvcsGameProfile::ProfileSave(0), 1);
+    EXPECT_EQ(ReadAll(good), ReadAll(profile));
 }
 
 } // namespace

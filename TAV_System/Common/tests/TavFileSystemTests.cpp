@@ -1,31 +1,21 @@
 #include "TavEvent.h"
+#include "SyncCounter.h"
 #include "TavFileTestFixture.h"
 #include "TavMemory.h"
 #include "TavThread.h"
 #include "internal/TavFileSystemInternal.h"
 
-#include <dlfcn.h>
 #include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
-
-// Every fsync of this test program goes through here, counted, to the C
-// library's own.
-namespace {
-std::atomic<int> g_syncs{0};
-}
-extern "C" int fsync(int fd)
-{
-    using Sync = int (*)(int);
-    static const Sync real = reinterpret_cast<Sync>(dlsym(RTLD_NEXT, "fsync"));
-    g_syncs.fetch_add(1);
-    return real(fd);
-}
 
 namespace {
 
@@ -114,16 +104,57 @@ TEST_F(TavFileSystemTest, SaveAndLoad)
     EXPECT_EQ(TavFile::Save("DOCUMENTS:missing/folder/x.sav", "x", 1), 0);
 }
 
+// A record saved again unchanged waits for no disk: the file already holds
+// the bytes this caller saved last. Changed bytes, or a file replaced or
+// removed meanwhile, are written (and synced) again.
+TEST_F(TavFileSystemTest, ASaveIfChangedWritesOnlyWhatTheFileDoesNotHoldAlready)
+{
+    std::string last;
+    int before = tavtest::SyncCount();
+    ASSERT_EQ(TavFile::SaveIfChanged("DOCUMENTS:r.dat", "record", 6, last), 1);
+    EXPECT_EQ(tavtest::SyncCount() - before, 2);
+    EXPECT_EQ(last, "record");
+    const struct {
+        const char* name;
+        std::function<void()> meanwhile;
+        const char* bytes;
+        int syncs;
+    } cases[] = {
+        {"unchanged", [] {}, "record", 0},
+        {"changed", [] {}, "record 2", 2},
+        {"replaced by other bytes", [this] { WriteDisk("docs/r.dat", "other!!!"); }, "record 2", 2},
+        {"removed", [this] { std::filesystem::remove(Disk("docs/r.dat")); }, "record 2", 2},
+        {"unchanged again", [] {}, "record 2", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.meanwhile();
+        before = tavtest::SyncCount();
+        ASSERT_EQ(TavFile::SaveIfChanged("DOCUMENTS:r.dat", c.bytes, static_cast<int32_t>(std::strlen(c.bytes)), last), 1);
+        EXPECT_EQ(tavtest::SyncCount() - before, c.syncs);
+        EXPECT_EQ(ReadDisk("docs/r.dat"), c.bytes);
+    }
+    // Another caller's record of the same file knows nothing of these bytes:
+    // its first save writes.
+    std::string other;
+    before = tavtest::SyncCount();
+    ASSERT_EQ(TavFile::SaveIfChanged("DOCUMENTS:r.dat", "record 2", 8, other), 1);
+    EXPECT_EQ(tavtest::SyncCount() - before, 2);
+    // A save that fails forgets what was saved.
+    EXPECT_EQ(TavFile::SaveIfChanged("DOCUMENTS:missing/r.dat", "record 2", 8, other), 0);
+    EXPECT_TRUE(other.empty());
+}
+
 // A cache file is replaced whole like any other, without waiting for the
 // disk: a save syncs the file and its folder, a cache save neither.
 TEST_F(TavFileSystemTest, AnUnsyncedSaveReplacesTheFileWholeAndSyncsNothing)
 {
-    int before = g_syncs.load();
+    int before = tavtest::SyncCount();
     ASSERT_EQ(TavFile::Save("CACHE:p.program", "old bytes", 9), 1);
-    EXPECT_EQ(g_syncs.load() - before, 2);
-    before = g_syncs.load();
+    EXPECT_EQ(tavtest::SyncCount() - before, 2);
+    before = tavtest::SyncCount();
     ASSERT_EQ(TavFile::SaveUnsynced("CACHE:p.program", "new", 3), 1);
-    EXPECT_EQ(g_syncs.load() - before, 0);
+    EXPECT_EQ(tavtest::SyncCount() - before, 0);
     EXPECT_EQ(ReadDisk("cache/p.program"), "new");
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(Disk("cache")))
@@ -133,9 +164,9 @@ TEST_F(TavFileSystemTest, AnUnsyncedSaveReplacesTheFileWholeAndSyncsNothing)
     EXPECT_EQ(TavFile::SaveUnsynced("CACHE:missing/p.program", "x", 1), 0);
     EXPECT_FALSE(std::filesystem::exists(Disk("cache/missing")));
     // An ordinary save afterwards syncs again.
-    before = g_syncs.load();
+    before = tavtest::SyncCount();
     ASSERT_EQ(TavFile::Save("CACHE:p.program", "again", 5), 1);
-    EXPECT_EQ(g_syncs.load() - before, 2);
+    EXPECT_EQ(tavtest::SyncCount() - before, 2);
 }
 
 // A load with a bound reads what fits and refuses, unread, what does not;
