@@ -2344,9 +2344,12 @@ bool Compiler::resolveTransitions(uint32_t node, int component)
         tn.kind = Kind::Transit;
         tn.duration = rule && rule->duration >= 0 ? rule->duration : m_description.defaultDuration;
         const uint32_t destinationNode = machine.states[static_cast<size_t>(to)].node;
-        // From any state the transition restarts its destination (a
-        // transition from a node to itself), whatever was playing.
-        tn.children = {from == -1 ? destinationNode : machine.states[static_cast<size_t>(from)].node, destinationNode};
+        // From any state the source is left unset: the machine makes
+        // whatever was playing the source as the transition starts, so the
+        // transition blends from it and deletes it once done. With the
+        // destination written as its source as well, the state left behind
+        // was never deleted, and its behaviours ran on under the new state.
+        tn.children = {from == -1 ? kNoNode : machine.states[static_cast<size_t>(from)].node, destinationNode};
         tn.parent = node;
         const uint32_t transitState = static_cast<uint32_t>(machine.states.size());
         machine.states.push_back({ch.name, t, {}});
