@@ -679,17 +679,14 @@ TEST(TumboMindGameTest, ACrateThrownHardAtTheTumboAngersItsFaceAndAtFullAngerItG
     // knocked it down), it goes to hit it. The crate is lobbed to strike the
     // hips in flight: thrown straight at them from two metres it falls short
     // and slides in slowly along the floor, and whether it bumps a foot
-    // hard enough then hangs on how the get-up left the feet. It comes from
-    // the side the first crate came from, the way that blow knocked the
-    // Tumbo: knocked down towards one of the courtyard's own crates, a
-    // lob from beyond the Tumbo struck that crate instead.
+    // hard enough then hangs on how the get-up left the feet.
     run.game.Driver().Step(90);
     for (int i = 0; i < 1800 && (Hip(*run.tumbo).y < 0.35f ||
                                  run.director->GetCurrentRoutineKind() != RoutineKind::kIdle); ++i)
         run.game.Driver().Step(1);
     ASSERT_GE(Hip(*run.tumbo).y, 0.35f) << "the Tumbo never stood again";
     const QMP::Vector3 again = Hip(*run.tumbo);
-    const QMP::Vector3 from(again.x + 2.0f, again.y + 0.2f, again.z);
+    const QMP::Vector3 from(again.x - 2.0f, again.y + 0.2f, again.z);
     EmotionStimulus rage;
     rage.amount = 1.0f;
     emotions.ApplyStimulus(kEmotionAnger, rage);

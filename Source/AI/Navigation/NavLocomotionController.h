@@ -18,12 +18,8 @@ public:
     static constexpr float kRunLength = 100.0f;
     // A walk or run that sets off facing further than this from its way
     // out (degrees) is turned to it over the start's first kStartTurnTime
-    // seconds. A way out at a right angle is common: a path that starts at
-    // the edge of an obstacle the character faces (stood at a trampoline it
-    // just came off) goes along that edge first, and the walk's own turn
-    // would carry the character its turning radius forward, into the
-    // obstacle, before it faced the way.
-    static constexpr float kStartTurnAngle = 60.0f;
+    // seconds.
+    static constexpr float kStartTurnAngle = 90.0f;
     static constexpr float kStartTurnTime = 0.5f;
 
     enum Gait : int32_t { kWalk = 0, kRunning = 1 };

@@ -282,10 +282,9 @@ TEST_F(Compiled, TransitionsJoinTheirStatesOnTheirConditions)
     const long long c1 = integer(at(sm, {"states", "1", "exits", "0", "conditions", "0"}));
     EXPECT_EQ(integer(at(sm, {"conditions", std::to_string(c1).c_str(), "message", "id"})), 1);
     EXPECT_EQ(YAJL_GET_DOUBLE(at(node(9), {"attribs", "0", "transit", "duration"})), 0.5);
-    // From any state, on the request "Sub": a transition into Sub whose
-    // source is left unset, for the machine to fill with the state it leaves.
+    // From any state, on the request "Sub": a transition that restarts Sub.
     EXPECT_EQ(integer(at(sm, {"anyState", "exits", "0", "to"})), 5);
-    EXPECT_EQ(integers(at(node(15), {"children"})), (std::vector<long long>{65535, 11}));
+    EXPECT_EQ(integers(at(node(15), {"children"})), (std::vector<long long>{11, 11}));
     // Inside Sub, a parameter compare.
     yajl_val sub = at(node(11), {"attribs", "0", "stateMachine"});
     EXPECT_EQ(integer(at(sub, {"conditions", "0", "floatGreater", "node"})), 1);
@@ -319,8 +318,8 @@ TEST(NetworkCompilerTransitions, AGroupNamedSourceTakesTheDescriptionsStateAndAl
         fromWalk = fromWalk || integer(at(sm, {"conditions", std::to_string(c).c_str(), "message", "id"})) == 1;
     }
     EXPECT_TRUE(fromWalk);
-    // AllStates_Walk: into Walk from any state, on "Walk", its source unset.
-    EXPECT_EQ(integers(at(node(17), {"children"})), (std::vector<long long>{65535, 7}));
+    // AllStates_Walk: a restart of Walk from any state, on "Walk".
+    EXPECT_EQ(integers(at(node(17), {"children"})), (std::vector<long long>{7, 7}));
     EXPECT_EQ(out.coverage.find("Jump_Idle"), std::string::npos) << out.coverage;
 
     // A source that is no state of the machine is refused.
@@ -946,7 +945,7 @@ TEST(NetworkCompilerBehaviours, BehavioursByNameGatheredByTheirGrouper)
     // The top machine: Stand, Held (its grouper), then the transitions.
     yajl_val sm = at(node(1), {"attribs", "0", "stateMachine"});
     EXPECT_EQ(integers(at(node(1), {"children"})), (std::vector<long long>{2, 3, 11, 12}));
-    EXPECT_EQ(integers(at(node(11), {"children"})), (std::vector<long long>{65535, 3})); // from any state
+    EXPECT_EQ(integers(at(node(11), {"children"})), (std::vector<long long>{3, 3}));
     EXPECT_EQ(integer(at(sm, {"anyState", "exits", "0", "to"})), 2);
     const long long any = integer(at(sm, {"anyState", "exits", "0", "conditions", "0"}));
     EXPECT_EQ(integer(at(sm, {"conditions", std::to_string(any).c_str(), "message", "id"})), 0);

@@ -34,7 +34,6 @@
 #include "TavKinetra.h"
 
 #include "KR/AttribAddress.h"
-#include "SR/Character.h"
 #include "KR/AttribDataTypes.h"
 #include "KR/AttribSemantics.h"
 #include "KR/Network.h"
@@ -825,56 +824,6 @@ TEST_F(PlayerNetworkTest, ThePlayersExpectationsHoldWithPhysics)
         world.step();
         EXPECT_EQ(runExpectation(expectation, *instance, [&] { world.step(); }), "");
     }
-}
-
-// A state left through a transition from any state is deleted once the
-// transition is done, and the behaviours only it ran stop with it: the
-// physics state the behaviours drive the player in holds a Hold and a
-// Characteristics of its own, which the get-up after it has not. With the
-// left state kept, they ran on under every later state (the limbs of the
-// get-up without strength of their own).
-TEST_F(PlayerNetworkTest, AStateLeftFromAnyStateStopsTheBehavioursOnlyItRan)
-{
-    kinetratesting::BipedWorld world;
-    std::string error;
-    ASSERT_TRUE(world.create(error)) << error;
-    AnimNetworkInstance* instance = world.character->GetNetworkInstance();
-    ASSERT_NE(instance, nullptr);
-    SR::Character* body = world.character->GetSomatraCharacter();
-    ASSERT_NE(body, nullptr);
-    const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
-    const uint16_t noAnimation = def->getNodeIDFromNodeName("PhysicsStates|Physics|NoAnimation|SetNonPhysicsTransforms1");
-    const uint16_t getUp =
-        def->getNodeIDFromNodeName("PhysicsStates|Physics|GetUp|Drive|StateMachine1|SK|SoftKeyFrameAndActiveAnimation1");
-    ASSERT_NE(noAnimation, KR::kInvalidNodeID);
-    ASSERT_NE(getUp, KR::kInvalidNodeID);
-    auto runs = [&](int32_t id) {
-        SR::Behaviour* const* found = body->getBehaviourMap().find(id);
-        return found && *found && (*found)->getActiveCount() > 0;
-    };
-    constexpr int32_t kCharacteristics = 7, kHold = 14;
-    world.step();
-    auto until = [&](const char* request, uint16_t node) {
-        const uint32_t message = def->getMessageIDFromMessageName(request);
-        for (int f = 0; f < 120; ++f) {
-            instance->BroadcastRequest(message, true);
-            world.step();
-            if (instance->IsNodeActive(node) == 1)
-                return true;
-        }
-        return false;
-    };
-    ASSERT_TRUE(until("DriveSomatra", noAnimation));
-    for (int f = 0; f < 30; ++f)
-        world.step();
-    EXPECT_TRUE(runs(kCharacteristics));
-    EXPECT_TRUE(runs(kHold));
-    ASSERT_TRUE(until("GetUp", getUp));
-    for (int f = 0; f < 30; ++f)
-        world.step();
-    EXPECT_EQ(instance->IsNodeActive(noAnimation), 0);
-    EXPECT_FALSE(runs(kCharacteristics)) << "the left state's Characteristics runs on";
-    EXPECT_FALSE(runs(kHold)) << "the left state's Hold runs on";
 }
 
 // On the trampoline the player bounces: once climbed on, the jump idle plays

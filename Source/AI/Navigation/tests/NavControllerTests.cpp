@@ -221,39 +221,6 @@ TEST_F(Controllers, TheWalksStopTurnsTheCharacterToTheFacing)
     }
 }
 
-// Setting off from the idle, a walk whose way out lies well to the side is
-// turned to it as the start plays, over the start's 0.5 s: a way out at a
-// right angle is where a path along the edge of an obstacle the character
-// faces begins, and the walk's own turn would first carry it forward into
-// the obstacle. A way out nearer ahead is left to the walk's own turn.
-TEST_F(Controllers, AWalkSettingOffWellToTheSideOfItsWayIsTurnedToItAsItStarts)
-{
-    character.Flag(NavCharacter::kMain, IDLE_IDLE);
-    struct Case {
-        float degrees; // the way out, from straight ahead towards -X
-        bool turned;
-    };
-    for (const Case c : {Case{90.0f, true}, Case{-90.0f, true}, Case{70.0f, true}, Case{135.0f, true},
-                         Case{45.0f, false}, Case{0.0f, false}}) {
-        character.rootMotions.clear();
-        character.position = Vector3(0.0f, 0.0f, 0.0f, 0.0f);
-        const float a = c.degrees * (3.1415927f / 180.0f);
-        Path({{-3.0f * std::sin(a), 0.0f, 3.0f * std::cos(a)}});
-        auto& controller = static_cast<NavLocomotionController&>(Start(NavController::kLocomotion));
-        controller.Update(0.02f);
-        ASSERT_FALSE(character.requests.empty()) << c.degrees;
-        EXPECT_EQ(character.requests.back(), Request::Walk) << c.degrees;
-        EXPECT_NEAR(character.ParamValue(P::AngleOut), c.degrees, 0.1f) << c.degrees;
-        if (!c.turned) {
-            EXPECT_TRUE(character.rootMotions.empty()) << c.degrees;
-            continue;
-        }
-        ASSERT_EQ(character.rootMotions.size(), 1u) << c.degrees;
-        EXPECT_NEAR(character.rootMotions.back().yaw, a, 1e-3f) << c.degrees;
-        EXPECT_NEAR(character.rootMotions.back().duration, NavLocomotionController::kStartTurnTime, 1e-6f);
-    }
-}
-
 TEST_F(Controllers, ACornerIsCutWhenItsLineTouchesTheTurningCircle)
 {
     character.Flag(NavCharacter::kMain, LOCOMOTION);
