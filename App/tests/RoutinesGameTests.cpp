@@ -1069,10 +1069,15 @@ TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnO
     RoutineGameRun run;
     ASSERT_TRUE(run.Start());
     const QMP::Vector3 at = run.Pose().first;
-    // The grab spot lies 0.24 m before the handle's face (its hand reach in
-    // the spin's start less 0.2 m): with the deck's middle 0.84 m ahead, its
-    // handle (local +z) turned toward the Tumbo, the Tumbo stands there.
-    DynamicObject* roundabout = SetDownBefore(run, "Media/Objects/Roundabout/Roundabout.spec", 0.84f);
+    // Set down clear of the Tumbo, its handle (local +z) turned toward it:
+    // the deck's middle 1.02 m ahead, the handle's face 0.42 m ahead, and the
+    // request walks the Tumbo the 0.18 m up to its grab spot, 0.24 m before
+    // that face (its hand reach in the spin's start less 0.2 m). Set down
+    // with the Tumbo already on that spot, the roundabout's rim (0.78 m from
+    // its middle) pressed on the idle Tumbo's belly before anything asked for
+    // the routine, a push of up to 5 N s a refresh that a looser hold of the
+    // body takes as a blow.
+    DynamicObject* roundabout = SetDownBefore(run, "Media/Objects/Roundabout/Roundabout.spec", 1.02f);
     ASSERT_NE(roundabout, nullptr);
     const PhysicsShapeRecord* handle = roundabout->GetGrabbableObject()->GetGrabPoint(0);
     ASSERT_NE(handle, nullptr);
