@@ -310,4 +310,30 @@ TEST_F(DeflectDataTest, TheShippedFileHasTwoSpecials)
     }
 }
 
+// A special's contact is sampled at the joints it names: a name the
+// character's rig does not have samples nothing, and the special's contact
+// stays at the origin at time 0, so the ball is aimed at the Tumbo's feet.
+TEST_F(DeflectDataTest, TheShippedSpecialsNameJointsOfTheCharactersRig)
+{
+    std::ifstream in(TAV_CONTENT_DIR "/Media/GlobalData/DeflectData.json", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream rigFile(TAV_CONTENT_DIR "/characters/biped.json", std::ios::binary);
+    const std::string rig((std::istreambuf_iterator<char>(rigFile)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(rig.empty());
+    const auto inRig = [&rig](const TavStringT& joint) {
+        return rig.find("\"name\": \"" + std::string(joint.CStr()) + "\"") != std::string::npos;
+    };
+    TavJSON document;
+    ASSERT_EQ(document.Parse(text.c_str(), text.size()), 1);
+    ASSERT_EQ(DeflectData::LoadDocument(document.GetRoot()), 1);
+    ASSERT_EQ(DeflectData::GetSpecialCount(), 2u);
+    for (uint32_t i = 0; i < 2; ++i) {
+        const DeflectSpecial* special = DeflectData::GetSpecial(static_cast<int32_t>(i));
+        EXPECT_TRUE(inRig(special->kinetraJoint)) << special->special.CStr() << ": " << special->kinetraJoint.CStr();
+        if (special->hasKinetraJoint2)
+            EXPECT_TRUE(inRig(special->kinetraJoint2))
+                << special->special.CStr() << ": " << special->kinetraJoint2.CStr();
+    }
+}
+
 } // namespace
