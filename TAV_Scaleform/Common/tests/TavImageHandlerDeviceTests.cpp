@@ -10,6 +10,7 @@
 #include "TavDraw2D.h"
 #include "TavDrawSystem.h"
 #include "TavFile.h"
+#include "TavFont.h"
 #include "TavGLRecorder.h"
 #include "TavGraphicsDevice.h"
 #include "TavScaleformImageFixtures.h"
@@ -45,19 +46,24 @@ protected:
         desc.depthFormat = 66;
         TavGraphicsDevice::Initialise(desc);
     }
-    // The 2D drawing the kit's back end draws through, on the started device.
+    // The 2D drawing and the fonts the kit's back end draws through, on the
+    // started device.
     void StartDrawing()
     {
-        gl.activeAttributes = {"VSPosition", "VSColour0", "VSTexCoord0", "VSTexCoord1"};
+        gl.activeAttributes = {"VSPosition", "VSColour0", "VSTexCoord0", "VSTexCoord1", "VSTexCoord2", "VSTexCoord3"};
         gl.activeUniforms = {{"g_viewProjection", GL_FLOAT_MAT4, 1, 1},
                              {"g_viewportDimensions", GL_FLOAT_VEC4, 1, 2},
-                             {"texTexture", GL_SAMPLER_2D, 1, 3}};
+                             {"texTexture", GL_SAMPLER_2D, 1, 3},
+                             {"FontTextureScale", GL_FLOAT_VEC4, 1, 4},
+                             {"FontTexture", GL_SAMPLER_2D, 1, 5}};
         TavFile::SetResourceDirectory(TAV_CONTENT_DIR);
         TavFile::SetDocumentsDirectory(m_dir.Str().c_str());
         TavFile::SetCacheDirectory(m_dir.Str().c_str());
         ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
         m_drawing = true;
         TavShaderManager::Initialise(1.0, 1.0);
+        TavDrawSystem::CreateTextResources();
+        TavFont::InitialiseCommon();
         TavDrawSystem::CreateResources();
         TavDraw2D::Initialise();
         TavGraphicsDevice::SetRenderTarget(TavGraphicsDevice::GetScreenDepthBuffer(),
@@ -68,6 +74,8 @@ protected:
         if (m_drawing) {
             TavDraw2D::Shutdown();
             TavDrawSystem::ReleaseResources();
+            TavFont::ShutdownCommon();
+            TavDrawSystem::ReleaseTextResources();
             TavShaderManager::Shutdown();
             TavFile::ShutdownFileSystem();
         }
@@ -155,7 +163,6 @@ TEST_F(HandlerDeviceTest, ASampledDXTImageIsUploadedWithEveryLevelAndDrawn)
     const platform::flashui::QuadVertex corners[4] = {{0, 0, 0, 0}, {8, 0, 1, 0}, {8, 8, 1, 1}, {0, 8, 0, 1}};
     backend.DrawQuad(handle, corners, 0xFFFFFFFF);
     backend.EndFrame();
-    EXPECT_EQ(TavDraw2D::GetSampler(0)->texture, texture);
     const std::vector<std::string> calls = gl.Only({"glBindTexture", "glDrawArrays", "glDrawElements"});
     const std::string bind = TavGLRecorder::Call("glBindTexture", GL_TEXTURE_2D, texture->name);
     const auto bound = std::find(calls.begin(), calls.end(), bind);
@@ -165,15 +172,19 @@ TEST_F(HandlerDeviceTest, ASampledDXTImageIsUploadedWithEveryLevelAndDrawn)
     backend.Release();
 }
 
-TEST_F(HandlerDeviceTest, QuadsInARowWithOneTextureAreOneDrawInTheirOrder)
+// A frame's quads are kept until it ends and drawn from one upload, a draw
+// for each run of them in one texture: fills sample nothing and join the
+// run they come in.
+TEST_F(HandlerDeviceTest, AFramesQuadsAreOneUploadAndADrawForEachTextureInTheirOrder)
 {
     Start("");
     ASSERT_NO_FATAL_FAILURE(StartDrawing());
     TavScaleformRenderBackend backend;
     const std::vector<uint8_t> rgba(8 * 8 * 4, 0x80);
-    const uint32_t handle = backend.CreateTexture(8, 8, rgba);
-    ASSERT_NE(handle, 0u);
-    TavTexture* texture = backend.GetTexture(handle);
+    const uint32_t first = backend.CreateTexture(8, 8, rgba);
+    const uint32_t second = backend.CreateTexture(8, 8, rgba);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
     platform::flashui::RenderFrame frame;
     frame.width = 320;
     frame.height = 480;
@@ -182,28 +193,29 @@ TEST_F(HandlerDeviceTest, QuadsInARowWithOneTextureAreOneDrawInTheirOrder)
     backend.BeginFrame(frame);
     for (int i = 0; i < 3; ++i)
         backend.DrawQuad(0, corners, 0xFFFFFFFF);
-    EXPECT_EQ(gl.Count("glDrawArrays") + gl.Count("glDrawElements"), 0u) << "kept until something else comes";
-    // Another texture ends the row; so does a quad without one after it,
-    // and the frame's end draws what is kept.
-    backend.DrawQuad(handle, corners, 0xFFFFFFFF);
+    backend.DrawQuad(first, corners, 0xFFFFFFFF);
     backend.DrawQuad(0, corners, 0x80FFFFFF);
+    EXPECT_EQ(gl.Count("glDrawArrays") + gl.Count("glDrawElements"), 0u) << "kept until the frame ends";
+    backend.DrawQuad(second, corners, 0xFFFFFFFF);
+    backend.DrawQuad(first, corners, 0xFFFFFFFF);
     backend.EndFrame();
-    const std::string white = TavGLRecorder::Call("glBindTexture", GL_TEXTURE_2D,
-                                                  TavGraphicsDevice::GetWhiteTexture()->name);
-    const std::string own = TavGLRecorder::Call("glBindTexture", GL_TEXTURE_2D, texture->name);
+    const std::string bindFirst = TavGLRecorder::Call("glBindTexture", GL_TEXTURE_2D, backend.GetTexture(first)->name);
+    const std::string bindSecond =
+        TavGLRecorder::Call("glBindTexture", GL_TEXTURE_2D, backend.GetTexture(second)->name);
     std::vector<std::string> sequence;
-    for (const std::string& call : gl.Only({"glBindTexture", "glDrawArrays", "glDrawElements"}))
-        if (call.rfind("glDraw", 0) == 0 || call == white || call == own)
-            sequence.push_back(call);
-    // Binds the cache skips are not repeated: the white texture is bound
-    // once before the batch and again after the textured quad.
+    for (const std::string& call : gl.Only({"glBindTexture", "glDrawArrays", "glDrawElements", "glBufferData"}))
+        if (call.rfind("glBindTexture", 0) != 0 || call == bindFirst || call == bindSecond)
+            sequence.push_back(call.rfind("glBufferData", 0) == 0 ? "glBufferData" : call);
+    // Six vertices a quad: the three fills, the first texture's quad and the
+    // fill after it; the second texture's; the first's again.
     const std::vector<std::string> expected = {
-        white,
-        TavGLRecorder::Call("glDrawElements", GL_TRIANGLES, 18, GL_UNSIGNED_SHORT, static_cast<const void*>(nullptr)),
-        own,
-        TavGLRecorder::Call("glDrawArrays", GL_TRIANGLE_STRIP, 0, 4),
-        white,
-        TavGLRecorder::Call("glDrawArrays", GL_TRIANGLE_STRIP, 0, 4),
+        "glBufferData",
+        bindFirst,
+        TavGLRecorder::Call("glDrawArrays", GL_TRIANGLES, 0, 30),
+        bindSecond,
+        TavGLRecorder::Call("glDrawArrays", GL_TRIANGLES, 30, 6),
+        bindFirst,
+        TavGLRecorder::Call("glDrawArrays", GL_TRIANGLES, 36, 6),
     };
     EXPECT_EQ(sequence, expected);
     backend.Release();
