@@ -5,15 +5,15 @@
 // program (the font shader's "FontQuads") from one upload of their
 // vertices. A run of quads that samples one texture is one draw: a fill
 // samples nothing, so it joins whatever run it comes in; a textured quad or
-// a glyph of another texture starts a new run. Each kind gives the pixels it
-// would drawn on its own: a fill those of a colour strip, a textured quad
-// those of a clamped strip of its texture, text those of
-// TavFont::DrawTextInRect.
+// a glyph of another texture starts a new run. Each kind paints the pixels
+// it paints drawn on its own: a fill those of a colour strip (colours cut
+// to bytes as a strip's are), a textured quad those of a clamped strip of
+// its texture, text those of TavFont::DrawTextInRect.
 //
 // Positions are pixels of the screen, (0, 0) its top-left corner; colours
 // four floats (red, green, blue, alpha). Flush draws with the render states
-// in place (depth test and writes, culling and stencil off) and is called
-// when something else is to be drawn in between. Main thread, inside the
+// in place but for depth test and writes, culling and stencil, all off; it
+// is called when something else is to be drawn in between. Main thread, inside the
 // graphics lock. Holds its quads in storage made once: adding and drawing
 // allocate nothing.
 
