@@ -200,18 +200,10 @@ void TavDrawSystem::DrawImmediate()
     const int32_t type = d.immediatePrimitive;
     const int32_t drawn = VerticesDrawn(type, d.immediateVertexCount);
     UploadImmediate();
-    if (type != kQuads && type != kStripQuads) {
+    if (type == kQuads || type == kStripQuads)
+        DrawImmediateIndexed(type == kQuads ? d.quadIndexBuffer : S().stripQuadIndices, 0, drawn);
+    else
         DrawImmediateRange(0, drawn);
-    } else if (d.dynamicVertexBuffer && drawn > 0) {
-        TavGraphicsLock lock;
-        TavIndexBuffer* indices = type == kQuads ? d.quadIndexBuffer : S().stripQuadIndices;
-        TavGraphicsDevice::SetIndexBuffer(indices);
-        TavGraphicsDevice::SetStreamSource(0, d.dynamicVertexBuffer);
-        TavGraphicsDevice::ApplyVertexStreams();
-        TavGraphicsDevice::ApplyRenderStates();
-        const void* pointer = indices->IsMemoryOnly() ? static_cast<const void*>(indices->GetMemoryData()) : nullptr;
-        TavGL().DrawElements(GL_TRIANGLES, drawn, indices->GetGLType(), pointer);
-    }
     EndImmediate();
 }
 
@@ -237,6 +229,22 @@ void TavDrawSystem::DrawImmediateRange(int32_t firstVertex, int32_t vertexCount)
     TavGraphicsDevice::ApplyVertexStreams();
     TavGraphicsDevice::ApplyRenderStates();
     TavGL().DrawArrays(ModeOf(type), firstVertex, vertexCount);
+}
+
+void TavDrawSystem::DrawImmediateIndexed(TavIndexBuffer* indices, int32_t firstIndex, int32_t indexCount)
+{
+    DeviceState& d = Device();
+    if (!d.dynamicVertexBuffer || !indices || firstIndex < 0 || indexCount <= 0 || d.immediateVertexCount <= 0)
+        return;
+    TavGraphicsLock lock;
+    TavGraphicsDevice::SetIndexBuffer(indices);
+    TavGraphicsDevice::SetStreamSource(0, d.dynamicVertexBuffer);
+    TavGraphicsDevice::ApplyVertexStreams();
+    TavGraphicsDevice::ApplyRenderStates();
+    const uintptr_t offset = static_cast<uintptr_t>(firstIndex) * static_cast<uintptr_t>(indices->GetIndexSize());
+    const void* pointer = indices->IsMemoryOnly() ? static_cast<const void*>(indices->GetMemoryData() + offset)
+                                                  : reinterpret_cast<const void*>(offset);
+    TavGL().DrawElements(GL_TRIANGLES, indexCount, indices->GetGLType(), pointer);
 }
 
 void TavDrawSystem::EndImmediate()

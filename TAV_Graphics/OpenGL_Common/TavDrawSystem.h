@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class TavFont;
+class TavIndexBuffer;
 class TavTexture;
 struct TavShaderSamplerInternal;
 
@@ -89,11 +90,13 @@ public:
     // unknown primitive type is a programming error (fatal stop).
     static void DrawImmediate();
     // DrawImmediate in parts, for several draws from one upload: Upload sends
-    // the shared buffer's vertices, DrawImmediateRange draws a range of them
+    // the shared buffer's vertices; DrawImmediateRange draws a range of them
     // with the state then in place (any primitive type but the two indexed
-    // quad types), and EndImmediate empties the buffer.
+    // quad types), DrawImmediateIndexed the triangles of a range of the
+    // indices; and EndImmediate empties the buffer.
     static void UploadImmediate();
     static void DrawImmediateRange(int32_t firstVertex, int32_t vertexCount);
+    static void DrawImmediateIndexed(TavIndexBuffer* indices, int32_t firstIndex, int32_t indexCount);
     static void EndImmediate();
     // Vertices a primitive type draws for n vertices (table of the types).
     static int32_t VerticesDrawn(int32_t primitiveType, int32_t vertexCount);

@@ -5,6 +5,7 @@
 #include "TavGraphicsDevice.h"
 #include "TavShaderManager.h"
 #include "TavTexture.h"
+#include "TavVertexBuffer.h"
 #include "internal/TavFontCommon.h"
 
 #include <GLES2/gl2.h>
@@ -13,14 +14,23 @@
 
 namespace {
 
-// Two triangles a quad, drawn as separate triangles so that each kind's
-// triangles are the ones it is drawn with alone, vertex for vertex: a
-// strip's (top-left, top-right, bottom-left and bottom-left, top-right,
-// bottom-right) and the glyph quad indices' (top-left, top-right,
-// bottom-right and top-left, bottom-right, bottom-left).
-constexpr int32_t kQuadVertices = 6;
-constexpr int kStripTriangles[kQuadVertices] = {0, 1, 3, 3, 1, 2};
-constexpr int kGlyphTriangles[kQuadVertices] = {0, 1, 2, 0, 2, 3};
+TavMemoryId& BatchId()
+{
+    static TavMemoryId s_id("TAV Quad Batch");
+    return s_id;
+}
+
+// A quad's corners top-left, top-right, bottom-right, bottom-left, and its
+// two triangles indexed so that each kind's are the ones it is drawn with
+// alone, vertex for vertex: a strip's (top-left, top-right, bottom-left and
+// bottom-left, top-right, bottom-right) and the glyph quad indices'
+// (top-left, top-right, bottom-right and top-left, bottom-right,
+// bottom-left).
+constexpr int32_t kQuadVertices = 4;
+constexpr int32_t kQuadIndices = 6;
+constexpr int kCorners[kQuadVertices] = {0, 1, 2, 3};
+constexpr uint16_t kStripTriangles[kQuadIndices] = {0, 1, 3, 3, 1, 2};
+constexpr uint16_t kGlyphTriangles[kQuadIndices] = {0, 1, 2, 0, 2, 3};
 constexpr int32_t kQuadBytes = kQuadVertices * TavDrawSystem::kGlyphVertexBytes;
 
 // The second texture coordinate pair of a vertex says what it is to the
@@ -29,9 +39,16 @@ constexpr float kGlyph = 1.0f;
 
 } // namespace
 
-TavQuadBatch::TavQuadBatch() : m_vertices(new uint8_t[static_cast<size_t>(kMaxQuads) * kQuadBytes]) {}
+TavQuadBatch::TavQuadBatch()
+    : m_vertices(new uint8_t[static_cast<size_t>(kMaxQuads) * kQuadBytes]),
+      m_indices(TavIndexBuffer::Create(&BatchId(), kMaxQuads * kQuadIndices, 2, TavIndexBuffer::kMemoryOnly))
+{
+}
 
-TavQuadBatch::~TavQuadBatch() = default;
+TavQuadBatch::~TavQuadBatch()
+{
+    TavIndexBuffer::Destroy(m_indices);
+}
 
 const TavQuadBatch::Run& TavQuadBatch::GetRun(int32_t index) const
 {
@@ -45,7 +62,7 @@ void TavQuadBatch::Clear()
     m_runCount = 0;
 }
 
-void* TavQuadBatch::NextQuad(TavTexture* texture, TavFont* font)
+void* TavQuadBatch::NextQuad(TavTexture* texture, TavFont* font, const uint16_t (&triangles)[6])
 {
     if (m_quads == kMaxQuads)
         Flush();
@@ -59,6 +76,9 @@ void* TavQuadBatch::NextQuad(TavTexture* texture, TavFont* font)
         run->font = font;
     }
     ++run->quadCount;
+    auto* indices = reinterpret_cast<uint16_t*>(m_indices->GetMemoryData()) + m_quads * kQuadIndices;
+    for (int32_t i = 0; i < kQuadIndices; ++i)
+        indices[i] = static_cast<uint16_t>(m_quads * kQuadVertices + triangles[i]);
     return m_vertices.get() + static_cast<size_t>(m_quads++) * kQuadBytes;
 }
 
@@ -85,8 +105,8 @@ void TavQuadBatch::AddQuad(TavTexture* texture, const float x[4], const float y[
         const int value = static_cast<int>(colour[c] * 255.0f);
         bytes[c] = static_cast<float>(value < 0 ? 0 : value > 255 ? 255 : value) / 255.0f;
     }
-    TavDrawSystem::WriteGlyphVertices(NextQuad(texture, nullptr), corners, 0.0f, coordinates, 0, bytes, kStripTriangles,
-                                      kQuadVertices);
+    TavDrawSystem::WriteGlyphVertices(NextQuad(texture, nullptr, kStripTriangles), corners, 0.0f, coordinates, 0,
+                                      bytes, kCorners, kQuadVertices);
 }
 
 void TavQuadBatch::AddText(TavFont* font, const char* text, float x0, float y0, float x1, float y1,
@@ -103,8 +123,8 @@ void TavQuadBatch::AddGlyph(TavFont& font, const float corners[8], float z, floa
                                      {rightU, topV, kGlyph, 0.0f},
                                      {rightU, bottomV, kGlyph, 0.0f},
                                      {leftU, bottomV, kGlyph, 0.0f}};
-    TavDrawSystem::WriteGlyphVertices(NextQuad(font.page, &font), corners, z, coordinates, channelMask, colour,
-                                      kGlyphTriangles, kQuadVertices);
+    TavDrawSystem::WriteGlyphVertices(NextQuad(font.page, &font, kGlyphTriangles), corners, z, coordinates,
+                                      channelMask, colour, kCorners, kQuadVertices);
 }
 
 void TavQuadBatch::Flush()
@@ -153,7 +173,7 @@ void TavQuadBatch::Flush()
             TavShaderSamplerInternal::SetTexture(sampler, texture, filter, filter, 0, GL_CLAMP_TO_EDGE,
                                                  GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, texture->maxAnisotropy);
         }
-        TavDrawSystem::DrawImmediateRange(run.firstQuad * kQuadVertices, run.quadCount * kQuadVertices);
+        TavDrawSystem::DrawImmediateIndexed(m_indices, run.firstQuad * kQuadIndices, run.quadCount * kQuadIndices);
     }
     TavDrawSystem::EndImmediate();
     TavShaderManager::UnbindTechnique(technique);

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 
+class TavIndexBuffer;
 class TavTexture;
 
 class TavQuadBatch final : private TavGlyphSink {
@@ -63,10 +64,13 @@ private:
     void AddGlyph(TavFont& font, const float corners[8], float z, float leftU, float topV, float rightU,
                   float bottomV, uint32_t channelMask, const float colour[4]) override;
     // The vertices of the next quad, in the run of that texture (null for a
-    // fill); null when the batch could not take it.
-    void* NextQuad(TavTexture* texture, TavFont* font);
+    // fill), its triangles these corners of it.
+    void* NextQuad(TavTexture* texture, TavFont* font, const uint16_t (&triangles)[6]);
 
     std::unique_ptr<uint8_t[]> m_vertices;
+    // The triangles of each quad, in client memory: the draws read them
+    // from there, run by run.
+    TavIndexBuffer* m_indices = nullptr;
     Run m_runs[kMaxQuads];
     int32_t m_runCount = 0;
     int32_t m_quads = 0;

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -202,20 +203,26 @@ TEST_F(HandlerDeviceTest, AFramesQuadsAreOneUploadAndADrawForEachTextureInTheirO
     const std::string bindFirst = TavGLRecorder::Call("glBindTexture", GL_TEXTURE_2D, backend.GetTexture(first)->name);
     const std::string bindSecond =
         TavGLRecorder::Call("glBindTexture", GL_TEXTURE_2D, backend.GetTexture(second)->name);
+    // Each draw as its index count and where its indices start, in bytes
+    // from the first draw's.
     std::vector<std::string> sequence;
-    for (const std::string& call : gl.Only({"glBindTexture", "glDrawArrays", "glDrawElements", "glBufferData"}))
-        if (call.rfind("glBindTexture", 0) != 0 || call == bindFirst || call == bindSecond)
+    long long firstIndices = -1;
+    for (const std::string& call : gl.Only({"glBindTexture", "glDrawArrays", "glDrawElements", "glBufferData"})) {
+        if (call.rfind("glDrawElements(", 0) == 0) {
+            int mode = 0, count = 0, type = 0;
+            long long pointer = 0;
+            ASSERT_EQ(std::sscanf(call.c_str(), "glDrawElements(%d,%d,%d,%lld)", &mode, &count, &type, &pointer), 4);
+            if (firstIndices < 0)
+                firstIndices = pointer;
+            sequence.push_back("draw " + std::to_string(count) + " from " + std::to_string(pointer - firstIndices));
+        } else if (call.rfind("glBindTexture", 0) != 0 || call == bindFirst || call == bindSecond) {
             sequence.push_back(call.rfind("glBufferData", 0) == 0 ? "glBufferData" : call);
-    // Six vertices a quad: the three fills, the first texture's quad and the
+        }
+    }
+    // Six indices a quad: the three fills, the first texture's quad and the
     // fill after it; the second texture's; the first's again.
     const std::vector<std::string> expected = {
-        "glBufferData",
-        bindFirst,
-        TavGLRecorder::Call("glDrawArrays", GL_TRIANGLES, 0, 30),
-        bindSecond,
-        TavGLRecorder::Call("glDrawArrays", GL_TRIANGLES, 30, 6),
-        bindFirst,
-        TavGLRecorder::Call("glDrawArrays", GL_TRIANGLES, 36, 6),
+        "glBufferData", bindFirst, "draw 30 from 0", bindSecond, "draw 6 from 60", bindFirst, "draw 6 from 72",
     };
     EXPECT_EQ(sequence, expected);
     backend.Release();
