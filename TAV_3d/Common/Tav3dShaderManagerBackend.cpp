@@ -30,20 +30,6 @@ bool Layout(int32_t count, int32_t& components, int32_t& elements)
     return false;
 }
 
-// True when the stored values already equal the ones to write.
-bool Unchanged(const TavShaderParameterInternal* parameter, const float* values, int32_t components,
-               int32_t elements)
-{
-    if (!parameter->values || parameter->changeCounter == 0 || parameter->componentCount < components ||
-        parameter->elementCount < elements)
-        return false;
-    for (int32_t e = 0; e < elements; ++e)
-        if (std::memcmp(parameter->Element(e), values + e * components,
-                        sizeof(float) * static_cast<size_t>(components)) != 0)
-            return false;
-    return true;
-}
-
 bool Refused(const char* name) { return !name || name[0] == '_'; }
 
 } // namespace
@@ -136,8 +122,8 @@ void Tav3dShaderManagerBackend::SetParameter(TavShaderParameter* handle, const f
     int32_t elements = 0;
     if (!parameter || !values || !Layout(count, components, elements))
         return;
-    if (onlyWhenChanged && Unchanged(parameter, values, components, elements))
-        return;
+    // The manager's parameters skip equal values whether asked or not.
+    (void)onlyWhenChanged;
     parameter->SetFloats(values, components, elements);
 }
 

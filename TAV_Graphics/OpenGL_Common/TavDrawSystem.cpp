@@ -197,30 +197,59 @@ void* TavDrawSystem::BeginImmediate(int32_t primitiveType, int32_t vertexSize, i
 void TavDrawSystem::DrawImmediate()
 {
     DeviceState& d = Device();
-    TavVertexBuffer* buffer = d.dynamicVertexBuffer;
     const int32_t type = d.immediatePrimitive;
     const int32_t drawn = VerticesDrawn(type, d.immediateVertexCount);
+    UploadImmediate();
+    if (type == kQuads || type == kStripQuads)
+        DrawImmediateIndexed(type == kQuads ? d.quadIndexBuffer : S().stripQuadIndices, 0, drawn);
+    else
+        DrawImmediateRange(0, drawn);
+    EndImmediate();
+}
+
+void TavDrawSystem::UploadImmediate()
+{
+    DeviceState& d = Device();
+    TavVertexBuffer* buffer = d.dynamicVertexBuffer;
     if (buffer && buffer->IsLocked())
         buffer->Unlock();
-    if (buffer && drawn > 0) {
+    if (buffer && VerticesDrawn(d.immediatePrimitive, d.immediateVertexCount) > 0)
         buffer->Stream(d.immediateVertexCount * d.immediateVertexSize);
-        TavGraphicsLock lock;
-        const TavGLFunctions& gl = TavGL();
-        if (type == kQuads || type == kStripQuads) {
-            TavIndexBuffer* indices = type == kQuads ? d.quadIndexBuffer : S().stripQuadIndices;
-            TavGraphicsDevice::SetIndexBuffer(indices);
-            TavGraphicsDevice::SetStreamSource(0, buffer);
-            TavGraphicsDevice::ApplyVertexStreams();
-            TavGraphicsDevice::ApplyRenderStates();
-            const void* pointer = indices->IsMemoryOnly() ? static_cast<const void*>(indices->GetMemoryData()) : nullptr;
-            gl.DrawElements(GL_TRIANGLES, drawn, indices->GetGLType(), pointer);
-        } else {
-            TavGraphicsDevice::SetStreamSource(0, buffer);
-            TavGraphicsDevice::ApplyVertexStreams();
-            TavGraphicsDevice::ApplyRenderStates();
-            gl.DrawArrays(ModeOf(type), 0, drawn);
-        }
-    }
+}
+
+void TavDrawSystem::DrawImmediateRange(int32_t firstVertex, int32_t vertexCount)
+{
+    DeviceState& d = Device();
+    const int32_t type = d.immediatePrimitive;
+    if (!d.dynamicVertexBuffer || type == kQuads || type == kStripQuads || firstVertex < 0 || vertexCount <= 0 ||
+        firstVertex + vertexCount > d.immediateVertexCount)
+        return;
+    TavGraphicsLock lock;
+    TavGraphicsDevice::SetStreamSource(0, d.dynamicVertexBuffer);
+    TavGraphicsDevice::ApplyVertexStreams();
+    TavGraphicsDevice::ApplyRenderStates();
+    TavGL().DrawArrays(ModeOf(type), firstVertex, vertexCount);
+}
+
+void TavDrawSystem::DrawImmediateIndexed(TavIndexBuffer* indices, int32_t firstIndex, int32_t indexCount)
+{
+    DeviceState& d = Device();
+    if (!d.dynamicVertexBuffer || !indices || firstIndex < 0 || indexCount <= 0 || d.immediateVertexCount <= 0)
+        return;
+    TavGraphicsLock lock;
+    TavGraphicsDevice::SetIndexBuffer(indices);
+    TavGraphicsDevice::SetStreamSource(0, d.dynamicVertexBuffer);
+    TavGraphicsDevice::ApplyVertexStreams();
+    TavGraphicsDevice::ApplyRenderStates();
+    const uintptr_t offset = static_cast<uintptr_t>(firstIndex) * static_cast<uintptr_t>(indices->GetIndexSize());
+    const void* pointer = indices->IsMemoryOnly() ? static_cast<const void*>(indices->GetMemoryData() + offset)
+                                                  : reinterpret_cast<const void*>(offset);
+    TavGL().DrawElements(GL_TRIANGLES, indexCount, indices->GetGLType(), pointer);
+}
+
+void TavDrawSystem::EndImmediate()
+{
+    DeviceState& d = Device();
     d.immediateVertexCount = 0;
     d.immediatePrimitive = 0;
     d.immediateVertexSize = 0;
@@ -451,7 +480,7 @@ uint8_t TavDrawSystem::BeginText(TavFont* font, int32_t blendMode)
             TavGraphicsDevice::SetRenderStates(stencilOff);
         }
         SetTextSamplers(font);
-        TavGraphicsDevice::SetVertexDeclaration(s.textDeclaration);
+        UseGlyphLayout();
         SetTextParameters(font);
     }
     ++s.text.nesting;
@@ -467,17 +496,22 @@ void TavDrawSystem::EndText(TavFont*)
     if (--s.text.nesting > 0)
         return;
     TavGraphicsDevice::SetRenderStates(s.text.saved);
-    TavShaderSamplerInternal* sampler = tavfont::Sampler(0);
-    if (sampler) {
-        TavShaderSamplerSlot* slot = sampler->slot;
-        TavShaderSamplerInternal::SetNone(sampler);
-        sampler->sourceKind = kTavSamplerSourceNotSet;
-        if (slot && slot->unit >= 0) {
-            TavGraphicsLock lock;
-            TavGraphicsDevice::BindTexture(slot->unit - GL_TEXTURE0, nullptr);
-        }
-    }
+    ReleaseTextSampler();
     s.text.font = nullptr;
+}
+
+void TavDrawSystem::ReleaseTextSampler()
+{
+    TavShaderSamplerInternal* sampler = tavfont::Sampler(0);
+    if (!sampler)
+        return;
+    TavShaderSamplerSlot* slot = sampler->slot;
+    TavShaderSamplerInternal::SetNone(sampler);
+    sampler->sourceKind = kTavSamplerSourceNotSet;
+    if (slot && slot->unit >= 0) {
+        TavGraphicsLock lock;
+        TavGraphicsDevice::BindTexture(slot->unit - GL_TEXTURE0, nullptr);
+    }
 }
 
 void TavDrawSystem::SetTextSamplers(TavFont* font)
@@ -534,24 +568,37 @@ void TavDrawSystem::AddGlyph(const float corners[8], float z, float leftU, float
         const int32_t rest = run.remaining;
         BeginGlyphs(rest);
     }
-    const float uv[4][4] = {
+    const float coordinates[4][4] = {
         {leftU, topV, 0.0f, 0.0f}, {rightU, topV, 1.0f, 0.0f}, {rightU, bottomV, 1.0f, 1.0f}, {leftU, bottomV, 0.0f, 1.0f}};
-    for (int corner = 0; corner < 4; ++corner) {
+    static constexpr int kCorners[4] = {0, 1, 2, 3};
+    WriteGlyphVertices(run.cursor, corners, z, coordinates, glyphValue, colour, kCorners, 4);
+    run.cursor += 4 * kGlyphVertexBytes;
+    ++run.written;
+}
+
+void TavDrawSystem::WriteGlyphVertices(void* out, const float corners[8], float z, const float coordinates[4][4],
+                                       uint32_t glyphValue, const float colour[4], const int* order, int32_t count)
+{
+    auto* cursor = static_cast<uint8_t*>(out);
+    for (int32_t i = 0; i < count; ++i) {
+        const int corner = order[i];
         float words[12];
         words[0] = corners[corner * 2];
         words[1] = corners[corner * 2 + 1];
         words[2] = z;
-        words[3] = uv[corner][0];
-        words[4] = uv[corner][1];
-        words[5] = uv[corner][2];
-        words[6] = uv[corner][3];
+        for (int c = 0; c < 4; ++c)
+            words[3 + c] = coordinates[corner][c];
         std::memcpy(&words[7], &glyphValue, 4);
         for (int c = 0; c < 4; ++c)
             words[8 + c] = colour[c];
-        std::memcpy(run.cursor, words, kGlyphVertexBytes);
-        run.cursor += kGlyphVertexBytes;
+        std::memcpy(cursor, words, kGlyphVertexBytes);
+        cursor += kGlyphVertexBytes;
     }
-    ++run.written;
+}
+
+void TavDrawSystem::UseGlyphLayout()
+{
+    TavGraphicsDevice::SetVertexDeclaration(S().textDeclaration);
 }
 
 void TavDrawSystem::FlushGlyphs()

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class TavFont;
+class TavIndexBuffer;
 class TavTexture;
 struct TavShaderSamplerInternal;
 
@@ -88,6 +89,15 @@ public:
     // Draws the shared buffer's vertices with the state, then empties it. An
     // unknown primitive type is a programming error (fatal stop).
     static void DrawImmediate();
+    // DrawImmediate in parts, for several draws from one upload: Upload sends
+    // the shared buffer's vertices; DrawImmediateRange draws a range of them
+    // with the state then in place (any primitive type but the two indexed
+    // quad types), DrawImmediateIndexed the triangles of a range of the
+    // indices; and EndImmediate empties the buffer.
+    static void UploadImmediate();
+    static void DrawImmediateRange(int32_t firstVertex, int32_t vertexCount);
+    static void DrawImmediateIndexed(TavIndexBuffer* indices, int32_t firstIndex, int32_t indexCount);
+    static void EndImmediate();
     // Vertices a primitive type draws for n vertices (table of the types).
     static int32_t VerticesDrawn(int32_t primitiveType, int32_t vertexCount);
 
@@ -107,6 +117,15 @@ public:
     static void EndText(TavFont* font);
     static void SetTextSamplers(TavFont* font);
     static void SetTextParameters(TavFont* font);
+    // The page sampler lets go of its texture, as at the end of a batch.
+    static void ReleaseTextSampler();
+    // Glyph vertices are what the vertex streams hold.
+    static void UseGlyphLayout();
+    // Glyph-layout vertices (kGlyphVertexBytes each) of one quad's corners
+    // (as for AddGlyph, with each corner's first and second texture
+    // coordinate pairs): `count` of them, the corners in `order`.
+    static void WriteGlyphVertices(void* out, const float corners[8], float z, const float coordinates[4][4],
+                                   uint32_t glyphValue, const float colour[4], const int* order, int32_t count);
     // Starts a run of `count` glyph quads; runs longer than one draw takes
     // are drawn in parts as AddGlyph fills them.
     static void* BeginGlyphs(int32_t count);

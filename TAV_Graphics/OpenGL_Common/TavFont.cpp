@@ -19,8 +19,11 @@
 
 namespace {
 
-constexpr const char* kTechniqueNames[5] = {"FontShader", "FontMultiTexture", "FontAlphaOnly",
-                                            "FontAlphaOnlyMultiTexture", "FontAlphaToRGB"};
+constexpr int kTechniques = 6;
+constexpr const char* kTechniqueNames[kTechniques] = {"FontShader",     "FontMultiTexture",
+                                                      "FontAlphaOnly",  "FontAlphaOnlyMultiTexture",
+                                                      "FontAlphaToRGB", "FontQuads"};
+constexpr int kQuadsTechnique = 5;
 constexpr const char* kParameterNames[5] = {"FontTextureScale", "g_viewProjection", "g_viewportDimensions",
                                             "g_viewportPixelOffset", "g_fontZValue"};
 enum { kTextureScale, kViewProjection, kViewportDimensions, kViewportPixelOffset, kZValue };
@@ -35,7 +38,7 @@ struct GlyphQuad {
 struct Common {
     uint8_t ready = 0;
     TavShaderFile file;
-    TavShaderTechnique* techniques[5] = {};
+    TavShaderTechnique* techniques[kTechniques] = {};
     TavLaterTechniques later;
     TavShaderParameterInternal* parameters[5] = {};
     TavShaderSamplerInternal* samplers[2] = {};
@@ -152,6 +155,11 @@ TavShaderParameterInternal* TextureScale()
     return C().parameters[kTextureScale];
 }
 
+TavShaderParameterInternal* ViewProjection()
+{
+    return C().parameters[kViewProjection];
+}
+
 } // namespace tavfont
 
 // ---- module ----------------------------------------------------------------------
@@ -167,7 +175,7 @@ namespace {
 void BuildFontTechniques()
 {
     Common& c = C();
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < kTechniques; ++i)
         c.techniques[i] = TavShaderManager::GetTechnique(&c.file, kTechniqueNames[i], nullptr, 1);
 }
 
@@ -212,6 +220,15 @@ void TavFont::ShutdownCommon()
 void TavFont::CreateLaterTechniques()
 {
     C().later.Build(BuildFontTechniques);
+}
+
+TavShaderTechnique* TavFont::GetQuadsTechnique()
+{
+    Common& c = C();
+    if (!c.ready)
+        return nullptr;
+    CreateLaterTechniques();
+    return c.techniques[kQuadsTechnique];
 }
 
 uint8_t TavFont::IsCommonReady()
@@ -476,8 +493,56 @@ void Convert(float x, float y, float w, float h, float& outX, float& outY)
     outY = h / w - 2.0f * y / w;
 }
 
+// The draw system's open glyph run as a sink.
+class ImmediateGlyphs final : public TavGlyphSink {
+public:
+    void AddGlyph(TavFont&, const float corners[8], float z, float leftU, float topV, float rightU, float bottomV,
+                  uint32_t channelMask, const float colour[4]) override
+    {
+        TavDrawSystem::AddGlyph(corners, z, leftU, topV, rightU, bottomV, channelMask, colour);
+    }
+};
+
+// Each glyph quad of the laid-out text to the sink, its corners in the draw
+// system's 2D space of a screenW x screenH screen, placed at (x, y) by the
+// flags.
+void PlaceGlyphs(TavFont& font, float x, float y, float textWidth, float textHeight, uint32_t flags, float angle,
+                 float screenW, float screenH, TavGlyphSink& sink)
+{
+    Common& c = C();
+    float offsetX = (flags & TavFont::kRight) ? -textWidth : (flags & TavFont::kCentreX) ? -textWidth / 2.0f : 0.0f;
+    float offsetY = (flags & TavFont::kCentreY) ? -textHeight / 2.0f : (flags & TavFont::kBottom) ? -textHeight : 0.0f;
+    if (flags & TavFont::kSnapToPixels) {
+        x = std::floor(x + 0.499f);
+        y = std::floor(y + 0.499f);
+        offsetX = std::floor(offsetX + 0.499f);
+        offsetY = std::floor(offsetY + 0.499f);
+    }
+    const float cosA = std::cos(angle), sinA = std::sin(angle);
+    const float shear = font.xScale * font.slant;
+    for (const GlyphQuad& quad : c.quads) {
+        const float left = x + offsetX + quad.left, top = y + offsetY + quad.top;
+        const float right = left + quad.width, bottom = top + quad.height;
+        float points[8] = {left + shear, top, right + shear, top, right, bottom, left, bottom};
+        float corners[8];
+        for (int i = 0; i < 4; ++i) {
+            float px = points[2 * i], py = points[2 * i + 1];
+            if (flags & TavFont::kRotate) {
+                const float dx = px - x, dy = py - y;
+                px = x + dx * cosA - dy * sinA;
+                py = y + dx * sinA + dy * cosA;
+            }
+            Convert(px, py, screenW, screenH, corners[2 * i], corners[2 * i + 1]);
+        }
+        const TavFontGlyph& g = *quad.glyph;
+        sink.AddGlyph(font, corners, quad.z, g.x, g.y, static_cast<float>(g.x + g.width),
+                      static_cast<float>(g.y + g.height), ChannelMask(g.channels), quad.colour);
+    }
+}
+
+// The laid-out glyph quads to the sink, or, without one, drawn.
 void EmitQuads(TavFont& font, float x, float y, float textWidth, float textHeight, uint8_t useViewProjection,
-               uint32_t flags, float angle)
+               uint32_t flags, float angle, TavGlyphSink* sink)
 {
     Common& c = C();
     TavFont::CreateLaterTechniques();
@@ -488,6 +553,10 @@ void EmitQuads(TavFont& font, float x, float y, float textWidth, float textHeigh
     const float screenH = static_cast<float>(TavGraphicsDevice::GetScreenHeight());
     if (screenW <= 0.0f || screenH <= 0.0f)
         return;
+    if (sink) {
+        PlaceGlyphs(font, x, y, textWidth, textHeight, flags, angle, screenW, screenH, *sink);
+        return;
+    }
     TavRenderStates saved;
     TavGraphicsDevice::GetRenderStates(saved);
     TavGraphicsDevice::SetDepthTest(0);
@@ -504,59 +573,33 @@ void EmitQuads(TavFont& font, float x, float y, float textWidth, float textHeigh
             TavDrawSystem::Get2DProjection(projection, screenW, screenH, TavGraphicsDevice::GetFlipFlag());
         c.parameters[kViewProjection]->SetMatrix4(projection);
     }
-    float offsetX = (flags & TavFont::kRight) ? -textWidth : (flags & TavFont::kCentreX) ? -textWidth / 2.0f : 0.0f;
-    float offsetY = (flags & TavFont::kCentreY) ? -textHeight / 2.0f : (flags & TavFont::kBottom) ? -textHeight : 0.0f;
-    if (flags & TavFont::kSnapToPixels) {
-        x = std::floor(x + 0.499f);
-        y = std::floor(y + 0.499f);
-        offsetX = std::floor(offsetX + 0.499f);
-        offsetY = std::floor(offsetY + 0.499f);
-    }
-    const float cosA = std::cos(angle), sinA = std::sin(angle);
-    const float shear = font.xScale * font.slant;
-
     TavShaderManager::BindTechnique(technique);
     TavDrawSystem::BeginGlyphs(static_cast<int32_t>(c.quads.size()));
-    for (const GlyphQuad& quad : c.quads) {
-        const float left = x + offsetX + quad.left, top = y + offsetY + quad.top;
-        const float right = left + quad.width, bottom = top + quad.height;
-        float points[8] = {left + shear, top, right + shear, top, right, bottom, left, bottom};
-        float corners[8];
-        for (int i = 0; i < 4; ++i) {
-            float px = points[2 * i], py = points[2 * i + 1];
-            if (flags & TavFont::kRotate) {
-                const float dx = px - x, dy = py - y;
-                px = x + dx * cosA - dy * sinA;
-                py = y + dx * sinA + dy * cosA;
-            }
-            Convert(px, py, screenW, screenH, corners[2 * i], corners[2 * i + 1]);
-        }
-        const TavFontGlyph& g = *quad.glyph;
-        TavDrawSystem::AddGlyph(corners, quad.z, g.x, g.y, static_cast<float>(g.x + g.width),
-                                static_cast<float>(g.y + g.height), ChannelMask(g.channels), quad.colour);
-    }
+    ImmediateGlyphs immediate;
+    PlaceGlyphs(font, x, y, textWidth, textHeight, flags, angle, screenW, screenH, immediate);
     TavDrawSystem::FlushGlyphs();
     TavShaderManager::UnbindTechnique(technique);
     TavGraphicsDevice::SetRenderStates(saved);
 }
 
-} // namespace
-
-void TavFont::DrawString(TavFont* font, const char* text, float x, float y, float z, uint8_t useViewProjection,
-                         const float colour[4], uint32_t flags, float angle, TavFontCallback callback, void* user)
+// One line laid out and drawn, or, with a sink, handed to it.
+void LayOutString(TavFont* font, const char* text, float x, float y, float z, uint8_t useViewProjection,
+                  const float colour[4], uint32_t flags, float angle, TavFontCallback callback, void* user,
+                  TavGlyphSink* sink)
 {
+    using F = TavFont;
     Common& c = C();
-    if (!font || !font->loaded || !text || !*text || !c.ready || !font->FindGlyph(kDefaultCodePoint))
+    if (!font || !font->loaded || !text || !*text || !c.ready || !font->FindGlyph(F::kDefaultCodePoint))
         return;
     if (c.parameters[kZValue])
         c.parameters[kZValue]->SetFloat(0.5f);
-    if (TavDrawSystem::BeginText(font, 0) != 1)
+    if (sink ? !TavDrawSystem::AreTextResourcesReady() : TavDrawSystem::BeginText(font, 0) != 1)
         return;
     float textWidth = 0.0f, textHeight = 0.0f;
-    GetTextExtent(font, text, flags, &textWidth, &textHeight, 0);
+    F::GetTextExtent(font, text, flags, &textWidth, &textHeight, 0);
     c.quads.clear();
 
-    const bool fixed = (flags & kFixedPitch) != 0;
+    const bool fixed = (flags & F::kFixedPitch) != 0;
     const TavFontGlyph* pitch = font->FindGlyph(font->fixedPitchCodePoint);
     int32_t characterCount = 0;
     for (const char* p = text; *p; Decode(p))
@@ -600,7 +643,7 @@ void TavFont::DrawString(TavFont* font, const char* text, float x, float y, floa
         }
         const TavFontGlyph* glyph = font->FindGlyph(code);
         const TavFontGlyph* spacing = fixed && pitch ? pitch : glyph;
-        const float factor = small ? kSmallScale : 1.0f;
+        const float factor = small ? F::kSmallScale : 1.0f;
         float w = s * glyph->drawnWidth * factor;
         float h = font->yScale * font->lineHeight * factor;
         const float o = s * spacing->xOffset * factor;
@@ -666,8 +709,17 @@ void TavFont::DrawString(TavFont* font, const char* text, float x, float y, floa
             penX += s * font->GetKerning(code, Decode(q)) * factor;
         }
     }
-    EmitQuads(*font, x, y, textWidth, textHeight, useViewProjection, flags, angle);
-    TavDrawSystem::EndText(font);
+    EmitQuads(*font, x, y, textWidth, textHeight, useViewProjection, flags, angle, sink);
+    if (!sink)
+        TavDrawSystem::EndText(font);
+}
+
+} // namespace
+
+void TavFont::DrawString(TavFont* font, const char* text, float x, float y, float z, uint8_t useViewProjection,
+                         const float colour[4], uint32_t flags, float angle, TavFontCallback callback, void* user)
+{
+    LayOutString(font, text, x, y, z, useViewProjection, colour, flags, angle, callback, user, nullptr);
 }
 
 void TavFont::DrawTextAt(TavFont* font, const char* text, float x, float y, const float colour[4], uint32_t flags,
@@ -747,30 +799,34 @@ int32_t TavFont::GetLineCount(const TavFont* font, const char* text, float maxWi
     return lines;
 }
 
-void TavFont::DrawStringInRect(TavFont* font, const char* text, float x0, float y0, float x1, float y1, float z,
-                               uint8_t useViewProjection, const float colour[4], uint32_t flags, float angle,
-                               TavFontCallback callback, void* user)
+namespace {
+
+// The text wrapped into the rectangle, line by line, drawn or to the sink.
+void LayOutInRect(TavFont* font, const char* text, float x0, float y0, float x1, float y1, float z,
+                  uint8_t useViewProjection, const float colour[4], uint32_t flags, float angle,
+                  TavFontCallback callback, void* user, TavGlyphSink* sink)
 {
+    using F = TavFont;
     if (!font || !font->loaded || !text)
         return;
     const float width = x1 - x0;
-    const int32_t lines = GetLineCount(font, text, width, flags);
+    const int32_t lines = F::GetLineCount(font, text, width, flags);
     if (lines == 0)
         return;
     const float advance = (font->lineHeight + font->lineSpacing) * font->yScale;
     float y = y0;
-    if (flags & kCentreY)
+    if (flags & F::kCentreY)
         y = (y0 + y1) / 2.0f - (lines - 1) * advance / 2.0f;
-    else if (flags & kBottom)
+    else if (flags & F::kBottom)
         y = y1 - (lines - 1) * advance;
-    const float x = (flags & kCentreX) ? x0 + width / 2.0f : (flags & kRight) ? x1 : x0;
+    const float x = (flags & F::kCentreX) ? x0 + width / 2.0f : (flags & F::kRight) ? x1 : x0;
     char small[1024];
     std::string large;
     const char* p = text;
     while (p && *p) {
         const char* next = nullptr;
         int32_t count = 0;
-        FindLineBreak(font, p, width, flags, &next, &count);
+        F::FindLineBreak(font, p, width, flags, &next, &count);
         const char* line = small;
         if (static_cast<size_t>(count) < sizeof(small)) {
             std::memcpy(small, p, static_cast<size_t>(count));
@@ -779,10 +835,25 @@ void TavFont::DrawStringInRect(TavFont* font, const char* text, float x0, float 
             large.assign(p, static_cast<size_t>(count));
             line = large.c_str();
         }
-        DrawString(font, line, x, y, z, useViewProjection, colour, flags, angle, callback, user);
+        LayOutString(font, line, x, y, z, useViewProjection, colour, flags, angle, callback, user, sink);
         y += advance;
         p = next;
     }
+}
+
+} // namespace
+
+void TavFont::DrawStringInRect(TavFont* font, const char* text, float x0, float y0, float x1, float y1, float z,
+                               uint8_t useViewProjection, const float colour[4], uint32_t flags, float angle,
+                               TavFontCallback callback, void* user)
+{
+    LayOutInRect(font, text, x0, y0, x1, y1, z, useViewProjection, colour, flags, angle, callback, user, nullptr);
+}
+
+void TavFont::WriteTextInRect(TavFont* font, const char* text, float x0, float y0, float x1, float y1,
+                              const float colour[4], uint32_t flags, TavGlyphSink& sink)
+{
+    LayOutInRect(font, text, x0, y0, x1, y1, 0.0f, 0, colour, flags, 0.0f, nullptr, nullptr, &sink);
 }
 
 void TavFont::DrawTextInRect(TavFont* font, const char* text, float x0, float y0, float x1, float y1,

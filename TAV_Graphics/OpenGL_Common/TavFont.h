@@ -30,7 +30,22 @@
 #include <cstdint>
 #include <vector>
 
+struct TavShaderTechnique;
 class TavTexture;
+
+// Takes the glyph quads of laid-out text in place of the font drawing them
+// (a caller that draws them with other quads in one batch). Corners are
+// (x, y) pairs in the draw system's 2D space: top-left, top-right,
+// bottom-right, bottom-left; texture coordinates are texels of the font's
+// page; the channel mask selects the page channels the glyph is in.
+class TavGlyphSink {
+public:
+    virtual void AddGlyph(class TavFont& font, const float corners[8], float z, float leftU, float topV, float rightU,
+                          float bottomV, uint32_t channelMask, const float colour[4]) = 0;
+
+protected:
+    ~TavGlyphSink() = default;
+};
 
 struct TavFontGlyph {
     uint16_t x = 0;
@@ -144,6 +159,14 @@ public:
     static void DrawTextInRect(TavFont* font, const char* text, float x0, float y0, float x1, float y1,
                                const float colour[4], uint32_t flags, float angle, TavFontCallback callback,
                                void* user);
+    // The glyph quads DrawTextInRect would draw (no callback, no angle), to
+    // the sink and in the order the font draws them; nothing when the font
+    // could not draw the text.
+    static void WriteTextInRect(TavFont* font, const char* text, float x0, float y0, float x1, float y1,
+                                const float colour[4], uint32_t flags, TavGlyphSink& sink);
+    // The technique that draws glyphs, fills and textured quads together
+    // (see "FontQuads" in the font shader); null before the techniques exist.
+    static TavShaderTechnique* GetQuadsTechnique();
     // Width of the line that starts at `text`; outNext is where the next
     // line starts (null at the end), outCount the bytes the line holds.
     static float FindLineBreak(const TavFont* font, const char* text, float maxWidth, uint32_t flags,

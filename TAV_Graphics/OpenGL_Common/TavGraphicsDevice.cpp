@@ -211,6 +211,13 @@ DeviceState& Device()
     return s_state;
 }
 
+TavTexture* UnknownTexture()
+{
+    // Never destroyed and never bound: only its address is compared.
+    static TavTexture* s_unknown = new TavTexture();
+    return s_unknown;
+}
+
 TavMemoryId* DeviceMemoryId()
 {
     return &DeviceId();
@@ -837,11 +844,13 @@ void TavGraphicsDevice::InvalidateStateCache()
     d.currentProgram = kUnknown;
 
     ForgetRenderTargets();
-    for (int32_t unit = 0; unit < d.textureUnits; ++unit) {
-        gl.ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-        gl.BindTexture(GL_TEXTURE_2D, 0);
-        d.units[unit] = nullptr;
-    }
+    // A unit may hold what another GL user bound: unknown until the next
+    // bind there, which a draw's samplers make for the units they use (a
+    // unit nothing samples may keep it). Rebinding every unit here costs a
+    // bind and a change of texture state the next draw takes in, each unit,
+    // each time.
+    for (TavTexture*& unit : d.units)
+        unit = UnknownTexture();
     gl.ActiveTexture(GL_TEXTURE0);
     d.activeUnit = GL_TEXTURE0;
 

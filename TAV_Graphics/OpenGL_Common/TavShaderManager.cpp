@@ -439,9 +439,23 @@ void TavShaderParameterInternal::SetFloats(const float* data, int32_t components
 {
     if (!data || components <= 0 || components > 16 || elements <= 0)
         return;
+    const bool stored = values && changeCounter != 0 && componentCount >= components && elementCount >= elements;
     ResizeValues(this, components, elements);
-    ++changeCounter;
     const int32_t cell = CellFloats(componentCount);
+    // The values it holds already: the program bound has them (they were
+    // uploaded when it was bound or when they were written), and every
+    // other program is given them at its bind, so nothing is written or
+    // sent. Scenes write the same light and material values before every
+    // object.
+    if (stored) {
+        bool same = true;
+        for (int32_t e = 0; e < elements && same; ++e)
+            same = std::memcmp(values + static_cast<size_t>(cell) * e, data + static_cast<size_t>(components) * e,
+                               static_cast<size_t>(std::min(components, cell)) * sizeof(float)) == 0;
+        if (same)
+            return;
+    }
+    ++changeCounter;
     for (int32_t e = 0; e < elements; ++e)
         std::memcpy(values + static_cast<size_t>(cell) * e, data + static_cast<size_t>(components) * e,
                     static_cast<size_t>(std::min(components, cell)) * sizeof(float));

@@ -8,7 +8,10 @@
 #include "TavDrawSystem.h"
 #include "TavFont.h"
 #include "TavGraphicsDevice.h"
+#include "TavQuadBatch.h"
 #include "TavTexture.h"
+
+#include <GLES2/gl2.h>
 
 #include <cstring>
 #include <string>
@@ -29,6 +32,8 @@ void Colour(uint32_t argb, float out[4])
 
 } // namespace
 
+TavScaleformRenderBackend::TavScaleformRenderBackend() : m_batch(std::make_unique<TavQuadBatch>()) {}
+
 TavScaleformRenderBackend::~TavScaleformRenderBackend()
 {
     Release();
@@ -37,8 +42,7 @@ TavScaleformRenderBackend::~TavScaleformRenderBackend()
 void TavScaleformRenderBackend::Release()
 {
     // Kept quads name textures about to go: they are not drawn.
-    m_batchQuads = 0;
-    m_batchTexture = nullptr;
+    m_batch->Clear();
     for (Slot& s : m_textures) {
         if (s.owned)
             TavTexture::Destroy(s.texture);
@@ -112,7 +116,7 @@ uint32_t TavScaleformRenderBackend::WrapTexture(uint32_t glName, int32_t width, 
 
 void TavScaleformRenderBackend::BeginFrame(const RenderFrame& frame)
 {
-    FlushQuads();
+    m_batch->Flush();
     m_renderTexture = frame.renderTexture;
     m_frameHeight = frame.height;
     TavGraphicsDevice::SetViewport(0, 0, frame.width, frame.height);
@@ -120,6 +124,8 @@ void TavScaleformRenderBackend::BeginFrame(const RenderFrame& frame)
     TavGraphicsDevice::SetDepthTest(0);
     TavGraphicsDevice::SetDepthWrite(0);
     TavGraphicsDevice::SetBlend(1);
+    TavGraphicsDevice::SetBlendFunction(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD, GL_ONE, GL_ZERO,
+                                        GL_FUNC_ADD);
     // Over the screen the UI blends its colours but keeps the screen's alpha
     // opaque (a window shown through an alpha-aware visual would show holes
     // where text edges wrote their own alpha); a render texture keeps it.
@@ -128,44 +134,24 @@ void TavScaleformRenderBackend::BeginFrame(const RenderFrame& frame)
 
 void TavScaleformRenderBackend::SetScissor(int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    FlushQuads();
+    m_batch->Flush();
     TavGraphicsDevice::SetScissorRect(x, y, x + w, y + h);
 }
 
 void TavScaleformRenderBackend::DrawQuad(uint32_t texture, const QuadVertex (&corners)[4], uint32_t argb)
 {
+    // An unknown texture fills with the colour, as the white texture would.
     TavTexture* t = GetTexture(texture);
-    if (!t)
-        t = TavGraphicsDevice::GetWhiteTexture();
-    if (m_batchQuads > 0 && (t != m_batchTexture || m_batchQuads == kBatchQuads))
-        FlushQuads();
-    m_batchTexture = t;
-    // Strip order: top-left, top-right, bottom-left, bottom-right.
-    static constexpr int kOrder[4] = {0, 1, 3, 2};
+    float x[4], y[4], u[4], v[4];
+    for (int i = 0; i < 4; ++i) {
+        x[i] = corners[i].x;
+        y[i] = m_renderTexture ? static_cast<float>(m_frameHeight) - corners[i].y : corners[i].y;
+        u[i] = corners[i].u;
+        v[i] = corners[i].v;
+    }
     float c[4];
     Colour(argb, c);
-    const int32_t first = m_batchQuads * 4;
-    for (int i = 0; i < 4; ++i) {
-        const QuadVertex& q = corners[kOrder[i]];
-        m_batchX[first + i] = q.x;
-        m_batchY[first + i] = m_renderTexture ? static_cast<float>(m_frameHeight) - q.y : q.y;
-        m_batchU[first + i] = q.u;
-        m_batchV[first + i] = q.v;
-        std::memcpy(m_batchColours + (first + i) * 4, c, sizeof c);
-    }
-    ++m_batchQuads;
-}
-
-void TavScaleformRenderBackend::FlushQuads()
-{
-    if (m_batchQuads == 1)
-        TavDrawSystem::DrawStrip2D(4, m_batchX, m_batchY, 0.0f, 1, m_batchColours, m_batchU, m_batchV, m_batchTexture,
-                                   1, nullptr, nullptr, nullptr, nullptr, 0, 1);
-    else if (m_batchQuads > 1)
-        TavDrawSystem::DrawStripQuads2D(m_batchQuads, m_batchX, m_batchY, 0.0f, 1, m_batchColours, m_batchU,
-                                        m_batchV, m_batchTexture, 1);
-    m_batchQuads = 0;
-    m_batchTexture = nullptr;
+    m_batch->AddQuad(t, x, y, u, v, c);
 }
 
 TavFont* TavScaleformRenderBackend::FontFor(std::string_view name)
@@ -199,7 +185,6 @@ TavFont* TavScaleformRenderBackend::FontFile(const std::string& path)
 void TavScaleformRenderBackend::DrawText(std::string_view font, float size, std::string_view utf8,
                                          const QuadVertex (&box)[4], TextAlign align, uint32_t argb)
 {
-    FlushQuads();
     TavFont* f = FontFor(font);
     if (!f || utf8.empty())
         return;
@@ -216,14 +201,13 @@ void TavScaleformRenderBackend::DrawText(std::string_view font, float size, std:
     f->SetScale(scale, scale);
     // The font takes NUL-terminated text: a buffer kept across frames.
     m_text.assign(utf8);
-    TavFont::DrawTextInRect(f, m_text.c_str(), box[0].x, box[0].y, box[2].x, box[2].y, c, flags, 0.0f, nullptr,
-                            nullptr);
+    m_batch->AddText(f, m_text.c_str(), box[0].x, box[0].y, box[2].x, box[2].y, c, flags);
     f->SetScale(oldX, oldY);
 }
 
 void TavScaleformRenderBackend::EndFrame()
 {
-    FlushQuads();
+    m_batch->Flush();
     TavGraphicsDevice::DisableScissor();
     TavGraphicsDevice::SetColourMask(15);
 }

@@ -1,25 +1,26 @@
 #pragma once
 
-// The kit's drawing on the engine's 2D drawing: quads through
-// TavDrawSystem in screen pixels and text through TavFont. Quads in a row
-// with one texture are kept and drawn as one batch when something else
-// comes (another texture, text, a scissor, the frame's end): the same
-// triangles in the same order, one draw in place of one each. Kit
-// textures are engine textures, numbered from 1; a wrapped host texture is
-// borrowed (never deleted here). Main thread, inside the graphics lock.
+// The kit's drawing on the engine's 2D drawing: fills, images and the
+// glyphs of TavFont text kept in one TavQuadBatch and drawn when the frame
+// ends or its scissor changes, in the order they came, one draw for each
+// run of them in one texture. Kit textures are engine textures, numbered
+// from 1; a wrapped host texture is borrowed (never deleted here). Main
+// thread, inside the graphics lock.
 
 #include "platform/flashui/Bridge.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class TavFont;
+class TavQuadBatch;
 class TavTexture;
 
 class TavScaleformRenderBackend final : public platform::flashui::RenderBackend {
 public:
-    TavScaleformRenderBackend() = default;
+    TavScaleformRenderBackend();
     ~TavScaleformRenderBackend() override;
     TavScaleformRenderBackend(const TavScaleformRenderBackend&) = delete;
     TavScaleformRenderBackend& operator=(const TavScaleformRenderBackend&) = delete;
@@ -52,8 +53,6 @@ public:
 
 private:
     TavFont* FontFor(std::string_view name);
-    // Draws the quads kept so far.
-    void FlushQuads();
     TavFont* FontFile(const std::string& path);
 
     struct Slot {
@@ -68,13 +67,5 @@ private:
     bool m_renderTexture = false;
     int32_t m_frameHeight = 0;
 
-    // The batch of quads not drawn yet, four strip-ordered corners each.
-    static constexpr int32_t kBatchQuads = 256;
-    TavTexture* m_batchTexture = nullptr;
-    int32_t m_batchQuads = 0;
-    float m_batchX[kBatchQuads * 4] = {};
-    float m_batchY[kBatchQuads * 4] = {};
-    float m_batchU[kBatchQuads * 4] = {};
-    float m_batchV[kBatchQuads * 4] = {};
-    float m_batchColours[kBatchQuads * 16] = {};
+    std::unique_ptr<TavQuadBatch> m_batch;
 };

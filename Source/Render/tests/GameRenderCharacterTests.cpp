@@ -344,7 +344,8 @@ TEST_F(CharacterRendererTest, FresnelStartsAtItsDefaultsAndUnchangedFloatsAreNot
     const int32_t counts[3] = {factor->changeCounter, colour->changeCounter, edge->changeCounter};
     GameRenderCharacter::SetFresnelParameters(0.6f, 1.0f, expected);
     EXPECT_EQ(factor->changeCounter, counts[0]);
-    EXPECT_EQ(colour->changeCounter, counts[1] + 1);
+    // An equal colour is not written again either: the shader manager skips it.
+    EXPECT_EQ(colour->changeCounter, counts[1]);
     EXPECT_EQ(edge->changeCounter, counts[2]);
     GameRenderCharacter::SetFresnelParameters(0.3f, 1.0f, expected);
     EXPECT_EQ(factor->changeCounter, counts[0] + 1);

@@ -149,7 +149,9 @@ TEST_F(Tav3dShaderManagerBackendTest, DrawUploadsBlockAndFileParametersAndDrawsT
     m_backend->UnloadShaderFile(file);
 }
 
-TEST_F(Tav3dShaderManagerBackendTest, OnlyWhenChangedSkipsEqualValuesWhileBound)
+// Equal values are not sent again while bound, asked to or not; changed
+// ones are.
+TEST_F(Tav3dShaderManagerBackendTest, EqualValuesAreNotSentAgainWhileBound)
 {
     TavShaderFile* file = m_backend->LoadShaderFile("unit");
     TavShaderTechnique* lit = Lit(file);
@@ -164,7 +166,7 @@ TEST_F(Tav3dShaderManagerBackendTest, OnlyWhenChangedSkipsEqualValuesWhileBound)
         uint8_t onlyWhenChanged;
         size_t uploads;
     };
-    const Case cases[] = {{first, 1, 0}, {first, 0, 1}, {second, 1, 1}, {second, 1, 0}, {first, 1, 1}};
+    const Case cases[] = {{first, 1, 0}, {first, 0, 0}, {second, 1, 1}, {second, 0, 0}, {first, 0, 1}};
     for (const Case& c : cases) {
         gl.ClearCalls();
         m_backend->SetParameter(tint, c.values, 4, c.onlyWhenChanged);

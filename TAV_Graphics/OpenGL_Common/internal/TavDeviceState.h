@@ -168,7 +168,7 @@ struct DeviceState {
     uint8_t boundMultisample = 0;
     TavViewport viewport;
 
-    // Texture units
+    // Texture units (UnknownTexture(): whatever another GL user left there)
     uint32_t activeUnit = kUnknown;
     TavTexture* units[TavGraphicsDevice::kMaxTextureUnits] = {};
 
@@ -189,6 +189,10 @@ struct DeviceState {
 };
 
 DeviceState& Device();
+// What a texture unit holds once GL may have been changed behind the
+// device's back: no texture is it, so the next bind there of any texture,
+// or of none, is sent.
+TavTexture* UnknownTexture();
 TavMemoryId* DeviceMemoryId();
 // Forgets every stream binding and attribute cache (the GL state is unknown).
 void ForgetStreamCaches();

@@ -16,5 +16,7 @@ namespace tavfont {
 TavShaderSamplerInternal* Sampler(int index);
 // "FontTextureScale": the page's texel size.
 TavShaderParameterInternal* TextureScale();
+// "g_viewProjection" of the font shader.
+TavShaderParameterInternal* ViewProjection();
 
 } // namespace tavfont

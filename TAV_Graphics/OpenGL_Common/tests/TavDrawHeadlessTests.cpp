@@ -14,6 +14,7 @@
 #include "TavGraphicsDevice.h"
 #include "TavRenderTarget.h"
 #include "TavShaderManager.h"
+#include "TavQuadBatch.h"
 #include "TavTexture.h"
 #include "TempDir.h"
 
@@ -85,6 +86,34 @@ protected:
     {
         return &pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
     }
+    // The fixture font "DOCUMENTS:glyphs" over a 256 x 256 page of these
+    // texels.
+    TavFont* WriteFont(const std::vector<uint8_t>& rgba)
+    {
+        const std::vector<uint8_t> page = imagefixtures::Tga(256, 256, rgba);
+        const std::vector<uint8_t> metrics = tavtest::FontFixture().Bytes();
+        std::ofstream(m_dir.Path() / "glyphs.tga", std::ios::binary)
+            .write(reinterpret_cast<const char*>(page.data()), static_cast<std::streamsize>(page.size()));
+        std::ofstream(m_dir.Path() / "glyphs.abc", std::ios::binary)
+            .write(reinterpret_cast<const char*>(metrics.data()), static_cast<std::streamsize>(metrics.size()));
+        return TavFont::Create("DOCUMENTS:glyphs");
+    }
+    // A 16 x 16 texture of a different colour and alpha at every texel.
+    static TavTexture* Ramp()
+    {
+        TavTexture* ramp = TavTexture::Create(TavFont::GetMemoryId(), "Ramp", 16, 16, 1, 3, 0, 0);
+        if (!ramp)
+            return nullptr;
+        auto* texels = static_cast<uint8_t*>(ramp->Lock(0));
+        for (int i = 0; i < 16 * 16; ++i) {
+            texels[i * 4 + 0] = static_cast<uint8_t>(i);
+            texels[i * 4 + 1] = static_cast<uint8_t>(255 - i);
+            texels[i * 4 + 2] = static_cast<uint8_t>((i * 37) & 0xFF);
+            texels[i * 4 + 3] = static_cast<uint8_t>(128 + (i & 127));
+        }
+        ramp->Unlock();
+        return ramp;
+    }
 
     HeadlessScreen m_screen;
     tavtest::TempDir m_dir;
@@ -150,16 +179,8 @@ TEST_F(DrawHeadlessTest, ABatchOfStripQuadsPaintsWhatItsStripsPaintOneByOne)
             std::memcpy(&colours[(q * 4 + i) * 4], colour, sizeof colour);
         }
     }
-    TavTexture* ramp = TavTexture::Create(TavFont::GetMemoryId(), "Ramp", 16, 16, 1, 3, 0, 0);
+    TavTexture* ramp = Ramp();
     ASSERT_NE(ramp, nullptr);
-    auto* texels = static_cast<uint8_t*>(ramp->Lock(0));
-    for (int i = 0; i < 16 * 16; ++i) {
-        texels[i * 4 + 0] = static_cast<uint8_t>(i);
-        texels[i * 4 + 1] = static_cast<uint8_t>(255 - i);
-        texels[i * 4 + 2] = static_cast<uint8_t>((i * 37) & 0xFF);
-        texels[i * 4 + 3] = static_cast<uint8_t>(128 + (i & 127));
-    }
-    ramp->Unlock();
     TavGraphicsDevice::SetBlend(1);
     TavGraphicsDevice::SetBlendFunction(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD, GL_ONE, GL_ONE_MINUS_SRC_ALPHA,
                                         GL_FUNC_ADD);
@@ -242,7 +263,6 @@ TEST_F(DrawHeadlessTest, ALineOfTextCoversTheGlyphRectanglesOfItsFont)
 {
     // A page whose 'A' cell is opaque and whose 'B' cell is opaque only in
     // its top half: the glyph images decide the covered pixels.
-    tavtest::FontFixture fixture;
     const tavtest::FixtureGlyph a = tavtest::FontFixture::Cell('A');
     const tavtest::FixtureGlyph b = tavtest::FontFixture::Cell('B');
     std::vector<uint8_t> rgba(256 * 256 * 4, 0);
@@ -254,13 +274,7 @@ TEST_F(DrawHeadlessTest, ALineOfTextCoversTheGlyphRectanglesOfItsFont)
     };
     fill(a, a.height);
     fill(b, b.height / 2);
-    const std::vector<uint8_t> page = imagefixtures::Tga(256, 256, rgba);
-    const std::vector<uint8_t> metrics = fixture.Bytes();
-    std::ofstream(m_dir.Path() / "glyphs.tga", std::ios::binary)
-        .write(reinterpret_cast<const char*>(page.data()), static_cast<std::streamsize>(page.size()));
-    std::ofstream(m_dir.Path() / "glyphs.abc", std::ios::binary)
-        .write(reinterpret_cast<const char*>(metrics.data()), static_cast<std::streamsize>(metrics.size()));
-    TavFont* font = TavFont::Create("DOCUMENTS:glyphs");
+    TavFont* font = WriteFont(rgba);
     ASSERT_NE(font, nullptr);
     // The page samples texel for texel.
     font->page->SetFilter(GL_NEAREST, GL_NEAREST);
@@ -286,6 +300,170 @@ TEST_F(DrawHeadlessTest, ALineOfTextCoversTheGlyphRectanglesOfItsFont)
         }
     }
     EXPECT_EQ(mismatches, 0);
+    TavFont::Destroy(font);
+}
+
+// Fills, textured quads and text in one batch paint what the fills and
+// textured quads drawn as strips and the text drawn by its font paint, one
+// by one in the same order: translucent, overlapping, turned and sheared
+// quads on a page of graded coverage sampled between texels, so that any
+// change of order, coverage, interpolation or colour shows.
+TEST_F(DrawHeadlessTest, AQuadBatchPaintsWhatItsQuadsAndTextDrawnOneByOnePaint)
+{
+    ASSERT_NE(TavFont::GetQuadsTechnique(), nullptr) << Messages();
+    std::vector<uint8_t> rgba(256 * 256 * 4);
+    for (size_t i = 0; i < rgba.size(); ++i)
+        rgba[i] = static_cast<uint8_t>((i * 29 + i / 1024) & 0xFF);
+    TavFont* font = WriteFont(rgba);
+    ASSERT_NE(font, nullptr);
+    font->SetScale(1.37f, 1.37f);
+    TavTexture* ramp = Ramp();
+    ASSERT_NE(ramp, nullptr);
+
+    constexpr int kQuads = 18;
+    struct Quad {
+        TavTexture* texture;
+        float x[4], y[4], u[4], v[4], colour[4];
+    };
+    std::vector<Quad> quads;
+    for (int q = 0; q < kQuads; ++q) {
+        const float cx = 40.0f + 13.3f * static_cast<float>(q), cy = 60.0f + 17.7f * static_cast<float>(q % 7);
+        const float angle = 0.41f * static_cast<float>(q);
+        const float ax = 45.5f * std::cos(angle), ay = 45.5f * std::sin(angle);
+        const float bx = -30.25f * std::sin(angle) + 7.0f, by = 30.25f * std::cos(angle);
+        Quad quad{q % 3 == 0 ? nullptr : ramp, {}, {}, {}, {}, {}};
+        // Top-left, top-right, bottom-right, bottom-left.
+        const float corners[4][2] = {{cx - ax - bx, cy - ay - by},
+                                     {cx + ax - bx, cy + ay - by},
+                                     {cx + ax + bx, cy + ay + by},
+                                     {cx - ax + bx, cy - ay + by}};
+        const float uv[4][2] = {{0.1f, 0.05f}, {0.93f, 0.05f}, {0.93f, 0.88f}, {0.1f, 0.88f}};
+        for (int i = 0; i < 4; ++i) {
+            quad.x[i] = corners[i][0];
+            quad.y[i] = corners[i][1];
+            quad.u[i] = uv[i][0];
+            quad.v[i] = uv[i][1];
+        }
+        const float colour[4] = {0.2f + 0.03f * static_cast<float>(q), 0.9f - 0.04f * static_cast<float>(q % 5),
+                                 0.5f, 0.3f + 0.035f * static_cast<float>(q)};
+        std::memcpy(quad.colour, colour, sizeof colour);
+        quads.push_back(quad);
+    }
+    auto text = [](int q, float box[4]) {
+        box[0] = 20.0f + 9.5f * static_cast<float>(q);
+        box[1] = 70.0f + 21.25f * static_cast<float>(q % 6);
+        box[2] = box[0] + 60.0f;
+        box[3] = box[1] + 70.0f;
+    };
+    const float ink[4] = {0.95f, 0.3f, 0.1f, 0.8f};
+    const char* const kText = "AVB x8 BA AB";
+
+    TavGraphicsDevice::SetBlend(1);
+    TavGraphicsDevice::SetBlendFunction(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD, GL_ONE, GL_ZERO,
+                                        GL_FUNC_ADD);
+    const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    TavGraphicsDevice::ClearColour(black);
+    for (int q = 0; q < kQuads; ++q) {
+        const Quad& quad = quads[static_cast<size_t>(q)];
+        // Strip order: top-left, top-right, bottom-left, bottom-right.
+        static constexpr int kStrip[4] = {0, 1, 3, 2};
+        float x[4], y[4], u[4], v[4], colours[16];
+        for (int i = 0; i < 4; ++i) {
+            x[i] = quad.x[kStrip[i]];
+            y[i] = quad.y[kStrip[i]];
+            u[i] = quad.u[kStrip[i]];
+            v[i] = quad.v[kStrip[i]];
+            std::memcpy(&colours[i * 4], quad.colour, sizeof quad.colour);
+        }
+        TavTexture* texture = quad.texture ? quad.texture : TavGraphicsDevice::GetWhiteTexture();
+        TavDrawSystem::DrawStrip2D(4, x, y, 0.0f, 1, colours, u, v, texture, 1, nullptr, nullptr, nullptr, nullptr, 0,
+                                   1);
+        float box[4];
+        text(q, box);
+        TavFont::DrawTextInRect(font, kText, box[0], box[1], box[2], box[3], ink, TavFont::kCentreY, 0.0f, nullptr,
+                                nullptr);
+    }
+    const std::vector<uint8_t> oneByOne = Read();
+    TavGraphicsDevice::SetRenderTarget(TavGraphicsDevice::GetScreenDepthBuffer(), TavGraphicsDevice::GetScreenTarget());
+
+    TavGraphicsDevice::ClearColour(black);
+    TavQuadBatch batch;
+    for (int q = 0; q < kQuads; ++q) {
+        const Quad& quad = quads[static_cast<size_t>(q)];
+        batch.AddQuad(quad.texture, quad.x, quad.y, quad.u, quad.v, quad.colour);
+        float box[4];
+        text(q, box);
+        batch.AddText(font, kText, box[0], box[1], box[2], box[3], ink, TavFont::kCentreY);
+    }
+    // A fill joins the run of the text before it, and so does the text
+    // after it: each textured quad and the text after it are two more.
+    EXPECT_EQ(batch.GetRunCount(), 1 + 2 * (kQuads - 1 - (kQuads - 1) / 3));
+    batch.Flush();
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(g_drawMessages.empty()) << Messages();
+    const std::vector<uint8_t> batched = Read();
+    size_t painted = 0, different = 0;
+    for (size_t i = 0; i < oneByOne.size(); i += 4) {
+        painted += oneByOne[i + 3] != 0 ? 1 : 0;
+        different += std::memcmp(&oneByOne[i], &batched[i], 4) != 0 ? 1 : 0;
+    }
+    EXPECT_GT(painted, 20000u) << "the quads and text cover much of the screen";
+    EXPECT_EQ(different, 0u) << "pixels differ";
+    TavTexture::Destroy(ramp);
+    TavFont::Destroy(font);
+}
+
+// A run is the quads of one texture in a row: a fill samples nothing and
+// joins the run it comes in (or the one after it, at the start); a
+// textured quad or glyph of another texture, or a quad of the font's page
+// as a picture rather than as glyphs, starts the next.
+TEST_F(DrawHeadlessTest, AQuadBatchBreaksItsRunsWhereTheTextureChanges)
+{
+    TavFont* font = WriteFont(std::vector<uint8_t>(256 * 256 * 4, 255));
+    ASSERT_NE(font, nullptr);
+    TavTexture* ramp = Ramp();
+    ASSERT_NE(ramp, nullptr);
+    TavTexture* white = TavGraphicsDevice::GetWhiteTexture();
+    const float x[4] = {10, 20, 20, 10}, y[4] = {10, 10, 20, 20}, u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
+    const float colour[4] = {1, 1, 1, 1};
+    TavQuadBatch batch;
+    batch.AddQuad(nullptr, x, y, u, v, colour);
+    batch.AddQuad(nullptr, x, y, u, v, colour);
+    batch.AddText(font, "AB", 0, 0, 200, 40, colour, 0);
+    batch.AddQuad(nullptr, x, y, u, v, colour);
+    batch.AddQuad(ramp, x, y, u, v, colour);
+    batch.AddQuad(ramp, x, y, u, v, colour);
+    batch.AddQuad(nullptr, x, y, u, v, colour);
+    batch.AddText(font, "A", 0, 0, 200, 40, colour, 0);
+    batch.AddQuad(font->page, x, y, u, v, colour);
+    batch.AddQuad(white, x, y, u, v, colour);
+    batch.AddQuad(nullptr, x, y, u, v, colour);
+    batch.AddQuad(ramp, x, y, u, v, colour);
+    struct Expected {
+        TavTexture* texture;
+        bool glyphs;
+        int32_t first, count;
+    };
+    const Expected expected[] = {{font->page, true, 0, 5}, {ramp, false, 5, 3}, {font->page, true, 8, 1},
+                                 {font->page, false, 9, 1}, {white, false, 10, 2}, {ramp, false, 12, 1}};
+    ASSERT_EQ(batch.GetQuadCount(), 13);
+    ASSERT_EQ(batch.GetRunCount(), 6);
+    for (int32_t i = 0; i < 6; ++i) {
+        const TavQuadBatch::Run& run = batch.GetRun(i);
+        EXPECT_EQ(run.texture, expected[i].texture) << "run " << i;
+        EXPECT_EQ(run.font != nullptr, expected[i].glyphs) << "run " << i;
+        EXPECT_EQ(run.firstQuad, expected[i].first) << "run " << i;
+        EXPECT_EQ(run.quadCount, expected[i].count) << "run " << i;
+    }
+    // Only fills: one run that binds no texture of its own.
+    TavQuadBatch fills;
+    fills.AddQuad(nullptr, x, y, u, v, colour);
+    fills.AddQuad(nullptr, x, y, u, v, colour);
+    ASSERT_EQ(fills.GetRunCount(), 1);
+    EXPECT_EQ(fills.GetRun(0).texture, nullptr);
+    EXPECT_EQ(fills.GetRun(0).quadCount, 2);
+    batch.Clear();
+    TavTexture::Destroy(ramp);
     TavFont::Destroy(font);
 }
 

@@ -148,7 +148,10 @@ TEST_F(RecordedDeviceTest, InvalidateResendsTheWriteThroughCaches)
     EXPECT_EQ(gl.Count("glStencilOp"), 1u);
     EXPECT_EQ(gl.Last("glDisable"), Rec::Call("glDisable", GL_STENCIL_TEST));
     EXPECT_EQ(gl.Count("glLineWidth"), 1u);
-    EXPECT_EQ(gl.Count("glActiveTexture"), 9u); // 8 units and unit 0 again
+    // Texture units are left as they are, unit 0 active (see
+    // AfterAnInvalidateEveryTextureUnitIsUnknownUntilItsNextBind).
+    EXPECT_EQ(gl.Count("glBindTexture"), 0u);
+    EXPECT_THAT(gl.Only({"glActiveTexture"}), ElementsAre(Rec::Call("glActiveTexture", GL_TEXTURE0)));
 }
 
 TEST_F(RecordedDeviceTest, ScissorIsMeasuredFromTheBottomOnTheScreenAndClampedOnTextures)
@@ -464,6 +467,36 @@ TEST_F(RecordedDeviceTest, TextureUnitsAreReboundOnlyWhenTheCachedTextureDiffers
     gl.ClearCalls();
     TavGraphicsDevice::BindTexture(2, black);
     EXPECT_EQ(gl.Count("glBindTexture"), 1u);
+}
+
+// Another GL user may have bound anything anywhere: the next bind on a unit
+// is sent whatever the unit held before, the same texture or none, and
+// only then is the unit known again.
+TEST_F(RecordedDeviceTest, AfterAnInvalidateEveryTextureUnitIsUnknownUntilItsNextBind)
+{
+    Start();
+    TavTexture* white = TavGraphicsDevice::GetWhiteTexture();
+    TavGraphicsDevice::BindTexture(2, white);
+    TavGraphicsDevice::BindTexture(5, nullptr);
+    TavGraphicsDevice::InvalidateStateCache();
+    gl.ClearCalls();
+    struct Case {
+        int32_t unit;
+        TavTexture* texture;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {2, white, {Rec::Call("glActiveTexture", GL_TEXTURE2), Rec::Call("glBindTexture", GL_TEXTURE_2D, white->name)}},
+        {2, white, {}},
+        {5, nullptr, {Rec::Call("glActiveTexture", GL_TEXTURE5), Rec::Call("glBindTexture", GL_TEXTURE_2D, 0)}},
+        {5, nullptr, {}},
+        {7, white, {Rec::Call("glActiveTexture", GL_TEXTURE7), Rec::Call("glBindTexture", GL_TEXTURE_2D, white->name)}},
+    };
+    for (const Case& c : cases) {
+        gl.ClearCalls();
+        TavGraphicsDevice::BindTexture(c.unit, c.texture);
+        EXPECT_EQ(gl.calls, c.calls) << "unit " << c.unit;
+    }
 }
 
 TEST_F(RecordedDeviceTest, DebugLabelsNameGLObjectsWhenTheGLTakesThem)

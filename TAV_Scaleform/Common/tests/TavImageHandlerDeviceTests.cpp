@@ -10,6 +10,7 @@
 #include "TavDraw2D.h"
 #include "TavDrawSystem.h"
 #include "TavFile.h"
+#include "TavFont.h"
 #include "TavGLRecorder.h"
 #include "TavGraphicsDevice.h"
 #include "TavScaleformImageFixtures.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -45,19 +47,24 @@ protected:
         desc.depthFormat = 66;
         TavGraphicsDevice::Initialise(desc);
     }
-    // The 2D drawing the kit's back end draws through, on the started device.
+    // The 2D drawing and the fonts the kit's back end draws through, on the
+    // started device.
     void StartDrawing()
     {
-        gl.activeAttributes = {"VSPosition", "VSColour0", "VSTexCoord0", "VSTexCoord1"};
+        gl.activeAttributes = {"VSPosition", "VSColour0", "VSTexCoord0", "VSTexCoord1", "VSTexCoord2", "VSTexCoord3"};
         gl.activeUniforms = {{"g_viewProjection", GL_FLOAT_MAT4, 1, 1},
                              {"g_viewportDimensions", GL_FLOAT_VEC4, 1, 2},
-                             {"texTexture", GL_SAMPLER_2D, 1, 3}};
+                             {"texTexture", GL_SAMPLER_2D, 1, 3},
+                             {"FontTextureScale", GL_FLOAT_VEC4, 1, 4},
+                             {"FontTexture", GL_SAMPLER_2D, 1, 5}};
         TavFile::SetResourceDirectory(TAV_CONTENT_DIR);
         TavFile::SetDocumentsDirectory(m_dir.Str().c_str());
         TavFile::SetCacheDirectory(m_dir.Str().c_str());
         ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
         m_drawing = true;
         TavShaderManager::Initialise(1.0, 1.0);
+        TavDrawSystem::CreateTextResources();
+        TavFont::InitialiseCommon();
         TavDrawSystem::CreateResources();
         TavDraw2D::Initialise();
         TavGraphicsDevice::SetRenderTarget(TavGraphicsDevice::GetScreenDepthBuffer(),
@@ -68,6 +75,8 @@ protected:
         if (m_drawing) {
             TavDraw2D::Shutdown();
             TavDrawSystem::ReleaseResources();
+            TavFont::ShutdownCommon();
+            TavDrawSystem::ReleaseTextResources();
             TavShaderManager::Shutdown();
             TavFile::ShutdownFileSystem();
         }
@@ -155,7 +164,6 @@ TEST_F(HandlerDeviceTest, ASampledDXTImageIsUploadedWithEveryLevelAndDrawn)
     const platform::flashui::QuadVertex corners[4] = {{0, 0, 0, 0}, {8, 0, 1, 0}, {8, 8, 1, 1}, {0, 8, 0, 1}};
     backend.DrawQuad(handle, corners, 0xFFFFFFFF);
     backend.EndFrame();
-    EXPECT_EQ(TavDraw2D::GetSampler(0)->texture, texture);
     const std::vector<std::string> calls = gl.Only({"glBindTexture", "glDrawArrays", "glDrawElements"});
     const std::string bind = TavGLRecorder::Call("glBindTexture", GL_TEXTURE_2D, texture->name);
     const auto bound = std::find(calls.begin(), calls.end(), bind);
@@ -165,15 +173,19 @@ TEST_F(HandlerDeviceTest, ASampledDXTImageIsUploadedWithEveryLevelAndDrawn)
     backend.Release();
 }
 
-TEST_F(HandlerDeviceTest, QuadsInARowWithOneTextureAreOneDrawInTheirOrder)
+// A frame's quads are kept until it ends and drawn from one upload, a draw
+// for each run of them in one texture: fills sample nothing and join the
+// run they come in.
+TEST_F(HandlerDeviceTest, AFramesQuadsAreOneUploadAndADrawForEachTextureInTheirOrder)
 {
     Start("");
     ASSERT_NO_FATAL_FAILURE(StartDrawing());
     TavScaleformRenderBackend backend;
     const std::vector<uint8_t> rgba(8 * 8 * 4, 0x80);
-    const uint32_t handle = backend.CreateTexture(8, 8, rgba);
-    ASSERT_NE(handle, 0u);
-    TavTexture* texture = backend.GetTexture(handle);
+    const uint32_t first = backend.CreateTexture(8, 8, rgba);
+    const uint32_t second = backend.CreateTexture(8, 8, rgba);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
     platform::flashui::RenderFrame frame;
     frame.width = 320;
     frame.height = 480;
@@ -182,28 +194,35 @@ TEST_F(HandlerDeviceTest, QuadsInARowWithOneTextureAreOneDrawInTheirOrder)
     backend.BeginFrame(frame);
     for (int i = 0; i < 3; ++i)
         backend.DrawQuad(0, corners, 0xFFFFFFFF);
-    EXPECT_EQ(gl.Count("glDrawArrays") + gl.Count("glDrawElements"), 0u) << "kept until something else comes";
-    // Another texture ends the row; so does a quad without one after it,
-    // and the frame's end draws what is kept.
-    backend.DrawQuad(handle, corners, 0xFFFFFFFF);
+    backend.DrawQuad(first, corners, 0xFFFFFFFF);
     backend.DrawQuad(0, corners, 0x80FFFFFF);
+    EXPECT_EQ(gl.Count("glDrawArrays") + gl.Count("glDrawElements"), 0u) << "kept until the frame ends";
+    backend.DrawQuad(second, corners, 0xFFFFFFFF);
+    backend.DrawQuad(first, corners, 0xFFFFFFFF);
     backend.EndFrame();
-    const std::string white = TavGLRecorder::Call("glBindTexture", GL_TEXTURE_2D,
-                                                  TavGraphicsDevice::GetWhiteTexture()->name);
-    const std::string own = TavGLRecorder::Call("glBindTexture", GL_TEXTURE_2D, texture->name);
+    const std::string bindFirst = TavGLRecorder::Call("glBindTexture", GL_TEXTURE_2D, backend.GetTexture(first)->name);
+    const std::string bindSecond =
+        TavGLRecorder::Call("glBindTexture", GL_TEXTURE_2D, backend.GetTexture(second)->name);
+    // Each draw as its index count and where its indices start, in bytes
+    // from the first draw's.
     std::vector<std::string> sequence;
-    for (const std::string& call : gl.Only({"glBindTexture", "glDrawArrays", "glDrawElements"}))
-        if (call.rfind("glDraw", 0) == 0 || call == white || call == own)
-            sequence.push_back(call);
-    // Binds the cache skips are not repeated: the white texture is bound
-    // once before the batch and again after the textured quad.
+    long long firstIndices = -1;
+    for (const std::string& call : gl.Only({"glBindTexture", "glDrawArrays", "glDrawElements", "glBufferData"})) {
+        if (call.rfind("glDrawElements(", 0) == 0) {
+            int mode = 0, count = 0, type = 0;
+            long long pointer = 0;
+            ASSERT_EQ(std::sscanf(call.c_str(), "glDrawElements(%d,%d,%d,%lld)", &mode, &count, &type, &pointer), 4);
+            if (firstIndices < 0)
+                firstIndices = pointer;
+            sequence.push_back("draw " + std::to_string(count) + " from " + std::to_string(pointer - firstIndices));
+        } else if (call.rfind("glBindTexture", 0) != 0 || call == bindFirst || call == bindSecond) {
+            sequence.push_back(call.rfind("glBufferData", 0) == 0 ? "glBufferData" : call);
+        }
+    }
+    // Six indices a quad: the three fills, the first texture's quad and the
+    // fill after it; the second texture's; the first's again.
     const std::vector<std::string> expected = {
-        white,
-        TavGLRecorder::Call("glDrawElements", GL_TRIANGLES, 18, GL_UNSIGNED_SHORT, static_cast<const void*>(nullptr)),
-        own,
-        TavGLRecorder::Call("glDrawArrays", GL_TRIANGLE_STRIP, 0, 4),
-        white,
-        TavGLRecorder::Call("glDrawArrays", GL_TRIANGLE_STRIP, 0, 4),
+        "glBufferData", bindFirst, "draw 30 from 0", bindSecond, "draw 6 from 60", bindFirst, "draw 6 from 72",
     };
     EXPECT_EQ(sequence, expected);
     backend.Release();

@@ -194,4 +194,43 @@ TEST_F(KitRenderTest, AMoviesFontIsTheFontsFolderFontOfThatNameAndAnyOtherNameTa
     TavFile::SetResourceDirectory(TAV_CONTENT_DIR);
 }
 
+// A movie's fills and text cover each other in the movie's order, however
+// they are batched: text over a red fill, and a translucent blue fill over
+// half of the text and of the red.
+TEST_F(KitRenderTest, FillsAndTextCoverEachOtherInTheMoviesOrder)
+{
+    const std::filesystem::path resources = m_dir.Path() / "res";
+    WriteFont(resources / "fonts", "default", 12);
+    TavFile::SetResourceDirectory(resources.c_str());
+    AddMovie("a.gfx", MovieJson(R"({"type":"rect","name":"red","x":0,"y":0,"w":40,"h":40,"colour":"#FFFF0000"},)"
+                                R"({"type":"text","name":"t","x":0,"y":0,"w":60,"h":40,"colour":"#FFFFFFFF",)"
+                                R"("text":{"value":"A","size":20}},)"
+                                R"({"type":"rect","name":"blue","x":0,"y":20,"w":64,"h":44,"colour":"#800000FF"})"));
+    TavScaleformMovie::Create(TavScaleform::Create("a.gfx"), 1);
+    TavGraphicsDevice::SetRenderTarget(TavGraphicsDevice::GetScreenDepthBuffer(), TavGraphicsDevice::GetScreenTarget());
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    TavScaleform::RenderMovies(1);
+    struct Probe {
+        int x, y;
+        uint32_t rgb;
+        const char* what;
+    };
+    // The text's 'A' covers x 1 to 12 and y 10 to 29; blue at alpha 128
+    // leaves 127 of what is under it.
+    const Probe probes[] = {{30, 5, 0xFF0000, "red"},
+                            {6, 15, 0xFFFFFF, "text over the red"},
+                            {6, 25, 0x7F7FFF, "blue over the text"},
+                            {30, 30, 0x7F0080, "blue over the red"},
+                            {50, 50, 0x000080, "blue over the clear screen"},
+                            {50, 5, 0x000000, "nothing"}};
+    for (const Probe& p : probes) {
+        const uint32_t got = Pixel(p.x, p.y);
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((p.rgb >> shift) & 0xFF), 1)
+                << p.what << " at " << p.x << "," << p.y << ": " << std::hex << got;
+    }
+    TavFile::SetResourceDirectory(TAV_CONTENT_DIR);
+}
+
 } // namespace
