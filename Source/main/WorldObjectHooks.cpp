@@ -572,6 +572,7 @@ struct WorldObjectHooks::Worlds {
     // Made before the objects' world, which tells them of removed objects.
     std::unique_ptr<GameBalloonWiring::Worlds, GameBalloonWiring::WorldsDeleter> toys;
     WorldObjectWorlds::ProgramDynamicObjectWorld objects;
+    PlainObjectFactory plainObjectFactory{objects};
     WorldObjectWorlds::ProgramCharacterEntityWorld character;
     WorldObjectWorlds::ProgramCollectableWorld collectables;
     WorldObjectWorlds::ProgramXpOrbWorld orbs;
@@ -593,7 +594,7 @@ WorldObjectHooks::~WorldObjectHooks() = default;
 
 void WorldObjectHooks::Install()
 {
-    DynamicObject::SetWorld(&m_worlds->objects);
+    m_worlds->plainObjectFactory.Register();
     ProjectileComponent::SetGame(&m_worlds->projectiles);
     CharacterEntity::SetWorld(&m_worlds->character);
     EntityWaypointManager::SetClock(GameTime::GetCurrentTime);
@@ -620,7 +621,7 @@ void WorldObjectHooks::Remove()
 {
     m_worlds->objects.ForgetHints();
     GameBalloonWiring::Remove(*m_worlds->toys);
-    DynamicObject::SetWorld(nullptr);
+    m_worlds->plainObjectFactory.Unregister();
     m_worlds->trainingItemFactory.Unregister();
     GameCustomBehaviourWiring::Uninstall();
     HeldItem::SetGame(nullptr);

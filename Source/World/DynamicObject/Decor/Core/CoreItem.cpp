@@ -62,7 +62,7 @@ int32_t EffectState(CoreItem* item, const char* name)
 
 void SetEffect(CoreItem* item, const char* name, int32_t activation)
 {
-    DynamicObject::GetWorld().SetEffectActive(item, name, activation);
+    item->GetObjectWorld().SetEffectActive(item, name, activation);
 }
 
 const char* StringArgument(GameEventValue* const* values, int32_t count, int32_t index)

@@ -1,5 +1,6 @@
 #include "Core/CoreItem.h"
 #include "DynamicObject/DynamicObjectWorld.h"
+#include "DynamicObject/DynamicObjectTypeFactory.h"
 #include "Core/CoreItemWorld.h"
 
 #include "DynamicObject/DynamicObjectSpecification.h"
@@ -89,7 +90,7 @@ protected:
         m_objects = std::make_unique<worldtest::TestObjects>(m_resources.Path());
         g_fake = &m_fake;
         CoreItem::SetWorld(&m_world);
-        DynamicObject::SetWorld(&m_renderer);
+        m_plainFactory.Register();
         CoreItem::RegisterType();
         CoreItem::ResetTells();
     }
@@ -98,7 +99,7 @@ protected:
         m_objects.reset();
         CoreItem::UnregisterType();
         CoreItem::SetWorld(nullptr);
-        DynamicObject::SetWorld(nullptr);
+        m_plainFactory.Unregister();
         CoreItem::ResetTells();
         g_fake = nullptr;
         TavFile::ShutdownFileSystem();
@@ -155,6 +156,7 @@ protected:
     tavtest::TempDir m_resources;
     FakeCoreItemWorld m_world;
     FakeRendererWorld m_renderer;
+    PlainObjectFactory m_plainFactory{m_renderer};
     std::unique_ptr<worldtest::TestObjects> m_objects;
     Fake m_fake;
     std::vector<std::string> m_names;
