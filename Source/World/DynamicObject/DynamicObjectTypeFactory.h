@@ -36,14 +36,14 @@ private:
     std::span<const DynamicObject::Type> m_types;
 };
 
-// PlainObjectFactory: makes the plain object of an object file no type's
-// factory makes (or one its factory refuses), and holds the systems above
+// PlainObjectFactory: the object factory's default, which stands behind the
+// plain object of an object file no type's factory makes (or one its factory
+// refuses) and behind every type's own factory: it holds the systems above
 // the world (DynamicObjectWorld) that every object made while it is
-// registered keeps, whichever factory makes it. Register makes it the object
-// factory's default; Unregister, or its end, takes it out again, and the
-// objects it gave its world to see the harmless one from then on (they may
-// outlive it). Without one registered, objects keep the harmless world.
-// Main thread.
+// registered keeps, whichever factory makes it. Register makes it the
+// default; Unregister, or its end, takes it out again, and the objects it
+// gave its world to see the harmless one from then on (they may outlive it).
+// Without one registered, objects keep the harmless world. Main thread.
 class PlainObjectFactory {
 public:
     // `world`: borrowed; it outlives the factory.
