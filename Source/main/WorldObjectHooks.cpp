@@ -4,7 +4,6 @@
 #include "Collectable.h"
 #include "Core/CoreItem.h"
 #include "Core/CoreItemWorld.h"
-#include "Tree/Tree.h"
 #include "Currency/SleepRewards.h"
 #include "ScreenGeneratorCollect.h"
 #include "AIDirector.h"
@@ -578,6 +577,7 @@ struct WorldObjectHooks::Worlds {
     WorldObjectWorlds::ProgramXpOrbWorld orbs;
     WorldObjectWorlds::ProgramObjectCapWorld cap;
     WorldObjectWorlds::ProgramCoreItemWorld coreItems;
+    CoreItemFactory coreItemFactory{coreItems};
     WorldObjectWorlds::ProgramTrainingItemWorld trainingItems;
     TrainingItemFactory trainingItemFactory{trainingItems};
     WorldObjectWorlds::ProgramProjectileGame projectiles;
@@ -602,9 +602,7 @@ void WorldObjectHooks::Install()
     // The collectables' payouts, and the factory's creators of them.
     Collectable::SetWorld(&m_worlds->collectables);
     Collectable::RegisterTypes();
-    CoreItem::SetWorld(&m_worlds->coreItems);
-    CoreItem::RegisterType();
-    Tree::RegisterType();
+    m_worlds->coreItemFactory.Register();
     GameDebugCommands::Install();
     XpOrb::SetWorld(&m_worlds->orbs);
     ObjectCap::SetWorld(&m_worlds->cap);
@@ -630,9 +628,7 @@ void WorldObjectHooks::Remove()
     EntityWaypointManager::SetClock(nullptr);
     NavigationComponent::SetGameStateQuery(nullptr);
     Collectable::SetWorld(nullptr);
-    CoreItem::SetWorld(nullptr);
-    CoreItem::UnregisterType();
-    Tree::UnregisterType();
+    m_worlds->coreItemFactory.Unregister();
     CraftingManager::SetItemSpawner(nullptr);
     GameDebugCommands::Remove();
     XpOrb::SetWorld(nullptr);

@@ -89,16 +89,14 @@ protected:
         TavFile::InitialiseFileSystem();
         m_objects = std::make_unique<worldtest::TestObjects>(m_resources.Path());
         g_fake = &m_fake;
-        CoreItem::SetWorld(&m_world);
         m_plainFactory.Register();
-        CoreItem::RegisterType();
+        m_factory.Register();
         CoreItem::ResetTells();
     }
     void TearDown() override
     {
         m_objects.reset();
-        CoreItem::UnregisterType();
-        CoreItem::SetWorld(nullptr);
+        m_factory.Unregister();
         m_plainFactory.Unregister();
         CoreItem::ResetTells();
         g_fake = nullptr;
@@ -155,6 +153,7 @@ protected:
 
     tavtest::TempDir m_resources;
     FakeCoreItemWorld m_world;
+    CoreItemFactory m_factory{m_world};
     FakeRendererWorld m_renderer;
     PlainObjectFactory m_plainFactory{m_renderer};
     std::unique_ptr<worldtest::TestObjects> m_objects;
@@ -326,10 +325,11 @@ TEST_F(CoreItemTest, TouchingAProduceOpensItsCollectScreenAndTheBagSendsTheTumbo
         }
         void RequestSleep(CoreItem*) override { g_touches.push_back("sleep"); }
     };
-    // Kept past the test: the fixture's tear-down deletes the items with it
-    // still installed.
+    // Kept past the test: the fixture's tear-down deletes the items, which
+    // keep it.
     static TouchWorld world;
-    CoreItem::SetWorld(&world);
+    CoreItemFactory touchFactory(world);
+    touchFactory.Register();
     CoreItem* hive = Make("BeeHive", 0);
     CoreItem* bag = Make("SleepingBag", 1);
     CoreItem* sign = Make("SignPost", 2);
@@ -442,7 +442,7 @@ protected:
         g_time = 0.0;
         g_screenOpen = false;
         g_shown = nullptr;
-        CoreItem::SetWorld(&m_reactions);
+        m_reactionFactory.Register();
         GameEvents::SetListeners(kListeners);
     }
     void TearDown() override
@@ -457,6 +457,7 @@ protected:
         return g_calls;
     }
     ReactionWorld m_reactions;
+    CoreItemFactory m_reactionFactory{m_reactions};
 };
 
 using Calls = std::vector<std::string>;
