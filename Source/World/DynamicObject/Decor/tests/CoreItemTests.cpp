@@ -328,6 +328,9 @@ TEST_F(CoreItemTest, TouchingAProduceOpensItsCollectScreenAndTheBagSendsTheTumbo
     // Kept past the test: the fixture's tear-down deletes the items, which
     // keep it.
     static TouchWorld world;
+    // Made before the touches' factory: it keeps the fixture's game, which
+    // opens no screen.
+    CoreItem* earlier = Make("ChickenCoop", 3);
     CoreItemFactory touchFactory(world);
     touchFactory.Register();
     CoreItem* hive = Make("BeeHive", 0);
@@ -340,6 +343,9 @@ TEST_F(CoreItemTest, TouchingAProduceOpensItsCollectScreenAndTheBagSendsTheTumbo
     hive->OnTapped(); // the screen is open: nothing
     bag->OnTapped();
     sign->OnTapped(); // not made here
+    open = false;
+    ASSERT_TRUE(earlier);
+    earlier->OnTapped(); // its own game's screen, not the touches'
     EXPECT_EQ(g_touches, (std::vector<std::string>{"collect honey", "sleep"}));
     EXPECT_EQ(m_fake.effects[bag][CoreItem::kSleepPulseEffect], 2);
 }
