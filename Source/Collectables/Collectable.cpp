@@ -164,7 +164,7 @@ void Collectable::OnContact(const void* contact, Entity* other, int32_t side)
     DynamicObject::OnContact(contact, other, side);
     if (!m_contactCollectionActive || !contact)
         return;
-    Entity* player = DynamicObject::GetWorld().GetPlayerEntity();
+    Entity* player = GetObjectWorld().GetPlayerEntity();
     if (other) {
         if (player && other == player)
             Collect();

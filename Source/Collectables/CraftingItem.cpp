@@ -91,7 +91,7 @@ int32_t CraftingItem::OnCollected()
         Destroy(1);
         return 1;
     }
-    InventoryManager* inventory = DynamicObject::GetWorld().GetProfileSource().GetInventory();
+    InventoryManager* inventory = GetObjectWorld().GetProfileSource().GetInventory();
     const CartUpgrade* upgrade = CraftingManager::GetOwnedCartUpgradeByName(m_itemName.CStr());
     if (!upgrade) {
         // The cart upgrades come from the online catalogue: offline there

@@ -311,7 +311,7 @@ public:
     float GetDestroyCountdown(const DynamicObject* object) const override { return object->GetDestroyCountdown(); }
     bool IsPlacementObject(const DynamicObject* object) const override
     {
-        return DynamicObject::GetWorld().IsSelectedInPlacement(object);
+        return object->GetObjectWorld().IsSelectedInPlacement(object);
     }
     // The punch bag a player carries is busy, so the routine keeps it as
     // its target.

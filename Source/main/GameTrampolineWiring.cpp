@@ -295,7 +295,7 @@ public:
     bool IsUsedUp(const DynamicObject* object) const override { return object->IsUsedUp(); }
     bool IsPlacementObject(const DynamicObject* object) const override
     {
-        return DynamicObject::GetWorld().IsSelectedInPlacement(object);
+        return object->GetObjectWorld().IsSelectedInPlacement(object);
     }
     // A finger on the trampoline (a drag holds its body): the bounces pull
     // the Tumbo back towards the middle.

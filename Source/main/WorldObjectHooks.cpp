@@ -4,7 +4,6 @@
 #include "Collectable.h"
 #include "Core/CoreItem.h"
 #include "Core/CoreItemWorld.h"
-#include "Tree/Tree.h"
 #include "Currency/SleepRewards.h"
 #include "ScreenGeneratorCollect.h"
 #include "AIDirector.h"
@@ -572,11 +571,13 @@ struct WorldObjectHooks::Worlds {
     // Made before the objects' world, which tells them of removed objects.
     std::unique_ptr<GameBalloonWiring::Worlds, GameBalloonWiring::WorldsDeleter> toys;
     WorldObjectWorlds::ProgramDynamicObjectWorld objects;
+    PlainObjectFactory plainObjectFactory{objects};
     WorldObjectWorlds::ProgramCharacterEntityWorld character;
     WorldObjectWorlds::ProgramCollectableWorld collectables;
     WorldObjectWorlds::ProgramXpOrbWorld orbs;
     WorldObjectWorlds::ProgramObjectCapWorld cap;
     WorldObjectWorlds::ProgramCoreItemWorld coreItems;
+    CoreItemFactory coreItemFactory{coreItems};
     WorldObjectWorlds::ProgramTrainingItemWorld trainingItems;
     TrainingItemFactory trainingItemFactory{trainingItems};
     WorldObjectWorlds::ProgramProjectileGame projectiles;
@@ -593,7 +594,7 @@ WorldObjectHooks::~WorldObjectHooks() = default;
 
 void WorldObjectHooks::Install()
 {
-    DynamicObject::SetWorld(&m_worlds->objects);
+    m_worlds->plainObjectFactory.Register();
     ProjectileComponent::SetGame(&m_worlds->projectiles);
     CharacterEntity::SetWorld(&m_worlds->character);
     EntityWaypointManager::SetClock(GameTime::GetCurrentTime);
@@ -601,9 +602,7 @@ void WorldObjectHooks::Install()
     // The collectables' payouts, and the factory's creators of them.
     Collectable::SetWorld(&m_worlds->collectables);
     Collectable::RegisterTypes();
-    CoreItem::SetWorld(&m_worlds->coreItems);
-    CoreItem::RegisterType();
-    Tree::RegisterType();
+    m_worlds->coreItemFactory.Register();
     GameDebugCommands::Install();
     XpOrb::SetWorld(&m_worlds->orbs);
     ObjectCap::SetWorld(&m_worlds->cap);
@@ -620,7 +619,7 @@ void WorldObjectHooks::Remove()
 {
     m_worlds->objects.ForgetHints();
     GameBalloonWiring::Remove(*m_worlds->toys);
-    DynamicObject::SetWorld(nullptr);
+    m_worlds->plainObjectFactory.Unregister();
     m_worlds->trainingItemFactory.Unregister();
     GameCustomBehaviourWiring::Uninstall();
     HeldItem::SetGame(nullptr);
@@ -629,9 +628,7 @@ void WorldObjectHooks::Remove()
     EntityWaypointManager::SetClock(nullptr);
     NavigationComponent::SetGameStateQuery(nullptr);
     Collectable::SetWorld(nullptr);
-    CoreItem::SetWorld(nullptr);
-    CoreItem::UnregisterType();
-    Tree::UnregisterType();
+    m_worlds->coreItemFactory.Unregister();
     CraftingManager::SetItemSpawner(nullptr);
     GameDebugCommands::Remove();
     XpOrb::SetWorld(nullptr);

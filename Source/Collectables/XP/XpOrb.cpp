@@ -33,14 +33,16 @@ pp::RigidActor* RootBody(const DynamicObject* object)
     return BodyMotion::IsDynamic(root) ? root : nullptr;
 }
 
+// The player of the orbs' world; null without orbs (the group's sounds
+// are the orbs' own) or without a player.
 Entity* Player()
 {
-    return DynamicObject::GetWorld().GetPlayerEntity();
+    return g_group.empty() ? nullptr : g_group.front()->GetObjectWorld().GetPlayerEntity();
 }
 
-void PlayOnPlayer(const char* event)
+void PlayOnPlayer(Entity* player, const char* event)
 {
-    if (Entity* player = Player())
+    if (player)
         ObjectAudio::PlayEvent(&player->GetAudio(), TavHashId(event), 0);
 }
 
@@ -188,8 +190,8 @@ void XpOrb::SpawnOrbsAtPosition(const float centre[4], int32_t amount, const flo
         return;
     for (int32_t i = 0; i < kGroupSize; ++i)
         SpawnOrb(spec, centre, size, amount, kScaleLimit, kMinimumScale);
-    PlayOnPlayer("XpOrbCreated");
-    PlayOnPlayer("XpOrbSeeking");
+    PlayOnPlayer(Player(), "XpOrbCreated");
+    PlayOnPlayer(Player(), "XpOrbSeeking");
 }
 
 void XpOrb::SpawnAtObject(const DynamicObject* object, int32_t amount, int32_t mode)
@@ -340,7 +342,7 @@ int32_t XpOrb::OnCollected()
     GameRenderParticle::Emit(static_cast<int32_t>(ParticleEffectId::OrbExplode), kWhite, at, 0.25f,
                              GetLargestExtent() * 0.5f, true);
     m_burst = true;
-    PlayOnPlayer("XpOrbCollected");
+    PlayOnPlayer(GetObjectWorld().GetPlayerEntity(), "XpOrbCollected");
     Destroy(1);
     g_orbWorld->FlashSuit();
     return 1;

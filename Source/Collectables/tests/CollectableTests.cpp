@@ -1,5 +1,6 @@
 #include "Collectable.h"
 #include "DynamicObject/DynamicObjectWorld.h"
+#include "DynamicObject/DynamicObjectTypeFactory.h"
 #include "CraftingItem.h"
 
 #include "CraftingManager.h"
@@ -82,7 +83,7 @@ protected:
         g_events.clear();
         m_player = std::make_unique<worldtest::TestEntity>();
         g_player = m_player.get();
-        DynamicObject::SetWorld(&m_world);
+        m_plainFactory.Register();
         Collectable::SetWorld(&m_payments);
         GameRenderParticle::SetEmitObserver(
             [](int32_t id, const float*, const float*, float, float, bool) { g_emitted.push_back(id); });
@@ -93,7 +94,7 @@ protected:
         GameEvents::SetListeners({});
         GameRenderParticle::SetEmitObserver(nullptr);
         Collectable::SetWorld(nullptr);
-        DynamicObject::SetWorld(nullptr);
+        m_plainFactory.Unregister();
         for (DynamicObject::Type type : {DynamicObject::Type::kCoins, DynamicObject::Type::kGems,
                                          DynamicObject::Type::kCrafting})
             DynamicObject::SetTypeCreator(type, nullptr);
@@ -129,6 +130,7 @@ protected:
 
     tavtest::TempDir m_resources;
     PlayerWorld m_world;
+    PlainObjectFactory m_plainFactory{m_world};
     PaymentsWorld m_payments;
     std::unique_ptr<worldtest::TestObjects> m_objects;
     std::unique_ptr<worldtest::TestEntity> m_player;

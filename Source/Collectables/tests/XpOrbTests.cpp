@@ -1,5 +1,6 @@
 #include "XP/XpOrb.h"
 #include "DynamicObject/DynamicObjectWorld.h"
+#include "DynamicObject/DynamicObjectTypeFactory.h"
 
 #include "PhysicsContact.h"
 #include "ProfileManager.h"
@@ -59,13 +60,13 @@ protected:
         m_player = std::make_unique<worldtest::TestEntity>();
         g_orbPlayer = m_player.get();
         g_hasTargets = true;
-        DynamicObject::SetWorld(&m_world);
+        m_plainFactory.Register();
         XpOrb::SetWorld(&m_targets);
     }
     void TearDown() override
     {
         XpOrb::SetWorld(nullptr);
-        DynamicObject::SetWorld(nullptr);
+        m_plainFactory.Unregister();
         for (DynamicObject::Type type : {DynamicObject::Type::kCoins, DynamicObject::Type::kGems,
                                          DynamicObject::Type::kCrafting, DynamicObject::Type::kXpOrb})
             DynamicObject::SetTypeCreator(type, nullptr);
@@ -91,6 +92,7 @@ protected:
 
     tavtest::TempDir m_resources;
     OrbPlayerWorld m_world;
+    PlainObjectFactory m_plainFactory{m_world};
     TargetsWorld m_targets;
     std::unique_ptr<worldtest::TestObjects> m_objects;
     std::unique_ptr<worldtest::TestEntity> m_player;

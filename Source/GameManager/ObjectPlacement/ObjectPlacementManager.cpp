@@ -472,7 +472,7 @@ DynamicObject* ObjectPlacementManager::PlaceNewObject(DynamicObjectSpecification
     LiftAboveObstacles(false);
     g.selected = previous;
     object->PlayObjectAnimation("OBJECT_APPEAR");
-    DynamicObject::GetWorld().SetEffectActive(object, "Gen-ObjectCreated", 1);
+    object->GetObjectWorld().SetEffectActive(object, "Gen-ObjectCreated", 1);
     StartPlacement(object);
     LiftAboveTumbo(object);
     return object;

@@ -406,7 +406,7 @@ void CraftingManager::SetItemSpawner(ItemSpawner spawner)
 DynamicObject* CraftingManager::SpawnCraftingItem(const char* name, const float position[3], bool giveToCharacter)
 {
     DynamicObject* item = g_spawner && name && position ? g_spawner(name, position) : nullptr;
-    Entity* player = DynamicObject::GetWorld().GetPlayerEntity();
+    Entity* player = item ? item->GetObjectWorld().GetPlayerEntity() : nullptr;
     if (!item || !giveToCharacter || !player)
         return item;
     const QMP::Vector3 at = player->GetPosition();

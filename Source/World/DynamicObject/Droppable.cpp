@@ -80,7 +80,7 @@ void Droppable::DropIfDue()
 void Droppable::DropResource()
 {
     const TavStringT resource(kResourceSpec);
-    UserProfile* profile = DynamicObject::GetWorld().GetProfileSource().Current();
+    UserProfile* profile = m_owner.GetObjectWorld().GetProfileSource().Current();
     const float base = DroppablesData::GetProbability();
     const int64_t now = ProfileTime::Now(profile ? profile->GetClock() : nullptr);
     const float chance =

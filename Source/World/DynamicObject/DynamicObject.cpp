@@ -7,6 +7,7 @@
 #include "DynamicObject/ObjectCap.h"
 #include "DynamicObject/Droppable.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
+#include "DynamicObject/DynamicObjectTypeFactory.h"
 #include "DynamicObject/GrabbableObject.h"
 #include "DynamicObject/HintsComponent.h"
 #include "DynamicObject/HittableObject.h"
@@ -52,9 +53,15 @@ int32_t g_serialCounter = 0;
 uint32_t g_registryRevision = 0;
 int32_t g_groupIdCounter = 0;
 int32_t g_nextGroupId = 0;
-// The systems above the world; the harmless one when none is installed.
-DynamicObjectWorld g_noWorld;
-DynamicObjectWorld* g_world = &g_noWorld;
+// The factory whose world the objects made now keep; null: none.
+PlainObjectFactory* g_plainFactory = nullptr;
+
+// What objects ask without a plain-object factory: every notice does nothing.
+DynamicObjectWorld& NoWorld()
+{
+    static DynamicObjectWorld none;
+    return none;
+}
 
 bool Contains(const TavStringT& text, const char* part)
 {
@@ -66,15 +73,16 @@ bool Matches(const DynamicObject* object, const char* text)
     return !text || Contains(object->GetProperties(), text);
 }
 
-InventoryManager* Inventory()
+InventoryManager* Inventory(const DynamicObject& object)
 {
-    return DynamicObject::GetWorld().GetProfileSource().GetInventory();
+    return object.GetObjectWorld().GetProfileSource().GetInventory();
 }
 
 // The inventory entry of the object's shop item; null when none.
-InventoryItem* InventoryEntry(const DynamicObjectSpecification* spec)
+InventoryItem* InventoryEntry(const DynamicObject& object)
 {
-    InventoryManager* inventory = Inventory();
+    const DynamicObjectSpecification* spec = object.GetSpecification();
+    InventoryManager* inventory = Inventory(object);
     if (!inventory || !spec || spec->shop.id.IsEmpty())
         return nullptr;
     return inventory->GetItem(spec->shop.id);
@@ -93,7 +101,8 @@ pp::RigidBody* AsBody(pp::RigidActor* actor)
 } // namespace
 
 DynamicObject::DynamicObject(DynamicObjectSpecification* objectSpec)
-    : m_objectSpec(objectSpec), m_hammerspace(new uint8_t[64]())
+    : m_objectSpec(objectSpec), m_hammerspace(new uint8_t[64]()),
+      m_world(g_plainFactory ? &g_plainFactory->GetWorld() : &NoWorld())
 {
     m_saved = objectSpec && objectSpec->isSerialised ? 1 : 0;
     m_previousObject = g_list.tail;
@@ -220,7 +229,7 @@ void DynamicObject::GetRootPosition(float out[4]) const
 
 void DynamicObject::OnContact(const void* contact, Entity* other, int32_t)
 {
-    if (!contact || !other || other != g_world->GetPlayerEntity())
+    if (!contact || !other || other != m_world->GetPlayerEntity())
         return;
     if (m_durability && m_durability->OnContact(*static_cast<const PhysicsContact*>(contact)))
         RewardUse();
@@ -240,7 +249,7 @@ void DynamicObject::RewardUse()
 
 bool DynamicObject::IsSelectedInPlacement() const
 {
-    return g_world->IsSelectedInPlacement(this);
+    return m_world->IsSelectedInPlacement(this);
 }
 
 float DynamicObject::UsedPercent() const
@@ -260,19 +269,19 @@ int32_t DynamicObject::ApplyUsageReward()
     if (xp >= 1) {
         float position[4];
         GetRootPosition(position);
-        g_world->AwardXp(xp, position);
+        m_world->AwardXp(xp, position);
     }
-    const bool minigame = g_world->IsMinigameActive();
-    const bool sold = g_world->HasShopItem(GetShopName());
+    const bool minigame = m_world->IsMinigameActive();
+    const bool sold = m_world->HasShopItem(GetShopName());
     if (!m_objectSpec->shop.infinite && !minigame && sold)
-        g_world->ShowDurability(GetShopName(), before, after);
+        m_world->ShowDurability(GetShopName(), before, after);
     return 1;
 }
 
 void DynamicObject::LoadState(const TavJSONValue* state)
 {
     if (state)
-        g_world->LoadRenderEffects(this, state);
+        m_world->LoadRenderEffects(this, state);
     if (!state || !m_objectSpec || m_objectSpec->shop.repairable)
         return;
     float usage = 0.0f;
@@ -285,7 +294,7 @@ void DynamicObject::SaveState(TavDictionaryEntry* state)
     if (state && m_usage)
         state->dictionary->AddFloat(state, "Usage", m_usage->GetUsageValue());
     if (state)
-        g_world->SaveRenderEffects(this, state);
+        m_world->SaveRenderEffects(this, state);
 }
 
 bool DynamicObject::IsSaved() const
@@ -314,7 +323,7 @@ void DynamicObject::PlayXpEffects()
     // shows that they were asked for.
     ++m_xpEffectsPlayed;
     for (const char* name : {"Pulse-XP", "Anim-XP", "Particle-XP"})
-        g_world->SetEffectActive(this, name, 1);
+        m_world->SetEffectActive(this, name, 1);
 }
 
 void DynamicObject::PlayEffect(const char* name)
@@ -324,7 +333,7 @@ void DynamicObject::PlayEffect(const char* name)
     ++m_effectsPlayed;
     m_lastEffect = TavStringT(name ? name : "");
     if (name)
-        g_world->SetEffectActive(this, name, 1);
+        m_world->SetEffectActive(this, name, 1);
 }
 
 void DynamicObject::PlayObjectAnimation(const char* name)
@@ -335,7 +344,7 @@ void DynamicObject::PlayObjectAnimation(const char* name)
 
 void DynamicObject::TellRemoved()
 {
-    g_world->OnObjectRemoved(this);
+    m_world->OnObjectRemoved(this);
 }
 
 int32_t DynamicObject::Destroy(int32_t broadcast)
@@ -405,7 +414,7 @@ void DynamicObject::PlayDestroyEffects()
     // sees it wore out; anything else shrinks out of sight.
     const bool usedUp = m_usage && m_usage->IsUsedUp();
     for (const char* name : {usedUp ? "Anim-DestroySpin" : "Anim-DestroyShrink", "Particle-Destroy"})
-        g_world->SetEffectActive(this, name, 1);
+        m_world->SetEffectActive(this, name, 1);
 }
 
 void DynamicObject::SetPhysicsInScene(bool add)
@@ -607,7 +616,7 @@ void DynamicObject::UpdateObject(DynamicObject* object, float dt)
                 object->m_usedUpReported = true;
                 GameEventString id(spec->shop.id);
                 GameEvents::Broadcast1(kEventUsedUp, &id);
-                if (InventoryItem* entry = InventoryEntry(spec)) {
+                if (InventoryItem* entry = InventoryEntry(*object)) {
                     ++entry->timesBroken;
                     if (spec->shop.repairable)
                         entry->SetBroken(true, 0);
@@ -629,7 +638,7 @@ void DynamicObject::UpdateObject(DynamicObject* object, float dt)
         // away until the two are apart on x or z.
         float hip[3];
         if (object->m_placementClearance && !object->m_destroyed && !object->IsSelectedInPlacement() &&
-            object->m_physics && g_world->GetPlayerHipPosition(hip)) {
+            object->m_physics && object->m_world->GetPlayerHipPosition(hip)) {
             pp::Vec3 c;
             pp::Vec3 s;
             object->m_physics->GetWorldBounds(c, s);
@@ -765,7 +774,7 @@ bool DynamicObject::RemoveAllPlacedObjects(std::span<const char* const> keepType
             any = true;
             if (spec && !spec->shop.id.IsEmpty() && !spec->shop.repairable && !spec->shop.infinite && o->m_usage &&
                 o->m_usage->GetUsedPercent() <= 0.0f) {
-                if (InventoryManager* inventory = Inventory())
+                if (InventoryManager* inventory = Inventory(*o))
                     inventory->AddItemToInventory(spec->shop.id, 1, 1);
             }
         }
@@ -803,14 +812,29 @@ void DynamicObject::SetNextGroupId(int32_t id)
     g_nextGroupId = id;
 }
 
-void DynamicObject::SetWorld(DynamicObjectWorld* world)
+void DynamicObject::ForgetObjectWorld()
 {
-    g_world = world ? world : &g_noWorld;
+    m_world = &NoWorld();
 }
 
-DynamicObjectWorld& DynamicObject::GetWorld()
+PlainObjectFactory::~PlainObjectFactory()
 {
-    return *g_world;
+    Unregister();
+}
+
+void PlainObjectFactory::Register()
+{
+    g_plainFactory = this;
+}
+
+void PlainObjectFactory::Unregister()
+{
+    if (g_plainFactory == this)
+        g_plainFactory = nullptr;
+    // The linked objects are the ones alive.
+    for (DynamicObject* object = g_list.head; object; object = object->GetNextObject())
+        if (&object->GetObjectWorld() == &m_world)
+            object->ForgetObjectWorld();
 }
 
 const ProfileSource& DynamicObjectWorld::GetProfileSource() const

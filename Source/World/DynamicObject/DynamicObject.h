@@ -222,11 +222,14 @@ public:
     static void SetBuildContext(const PhysicsBuildContext* context);
     // The one set, else the engine's.
     static PhysicsBuildContext GetBuildContext();
-    // The systems above the world the objects tell and ask
-    // (DynamicObjectWorld.h); null: the harmless one. Not owned; it outlives
-    // every call that reaches it. GetWorld is never null.
-    static void SetWorld(DynamicObjectWorld* world);
-    static DynamicObjectWorld& GetWorld();
+    // The systems above the world this object tells and asks
+    // (DynamicObjectWorld.h): the world of the plain-object factory
+    // registered when it was made (PlainObjectFactory), else the harmless
+    // one.
+    DynamicObjectWorld& GetObjectWorld() const { return *m_world; }
+    // The plain-object factory ends with this object still here: it asks the
+    // harmless world from now on.
+    void ForgetObjectWorld();
 
     // The component initialisers, in the template's order.
     void InitialisePhysics(const platform::physics::Transform& transform);
@@ -366,6 +369,8 @@ private:
     std::unique_ptr<uint8_t[]> m_hammerspace; // the 64-byte record, zeroed
     DynamicObject* m_nextObject = nullptr;
     DynamicObject* m_previousObject = nullptr;
+    // Never null; not owned.
+    DynamicObjectWorld* m_world;
     int32_t m_serial = 0;
     int32_t m_groupId = 0;
     float m_destroyCountdown = -1.0f;

@@ -265,7 +265,7 @@ void DynamicObject::InitialiseObjectUsage()
     if (!spec)
         return;
     if (spec->shop.repairable && !spec->shop.id.IsEmpty()) {
-        InventoryManager* inventory = GetWorld().GetProfileSource().GetInventory();
+        InventoryManager* inventory = GetObjectWorld().GetProfileSource().GetInventory();
         InventoryItem* item = inventory ? inventory->GetItem(spec->shop.id) : nullptr;
         if (item) {
             SetUsageRecord(&item->usage, false);
@@ -312,7 +312,7 @@ void DynamicObject::InitialiseHintsComponent()
     if (!OverrideHint(spec, loaded))
         return;
     m_hints = std::make_unique<HintsComponent>(spec, *this);
-    GetWorld().RegisterHints(this);
+    GetObjectWorld().RegisterHints(this);
 }
 
 void DynamicObject::InitialiseDroppableComponent()

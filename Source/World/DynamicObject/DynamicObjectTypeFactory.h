@@ -35,3 +35,28 @@ protected:
 private:
     std::span<const DynamicObject::Type> m_types;
 };
+
+// PlainObjectFactory: the object factory's default, which stands behind the
+// plain object of an object file no type's factory makes (or one its factory
+// refuses) and behind every type's own factory: it holds the systems above
+// the world (DynamicObjectWorld) that every object made while it is
+// registered keeps, whichever factory makes it. Register makes it the
+// default; Unregister, or its end, takes it out again, and the objects it
+// gave its world to see the harmless one from then on (they may outlive it).
+// Without one registered, objects keep the harmless world. Main thread.
+class PlainObjectFactory {
+public:
+    // `world`: borrowed; it outlives the factory.
+    explicit PlainObjectFactory(DynamicObjectWorld& world) : m_world(world) {}
+    ~PlainObjectFactory();
+    PlainObjectFactory(const PlainObjectFactory&) = delete;
+    PlainObjectFactory& operator=(const PlainObjectFactory&) = delete;
+
+    void Register();
+    void Unregister();
+
+    DynamicObjectWorld& GetWorld() const { return m_world; }
+
+private:
+    DynamicObjectWorld& m_world;
+};

@@ -4,12 +4,14 @@
 // above the world (the minigames, object placement, the experience and
 // durability screens, the shop, the player character, the idle hints, the
 // objects' renderers) and the player's profile they read and write (an item
-// back to the inventory, its usage record, the drop clock). The objects sit below those systems, so the program
-// installs one implementation; tests install their own.
+// back to the inventory, its usage record, the drop clock). The objects sit
+// below those systems, so the program hands its implementation to the
+// plain-object factory it registers (PlainObjectFactory), and each object
+// keeps the one it was made with; tests register their own.
 //
 // Every notice does nothing here and every question answers no (no player,
-// no shop item, no profile): that is what the objects see when no world is
-// installed.
+// no shop item, no profile): that is what an object made without a
+// plain-object factory sees.
 // Main thread only.
 
 #include <cstdint>

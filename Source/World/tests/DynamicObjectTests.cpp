@@ -102,13 +102,13 @@ protected:
         m_player = std::make_unique<worldtest::TestEntity>();
         g_objectPlayer = m_player.get();
         g_objectHasHip = false;
-        DynamicObject::SetWorld(&m_world);
+        m_plainFactory.Register();
         DynamicObject::InitialiseSystem();
     }
     void TearDown() override
     {
         m_objects.reset();
-        DynamicObject::SetWorld(nullptr);
+        m_plainFactory.Unregister();
         GameEvents::SetListeners({});
         m_player.reset();
         g_objectPlayer = nullptr;
@@ -130,11 +130,39 @@ protected:
 
     tavtest::TempDir m_temp;
     TestObjectWorld m_world;
+    PlainObjectFactory m_plainFactory{m_world};
     std::unique_ptr<worldtest::TestObjects> m_objects;
     std::unique_ptr<worldtest::TestEntity> m_player;
 };
 
 // ---- Registry and queries
+
+// Each object tells the world of the plain-object factory registered when it
+// was made, whichever is registered later; once that factory is taken out,
+// its objects tell nothing to anyone.
+TEST_F(DynamicObjectTest, ObjectsKeepTheWorldOfTheFactoryRegisteredWhenTheyWereMade)
+{
+    DynamicObject* first = Make("");
+    TestObjectWorld later;
+    {
+        PlainObjectFactory laterFactory(later);
+        laterFactory.Register();
+        DynamicObject* second = Make("");
+        first->PlayEffect("First");
+        second->PlayEffect("Second");
+        EXPECT_EQ(m_world.effects, std::vector<std::string>{"First"});
+        EXPECT_EQ(later.effects, std::vector<std::string>{"Second"});
+        laterFactory.Unregister();
+        second->PlayEffect("Gone");
+        EXPECT_EQ(later.effects, std::vector<std::string>{"Second"}) << "the factory taken out, its world is left";
+        // The factory ends before its object; the object stays harmless.
+    }
+    DynamicObject* third = Make("");
+    third->PlayEffect("Third");
+    first->PlayEffect("First again");
+    EXPECT_EQ(m_world.effects, (std::vector<std::string>{"First", "First again"}))
+        << "a factory taken out leaves none registered, not the one before it";
+}
 
 TEST_F(DynamicObjectTest, ConstructionRegistersInOrderWithSerialGroupIdAndLabels)
 {

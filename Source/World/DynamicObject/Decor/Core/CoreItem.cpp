@@ -1,6 +1,7 @@
 #include "Core/CoreItem.h"
 #include "DynamicObject/DynamicObjectWorld.h"
 #include "Core/CoreItemWorld.h"
+#include "Tree/Tree.h"
 
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "GameEvents.h"
@@ -19,9 +20,7 @@ namespace pp = platform::physics;
 
 namespace {
 
-// The game the items ask; the harmless one when none is installed.
-CoreItemWorld g_noWorld;
-CoreItemWorld* g_world = &g_noWorld;
+constexpr DynamicObject::Type kCoreItemTypes[] = {DynamicObject::Type::kCoreItem, DynamicObject::Type::kTree};
 
 // The tell clock and the list, shared by every core item for the program's
 // life.
@@ -50,19 +49,19 @@ bool IsProduceType(CoreItemType type)
     return type >= CoreItemType::kChickenCoop && type <= CoreItemType::kTreeBamboo;
 }
 
-bool Unlocked(const TavStringT& name)
+bool Unlocked(const CoreItemWorld& world, const TavStringT& name)
 {
-    return name.IsEmpty() || g_world->IsUnlocked(CoreItem::kUnlockGroup, name.CStr());
+    return name.IsEmpty() || world.IsUnlocked(CoreItem::kUnlockGroup, name.CStr());
 }
 
-int32_t EffectState(CoreItem* item, const char* name)
+int32_t EffectState(const CoreItemWorld& world, CoreItem* item, const char* name)
 {
-    return g_world->GetEffectState(item, name);
+    return world.GetEffectState(item, name);
 }
 
 void SetEffect(CoreItem* item, const char* name, int32_t activation)
 {
-    DynamicObject::GetWorld().SetEffectActive(item, name, activation);
+    item->GetObjectWorld().SetEffectActive(item, name, activation);
 }
 
 const char* StringArgument(GameEventValue* const* values, int32_t count, int32_t index)
@@ -73,20 +72,6 @@ const char* StringArgument(GameEventValue* const* values, int32_t count, int32_t
     return text ? text->value.CStr() : nullptr;
 }
 
-bool FlowEventPending(const char* name)
-{
-    return g_world->IsFlowEventPending(name);
-}
-
-void LoadScreen(const char* id)
-{
-    g_world->LoadScreen(id);
-}
-
-void PlaySound(const char* tag)
-{
-    g_world->PlaySound(tag);
-}
 
 CoreItem* FirstOfType(CoreItemType type)
 {
@@ -98,12 +83,8 @@ CoreItem* FirstOfType(CoreItemType type)
 
 } // namespace
 
-void CoreItem::SetWorld(CoreItemWorld* world)
-{
-    g_world = world ? world : &g_noWorld;
-}
-
-CoreItem::CoreItem(DynamicObjectSpecification* objectSpec) : Decor(objectSpec)
+CoreItem::CoreItem(DynamicObjectSpecification* objectSpec, CoreItemWorld& world)
+    : Decor(objectSpec), m_coreWorld(world)
 {
     g_items.PushBack(this);
 }
@@ -177,7 +158,7 @@ bool CoreItem::LoadCoreItemData(const TavJSONValue* root)
 }
 
 DynamicObject* CoreItem::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform,
-                                const TavDictionaryEntry*)
+                                CoreItemWorld& world)
 {
     // An unknown type is refused before anything is made, so nothing joins
     // the list or the physics scene for it.
@@ -194,31 +175,34 @@ DynamicObject* CoreItem::Create(DynamicObjectSpecification* objectSpec, const pp
     }
     auto* item = static_cast<CoreItem*>(CreateAndInitialise(
         objectSpec, transform,
-        [](DynamicObjectSpecification* spec, void*) -> DynamicObject* { return new CoreItem(spec); }, nullptr));
+        [](DynamicObjectSpecification* spec, void* game) -> DynamicObject* {
+            return new CoreItem(spec, *static_cast<CoreItemWorld*>(game));
+        },
+        &world));
     item->LoadCoreItemData(objectSpec->document.GetRoot());
     if (item->m_levelled) {
         item->SetPhysicsInScene(false);
     } else if (item->m_lockState != 0) {
         item->SetPhysicsInScene(false);
         if (item->m_lockState == 2)
-            g_world->SetHidden(item, true);
+            world.SetHidden(item, true);
         item->SetHotspotsRegistered(false);
     }
-    if (item->m_tellOrder == -1 && EffectState(item, kPulseEffect) >= 0)
+    if (item->m_tellOrder == -1 && EffectState(world, item, kPulseEffect) >= 0)
         SetEffect(item, kPulseEffect, 2);
     item->UpdateUnlockState();
     item->m_produceName.AssignCString(ProduceName(item->m_coreType));
     return item;
 }
 
-void CoreItem::RegisterType()
-{
-    SetTypeCreator(Type::kCoreItem, &CoreItem::Create);
-}
+CoreItemFactory::CoreItemFactory(CoreItemWorld& world) : DynamicObjectTypeFactory(kCoreItemTypes), m_world(world) {}
 
-void CoreItem::UnregisterType()
+DynamicObject* CoreItemFactory::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform,
+                                       const TavDictionaryEntry*)
 {
-    SetTypeCreator(Type::kCoreItem, nullptr);
+    if (DynamicObject::TypeOf(objectSpec ? objectSpec->factoryType.CStr() : nullptr) == DynamicObject::Type::kTree)
+        return Tree::Create(objectSpec, transform, m_world);
+    return CoreItem::Create(objectSpec, transform, m_world);
 }
 
 void CoreItem::UpdateUnlockState()
@@ -226,13 +210,13 @@ void CoreItem::UpdateUnlockState()
     if (m_levelled) {
         int32_t level = 0;
         if (m_coreType == CoreItemType::kClothesChest)
-            level = Unlocked(m_unlockName) ? 1 : 0;
+            level = Unlocked(m_coreWorld, m_unlockName) ? 1 : 0;
         else
-            level = g_world->GetCartLevel(ProduceName(m_coreType));
+            level = m_coreWorld.GetCartLevel(ProduceName(m_coreType));
         if (level < 0)
             level = 0;
         if (level != m_level) {
-            g_world->ShowLevelModel(this, level);
+            m_coreWorld.ShowLevelModel(this, level);
             if (m_level == 0)
                 SetPhysicsInScene(true);
             else if (level == 0)
@@ -240,11 +224,11 @@ void CoreItem::UpdateUnlockState()
             m_level = level;
         }
     }
-    if (m_lockState != 0 && Unlocked(m_unlockName)) {
+    if (m_lockState != 0 && Unlocked(m_coreWorld, m_unlockName)) {
         if (!m_levelled || m_level > 0)
             SetPhysicsInScene(true);
         if (m_lockState == 2)
-            g_world->SetHidden(this, false);
+            m_coreWorld.SetHidden(this, false);
         SetHotspotsRegistered(true);
         m_lockState = 0;
     }
@@ -252,14 +236,15 @@ void CoreItem::UpdateUnlockState()
 
 void CoreItem::SetHotspotsRegistered(bool registered)
 {
-    g_world->SetHotspotsRegistered(this, registered);
+    m_coreWorld.SetHotspotsRegistered(this, registered);
 }
 
 void CoreItem::UpdateTells(float dt)
 {
     if (g_items.IsEmpty())
         return;
-    if (g_world->IsCharacterSleeping()) {
+    // Every item asks the same game: the first answers for the clock.
+    if (g_items[0]->m_coreWorld.IsCharacterSleeping()) {
         g_holdOff = kSleepHoldOff - dt;
         return;
     }
@@ -308,12 +293,12 @@ bool CoreItem::IsEligible() const
 {
     if (m_tellFlag)
         return true;
-    return IsProduceType(m_coreType) && !m_produceName.IsEmpty() && g_world->HasResource(m_produceName.CStr());
+    return IsProduceType(m_coreType) && !m_produceName.IsEmpty() && m_coreWorld.HasResource(m_produceName.CStr());
 }
 
 void CoreItem::SetTell(int32_t activation)
 {
-    const int32_t state = EffectState(this, kTellEffect);
+    const int32_t state = EffectState(m_coreWorld, this, kTellEffect);
     if (state < 0)
         return;
     if (IsEligible()) {
@@ -333,7 +318,7 @@ void CoreItem::SetDependantsTell(int32_t activation)
 {
     for (const Dependant& dependant : m_dependants)
         for (CoreItem* item : g_items)
-            if (item->m_coreType == dependant.type && EffectState(item, dependant.effect.CStr()) >= 0)
+            if (item->m_coreType == dependant.type && EffectState(item->m_coreWorld, item, dependant.effect.CStr()) >= 0)
                 SetEffect(item, dependant.effect.CStr(), activation);
 }
 
@@ -353,41 +338,41 @@ void CoreItem::UpdateTellDecision()
 
 void CoreItem::UpdateSleepPulse()
 {
-    const int32_t state = EffectState(this, kSleepPulseEffect);
+    const int32_t state = EffectState(m_coreWorld, this, kSleepPulseEffect);
     if (state <= 0)
         return;
     // Only a character near the bag or awake ends the repeating pulse.
     float at[3];
     float bag[4];
     GetRootPosition(bag);
-    const bool far = g_world->GetCharacterPosition(at) &&
+    const bool far = m_coreWorld.GetCharacterPosition(at) &&
                      (at[0] - bag[0]) * (at[0] - bag[0]) + (at[1] - bag[1]) * (at[1] - bag[1]) +
                              (at[2] - bag[2]) * (at[2] - bag[2]) >=
                          1.0f;
-    if (far && g_world->IsCharacterSleeping())
+    if (far && m_coreWorld.IsCharacterSleeping())
         return;
     SetEffect(this, kSleepPulseEffect, 1);
 }
 
 void CoreItem::UpdateCollectScreen()
 {
-    m_tellFlag = g_world->IsResourceReady(m_produceName.CStr()) ? 1 : 0;
-    const char* shown = g_world->GetCollectScreenProduce();
+    m_tellFlag = m_coreWorld.IsResourceReady(m_produceName.CStr()) ? 1 : 0;
+    const char* shown = m_coreWorld.GetCollectScreenProduce();
     if (!shown || !(m_produceName == shown))
         return;
     // What the screen shows (the time left, the amount) is read again once a
     // second.
-    const int64_t second = static_cast<int64_t>(std::floor(g_world->GetGameTime()));
+    const int64_t second = static_cast<int64_t>(std::floor(m_coreWorld.GetGameTime()));
     if (second != m_collectRefreshSecond) {
-        if (g_world->IsCollectScreenOpen())
-            g_world->OpenCollectScreen(m_produceName.CStr());
+        if (m_coreWorld.IsCollectScreenOpen())
+            m_coreWorld.OpenCollectScreen(m_produceName.CStr());
         m_collectRefreshSecond = second;
     }
 }
 
 void CoreItem::PlaceCollectScreen() const
 {
-    const char* shown = g_world->GetCollectScreenProduce();
+    const char* shown = m_coreWorld.GetCollectScreenProduce();
     if (!shown || !(m_produceName == shown))
         return;
     float min[3];
@@ -395,17 +380,17 @@ void CoreItem::PlaceCollectScreen() const
     GetWorldBounds(min, max);
     const float centre[4] = {(min[0] + max[0]) * 0.5f, (min[1] + max[1]) * 0.5f, (min[2] + max[2]) * 0.5f, 1.0f};
     float at[2];
-    if (!g_world->ProjectToScreen(centre, at))
+    if (!m_coreWorld.ProjectToScreen(centre, at))
         return;
     // An item gone off either side takes its screen with it.
     if (at[0] < 0.0f || at[0] > 1.0f)
-        g_world->CloseCollectScreen();
+        m_coreWorld.CloseCollectScreen();
     float width = 0.0f;
     float height = 0.0f;
-    g_world->GetScreenSize(&width, &height);
+    m_coreWorld.GetScreenSize(&width, &height);
     const float x = std::clamp(at[0], 0.0f, 1.0f) * width;
     const float y = std::clamp(at[1], kCollectScreenTop, kCollectScreenBottom) * height;
-    g_world->MoveCollectScreen(x, y);
+    m_coreWorld.MoveCollectScreen(x, y);
 }
 
 void CoreItem::PlaceCollectScreens()
@@ -422,7 +407,7 @@ void CoreItem::Update(float dt)
     if (!m_produceName.IsEmpty())
         UpdateCollectScreen();
     // A running tutorial keeps the poster to itself.
-    if (m_coreType == CoreItemType::kPoster && g_world->IsTutorialRunning())
+    if (m_coreType == CoreItemType::kPoster && m_coreWorld.IsTutorialRunning())
         m_lockState = 1;
     if (m_coreType == CoreItemType::kSleepingBag)
         UpdateSleepPulse();
@@ -437,57 +422,57 @@ void CoreItem::OnTapped()
 void CoreItem::OnInteract()
 {
     if (IsProduceType(m_coreType)) {
-        if (g_world->IsCollectScreenOpen())
+        if (m_coreWorld.IsCollectScreenOpen())
             return;
-        g_world->OpenCollectScreen(m_produceName.CStr());
+        m_coreWorld.OpenCollectScreen(m_produceName.CStr());
         ObjectAudio::PlayEvent(&GetAudio(), TavHashId("Open"), 0);
         return;
     }
     switch (m_coreType) {
     case CoreItemType::kSleepingBag:
-        g_world->RequestSleep(this);
-        if (EffectState(this, kSleepPulseEffect) >= 0)
+        m_coreWorld.RequestSleep(this);
+        if (EffectState(m_coreWorld, this, kSleepPulseEffect) >= 0)
             SetEffect(this, kSleepPulseEffect, 2);
         break;
     case CoreItemType::kSignPost: {
         // Not over a presentation that holds the screen.
         static constexpr const char* kBusy[] = {"cutscene", "sessionEnd", "smoke", "levelup", "mastered", "env"};
         for (const char* name : kBusy)
-            if (FlowEventPending(name))
+            if (m_coreWorld.IsFlowEventPending(name))
                 return;
-        LoadScreen("scr_map");
-        PlaySound("SCROLL");
+        m_coreWorld.LoadScreen("scr_map");
+        m_coreWorld.PlaySound("SCROLL");
         m_tellFlag = 0;
         break;
     }
     case CoreItemType::kClothesChest: {
         // Not in the middle of a training routine (trampoline, punch bag,
         // deflect, dummy), nor under more than one finger.
-        const int32_t routine = g_world->GetCharacterRoutineKind();
+        const int32_t routine = m_coreWorld.GetCharacterRoutineKind();
         if (routine == 9 || routine == 13 || routine == 15 || routine == 18)
             return;
-        if (g_world->GetActiveTouchCount() > 1)
+        if (m_coreWorld.GetActiveTouchCount() > 1)
             return;
-        g_world->BeginCustomisation();
-        LoadScreen("scr_customisation");
+        m_coreWorld.BeginCustomisation();
+        m_coreWorld.LoadScreen("scr_customisation");
         GameEvents::Broadcast(kEventCustomisationOpened, nullptr, 0);
-        PlaySound("DRAWSOPEN");
+        m_coreWorld.PlaySound("DRAWSOPEN");
         m_tellFlag = 0;
         break;
     }
     case CoreItemType::kPolaroid:
-        g_world->QueueCutscene("storyintro");
+        m_coreWorld.QueueCutscene("storyintro");
         GameEvents::Broadcast(kEventPolaroidTapped, nullptr, 0);
         break;
     case CoreItemType::kPoster:
-        if (g_world->IsTutorialBlocking() || FlowEventPending("beltscreen"))
+        if (m_coreWorld.IsTutorialBlocking() || m_coreWorld.IsFlowEventPending("beltscreen"))
             return;
-        LoadScreen("scr_belt_progress");
+        m_coreWorld.LoadScreen("scr_belt_progress");
         GameEvents::Broadcast(kEventBeltPosterTapped, nullptr, 0);
-        PlaySound("SCROLL");
+        m_coreWorld.PlaySound("SCROLL");
         break;
     case CoreItemType::kDummyDoor:
-        g_world->QueueQuestIntro("", "TXT_STORYPOPUP_DOOR1", "mentor");
+        m_coreWorld.QueueQuestIntro("", "TXT_STORYPOPUP_DOOR1", "mentor");
         break;
     default:
         break;
@@ -508,13 +493,14 @@ void CoreItem::OnGameEvent(int32_t id, GameEventValue* const* values, int32_t co
             if (CoreItem* signpost = FirstOfType(CoreItemType::kSignPost))
                 signpost->m_tellFlag = 1;
     } else if (id == kEventBeltUp) {
-        const int32_t level = g_world->GetPlayerLevel();
-        bool found = false;
-        for (int32_t index = 2; index < level && !found; ++index)
-            found = g_world->HasBeltColour(index);
-        if (!found)
-            if (CoreItem* chest = FirstOfType(CoreItemType::kClothesChest))
+        if (CoreItem* chest = FirstOfType(CoreItemType::kClothesChest)) {
+            const int32_t level = chest->m_coreWorld.GetPlayerLevel();
+            bool found = false;
+            for (int32_t index = 2; index < level && !found; ++index)
+                found = chest->m_coreWorld.HasBeltColour(index);
+            if (!found)
                 chest->m_tellFlag = 1;
+        }
     }
     if (id == 35 || id == kEventUnlock || id == 142)
         for (CoreItem* item : g_items)

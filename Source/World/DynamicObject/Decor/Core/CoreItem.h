@@ -9,6 +9,7 @@
 // items five places apart tell on each beat. Main thread only.
 
 #include "Decor.h"
+#include "DynamicObject/DynamicObjectTypeFactory.h"
 
 #include "TavArray.h"
 #include "TavString.h"
@@ -53,20 +54,16 @@ public:
     static constexpr float kCollectScreenTop = 0.15f;
     static constexpr float kCollectScreenBottom = 0.9f;
 
-    // The game the core items ask (CoreItemWorld.h); null: the harmless
-    // one. Not owned; it outlives every call that reaches it.
-    static void SetWorld(CoreItemWorld* world);
-
     // The creation template with a core item, its "COREITEM_DATA", then its
     // physics, lock and level brought up to date. An object file without the section
     // or with an unknown type name is refused (null): the factory makes a
     // plain object instead.
     static DynamicObject* Create(DynamicObjectSpecification* objectSpec,
-                                 const platform::physics::Transform& transform, const TavDictionaryEntry* settings);
-    static void RegisterType();
-    static void UnregisterType();
+                                 const platform::physics::Transform& transform, CoreItemWorld& world);
 
-    explicit CoreItem(DynamicObjectSpecification* objectSpec);
+    // `world`: the game the item asks (CoreItemWorld.h); borrowed, it
+    // outlives the item.
+    CoreItem(DynamicObjectSpecification* objectSpec, CoreItemWorld& world);
     ~CoreItem() override;
 
     // The exact type name, or kNone.
@@ -93,7 +90,7 @@ public:
 
     // The game-event listener: belt rises (9) and unlocks (123) mark items
     // with something to show; 35, 123 and 142 bring every item's lock and
-    // level up to date.
+    // level up to date. Each item asks the game it was made with.
     static void OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count);
 
     void Update(float dt) override;
@@ -135,6 +132,7 @@ private:
     void PlaceCollectScreen() const;
     void SetHotspotsRegistered(bool registered);
 
+    CoreItemWorld& m_coreWorld;
     int32_t m_level = 0;
     CoreItemType m_coreType = CoreItemType::kNone;
     uint8_t m_levelled = 0;
@@ -146,4 +144,19 @@ private:
     TavStringT m_produceName;
     int32_t m_tellsStarted = 0;
     int64_t m_collectRefreshSecond = -1;
+};
+
+// Makes the core items and the courtyard trees (Tree.h), each with the game
+// it holds. Main thread.
+class CoreItemFactory final : public DynamicObjectTypeFactory {
+public:
+    // `world`: borrowed; it outlives the factory and the items it makes.
+    explicit CoreItemFactory(CoreItemWorld& world);
+
+    // Core items and trees take no creation settings.
+    DynamicObject* Create(DynamicObjectSpecification* objectSpec, const platform::physics::Transform& transform,
+                          const TavDictionaryEntry* settings) override;
+
+private:
+    CoreItemWorld& m_world;
 };

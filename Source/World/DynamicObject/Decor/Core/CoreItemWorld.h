@@ -4,12 +4,12 @@
 // profile's cart levels and unlocks, the resource generators, the player
 // character, the objects' renderers, the collect screen, flow events,
 // screens, sounds, the tutorial and the hotspots). The core items sit below
-// those systems, so the program installs one implementation; tests install
-// their own.
+// those systems, so the program hands its implementation to the factory that
+// makes them (CoreItemFactory), and each item keeps the one it was made
+// with; tests their own.
 //
 // Every question has a harmless answer here (no, a level 0, -1 for an effect
-// the renderer lacks) and every request does nothing: that is what the core
-// items see when no world is installed. Main thread only.
+// the renderer lacks) and every request does nothing. Main thread only.
 
 #include <cstdint>
 

@@ -11,13 +11,16 @@
 namespace pp = platform::physics;
 
 DynamicObject* Tree::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform,
-                            const TavDictionaryEntry*)
+                            CoreItemWorld& world)
 {
     if (!objectSpec)
         return nullptr;
     auto* tree = static_cast<Tree*>(CreateAndInitialise(
-        objectSpec, transform, [](DynamicObjectSpecification* spec, void*) -> DynamicObject* { return new Tree(spec); },
-        nullptr));
+        objectSpec, transform,
+        [](DynamicObjectSpecification* spec, void* game) -> DynamicObject* {
+            return new Tree(spec, *static_cast<CoreItemWorld*>(game));
+        },
+        &world));
     if (!tree)
         return nullptr;
     // Without the section (or with a type it does not know) the tree keeps
@@ -31,17 +34,7 @@ DynamicObject* Tree::Create(DynamicObjectSpecification* objectSpec, const pp::Tr
     return tree;
 }
 
-void Tree::RegisterType()
-{
-    SetTypeCreator(Type::kTree, &Tree::Create);
-}
-
-void Tree::UnregisterType()
-{
-    SetTypeCreator(Type::kTree, nullptr);
-}
-
-Tree::Tree(DynamicObjectSpecification* objectSpec) : CoreItem(objectSpec) {}
+Tree::Tree(DynamicObjectSpecification* objectSpec, CoreItemWorld& world) : CoreItem(objectSpec, world) {}
 
 Tree::~Tree()
 {

@@ -17,11 +17,9 @@ public:
     // character. Without the section, or with a type name it does not know,
     // the tree keeps the core item's defaults (no type, level 0).
     static DynamicObject* Create(DynamicObjectSpecification* objectSpec,
-                                 const platform::physics::Transform& transform, const TavDictionaryEntry* settings);
-    static void RegisterType();
-    static void UnregisterType();
+                                 const platform::physics::Transform& transform, CoreItemWorld& world);
 
-    explicit Tree(DynamicObjectSpecification* objectSpec);
+    Tree(DynamicObjectSpecification* objectSpec, CoreItemWorld& world);
     ~Tree() override;
 
     // The character's frame, then the core item's.

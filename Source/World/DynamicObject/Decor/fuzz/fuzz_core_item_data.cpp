@@ -3,6 +3,7 @@
 // levelled, and the tell clock with the item in its list stays in range.
 
 #include "Core/CoreItem.h"
+#include "Core/CoreItemWorld.h"
 
 #include "TavJSON.h"
 
@@ -24,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TavJSON document;
     document.Parse(reinterpret_cast<const char*>(data), size);
-    auto* item = new CoreItem(nullptr);
+    CoreItemWorld world;
+    auto* item = new CoreItem(nullptr, world);
     const bool known = item->LoadCoreItemData(document.GetRoot());
     Check(item->GetLockState() >= 0 && item->GetLockState() <= 2);
     Check(!known || item->GetCoreType() != CoreItemType::kNone);

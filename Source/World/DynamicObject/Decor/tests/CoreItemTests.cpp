@@ -1,5 +1,6 @@
 #include "Core/CoreItem.h"
 #include "DynamicObject/DynamicObjectWorld.h"
+#include "DynamicObject/DynamicObjectTypeFactory.h"
 #include "Core/CoreItemWorld.h"
 
 #include "DynamicObject/DynamicObjectSpecification.h"
@@ -88,17 +89,15 @@ protected:
         TavFile::InitialiseFileSystem();
         m_objects = std::make_unique<worldtest::TestObjects>(m_resources.Path());
         g_fake = &m_fake;
-        CoreItem::SetWorld(&m_world);
-        DynamicObject::SetWorld(&m_renderer);
-        CoreItem::RegisterType();
+        m_plainFactory.Register();
+        m_factory.Register();
         CoreItem::ResetTells();
     }
     void TearDown() override
     {
         m_objects.reset();
-        CoreItem::UnregisterType();
-        CoreItem::SetWorld(nullptr);
-        DynamicObject::SetWorld(nullptr);
+        m_factory.Unregister();
+        m_plainFactory.Unregister();
         CoreItem::ResetTells();
         g_fake = nullptr;
         TavFile::ShutdownFileSystem();
@@ -154,7 +153,9 @@ protected:
 
     tavtest::TempDir m_resources;
     FakeCoreItemWorld m_world;
+    CoreItemFactory m_factory{m_world};
     FakeRendererWorld m_renderer;
+    PlainObjectFactory m_plainFactory{m_renderer};
     std::unique_ptr<worldtest::TestObjects> m_objects;
     Fake m_fake;
     std::vector<std::string> m_names;
@@ -324,10 +325,14 @@ TEST_F(CoreItemTest, TouchingAProduceOpensItsCollectScreenAndTheBagSendsTheTumbo
         }
         void RequestSleep(CoreItem*) override { g_touches.push_back("sleep"); }
     };
-    // Kept past the test: the fixture's tear-down deletes the items with it
-    // still installed.
+    // Kept past the test: the fixture's tear-down deletes the items, which
+    // keep it.
     static TouchWorld world;
-    CoreItem::SetWorld(&world);
+    // Made before the touches' factory: it keeps the fixture's game, which
+    // opens no screen.
+    CoreItem* earlier = Make("ChickenCoop", 3);
+    CoreItemFactory touchFactory(world);
+    touchFactory.Register();
     CoreItem* hive = Make("BeeHive", 0);
     CoreItem* bag = Make("SleepingBag", 1);
     CoreItem* sign = Make("SignPost", 2);
@@ -338,6 +343,9 @@ TEST_F(CoreItemTest, TouchingAProduceOpensItsCollectScreenAndTheBagSendsTheTumbo
     hive->OnTapped(); // the screen is open: nothing
     bag->OnTapped();
     sign->OnTapped(); // not made here
+    open = false;
+    ASSERT_TRUE(earlier);
+    earlier->OnTapped(); // its own game's screen, not the touches'
     EXPECT_EQ(g_touches, (std::vector<std::string>{"collect honey", "sleep"}));
     EXPECT_EQ(m_fake.effects[bag][CoreItem::kSleepPulseEffect], 2);
 }
@@ -440,7 +448,7 @@ protected:
         g_time = 0.0;
         g_screenOpen = false;
         g_shown = nullptr;
-        CoreItem::SetWorld(&m_reactions);
+        m_reactionFactory.Register();
         GameEvents::SetListeners(kListeners);
     }
     void TearDown() override
@@ -455,6 +463,7 @@ protected:
         return g_calls;
     }
     ReactionWorld m_reactions;
+    CoreItemFactory m_reactionFactory{m_reactions};
 };
 
 using Calls = std::vector<std::string>;

@@ -2,6 +2,7 @@
 // refresh, and their characters on the bundle's cherry-tree network.
 
 #include "DecorCharacter.h"
+#include "Core/CoreItemWorld.h"
 #include "Tree/Tree.h"
 #include "Tree/TreeCharacter.h"
 
@@ -37,13 +38,13 @@ protected:
         TavFile::SetResourceDirectory(m_resources.Str().c_str());
         TavFile::InitialiseFileSystem();
         m_objects = std::make_unique<worldtest::TestObjects>(m_resources.Path());
-        Tree::RegisterType();
+        m_factory.Register();
         CoreItem::ResetTells();
     }
     void TearDown() override
     {
         m_objects.reset();
-        Tree::UnregisterType();
+        m_factory.Unregister();
         CoreItem::ResetTells();
         TavFile::ShutdownFileSystem();
         standins::Reset();
@@ -65,6 +66,8 @@ protected:
     }
 
     tavtest::TempDir m_resources;
+    CoreItemWorld m_world;
+    CoreItemFactory m_factory{m_world};
     std::unique_ptr<worldtest::TestObjects> m_objects;
     std::vector<std::string> m_names;
     std::vector<std::string> m_extras;

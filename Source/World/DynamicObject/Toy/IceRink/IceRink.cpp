@@ -47,7 +47,7 @@ int32_t IceRink::ClearPlacedObjects()
         // The player's item comes back whatever it was used for: the rink
         // takes the courtyard, not the things in it.
         if (spec && !spec->shop.id.IsEmpty() && !spec->shop.infinite)
-            if (InventoryManager* inventory = DynamicObject::GetWorld().GetProfileSource().GetInventory())
+            if (InventoryManager* inventory = o->GetObjectWorld().GetProfileSource().GetInventory())
                 inventory->AddItemToInventory(spec->shop.id, 1, 1);
     }
     return removed;

@@ -33,7 +33,7 @@ DynamicObject* SnowMachineFactory::Create(DynamicObjectSpecification* objectSpec
 
 void SnowMachine::SetEffect(const char* name, int32_t state)
 {
-    DynamicObject::GetWorld().SetEffectActive(this, name, state);
+    GetObjectWorld().SetEffectActive(this, name, state);
 }
 
 void SnowMachine::SetEffectsActive(bool on)

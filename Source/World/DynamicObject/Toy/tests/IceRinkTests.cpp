@@ -4,6 +4,7 @@
 
 #include "DopFile.h"
 #include "DynamicObject/DynamicObjectWorld.h"
+#include "DynamicObject/DynamicObjectTypeFactory.h"
 #include "GameWorldSpec.h"
 #include "InventoryManager.h"
 #include "UserProfile.h"
@@ -28,7 +29,7 @@ protected:
     void SetUp() override
     {
         BalloonTest::SetUp();
-        DynamicObject::SetWorld(&m_objectWorld);
+        m_plainFactory.Register();
         LevelTable table;
         table.levels.resize(4);
         GameWorldSpec::InstallTable(std::move(table));
@@ -45,7 +46,7 @@ protected:
     {
         m_rinks.Unregister();
         GameWorldSpec::Deinitialise();
-        DynamicObject::SetWorld(nullptr);
+        m_plainFactory.Unregister();
         BalloonTest::TearDown();
     }
     static int32_t Items(const char* id)
@@ -55,6 +56,7 @@ protected:
     }
     DynamicObjectSpecification* m_rinkSpec = nullptr;
     ProfileObjectWorld m_objectWorld;
+    PlainObjectFactory m_plainFactory{m_objectWorld};
     IceRinkFactory m_rinks{nullptr};
 };
 

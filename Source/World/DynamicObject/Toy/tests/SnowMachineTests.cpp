@@ -1,5 +1,6 @@
 #include "BalloonFixture.h"
 #include "DynamicObject/DynamicObjectWorld.h"
+#include "DynamicObject/DynamicObjectTypeFactory.h"
 
 #include "SnowMachine/SnowMachine.h"
 
@@ -70,7 +71,7 @@ protected:
     {
         BalloonTest::SetUp();
         g_snow = SnowAnswers{};
-        DynamicObject::SetWorld(&m_effects);
+        m_plainFactory.Register();
         m_machines.Register();
     }
     void TearDown() override
@@ -78,7 +79,7 @@ protected:
         m_machines.DestroyEffects();
         m_machines.Unregister();
         BalloonTest::TearDown();
-        DynamicObject::SetWorld(nullptr);
+        m_plainFactory.Unregister();
     }
     SnowMachine* Make()
     {
@@ -96,6 +97,7 @@ protected:
         return n;
     }
     SnowEffectsWorld m_effects;
+    PlainObjectFactory m_plainFactory{m_effects};
     AnswersSnowWorld m_snowWorld;
     SnowMachineFactory m_machines{&m_snowWorld};
 };
