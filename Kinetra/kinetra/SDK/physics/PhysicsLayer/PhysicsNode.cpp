@@ -305,14 +305,8 @@ QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const A
     if (!hasFooting(footing, world, ground, lift != 0.0f))
         return bodyCarriedRoot(footing, world, gravity, h);
     constexpr float kFollowBody = 0.1f;
-    // The slack is a still body's: a body on the move (pushed, bounced,
-    // swung) takes the root along all the way.
     constexpr float kBodySlack = 0.01f;
-    constexpr float kStillSpeed = 0.1f;
-    QMP::Vector3 velocity = rig.calculateCOMVelocity();
-    velocity = velocity - footing.up * footing.up.dot(velocity);
-    const float slack = kBodySlack * std::max(0.0f, 1.0f - velocity.magnitude() / kStillSpeed);
-    QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody, slack, ground);
+    QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody, kBodySlack, ground);
     const QMP::Vector3 along = motion - footing.up * lift;
     root.translation = root.translation + QMP::Vector3(along.x, along.y, along.z, 0.0f);
     // The input's own root motion up or down (a jump, a bounce) carries the
