@@ -231,21 +231,12 @@ float groundHeight(const BodyFooting& f, const QMP::Matrix34& worldRoot, float l
 // character's root by the fraction pull towards where the pose puts the
 // body's trajectory parts where the body has them: the body follows the
 // root's own motion, and the root follows what pushes the body.
-// It follows only what the body is off by beyond `slack`: the drive holds a
-// standing body a few millimetres off its pose, steadily (gravity and the
-// feet's contacts against it), and a root that followed that offset would
-// take the body's target with it, the body after it, and the two would creep
-// over the floor together at the fraction of the offset a step.
-QMP::Matrix34 bodyAnchoredRoot(const BodyFooting& f, const QMP::Matrix34& worldRoot, float pull, float slack,
-                               float ground)
+QMP::Matrix34 bodyAnchoredRoot(const BodyFooting& f, const QMP::Matrix34& worldRoot, float pull, float ground)
 {
     const QMP::Vector3& up = f.up;
     const QMP::Vector3 from = worldRoot.translation;
     const QMP::Vector3 toward = (f.actual - f.posed) - from;
-    QMP::Vector3 along = toward - up * up.dot(toward);
-    const float off = along.magnitude();
-    along = off > slack ? along * ((off - slack) / off) : QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
-    QMP::Vector3 at = from + along * pull;
+    QMP::Vector3 at = from + (toward - up * up.dot(toward)) * pull;
     at = at + up * (ground - up.dot(at));
     QMP::Matrix34 root = f.turn;
     root.translation = QMP::Vector3(at.x, at.y, at.z, 0.0f);
@@ -305,8 +296,7 @@ QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const A
     if (!hasFooting(footing, world, ground, lift != 0.0f))
         return bodyCarriedRoot(footing, world, gravity, h);
     constexpr float kFollowBody = 0.1f;
-    constexpr float kBodySlack = 0.01f;
-    QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody, kBodySlack, ground);
+    QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody, ground);
     const QMP::Vector3 along = motion - footing.up * lift;
     root.translation = root.translation + QMP::Vector3(along.x, along.y, along.z, 0.0f);
     // The input's own root motion up or down (a jump, a bounce) carries the
@@ -437,7 +427,7 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
                                ? footing.up.dot(worldRoot.toQuat().rotateVector(motion->m_deltaPos))
                                : 0.0f;
         const float ground = groundHeight(footing, worldRoot, lift);
-        bodyRoot = bodyAnchoredRoot(footing, worldRoot, 0.0f, 0.0f, ground);
+        bodyRoot = bodyAnchoredRoot(footing, worldRoot, 0.0f, ground);
         if (!hasFooting(footing, worldRoot, ground, lift != 0.0f))
             strength = 0.0f;
     }
