@@ -27,6 +27,7 @@
 #include "CharacterController.h"
 #include "JsonHelpers.h"
 #include "PhysXUtils.h"
+#include "TavAssert.h"
 #include "TavJSON.h"
 #include "TavKinetra.h"
 
@@ -207,6 +208,10 @@ void GameWorld::Create(int32_t level)
 
 void GameWorld::SetStepListener(StepListener* listener)
 {
+    // One listener orders the whole step: a second one would take over the
+    // first's place in it without either knowing.
+    if (listener && g_stepListener && listener != g_stepListener)
+        TAV_FATAL("the world step already has its listener; clear it before giving another");
     g_stepListener = listener;
 }
 

@@ -122,7 +122,8 @@ public:
 protected:
     ~StepListener() = default;
 };
-// Null: nothing runs at those points. Kept until replaced.
+// Null: nothing runs at those points. A listener stays until cleared with
+// null; giving another while one is set is a fatal stop.
 void SetStepListener(StepListener* listener);
 // The level's target volumes, read by Populate.
 inline constexpr const char* kTargetVolumesPath = "Media/Environment/Town/TargetVolumes.json";

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <cmath>
 #include <memory>
 
@@ -181,6 +183,38 @@ TEST_F(GameWorldTest, StepsAreCountedOnlyForPositiveTimesAndTearDownKeepsTheObje
     EXPECT_EQ(GameWorld::GetGroundActor(), nullptr);
     EXPECT_FALSE(GameWorld::IsPopulated());
     EXPECT_EQ(DynamicObject::CountBySpecName("ST_Crate"), 1) << "the game's shut-down deletes objects";
+}
+
+// The step's listener: called before the physics step and after the
+// objects, one step each; a second listener given while one is set stops
+// the program instead of taking the first one's place unseen.
+class CountingStepListener final : public GameWorld::StepListener {
+public:
+    void BeforePhysicsStep(float) override { order += "b"; }
+    void AfterObjects(float) override { order += "a"; }
+    std::string order;
+};
+
+TEST_F(GameWorldTest, TheStepListenerRunsAtBothPointsOfEachStepAndIsNeverReplacedUnseen)
+{
+    CountingStepListener first;
+    CountingStepListener second;
+    GameWorld::Create(0);
+    GameWorld::Populate(ProfileManager::Source());
+    GameWorld::SetStepListener(&first);
+    GameWorld::SetStepListener(&first);
+    GameWorld::Update(1.0f / 60.0f);
+    GameWorld::Update(1.0f / 60.0f);
+    EXPECT_EQ(first.order, "baba");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(GameWorld::SetStepListener(&second), "already has its listener");
+    GameWorld::SetStepListener(nullptr);
+    GameWorld::SetStepListener(&second);
+    GameWorld::Update(1.0f / 60.0f);
+    EXPECT_EQ(first.order, "baba");
+    EXPECT_EQ(second.order, "ba");
+    GameWorld::SetStepListener(nullptr);
+    GameWorld::Destroy();
 }
 
 // The game's player host makes the player only when the player's network
