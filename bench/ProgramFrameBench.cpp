@@ -1,6 +1,9 @@
 // The whole program's CPU per refresh in the courtyard, against a minimal
 // EGL program that only clears a screen of the same size, in the same run.
 //
+// And the first frame: from the moment each is started to its first frame's
+// drawing done (BM_FirstFrame*, below).
+//
 // Both are measured as processes from outside: the operating system's user
 // plus system time of the finished child, every thread included (Mesa's
 // rasteriser threads do most of the work on a software renderer). Each is
@@ -35,8 +38,10 @@
 
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -167,8 +172,21 @@ void BM_ProgramEglClear(benchmark::State& state)
 }
 BENCHMARK(BM_ProgramEglClear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The line the program prints with --print-first-frame once its first
+// frame's drawing is finished: the monotonic clock and the main thread's CPU
+// clock then, in nanoseconds.
+void PrintFirstFrame()
+{
+    timespec now{}, cpu{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    std::printf("First frame: %lld %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+                static_cast<long long>(cpu.tv_sec) * 1000000000LL + cpu.tv_nsec);
+    std::fflush(stdout);
+}
+
 // The yardstick: as little as a GL ES program can do to show a frame.
-int EglClear(int refreshes)
+int EglClear(int refreshes, bool printFirstFrame = false)
 {
     EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
@@ -202,12 +220,118 @@ int EglClear(int refreshes)
         glClearColor(static_cast<float>(i & 1), 0.5f, 0.25f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glFinish();
+        if (printFirstFrame && i == 0)
+            PrintFirstFrame();
     }
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display, context);
     eglTerminate(display);
     return 0;
 }
+
+// From the moment a child is started to its first frame's drawing done (the
+// "First frame:" line the program and the clear print), in wall seconds, and
+// the child's main-thread CPU seconds until then; negative when it could not
+// run, failed or printed no such line.
+struct FirstFrame {
+    double wall = -1.0;
+    double mainThread = -1.0;
+};
+
+FirstFrame FirstFrameOf(const std::vector<std::string>& arguments)
+{
+    timespec started{};
+    clock_gettime(CLOCK_MONOTONIC, &started);
+    int output = -1;
+    const pid_t pid = tavbench::SpawnReadingOutput(arguments, &output);
+    if (pid < 0)
+        return {};
+    std::string text;
+    char buffer[1024];
+    for (ssize_t got = 0; (got = read(output, buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    close(output);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    const size_t line = text.find("First frame: ");
+    long long drawn = 0, cpu = 0;
+    if (line == std::string::npos || std::sscanf(text.c_str() + line, "First frame: %lld %lld", &drawn, &cpu) != 2)
+        return {};
+    const long long start = static_cast<long long>(started.tv_sec) * 1000000000LL + started.tv_nsec;
+    return {static_cast<double>(drawn - start) * 1e-9, static_cast<double>(cpu) * 1e-9};
+}
+
+// Each iteration's manual time is one start's wall time to its first frame;
+// the counter "main_ms" the main thread's CPU until then.
+template <typename Start>
+void MeasureFirstFrame(benchmark::State& state, Start start)
+{
+    double mainThread = 0.0;
+    for (auto _ : state) {
+        const FirstFrame first = start();
+        if (first.wall < 0.0) {
+            state.SkipWithError("the child did not draw its first frame");
+            return;
+        }
+        state.SetIterationTime(first.wall);
+        mainThread += first.mainThread;
+    }
+    state.counters["main_ms"] = 1000.0 * mainThread / static_cast<double>(state.iterations());
+}
+
+// Pair (run with --benchmark_filter=FirstFrame):
+//   BM_FirstFrameProgram/0  a new player's start: a fresh data folder each
+//                           time (the game's shader cache still empty)
+//   BM_FirstFrameProgram/1  a returning player's: the folder a run before
+//                           left, its caches written
+//   BM_FirstFrameEglClear   this executable's clear, its first frame
+void BM_FirstFrameProgram(benchmark::State& state)
+{
+    if (access(tavbench::ProgramPath().c_str(), X_OK) != 0) {
+        state.SkipWithError("no optimised program: build build/release's tumbo or set TUMBO_PROGRAM");
+        return;
+    }
+    const bool returning = state.range(0) != 0;
+    char kept[] = "/tmp/first-frame-XXXXXX";
+    if (returning && !mkdtemp(kept)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    auto arguments = [](const std::string& folder) {
+        return std::vector<std::string>{tavbench::ProgramPath(), "--headless", "--frames", "1", "--print-first-frame",
+                                        "--data-dir", folder, "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight)};
+    };
+    if (returning)
+        FirstFrameOf(arguments(kept));
+    MeasureFirstFrame(state, [&] {
+        if (returning)
+            return FirstFrameOf(arguments(kept));
+        char fresh[] = "/tmp/first-frame-XXXXXX";
+        if (!mkdtemp(fresh))
+            return FirstFrame{};
+        const FirstFrame first = FirstFrameOf(arguments(fresh));
+        std::error_code error;
+        std::filesystem::remove_all(fresh, error);
+        return first;
+    });
+    if (returning) {
+        std::error_code error;
+        std::filesystem::remove_all(kept, error);
+    }
+}
+BENCHMARK(BM_FirstFrameProgram)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+
+void BM_FirstFrameEglClear(benchmark::State& state)
+{
+    MeasureFirstFrame(state, [] { return FirstFrameOf({SelfPath(), "--egl-first-frame"}); });
+}
+BENCHMARK(BM_FirstFrameEglClear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 } // namespace
 
@@ -224,6 +348,8 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--egl-clear") == 0)
         return EglClear(std::atoi(argv[2]));
+    if (argc == 2 && std::strcmp(argv[1], "--egl-first-frame") == 0)
+        return EglClear(1, true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
