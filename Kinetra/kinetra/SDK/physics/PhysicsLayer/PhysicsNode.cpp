@@ -70,6 +70,10 @@ constexpr uint32_t kStatePreviousTimeStep = 24;
 constexpr uint32_t kStateFrameCount = 28;
 constexpr uint32_t kStateReferencing = 32;
 constexpr uint32_t kStateResetRoot = 33;
+constexpr uint32_t kStateSettledOffset = 36; // three floats, world
+
+// A frame's root motion under which its pose stands in place (m).
+constexpr float kStillRootMotion = 1e-5f;
 constexpr uint32_t kInitWorldRoot = 32;
 constexpr uint32_t kInitPreviousWorldRoot = 96;
 constexpr uint32_t kInitTimeStep = 160;
@@ -231,16 +235,58 @@ float groundHeight(const BodyFooting& f, const QMP::Matrix34& worldRoot, float l
 // character's root by the fraction pull towards where the pose puts the
 // body's trajectory parts where the body has them: the body follows the
 // root's own motion, and the root follows what pushes the body.
-QMP::Matrix34 bodyAnchoredRoot(const BodyFooting& f, const QMP::Matrix34& worldRoot, float pull, float ground)
+// It follows only what the body is off by beyond `slack`.
+QMP::Matrix34 bodyAnchoredRoot(const BodyFooting& f, const QMP::Matrix34& worldRoot, float pull, float slack,
+                               float ground)
 {
     const QMP::Vector3& up = f.up;
     const QMP::Vector3 from = worldRoot.translation;
     const QMP::Vector3 toward = (f.actual - f.posed) - from;
-    QMP::Vector3 at = from + (toward - up * up.dot(toward)) * pull;
+    QMP::Vector3 along = toward - up * up.dot(toward);
+    const float off = along.magnitude();
+    along = off > slack ? along * ((off - slack) / off) : QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    QMP::Vector3 at = from + along * pull;
     at = at + up * (ground - up.dot(at));
     QMP::Matrix34 root = f.turn;
     root.translation = QMP::Vector3(at.x, at.y, at.z, 0.0f);
     return root;
+}
+
+// How far along the ground the drive aims a body with footing behind its
+// root, so the body settles on its pose about the root. Held on its pose by
+// the drive, a standing body still settles a few millimetres off it, steadily
+// (its weight and the feet's contacts against the drive), and the root, which
+// follows what the body is off by, would take the drive's target along, the
+// body after it, and the two would creep over the floor together. So the
+// offset a still body keeps is gathered, a share each step, into where the
+// drive aims, until the body settles on its pose: the root then follows
+// only what moves the body. A body on the move (pushed, thrown, walking)
+// gathers none, and the root follows it all the way. The gathered offset is
+// kept within half a centimetre: a body held off its pose by a push still
+// takes the root along past that.
+QMP::Vector3 settleOffset(AttribData* state, const PhysicsRig& rig, const BodyFooting& f,
+                          const QMP::Matrix34& worldRoot, bool inPlace)
+{
+    constexpr float kShare = 0.1f;
+    constexpr float kStillSpeed = 0.05f;
+    constexpr float kMostOffset = 0.005f;
+    const QMP::Vector3& up = f.up;
+    QMP::Vector3 settled(readField<float>(state, kStateSettledOffset), readField<float>(state, kStateSettledOffset + 4),
+                         readField<float>(state, kStateSettledOffset + 8), 0.0f);
+    QMP::Vector3 velocity = rig.calculateCOMVelocity();
+    velocity = velocity - up * up.dot(velocity);
+    const float still = inPlace ? std::max(0.0f, 1.0f - velocity.magnitude() / kStillSpeed) : 0.0f;
+    QMP::Vector3 off = (f.actual - f.posed) - worldRoot.translation;
+    off = off - up * up.dot(off);
+    settled = settled + off * (kShare * still);
+    settled = settled - up * up.dot(settled);
+    const float length = settled.magnitude();
+    if (length > kMostOffset)
+        settled = settled * (kMostOffset / length);
+    writeField<float>(state, kStateSettledOffset, settled.x);
+    writeField<float>(state, kStateSettledOffset + 4, settled.y);
+    writeField<float>(state, kStateSettledOffset + 8, settled.z);
+    return settled;
 }
 
 // The height a root at `now`, above `lowest` (the body's own root, or the
@@ -296,8 +342,13 @@ QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const A
     if (!hasFooting(footing, world, ground, lift != 0.0f))
         return bodyCarriedRoot(footing, world, gravity, h);
     constexpr float kFollowBody = 0.1f;
-    QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody, ground);
+    // A pose standing in place sways the body a millimetre or two behind it
+    // as it shifts its weight, back and forth: a root that followed each
+    // sway would keep what the sways do not undo, and wander.
+    constexpr float kSwaySlack = 0.003f;
     const QMP::Vector3 along = motion - footing.up * lift;
+    const float slack = along.magnitude() > kStillRootMotion ? 0.0f : kSwaySlack;
+    QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody, slack, ground);
     root.translation = root.translation + QMP::Vector3(along.x, along.y, along.z, 0.0f);
     // The input's own root motion up or down (a jump, a bounce) carries the
     // root, and the body with it, while it keeps it above the floor; a root
@@ -427,9 +478,15 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
                                ? footing.up.dot(worldRoot.toQuat().rotateVector(motion->m_deltaPos))
                                : 0.0f;
         const float ground = groundHeight(footing, worldRoot, lift);
-        bodyRoot = bodyAnchoredRoot(footing, worldRoot, 0.0f, ground);
+        bodyRoot = bodyAnchoredRoot(footing, worldRoot, 0.0f, 0.0f, ground);
         if (!hasFooting(footing, worldRoot, ground, lift != 0.0f))
             strength = 0.0f;
+        else
+        {
+            const bool inPlace =
+                !motion || motion->m_filteredOut || !(motion->m_deltaPos.magnitude() > kStillRootMotion);
+            bodyRoot.translation = bodyRoot.translation - settleOffset(state, *rig, footing, worldRoot, inPlace);
+        }
     }
     if (h > 0.0f && (method == 2 || method == 3 || method == 5))
         rig->driveToTargetsByVelocity(input, previous, bodyRoot, anchored ? &bodyRoot : &previousRoot,
