@@ -235,17 +235,12 @@ float groundHeight(const BodyFooting& f, const QMP::Matrix34& worldRoot, float l
 // character's root by the fraction pull towards where the pose puts the
 // body's trajectory parts where the body has them: the body follows the
 // root's own motion, and the root follows what pushes the body.
-// It follows only what the body is off by beyond `slack`.
-QMP::Matrix34 bodyAnchoredRoot(const BodyFooting& f, const QMP::Matrix34& worldRoot, float pull, float slack,
-                               float ground)
+QMP::Matrix34 bodyAnchoredRoot(const BodyFooting& f, const QMP::Matrix34& worldRoot, float pull, float ground)
 {
     const QMP::Vector3& up = f.up;
     const QMP::Vector3 from = worldRoot.translation;
     const QMP::Vector3 toward = (f.actual - f.posed) - from;
-    QMP::Vector3 along = toward - up * up.dot(toward);
-    const float off = along.magnitude();
-    along = off > slack ? along * ((off - slack) / off) : QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
-    QMP::Vector3 at = from + along * pull;
+    QMP::Vector3 at = from + (toward - up * up.dot(toward)) * pull;
     at = at + up * (ground - up.dot(at));
     QMP::Matrix34 root = f.turn;
     root.translation = QMP::Vector3(at.x, at.y, at.z, 0.0f);
@@ -257,18 +252,22 @@ QMP::Matrix34 bodyAnchoredRoot(const BodyFooting& f, const QMP::Matrix34& worldR
 // the drive, a standing body still settles a few millimetres off it, steadily
 // (its weight and the feet's contacts against the drive), and the root, which
 // follows what the body is off by, would take the drive's target along, the
-// body after it, and the two would creep over the floor together. So the
-// offset a still body keeps is gathered, a share each step, into where the
-// drive aims, until the body settles on its pose: the root then follows
-// only what moves the body. A body on the move (pushed, thrown, walking)
-// gathers none, and the root follows it all the way. The gathered offset is
-// kept within half a centimetre: a body held off its pose by a push still
-// takes the root along past that.
+// body after it, and the two would creep over the floor together. So, while
+// the pose stands in place (no root motion of its own), the offset of a body
+// all but still is gathered, a share each step, into where the drive aims,
+// until the body settles on its pose: the root then follows only what moves
+// the body. The gathering takes in the idle's weight shifts too, which sway
+// the body a millimetre or two behind its pose at a few centimetres a second:
+// followed, what one sway does not undo would stay, and the root wander. A
+// body on the move (pushed, thrown) or walking gathers none, and the root
+// follows it all the way. The gathered offset is kept within half a
+// centimetre: a body held off its pose by a push still takes the root along
+// past that.
 QMP::Vector3 settleOffset(AttribData* state, const PhysicsRig& rig, const BodyFooting& f,
                           const QMP::Matrix34& worldRoot, bool inPlace)
 {
     constexpr float kShare = 0.1f;
-    constexpr float kStillSpeed = 0.05f;
+    constexpr float kStillSpeed = 0.1f;
     constexpr float kMostOffset = 0.005f;
     const QMP::Vector3& up = f.up;
     QMP::Vector3 settled(readField<float>(state, kStateSettledOffset), readField<float>(state, kStateSettledOffset + 4),
@@ -342,13 +341,8 @@ QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const A
     if (!hasFooting(footing, world, ground, lift != 0.0f))
         return bodyCarriedRoot(footing, world, gravity, h);
     constexpr float kFollowBody = 0.1f;
-    // A pose standing in place sways the body a millimetre or two behind it
-    // as it shifts its weight, back and forth: a root that followed each
-    // sway would keep what the sways do not undo, and wander.
-    constexpr float kSwaySlack = 0.003f;
+    QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody, ground);
     const QMP::Vector3 along = motion - footing.up * lift;
-    const float slack = along.magnitude() > kStillRootMotion ? 0.0f : kSwaySlack;
-    QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody, slack, ground);
     root.translation = root.translation + QMP::Vector3(along.x, along.y, along.z, 0.0f);
     // The input's own root motion up or down (a jump, a bounce) carries the
     // root, and the body with it, while it keeps it above the floor; a root
@@ -478,7 +472,7 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
                                ? footing.up.dot(worldRoot.toQuat().rotateVector(motion->m_deltaPos))
                                : 0.0f;
         const float ground = groundHeight(footing, worldRoot, lift);
-        bodyRoot = bodyAnchoredRoot(footing, worldRoot, 0.0f, 0.0f, ground);
+        bodyRoot = bodyAnchoredRoot(footing, worldRoot, 0.0f, ground);
         if (!hasFooting(footing, worldRoot, ground, lift != 0.0f))
             strength = 0.0f;
         else
