@@ -409,6 +409,76 @@ TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDriveCarriesTheBodyWithItsInputsRo
     }
 }
 
+// A still body standing on its pose in place settles a few millimetres off
+// it under the drive: the drive gathers that offset, a tenth a step, into
+// where it aims the body (behind the root), at most half a centimetre, so
+// the body comes to stand on its pose and the root that follows it stays.
+// A body on the move, or a pose walking on, gathers none.
+TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDriveAimsAStillBodyPastTheOffsetItSettlesAt)
+{
+    struct Case
+    {
+        const char* name;
+        float speed;   // the body's along the ground (m/s)
+        float walk;    // the pose's own root motion of the frame (m)
+        float afterOne, afterThirty; // where the drive aims along x
+    };
+    const Case cases[] = {
+        {"still, in place", 0.0f, 0.0f, -0.0003f, -0.005f},
+        {"creeping, in place", 0.05f, 0.0f, -0.00015f, -0.0045f},
+        {"pushed", 0.3f, 0.0f, 0.0f, 0.0f},
+        {"walking", 0.0f, 0.01f, 0.0f, 0.0f},
+    };
+    nodeDef[19] = 1;               // input animation
+    put<uint32_t>(nodeDef, 24, 1); // the body gives the root
+    put<uint32_t>(nodeDef, 28, 2); // keyframe drive by velocity
+    const QMP::Vector3 offsets[4] = {{0, 0, 0}, {0, 0.2f, 0}, {0, 0.4f, 0}, {0.2f, 0.3f, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        recording->velocity.clear();
+        state = nullptr;
+        // The body 3 mm along x off its pose about the root, where the drive
+        // leaves it (the fake body does not move).
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            recording->part(i).transform.translation =
+                QMP::Vector3(0.003f + offsets[i].x, 0.1f + offsets[i].y, offsets[i].z, 0.0f);
+            recording->part(i).vel = QMP::Vector3(c.speed, 0.0f, 0.0f, 0.0f);
+        }
+        for (int step = 0; step < 30; ++step)
+        {
+            params.assign(16, KR::TaskParameter{});
+            params[0].m_attribDataHandle = rigRef();
+            params[1].m_attribDataHandle = physicsRig(recording.get());
+            params[2].m_attribDataHandle = controller();
+            output(3);
+            params[4].m_attribDataHandle = handleOf(raw(nodeDef));
+            params[5].m_attribDataHandle = handleOf(raw(setDef));
+            params[6].init(KR::ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE, 1, KR::kAnyTarget, KR::TPARAM_FLAG_OUTPUT, 1, 0,
+                           0);
+            params[6].m_attribDataHandle.m_attribData = state;
+            params[7].m_attribDataHandle = floatValue(1.0f);
+            params[8].m_attribDataHandle = floatValue(1.0f);
+            params[10].m_attribDataHandle = boolArray({1, 1, 1, 1, 1, 1});
+            params[13].m_attribDataHandle = pose(0.1f);
+            params[14].m_attribDataHandle = pose(0.1f);
+            KR::AttribDataTrajectoryDeltaTransform::create(params[15].m_attribDataHandle, *temp);
+            auto* motion = at<KR::AttribDataTrajectoryDeltaTransform>(15);
+            motion->m_deltaAtt = QMP::Quat::identity();
+            motion->m_deltaPos = QMP::Vector3(0.0f, 0.0f, c.walk, 0.0f);
+            motion->m_filteredOut = 0;
+            run(KR::TaskPhysicsUpdateTransformsPrePhysics);
+            state = params[6].m_attribDataHandle.m_attribData;
+        }
+        ASSERT_EQ(recording->velocity.size(), 30u);
+        EXPECT_NEAR(recording->velocity[0].root.x, c.afterOne, 1e-5f);
+        EXPECT_NEAR(recording->velocity[29].root.x, c.afterThirty, 1e-5f);
+        EXPECT_NEAR(recording->velocity[29].root.z, 0.0f, 1e-6f);
+        EXPECT_FLOAT_EQ(recording->velocity[29].strength, 1.0f);
+    }
+}
+
 TEST_F(PhysicsNodeTasks, WithoutInputTheRigIsDrivenToTheBindPose)
 {
     put<uint32_t>(nodeDef, 28, 4);
