@@ -31,11 +31,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
-#include <vector>
 
 namespace navigation_game_tests {
 
@@ -361,34 +359,6 @@ TEST(NavigationGameTest, ATapOnTheGroundShowsAWhiteRingWhereTheTumboWalksUntilIt
 
 namespace navigation_game_tests {
 
-namespace {
-
-// A tap on bare ground between half a metre and 0.8 m from the Tumbo's
-// root, where the view shows some; false when it shows none.
-bool TapTheGroundAShortStepAway(tavtest::CanvasGame& game, const Tumbo& tumbo, Vector4* outGround)
-{
-    const QMP::Vector3 from = tumbo.GetRootPosition();
-    for (float y = 300.0f; y < 760.0f; y += 8.0f) {
-        for (float x = 100.0f; x < 920.0f; x += 8.0f) {
-            Vector4 hit;
-            TouchHitRecord record;
-            bool tumboHit = false;
-            if (Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(x, y, 0.0f, 0.0f), &tumboHit, &record) ||
-                tumboHit || !tavtest::GameCamera().RaycastFromScreen(x, y, &hit))
-                continue;
-            const float away = std::hypot(hit.x - from.x, hit.z - from.z);
-            if (away > 0.5f && away < 0.8f) {
-                *outGround = hit;
-                game.Tap(x, y);
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-} // namespace
-
 // A tap on the ground a short step from the Tumbo: under the walking
 // distance the navigator takes one step there, and the step's correction
 // carries the Tumbo the rest of the way, through the step's blend back to
@@ -400,9 +370,27 @@ TEST(NavigationGameTest, ATapOnTheGroundAShortStepAwayStepsTheTumboOntoTheSpot)
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);
     const QMP::Vector3 from = tumbo->GetRootPosition();
+    // Bare ground between half a metre and 0.8 m from the Tumbo's root.
     Vector4 ground;
-    ASSERT_TRUE(TapTheGroundAShortStepAway(game, *tumbo, &ground))
-        << "no bare ground a short step from the Tumbo in the view";
+    float tapX = 0.0f, tapY = 0.0f;
+    for (float y = 300.0f; y < 760.0f && tapX == 0.0f; y += 8.0f) {
+        for (float x = 100.0f; x < 920.0f && tapX == 0.0f; x += 8.0f) {
+            Vector4 hit;
+            TouchHitRecord record;
+            bool tumboHit = false;
+            if (Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(x, y, 0.0f, 0.0f), &tumboHit, &record) ||
+                tumboHit || !tavtest::GameCamera().RaycastFromScreen(x, y, &hit))
+                continue;
+            const float away = std::hypot(hit.x - from.x, hit.z - from.z);
+            if (away > 0.5f && away < 0.8f) {
+                ground = hit;
+                tapX = x;
+                tapY = y;
+            }
+        }
+    }
+    ASSERT_GT(tapX, 0.0f) << "no bare ground a short step from the Tumbo in the view";
+    game.Tap(tapX, tapY);
     float closest = 1.0e9f;
     for (int i = 0; i < 600; ++i) {
         game.Driver().Step(1);
@@ -413,67 +401,6 @@ TEST(NavigationGameTest, ATapOnTheGroundAShortStepAwayStepsTheTumboOntoTheSpot)
     EXPECT_LT(std::hypot(at.x - ground.x, at.z - ground.z), 0.15f)
         << "the Tumbo stands " << std::hypot(at.x - ground.x, at.z - ground.z) << " m from the tapped spot ("
         << std::hypot(ground.x - from.x, ground.z - from.z) << " m from where it stood), at best " << closest;
-    EXPECT_TRUE(tavtest::StandsUpright(*tumbo));
-}
-
-// Once the short step is over the Tumbo stands in its idle where it stopped:
-// its root stays put on the floor, and its feet, which the idle's weight
-// shifts roll and lift by a centimetre or two and set down again, stay where
-// they stood, some twenty seconds on.
-TEST(NavigationGameTest, AfterAShortStepTheIdleTumboStandsWhereItStopped)
-{
-    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kWalkOnToTheMiddleStart});
-    game.Start();
-    Tumbo* tumbo = GameTumboWiring::GetTumbo();
-    ASSERT_NE(tumbo, nullptr);
-    Vector4 ground;
-    ASSERT_TRUE(TapTheGroundAShortStepAway(game, *tumbo, &ground))
-        << "no bare ground a short step from the Tumbo in the view";
-    const AnimNetworkInstance* network = tumbo->GetNetworkInstance();
-    game.Driver().Step(600);
-    ASSERT_TRUE(network->HasFlag(AnimNetworkInstance::kMainFlags, IDLE)) << "the step is not over";
-    ASSERT_TRUE(tavtest::StandsUpright(*tumbo));
-    const QMP::Vector3 root = tumbo->GetRootPosition();
-    // Where the root and the ankles are along the floor, refresh by refresh,
-    // until, some twenty seconds on, the Tumbo's mind finds it something
-    // else to do.
-    constexpr int kRefreshes = 20 * 60;
-    std::vector<std::array<float, 6>> track;
-    track.reserve(kRefreshes);
-    while (int(track.size()) < kRefreshes) {
-        game.Driver().Step(1);
-        if (!network->HasFlag(AnimNetworkInstance::kMainFlags, IDLE))
-            break;
-        const QMP::Vector3& o = tumbo->GetRootPosition();
-        const QMP::Vector3& l = tumbo->GetJointTracker(Tumbo::kTrackerLeftAnkle).GetPosition();
-        const QMP::Vector3& r = tumbo->GetJointTracker(Tumbo::kTrackerRightAnkle).GetPosition();
-        track.push_back({o.x, o.z, l.x, l.z, r.x, r.z});
-    }
-    const int idle = int(track.size());
-    ASSERT_GT(idle, 15 * 60) << "the idle lasted " << idle << " refreshes";
-    float rootMoved = 0.0f;
-    for (const auto& at : track)
-        rootMoved = std::max(rootMoved, std::hypot(at[0] - root.x, at[1] - root.z));
-    EXPECT_LT(rootMoved, 0.004f) << "the root moved up to " << rootMoved << " m over " << idle
-                                 << " refreshes of idle";
-    // Each ankle's mean place over the first half of the idle and over the
-    // second: the weight shifts sway them about the same place; a body
-    // creeping at a centimetre a second takes them ten centimetres on.
-    const auto mean = [&track](int column, int from, int to) {
-        float x = 0.0f, z = 0.0f;
-        for (int i = from; i < to; ++i) {
-            x += track[size_t(i)][size_t(column)];
-            z += track[size_t(i)][size_t(column + 1)];
-        }
-        return std::array<float, 2>{x / float(to - from), z / float(to - from)};
-    };
-    for (const int column : {2, 4}) {
-        const auto first = mean(column, 0, idle / 2);
-        const auto second = mean(column, idle / 2, idle);
-        const float moved = std::hypot(second[0] - first[0], second[1] - first[1]);
-        EXPECT_LT(moved, 0.015f) << (column == 2 ? "the left" : "the right") << " ankle's mean place moved " << moved
-                                 << " m between the halves of " << idle << " refreshes of idle";
-    }
     EXPECT_TRUE(tavtest::StandsUpright(*tumbo));
 }
 

@@ -70,10 +70,6 @@ constexpr uint32_t kStatePreviousTimeStep = 24;
 constexpr uint32_t kStateFrameCount = 28;
 constexpr uint32_t kStateReferencing = 32;
 constexpr uint32_t kStateResetRoot = 33;
-constexpr uint32_t kStateSettledOffset = 36; // three floats, world
-
-// A frame's root motion under which its pose stands in place (m).
-constexpr float kStillRootMotion = 1e-5f;
 constexpr uint32_t kInitWorldRoot = 32;
 constexpr uint32_t kInitPreviousWorldRoot = 96;
 constexpr uint32_t kInitTimeStep = 160;
@@ -245,47 +241,6 @@ QMP::Matrix34 bodyAnchoredRoot(const BodyFooting& f, const QMP::Matrix34& worldR
     QMP::Matrix34 root = f.turn;
     root.translation = QMP::Vector3(at.x, at.y, at.z, 0.0f);
     return root;
-}
-
-// How far along the ground the drive aims a body with footing behind its
-// root, so the body settles on its pose about the root. Held on its pose by
-// the drive, a standing body still settles a few millimetres off it, steadily
-// (its weight and the feet's contacts against the drive), and the root, which
-// follows what the body is off by, would take the drive's target along, the
-// body after it, and the two would creep over the floor together. So, while
-// the pose stands in place (no root motion of its own), the offset of a body
-// all but still is gathered, a share each step, into where the drive aims,
-// until the body settles on its pose: the root then follows only what moves
-// the body. The gathering takes in the idle's weight shifts too, which sway
-// the body a millimetre or two behind its pose at a few centimetres a second:
-// followed, what one sway does not undo would stay, and the root wander. A
-// body on the move (pushed, thrown) or walking gathers none, and the root
-// follows it all the way. The gathered offset is kept within half a
-// centimetre: a body held off its pose by a push still takes the root along
-// past that.
-QMP::Vector3 settleOffset(AttribData* state, const PhysicsRig& rig, const BodyFooting& f,
-                          const QMP::Matrix34& worldRoot, bool inPlace)
-{
-    constexpr float kShare = 0.1f;
-    constexpr float kStillSpeed = 0.1f;
-    constexpr float kMostOffset = 0.005f;
-    const QMP::Vector3& up = f.up;
-    QMP::Vector3 settled(readField<float>(state, kStateSettledOffset), readField<float>(state, kStateSettledOffset + 4),
-                         readField<float>(state, kStateSettledOffset + 8), 0.0f);
-    QMP::Vector3 velocity = rig.calculateCOMVelocity();
-    velocity = velocity - up * up.dot(velocity);
-    const float still = inPlace ? std::max(0.0f, 1.0f - velocity.magnitude() / kStillSpeed) : 0.0f;
-    QMP::Vector3 off = (f.actual - f.posed) - worldRoot.translation;
-    off = off - up * up.dot(off);
-    settled = settled + off * (kShare * still);
-    settled = settled - up * up.dot(settled);
-    const float length = settled.magnitude();
-    if (length > kMostOffset)
-        settled = settled * (kMostOffset / length);
-    writeField<float>(state, kStateSettledOffset, settled.x);
-    writeField<float>(state, kStateSettledOffset + 4, settled.y);
-    writeField<float>(state, kStateSettledOffset + 8, settled.z);
-    return settled;
 }
 
 // The height a root at `now`, above `lowest` (the body's own root, or the
@@ -475,12 +430,6 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
         bodyRoot = bodyAnchoredRoot(footing, worldRoot, 0.0f, ground);
         if (!hasFooting(footing, worldRoot, ground, lift != 0.0f))
             strength = 0.0f;
-        else
-        {
-            const bool inPlace =
-                !motion || motion->m_filteredOut || !(motion->m_deltaPos.magnitude() > kStillRootMotion);
-            bodyRoot.translation = bodyRoot.translation - settleOffset(state, *rig, footing, worldRoot, inPlace);
-        }
     }
     if (h > 0.0f && (method == 2 || method == 3 || method == 5))
         rig->driveToTargetsByVelocity(input, previous, bodyRoot, anchored ? &bodyRoot : &previousRoot,

@@ -293,8 +293,8 @@ struct AttribDataPhysicsNodeState : AttribData
 {
     static QMP::Memory::Requirements getMemoryRequirements(uint32_t channelCount);
     // Both build the state with its embedded transform buffer at 48 (that
-    // buffer's reference count 0); the values at 20, 24 and 28, the flag at
-    // 32 and the three floats at 36 cleared, the flag at 33 set.
+    // buffer's reference count 0); the values at 20, 24 and 28 and the flag at
+    // 32 cleared, the flag at 33 set.
     static AttribData* init(QMP::Memory::Resource& resource, uint32_t channelCount, uint16_t refCount);
     static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, uint32_t channelCount,
                               uint16_t refCount = 0);
