@@ -493,6 +493,10 @@ TEST(AnimalGameTest, TheAnnouncedEggTakesTheChickenToTheTumboToLayIt)
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(run.StepUntil("AnimatedBehaviour/PerformCasualActions", 8000)) << StatePath(run.Chicken());
     ASSERT_TRUE(run.Playable());
+    // The announcement finds the chicken about its casual actions again, not
+    // curled up after a bump while the start scene played on: curled, it
+    // takes no announcement, and the egg drops at once where it lies.
+    ASSERT_TRUE(run.StepUntil("AnimatedBehaviour/PerformCasualActions", 3000)) << StatePath(run.Chicken());
     Animal* chicken = run.Chicken();
     const size_t eggsBefore = CraftingItem::GetAll().size();
     TavAppCallbackData url{};
