@@ -2055,6 +2055,10 @@ std::vector<Move> routineMoves()
           {"Stop", {scrubType}, nullptr,
            "AnimationStates|Routines|ScrubFloor|ScrubFloor_To_StandingIdle|_02101_ScrubFloorToStandingIdle"}},
          "scrubout.qsa", nullptr},
+        {"way into the deflect's guard", "Source/AI/Routines/Routine_Deflect.cpp",
+         {{"DoRoutine", {{"ControlParameters|RoutineType", 5.0f}}, nullptr,
+           "AnimationStates|Routines|Deflect|FromIdle|_190016_IdleToBumbloDeflectionIdle"}},
+         "deflectin.qsa", nullptr},
         {"way into the back flip", flipping, {flipStart}, "flipin.qsa", nullptr},
         {"back flip", flipping, {flipStart, flipOver}, "backflip.qsa", nullptr},
         {"landing from the back flips", flipping,
@@ -2326,7 +2330,7 @@ struct SharedClip
     const char* why;
 };
 const std::map<std::string, SharedClip> kSharedClips = {
-    {"idle.asa", {234, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
+    {"idle.asa", {233, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
     {"jog.qsa", {28, 17, "the jog's starts, stops and scrambles"}},
     {"walk.qsa", {12, 1, "the walk's starts and turns"}},
     {"walktoidle.qsa",
@@ -2411,9 +2415,9 @@ TEST_F(PlayerNetworkTest, EveryMoveARoutineAsksForPlaysItsOwnMotion)
             const uint16_t node = step.active ? def->getNodeIDFromNodeName(step.active) : KR::kInvalidNodeID;
             ASSERT_TRUE(!step.active || node != KR::kInvalidNodeID) << step.active;
             bool reached = false;
-            // Seven seconds: the longest way in, the deflect's into its guard,
-            // lasts six (its way in still plays the standing idle's loop).
-            for (int f = 0; f < 210 && !reached; ++f)
+            // Five seconds: the longest way in, the meditation's down onto
+            // its seat, lasts four.
+            for (int f = 0; f < 150 && !reached; ++f)
             {
                 for (const auto& [name, value] : step.parameters)
                     instance->SetControlParameterFloat(def->getNodeIDFromNodeName(name), value);

@@ -1052,6 +1052,39 @@ TEST_F(ShippedMotions, TheDeflectionsMeetTheBallAtNineDifferentPlaces)
     }
 }
 
+// The way into the deflect's guard: from the standing idle the Tumbo sinks
+// into its knees with both hands raised before its chest, ready for the ball,
+// and settles in the pose every deflection starts from, soles where they
+// stood and trajectory still, within a second (it used to wait out the
+// standing idle's whole loop).
+TEST_F(ShippedMotions, TheWayIntoTheDeflectsGuardReadiesTheHandsAndEndsWhereTheDeflectionsStart)
+{
+    const MotionClip& in = clip("deflectin");
+    const MotionClip& idle = clip("idle");
+    const uint32_t last = in.frames - 1;
+    EXPECT_LT(farthestApart(in, 0, idle, 0), 0.02);
+    for (const char* deflection : {"deflectpalm_forward_mid", "deflectfist_out_low", "deflectchop_across_high",
+                                   "deflectblock_forward_mid"})
+        EXPECT_LT(farthestApart(in, last, clip(deflection), 0), 1e-3) << deflection;
+    EXPECT_LE(in.frames, 31u);
+    double lowest = jointAt(rig, in, 0, "Hip").y;
+    double palmsRaised = 0;
+    for (uint32_t f = 0; f < in.frames; ++f)
+    {
+        lowest = std::min(lowest, jointAt(rig, in, f, "Hip").y);
+        for (const char* palm : {"lf_palm", "rt_palm"})
+        {
+            palmsRaised = std::max(palmsRaised, jointAt(rig, in, f, palm).y - jointAt(rig, in, 0, palm).y);
+            EXPECT_LT(jointAt(rig, in, f, palm).y, jointAt(rig, in, f, "head_top").y) << palm << " frame " << f;
+        }
+        for (const char* foot : {"lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
+            EXPECT_LT(length(jointAt(rig, in, f, foot) - jointAt(rig, in, 0, foot)), 0.01) << foot << " frame " << f;
+        EXPECT_LT(length(jointAt(rig, in, f, "Trajectory")), 1e-6) << "frame " << f;
+    }
+    EXPECT_LT(lowest, jointAt(rig, in, 0, "Hip").y - 0.025);
+    EXPECT_GT(palmsRaised, 0.12);
+}
+
 // The punch bag's own moves out of the fight's guard: the hooks swing a fist
 // round at the head's height from the outside (the left hook's from the left,
 // the right's from the right), the low kick sweeps the left foot in at the
