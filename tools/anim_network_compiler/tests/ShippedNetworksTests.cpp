@@ -689,7 +689,6 @@ TEST_F(ShippedNetworksTest, TheMotionsThePlayerPlaysOnceAreCompiledToPlayOnce)
         {"idle", "the standing idle, borrowed by states with no motion of their own yet: a cycle, run on past its "
                  "end it stands as it did"},
         {"walk", "the walk cycle the walk loops on, borrowed by the walk's starts"},
-        {"jog", "the jog cycle the jog loops on, borrowed by the jog's starts"},
         {"backflip", "the entrance's flip, repeated until its last flip"},
         {"fightstance", "the guard below the fighting turn's blend, the same guard the fight holds between moves"},
         {"pressuphold", "the press-up's hold below its start and finish blends, held while the press-ups go on"},
@@ -1208,6 +1207,46 @@ TEST_F(PlayerNetworkTest, AJogsCutTurnTurnsTheBodyByItsAngle)
             jogging = instance.IsNodeActive(jog) && !instance.IsNodeActive(cut) ? jogging + 1 : 0;
         }
         ASSERT_EQ(jogging, 30) << "the jog never took over again";
+        EXPECT_NEAR(std::remainder(GameHeading(world) - heading - angleOut, 360.0f), 0.0f, 8.0f);
+    }
+}
+
+// A jog asked for from standing sets off turning onto AngleOut: the start
+// blends its left starts (the right ones their mirrors) about the angle, and
+// the jog takes over on the new heading.
+TEST_F(PlayerNetworkTest, AJogsStartTurnsTheBodyOntoItsWayOut)
+{
+    for (const float angleOut : {0.0f, -45.0f, 60.0f, -90.0f, 135.0f, -170.0f})
+    {
+        SCOPED_TRACE(angleOut);
+        kinetratesting::BipedWorld world;
+        std::string error;
+        ASSERT_TRUE(world.create(error)) << error;
+        AnimNetworkInstance& instance = *world.character->GetNetworkInstance();
+        const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
+        const uint16_t jog = def->getNodeIDFromNodeName("AnimationStates|Jog|_03001_Jog");
+        const uint16_t start = def->getNodeIDFromNodeName("AnimationStates|Idle_To_Jog|Switch1");
+        const uint16_t angle = def->getNodeIDFromNodeName("ControlParameters|AngleOut");
+        const uint32_t run = def->getMessageIDFromMessageName("Run");
+        ASSERT_NE(start, KR::kInvalidNodeID);
+        world.step();
+        const float heading = GameHeading(world);
+        for (int32_t f = 0; f < 30 && !instance.IsNodeActive(start); ++f)
+        {
+            instance.SetControlParameterFloat(angle, angleOut);
+            instance.BroadcastRequest(run, true);
+            world.step();
+        }
+        ASSERT_TRUE(instance.IsNodeActive(start));
+        int32_t jogging = 0;
+        for (int32_t f = 0; f < 300 && jogging < 10; ++f)
+        {
+            instance.SetControlParameterFloat(angle, angleOut);
+            instance.BroadcastRequest(run, true);
+            world.step();
+            jogging = instance.IsNodeActive(jog) && !instance.IsNodeActive(start) ? jogging + 1 : 0;
+        }
+        ASSERT_EQ(jogging, 10) << "the jog never took over";
         EXPECT_NEAR(std::remainder(GameHeading(world) - heading - angleOut, 360.0f), 0.0f, 8.0f);
     }
 }
@@ -2331,7 +2370,7 @@ struct SharedClip
 };
 const std::map<std::string, SharedClip> kSharedClips = {
     {"idle.asa", {233, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
-    {"jog.qsa", {28, 17, "the jog's starts, stops and scrambles"}},
+    {"jog.qsa", {18, 17, "the jog's stops and scrambles"}},
     {"walk.qsa", {12, 1, "the walk's starts and turns"}},
     {"walktoidle.qsa",
      {23, 20, "the walk's stops for every angle and foot, and the get-up's steadying of a body on its feet"}},
