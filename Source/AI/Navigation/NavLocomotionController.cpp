@@ -236,10 +236,12 @@ void NavLocomotionController::Moving(float dt)
                 correction.y = 0.0f;
                 correction.w = 0.0f;
                 character.ClearRootMotion();
-                // The network's stop is one clip whatever AngleIn says, and it
-                // does not turn: the correction turns the character to the
-                // facing over the same time.
-                character.SetRootMotion(correction, m_facingAngle * (kPi / 180.0f), 0.4f);
+                // The jog's stop turns onto AngleIn by its own steps. The
+                // walk's is one clip whatever AngleIn says, and it does not
+                // turn: the correction turns the character to the facing over
+                // the same time.
+                const float turn = Running() ? 0.0f : m_facingAngle * (kPi / 180.0f);
+                character.SetRootMotion(correction, turn, 0.4f);
             }
             return;
         }

@@ -1251,6 +1251,54 @@ TEST_F(PlayerNetworkTest, AJogsStartTurnsTheBodyOntoItsWayOut)
     }
 }
 
+// A jog's stop asked for with AngleIn turns the body by it as it comes to a
+// stand: the stop blends the left turns on the jog's foot about the angle
+// (the right ones the other foot's mirrored), and the idle takes over.
+TEST_F(PlayerNetworkTest, AJogsStopTurnsTheBodyByAngleInAndStandsItInTheIdle)
+{
+    for (const float angleIn : {0.0f, -45.0f, 60.0f, -90.0f, 135.0f, -170.0f})
+    {
+        SCOPED_TRACE(angleIn);
+        kinetratesting::BipedWorld world;
+        std::string error;
+        ASSERT_TRUE(world.create(error)) << error;
+        AnimNetworkInstance& instance = *world.character->GetNetworkInstance();
+        const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
+        const uint16_t jog = def->getNodeIDFromNodeName("AnimationStates|Jog|_03001_Jog");
+        const uint16_t stop = def->getNodeIDFromNodeName("AnimationStates|Jog_To_Idle");
+        const uint16_t idle = def->getNodeIDFromNodeName("AnimationStates|Idle");
+        const uint16_t angle = def->getNodeIDFromNodeName("ControlParameters|AngleIn");
+        const uint32_t run = def->getMessageIDFromMessageName("Run");
+        const uint32_t stopRequest = def->getMessageIDFromMessageName("Stop");
+        ASSERT_NE(stop, KR::kInvalidNodeID);
+        int32_t jogging = 0;
+        for (int32_t f = 0; f < 600 && jogging < 60; ++f)
+        {
+            instance.BroadcastRequest(run, true);
+            world.step();
+            jogging = instance.IsNodeActive(jog) ? jogging + 1 : 0;
+        }
+        ASSERT_EQ(jogging, 60) << "never jogging";
+        const float heading = GameHeading(world);
+        for (int32_t f = 0; f < 30 && !instance.IsNodeActive(stop); ++f)
+        {
+            instance.SetControlParameterFloat(angle, angleIn);
+            instance.BroadcastRequest(stopRequest, true);
+            world.step();
+        }
+        ASSERT_TRUE(instance.IsNodeActive(stop));
+        int32_t standing = 0;
+        for (int32_t f = 0; f < 300 && standing < 30; ++f)
+        {
+            instance.SetControlParameterFloat(angle, angleIn);
+            world.step();
+            standing = instance.IsNodeActive(idle) && !instance.IsNodeActive(stop) ? standing + 1 : 0;
+        }
+        ASSERT_EQ(standing, 30) << "the idle never took over";
+        EXPECT_NEAR(std::remainder(GameHeading(world) - heading - angleIn, 360.0f), 0.0f, 8.0f);
+    }
+}
+
 TEST_F(PlayerNetworkTest, AMeditationSitsThePlayerDownOntoTheFloorAndItStaysSeated)
 {
     constexpr const char* kMeditation = "AnimationStates|Routines|Meditate";
@@ -2370,7 +2418,7 @@ struct SharedClip
 };
 const std::map<std::string, SharedClip> kSharedClips = {
     {"idle.asa", {233, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
-    {"jog.qsa", {18, 17, "the jog's stops and scrambles"}},
+    {"jog.qsa", {8, 7, "the jog's scrambles"}},
     {"walk.qsa", {12, 1, "the walk's starts and turns"}},
     {"walktoidle.qsa",
      {23, 20, "the walk's stops for every angle and foot, and the get-up's steadying of a body on its feet"}},

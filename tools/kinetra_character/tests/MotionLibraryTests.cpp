@@ -2831,6 +2831,48 @@ TEST_F(ShippedMotions, EachJogStartSetsOffTurningAsItIsNamedAndEndsAtTheJogsSpee
         }
 }
 
+// The jog's stops: at the jog's speed as the stop begins, the braking foot
+// (the one the name does not give) already down, the body comes round by the
+// angle it is named for (+ to the left) while the named foot steps, and ends
+// standing still on both feet.
+TEST_F(ShippedMotions, EachJogStopBrakesOnOneFootTurnsAsItIsNamedAndStandsStill)
+{
+    const double pi = 3.14159265358979;
+    const MotionClip& jog = clip("jog");
+    const double jogSpeed = length(jointAt(rig, jog, jog.frames - 1, "Trajectory") - jointAt(rig, jog, 0, "Trajectory")) *
+                            jog.sampleFrequency / double(jog.frames - 1);
+    auto heading = [this](const MotionClip& c, uint32_t f) {
+        std::vector<Vec3> positions;
+        std::vector<Quat> rotations;
+        KinetraTools::clipFramePose(rig, c, f, positions, rotations);
+        const Vec3 forward = rotate(rotations[size_t(rig.trajectory)], Vec3{0, 0, 1});
+        return std::atan2(forward.x, forward.z);
+    };
+    for (const int degrees : {0, 45, 90, 135, 180})
+        for (const char* foot : {"lf", "rf"})
+        {
+            const std::string name = "jogstop_l" + std::to_string(degrees) + "_" + foot;
+            SCOPED_TRACE(name);
+            const MotionClip& stop = clip(name.c_str());
+            const uint32_t last = stop.frames - 1;
+            const double turn = degrees * pi / 180;
+            EXPECT_NEAR(std::remainder(heading(stop, last) - turn, 2 * pi), 0.0, 0.01);
+            const Vec3 first = (jointAt(rig, stop, 1, "Trajectory") - jointAt(rig, stop, 0, "Trajectory")) *
+                               double(stop.sampleFrequency);
+            EXPECT_NEAR(length(first), jogSpeed, 0.1 * jogSpeed);
+            // Still at the end, on both feet.
+            for (const char* joint : {"Trajectory", "lf_ankle", "rt_ankle"})
+                EXPECT_LT(length(jointAt(rig, stop, last, joint) - jointAt(rig, stop, last - 3, joint)), 1e-3) << joint;
+            // The braking foot is down from the start; the named one lands.
+            const KinetraTools::MotionTrack* plants = track(stop, "Footplant");
+            ASSERT_NE(plants, nullptr);
+            ASSERT_GE(plants->events.size(), 2u);
+            EXPECT_EQ(plants->events[0].frame, 0u);
+            EXPECT_EQ(plants->events[0].userData, std::string(foot) == "lf" ? 1u : 0u);
+            EXPECT_EQ(plants->events[1].userData, std::string(foot) == "lf" ? 0u : 1u);
+        }
+}
+
 class SampleClips : public testing::Test
 {
 protected:
