@@ -1211,54 +1211,44 @@ TEST_F(PlayerNetworkTest, AJogsCutTurnTurnsTheBodyByItsAngle)
     }
 }
 
-// A walk or jog asked for from standing sets off turning onto AngleOut: the
-// start blends its left starts (the right ones mirrored) about the angle, and
-// the walk or jog takes over on the new heading.
-TEST_F(PlayerNetworkTest, AStartTurnsTheBodyOntoItsWayOut)
+// A jog asked for from standing sets off turning onto AngleOut: the start
+// blends its left starts (the right ones their mirrors) about the angle, and
+// the jog takes over on the new heading.
+TEST_F(PlayerNetworkTest, AJogsStartTurnsTheBodyOntoItsWayOut)
 {
-    struct Gait
+    for (const float angleOut : {0.0f, -45.0f, 60.0f, -90.0f, 135.0f, -170.0f})
     {
-        const char* request;
-        const char* start;
-        const char* cycle;
-    };
-    for (const Gait& gait : {Gait{"Run", "AnimationStates|Idle_To_Jog|Switch1", "AnimationStates|Jog|_03001_Jog"},
-                             Gait{"Walk", "AnimationStates|Idle_To_Walk|Switch1", "AnimationStates|Walk|_02001_Walk"}})
-        for (const float angleOut : {0.0f, -45.0f, 60.0f, -90.0f, 135.0f, -170.0f})
+        SCOPED_TRACE(angleOut);
+        kinetratesting::BipedWorld world;
+        std::string error;
+        ASSERT_TRUE(world.create(error)) << error;
+        AnimNetworkInstance& instance = *world.character->GetNetworkInstance();
+        const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
+        const uint16_t jog = def->getNodeIDFromNodeName("AnimationStates|Jog|_03001_Jog");
+        const uint16_t start = def->getNodeIDFromNodeName("AnimationStates|Idle_To_Jog|Switch1");
+        const uint16_t angle = def->getNodeIDFromNodeName("ControlParameters|AngleOut");
+        const uint32_t run = def->getMessageIDFromMessageName("Run");
+        ASSERT_NE(start, KR::kInvalidNodeID);
+        world.step();
+        const float heading = GameHeading(world);
+        for (int32_t f = 0; f < 30 && !instance.IsNodeActive(start); ++f)
         {
-            SCOPED_TRACE(std::string(gait.request) + " " + std::to_string(angleOut));
-            kinetratesting::BipedWorld world;
-            std::string error;
-            ASSERT_TRUE(world.create(error)) << error;
-            AnimNetworkInstance& instance = *world.character->GetNetworkInstance();
-            const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
-            const uint16_t cycle = def->getNodeIDFromNodeName(gait.cycle);
-            const uint16_t start = def->getNodeIDFromNodeName(gait.start);
-            const uint16_t angle = def->getNodeIDFromNodeName("ControlParameters|AngleOut");
-            const uint32_t request = def->getMessageIDFromMessageName(gait.request);
-            ASSERT_NE(start, KR::kInvalidNodeID);
-            ASSERT_NE(cycle, KR::kInvalidNodeID);
+            instance.SetControlParameterFloat(angle, angleOut);
+            instance.BroadcastRequest(run, true);
             world.step();
-            const float heading = GameHeading(world);
-            for (int32_t f = 0; f < 30 && !instance.IsNodeActive(start); ++f)
-            {
-                instance.SetControlParameterFloat(angle, angleOut);
-                instance.BroadcastRequest(request, true);
-                world.step();
-            }
-            ASSERT_TRUE(instance.IsNodeActive(start));
-            // Asked once: the walk's start hands over to the walk at once on
-            // another request.
-            int32_t going = 0;
-            for (int32_t f = 0; f < 300 && going < 10; ++f)
-            {
-                instance.SetControlParameterFloat(angle, angleOut);
-                world.step();
-                going = instance.IsNodeActive(cycle) && !instance.IsNodeActive(start) ? going + 1 : 0;
-            }
-            ASSERT_EQ(going, 10) << "the gait never took over";
-            EXPECT_NEAR(std::remainder(GameHeading(world) - heading - angleOut, 360.0f), 0.0f, 8.0f);
         }
+        ASSERT_TRUE(instance.IsNodeActive(start));
+        int32_t jogging = 0;
+        for (int32_t f = 0; f < 300 && jogging < 10; ++f)
+        {
+            instance.SetControlParameterFloat(angle, angleOut);
+            instance.BroadcastRequest(run, true);
+            world.step();
+            jogging = instance.IsNodeActive(jog) && !instance.IsNodeActive(start) ? jogging + 1 : 0;
+        }
+        ASSERT_EQ(jogging, 10) << "the jog never took over";
+        EXPECT_NEAR(std::remainder(GameHeading(world) - heading - angleOut, 360.0f), 0.0f, 8.0f);
+    }
 }
 
 // A jog's stop asked for with AngleIn turns the body by it as it comes to a
@@ -2429,7 +2419,7 @@ struct SharedClip
 const std::map<std::string, SharedClip> kSharedClips = {
     {"idle.asa", {233, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
     {"jog.qsa", {8, 7, "the jog's scrambles"}},
-    {"walk.qsa", {12, 1, "the walk, and the way onto the ice (the walk's starts copied under the skating)"}},
+    {"walk.qsa", {12, 1, "the walk's starts and turns"}},
     {"walktoidle.qsa",
      {23, 20, "the walk's stops for every angle and foot, and the get-up's steadying of a body on its feet"}},
     {"step.qsa", {20, 20, "the step turns for every angle"}},

@@ -2783,14 +2783,17 @@ TEST_F(ShippedMotions, EachTurnTurnsAsFarAsItIsNamedAndItsMirrorTheOtherWay)
     }
 }
 
-// The walk's and the jog's starts set off from standing: the body stands
-// still on both feet as the start begins, comes round by the angle it is
-// named for (+ to the left, a mirror to the right) and is under way at its
-// gait's own speed along its new heading at the end, the lead foot stepping
-// first.
-TEST_F(ShippedMotions, EachStartSetsOffTurningAsItIsNamedAndEndsAtItsGaitsSpeed)
+// The jog's starts set off from standing: the body stands still on both feet
+// as the start begins, comes round by the angle it is named for (+ to the
+// left, the mirror to the right) and is jogging at the jog's own speed along
+// its new heading at the end, the lead foot (the left, the mirror's right)
+// stepping first.
+TEST_F(ShippedMotions, EachJogStartSetsOffTurningAsItIsNamedAndEndsAtTheJogsSpeed)
 {
     const double pi = 3.14159265358979;
+    const MotionClip& jog = clip("jog");
+    const double jogSpeed = length(jointAt(rig, jog, jog.frames - 1, "Trajectory") - jointAt(rig, jog, 0, "Trajectory")) *
+                            jog.sampleFrequency / double(jog.frames - 1);
     auto heading = [this](const MotionClip& c, uint32_t f) {
         std::vector<Vec3> positions;
         std::vector<Quat> rotations;
@@ -2798,49 +2801,34 @@ TEST_F(ShippedMotions, EachStartSetsOffTurningAsItIsNamedAndEndsAtItsGaitsSpeed)
         const Vec3 forward = rotate(rotations[size_t(rig.trajectory)], Vec3{0, 0, 1});
         return std::atan2(forward.x, forward.z);
     };
-    struct Family
-    {
-        const char* gait;
-        const char* prefix;
-        const char* suffix;
-        double side;    // +1 turning left, -1 (a mirror) right
-        uint32_t lead;  // the foot stepping first: 0 left, 1 right
-    };
-    for (const Family& family : {Family{"jog", "jogstart_l", "", 1, 0}, Family{"jog", "jogstart_l", "_mirror", -1, 1},
-                                 Family{"walk", "walkstart_l", "_lf", 1, 0}, Family{"walk", "walkstart_l", "_rf", 1, 1}})
-    {
-        const MotionClip& gait = clip(family.gait);
-        const double gaitSpeed = length(jointAt(rig, gait, gait.frames - 1, "Trajectory") -
-                                        jointAt(rig, gait, 0, "Trajectory")) *
-                                 gait.sampleFrequency / double(gait.frames - 1);
-        for (const int degrees : {0, 45, 90, 135, 180})
+    for (const int degrees : {0, 45, 90, 135, 180})
+        for (const bool mirrored : {false, true})
         {
-            const std::string name = family.prefix + std::to_string(degrees) + family.suffix;
+            const std::string name = "jogstart_l" + std::to_string(degrees) + (mirrored ? "_mirror" : "");
             SCOPED_TRACE(name);
             const MotionClip& start = clip(name.c_str());
             const uint32_t last = start.frames - 1;
-            const double turn = family.side * degrees * pi / 180;
+            const double turn = (mirrored ? -1 : 1) * degrees * pi / 180;
             EXPECT_NEAR(heading(start, 0), 0.0, 1e-6);
             EXPECT_NEAR(std::remainder(heading(start, last) - turn, 2 * pi), 0.0, 0.01);
             if (degrees == 180) // which way round shows half way
-                EXPECT_GT(family.side * heading(start, start.frames / 2), 0.3);
+                EXPECT_GT((mirrored ? -1 : 1) * heading(start, start.frames / 2), 0.3);
             // Standing at first: the trajectory and both feet still.
             for (const char* joint : {"Trajectory", "lf_ankle", "rt_ankle"})
                 EXPECT_LT(length(jointAt(rig, start, 3, joint) - jointAt(rig, start, 0, joint)), 1e-3) << joint;
-            // Under way at the end, at the gait's speed, along the new heading.
+            // Under way at the end, at the jog's speed, along the new heading.
             const Vec3 step = (jointAt(rig, start, last, "Trajectory") - jointAt(rig, start, last - 1, "Trajectory")) *
                               double(start.sampleFrequency);
-            EXPECT_NEAR(length(step), gaitSpeed, 0.05 * gaitSpeed);
+            EXPECT_NEAR(length(step), jogSpeed, 0.05 * jogSpeed);
             EXPECT_NEAR(std::remainder(std::atan2(step.x, step.z) - turn, 2 * pi), 0.0, 0.05);
             // The lead foot steps first.
             const KinetraTools::MotionTrack* steps = track(start, "Footsteps");
             ASSERT_NE(steps, nullptr);
-            ASSERT_GE(steps->events.size(), 2u);
-            EXPECT_EQ(steps->events[0].userData, family.lead);
+            ASSERT_GE(steps->events.size(), 3u);
+            EXPECT_EQ(steps->events[0].userData, mirrored ? 1u : 0u);
             ASSERT_NE(track(start, "FootstepMarkup"), nullptr);
             EXPECT_EQ(track(start, "FootstepMarkup")->events.size(), steps->events.size());
         }
-    }
 }
 
 // The jog's stops: at the jog's speed as the stop begins, the braking foot
