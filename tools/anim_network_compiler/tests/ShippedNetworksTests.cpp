@@ -2146,6 +2146,13 @@ std::vector<Move> routineMoves()
          {{"DoRoutine", {{"ControlParameters|RoutineType", 5.0f}}, nullptr,
            "AnimationStates|Routines|Deflect|FromIdle|_190016_IdleToBumbloDeflectionIdle"}},
          "deflectin.qsa", nullptr},
+        {"way out of the deflect's guard", "Source/AI/Routines/Routine_Deflect.cpp",
+         {{"DoRoutine", {{"ControlParameters|RoutineType", 5.0f}}, nullptr,
+           "AnimationStates|Routines|Deflect|FromIdle|_190016_IdleToBumbloDeflectionIdle"},
+          {nullptr, {{"ControlParameters|RoutineType", 5.0f}}, nullptr, "AnimationStates|Routines|Deflect|Deflect|Idle"},
+          {"Stop", {{"ControlParameters|RoutineType", 5.0f}}, nullptr,
+           "AnimationStates|Routines|Deflect|ToIdle|_190017_BumbloDeflectionIdleToIdle"}},
+         "deflectout.qsa", nullptr},
         {"way into the back flip", flipping, {flipStart}, "flipin.qsa", nullptr},
         {"back flip", flipping, {flipStart, flipOver}, "backflip.qsa", nullptr},
         {"landing from the back flips", flipping,
@@ -2417,7 +2424,7 @@ struct SharedClip
     const char* why;
 };
 const std::map<std::string, SharedClip> kSharedClips = {
-    {"idle.asa", {233, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
+    {"idle.asa", {232, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
     {"jog.qsa", {8, 7, "the jog's scrambles"}},
     {"walk.qsa", {12, 1, "the walk's starts and turns"}},
     {"walktoidle.qsa",

@@ -1085,6 +1085,30 @@ TEST_F(ShippedMotions, TheWayIntoTheDeflectsGuardReadiesTheHandsAndEndsWhereTheD
     EXPECT_GT(palmsRaised, 0.12);
 }
 
+// The way out of the deflect's guard back to the standing idle: the Tumbo
+// straightens up and shakes its arms out to its sides, then lets them hang in
+// the idle's first pose, its soles and trajectory where they were, within a
+// second.
+TEST_F(ShippedMotions, TheWayOutOfTheDeflectsGuardShakesTheArmsOutAndEndsInTheIdle)
+{
+    const MotionClip& out = clip("deflectout");
+    const MotionClip& idle = clip("idle");
+    const uint32_t last = out.frames - 1;
+    EXPECT_LT(farthestApart(out, 0, clip("deflectpalm_forward_mid"), 0), 1e-3);
+    EXPECT_LT(farthestApart(out, last, idle, 0), 0.02);
+    EXPECT_LE(out.frames, 31u);
+    const double apart = length(jointAt(rig, out, 0, "lf_palm") - jointAt(rig, out, 0, "rt_palm"));
+    double widest = apart;
+    for (uint32_t f = 0; f < out.frames; ++f)
+    {
+        widest = std::max(widest, length(jointAt(rig, out, f, "lf_palm") - jointAt(rig, out, f, "rt_palm")));
+        for (const char* foot : {"lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
+            EXPECT_LT(length(jointAt(rig, out, f, foot) - jointAt(rig, out, 0, foot)), 0.01) << foot << " frame " << f;
+        EXPECT_LT(length(jointAt(rig, out, f, "Trajectory")), 1e-6) << "frame " << f;
+    }
+    EXPECT_GT(widest, apart + 0.06);
+}
+
 // The punch bag's own moves out of the fight's guard: the hooks swing a fist
 // round at the head's height from the outside (the left hook's from the left,
 // the right's from the right), the low kick sweeps the left foot in at the
