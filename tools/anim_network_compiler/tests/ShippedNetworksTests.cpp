@@ -1163,140 +1163,77 @@ float GameHeading(const kinetratesting::BipedWorld& world)
     return -2.0f * std::atan2(q.y, q.w) * (180.0f / 3.14159265f);
 }
 
-// A jog's cut turn asked for with its angle turns the body by it: the turn
-// blends the cut turns about AngleOut (the right ones, the left ones their
-// mirrors), on whichever foot the jog is, and the jog goes on the new way.
-TEST_F(PlayerNetworkTest, AJogsCutTurnTurnsTheBodyByItsAngle)
+// A jog's start, cut turn or stop asked for with its angle turns the body by
+// it. The start from standing blends its left starts about AngleOut (the
+// right ones their mirrors) and the jog takes over on the new heading; the
+// cut turn blends the cut turns about AngleOut (the right ones, the left ones
+// their mirrors), on whichever foot the jog is, and the jog goes on the new
+// way; the stop blends the left turns on the jog's foot about AngleIn (the
+// right ones the other foot's mirrored) and the idle takes over.
+TEST_F(PlayerNetworkTest, AJogsStartCutTurnAndStopTurnTheBodyByTheirAngle)
 {
-    for (const float angleOut : {-45.0f, 60.0f, -90.0f, 135.0f, 180.0f, -170.0f})
+    struct Move
     {
-        SCOPED_TRACE(angleOut);
-        kinetratesting::BipedWorld world;
-        std::string error;
-        ASSERT_TRUE(world.create(error)) << error;
-        AnimNetworkInstance& instance = *world.character->GetNetworkInstance();
-        const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
-        const uint16_t jog = def->getNodeIDFromNodeName("AnimationStates|Jog|_03001_Jog");
-        const uint16_t cut = def->getNodeIDFromNodeName("AnimationStates|JogCutTurn");
-        const uint16_t angle = def->getNodeIDFromNodeName("ControlParameters|AngleOut");
-        const uint32_t run = def->getMessageIDFromMessageName("Run");
-        const uint32_t cutTurn = def->getMessageIDFromMessageName("CutTurn");
-        ASSERT_NE(cut, KR::kInvalidNodeID);
-        int32_t jogging = 0;
-        for (int32_t f = 0; f < 600 && jogging < 60; ++f)
+        const char* request;
+        const char* parameter;
+        const char* node;  // plays the move
+        const char* after; // takes over at its end
+        std::vector<float> angles;
+        bool jogging = true; // asked for in the jog, else standing
+    };
+    const Move moves[] = {
+        {"Run", "ControlParameters|AngleOut", "AnimationStates|Idle_To_Jog|Switch1", "AnimationStates|Jog|_03001_Jog",
+         {0.0f, -45.0f, 60.0f, -90.0f, 135.0f, -170.0f}, false},
+        {"CutTurn", "ControlParameters|AngleOut", "AnimationStates|JogCutTurn", "AnimationStates|Jog|_03001_Jog",
+         {-45.0f, 60.0f, -90.0f, 135.0f, 180.0f, -170.0f}},
+        {"Stop", "ControlParameters|AngleIn", "AnimationStates|Jog_To_Idle", "AnimationStates|Idle",
+         {0.0f, -45.0f, 60.0f, -90.0f, 135.0f, -170.0f}},
+    };
+    for (const Move& move : moves)
+        for (const float turn : move.angles)
         {
-            instance.BroadcastRequest(run, true);
+            SCOPED_TRACE(std::string(move.request) + " " + std::to_string(turn));
+            kinetratesting::BipedWorld world;
+            std::string error;
+            ASSERT_TRUE(world.create(error)) << error;
+            AnimNetworkInstance& instance = *world.character->GetNetworkInstance();
+            const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
+            const uint16_t jog = def->getNodeIDFromNodeName("AnimationStates|Jog|_03001_Jog");
+            const uint16_t node = def->getNodeIDFromNodeName(move.node);
+            const uint16_t after = def->getNodeIDFromNodeName(move.after);
+            const uint16_t angle = def->getNodeIDFromNodeName(move.parameter);
+            const uint32_t run = def->getMessageIDFromMessageName("Run");
+            const uint32_t request = def->getMessageIDFromMessageName(move.request);
+            ASSERT_NE(node, KR::kInvalidNodeID);
+            ASSERT_NE(after, KR::kInvalidNodeID);
+            int32_t jogging = 0;
+            for (int32_t f = 0; f < 600 && move.jogging && jogging < 60; ++f)
+            {
+                instance.BroadcastRequest(run, true);
+                world.step();
+                jogging = instance.IsNodeActive(jog) ? jogging + 1 : 0;
+            }
+            ASSERT_TRUE(!move.jogging || jogging == 60) << "never jogging";
             world.step();
-            jogging = instance.IsNodeActive(jog) ? jogging + 1 : 0;
+            const float heading = GameHeading(world);
+            for (int32_t f = 0; f < 30 && !instance.IsNodeActive(node); ++f)
+            {
+                instance.SetControlParameterFloat(angle, turn);
+                instance.BroadcastRequest(request, true);
+                world.step();
+            }
+            ASSERT_TRUE(instance.IsNodeActive(node));
+            // The move plays to its end and the next takes over.
+            int32_t done = 0;
+            for (int32_t f = 0; f < 300 && done < 30; ++f)
+            {
+                instance.SetControlParameterFloat(angle, turn);
+                world.step();
+                done = instance.IsNodeActive(after) && !instance.IsNodeActive(node) ? done + 1 : 0;
+            }
+            ASSERT_EQ(done, 30) << move.after << " never took over";
+            EXPECT_NEAR(std::remainder(GameHeading(world) - heading - turn, 360.0f), 0.0f, 8.0f);
         }
-        ASSERT_EQ(jogging, 60) << "never jogging";
-        const float heading = GameHeading(world);
-        for (int32_t f = 0; f < 30 && !instance.IsNodeActive(cut); ++f)
-        {
-            instance.SetControlParameterFloat(angle, angleOut);
-            instance.BroadcastRequest(cutTurn, true);
-            world.step();
-        }
-        ASSERT_TRUE(instance.IsNodeActive(cut));
-        // The turn plays to its end and the jog takes over again.
-        jogging = 0;
-        for (int32_t f = 0; f < 300 && jogging < 30; ++f)
-        {
-            instance.SetControlParameterFloat(angle, angleOut);
-            world.step();
-            jogging = instance.IsNodeActive(jog) && !instance.IsNodeActive(cut) ? jogging + 1 : 0;
-        }
-        ASSERT_EQ(jogging, 30) << "the jog never took over again";
-        EXPECT_NEAR(std::remainder(GameHeading(world) - heading - angleOut, 360.0f), 0.0f, 8.0f);
-    }
-}
-
-// A jog asked for from standing sets off turning onto AngleOut: the start
-// blends its left starts (the right ones their mirrors) about the angle, and
-// the jog takes over on the new heading.
-TEST_F(PlayerNetworkTest, AJogsStartTurnsTheBodyOntoItsWayOut)
-{
-    for (const float angleOut : {0.0f, -45.0f, 60.0f, -90.0f, 135.0f, -170.0f})
-    {
-        SCOPED_TRACE(angleOut);
-        kinetratesting::BipedWorld world;
-        std::string error;
-        ASSERT_TRUE(world.create(error)) << error;
-        AnimNetworkInstance& instance = *world.character->GetNetworkInstance();
-        const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
-        const uint16_t jog = def->getNodeIDFromNodeName("AnimationStates|Jog|_03001_Jog");
-        const uint16_t start = def->getNodeIDFromNodeName("AnimationStates|Idle_To_Jog|Switch1");
-        const uint16_t angle = def->getNodeIDFromNodeName("ControlParameters|AngleOut");
-        const uint32_t run = def->getMessageIDFromMessageName("Run");
-        ASSERT_NE(start, KR::kInvalidNodeID);
-        world.step();
-        const float heading = GameHeading(world);
-        for (int32_t f = 0; f < 30 && !instance.IsNodeActive(start); ++f)
-        {
-            instance.SetControlParameterFloat(angle, angleOut);
-            instance.BroadcastRequest(run, true);
-            world.step();
-        }
-        ASSERT_TRUE(instance.IsNodeActive(start));
-        int32_t jogging = 0;
-        for (int32_t f = 0; f < 300 && jogging < 10; ++f)
-        {
-            instance.SetControlParameterFloat(angle, angleOut);
-            instance.BroadcastRequest(run, true);
-            world.step();
-            jogging = instance.IsNodeActive(jog) && !instance.IsNodeActive(start) ? jogging + 1 : 0;
-        }
-        ASSERT_EQ(jogging, 10) << "the jog never took over";
-        EXPECT_NEAR(std::remainder(GameHeading(world) - heading - angleOut, 360.0f), 0.0f, 8.0f);
-    }
-}
-
-// A jog's stop asked for with AngleIn turns the body by it as it comes to a
-// stand: the stop blends the left turns on the jog's foot about the angle
-// (the right ones the other foot's mirrored), and the idle takes over.
-TEST_F(PlayerNetworkTest, AJogsStopTurnsTheBodyByAngleInAndStandsItInTheIdle)
-{
-    for (const float angleIn : {0.0f, -45.0f, 60.0f, -90.0f, 135.0f, -170.0f})
-    {
-        SCOPED_TRACE(angleIn);
-        kinetratesting::BipedWorld world;
-        std::string error;
-        ASSERT_TRUE(world.create(error)) << error;
-        AnimNetworkInstance& instance = *world.character->GetNetworkInstance();
-        const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
-        const uint16_t jog = def->getNodeIDFromNodeName("AnimationStates|Jog|_03001_Jog");
-        const uint16_t stop = def->getNodeIDFromNodeName("AnimationStates|Jog_To_Idle");
-        const uint16_t idle = def->getNodeIDFromNodeName("AnimationStates|Idle");
-        const uint16_t angle = def->getNodeIDFromNodeName("ControlParameters|AngleIn");
-        const uint32_t run = def->getMessageIDFromMessageName("Run");
-        const uint32_t stopRequest = def->getMessageIDFromMessageName("Stop");
-        ASSERT_NE(stop, KR::kInvalidNodeID);
-        int32_t jogging = 0;
-        for (int32_t f = 0; f < 600 && jogging < 60; ++f)
-        {
-            instance.BroadcastRequest(run, true);
-            world.step();
-            jogging = instance.IsNodeActive(jog) ? jogging + 1 : 0;
-        }
-        ASSERT_EQ(jogging, 60) << "never jogging";
-        const float heading = GameHeading(world);
-        for (int32_t f = 0; f < 30 && !instance.IsNodeActive(stop); ++f)
-        {
-            instance.SetControlParameterFloat(angle, angleIn);
-            instance.BroadcastRequest(stopRequest, true);
-            world.step();
-        }
-        ASSERT_TRUE(instance.IsNodeActive(stop));
-        int32_t standing = 0;
-        for (int32_t f = 0; f < 300 && standing < 30; ++f)
-        {
-            instance.SetControlParameterFloat(angle, angleIn);
-            world.step();
-            standing = instance.IsNodeActive(idle) && !instance.IsNodeActive(stop) ? standing + 1 : 0;
-        }
-        ASSERT_EQ(standing, 30) << "the idle never took over";
-        EXPECT_NEAR(std::remainder(GameHeading(world) - heading - angleIn, 360.0f), 0.0f, 8.0f);
-    }
 }
 
 TEST_F(PlayerNetworkTest, AMeditationSitsThePlayerDownOntoTheFloorAndItStaysSeated)

@@ -687,6 +687,21 @@ protected:
             most = std::max(most, length(jointAt(rig, a, fa, joint) - jointAt(rig, b, fb, joint)));
         return most;
     }
+    // The trajectory's heading about +y (radians, + to the left) on a frame.
+    double trajectoryHeading(const MotionClip& c, uint32_t f) const
+    {
+        std::vector<Vec3> positions;
+        std::vector<Quat> rotations;
+        KinetraTools::clipFramePose(rig, c, f, positions, rotations);
+        const Vec3 forward = rotate(rotations[size_t(rig.trajectory)], Vec3{0, 0, 1});
+        return std::atan2(forward.x, forward.z);
+    }
+    // A gait cycle's mean speed over the ground.
+    double gaitSpeed(const MotionClip& gait) const
+    {
+        return length(jointAt(rig, gait, gait.frames - 1, "Trajectory") - jointAt(rig, gait, 0, "Trajectory")) *
+               gait.sampleFrequency / double(gait.frames - 1);
+    }
     KinetraTools::BipedDescription rig = contentCharacter("biped.json");
     std::vector<MotionClip> clips;
 };
@@ -2778,11 +2793,7 @@ TEST_F(ShippedMotions, EachTurnTurnsAsFarAsItIsNamedAndItsMirrorTheOtherWay)
                           {"turnleft90_mirror", -90},  {"turnright90_mirror", 90},  {"turnleft180_mirror", -180},
                           {"turnright180_mirror", 180}, {"turnleft15_mirror", -15}, {"turnright15_mirror", 15}};
     auto heading = [this](const MotionClip& c, uint32_t f) {
-        std::vector<Vec3> positions;
-        std::vector<Quat> rotations;
-        KinetraTools::clipFramePose(rig, c, f, positions, rotations);
-        const Vec3 forward = rotate(rotations[size_t(rig.trajectory)], Vec3{0, 0, 1});
-        return std::atan2(forward.x, forward.z) * 180.0 / 3.14159265358979;
+        return trajectoryHeading(c, f) * 180.0 / 3.14159265358979;
     };
     for (const Case& c : cases)
     {
@@ -2815,16 +2826,7 @@ TEST_F(ShippedMotions, EachTurnTurnsAsFarAsItIsNamedAndItsMirrorTheOtherWay)
 TEST_F(ShippedMotions, EachJogStartSetsOffTurningAsItIsNamedAndEndsAtTheJogsSpeed)
 {
     const double pi = 3.14159265358979;
-    const MotionClip& jog = clip("jog");
-    const double jogSpeed = length(jointAt(rig, jog, jog.frames - 1, "Trajectory") - jointAt(rig, jog, 0, "Trajectory")) *
-                            jog.sampleFrequency / double(jog.frames - 1);
-    auto heading = [this](const MotionClip& c, uint32_t f) {
-        std::vector<Vec3> positions;
-        std::vector<Quat> rotations;
-        KinetraTools::clipFramePose(rig, c, f, positions, rotations);
-        const Vec3 forward = rotate(rotations[size_t(rig.trajectory)], Vec3{0, 0, 1});
-        return std::atan2(forward.x, forward.z);
-    };
+    const double jogSpeed = gaitSpeed(clip("jog"));
     for (const int degrees : {0, 45, 90, 135, 180})
         for (const bool mirrored : {false, true})
         {
@@ -2833,10 +2835,10 @@ TEST_F(ShippedMotions, EachJogStartSetsOffTurningAsItIsNamedAndEndsAtTheJogsSpee
             const MotionClip& start = clip(name.c_str());
             const uint32_t last = start.frames - 1;
             const double turn = (mirrored ? -1 : 1) * degrees * pi / 180;
-            EXPECT_NEAR(heading(start, 0), 0.0, 1e-6);
-            EXPECT_NEAR(std::remainder(heading(start, last) - turn, 2 * pi), 0.0, 0.01);
+            EXPECT_NEAR(trajectoryHeading(start, 0), 0.0, 1e-6);
+            EXPECT_NEAR(std::remainder(trajectoryHeading(start, last) - turn, 2 * pi), 0.0, 0.01);
             if (degrees == 180) // which way round shows half way
-                EXPECT_GT((mirrored ? -1 : 1) * heading(start, start.frames / 2), 0.3);
+                EXPECT_GT((mirrored ? -1 : 1) * trajectoryHeading(start, start.frames / 2), 0.3);
             // Standing at first: the trajectory and both feet still.
             for (const char* joint : {"Trajectory", "lf_ankle", "rt_ankle"})
                 EXPECT_LT(length(jointAt(rig, start, 3, joint) - jointAt(rig, start, 0, joint)), 1e-3) << joint;
@@ -2862,16 +2864,7 @@ TEST_F(ShippedMotions, EachJogStartSetsOffTurningAsItIsNamedAndEndsAtTheJogsSpee
 TEST_F(ShippedMotions, EachJogStopBrakesOnOneFootTurnsAsItIsNamedAndStandsStill)
 {
     const double pi = 3.14159265358979;
-    const MotionClip& jog = clip("jog");
-    const double jogSpeed = length(jointAt(rig, jog, jog.frames - 1, "Trajectory") - jointAt(rig, jog, 0, "Trajectory")) *
-                            jog.sampleFrequency / double(jog.frames - 1);
-    auto heading = [this](const MotionClip& c, uint32_t f) {
-        std::vector<Vec3> positions;
-        std::vector<Quat> rotations;
-        KinetraTools::clipFramePose(rig, c, f, positions, rotations);
-        const Vec3 forward = rotate(rotations[size_t(rig.trajectory)], Vec3{0, 0, 1});
-        return std::atan2(forward.x, forward.z);
-    };
+    const double jogSpeed = gaitSpeed(clip("jog"));
     for (const int degrees : {0, 45, 90, 135, 180})
         for (const char* foot : {"lf", "rf"})
         {
@@ -2880,7 +2873,7 @@ TEST_F(ShippedMotions, EachJogStopBrakesOnOneFootTurnsAsItIsNamedAndStandsStill)
             const MotionClip& stop = clip(name.c_str());
             const uint32_t last = stop.frames - 1;
             const double turn = degrees * pi / 180;
-            EXPECT_NEAR(std::remainder(heading(stop, last) - turn, 2 * pi), 0.0, 0.01);
+            EXPECT_NEAR(std::remainder(trajectoryHeading(stop, last) - turn, 2 * pi), 0.0, 0.01);
             const Vec3 first = (jointAt(rig, stop, 1, "Trajectory") - jointAt(rig, stop, 0, "Trajectory")) *
                                double(stop.sampleFrequency);
             EXPECT_NEAR(length(first), jogSpeed, 0.1 * jogSpeed);
