@@ -180,14 +180,15 @@ void NavLocomotionController::Starting(float dt)
         character.SendRequest(Running() ? NavCharacter::Request::Run : NavCharacter::Request::Walk);
         const float angleOut = SignedAngleTo(m_steering);
         character.SetParameter(NavCharacter::Param::AngleOut, angleOut);
-        // The network sets off with one start clip whatever AngleOut says,
-        // straight ahead, and its flags show no walk until the start is
-        // over: a character facing away from its way out is turned to it as
-        // it sets off, or it walks off from the destination before the
-        // walk's own turn brings it round. Set again while the idle lasts,
-        // the last setting turns what is left. Nearer its way out the walk's
-        // own turn is soon enough.
-        if (std::fabs(angleOut) > kStartTurnAngle) {
+        // The jog's start turns onto AngleOut by its own steps. The walk's
+        // sets off with one start clip whatever AngleOut says, straight
+        // ahead, and its flags show no walk until the start is over: a
+        // character facing away from its way out is turned to it as it sets
+        // off, or it walks off from the destination before the walk's own
+        // turn brings it round. Set again while the idle lasts, the last
+        // setting turns what is left. Nearer its way out the walk's own turn
+        // is soon enough.
+        if (!Running() && std::fabs(angleOut) > kStartTurnAngle) {
             character.ClearRootMotion();
             character.SetRootMotion(QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), angleOut * (kPi / 180.0f),
                                     kStartTurnTime);
@@ -235,10 +236,12 @@ void NavLocomotionController::Moving(float dt)
                 correction.y = 0.0f;
                 correction.w = 0.0f;
                 character.ClearRootMotion();
-                // The network's stop is one clip whatever AngleIn says, and it
-                // does not turn: the correction turns the character to the
-                // facing over the same time.
-                character.SetRootMotion(correction, m_facingAngle * (kPi / 180.0f), 0.4f);
+                // The jog's stop turns onto AngleIn by its own steps. The
+                // walk's is one clip whatever AngleIn says, and it does not
+                // turn: the correction turns the character to the facing over
+                // the same time.
+                const float turn = Running() ? 0.0f : m_facingAngle * (kPi / 180.0f);
+                character.SetRootMotion(correction, turn, 0.4f);
             }
             return;
         }

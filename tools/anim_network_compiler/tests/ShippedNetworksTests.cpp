@@ -689,7 +689,6 @@ TEST_F(ShippedNetworksTest, TheMotionsThePlayerPlaysOnceAreCompiledToPlayOnce)
         {"idle", "the standing idle, borrowed by states with no motion of their own yet: a cycle, run on past its "
                  "end it stands as it did"},
         {"walk", "the walk cycle the walk loops on, borrowed by the walk's starts"},
-        {"jog", "the jog cycle the jog loops on, borrowed by the jog's starts"},
         {"backflip", "the entrance's flip, repeated until its last flip"},
         {"fightstance", "the guard below the fighting turn's blend, the same guard the fight holds between moves"},
         {"pressuphold", "the press-up's hold below its start and finish blends, held while the press-ups go on"},
@@ -1164,52 +1163,77 @@ float GameHeading(const kinetratesting::BipedWorld& world)
     return -2.0f * std::atan2(q.y, q.w) * (180.0f / 3.14159265f);
 }
 
-// A jog's cut turn asked for with its angle turns the body by it: the turn
-// blends the cut turns about AngleOut (the right ones, the left ones their
-// mirrors), on whichever foot the jog is, and the jog goes on the new way.
-TEST_F(PlayerNetworkTest, AJogsCutTurnTurnsTheBodyByItsAngle)
+// A jog's start, cut turn or stop asked for with its angle turns the body by
+// it. The start from standing blends its left starts about AngleOut (the
+// right ones their mirrors) and the jog takes over on the new heading; the
+// cut turn blends the cut turns about AngleOut (the right ones, the left ones
+// their mirrors), on whichever foot the jog is, and the jog goes on the new
+// way; the stop blends the left turns on the jog's foot about AngleIn (the
+// right ones the other foot's mirrored) and the idle takes over.
+TEST_F(PlayerNetworkTest, AJogsStartCutTurnAndStopTurnTheBodyByTheirAngle)
 {
-    for (const float angleOut : {-45.0f, 60.0f, -90.0f, 135.0f, 180.0f, -170.0f})
+    struct Move
     {
-        SCOPED_TRACE(angleOut);
-        kinetratesting::BipedWorld world;
-        std::string error;
-        ASSERT_TRUE(world.create(error)) << error;
-        AnimNetworkInstance& instance = *world.character->GetNetworkInstance();
-        const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
-        const uint16_t jog = def->getNodeIDFromNodeName("AnimationStates|Jog|_03001_Jog");
-        const uint16_t cut = def->getNodeIDFromNodeName("AnimationStates|JogCutTurn");
-        const uint16_t angle = def->getNodeIDFromNodeName("ControlParameters|AngleOut");
-        const uint32_t run = def->getMessageIDFromMessageName("Run");
-        const uint32_t cutTurn = def->getMessageIDFromMessageName("CutTurn");
-        ASSERT_NE(cut, KR::kInvalidNodeID);
-        int32_t jogging = 0;
-        for (int32_t f = 0; f < 600 && jogging < 60; ++f)
+        const char* request;
+        const char* parameter;
+        const char* node;  // plays the move
+        const char* after; // takes over at its end
+        std::vector<float> angles;
+        bool jogging = true; // asked for in the jog, else standing
+    };
+    const Move moves[] = {
+        {"Run", "ControlParameters|AngleOut", "AnimationStates|Idle_To_Jog|Switch1", "AnimationStates|Jog|_03001_Jog",
+         {0.0f, -45.0f, 60.0f, -90.0f, 135.0f, -170.0f}, false},
+        {"CutTurn", "ControlParameters|AngleOut", "AnimationStates|JogCutTurn", "AnimationStates|Jog|_03001_Jog",
+         {-45.0f, 60.0f, -90.0f, 135.0f, 180.0f, -170.0f}},
+        {"Stop", "ControlParameters|AngleIn", "AnimationStates|Jog_To_Idle", "AnimationStates|Idle",
+         {0.0f, -45.0f, 60.0f, -90.0f, 135.0f, -170.0f}},
+    };
+    for (const Move& move : moves)
+        for (const float turn : move.angles)
         {
-            instance.BroadcastRequest(run, true);
+            SCOPED_TRACE(std::string(move.request) + " " + std::to_string(turn));
+            kinetratesting::BipedWorld world;
+            std::string error;
+            ASSERT_TRUE(world.create(error)) << error;
+            AnimNetworkInstance& instance = *world.character->GetNetworkInstance();
+            const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
+            const uint16_t jog = def->getNodeIDFromNodeName("AnimationStates|Jog|_03001_Jog");
+            const uint16_t node = def->getNodeIDFromNodeName(move.node);
+            const uint16_t after = def->getNodeIDFromNodeName(move.after);
+            const uint16_t angle = def->getNodeIDFromNodeName(move.parameter);
+            const uint32_t run = def->getMessageIDFromMessageName("Run");
+            const uint32_t request = def->getMessageIDFromMessageName(move.request);
+            ASSERT_NE(node, KR::kInvalidNodeID);
+            ASSERT_NE(after, KR::kInvalidNodeID);
+            int32_t jogging = 0;
+            for (int32_t f = 0; f < 600 && move.jogging && jogging < 60; ++f)
+            {
+                instance.BroadcastRequest(run, true);
+                world.step();
+                jogging = instance.IsNodeActive(jog) ? jogging + 1 : 0;
+            }
+            ASSERT_TRUE(!move.jogging || jogging == 60) << "never jogging";
             world.step();
-            jogging = instance.IsNodeActive(jog) ? jogging + 1 : 0;
+            const float heading = GameHeading(world);
+            for (int32_t f = 0; f < 30 && !instance.IsNodeActive(node); ++f)
+            {
+                instance.SetControlParameterFloat(angle, turn);
+                instance.BroadcastRequest(request, true);
+                world.step();
+            }
+            ASSERT_TRUE(instance.IsNodeActive(node));
+            // The move plays to its end and the next takes over.
+            int32_t done = 0;
+            for (int32_t f = 0; f < 300 && done < 30; ++f)
+            {
+                instance.SetControlParameterFloat(angle, turn);
+                world.step();
+                done = instance.IsNodeActive(after) && !instance.IsNodeActive(node) ? done + 1 : 0;
+            }
+            ASSERT_EQ(done, 30) << move.after << " never took over";
+            EXPECT_NEAR(std::remainder(GameHeading(world) - heading - turn, 360.0f), 0.0f, 8.0f);
         }
-        ASSERT_EQ(jogging, 60) << "never jogging";
-        const float heading = GameHeading(world);
-        for (int32_t f = 0; f < 30 && !instance.IsNodeActive(cut); ++f)
-        {
-            instance.SetControlParameterFloat(angle, angleOut);
-            instance.BroadcastRequest(cutTurn, true);
-            world.step();
-        }
-        ASSERT_TRUE(instance.IsNodeActive(cut));
-        // The turn plays to its end and the jog takes over again.
-        jogging = 0;
-        for (int32_t f = 0; f < 300 && jogging < 30; ++f)
-        {
-            instance.SetControlParameterFloat(angle, angleOut);
-            world.step();
-            jogging = instance.IsNodeActive(jog) && !instance.IsNodeActive(cut) ? jogging + 1 : 0;
-        }
-        ASSERT_EQ(jogging, 30) << "the jog never took over again";
-        EXPECT_NEAR(std::remainder(GameHeading(world) - heading - angleOut, 360.0f), 0.0f, 8.0f);
-    }
 }
 
 TEST_F(PlayerNetworkTest, AMeditationSitsThePlayerDownOntoTheFloorAndItStaysSeated)
@@ -2055,6 +2079,17 @@ std::vector<Move> routineMoves()
           {"Stop", {scrubType}, nullptr,
            "AnimationStates|Routines|ScrubFloor|ScrubFloor_To_StandingIdle|_02101_ScrubFloorToStandingIdle"}},
          "scrubout.qsa", nullptr},
+        {"way into the deflect's guard", "Source/AI/Routines/Routine_Deflect.cpp",
+         {{"DoRoutine", {{"ControlParameters|RoutineType", 5.0f}}, nullptr,
+           "AnimationStates|Routines|Deflect|FromIdle|_190016_IdleToBumbloDeflectionIdle"}},
+         "deflectin.qsa", nullptr},
+        {"way out of the deflect's guard", "Source/AI/Routines/Routine_Deflect.cpp",
+         {{"DoRoutine", {{"ControlParameters|RoutineType", 5.0f}}, nullptr,
+           "AnimationStates|Routines|Deflect|FromIdle|_190016_IdleToBumbloDeflectionIdle"},
+          {nullptr, {{"ControlParameters|RoutineType", 5.0f}}, nullptr, "AnimationStates|Routines|Deflect|Deflect|Idle"},
+          {"Stop", {{"ControlParameters|RoutineType", 5.0f}}, nullptr,
+           "AnimationStates|Routines|Deflect|ToIdle|_190017_BumbloDeflectionIdleToIdle"}},
+         "deflectout.qsa", nullptr},
         {"way into the back flip", flipping, {flipStart}, "flipin.qsa", nullptr},
         {"back flip", flipping, {flipStart, flipOver}, "backflip.qsa", nullptr},
         {"landing from the back flips", flipping,
@@ -2326,8 +2361,8 @@ struct SharedClip
     const char* why;
 };
 const std::map<std::string, SharedClip> kSharedClips = {
-    {"idle.asa", {234, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
-    {"jog.qsa", {28, 17, "the jog's starts, stops and scrambles"}},
+    {"idle.asa", {232, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
+    {"jog.qsa", {8, 7, "the jog's scrambles"}},
     {"walk.qsa", {12, 1, "the walk's starts and turns"}},
     {"walktoidle.qsa",
      {23, 20, "the walk's stops for every angle and foot, and the get-up's steadying of a body on its feet"}},
@@ -2411,9 +2446,9 @@ TEST_F(PlayerNetworkTest, EveryMoveARoutineAsksForPlaysItsOwnMotion)
             const uint16_t node = step.active ? def->getNodeIDFromNodeName(step.active) : KR::kInvalidNodeID;
             ASSERT_TRUE(!step.active || node != KR::kInvalidNodeID) << step.active;
             bool reached = false;
-            // Seven seconds: the longest way in, the deflect's into its guard,
-            // lasts six (its way in still plays the standing idle's loop).
-            for (int f = 0; f < 210 && !reached; ++f)
+            // Five seconds: the longest way in, the meditation's down onto
+            // its seat, lasts four.
+            for (int f = 0; f < 150 && !reached; ++f)
             {
                 for (const auto& [name, value] : step.parameters)
                     instance->SetControlParameterFloat(def->getNodeIDFromNodeName(name), value);

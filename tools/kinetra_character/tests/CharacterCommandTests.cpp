@@ -76,8 +76,10 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // hand; the poses held up by an arm and (two ways) by a leg and dragged by the head, the dusting off after a
     // drag, the pleased and the turned-down reactions and the belt's two, in place of the one reaction they shared;
     // the standing idle's eleven small variations; the seventy-five strikes outside the punch bag's table (its
-    // new attacks and its misses, the rally's returns, the deflect's specials, the trampoline's aerial strikes)
-    EXPECT_EQ(d.clips.size(), 356u);
+    // new attacks and its misses, the rally's returns, the deflect's specials, the trampoline's aerial strikes);
+    // the ways into and out of the deflect's guard; the jog's five starts from standing and their mirrors; its ten stops
+    // (five angles, each foot)
+    EXPECT_EQ(d.clips.size(), 378u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

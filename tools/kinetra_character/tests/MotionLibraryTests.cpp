@@ -687,6 +687,21 @@ protected:
             most = std::max(most, length(jointAt(rig, a, fa, joint) - jointAt(rig, b, fb, joint)));
         return most;
     }
+    // The trajectory's heading about +y (radians, + to the left) on a frame.
+    double trajectoryHeading(const MotionClip& c, uint32_t f) const
+    {
+        std::vector<Vec3> positions;
+        std::vector<Quat> rotations;
+        KinetraTools::clipFramePose(rig, c, f, positions, rotations);
+        const Vec3 forward = rotate(rotations[size_t(rig.trajectory)], Vec3{0, 0, 1});
+        return std::atan2(forward.x, forward.z);
+    }
+    // A gait cycle's mean speed over the ground.
+    double gaitSpeed(const MotionClip& gait) const
+    {
+        return length(jointAt(rig, gait, gait.frames - 1, "Trajectory") - jointAt(rig, gait, 0, "Trajectory")) *
+               gait.sampleFrequency / double(gait.frames - 1);
+    }
     KinetraTools::BipedDescription rig = contentCharacter("biped.json");
     std::vector<MotionClip> clips;
 };
@@ -1050,6 +1065,63 @@ TEST_F(ShippedMotions, TheDeflectionsMeetTheBallAtNineDifferentPlaces)
         EXPECT_LT(jointAt(rig, fist, fistWound, "rt_hand").z, jointAt(rig, fist, fistWound, "Hip").z) << row;
         EXPECT_GT(jointAt(rig, chop, chopWound, "rt_hand").y, jointAt(rig, chop, chopWound, "rt_upArm").y) << row;
     }
+}
+
+// The way into the deflect's guard: from the standing idle the Tumbo sinks
+// into its knees with both hands raised before its chest, ready for the ball,
+// and settles in the pose every deflection starts from, soles where they
+// stood and trajectory still, within a second (it used to wait out the
+// standing idle's whole loop).
+TEST_F(ShippedMotions, TheWayIntoTheDeflectsGuardReadiesTheHandsAndEndsWhereTheDeflectionsStart)
+{
+    const MotionClip& in = clip("deflectin");
+    const MotionClip& idle = clip("idle");
+    const uint32_t last = in.frames - 1;
+    EXPECT_LT(farthestApart(in, 0, idle, 0), 0.02);
+    for (const char* deflection : {"deflectpalm_forward_mid", "deflectfist_out_low", "deflectchop_across_high",
+                                   "deflectblock_forward_mid"})
+        EXPECT_LT(farthestApart(in, last, clip(deflection), 0), 1e-3) << deflection;
+    EXPECT_LE(in.frames, 31u);
+    double lowest = jointAt(rig, in, 0, "Hip").y;
+    double palmsRaised = 0;
+    for (uint32_t f = 0; f < in.frames; ++f)
+    {
+        lowest = std::min(lowest, jointAt(rig, in, f, "Hip").y);
+        for (const char* palm : {"lf_palm", "rt_palm"})
+        {
+            palmsRaised = std::max(palmsRaised, jointAt(rig, in, f, palm).y - jointAt(rig, in, 0, palm).y);
+            EXPECT_LT(jointAt(rig, in, f, palm).y, jointAt(rig, in, f, "head_top").y) << palm << " frame " << f;
+        }
+        for (const char* foot : {"lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
+            EXPECT_LT(length(jointAt(rig, in, f, foot) - jointAt(rig, in, 0, foot)), 0.01) << foot << " frame " << f;
+        EXPECT_LT(length(jointAt(rig, in, f, "Trajectory")), 1e-6) << "frame " << f;
+    }
+    EXPECT_LT(lowest, jointAt(rig, in, 0, "Hip").y - 0.025);
+    EXPECT_GT(palmsRaised, 0.12);
+}
+
+// The way out of the deflect's guard back to the standing idle: the Tumbo
+// straightens up and shakes its arms out to its sides, then lets them hang in
+// the idle's first pose, its soles and trajectory where they were, within a
+// second.
+TEST_F(ShippedMotions, TheWayOutOfTheDeflectsGuardShakesTheArmsOutAndEndsInTheIdle)
+{
+    const MotionClip& out = clip("deflectout");
+    const MotionClip& idle = clip("idle");
+    const uint32_t last = out.frames - 1;
+    EXPECT_LT(farthestApart(out, 0, clip("deflectpalm_forward_mid"), 0), 1e-3);
+    EXPECT_LT(farthestApart(out, last, idle, 0), 0.02);
+    EXPECT_LE(out.frames, 31u);
+    const double apart = length(jointAt(rig, out, 0, "lf_palm") - jointAt(rig, out, 0, "rt_palm"));
+    double widest = apart;
+    for (uint32_t f = 0; f < out.frames; ++f)
+    {
+        widest = std::max(widest, length(jointAt(rig, out, f, "lf_palm") - jointAt(rig, out, f, "rt_palm")));
+        for (const char* foot : {"lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
+            EXPECT_LT(length(jointAt(rig, out, f, foot) - jointAt(rig, out, 0, foot)), 0.01) << foot << " frame " << f;
+        EXPECT_LT(length(jointAt(rig, out, f, "Trajectory")), 1e-6) << "frame " << f;
+    }
+    EXPECT_GT(widest, apart + 0.06);
 }
 
 // The punch bag's own moves out of the fight's guard: the hooks swing a fist
@@ -2721,11 +2793,7 @@ TEST_F(ShippedMotions, EachTurnTurnsAsFarAsItIsNamedAndItsMirrorTheOtherWay)
                           {"turnleft90_mirror", -90},  {"turnright90_mirror", 90},  {"turnleft180_mirror", -180},
                           {"turnright180_mirror", 180}, {"turnleft15_mirror", -15}, {"turnright15_mirror", 15}};
     auto heading = [this](const MotionClip& c, uint32_t f) {
-        std::vector<Vec3> positions;
-        std::vector<Quat> rotations;
-        KinetraTools::clipFramePose(rig, c, f, positions, rotations);
-        const Vec3 forward = rotate(rotations[size_t(rig.trajectory)], Vec3{0, 0, 1});
-        return std::atan2(forward.x, forward.z) * 180.0 / 3.14159265358979;
+        return trajectoryHeading(c, f) * 180.0 / 3.14159265358979;
     };
     for (const Case& c : cases)
     {
@@ -2748,6 +2816,78 @@ TEST_F(ShippedMotions, EachTurnTurnsAsFarAsItIsNamedAndItsMirrorTheOtherWay)
         const Vec3 last = jointAt(rig, turn, turn.frames - 1, lead) - jointAt(rig, turn, turn.frames - 1, "Trajectory");
         EXPECT_NEAR(length(first), length(last), 1e-6);
     }
+}
+
+// The jog's starts set off from standing: the body stands still on both feet
+// as the start begins, comes round by the angle it is named for (+ to the
+// left, the mirror to the right) and is jogging at the jog's own speed along
+// its new heading at the end, the lead foot (the left, the mirror's right)
+// stepping first.
+TEST_F(ShippedMotions, EachJogStartSetsOffTurningAsItIsNamedAndEndsAtTheJogsSpeed)
+{
+    const double pi = 3.14159265358979;
+    const double jogSpeed = gaitSpeed(clip("jog"));
+    for (const int degrees : {0, 45, 90, 135, 180})
+        for (const bool mirrored : {false, true})
+        {
+            const std::string name = "jogstart_l" + std::to_string(degrees) + (mirrored ? "_mirror" : "");
+            SCOPED_TRACE(name);
+            const MotionClip& start = clip(name.c_str());
+            const uint32_t last = start.frames - 1;
+            const double turn = (mirrored ? -1 : 1) * degrees * pi / 180;
+            EXPECT_NEAR(trajectoryHeading(start, 0), 0.0, 1e-6);
+            EXPECT_NEAR(std::remainder(trajectoryHeading(start, last) - turn, 2 * pi), 0.0, 0.01);
+            if (degrees == 180) // which way round shows half way
+                EXPECT_GT((mirrored ? -1 : 1) * trajectoryHeading(start, start.frames / 2), 0.3);
+            // Standing at first: the trajectory and both feet still.
+            for (const char* joint : {"Trajectory", "lf_ankle", "rt_ankle"})
+                EXPECT_LT(length(jointAt(rig, start, 3, joint) - jointAt(rig, start, 0, joint)), 1e-3) << joint;
+            // Under way at the end, at the jog's speed, along the new heading.
+            const Vec3 step = (jointAt(rig, start, last, "Trajectory") - jointAt(rig, start, last - 1, "Trajectory")) *
+                              double(start.sampleFrequency);
+            EXPECT_NEAR(length(step), jogSpeed, 0.05 * jogSpeed);
+            EXPECT_NEAR(std::remainder(std::atan2(step.x, step.z) - turn, 2 * pi), 0.0, 0.05);
+            // The lead foot steps first.
+            const KinetraTools::MotionTrack* steps = track(start, "Footsteps");
+            ASSERT_NE(steps, nullptr);
+            ASSERT_GE(steps->events.size(), 3u);
+            EXPECT_EQ(steps->events[0].userData, mirrored ? 1u : 0u);
+            ASSERT_NE(track(start, "FootstepMarkup"), nullptr);
+            EXPECT_EQ(track(start, "FootstepMarkup")->events.size(), steps->events.size());
+        }
+}
+
+// The jog's stops: at the jog's speed as the stop begins, the braking foot
+// (the one the name does not give) already down, the body comes round by the
+// angle it is named for (+ to the left) while the named foot steps, and ends
+// standing still on both feet.
+TEST_F(ShippedMotions, EachJogStopBrakesOnOneFootTurnsAsItIsNamedAndStandsStill)
+{
+    const double pi = 3.14159265358979;
+    const double jogSpeed = gaitSpeed(clip("jog"));
+    for (const int degrees : {0, 45, 90, 135, 180})
+        for (const char* foot : {"lf", "rf"})
+        {
+            const std::string name = "jogstop_l" + std::to_string(degrees) + "_" + foot;
+            SCOPED_TRACE(name);
+            const MotionClip& stop = clip(name.c_str());
+            const uint32_t last = stop.frames - 1;
+            const double turn = degrees * pi / 180;
+            EXPECT_NEAR(std::remainder(trajectoryHeading(stop, last) - turn, 2 * pi), 0.0, 0.01);
+            const Vec3 first = (jointAt(rig, stop, 1, "Trajectory") - jointAt(rig, stop, 0, "Trajectory")) *
+                               double(stop.sampleFrequency);
+            EXPECT_NEAR(length(first), jogSpeed, 0.1 * jogSpeed);
+            // Still at the end, on both feet.
+            for (const char* joint : {"Trajectory", "lf_ankle", "rt_ankle"})
+                EXPECT_LT(length(jointAt(rig, stop, last, joint) - jointAt(rig, stop, last - 3, joint)), 1e-3) << joint;
+            // The braking foot is down from the start; the named one lands.
+            const KinetraTools::MotionTrack* plants = track(stop, "Footplant");
+            ASSERT_NE(plants, nullptr);
+            ASSERT_GE(plants->events.size(), 2u);
+            EXPECT_EQ(plants->events[0].frame, 0u);
+            EXPECT_EQ(plants->events[0].userData, std::string(foot) == "lf" ? 1u : 0u);
+            EXPECT_EQ(plants->events[1].userData, std::string(foot) == "lf" ? 0u : 1u);
+        }
 }
 
 class SampleClips : public testing::Test

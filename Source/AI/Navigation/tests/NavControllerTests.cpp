@@ -221,6 +221,46 @@ TEST_F(Controllers, TheWalksStopTurnsTheCharacterToTheFacing)
     }
 }
 
+// The jog's stop and start turn by their own steps, blended about AngleIn
+// and AngleOut: the navigator asks for the angle and turns a jogging
+// character by root motion no more; the walk's one start and stop clip still
+// leave that turn to it.
+TEST_F(Controllers, TheJogsStartAndStopTurnByTheirOwnStepsTheWalksByRootMotion)
+{
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running ? "jog" : "walk");
+        const uint32_t flags = running ? NavLocomotionController::kRun : 0u;
+        // Setting off for a point behind it.
+        character.ClearFlags();
+        character.rootMotions.clear();
+        character.position = Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+        character.Flag(NavCharacter::kMain, IDLE_IDLE);
+        Path({{0.0f, 0.0f, -5.0f}}, flags);
+        auto& starting = static_cast<NavLocomotionController&>(Start(NavController::kLocomotion));
+        starting.Update(0.02f);
+        EXPECT_TRUE(character.Requested(running ? Request::Run : Request::Walk));
+        EXPECT_NEAR(std::fabs(character.ParamValue(P::AngleOut)), 180.0f, 1.0f);
+        if (running)
+            EXPECT_TRUE(character.rootMotions.empty());
+        else
+            ASSERT_EQ(character.rootMotions.size(), 1u);
+        // Stopping on a point facing its side.
+        character.ClearFlags();
+        character.rootMotions.clear();
+        character.position = Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+        character.Flag(NavCharacter::kMain, LOCOMOTION);
+        character.Flag(NavCharacter::kMain, running ? JOGGING : WALKING);
+        Path({{0.0f, 0.0f, 1.0f}}, flags, Vector3(1.0f, 0.0f, 0.0f, 0.0f));
+        auto& stopping = static_cast<NavLocomotionController&>(Start(NavController::kLocomotion));
+        character.position = Vector3(0.0f, 0.0f, 1.0f, 0.0f);
+        stopping.Update(0.02f);
+        ASSERT_EQ(stopping.GetPhase(), 2);
+        EXPECT_NEAR(character.ParamValue(P::AngleIn), -90.0f, 1e-3f);
+        ASSERT_EQ(character.rootMotions.size(), 1u);
+        EXPECT_NEAR(character.rootMotions.back().yaw, running ? 0.0f : -1.5707964f, 1e-4f);
+    }
+}
+
 TEST_F(Controllers, ACornerIsCutWhenItsLineTouchesTheTurningCircle)
 {
     character.Flag(NavCharacter::kMain, LOCOMOTION);
