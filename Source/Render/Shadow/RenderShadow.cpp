@@ -39,6 +39,11 @@ struct StillCasters {
     // The key of what the map holds (the light's view, the picture's
     // camera, each still caster and its shape); 0: nothing yet.
     uint64_t key = 0;
+    // The last picture's key: the map is drawn for a key only once it has
+    // held for two pictures. While the camera moves (and the light's
+    // square with it) the key changes every picture, and drawing the map
+    // and copying it would cost more than drawing map 1 alone.
+    uint64_t lastKey = 0;
     // By object index: the shape and renderable of the last picture's
     // caster there (0: none, or one drawn every picture).
     std::vector<uint64_t> lastShape;
@@ -184,7 +189,9 @@ void RenderGroundMap(RenderShadowScene& scene, Tav3dShadow& set, int32_t objectC
     key = key != 0 ? key : 1;
 
     bool fromStill = false;
-    if (stillCount > 0) {
+    const bool settled = key == still.lastKey;
+    still.lastKey = key;
+    if (stillCount > 0 && settled) {
         if (key != still.key) {
             set.BeginShadowRenderInto(kMap, *still.map);
             for (const StillCasters::Chosen& chosen : still.chosen)
@@ -296,6 +303,7 @@ void RenderShadow::Deinitialise()
         g_still.map = nullptr;
     }
     g_still.key = 0;
+    g_still.lastKey = 0;
     g_still.lastShape.clear();
     g_still.lastRenderable.clear();
 }
