@@ -196,20 +196,8 @@ protected:
     }
     static void LookFromAbove(Tav3dCamera& camera)
     {
-        TavMatrix frame;
-        const float right[3] = {1, 0, 0}, up[3] = {0, 0, -1}, look[3] = {0, -1, 0}, eye[3] = {kLookX, 10, kLookZ};
-        for (int j = 0; j < 3; ++j) {
-            frame.rows[0][j] = right[j];
-            frame.rows[1][j] = up[j];
-            frame.rows[2][j] = look[j];
-            frame.rows[3][j] = eye[j];
-        }
-        TavMatrix projection;
-        projection.rows[0][0] = 2.0f / kExtent;
-        projection.rows[1][1] = 2.0f / kExtent;
-        projection.rows[2][2] = 1.0f / (1.0f - 100.0f);
-        projection.rows[3][2] = 1.0f / (1.0f - 100.0f);
-        camera.SetFromMatrices(frame, projection);
+        const float eye[3] = {kLookX, 10, kLookZ}, right[3] = {1, 0, 0}, up[3] = {0, 0, -1}, look[3] = {0, -1, 0};
+        LookAlong(camera, eye, right, up, look, kExtent);
     }
     // The red of the ground at (x, z) in the last picture.
     int GroundRed(float x, float z) const
