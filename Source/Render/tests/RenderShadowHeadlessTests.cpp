@@ -54,6 +54,8 @@ public:
     }
     void RenderToShadowMap(const RenderShadowCaster& caster) override
     {
+        for (size_t i = 0; i < boxes.size(); ++i)
+            draws[i] += boxes[i] == caster.renderable ? 1 : 0;
         static_cast<GameRenderable*>(caster.renderable)->RenderToShadowMap();
     }
     uint64_t GetShadowShape(const RenderShadowCaster& caster) override
@@ -63,6 +65,8 @@ public:
 
     RenderShadowCamera camera;
     std::vector<GameRenderable*> boxes;
+    // How often each box was drawn into a map.
+    int draws[2] = {};
 };
 
 class RenderShadowHeadlessTest : public HeadlessModelView<kPictureSide> {
@@ -247,14 +251,19 @@ TEST_F(RenderShadowHeadlessTest, AStillBoxsShadowFollowsItWhenItIsMovedHiddenOrS
         movingZ = -8.0f - 0.25f * static_cast<float>(steps % 3);
         Place(moving, -1.5f, movingZ);
     };
-    // The first picture draws both; from the second on the still box comes
-    // from its kept drawing, and the moving box is drawn over it.
-    for (int picture = 0; picture < 3; ++picture) {
+    // The first pictures draw both; once the still box has held still it
+    // comes from its kept drawing, drawn no more, and the moving box is
+    // drawn over it every picture.
+    for (int picture = 0; picture < 6; ++picture) {
+        if (picture == 3)
+            m_scene.draws[0] = m_scene.draws[1] = 0;
         step();
         DrawPicture();
         ExpectShadowOfBoxAt(-2.0f, -4.0f, "the still box");
         ExpectShadowOfBoxAt(-1.5f, movingZ, "the moving box");
     }
+    EXPECT_EQ(m_scene.draws[0], 0) << "the still box, drawn again";
+    EXPECT_EQ(m_scene.draws[1], 3) << "the moving box, once a picture";
 
     struct Step {
         const char* what;
