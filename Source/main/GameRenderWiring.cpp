@@ -281,10 +281,6 @@ public:
     {
         static_cast<GameRenderable*>(caster.renderable)->RenderToShadowMap();
     }
-    uint64_t GetShadowShape(const RenderShadowCaster& caster) override
-    {
-        return static_cast<const GameRenderable*>(caster.renderable)->ShadowShape();
-    }
 
 private:
     static void Fill(GameRenderable& renderable, RenderShadowCaster& out)

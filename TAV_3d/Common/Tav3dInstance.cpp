@@ -8,7 +8,6 @@
 #include "Tav3dShaderParameters.h"
 #include "Tav3dShadow.h"
 #include "Tav3dSkeleton.h"
-#include "TavHash.h"
 #include "TavPathUtils.h"
 #include "TavQuaternion.h"
 
@@ -867,26 +866,3 @@ void Tav3dMeshTriangleReader::GetTriangle(int32_t index, int32_t out[3]) const
 }
 
 void Tav3dMeshTriangleReader::End() { m_mesh = nullptr; }
-
-bool Tav3dInstance::HashShadowShape(uint64_t& ioHash) const
-{
-    if (skeletonInstance || deformedSet || secondDeformedSet)
-        return false;
-    TavFold64(ioHash, &scene, sizeof scene);
-    TavFold64(ioHash, &renderMatrix, sizeof renderMatrix);
-    TavFold64(ioHash, &lodChild, sizeof lodChild);
-    TavFold64(ioHash, materialVisible.data(), materialVisible.size());
-    for (const Tav3dInstanceBlendTarget& group : blendTargets)
-        TavFold64(ioHash, &group.weight, sizeof group.weight);
-    for (const Tav3dSubInstance& sub : allSubInstances) {
-        if (sub.deformedSet || sub.secondDeformedSet)
-            return false;
-        TavFold64(ioHash, &sub.scene, sizeof sub.scene);
-        TavFold64(ioHash, sub.scale, sizeof sub.scale);
-        TavFold64(ioHash, sub.translation, sizeof sub.translation);
-        TavFold64(ioHash, sub.rotation, sizeof sub.rotation);
-        TavFold64(ioHash, &sub.lodChild, sizeof sub.lodChild);
-        TavFold64(ioHash, &sub.visible, sizeof sub.visible);
-    }
-    return true;
-}

@@ -103,12 +103,6 @@ public:
     // Draws the meshes into the shadow map being rendered: blend weights and
     // material visibility applied, no texture substitutions, no queue.
     void RenderToShadowMap(uint32_t flags);
-    // Folds into `ioHash` everything RenderToShadowMap draws from: the
-    // scene, the drawing transform, every node's local transform,
-    // visibility and level-of-detail choice, material visibility and blend
-    // weights. False when the drawn shape can change without any of that
-    // changing (a skeleton's pose, vertices deformed on the processor).
-    bool HashShadowShape(uint64_t& ioHash) const;
     // Brings the skeleton pose up to date and fixes the drawing transform.
     void UpdateRenderTransform();
     // Deformation flags of UpdateMeshVertices.

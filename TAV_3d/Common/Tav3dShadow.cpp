@@ -237,23 +237,8 @@ void Tav3dShadow::SetOrthographicProjection(Tav3dShadowCascade& cascade, float w
 
 void Tav3dShadow::BeginShadowRender(int32_t cascade)
 {
-    if (ValidCascade(cascade))
-        Begin(cascade, cascades[cascade].shadowMap, nullptr);
-}
-
-void Tav3dShadow::BeginShadowRenderInto(int32_t cascade, TavShadowMap& target)
-{
-    if (ValidCascade(cascade))
-        Begin(cascade, &target, nullptr);
-}
-
-bool Tav3dShadow::BeginShadowRenderFrom(int32_t cascade, const TavShadowMap& start)
-{
-    return ValidCascade(cascade) && Begin(cascade, cascades[cascade].shadowMap, &start);
-}
-
-bool Tav3dShadow::Begin(int32_t cascade, TavShadowMap* target, const TavShadowMap* start)
-{
+    if (!ValidCascade(cascade))
+        return;
     Tav3dShadowCascade& c = cascades[cascade];
     // Texture bias x depth offset x depth to [0, 1]: multiplied out, rows
     // (0.5, 0, 0, 0), (0, -0.5, 0, 0), (0, 0, 0.5, 0), (0.5, 0.5, 0.5 + 0.5a, 1).
@@ -272,26 +257,22 @@ bool Tav3dShadow::Begin(int32_t cascade, TavShadowMap* target, const TavShadowMa
     Multiply(viewProjection, c.viewMatrix, c.projection);
     Multiply(c.shadowTextureMatrix, viewProjection, b);
 
-    if (!target)
-        return start == nullptr;
-    // A map that keeps its depth in colour needs its colour copied too: it
-    // is always cleared.
-    const bool copied = start && depthTextures && !target->ownsDepth && target->depthBuffer && start->depthBuffer &&
-                        TavGraphicsDevice::CopyDepth(*start->depthBuffer, *target->depthBuffer);
-    target->SetAsRenderTarget();
+    if (!c.shadowMap)
+        return;
+    c.shadowMap->SetAsRenderTarget();
     TavRenderStates states;
     TavGraphicsDevice::GetRenderStates(states);
     if (states.scissorEnable)
         TavGraphicsDevice::DisableScissor();
-    if (!copied && depthTextures) {
+    if (depthTextures) {
         TavGraphicsDevice::ClearDepthStencil(1.0f, 0);
-    } else if (!copied) {
+    } else {
         static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         TavGraphicsDevice::Clear(kWhite, 1.0f, 0);
     }
     TavGraphicsDevice::SetCullMode(c.cullMode);
-    const int32_t w = target->width;
-    TavGraphicsDevice::SetViewport(0, 0, target->width, target->height);
+    const int32_t w = c.shadowMap->width;
+    TavGraphicsDevice::SetViewport(0, 0, c.shadowMap->width, c.shadowMap->height);
     TavGraphicsDevice::SetScissorRect(1, 1, w - 1, w - 1);
 
     g_shadow.lightCamera.SetFromMatrices(c.cameraMatrix, c.projection);
@@ -314,7 +295,6 @@ bool Tav3dShadow::Begin(int32_t cascade, TavShadowMap* target, const TavShadowMa
     Tav3dShaderBackend* backend = Tav3dMaterialsRenderManager::GetBackend();
     if (backend && Tav3dShaderParameters::Get().transposeView)
         backend->SetParameter(Tav3dShaderParameters::Get().transposeView, &c.cameraMatrix.rows[0][0], 16, 0);
-    return copied || !start;
 }
 
 void Tav3dShadow::EndShadowRender(int32_t) {}
@@ -392,8 +372,6 @@ const TavMatrix& Tav3dShadow::GetObjectShadowMatrix(int32_t cascade)
 }
 
 const Tav3dCamera& Tav3dShadow::GetLightCamera() { return g_shadow.lightCamera; }
-
-const Tav3dCamera* Tav3dShadow::GetReceiverCamera() { return g_shadow.receiverCamera; }
 
 void Tav3dShadow::SetReceiverCamera(const Tav3dCamera* camera) { g_shadow.receiverCamera = camera; }
 

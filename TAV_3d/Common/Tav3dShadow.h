@@ -65,16 +65,6 @@ public:
     // The texture matrix, the map bound and cleared, cull mode and a
     // one-texel scissor border, and the light camera made current.
     void BeginShadowRender(int32_t cascade);
-    // The same light camera drawing into `target` instead (a map of the
-    // cascade map's size and format, cleared), for casters kept apart from
-    // the cascade's own map.
-    void BeginShadowRenderInto(int32_t cascade, TavShadowMap& target);
-    // As BeginShadowRender, but the cascade's map starts as a copy of
-    // `start`'s depth instead of cleared: casters drawn into `start` once
-    // are not drawn again. False, the map then cleared as by
-    // BeginShadowRender, when the device cannot copy depth (see
-    // TavGraphicsDevice::CopyDepth) or the map keeps its depth in colour.
-    bool BeginShadowRenderFrom(int32_t cascade, const TavShadowMap& start);
     void EndShadowRender(int32_t cascade);
 
     // The camera whose picture samples the maps drawn next (null, as at
@@ -107,14 +97,9 @@ public:
     static const TavMatrix& GetObjectShadowMatrix(int32_t cascade);
     // The light camera BeginShadowRender makes current.
     static const Tav3dCamera& GetLightCamera();
-    // The camera SetReceiverCamera gave (null: none).
-    static const Tav3dCamera* GetReceiverCamera();
 
     Tav3dShadowCascade cascades[kCascadeCount];
 
 private:
     Tav3dShadow() = default;
-    // BeginShadowRender into `target`, cleared or (start not null) copied
-    // from start; false when a copy was asked and could not be made.
-    bool Begin(int32_t cascade, TavShadowMap* target, const TavShadowMap* start);
 };

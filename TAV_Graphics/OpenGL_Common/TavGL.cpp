@@ -112,7 +112,6 @@ TavGLFunctions MakeDefault()
     f.DiscardFramebufferEXT = Lookup<decltype(f.DiscardFramebufferEXT)>("glDiscardFramebufferEXT");
     f.ResolveMultisampleFramebufferAPPLE =
         Lookup<decltype(f.ResolveMultisampleFramebufferAPPLE)>("glResolveMultisampleFramebufferAPPLE");
-    f.BlitFramebuffer = Lookup<decltype(f.BlitFramebuffer)>("glBlitFramebuffer");
     f.GetProgramBinaryOES = Lookup<decltype(f.GetProgramBinaryOES)>("glGetProgramBinaryOES");
     f.ProgramBinaryOES = Lookup<decltype(f.ProgramBinaryOES)>("glProgramBinaryOES");
     return f;

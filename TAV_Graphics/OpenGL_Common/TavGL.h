@@ -120,10 +120,6 @@ struct TavGLFunctions {
                                            GLsizei height);
     void (*DiscardFramebufferEXT)(GLenum target, GLsizei count, const GLenum* attachments);
     void (*ResolveMultisampleFramebufferAPPLE)();
-    // GL ES 3's framebuffer copy (its entry point may be answered on a GL ES
-    // 2 context too, where it does nothing: the device checks the version).
-    void (*BlitFramebuffer)(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0, GLint dstX1,
-                            GLint dstY1, GLbitfield mask, GLenum filter);
     // A linked program's binary and a program made from one
     // (GL_OES_get_program_binary).
     void (*GetProgramBinaryOES)(GLuint program, GLsizei bufSize, GLsizei* outLength, GLenum* outFormat,

@@ -199,12 +199,6 @@ void ProbeCapabilities()
         d.caps[kTavCapMultisampling] = 0;
     if (!gl.DiscardFramebufferEXT)
         d.caps[kTavCapFramebufferDiscard] = 0;
-    // The framebuffer copy is GL ES 3's: a GL ES 2 context may answer the
-    // entry point and then do nothing with it.
-    const GLubyte* version = TavGL().GetString(GL_VERSION);
-    const char* versionText = version ? reinterpret_cast<const char*>(version) : "";
-    d.caps[kTavCapDepthCopy] = gl.BlitFramebuffer && std::strncmp(versionText, "OpenGL ES ", 10) == 0 &&
-                               versionText[10] >= '3' && versionText[10] <= '9';
 }
 
 } // namespace
@@ -1140,31 +1134,6 @@ void TavGraphicsDevice::ForgetRenderTargets()
 
 TavRenderTarget* TavGraphicsDevice::GetBoundColourTarget() { return Device().boundColour; }
 TavDepthBuffer* TavGraphicsDevice::GetBoundDepthBuffer() { return Device().boundDepth; }
-
-bool TavGraphicsDevice::CopyDepth(const TavDepthBuffer& from, TavDepthBuffer& to)
-{
-    DeviceState& d = Device();
-    if (!d.caps[kTavCapDepthCopy] || &from == &to || !from.framebuffer || !to.framebuffer ||
-        from.width != to.width || from.height != to.height || from.format != to.format ||
-        from.multisampleActive || to.multisampleActive)
-        return false;
-    const TavGLFunctions& gl = TavGL();
-    EnterCriticalSection();
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER_APPLE, from.framebuffer);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER_APPLE, to.framebuffer);
-    // The copy is clipped by the scissor test: every texel is copied.
-    if (d.scissorEnable == 1)
-        gl.Disable(GL_SCISSOR_TEST);
-    gl.BlitFramebuffer(0, 0, from.width, from.height, 0, 0, to.width, to.height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-    if (d.scissorEnable == 1)
-        gl.Enable(GL_SCISSOR_TEST);
-    LeaveCriticalSection();
-    // The read and draw bindings now differ: the next SetRenderTarget binds
-    // both again, and `to` is bound now.
-    d.boundKnown = 0;
-    SetRenderTarget(&to, nullptr);
-    return true;
-}
 
 void TavGraphicsDevice::ResolveMultisample()
 {

@@ -63,10 +63,7 @@ enum TavCapability : uint32_t {
     // The renderer draws every pixel on the processor (Mesa's llvmpipe and
     // its kin): it has no cheaper lower precisions, see the shader preludes.
     kTavCapSoftwareRasteriser = 19,
-    // One depth buffer's contents can be copied into another's (a GL ES 3
-    // context): CopyDepth.
-    kTavCapDepthCopy = 20,
-    kTavCapCount = 21,
+    kTavCapCount = 20,
 };
 
 // A vertex element, as passed to CreateVertexDeclaration.
@@ -216,11 +213,6 @@ public:
     static TavRenderTarget* GetBoundColourTarget();
     static TavDepthBuffer* GetBoundDepthBuffer();
     static void ResolveMultisample();
-    // Copies every texel of `from`'s depth into `to` (same size and format,
-    // neither multisampled), whatever the scissor, and leaves `to` bound as
-    // the render target (no colour). False, changing nothing, without
-    // kTavCapDepthCopy or when the two do not match.
-    static bool CopyDepth(const TavDepthBuffer& from, TavDepthBuffer& to);
 
     static void Clear(const float colour[4], float depth, int32_t stencil);
     static void ClearDepthStencil(float depth, int32_t stencil);

@@ -35,19 +35,6 @@ uint32_t TavHashName(const char* name);
 // As TavHashName over the characters converted by toupper.
 uint32_t TavHashNameUpper(const char* name);
 
-// 64-bit FNV-1a, folded a piece at a time: a key over many values (start
-// from kTavFold64Start) that tells whether any of them changed, where a
-// 32-bit hash would let one change in four billion pass unseen.
-constexpr uint64_t kTavFold64Start = 0xcbf29ce484222325ull;
-inline void TavFold64(uint64_t& ioHash, const void* data, size_t length)
-{
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < length; ++i) {
-        ioHash ^= bytes[i];
-        ioHash *= 0x100000001b3ull;
-    }
-}
-
 // The first value of the ascending prime table of hash-map bucket counts (256
 // primes from 2 to 4294967291) not below n; 4294967291 for anything above.
 uint32_t TavHashPrimeAtLeast(uint64_t n);

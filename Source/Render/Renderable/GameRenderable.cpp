@@ -11,7 +11,6 @@
 #include "Tav3dShadow.h"
 #include "Tav3dSkeleton.h"
 #include "TavGraphicsDevice.h"
-#include "TavHash.h"
 #include "TavMemory.h"
 #include "TavRenderStates.h"
 
@@ -363,19 +362,6 @@ void GameRenderable::RenderToShadowMap()
     const uint32_t flags = ExtraRenderFlags() | 3u;
     for (Tav3dInstance* instance : m_passLists[kOpaquePass])
         instance->RenderToShadowMap(flags);
-}
-
-uint64_t GameRenderable::ShadowShape() const
-{
-    uint64_t key = kTavFold64Start;
-    const uint32_t flags = ExtraRenderFlags();
-    TavFold64(key, &flags, sizeof flags);
-    for (const Tav3dInstance* instance : m_passLists[kOpaquePass]) {
-        TavFold64(key, &instance, sizeof instance);
-        if (!instance->HashShadowShape(key))
-            return 0;
-    }
-    return key != 0 ? key : 1;
 }
 
 void GameRenderable::UpdateJointMappings()

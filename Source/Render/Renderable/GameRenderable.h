@@ -121,11 +121,6 @@ public:
 
     // The shadow pass draws pass list 0 into the map being rendered.
     void RenderToShadowMap();
-    // A key of everything RenderToShadowMap draws from (the instances, their
-    // transforms and shapes, the render flags): the same key, the same
-    // depths in a map drawn from the same light. 0 when what it draws may
-    // change under an unchanged key (a posed or deformed instance).
-    uint64_t ShadowShape() const;
 
     // What poses the first instance of pass list 0 or 1 from a rig each
     // frame (a joint mapping and the pose it copies from).

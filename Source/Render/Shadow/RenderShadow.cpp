@@ -3,20 +3,16 @@
 #include "RenderBlock.h"
 
 #include "Tav3d.h"
-#include "Tav3dCamera.h"
 #include "Tav3dInstance.h"
 #include "Tav3dLighting.h"
 #include "Tav3dShaderManagerBackend.h"
 #include "Tav3dShadow.h"
 #include "TavDebug.h"
 #include "TavGraphicsDevice.h"
-#include "TavHash.h"
 #include "TavShaderManager.h"
-#include "TavShadowMap.h"
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -31,32 +27,6 @@ struct ShadowState {
     float squareCentre[RenderShadow::kMapCount][2] = {};
     float squareSide[RenderShadow::kMapCount] = {};
 };
-
-// Map 1's casters that held still since the last picture, kept drawn in a
-// map of their own (null where the device cannot copy depth).
-struct StillCasters {
-    TavShadowMap* map = nullptr;
-    // The key of what the map holds (the light's view, the picture's
-    // camera, each still caster and its shape); 0: nothing yet.
-    uint64_t key = 0;
-    // The last picture's key: the map is drawn for a key only once it has
-    // held for two pictures. While the camera moves (and the light's
-    // square with it) the key changes every picture, and drawing the map
-    // and copying it would cost more than drawing map 1 alone.
-    uint64_t lastKey = 0;
-    // By object index: the shape and renderable of the last picture's
-    // caster there (0: none, or one drawn every picture).
-    std::vector<uint64_t> lastShape;
-    std::vector<const void*> lastRenderable;
-    // This picture's casters of map 1 (kept for their capacity).
-    struct Chosen {
-        RenderShadowCaster caster;
-        bool still = false;
-    };
-    std::vector<Chosen> chosen;
-};
-
-StillCasters g_still;
 
 ShadowState g_state;
 // Outside the state: it is set before the game (and its Initialise) starts.
@@ -131,85 +101,6 @@ void ReferencePoint(const RenderShadowCamera& camera, float outP[3], float outD[
         outP[i] = camera.position[i] + camera.nearPlane * outD[i];
 }
 
-// What a map drawn from the cascade's light depends on beyond its casters:
-// the light's view and projection, the map's culling and depth offset, and
-// the picture's camera (a caster whose shadow it cannot see is left out).
-void FoldLightView(uint64_t& key, const Tav3dShadowCascade& cascade)
-{
-    TavFold64(key, &cascade.viewMatrix, sizeof cascade.viewMatrix);
-    TavFold64(key, &cascade.projection, sizeof cascade.projection);
-    TavFold64(key, &cascade.cullMode, sizeof cascade.cullMode);
-    TavFold64(key, &cascade.depthBias, sizeof cascade.depthBias);
-    const Tav3dCamera* receiver = Tav3dShadow::GetReceiverCamera();
-    const bool seen = receiver && receiver->valid;
-    TavFold64(key, &seen, sizeof seen);
-    if (seen)
-        TavFold64(key, receiver->planes, sizeof receiver->planes);
-}
-
-// Map 1: every object that may cast and stands in the square, each drawn
-// once, from the still casters' map where it holds them.
-void RenderGroundMap(RenderShadowScene& scene, Tav3dShadow& set, int32_t objectCount, const float centre[3],
-                     float side)
-{
-    constexpr int32_t kMap = 1;
-    StillCasters& still = g_still;
-    const size_t count = static_cast<size_t>(std::max(objectCount, 0));
-    if (still.lastShape.size() < count) {
-        still.lastShape.resize(count, 0);
-        still.lastRenderable.resize(count, nullptr);
-    }
-    still.chosen.clear();
-    uint64_t key = kTavFold64Start;
-    FoldLightView(key, set.cascades[kMap]);
-    int32_t stillCount = 0;
-    RenderShadowCaster caster;
-    for (int32_t i = 0; i < objectCount; ++i) {
-        const size_t at = static_cast<size_t>(i);
-        const bool casts = scene.GetObject(i, caster) && caster.shadowMapIndex && caster.castsShadow &&
-                           *caster.shadowMapIndex == -1 && caster.visible && caster.ready &&
-                           InsideSquare(caster.position, centre, side);
-        if (!casts) {
-            still.lastShape[at] = 0;
-            continue;
-        }
-        *caster.shadowMapIndex = kMap;
-        const uint64_t shape = still.map ? scene.GetShadowShape(caster) : 0;
-        const bool held = shape != 0 && still.lastShape[at] == shape && still.lastRenderable[at] == caster.renderable;
-        still.lastShape[at] = shape;
-        still.lastRenderable[at] = caster.renderable;
-        still.chosen.push_back({caster, held});
-        if (held) {
-            ++stillCount;
-            TavFold64(key, &i, sizeof i);
-            TavFold64(key, &caster.renderable, sizeof caster.renderable);
-            TavFold64(key, &shape, sizeof shape);
-        }
-    }
-    key = key != 0 ? key : 1;
-
-    bool fromStill = false;
-    const bool settled = key == still.lastKey;
-    still.lastKey = key;
-    if (stillCount > 0 && settled) {
-        if (key != still.key) {
-            set.BeginShadowRenderInto(kMap, *still.map);
-            for (const StillCasters::Chosen& chosen : still.chosen)
-                if (chosen.still)
-                    scene.RenderToShadowMap(chosen.caster);
-            set.EndShadowRender(kMap);
-            still.key = key;
-        }
-        fromStill = set.BeginShadowRenderFrom(kMap, *still.map);
-    } else {
-        set.BeginShadowRender(kMap);
-    }
-    for (const StillCasters::Chosen& chosen : still.chosen)
-        if (!chosen.still || !fromStill)
-            scene.RenderToShadowMap(chosen.caster);
-    set.EndShadowRender(kMap);
-}
-
 void RenderFixedCasters(const RenderShadowFixedScene* scene, const float sizes[2])
 {
     Tav3dShadow* set = g_state.set;
@@ -265,12 +156,6 @@ void RenderShadow::Initialise(const RenderShadowSettings& settings)
                 g_state.set->cascades[map].cullMode = kMapCullMode;
                 g_state.set->cascades[map].depthBias = kMapDepthBias[map];
             }
-            const int32_t mode = TavShadowMap::GetMode();
-            if (TavGraphicsDevice::GetCapability(kTavCapDepthCopy) &&
-                (mode == TavShadowMap::kModeDepthTexture || mode == TavShadowMap::kModeDepthCompare)) {
-                TavGraphicsLock lock;
-                g_still.map = TavShadowMap::Create(sizes[1], sizes[1]);
-            }
         } else {
             TavDebug::Printf("shadows: the shadow set could not be created; drawing without shadows");
         }
@@ -297,15 +182,6 @@ void RenderShadow::Deinitialise()
         return;
     Tav3dShadow::Destroy(g_state.set);
     g_state.set = nullptr;
-    if (g_still.map) {
-        TavGraphicsLock lock;
-        TavShadowMap::Destroy(g_still.map);
-        g_still.map = nullptr;
-    }
-    g_still.key = 0;
-    g_still.lastKey = 0;
-    g_still.lastShape.clear();
-    g_still.lastRenderable.clear();
 }
 
 Tav3dShadow* RenderShadow::GetShadowSet()
@@ -404,17 +280,25 @@ void RenderShadow::RenderShadowMaps()
                 centre[i] = p[i] + d[i] * side * 0.5f;
         }
         PlaceLightCamera(*set, map, centre, side);
+        set->BeginShadowRender(map);
         if (map == 0) {
-            set->BeginShadowRender(map);
             if (hasCharacter && character.shadowMapIndex && *character.shadowMapIndex == -1 && character.visible &&
                 InsideSquare(character.position, centre, side)) {
                 *character.shadowMapIndex = 0;
                 scene->RenderToShadowMap(character);
             }
-            set->EndShadowRender(map);
         } else {
-            RenderGroundMap(*scene, *set, objectCount, centre, side);
+            for (int32_t i = 0; i < objectCount; ++i) {
+                if (!scene->GetObject(i, caster) || !caster.shadowMapIndex)
+                    continue;
+                if (!caster.castsShadow || *caster.shadowMapIndex != -1 || !caster.visible || !caster.ready ||
+                    !InsideSquare(caster.position, centre, side))
+                    continue;
+                *caster.shadowMapIndex = 1;
+                scene->RenderToShadowMap(caster);
+            }
         }
+        set->EndShadowRender(map);
         SetLightShadowed(map, false);
     }
     Tav3dShadow::RestoreRenderStates();

@@ -64,15 +64,6 @@ public:
     virtual bool GetObject(int32_t index, RenderShadowCaster& out) = 0;
     // Draws the caster's renderable into the map being rendered.
     virtual void RenderToShadowMap(const RenderShadowCaster& caster) = 0;
-    // A key of everything RenderToShadowMap draws for the caster: the same
-    // key as in the last picture, the same depths from the same light. 0,
-    // as by default: its depths may change under an unchanged key, and it
-    // is drawn again every picture.
-    virtual uint64_t GetShadowShape(const RenderShadowCaster& caster)
-    {
-        (void)caster;
-        return 0;
-    }
 };
 
 // A cut scene's fixed caster: its render instance and position.
@@ -122,9 +113,8 @@ public:
     static void SetMapSideLimit(int32_t side);
 
     // Creates the shadow set and its two maps (front faces culled, depth
-    // biases -0.00025 and -0.000575), with a map of map 1's size for its
-    // still casters where the device can copy depth, then binds the three
-    // parameters and writes 0.0 into each. Needs the graphics device.
+    // biases -0.00025 and -0.000575), then binds the three parameters and
+    // writes 0.0 into each. Needs the graphics device.
     static void Initialise(const RenderShadowSettings& settings = {});
     // Destroys the shadow set; does nothing when there is none, so it may be
     // called twice. The parameters stay bound.
@@ -152,14 +142,6 @@ public:
     // object's and the character's index to -1 (also without a shadow
     // set), then map 0 around the character and map 1 over the ground in
     // front of the camera. Lights 0 and 1's shadowed flags are clear after.
-    //
-    // Most of map 1's casters stand still from one picture to the next
-    // while its light and square stay put: where the device can copy depth,
-    // the casters whose shape (RenderShadowScene::GetShadowShape) is the
-    // one of the last picture are drawn into a map of their own, again only
-    // when that set, a shape in it, the light's view or the picture's camera
-    // changes; map 1 starts each picture as a copy of it and takes the other
-    // casters over it. The depths are those of drawing every caster.
     static void RenderShadowMaps();
     // The level-up ceremony (the Tumbo 2.0, the mentor 1.5) and the
     // comparison scene (left and right characters, 2.0 each). Nothing

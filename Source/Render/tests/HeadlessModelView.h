@@ -71,16 +71,8 @@ protected:
     // `extent` wide, and makes it the 3D system's camera.
     static void LookFromFront(Tav3dCamera* camera, float x, float y, float extent)
     {
-        const float right[3] = {1, 0, 0}, up[3] = {0, 1, 0}, look[3] = {0, 0, -1}, eye[3] = {x, y, 3};
-        LookAlong(*camera, eye, right, up, look, extent);
-        Tav3dInstance::SetCamera(camera);
-    }
-    // An orthographic square view `extent` wide from `eye` along `look`,
-    // `right` and `up` the screen's axes; depth from 1 to 100.
-    static void LookAlong(Tav3dCamera& camera, const float eye[3], const float right[3], const float up[3],
-                          const float look[3], float extent)
-    {
         TavMatrix frame;
+        const float right[3] = {1, 0, 0}, up[3] = {0, 1, 0}, look[3] = {0, 0, -1}, eye[3] = {x, y, 3};
         for (int j = 0; j < 3; ++j) {
             frame.rows[0][j] = right[j];
             frame.rows[1][j] = up[j];
@@ -92,7 +84,8 @@ protected:
         projection.rows[1][1] = 2.0f / extent;
         projection.rows[2][2] = 1.0f / (1.0f - 100.0f);
         projection.rows[3][2] = 1.0f / (1.0f - 100.0f);
-        camera.SetFromMatrices(frame, projection);
+        camera->SetFromMatrices(frame, projection);
+        Tav3dInstance::SetCamera(camera);
     }
 
     // Clears the screen to blue, draws the instance with the render flags and

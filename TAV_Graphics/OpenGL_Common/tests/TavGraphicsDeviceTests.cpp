@@ -64,8 +64,7 @@ TEST_F(RecordedDeviceTest, CapabilityProbe)
         1, // discard
         0, // precision 0
         1, // medium range 16
-        0, 0,
-        0, // no framebuffer copy entry point
+        0,
     };
     for (uint32_t i = 0; i < kTavCapCount; ++i)
         EXPECT_EQ(TavGraphicsDevice::GetCapability(i), expected[i]) << "byte " << i;

@@ -157,7 +157,7 @@ TEST_F(HeadlessDeviceTest, ProbeOnMesa)
         "unused", "VAO", "shadow samplers", "depth textures", "render to mip level", "MS render to texture",
         "multisampling", "anisotropic", "buffer mapping", "max level", "PVRTC", "half-float textures",
         "float textures", "half-float colour", "float colour", "discard", "highp fragment", "wide mediump",
-        "blend min/max", "software rasteriser", "depth copy"};
+        "blend min/max", "software rasteriser"};
     for (uint32_t i = 1; i < kTavCapCount; ++i)
         std::printf("capability %2u %-22s %d\n", i, kNames[i], TavGraphicsDevice::GetCapability(i));
     EXPECT_EQ(TavGraphicsDevice::GetCapability(0), 0);
