@@ -163,18 +163,25 @@ TavTexture* LoadLogo(const char* path)
     return TavTexture::CreateFromFile(&MemoryId(), path, 0, kUiTextureFormat, nullptr, 0, 0);
 }
 
-void CreatePhotoTargets()
+void LoadPhotoLogos()
 {
-    const int32_t width = TavGraphicsDevice::GetScreenWidth();
-    const int32_t height = TavGraphicsDevice::GetScreenHeight();
-    if (width > 0 && height > 0) {
-        g_state.captureTexture =
-            TavTexture::Create(&MemoryId(), "PhotoCapture", width, height, 1, kCaptureFormat, kRenderTargetUsage, 0);
-        g_state.captureDepth = TavDepthBuffer::Create(&MemoryId(), width, height, kDepthFormat, 0);
-    }
     g_state.smallLogo = LoadLogo(kSmallLogo);
     if (!LowEnd())
         g_state.largeLogo = LoadLogo(kLargeLogo);
+}
+
+// The screen-sized colour target and depth buffer a photo is drawn into,
+// made for the first capture: most sessions take no photo, and the two hold
+// a screen's worth of pixels each.
+void MakeCaptureTargets()
+{
+    const int32_t width = TavGraphicsDevice::GetScreenWidth();
+    const int32_t height = TavGraphicsDevice::GetScreenHeight();
+    if (g_state.captureTexture || width <= 0 || height <= 0)
+        return;
+    g_state.captureTexture =
+        TavTexture::Create(&MemoryId(), "PhotoCapture", width, height, 1, kCaptureFormat, kRenderTargetUsage, 0);
+    g_state.captureDepth = TavDepthBuffer::Create(&MemoryId(), width, height, kDepthFormat, 0);
 }
 
 // The level's light into the engine's light table.
@@ -318,7 +325,7 @@ void GameRender::Initialise()
     // The level's falling weather (snow, leaves, blossom).
     ParticleEffect::DestroyAll();
     ParticleEffectFalling::CreateForLevel(GameWorldSpec::GetCurrentLevel());
-    CreatePhotoTargets();
+    LoadPhotoLogos();
     g_state.frameRendered = false;
 }
 
@@ -523,6 +530,7 @@ int32_t GameRender::RequestCapture(int32_t shots, float delay, int32_t immediate
 void GameRender::RenderCaptureFrame()
 {
     ++g_state.captureFrames;
+    MakeCaptureTargets();
     TavRenderTarget* target = GetCaptureTarget();
     if (target && g_state.captureDepth) {
         if (GameState() == 3 && SceneDraws(3)) {

@@ -171,6 +171,8 @@ const Tav3dCamera& GetWorldCamera();
 int32_t GetLastPhotoNumber();
 // Capture frames drawn since start-up (RenderCaptureFrame calls).
 int32_t GetCaptureFrameCount();
+// The target photos are drawn into; null until the first capture frame
+// makes it.
 TavRenderTarget* GetCaptureTarget();
 // Back to the start state of the capture machine (tests).
 void ResetCapture();

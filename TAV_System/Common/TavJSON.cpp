@@ -6,6 +6,7 @@
 
 #include <yajl/yajl_parse.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -67,10 +68,16 @@ private:
 
 } // namespace
 
-// The document owns every value and text in one arena of large blocks on the
+// The document owns every value and text in one arena of blocks on the
 // "TavJSON" heap, so a document is freed in a few calls however large it is.
+// Many documents are kept for the program's life (every object spec, the
+// level, the metadata sections), most of them a few hundred bytes of text:
+// the first block is sized from the text, each further one twice the last,
+// up to kBlockSize. A fixed 64 KiB block each held megabytes that the trees
+// never used.
 class TavJSONDocument {
 public:
+    explicit TavJSONDocument(size_t textLength) : m_nextBlockSize(FirstBlockSize(textLength)) {}
     ~TavJSONDocument()
     {
         while (m_blocks) {
@@ -84,7 +91,7 @@ public:
     {
         size = (size + 15) & ~static_cast<size_t>(15);
         if (size > m_left) {
-            const size_t blockSize = size > kBlockSize ? size : kBlockSize;
+            const size_t blockSize = size > m_nextBlockSize ? size : m_nextBlockSize;
             auto* block = static_cast<Block*>(JsonAllocate(sizeof(Block) + blockSize));
             if (!block)
                 return nullptr;
@@ -92,6 +99,8 @@ public:
             m_blocks = block;
             m_next = reinterpret_cast<char*>(block) + sizeof(Block);
             m_left = blockSize;
+            m_reserved += blockSize;
+            m_nextBlockSize = std::min(m_nextBlockSize * 2, kBlockSize);
         }
         void* result = m_next;
         m_next += size;
@@ -128,9 +137,25 @@ private:
         Block* next;
     };
     static constexpr size_t kBlockSize = 64 * 1024;
+    // Twice the text, rounded up to whole KiB: room for a tiny document's
+    // tree. A tree takes several times its text (a 64-byte record for every
+    // few characters), so most take a few more blocks, each twice the last:
+    // a document holds room for at most about twice its tree.
+    static size_t FirstBlockSize(size_t textLength)
+    {
+        const size_t guess = (textLength * 2 + 1023) & ~static_cast<size_t>(1023);
+        return std::min(guess, kBlockSize);
+    }
+
+public:
+    size_t GetReservedBytes() const { return m_reserved; }
+
+private:
     Block* m_blocks = nullptr;
     char* m_next = nullptr;
     size_t m_left = 0;
+    size_t m_nextBlockSize;
+    size_t m_reserved = 0;
 };
 
 namespace {
@@ -353,7 +378,7 @@ int32_t TavJSON::Parse(const char* text, size_t length, uint32_t options)
     void* memory = JsonAllocate(sizeof(TavJSONDocument));
     if (!memory)
         return 0;
-    TavJSONDocument* document = new (memory) TavJSONDocument();
+    TavJSONDocument* document = new (memory) TavJSONDocument(length);
     yajl_alloc_funcs functions = {AllocateFunction, ReallocateFunction, FreeFunction, nullptr};
     yajl_status status = yajl_status_error;
     bool failed = true;
@@ -405,6 +430,8 @@ int32_t TavJSON::Parse(const char* text, size_t length, uint32_t options)
 }
 
 const TavJSONValue* TavJSON::GetRoot() const { return m_document ? m_document->root : nullptr; }
+
+size_t TavJSON::GetReservedBytes() const { return m_document ? m_document->GetReservedBytes() : 0; }
 
 int32_t TavJSON::GetRootArray(const TavJSONValue** out) const
 {

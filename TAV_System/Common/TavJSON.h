@@ -80,6 +80,10 @@ public:
 
     const TavJSONValue* GetRoot() const;
     int32_t GetRootArray(const TavJSONValue** out) const;
+    // The bytes the document holds room for its tree in (0 without a
+    // document): at most about twice what the tree takes, past the first
+    // KiB; a large document's room grows in blocks of at most 64 KiB.
+    size_t GetReservedBytes() const;
     // The parser's message for the last failed parse ("" when none).
     const char* GetError() const { return m_error ? m_error : ""; }
 

@@ -643,6 +643,19 @@ void LayerWorld::integrateTransforms(btScalar timeStep)
 
 namespace {
 
+// Bullet's pools of contact manifolds and pair algorithms, made whole (and
+// written through) with the scene. Its defaults, 4096 of each, held over 4
+// MiB per scene; a busy courtyard touches a few dozen manifolds and keeps a
+// few hundred pairs. Past a pool's end Bullet takes blocks from the heap, so
+// a larger scene still works, only allocating as its pairs come and go.
+btDefaultCollisionConstructionInfo collisionPools()
+{
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+
 constexpr int kIterations = 10;      // Bullet's own
 constexpr int kHeldIterations = 20;  // with an articulation held by a weld
 // Bullet passes per kit position iteration: islands holding an articulation
@@ -705,7 +718,7 @@ BulletScene::BulletScene(BulletPhysics& physics, const SceneDesc& desc)
         m_shaderData.assign(bytes, bytes + desc.filterShaderDataSize);
     }
     m_eventCallbacks[0] = desc.simulationEventCallback;
-    m_config = std::make_unique<btDefaultCollisionConfiguration>();
+    m_config = std::make_unique<btDefaultCollisionConfiguration>(collisionPools());
     m_dispatcher = std::make_unique<btCollisionDispatcher>(m_config.get());
     m_dispatcher->setNearCallback(layerNearCallback);
     // Boxes meet through Bullet's box-box test grown by the contact

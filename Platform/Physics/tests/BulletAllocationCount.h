@@ -1,7 +1,8 @@
 #pragma once
 
-// Counts the blocks Bullet allocates while a test has its counter installed,
-// for the tests that a warm step or query allocates nothing.
+// Counts the blocks Bullet allocates (and their bytes) while a test has its
+// counter installed, for the tests that a warm step or query allocates
+// nothing and that a scene holds no more than it needs.
 
 #include <LinearMath/btAlignedAllocator.h>
 
@@ -12,10 +13,13 @@
 namespace physicstest {
 
 inline std::atomic<uint64_t> g_bulletAllocations{0};
+// The bytes of those blocks.
+inline std::atomic<uint64_t> g_bulletBytes{0};
 
 inline void* CountingBulletAlloc(size_t size)
 {
     ++g_bulletAllocations;
+    g_bulletBytes += size;
     return std::malloc(size);
 }
 

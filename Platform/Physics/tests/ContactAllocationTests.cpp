@@ -79,4 +79,18 @@ TEST_F(ContactAllocation, ADumbbellDroppedOnBodiesAgainAndAgainAllocatesNothing)
     EXPECT_LT(box->globalPose().p.y, 0.15f);
 }
 
+// What a scene takes from Bullet as it is made, before any body: its pools
+// are made whole with it, so this is memory the program keeps resident for
+// the scene's life (its step records are some 0.8 MiB of it). Bullet's default
+// pools alone came to over 4 MiB.
+TEST(SceneMemory, AnEmptySceneTakesUnderTwoMebibytesFromBullet)
+{
+    BulletAllocationCounter counter;
+    const uint64_t before = g_bulletBytes.load();
+    {
+        TestWorld world;
+        EXPECT_LT(g_bulletBytes.load() - before, 2u << 20);
+    }
+}
+
 } // namespace contactallocation

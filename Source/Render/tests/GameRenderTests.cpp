@@ -209,6 +209,8 @@ TEST(GameRenderPhotoTest, TheShareCopyIsAtMost600WideWithTheLogoInTheBottomLeftC
             GTEST_SKIP() << "no headless GL context";
         rendertest::WriteText(manager.Documents() / "Screens/Photo0.jpg", "an earlier photo");
         EXPECT_EQ(GameRender::CapturePhoto(), 0); // no capture frame yet
+        // Nothing is held for photos before the first is taken.
+        EXPECT_EQ(GameRender::GetCaptureTarget(), nullptr);
         EXPECT_EQ(GameRender::RequestCapture(1, 0.0f, 1), 0);
         ASSERT_EQ(GameRender::CapturePhoto(), 1);
         EXPECT_EQ(GameRender::GetLastPhotoNumber(), 1);

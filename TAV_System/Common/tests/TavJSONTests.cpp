@@ -195,6 +195,43 @@ TEST(TavJSONTest, StringFormsAndLongDocuments)
     EXPECT_STREQ(engine.CStr(), "v/");
 }
 
+// Documents are kept for the program's life (an object spec each): a small
+// one holds room for about its tree, not a large block. Each reads whole.
+TEST(TavJSONTest, ADocumentHoldsRoomForAboutItsTree)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        size_t atMost;
+    } cases[] = {
+        {"an empty object", "{}", 1024},
+        {"an object spec",
+         "{\n  \"PHYSICS_PATH\": \"Media/Objects/Log/Log_Physics.json\",\n"
+         "  \"PHYSICS_DATA\": {\"Log\": {\"Density\": 70, \"AngularDamping\": 0.8, \"Touchable\": true}},\n"
+         "  \"GROUPS\": [\"Log\"],\n  \"FactoryType\": \"Fluff\",\n"
+         "  \"RENDERABLE_DATA\": {\"Effects\": [{\"Name\": \"LogTint\", \"DiffuseColours\": "
+         "[[0.55, 0.8, 1.6, 1], [1.6, 0.6, 0.5, 1], [0.6, 1.5, 0.6, 1]]}]},\n"
+         "  \"SHOPPING_DATA\": {\"category\": \"Fun\", \"id\": \"log_wooden\", \"repairable\": false}\n}\n",
+         8 * 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TavJSON json;
+        ASSERT_EQ(json.Parse(c.text.data(), c.text.size()), 1);
+        EXPECT_GT(json.GetReservedBytes(), 0u);
+        EXPECT_LE(json.GetReservedBytes(), c.atMost);
+        TavStringT out;
+        ASSERT_EQ(TavJSON::WriteToString(json.GetRoot(), &out), 1);
+        TavJSON again;
+        ASSERT_EQ(again.Parse(out.CStr(), out.GetLength()), 1);
+        TavStringT twice;
+        ASSERT_EQ(TavJSON::WriteToString(again.GetRoot(), &twice), 1);
+        EXPECT_EQ(twice, out);
+    }
+    TavJSON none;
+    EXPECT_EQ(none.GetReservedBytes(), 0u);
+}
+
 TEST(TavJSONTest, ReallocationKeepsTheOldContents)
 {
     auto* block = static_cast<char*>(TavJSON::AllocateFunction(nullptr, 8));
