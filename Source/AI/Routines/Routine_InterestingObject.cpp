@@ -223,10 +223,10 @@ void Routine_InterestingObject::AttachHands()
         joint.object = m_object;
         joint.grabPoint = 0;
         joint.kind = ObjectRoutineWorld::kFreeTwist;
-        // Tied at the hand itself, the point the grab's arms bring to the
-        // bar: a point a hand's length beyond it kept the joint and the arm
-        // pulling against each other, the hand a tenth of a metre or more
-        // off the bar.
+        // Tied at the hand's end (its palm), the point the grab's arms bring
+        // to the bar: a point a hand's length beyond it kept the joint and
+        // the arm pulling against each other, the hand a tenth of a metre or
+        // more off the bar.
         joint.partOffsetDown = 0.0f;
         joint.objectOffsetX = limb == 0 ? along : -along;
         m_joints[limb] = world.CreateHandJoint(joint);
