@@ -171,6 +171,17 @@ protected:
         }
         return false;
     }
+    // The cart set down 1.6 m ahead, left to settle half a second, and
+    // asked for until a hand is on its bar.
+    void SetDownAndAskForCart(DynamicObject** cart, const PhysicsShapeRecord** bar)
+    {
+        *cart = SetDownCart(1.6f);
+        ASSERT_NE(*cart, nullptr);
+        *bar = (*cart)->GetGrabbableObject() ? (*cart)->GetGrabbableObject()->GetGrabPoint(0) : nullptr;
+        ASSERT_NE(*bar, nullptr);
+        Frames(game.Driver(), 30);
+        ASSERT_TRUE(AskForCart(**cart, **bar)) << "no hand on the bar, nearest " << NearerHandFromBar(**bar) << " m";
+    }
     void Move(uint64_t finger, float dx, float dy, int frames)
     {
         for (int i = 0; i < frames; ++i) {
@@ -193,14 +204,10 @@ protected:
 // distance on its own feet).
 TEST_F(CartGrabGameTest, ACartDraggedAwayFromTheTumboHoldingItIsLetGoAndTheTumboStaysStanding)
 {
-    DynamicObject* cart = SetDownCart(1.6f);
-    ASSERT_NE(cart, nullptr);
-    const PhysicsShapeRecord* bar = cart->GetGrabbableObject() ? cart->GetGrabbableObject()->GetGrabPoint(0) : nullptr;
-    ASSERT_NE(bar, nullptr);
-    Frames(game.Driver(), 30);
-
     // Asked for, the Tumbo comes and takes the bar.
-    ASSERT_TRUE(AskForCart(*cart, *bar)) << "no hand on the bar, nearest " << NearerHandFromBar(*bar) << " m";
+    DynamicObject* cart = nullptr;
+    const PhysicsShapeRecord* bar = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SetDownAndAskForCart(&cart, &bar));
     Frames(game.Driver(), 30);
     ASSERT_LT(NearerHandFromBar(*bar), 0.1f) << "the hands did not stay on the bar";
 
@@ -250,12 +257,9 @@ TEST_F(CartGrabGameTest, ACartDraggedAwayFromTheTumboHoldingItIsLetGoAndTheTumbo
 // (where the hand holds) on the bar.
 TEST_F(CartGrabGameTest, ACartAskedForIsHeldInBothHandsForMostOfTheHold)
 {
-    DynamicObject* cart = SetDownCart(1.6f);
-    ASSERT_NE(cart, nullptr);
-    const PhysicsShapeRecord* bar = cart->GetGrabbableObject() ? cart->GetGrabbableObject()->GetGrabPoint(0) : nullptr;
-    ASSERT_NE(bar, nullptr);
-    Frames(game.Driver(), 30);
-    ASSERT_TRUE(AskForCart(*cart, *bar)) << "no hand on the bar, nearest " << NearerHandFromBar(*bar) << " m";
+    DynamicObject* cart = nullptr;
+    const PhysicsShapeRecord* bar = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SetDownAndAskForCart(&cart, &bar));
     const SR::Body* body = Player()->GetSomatraCharacter() ? Player()->GetSomatraCharacter()->getBody() : nullptr;
     ASSERT_NE(body, nullptr);
     constexpr int32_t kHold = 240;
