@@ -877,6 +877,64 @@ void twoPoseBlend(const TwoPoseArrays& a, float w, uint32_t n)
     blendlanes::twoPose(blendlanes::widest(), a.pos0, a.pos1, a.att0, a.att1, w, n, a.outPos, a.outAtt);
 }
 
+// The one-weight interpolating blend of buffers that lack some channels, a
+// flag word (32 channels) at a time: a word's channels that both sources
+// hold go through the full path's kernel, straight into the output when that
+// is all of them, else into a block on the stack and out where held; a
+// channel held by one source only is copied from it, one held by neither is
+// left as it was and clears `full`. The kernel's lanes are independent, so
+// every blended channel gets the bits the gather functions' four-lane
+// blend gives it.
+void twoPoseMaskedBlend(const TwoPoseArrays& a, float w, uint32_t n, const uint32_t* words0, const uint32_t* words1,
+                        uint32_t wordCount1, bool& full)
+{
+    constexpr uint32_t kWord = 32;
+    constexpr uint32_t kTop = 0x80000000u;
+    const blendlanes::Width width = blendlanes::widest();
+    alignas(64) Vector3 blendedPos[kWord];
+    alignas(64) Quat blendedAtt[kWord];
+    for (uint32_t s = 0, word = 0; s < n; s += kWord, ++word)
+    {
+        const uint32_t count = std::min(kWord, n - s);
+        // A word's first channel is its top bit.
+        const uint32_t valid = ~0u << (kWord - count);
+        const uint32_t in0 = words0[word] & valid;
+        const uint32_t in1 = (word < wordCount1 ? words1[word] : 0u) & valid;
+        const uint32_t both = in0 & in1;
+        if ((in0 | in1) != valid)
+            full = false;
+        if (both == valid)
+        {
+            blendlanes::twoPose(width, a.pos0 + s, a.pos1 + s, a.att0 + s, a.att1 + s, w, count, a.outPos + s,
+                                a.outAtt + s);
+            continue;
+        }
+        if (both != 0)
+        {
+            blendlanes::twoPose(width, a.pos0 + s, a.pos1 + s, a.att0 + s, a.att1 + s, w, count, blendedPos,
+                                blendedAtt);
+            for (uint32_t bits = both; bits != 0; bits &= ~(kTop >> __builtin_clz(bits)))
+            {
+                const uint32_t i = static_cast<uint32_t>(__builtin_clz(bits));
+                a.outPos[s + i] = blendedPos[i];
+                a.outAtt[s + i] = blendedAtt[i];
+            }
+        }
+        for (uint32_t bits = in0 & ~in1; bits != 0; bits &= ~(kTop >> __builtin_clz(bits)))
+        {
+            const uint32_t i = s + static_cast<uint32_t>(__builtin_clz(bits));
+            a.outPos[i] = a.pos0[i];
+            a.outAtt[i] = a.att0[i];
+        }
+        for (uint32_t bits = in1 & ~in0; bits != 0; bits &= ~(kTop >> __builtin_clz(bits)))
+        {
+            const uint32_t i = s + static_cast<uint32_t>(__builtin_clz(bits));
+            a.outPos[i] = a.pos1[i];
+            a.outAtt[i] = a.att1[i];
+        }
+    }
+}
+
 void gridBlend(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy, uint32_t n,
                Vector3* outPos, Quat* outAtt)
 {
@@ -980,6 +1038,11 @@ void blendKernel(QMP::DataBuffer* out, const QMP::DataBuffer* src0, const QMP::D
                 blendBlock<A, P>(block, outPos + s, outAtt + s);
             }
         }
+    }
+    else if (A == AttMode::Interp && P == PosMode::Interp && numWeights == 0)
+    {
+        twoPoseMaskedBlend({pos0, pos1, att0, att1, outPos, outAtt}, alpha, n, src0->m_usedFlags->words(),
+                           src1->m_usedFlags->words(), wordCount(src1), full);
     }
     else
     {
