@@ -623,8 +623,21 @@ template <int B, typename Run>
     part ? run.template blocks<B, true>(s, part) : run.template blocks<B, false>(s, 0);
 }
 
+// `count` (1 to B) whole blocks from channel s on in one step.
+template <int B, typename Run>
+[[gnu::always_inline]] inline void wholeBlocks(uint32_t count, uint32_t s, Run& run)
+{
+    if constexpr (B > 1)
+    {
+        if (count < B)
+            return wholeBlocks<B - 1>(count, s, run);
+    }
+    run.template blocks<B, false>(s, 0);
+}
+
 // Channels [s, n) in blocks of V, kMax blocks (one to four) a step while
-// more than that are left, then the last ones, each step run by
+// more than that are left (or, for a run with kEvenSteps, in steps of even
+// length), then the last ones, each step run by
 // `run.template blocks<B, kLastPart>(s, part)`. The element arrays are padded
 // to a multiple of four channels, so the last block is read and written
 // whole; with eight or sixteen lanes it may be a part block (the last four,
@@ -639,6 +652,19 @@ template <typename V, int kMax, typename Run>
         return;
     uint32_t left = (padded - s + kStep - 1) / kStep;
     const uint32_t part = (padded - s) % kStep / 4;
+    if constexpr (Run::kEvenSteps)
+    {
+        // The steps share the blocks evenly (within one): a short last step
+        // would run its chains alone, with nothing to overlap them.
+        while (left > kMax)
+        {
+            const uint32_t steps = (left + kMax - 1) / kMax;
+            const uint32_t blocks = (left + steps - 1) / steps;
+            wholeBlocks<kMax>(blocks, s, run);
+            left -= blocks;
+            s += blocks * kStep;
+        }
+    }
     for (; left > kMax; left -= kMax, s += kMax * kStep)
         run.template blocks<kMax, false>(s, 0);
     lastBlocks<kMax>(left, s, part, run);
@@ -658,6 +684,7 @@ struct TwoPoseArrays
 template <typename V>
 struct TwoPoseRun
 {
+    static constexpr bool kEvenSteps = false;
     const TwoPoseArrays& a;
     V w;
     template <int B, bool kLastPart>
@@ -673,6 +700,7 @@ struct TwoPoseRun
 template <typename V>
 struct GridRun
 {
+    static constexpr bool kEvenSteps = false;
     const Vector3* const* pos;
     const Quat* const* att;
     V wx, wy;
@@ -689,6 +717,8 @@ struct GridRun
 template <typename V>
 struct FoldRun
 {
+    // A fold's step is long (a blend per source): the steps are split evenly.
+    static constexpr bool kEvenSteps = true;
     // The weights are set as far as count and read no further: the rest
     // stays uninitialised (clearing it would be a kilobyte a call at sixteen
     // lanes).
@@ -970,14 +1000,22 @@ float clampedAlpha(float alpha)
     return alpha > 0.0f ? (alpha < 1.0f ? alpha : 1.0f) : 0.0f;
 }
 
-// out's used-flag words ORed with src's, as far as src has words.
-void orUsedWords(QMP::DataBuffer* out, const QMP::DataBuffer* src)
+// out's used-flag words: the OR of the sources' words, in one pass. The
+// sources hold at least out's channels, so each has every word out has.
+void unionOfUsedWords(QMP::DataBuffer* out, const QMP::DataBuffer* const* sources, uint32_t count)
 {
+    const uint32_t* words[BlendOpsBase::kMaxFoldSources];
+    for (uint32_t j = 0; j < count; ++j)
+        words[j] = sources[j]->m_usedFlags->words();
     uint32_t* outWords = out->m_usedFlags->words();
-    const uint32_t* words = src->m_usedFlags->words();
-    const uint32_t count = std::min(wordCount(out), wordCount(src));
-    for (uint32_t i = 0; i < count; ++i)
-        outWords[i] |= words[i];
+    const uint32_t n = wordCount(out);
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        uint32_t word = words[0][i];
+        for (uint32_t j = 1; j < count; ++j)
+            word |= words[j][i];
+        outWords[i] = word;
+    }
 }
 
 template <AttMode A, PosMode P>
@@ -1235,9 +1273,7 @@ void BlendOpsBase::blend2x2InterpAttInterpPosFull(QMP::DataBuffer* out, const QM
     // The element arrays are padded to a multiple of four channels, so the
     // last block is read and written whole, as the kernel passes do.
     gridBlend(pos, att, clampedAlpha(x), clampedAlpha(y), n, outPos, outAtt);
-    std::memcpy(out->m_usedFlags->words(), sources[0]->m_usedFlags->words(), sizeof(uint32_t) * wordCount(out));
-    for (int i = 1; i < 4; ++i)
-        orUsedWords(out, sources[i]);
+    unionOfUsedWords(out, sources, 4);
     out->m_full = 1;
 }
 
@@ -1287,9 +1323,7 @@ void BlendOpsBase::blendFoldInterpAttInterpPosFull(QMP::DataBuffer* out, const Q
     // Each step waits on the one before: several blocks at a time give the
     // processor independent chains to overlap.
     foldBlend(pos, att, weights, count, s, n, outPos, outAtt);
-    std::memcpy(out->m_usedFlags->words(), sources[0]->m_usedFlags->words(), sizeof(uint32_t) * wordCount(out));
-    for (uint32_t j = 1; j < count; ++j)
-        orUsedWords(out, sources[j]);
+    unionOfUsedWords(out, sources, count);
     out->m_full = 1;
 }
 
