@@ -784,15 +784,20 @@ struct FoldRun
 }
 
 #if KR_BLEND_EIGHT_LANES
-[[gnu::target("avx")]] void twoPoseEight(const TwoPoseArrays& a, float w, uint32_t n)
+// The wide kernels start on a cache line: where their loops fall within the
+// processor's fetch blocks moved the 2x2 grid's time at 128 channels by a
+// fifth whenever code elsewhere in the library grew or shrank.
+[[gnu::target("avx"), gnu::aligned(64)]]
+void twoPoseEight(const TwoPoseArrays& a, float w, uint32_t n)
 {
     TwoPoseRun<lanes8_t> run{a, {}};
     splatLanes(w, run.w);
     runBlocks<lanes8_t, 3>(0, n, run);
 }
 
-[[gnu::target("avx")]] void gridEight(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy,
-                                      uint32_t n, Vector3* outPos, Quat* outAtt)
+[[gnu::target("avx"), gnu::aligned(64)]]
+void gridEight(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy, uint32_t n, Vector3* outPos,
+               Quat* outAtt)
 {
     GridRun<lanes8_t> run{pos, att, {}, {}, outPos, outAtt};
     splatLanes(wx, run.wx);
@@ -800,8 +805,9 @@ struct FoldRun
     runBlocks<lanes8_t, 2>(0, n, run);
 }
 
-[[gnu::target("avx")]] void foldEight(const Vector3* const* pos, const Quat* const* att, const float* weights,
-                                      uint32_t count, uint32_t s, uint32_t n, Vector3* outPos, Quat* outAtt)
+[[gnu::target("avx"), gnu::aligned(64)]]
+void foldEight(const Vector3* const* pos, const Quat* const* att, const float* weights, uint32_t count, uint32_t s,
+               uint32_t n, Vector3* outPos, Quat* outAtt)
 {
     FoldRun<lanes8_t> run(pos, att, weights, count, outPos, outAtt);
     runBlocks<lanes8_t, 3>(s, n, run);
@@ -814,15 +820,17 @@ struct FoldRun
 // rounds once where the other widths round twice: the library is compiled
 // without contraction (its CMakeLists), so every lane still gives the same
 // bits.
-[[gnu::target("avx512f")]] void twoPoseSixteen(const TwoPoseArrays& a, float w, uint32_t n)
+[[gnu::target("avx512f"), gnu::aligned(64)]]
+void twoPoseSixteen(const TwoPoseArrays& a, float w, uint32_t n)
 {
     TwoPoseRun<lanes16_t> run{a, {}};
     splatLanes(w, run.w);
     runBlocks<lanes16_t, 3>(0, n, run);
 }
 
-[[gnu::target("avx512f")]] void gridSixteen(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy,
-                                            uint32_t n, Vector3* outPos, Quat* outAtt)
+[[gnu::target("avx512f"), gnu::aligned(64)]]
+void gridSixteen(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy, uint32_t n, Vector3* outPos,
+                 Quat* outAtt)
 {
     GridRun<lanes16_t> run{pos, att, {}, {}, outPos, outAtt};
     splatLanes(wx, run.wx);
@@ -830,8 +838,9 @@ struct FoldRun
     runBlocks<lanes16_t, 2>(0, n, run);
 }
 
-[[gnu::target("avx512f")]] void foldSixteen(const Vector3* const* pos, const Quat* const* att, const float* weights,
-                                            uint32_t count, uint32_t s, uint32_t n, Vector3* outPos, Quat* outAtt)
+[[gnu::target("avx512f"), gnu::aligned(64)]]
+void foldSixteen(const Vector3* const* pos, const Quat* const* att, const float* weights, uint32_t count, uint32_t s,
+                 uint32_t n, Vector3* outPos, Quat* outAtt)
 {
     FoldRun<lanes16_t> run(pos, att, weights, count, outPos, outAtt);
     // A fold's chain is one blend per source long, so several blocks a step
