@@ -623,8 +623,21 @@ template <int B, typename Run>
     part ? run.template blocks<B, true>(s, part) : run.template blocks<B, false>(s, 0);
 }
 
+// `count` (1 to B) whole blocks from channel s on in one step.
+template <int B, typename Run>
+[[gnu::always_inline]] inline void wholeBlocks(uint32_t count, uint32_t s, Run& run)
+{
+    if constexpr (B > 1)
+    {
+        if (count < B)
+            return wholeBlocks<B - 1>(count, s, run);
+    }
+    run.template blocks<B, false>(s, 0);
+}
+
 // Channels [s, n) in blocks of V, kMax blocks (one to four) a step while
-// more than that are left, then the last ones, each step run by
+// more than that are left (or, for a run with kEvenSteps, in steps of even
+// length), then the last ones, each step run by
 // `run.template blocks<B, kLastPart>(s, part)`. The element arrays are padded
 // to a multiple of four channels, so the last block is read and written
 // whole; with eight or sixteen lanes it may be a part block (the last four,
@@ -639,6 +652,19 @@ template <typename V, int kMax, typename Run>
         return;
     uint32_t left = (padded - s + kStep - 1) / kStep;
     const uint32_t part = (padded - s) % kStep / 4;
+    if constexpr (Run::kEvenSteps)
+    {
+        // The steps share the blocks evenly (within one): a short last step
+        // would run its chains alone, with nothing to overlap them.
+        while (left > kMax)
+        {
+            const uint32_t steps = (left + kMax - 1) / kMax;
+            const uint32_t blocks = (left + steps - 1) / steps;
+            wholeBlocks<kMax>(blocks, s, run);
+            left -= blocks;
+            s += blocks * kStep;
+        }
+    }
     for (; left > kMax; left -= kMax, s += kMax * kStep)
         run.template blocks<kMax, false>(s, 0);
     lastBlocks<kMax>(left, s, part, run);
@@ -658,6 +684,7 @@ struct TwoPoseArrays
 template <typename V>
 struct TwoPoseRun
 {
+    static constexpr bool kEvenSteps = false;
     const TwoPoseArrays& a;
     V w;
     template <int B, bool kLastPart>
@@ -673,6 +700,7 @@ struct TwoPoseRun
 template <typename V>
 struct GridRun
 {
+    static constexpr bool kEvenSteps = false;
     const Vector3* const* pos;
     const Quat* const* att;
     V wx, wy;
@@ -689,6 +717,8 @@ struct GridRun
 template <typename V>
 struct FoldRun
 {
+    // A fold's step is long (a blend per source): the steps are split evenly.
+    static constexpr bool kEvenSteps = true;
     // The weights are set as far as count and read no further: the rest
     // stays uninitialised (clearing it would be a kilobyte a call at sixteen
     // lanes).
@@ -754,15 +784,20 @@ struct FoldRun
 }
 
 #if KR_BLEND_EIGHT_LANES
-[[gnu::target("avx")]] void twoPoseEight(const TwoPoseArrays& a, float w, uint32_t n)
+// The wide kernels start on a cache line: where their loops fall within the
+// processor's fetch blocks moved the 2x2 grid's time at 128 channels by a
+// fifth whenever code elsewhere in the library grew or shrank.
+[[gnu::target("avx"), gnu::aligned(64)]]
+void twoPoseEight(const TwoPoseArrays& a, float w, uint32_t n)
 {
     TwoPoseRun<lanes8_t> run{a, {}};
     splatLanes(w, run.w);
     runBlocks<lanes8_t, 3>(0, n, run);
 }
 
-[[gnu::target("avx")]] void gridEight(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy,
-                                      uint32_t n, Vector3* outPos, Quat* outAtt)
+[[gnu::target("avx"), gnu::aligned(64)]]
+void gridEight(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy, uint32_t n, Vector3* outPos,
+               Quat* outAtt)
 {
     GridRun<lanes8_t> run{pos, att, {}, {}, outPos, outAtt};
     splatLanes(wx, run.wx);
@@ -770,8 +805,9 @@ struct FoldRun
     runBlocks<lanes8_t, 2>(0, n, run);
 }
 
-[[gnu::target("avx")]] void foldEight(const Vector3* const* pos, const Quat* const* att, const float* weights,
-                                      uint32_t count, uint32_t s, uint32_t n, Vector3* outPos, Quat* outAtt)
+[[gnu::target("avx"), gnu::aligned(64)]]
+void foldEight(const Vector3* const* pos, const Quat* const* att, const float* weights, uint32_t count, uint32_t s,
+               uint32_t n, Vector3* outPos, Quat* outAtt)
 {
     FoldRun<lanes8_t> run(pos, att, weights, count, outPos, outAtt);
     runBlocks<lanes8_t, 3>(s, n, run);
@@ -784,15 +820,17 @@ struct FoldRun
 // rounds once where the other widths round twice: the library is compiled
 // without contraction (its CMakeLists), so every lane still gives the same
 // bits.
-[[gnu::target("avx512f")]] void twoPoseSixteen(const TwoPoseArrays& a, float w, uint32_t n)
+[[gnu::target("avx512f"), gnu::aligned(64)]]
+void twoPoseSixteen(const TwoPoseArrays& a, float w, uint32_t n)
 {
     TwoPoseRun<lanes16_t> run{a, {}};
     splatLanes(w, run.w);
     runBlocks<lanes16_t, 3>(0, n, run);
 }
 
-[[gnu::target("avx512f")]] void gridSixteen(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy,
-                                            uint32_t n, Vector3* outPos, Quat* outAtt)
+[[gnu::target("avx512f"), gnu::aligned(64)]]
+void gridSixteen(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy, uint32_t n, Vector3* outPos,
+                 Quat* outAtt)
 {
     GridRun<lanes16_t> run{pos, att, {}, {}, outPos, outAtt};
     splatLanes(wx, run.wx);
@@ -800,8 +838,9 @@ struct FoldRun
     runBlocks<lanes16_t, 2>(0, n, run);
 }
 
-[[gnu::target("avx512f")]] void foldSixteen(const Vector3* const* pos, const Quat* const* att, const float* weights,
-                                            uint32_t count, uint32_t s, uint32_t n, Vector3* outPos, Quat* outAtt)
+[[gnu::target("avx512f"), gnu::aligned(64)]]
+void foldSixteen(const Vector3* const* pos, const Quat* const* att, const float* weights, uint32_t count, uint32_t s,
+                 uint32_t n, Vector3* outPos, Quat* outAtt)
 {
     FoldRun<lanes16_t> run(pos, att, weights, count, outPos, outAtt);
     // A fold's chain is one blend per source long, so several blocks a step
@@ -877,6 +916,64 @@ void twoPoseBlend(const TwoPoseArrays& a, float w, uint32_t n)
     blendlanes::twoPose(blendlanes::widest(), a.pos0, a.pos1, a.att0, a.att1, w, n, a.outPos, a.outAtt);
 }
 
+// The one-weight interpolating blend of buffers that lack some channels, a
+// flag word (32 channels) at a time: a word's channels that both sources
+// hold go through the full path's kernel, straight into the output when that
+// is all of them, else into a block on the stack and out where held; a
+// channel held by one source only is copied from it, one held by neither is
+// left as it was and clears `full`. The kernel's lanes are independent, so
+// every blended channel gets the bits the gather functions' four-lane
+// blend gives it.
+void twoPoseMaskedBlend(const TwoPoseArrays& a, float w, uint32_t n, const uint32_t* words0, const uint32_t* words1,
+                        uint32_t wordCount1, bool& full)
+{
+    constexpr uint32_t kWord = 32;
+    constexpr uint32_t kTop = 0x80000000u;
+    const blendlanes::Width width = blendlanes::widest();
+    alignas(64) Vector3 blendedPos[kWord];
+    alignas(64) Quat blendedAtt[kWord];
+    for (uint32_t s = 0, word = 0; s < n; s += kWord, ++word)
+    {
+        const uint32_t count = std::min(kWord, n - s);
+        // A word's first channel is its top bit.
+        const uint32_t valid = ~0u << (kWord - count);
+        const uint32_t in0 = words0[word] & valid;
+        const uint32_t in1 = (word < wordCount1 ? words1[word] : 0u) & valid;
+        const uint32_t both = in0 & in1;
+        if ((in0 | in1) != valid)
+            full = false;
+        if (both == valid)
+        {
+            blendlanes::twoPose(width, a.pos0 + s, a.pos1 + s, a.att0 + s, a.att1 + s, w, count, a.outPos + s,
+                                a.outAtt + s);
+            continue;
+        }
+        if (both != 0)
+        {
+            blendlanes::twoPose(width, a.pos0 + s, a.pos1 + s, a.att0 + s, a.att1 + s, w, count, blendedPos,
+                                blendedAtt);
+            for (uint32_t bits = both; bits != 0; bits &= ~(kTop >> __builtin_clz(bits)))
+            {
+                const uint32_t i = static_cast<uint32_t>(__builtin_clz(bits));
+                a.outPos[s + i] = blendedPos[i];
+                a.outAtt[s + i] = blendedAtt[i];
+            }
+        }
+        for (uint32_t bits = in0 & ~in1; bits != 0; bits &= ~(kTop >> __builtin_clz(bits)))
+        {
+            const uint32_t i = s + static_cast<uint32_t>(__builtin_clz(bits));
+            a.outPos[i] = a.pos0[i];
+            a.outAtt[i] = a.att0[i];
+        }
+        for (uint32_t bits = in1 & ~in0; bits != 0; bits &= ~(kTop >> __builtin_clz(bits)))
+        {
+            const uint32_t i = s + static_cast<uint32_t>(__builtin_clz(bits));
+            a.outPos[i] = a.pos1[i];
+            a.outAtt[i] = a.att1[i];
+        }
+    }
+}
+
 void gridBlend(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy, uint32_t n,
                Vector3* outPos, Quat* outAtt)
 {
@@ -912,14 +1009,22 @@ float clampedAlpha(float alpha)
     return alpha > 0.0f ? (alpha < 1.0f ? alpha : 1.0f) : 0.0f;
 }
 
-// out's used-flag words ORed with src's, as far as src has words.
-void orUsedWords(QMP::DataBuffer* out, const QMP::DataBuffer* src)
+// out's used-flag words: the OR of the sources' words, in one pass. The
+// sources hold at least out's channels, so each has every word out has.
+void unionOfUsedWords(QMP::DataBuffer* out, const QMP::DataBuffer* const* sources, uint32_t count)
 {
+    const uint32_t* words[BlendOpsBase::kMaxFoldSources];
+    for (uint32_t j = 0; j < count; ++j)
+        words[j] = sources[j]->m_usedFlags->words();
     uint32_t* outWords = out->m_usedFlags->words();
-    const uint32_t* words = src->m_usedFlags->words();
-    const uint32_t count = std::min(wordCount(out), wordCount(src));
-    for (uint32_t i = 0; i < count; ++i)
-        outWords[i] |= words[i];
+    const uint32_t n = wordCount(out);
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        uint32_t word = words[0][i];
+        for (uint32_t j = 1; j < count; ++j)
+            word |= words[j][i];
+        outWords[i] = word;
+    }
 }
 
 template <AttMode A, PosMode P>
@@ -980,6 +1085,11 @@ void blendKernel(QMP::DataBuffer* out, const QMP::DataBuffer* src0, const QMP::D
                 blendBlock<A, P>(block, outPos + s, outAtt + s);
             }
         }
+    }
+    else if (A == AttMode::Interp && P == PosMode::Interp && numWeights == 0)
+    {
+        twoPoseMaskedBlend({pos0, pos1, att0, att1, outPos, outAtt}, alpha, n, src0->m_usedFlags->words(),
+                           src1->m_usedFlags->words(), wordCount(src1), full);
     }
     else
     {
@@ -1172,9 +1282,7 @@ void BlendOpsBase::blend2x2InterpAttInterpPosFull(QMP::DataBuffer* out, const QM
     // The element arrays are padded to a multiple of four channels, so the
     // last block is read and written whole, as the kernel passes do.
     gridBlend(pos, att, clampedAlpha(x), clampedAlpha(y), n, outPos, outAtt);
-    std::memcpy(out->m_usedFlags->words(), sources[0]->m_usedFlags->words(), sizeof(uint32_t) * wordCount(out));
-    for (int i = 1; i < 4; ++i)
-        orUsedWords(out, sources[i]);
+    unionOfUsedWords(out, sources, 4);
     out->m_full = 1;
 }
 
@@ -1224,9 +1332,7 @@ void BlendOpsBase::blendFoldInterpAttInterpPosFull(QMP::DataBuffer* out, const Q
     // Each step waits on the one before: several blocks at a time give the
     // processor independent chains to overlap.
     foldBlend(pos, att, weights, count, s, n, outPos, outAtt);
-    std::memcpy(out->m_usedFlags->words(), sources[0]->m_usedFlags->words(), sizeof(uint32_t) * wordCount(out));
-    for (uint32_t j = 1; j < count; ++j)
-        orUsedWords(out, sources[j]);
+    unionOfUsedWords(out, sources, count);
     out->m_full = 1;
 }
 

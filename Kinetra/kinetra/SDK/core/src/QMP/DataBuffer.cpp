@@ -47,7 +47,10 @@ bool isPowerOfTwo(uint32_t value)
     return value != 0 && (value & (value - 1)) == 0;
 }
 
-Layout computeLayout(uint32_t elementCount, const DataBuffer::ElementDescriptor* descriptors, uint32_t length)
+// In line where the descriptors are constants (the two layouts of their
+// own), so that their loops fold away: a frame builds many such buffers.
+[[gnu::always_inline]] inline Layout computeLayout(uint32_t elementCount,
+                                                   const DataBuffer::ElementDescriptor* descriptors, uint32_t length)
 {
     Layout layout;
     layout.descriptors = layout.usedFlags + 8 + 4ull * wordCountFor(length);
@@ -75,10 +78,9 @@ void fillUsedFlags(DataBuffer::BitArray& bits, bool allUsed)
     std::memset(bits.words(), allUsed ? 0xFF : 0x00, 4ull * bits.wordCount);
 }
 
-} // namespace
-
-Memory::Requirements DataBuffer::getMemoryRequirements(uint32_t elementCount, const ElementDescriptor* descriptors,
-                                                       uint32_t length)
+[[gnu::always_inline]] inline Memory::Requirements requirementsOf(uint32_t elementCount,
+                                                                 const DataBuffer::ElementDescriptor* descriptors,
+                                                                 uint32_t length)
 {
     QMP_ASSERT(elementCount <= kMaxElements, "data buffer with %u elements", elementCount);
     uint64_t size = 40ull + 16ull * elementCount + 4ull * wordCountFor(length);
@@ -97,9 +99,10 @@ Memory::Requirements DataBuffer::getMemoryRequirements(uint32_t elementCount, co
     return {static_cast<uint32_t>(size), static_cast<uint32_t>(alignment)};
 }
 
-DataBuffer* DataBuffer::init(Memory::Resource& resource, const Memory::Requirements& requirements,
-                             uint32_t elementCount, const ElementDescriptor* descriptors, uint32_t length,
-                             bool allUsed)
+[[gnu::always_inline]] inline DataBuffer* build(Memory::Resource& resource, const Memory::Requirements& requirements,
+                                               uint32_t elementCount,
+                                               const DataBuffer::ElementDescriptor* descriptors, uint32_t length,
+                                               bool allUsed)
 {
     QMP_ASSERT(elementCount <= kMaxElements, "data buffer with %u elements", elementCount);
     const Layout layout = computeLayout(elementCount, descriptors, length);
@@ -113,14 +116,14 @@ DataBuffer* DataBuffer::init(Memory::Resource& resource, const Memory::Requireme
     buffer->m_full = 0;
     buffer->m_elementCount = elementCount;
 
-    BitArray* bits = at<BitArray>(buffer, layout.usedFlags);
+    DataBuffer::BitArray* bits = at<DataBuffer::BitArray>(buffer, layout.usedFlags);
     bits->bitCount = length;
     bits->wordCount = wordCountFor(length);
     fillUsedFlags(*bits, allUsed);
     buffer->m_usedFlags.set(bits);
 
-    ElementDescriptor* stored = at<ElementDescriptor>(buffer, layout.descriptors);
-    std::memcpy(stored, descriptors, sizeof(ElementDescriptor) * elementCount);
+    DataBuffer::ElementDescriptor* stored = at<DataBuffer::ElementDescriptor>(buffer, layout.descriptors);
+    std::memcpy(stored, descriptors, sizeof(DataBuffer::ElementDescriptor) * elementCount);
     buffer->m_descriptors.set(stored);
 
     OffsetPtr<void>* data = at<OffsetPtr<void>>(buffer, layout.dataPointers);
@@ -134,15 +137,30 @@ DataBuffer* DataBuffer::init(Memory::Resource& resource, const Memory::Requireme
     return buffer;
 }
 
+} // namespace
+
+Memory::Requirements DataBuffer::getMemoryRequirements(uint32_t elementCount, const ElementDescriptor* descriptors,
+                                                       uint32_t length)
+{
+    return requirementsOf(elementCount, descriptors, length);
+}
+
+DataBuffer* DataBuffer::init(Memory::Resource& resource, const Memory::Requirements& requirements,
+                             uint32_t elementCount, const ElementDescriptor* descriptors, uint32_t length,
+                             bool allUsed)
+{
+    return build(resource, requirements, elementCount, descriptors, length, allUsed);
+}
+
 Memory::Requirements DataBuffer::getPosQuatMemoryRequirements(uint32_t length)
 {
-    return getMemoryRequirements(2, kPosQuatDescriptors, length);
+    return requirementsOf(2, kPosQuatDescriptors, length);
 }
 
 DataBuffer* DataBuffer::initPosQuat(Memory::Resource& resource, const Memory::Requirements& requirements,
                                     uint32_t length)
 {
-    return init(resource, requirements, 2, kPosQuatDescriptors, length, false);
+    return build(resource, requirements, 2, kPosQuatDescriptors, length, false);
 }
 
 DataBuffer::ByteRange DataBuffer::getPosQuatChannelBytes(uint32_t length)

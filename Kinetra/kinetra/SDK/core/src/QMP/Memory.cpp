@@ -122,27 +122,4 @@ void* memcpy(void* destination, const void* source, size_t size)
     return g_hooks.memcpy(destination, source, size);
 }
 
-void Resource::align(uint32_t alignment)
-{
-    uintptr_t p = reinterpret_cast<uintptr_t>(ptr);
-    uintptr_t aligned = alignUp(p, static_cast<uintptr_t>(alignment));
-    size_t padding = aligned - p;
-    QMP_ASSERT(padding <= bytesLeft, "memory resource too small to align to %u", alignment);
-    ptr += padding;
-    bytesLeft -= padding;
-}
-
-void* Resource::alignAndIncrement(const Requirements& requirements)
-{
-    QMP_ASSERT(requirements.alignment != 0 && (requirements.alignment & (requirements.alignment - 1)) == 0,
-               "alignment %u is not a power of two", requirements.alignment);
-    align(requirements.alignment);
-    QMP_ASSERT(requirements.size <= bytesLeft, "memory resource too small: %u bytes asked, %zu left",
-               requirements.size, bytesLeft);
-    void* result = ptr;
-    ptr += requirements.size;
-    bytesLeft -= requirements.size;
-    return result;
-}
-
 } // namespace QMP::Memory

@@ -14,6 +14,8 @@
 // Nothing here is locked: the hooks and the counter are used from the thread
 // that updates the networks.
 
+#include "QMP/Assert.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -91,9 +93,28 @@ struct Resource
     size_t bytesLeft = 0;
 
     // Rounds the cursor up to `alignment` without taking anything further.
-    void align(uint32_t alignment);
+    // (In line: a frame's buffers are built with several of these each.)
+    void align(uint32_t alignment)
+    {
+        const uintptr_t p = reinterpret_cast<uintptr_t>(ptr);
+        const size_t padding = alignUp(p, static_cast<uintptr_t>(alignment)) - p;
+        QMP_ASSERT(padding <= bytesLeft, "memory resource too small to align to %u", alignment);
+        ptr += padding;
+        bytesLeft -= padding;
+    }
     // Takes `requirements.size` bytes at `requirements.alignment`.
-    void* alignAndIncrement(const Requirements& requirements);
+    void* alignAndIncrement(const Requirements& requirements)
+    {
+        QMP_ASSERT(requirements.alignment != 0 && (requirements.alignment & (requirements.alignment - 1)) == 0,
+                   "alignment %u is not a power of two", requirements.alignment);
+        align(requirements.alignment);
+        QMP_ASSERT(requirements.size <= bytesLeft, "memory resource too small: %u bytes asked, %zu left",
+                   requirements.size, bytesLeft);
+        void* result = ptr;
+        ptr += requirements.size;
+        bytesLeft -= requirements.size;
+        return result;
+    }
     void* alignAndIncrement(uint32_t size, uint32_t alignment) { return alignAndIncrement({size, alignment}); }
 };
 

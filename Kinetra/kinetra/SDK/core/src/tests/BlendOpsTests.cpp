@@ -613,6 +613,100 @@ TEST_F(BufferTest, GatherPathCopiesOrSkipsChannelsBySource)
     EXPECT_EQ(add->isFull(), s0->isFull());
 }
 
+// The one-weight interpolating blend of random poses, full and with absent
+// channels, every channel count from 1 to 130, against a plain per-channel
+// loop: a channel both sources hold is the scalar interpolation and lerp, one
+// held by one source is that source's, one held by neither keeps what the
+// output held. The feather blend with every bone weight 1 gives the same
+// weights through the four-lane gather, so its bits are the blend's too.
+TEST_F(BufferTest, TwoPoseBlendOfPosesWithAbsentChannelsFollowsAPlainLoop)
+{
+    struct Pattern
+    {
+        const char* name;
+        uint32_t absentIn0, absentIn1; // one in this many, none for 0
+    };
+    const Pattern patterns[] = {
+        {"full", 0, 0}, {"source 0 lacks some", 5, 0}, {"source 1 lacks some", 0, 3}, {"both lack some", 4, 7},
+        {"most absent", 2, 2},
+    };
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<float> u(-3.0f, 3.0f);
+    std::uniform_int_distribution<uint32_t> pick(0, 27);
+    const Vector3 sentinelPos{99.0f, -99.0f, 99.0f, 5.0f};
+    const Quat sentinelAtt{0.5f, 0.5f, -0.5f, 0.5f};
+    for (uint32_t channels = 1; channels <= 130; ++channels)
+        for (const Pattern& pattern : patterns)
+            for (float alpha : {0.3f, 0.85f, 1.0f})
+            {
+                uint8_t* const mark = temp->getCurrent();
+                QMP::DataBuffer* s[2];
+                for (int i = 0; i < 2; ++i)
+                {
+                    const uint32_t every = i == 0 ? pattern.absentIn0 : pattern.absentIn1;
+                    s[i] = buffer(channels);
+                    for (uint32_t c = 0; c < channels; ++c)
+                    {
+                        *s[i]->getPosQuatChannelPos(c) = {u(rng), u(rng), u(rng), 2.0f};
+                        *s[i]->getPosQuatChannelQuat(c) = randomQuat(rng);
+                        if (every == 0 || pick(rng) % every != 0)
+                            s[i]->setChannelUsed(c);
+                    }
+                    s[i]->calculateFullFlag();
+                }
+                QMP::DataBuffer* outs[2] = {buffer(channels), buffer(channels)};
+                for (QMP::DataBuffer* out : outs)
+                    for (uint32_t c = 0; c < channels; ++c)
+                    {
+                        *out->getPosQuatChannelPos(c) = sentinelPos;
+                        *out->getPosQuatChannelQuat(c) = sentinelAtt;
+                    }
+                BlendOpsBase::blend2InterpAttInterpPos(outs[0], s[0], s[1], alpha);
+                const std::vector<float> ones(channels, 1.0f);
+                BlendOpsBase::featherBlend2InterpAttInterpPos(outs[1], s[0], s[1], alpha, channels, ones.data());
+
+                const QMP::DataBuffer* out = outs[0];
+                bool inEither = true;
+                for (uint32_t c = 0; c < channels; ++c)
+                {
+                    const std::string what = std::to_string(channels) + " channels, " + pattern.name + ", alpha " +
+                                             std::to_string(alpha) + ", channel " + std::to_string(c);
+                    const bool in0 = s[0]->isChannelUsed(c);
+                    const bool in1 = s[1]->isChannelUsed(c);
+                    inEither = inEither && (in0 || in1);
+                    const Vector3& gotPos = *out->getPosQuatChannelPos(c);
+                    const Quat& gotAtt = *out->getPosQuatChannelQuat(c);
+                    EXPECT_EQ(out->isChannelUsed(c), in0 || in1) << what;
+                    EXPECT_EQ(std::memcmp(&gotPos, outs[1]->getPosQuatChannelPos(c), sizeof(Vector3)), 0) << what;
+                    EXPECT_EQ(std::memcmp(&gotAtt, outs[1]->getPosQuatChannelQuat(c), sizeof(Quat)), 0) << what;
+                    if (in0 && in1)
+                    {
+                        const Vector3& p0 = *s[0]->getPosQuatChannelPos(c);
+                        const Vector3& p1 = *s[1]->getPosQuatChannelPos(c);
+                        Quat want;
+                        BlendOpsBase::interpBlendQuats(&want, s[0]->getPosQuatChannelQuat(c),
+                                                       s[1]->getPosQuatChannelQuat(c), alpha);
+                        expectQuat(gotAtt, want, 2e-6f, what.c_str());
+                        expectVec(gotPos, p0 + (p1 - p0) * alpha, 1e-5f, what.c_str());
+                        EXPECT_EQ(gotPos.w, 0.0f) << what;
+                    }
+                    else
+                    {
+                        const QMP::DataBuffer* from = in0 ? s[0] : s[1];
+                        const Vector3& wantPos = in0 || in1 ? *from->getPosQuatChannelPos(c) : sentinelPos;
+                        const Quat& wantAtt = in0 || in1 ? *from->getPosQuatChannelQuat(c) : sentinelAtt;
+                        expectVec(gotPos, wantPos, 0.0f, what.c_str());
+                        EXPECT_EQ(gotPos.w, wantPos.w) << what;
+                        expectQuat(gotAtt, wantAtt, 0.0f, what.c_str());
+                    }
+                }
+                EXPECT_EQ(out->isFull(), inEither) << channels << " channels, " << pattern.name;
+                temp->setCurrent(mark);
+                if (testing::Test::HasFailure())
+                    return;
+            }
+}
+
 TEST_F(BufferTest, FeatherWeightsPerChannelOnBothPaths)
 {
     const float boneWeights[5] = {1.0f, 0.5f, 0.0f, 0.25f, 1.0f};
