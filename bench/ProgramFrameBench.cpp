@@ -1,8 +1,9 @@
 // The whole program's CPU per refresh in the courtyard, against a minimal
 // EGL program that only clears a screen of the same size, in the same run.
 //
-// And the first frame: from the moment each is started to its first frame's
-// drawing done (BM_FirstFrame*, below).
+// And the first frame: from the moment the program or the least GL ES
+// program is started to its first frame's drawing done (BM_FirstFrame*,
+// below).
 //
 // Both are measured as processes from outside: the operating system's user
 // plus system time of the finished child, every thread included (Mesa's
@@ -172,21 +173,8 @@ void BM_ProgramEglClear(benchmark::State& state)
 }
 BENCHMARK(BM_ProgramEglClear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The line the program prints with --print-first-frame once its first
-// frame's drawing is finished: the monotonic clock and the main thread's CPU
-// clock then, in nanoseconds.
-void PrintFirstFrame()
-{
-    timespec now{}, cpu{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
-    std::printf("First frame: %lld %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
-                static_cast<long long>(cpu.tv_sec) * 1000000000LL + cpu.tv_nsec);
-    std::fflush(stdout);
-}
-
 // The yardstick: as little as a GL ES program can do to show a frame.
-int EglClear(int refreshes, bool printFirstFrame = false)
+int EglClear(int refreshes)
 {
     EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
@@ -220,8 +208,6 @@ int EglClear(int refreshes, bool printFirstFrame = false)
         glClearColor(static_cast<float>(i & 1), 0.5f, 0.25f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glFinish();
-        if (printFirstFrame && i == 0)
-            PrintFirstFrame();
     }
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display, context);
@@ -230,7 +216,8 @@ int EglClear(int refreshes, bool printFirstFrame = false)
 }
 
 // From the moment a child is started to its first frame's drawing done (the
-// "First frame:" line the program and the clear print), in wall seconds, and
+// "First frame:" line the program and the minimal frame print), in wall
+// seconds, and
 // the child's main-thread CPU seconds until then; negative when it could not
 // run, failed or printed no such line.
 struct FirstFrame {
@@ -290,7 +277,9 @@ void MeasureFirstFrame(benchmark::State& state, Start start)
 //                           time (the game's shader cache still empty)
 //   BM_FirstFrameProgram/1  a returning player's: the folder a run before
 //                           left, its caches written
-//   BM_FirstFrameEglClear   this executable's clear, its first frame
+//   BM_FirstFrameMinimalEgl the least a headless GL ES program does before
+//                           its first frame (tools/first_frame), the
+//                           baseline scripts/first_frame.sh uses too
 void BM_FirstFrameProgram(benchmark::State& state)
 {
     if (access(tavbench::ProgramPath().c_str(), X_OK) != 0) {
@@ -327,11 +316,11 @@ void BM_FirstFrameProgram(benchmark::State& state)
 }
 BENCHMARK(BM_FirstFrameProgram)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
-void BM_FirstFrameEglClear(benchmark::State& state)
+void BM_FirstFrameMinimalEgl(benchmark::State& state)
 {
-    MeasureFirstFrame(state, [] { return FirstFrameOf({SelfPath(), "--egl-first-frame"}); });
+    MeasureFirstFrame(state, [] { return FirstFrameOf({TAV_MINIMAL_EGL_FRAME}); });
 }
-BENCHMARK(BM_FirstFrameEglClear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_FirstFrameMinimalEgl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 } // namespace
 
@@ -348,8 +337,6 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--egl-clear") == 0)
         return EglClear(std::atoi(argv[2]));
-    if (argc == 2 && std::strcmp(argv[1], "--egl-first-frame") == 0)
-        return EglClear(1, true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -27,12 +27,20 @@ inline std::string ProgramPath()
 
 // Starts arguments[0] with the rest as its arguments, its standard output
 // and error sent to /dev/null. The child's id, or -1 when it could not start.
-inline pid_t SpawnQuietly(const std::vector<std::string>& arguments)
+// The argument list as posix_spawn takes it, pointing into arguments (which
+// must outlive it), ended by a null.
+inline std::vector<char*> ArgumentVector(const std::vector<std::string>& arguments)
 {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    return argv;
+}
+
+inline pid_t SpawnQuietly(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv = ArgumentVector(arguments);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -51,10 +59,7 @@ inline pid_t SpawnReadingOutput(const std::vector<std::string>& arguments, int* 
     int ends[2] = {-1, -1};
     if (pipe2(ends, O_CLOEXEC) != 0)
         return -1;
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ArgumentVector(arguments);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
