@@ -154,6 +154,34 @@ protected:
         }
         return false;
     }
+    // A hold on the cart asks the Tumbo to come for it; the finger lets go
+    // and the cart comes down where it stood. True once the Tumbo has a hand
+    // on its bar and grabs, within ten seconds.
+    bool AskForCart(DynamicObject& cart, const PhysicsShapeRecord& bar)
+    {
+        if (!FingerOnCart(cart))
+            return false;
+        game.Driver().TouchBegan(6, finger_);
+        Frames(game.Driver(), 14);
+        game.Driver().TouchEnded(6);
+        for (int32_t frames = 0; frames < 300; ++frames) {
+            Frames(game.Driver(), 1);
+            if (NearerHandFromBar(bar) < 0.1f && Player()->HasFlag(AnimNetworkInstance::kMainFlags, GRABBING))
+                return true;
+        }
+        return false;
+    }
+    // The cart set down 1.6 m ahead, left to settle half a second, and
+    // asked for until a hand is on its bar.
+    void SetDownAndAskForCart(DynamicObject** cart, const PhysicsShapeRecord** bar)
+    {
+        *cart = SetDownCart(1.6f);
+        ASSERT_NE(*cart, nullptr);
+        *bar = (*cart)->GetGrabbableObject() ? (*cart)->GetGrabbableObject()->GetGrabPoint(0) : nullptr;
+        ASSERT_NE(*bar, nullptr);
+        Frames(game.Driver(), 30);
+        ASSERT_TRUE(AskForCart(**cart, **bar)) << "no hand on the bar, nearest " << NearerHandFromBar(**bar) << " m";
+    }
     void Move(uint64_t finger, float dx, float dy, int frames)
     {
         for (int i = 0; i < frames; ++i) {
@@ -176,28 +204,10 @@ protected:
 // distance on its own feet).
 TEST_F(CartGrabGameTest, ACartDraggedAwayFromTheTumboHoldingItIsLetGoAndTheTumboStaysStanding)
 {
-    DynamicObject* cart = SetDownCart(1.6f);
-    ASSERT_NE(cart, nullptr);
-    const PhysicsShapeRecord* bar = cart->GetGrabbableObject() ? cart->GetGrabbableObject()->GetGrabPoint(0) : nullptr;
-    ASSERT_NE(bar, nullptr);
-    Frames(game.Driver(), 30);
-
-    // A hold on the cart asks the Tumbo to come for it; the finger lets go
-    // and the cart comes down where it stood.
-    ASSERT_TRUE(FingerOnCart(*cart));
-    game.Driver().TouchBegan(6, finger_);
-    Frames(game.Driver(), 14);
-    game.Driver().TouchEnded(6);
-
-    // The Tumbo comes and takes the bar.
-    int32_t frames = 0;
-    bool onBar = false;
-    for (; frames < 300 && !onBar; ++frames) {
-        Frames(game.Driver(), 1);
-        onBar = NearerHandFromBar(*bar) < 0.1f && Player()->HasFlag(AnimNetworkInstance::kMainFlags, GRABBING);
-    }
-    ASSERT_TRUE(onBar) << "no hand on the bar after " << frames << " frames, nearest " << NearerHandFromBar(*bar)
-                       << " m";
+    // Asked for, the Tumbo comes and takes the bar.
+    DynamicObject* cart = nullptr;
+    const PhysicsShapeRecord* bar = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SetDownAndAskForCart(&cart, &bar));
     Frames(game.Driver(), 30);
     ASSERT_LT(NearerHandFromBar(*bar), 0.1f) << "the hands did not stay on the bar";
 
@@ -239,6 +249,40 @@ TEST_F(CartGrabGameTest, ACartDraggedAwayFromTheTumboHoldingItIsLetGoAndTheTumbo
     // On its feet throughout and after.
     EXPECT_GT(lowestHips, 0.3f);
     EXPECT_GT(Player()->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y, 0.3f);
+}
+
+// Asked for, the cart set down beside the Tumbo is taken in both hands and
+// held: over eight seconds of the hold the network counts both hands holding
+// its bar most of the time and one at least nearly throughout, each palm
+// (where the hand holds) on the bar.
+TEST_F(CartGrabGameTest, ACartAskedForIsHeldInBothHandsForMostOfTheHold)
+{
+    DynamicObject* cart = nullptr;
+    const PhysicsShapeRecord* bar = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SetDownAndAskForCart(&cart, &bar));
+    const SR::Body* body = Player()->GetSomatraCharacter() ? Player()->GetSomatraCharacter()->getBody() : nullptr;
+    ASSERT_NE(body, nullptr);
+    constexpr int32_t kHold = 240;
+    int32_t both = 0;
+    int32_t one = 0;
+    int32_t onBar[2] = {};
+    for (int32_t i = 0; i < kHold; ++i) {
+        Frames(game.Driver(), 1);
+        const float hands = Player()->GetControlParameterByName("ControlParameters|NumHandsHolding");
+        both += hands >= 2.0f ? 1 : 0;
+        one += hands >= 1.0f ? 1 : 0;
+        pp::Vec3 a;
+        pp::Vec3 b;
+        BarEnds(*bar, &a, &b);
+        for (int32_t hand = 0; hand < 2; ++hand) {
+            const QMP::Vector3& palm = body->getLimb(hand)->m_endTransform.translation;
+            onBar[hand] += FromSegment(pp::Vec3(palm.x, palm.y, palm.z), a, b) < 0.1f ? 1 : 0;
+        }
+    }
+    EXPECT_GT(both, kHold / 2) << "both hands held in " << both << " of " << kHold << " frames";
+    EXPECT_GT(one, kHold * 9 / 10) << "a hand held in " << one << " of " << kHold << " frames";
+    for (int32_t hand = 0; hand < 2; ++hand)
+        EXPECT_GT(onBar[hand], kHold * 9 / 10) << "palm " << hand << " on the bar in " << onBar[hand] << " frames";
 }
 
 } // namespace cartgrab

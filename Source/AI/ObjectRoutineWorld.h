@@ -42,6 +42,14 @@ public:
         QMP::Vector3 halfExtents{0.0f, 0.0f, 0.0f, 0.0f};
         QMP::Vector3 edge{0.0f, 0.0f, 0.0f, 0.0f};
     };
+    // An edge for the character's hold: its ends and normal in the frame of
+    // the actor `object` names to it.
+    struct HoldEdge {
+        QMP::Vector3 start{0.0f, 0.0f, 0.0f, 1.0f};
+        QMP::Vector3 end{0.0f, 0.0f, 0.0f, 1.0f};
+        QMP::Vector3 normal{0.0f, 1.0f, 0.0f, 0.0f};
+        int32_t object = 0;
+    };
     // How a hand joint holds: every axis locked but the three angular ones
     // (spun objects), or only the twist axis free (grabbed objects).
     enum JointKind : int32_t { kFreeRotation = 0, kFreeTwist = 1 };
@@ -88,6 +96,8 @@ public:
     virtual void SetRadarMarks(DynamicObject*, bool, bool) {}
     virtual void SetNavigatorDestination(const QMP::Vector3&, const QMP::Vector3&) {}
     virtual void SetParameterVector(const char*, const QMP::Vector3&) {}
+    // An int control parameter, every bit of it (a handle).
+    virtual void SetParameterInt(const char*, int32_t) {}
     // The z of one of the main network cache's joint samples.
     virtual float GetCachedJointSampleZ(int32_t) const { return 0.0f; }
 
@@ -121,6 +131,12 @@ public:
     }
     virtual int32_t CountGrabPoints(const DynamicObject*) const { return 0; }
     virtual bool GetGrabPoint(const DynamicObject*, int32_t, GrabPoint*) const { return false; }
+    // A grab point's edge as the character's hold takes it: its two ends
+    // and the given world normal in the frame of the grab point's actor,
+    // and the handle that names the actor to the hold, which then follows
+    // the actor as it moves. False when the actor cannot be named (the hold
+    // takes its edge in world space then).
+    virtual bool GetHoldEdge(DynamicObject*, int32_t, const QMP::Vector3&, HoldEdge*) { return false; }
     // "IsGrabbable" in the object file's "GRABBABLE_DATA", now.
     virtual bool IsGrabbable(const DynamicObject*) const { return false; }
     // The vertical angular velocity of the actor of a grab point (rad/s).

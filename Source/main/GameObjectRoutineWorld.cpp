@@ -145,6 +145,11 @@ public:
         if (Tumbo* tumbo = GameTumboWiring::GetTumbo())
             tumbo->SetControlParameterVector3ByName(name, value);
     }
+    void SetParameterInt(const char* name, int32_t value) override
+    {
+        if (Tumbo* tumbo = GameTumboWiring::GetTumbo())
+            tumbo->SetControlParameterIntByName(name, value);
+    }
     void ApplyCharacterImpulse(const QMP::Vector3& direction, float magnitude) override
     {
         if (Tumbo* tumbo = GameTumboWiring::GetTumbo())
@@ -318,6 +323,29 @@ public:
         out->halfExtents = ToVector(half, 0.0f);
         // The grab edge runs along the shape's x axis, its half length out.
         out->edge = ToVector(pose.q.rotate(pp::Vec3(half.x, 0.0f, 0.0f)), 0.0f);
+        return true;
+    }
+    bool GetHoldEdge(DynamicObject* object, int32_t index, const QMP::Vector3& normal, HoldEdge* out) override
+    {
+        const PhysicsShapeRecord* record = GrabShape(object, index);
+        const pp::RigidActor* actor = ShapeActor(record);
+        GrabbableObject* grabbable = actor ? object->GetGrabbableObject() : nullptr;
+        const int32_t handle = grabbable ? grabbable->GetHoldObject(static_cast<uint32_t>(index)) : 0;
+        if (handle == 0)
+            return false;
+        float local[3];
+        float turn[4];
+        ShapeFilters::GetLocalPose(*record->shape, local, turn);
+        const pp::Transform shape(pp::Vec3(local[0], local[1], local[2]), pp::Quat(turn[0], turn[1], turn[2], turn[3]));
+        pp::Vec3 half;
+        PhysicsEntity::GetShapeExtents(*record->shape, half);
+        // The edge along the shape's x axis, its half length either side.
+        const pp::Vec3 along = shape.q.rotate(pp::Vec3(half.x, 0.0f, 0.0f));
+        const pp::Quat turnOfActor = BodyMotion::PoseOf(actor).q;
+        out->start = ToVector(shape.p - along, 1.0f);
+        out->end = ToVector(shape.p + along, 1.0f);
+        out->normal = ToVector(turnOfActor.rotateInv(pp::Vec3(normal.x, normal.y, normal.z)), 0.0f);
+        out->object = handle;
         return true;
     }
     bool IsGrabbable(const DynamicObject* object) const override

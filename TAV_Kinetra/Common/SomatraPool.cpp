@@ -14,6 +14,7 @@
 #include "PhysicsLayer/AnimToPhysicsMap.h"
 #include "PhysicsLayer/PhysicsLayer.h"
 #include "PhysicsLayer/PhysicsRigDef.h"
+#include "QMBipedBehaviours/Grab/EdgeObjectRegistry.h"
 #include "QMBipedBehaviours/Network/Library.h"
 #include "QMBipedBehaviours/Network/Modules.h"
 #include "QMP/Matrix34.h"
@@ -53,6 +54,9 @@ struct State {
 };
 
 State s_state;
+// The objects every pooled network's holds may name: it outlives the
+// networks, and its entries go with the objects, not the pool.
+QMBipedBehaviours::EdgeObjectRegistry s_holdObjects;
 
 void DestroyRecord(Record& record, SR::CharacterDef* characterDef)
 {
@@ -109,6 +113,7 @@ bool BuildRecord(Record& record, KR::PhysicsScenePhysX3& scene, const KR::Networ
     record.behaviourNetwork = library ? library->createNetwork(kBehaviourSeed) : nullptr;
     if (!record.behaviourNetwork)
         return false;
+    record.behaviourNetwork->holdActionBehaviourInterface()->setEdgeObjects(&s_holdObjects);
     record.character =
         characterDef.createInstance(animRig, record.rig, record.behaviourNetwork, kCharacterUserValue, nullptr);
     return record.character != nullptr;
@@ -216,6 +221,16 @@ void Release(Character& character)
     if (network)
         SR::setCharacter(network, nullptr);
     character.SetSomatraCharacter(nullptr, nullptr);
+}
+
+int32_t AddHoldObject(const platform::physics::RigidActor& actor)
+{
+    return s_holdObjects.add(actor);
+}
+
+void RemoveHoldObject(int32_t handle)
+{
+    s_holdObjects.remove(handle);
 }
 
 int32_t GetCount()

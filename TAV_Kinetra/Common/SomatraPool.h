@@ -32,6 +32,10 @@ namespace QMBipedBehaviours {
 class MyNetwork;
 }
 
+namespace platform::physics {
+class RigidActor;
+}
+
 namespace SomatraPool {
 
 // Called by the runtime whenever a state machine of any network changes
@@ -70,6 +74,14 @@ Record* Acquire(Character& character);
 // behaviour objects. A character whose rig the pool does not hold changes
 // nothing (logged).
 void Release(Character& character);
+
+// Names a physics actor to every pooled network's holds: a hold given the
+// handle (the hold's edge object) takes its edge in the actor's frame and
+// follows the actor as it moves. 0 when no more can be named. The actor
+// must stay alive until its handle is removed; a removed or unknown handle
+// names nothing.
+int32_t AddHoldObject(const platform::physics::RigidActor& actor);
+void RemoveHoldObject(int32_t handle);
 
 int32_t GetCount();
 // Record `index` (null out of range).

@@ -282,7 +282,7 @@ struct BodyLimb
 };
 
 // The balance and the limbs read the body's frames in one convention: the
-// pelvis and chest frames (the spine's root and end, a leg's root) and the
+// pelvis and chest frames (the spine's root and end, a leg's and an arm's root) and the
 // head's frames have x forward, y up and z = x × y; a foot's frame has x
 // along the sole's normal (up when standing) and y forward along the foot.
 // The rig's joints keep their own frames, so a limb's root and end frames
@@ -339,14 +339,23 @@ LimbFrames limbFrames(const BipedDescription& d, const BipedLimb& limb, int32_t 
     const Quat body = attitudeOf(forward, up);
     const Quat foot = attitudeOf(up, forward);
     LimbFrames f;
-    // A leg's root is the pelvis, where the balance places it.
+    // A leg's root is the pelvis, where the balance places it. An arm's root
+    // sits where the arm hangs from the chest (its collar) in the chest's own
+    // axes, the same for both arms: the behaviours read a hand's place in it
+    // as ahead of or behind the chest, above or below, and to one side by
+    // the arm's side, and turn the chest by it.
     f.rootJoint = limb.type == BipedLimbType::Leg ? baseJoint : limb.root;
-    const bool bodyRoot = limb.type != BipedLimbType::Arm;
     const bool bodyEnd = limb.type == BipedLimbType::Spine || limb.type == BipedLimbType::Head;
-    f.rootTurn = bodyRoot ? normalised(conjugate(rotations[size_t(f.rootJoint)]) * body) : Quat{};
+    f.rootTurn = normalised(conjugate(rotations[size_t(f.rootJoint)]) * body);
+    // A hand's end frame has x out of the back of the hand (away from the
+    // body in the bind pose), y up the arm and z = x × y: each hand its own
+    // side's, so the right hand's frame is the left's mirrored and a hand
+    // laid on something by its frame lays its palm on it with either hand.
+    const Vec3 outward = limb.side == "right" ? cross(forward, up) : cross(up, forward);
+    const Quat hand = attitudeOf(outward, up);
     f.endTurn = limb.type == BipedLimbType::Leg ? normalised(conjugate(rotations[size_t(limb.end)]) * foot)
                 : bodyEnd                      ? normalised(conjugate(rotations[size_t(limb.end)]) * body)
-                                               : Quat{};
+                                               : normalised(conjugate(rotations[size_t(limb.end)]) * hand);
     return f;
 }
 
@@ -470,8 +479,14 @@ std::string bodyAsset(const BipedDescription& d, const BipedAssetIds& ids)
                            : bodyLimbType(limb.type) == 2 ? "spine"
                                                           : "head";
         out.key("type").value(type);
+        // An arm's base is its shoulder, the part the chain's first joint
+        // turns (its reach and its length start there); the chest before it
+        // only carries the arm's root.
+        const bool shoulder = limb.type == BipedLimbType::Arm && !b.isRoot && b.parts.size() > 1;
         const int32_t base = b.parts.front();
-        out.key("root").value(base).key("end").value(b.endPart).key("base").value(base);
+        out.key("root").value(base).key("end").value(b.endPart).key("base").value(shoulder ? b.parts[1] : base);
+        if (shoulder)
+            out.key("partsBeforeBase").value(1u);
         // The part before the end (elbow, knee) when the chain has one.
         out.key("mid").value(b.parts.size() > 2 ? b.parts[b.parts.size() - 2] : 0);
         out.key("parts").beginArray();
@@ -524,16 +539,29 @@ std::string bodyAsset(const BipedDescription& d, const BipedAssetIds& ids)
         out.key("defaultEndTransform");
         writeFrame(out, standing.position, standing.attitude);
         out.key("referenceLength").value(length(reference.position));
-        // The reach cone: apex at the limb root, round the bind direction to
-        // the end, as far as the chain reaches.
+        // The reach cone: apex at the limb's base (an arm's shoulder), round
+        // the bind direction to the end, as far as the chain reaches from
+        // there. The cone is kept in the root part's frame; an arm's is
+        // carried there from the shoulder, the other limbs' apex is the root.
+        const size_t from = shoulder ? 1 : 0;
         double chain = 0;
-        for (size_t c = 1; c < b.parts.size(); ++c)
+        for (size_t c = from + 1; c < b.parts.size(); ++c)
             chain += length(positions[size_t(d.parts[size_t(b.parts[c])].joint)] -
                             positions[size_t(d.parts[size_t(b.parts[c - 1])].joint)]);
         chain += length(positions[size_t(limb.end)] - positions[endPart]);
-        const Vec3 towards = length(reference.position) > 1e-9 ? normalised(reference.position) : Vec3{0, 0, 1};
+        Vec3 apex{};
+        Vec3 towards = length(reference.position) > 1e-9 ? normalised(reference.position) : Vec3{0, 0, 1};
+        if (shoulder)
+        {
+            const size_t joint = size_t(d.parts[size_t(b.parts[1])].joint);
+            const Frame fromShoulder = relative(positions[basePart], rotations[basePart], positions[size_t(limb.end)],
+                                                rotations[size_t(limb.end)]);
+            apex = relative(positions[basePart], rotations[basePart], positions[joint], rotations[joint]).position;
+            const Vec3 along = fromShoulder.position - apex;
+            towards = length(along) > 1e-9 ? normalised(along) : Vec3{0, 0, 1};
+        }
         out.key("reach").beginObject().key("frame");
-        writeFrame(out, {}, between({0, 0, 1}, towards));
+        writeFrame(out, apex, between({0, 0, 1}, towards));
         out.key("angle").value(limb.type == BipedLimbType::Head ? 1.2 : kPi / 2);
         out.key("distance").value(chain);
         out.endObject();

@@ -189,13 +189,14 @@ TEST(LimbBrace, ArmMeetsAnApproachingHazardTimedByTheTwoBodyModel)
     ASSERT_GT(f.data.braceAmount, 0.0f);
 
     // The same collision model built by hand: half the body, half the arm,
-    // the hazard's mass; reach 1 to 0.2 chain lengths; the chest at rest.
+    // the hazard's mass; reach from the chest out to the shoulder's distance
+    // from it and a chain length, in to 0.2 chain lengths; the chest at rest.
     const Vector3 hazardPoint = nearestPointOnPatch(f.inputs.braceHazard.patch, f.data.braceTarget);
     EXPECT_FLOAT_EQ(hazardPoint.z, 1.0f);
     const Vector3 dir = (hazardPoint - f.inputs.chestMotion.position) * (1.0f / (hazardPoint - f.inputs.chestMotion.position).magnitude());
     BraceDynamic model;
     model.initialise(30.0f, 2.0f, 5.0f);
-    model.braceLimit = 0.6f;
+    model.braceLimit = 0.6f + (f.state.basePosition - f.inputs.chestMotion.position).magnitude();
     model.braceOffset = 0.12f;
     model.setPositions(f.inputs.chestMotion.position, f.state.endTM.translation, hazardPoint);
     model.setVelocities(Vector3(), Vector3(), f.inputs.braceHazard.patchVelocity);
@@ -224,6 +225,54 @@ TEST(LimbBrace, ArmMeetsAnApproachingHazardTimedByTheTwoBodyModel)
     f.inputs.braceHazard.patch = faceAt(0.7f, 5.0f);
     f.update();
     EXPECT_GT(f.data.imminence, farImminence);
+}
+
+// The hand reaches out from its shoulder, which sits off the chest the
+// brace is timed from: the reach the collision model allows from the chest
+// is the shoulder's distance from it plus the share of the arm asked for,
+// and a hand that may reach farther meets the hazard sooner.
+TEST(LimbBrace, ArmReachFromTheChestCountsTheShoulderOnce)
+{
+    struct Case
+    {
+        float reachScale;
+        float importance;
+    } const cases[] = {{1.0f, 0.0f}, {0.8f, 1.0f}, {0.5f, 1.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.reachScale);
+        // The face 3 m ahead at 6 m/s: far enough that the reach decides
+        // when the hand should meet it.
+        ArmBraceFixture f;
+        f.inputs.braceHazard.patch = faceAt(3.0f, 5.0f);
+        f.inputs.braceHazard.hazardPosition.z = 3.0f;
+        f.inputs.braceHazard.patchVelocity.z = -6.0f;
+        f.inputs.reachScale = c.reachScale;
+        f.inputs.reachScaleImportance = c.importance;
+        f.update();
+        ASSERT_GT(f.data.imminence, 0.0f);
+
+        const Vector3 chest = f.inputs.chestMotion.position;
+        const Vector3 hazardPoint = nearestPointOnPatch(f.inputs.braceHazard.patch, f.data.braceTarget);
+        const Vector3 dir = (hazardPoint - chest) * (1.0f / (hazardPoint - chest).magnitude());
+        const float shoulder = (f.state.basePosition - chest).magnitude();
+        const auto timeWithReach = [&](float reach) {
+            BraceDynamic model;
+            model.initialise(30.0f, 2.0f, 5.0f);
+            model.braceLimit = reach;
+            model.braceOffset = 0.12f;
+            model.setPositions(chest, f.state.endTM.translation, hazardPoint);
+            model.setVelocities(Vector3(), Vector3(), f.inputs.braceHazard.patchVelocity);
+            return model.solve(dir, Vector3());
+        };
+        const float t = timeWithReach(0.6f * c.reachScale + shoulder);
+        ASSERT_GT(t, 0.001f);
+        EXPECT_NEAR(f.data.imminence, 1.0f / t, 1e-4f / t);
+        // Not the arm's share alone, nor the share of arm and shoulder.
+        EXPECT_GT(std::fabs(1.0f / timeWithReach(0.6f * c.reachScale) - f.data.imminence), 0.01f);
+        if (c.reachScale < 1.0f)
+            EXPECT_GT(std::fabs(1.0f / timeWithReach((0.6f + shoulder) * c.reachScale) - f.data.imminence), 0.01f);
+    }
 }
 
 TEST(LimbBrace, RecedingHazardGivesNoControl)

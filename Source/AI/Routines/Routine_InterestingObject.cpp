@@ -14,6 +14,7 @@ using namespace RoutineSteps;
 namespace {
 
 constexpr const char* kHandsHolding = "ControlParameters|NumHandsHolding";
+constexpr const char* kEdgeObject = "ControlParameters|ConstrainedObjectID";
 
 } // namespace
 
@@ -194,13 +195,24 @@ void Routine_InterestingObject::GrabStep()
             services.SetStateMachineState("AnimationStates", "AnimationStates|Idle");
     }
     m_holding = m_holding || services.GetParameter(kHandsHolding) > 0.0f;
-    const QMP::Vector3& a = point.edge;
+    const QMP::Vector3 up =
+        world.GetJointOrientation(ObjectRoutineWorld::kHip).rotateVector(QMP::Vector3(0.0f, 1.0f, 0.0f, 0.0f));
+    // The hold names the object's actor and takes the bar in its frame, so
+    // that it follows the object as the hands draw it in; an edge pinned in
+    // the world stayed where the bar was and the hands were pulled off it.
+    ObjectRoutineWorld::HoldEdge edge;
+    if (!world.GetHoldEdge(m_object, 0, up, &edge)) {
+        const QMP::Vector3& a = point.edge;
+        edge.start = QMP::Vector3(p.x - a.x, p.y - a.y, p.z - a.z, 1.0f);
+        edge.end = QMP::Vector3(p.x + a.x, p.y + a.y, p.z + a.z, 1.0f);
+        edge.normal = up;
+        edge.object = 0;
+    }
     services.SetParameter("ControlParameters|ShouldOffCharEdgeGrab", 1.0f);
-    world.SetParameterVector("ControlParameters|OffCharEdgeStart", QMP::Vector3(p.x - a.x, p.y - a.y, p.z - a.z, 1.0f));
-    world.SetParameterVector("ControlParameters|OffCharEdgeEnd", QMP::Vector3(p.x + a.x, p.y + a.y, p.z + a.z, 1.0f));
-    world.SetParameterVector("ControlParameters|OffCharEdgeNorm",
-                             world.GetJointOrientation(ObjectRoutineWorld::kHip)
-                                 .rotateVector(QMP::Vector3(0.0f, 1.0f, 0.0f, 0.0f)));
+    world.SetParameterInt(kEdgeObject, edge.object);
+    world.SetParameterVector("ControlParameters|OffCharEdgeStart", edge.start);
+    world.SetParameterVector("ControlParameters|OffCharEdgeEnd", edge.end);
+    world.SetParameterVector("ControlParameters|OffCharEdgeNorm", edge.normal);
 }
 
 void Routine_InterestingObject::AttachHands()
@@ -223,10 +235,10 @@ void Routine_InterestingObject::AttachHands()
         joint.object = m_object;
         joint.grabPoint = 0;
         joint.kind = ObjectRoutineWorld::kFreeTwist;
-        // Tied at the hand itself, the point the grab's arms bring to the
-        // bar: a point a hand's length beyond it kept the joint and the arm
-        // pulling against each other, the hand a tenth of a metre or more
-        // off the bar.
+        // Tied at the hand's end (its palm), the point the grab's arms bring
+        // to the bar: a point a hand's length beyond it kept the joint and
+        // the arm pulling against each other, the hand a tenth of a metre or
+        // more off the bar.
         joint.partOffsetDown = 0.0f;
         joint.objectOffsetX = limb == 0 ? along : -along;
         m_joints[limb] = world.CreateHandJoint(joint);

@@ -4,6 +4,8 @@
 #include "Entity/Physics/PhysicsEntity.h"
 
 #include "JsonHelpers.h"
+#include "ShapeFilters.h"
+#include "SomatraPool.h"
 #include "TavJSON.h"
 
 #include <cstring>
@@ -38,6 +40,26 @@ GrabbableObject::GrabbableObject(DynamicObject& object, GrabbableData data)
         for (PhysicsShapeRecord* shape : shapes)
             if (std::strcmp(shape->name.CStr(), name.CStr()) == 0)
                 m_shapes.PushBack(shape);
+}
+
+GrabbableObject::~GrabbableObject()
+{
+    // Before the object's physics goes: no handle outlives its actor.
+    for (uint32_t i = 0; i < m_holdObjects.GetCount(); ++i)
+        SomatraPool::RemoveHoldObject(m_holdObjects[i]);
+}
+
+int32_t GrabbableObject::GetHoldObject(uint32_t index)
+{
+    const PhysicsShapeRecord* record = GetGrabPoint(index);
+    const platform::physics::RigidActor* actor = record && record->shape ? ShapeFilters::ActorOf(*record->shape) : nullptr;
+    if (!actor)
+        return 0;
+    while (m_holdObjects.GetCount() <= index)
+        m_holdObjects.PushBack(0);
+    if (m_holdObjects[index] == 0)
+        m_holdObjects[index] = SomatraPool::AddHoldObject(*actor);
+    return m_holdObjects[index];
 }
 
 PhysicsShapeRecord* GrabbableObject::GetGrabPoint(uint32_t index) const

@@ -30,7 +30,8 @@ public:
     // physics with that name, in shape order (a name listed twice lists its
     // shapes twice).
     GrabbableObject(DynamicObject& object, GrabbableData data);
-    virtual ~GrabbableObject() = default;
+    // Forgets every grab point named to the Tumbo's holds.
+    virtual ~GrabbableObject();
     GrabbableObject(const GrabbableObject&) = delete;
     GrabbableObject& operator=(const GrabbableObject&) = delete;
 
@@ -39,9 +40,17 @@ public:
     uint32_t GetGrabPointCount() const { return m_shapes.GetCount(); }
     const GrabbableData& GetData() const { return m_data; }
     DynamicObject& GetObject() const { return *m_object; }
+    // The handle that names the index-th grab point's actor to the Tumbo's
+    // holds, named the first time it is asked for and until this object
+    // goes: a hold given it takes its edge in the actor's frame and follows
+    // the actor as it moves. 0 beyond the list, for a shape without an actor
+    // or when no more can be named.
+    int32_t GetHoldObject(uint32_t index);
 
 private:
     GrabbableData m_data;
     DynamicObject* m_object;
     TavArray<PhysicsShapeRecord*> m_shapes;
+    // Per grab point, its hold handle (0: not named yet).
+    TavArray<int32_t> m_holdObjects;
 };

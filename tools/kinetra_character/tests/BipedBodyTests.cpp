@@ -120,16 +120,26 @@ TEST(BipedBody, TheBodyDefinitionLocatesWithItsLimbsKindByKind)
         EXPECT_EQ(limb->isRootLimb(), expected[i].type == SR::LimbDef::kTypeSpine);
         EXPECT_EQ(limb->pushesPartBeforeEnd(), expected[i].type == SR::LimbDef::kTypeLeg);
         // The stored reference length is the reference end's distance from
-        // the root, and the reach reaches at least that far.
+        // the root.
         const QMP::Matrix34& reference = limb->getReferenceEndTransform();
         EXPECT_GT(limb->getReferenceLength(), 0.05f);
         EXPECT_NEAR(limb->getReferenceLength(), distance(reference.translation, {}), 1e-4f);
-        EXPECT_GE(limb->getReachDistance(), limb->getReferenceLength() - 1e-4f);
-        // The reach cone points at the reference end.
+        // The reach cone points at the reference end and reaches at least
+        // that far: from the root, or an arm's from its shoulder, in the
+        // root part's frame, where the root frame carries the end.
         QMP::Matrix34 reach;
         limb->getReachFrame(reach);
-        const float along = reach.zAxis.dot(reference.translation) / limb->getReferenceLength();
-        EXPECT_NEAR(along, 1.0f, 1e-3f);
+        QMP::Vector3 end = reference.translation;
+        QMP::Vector3 apex;
+        if (expected[i].type == SR::LimbDef::kTypeArm)
+        {
+            limb->m_rootOffset.transformVector(end);
+            apex = reach.translation;
+        }
+        const float reachLength = distance(end, apex);
+        EXPECT_GE(limb->getReachDistance(), reachLength - 1e-4f);
+        const QMP::Vector3 toEnd = end - apex;
+        EXPECT_NEAR(reach.zAxis.dot(toEnd) / reachLength, 1.0f, 1e-3f);
         // The default pose bends the arms' elbows: its end comes nearer the
         // root; the other limbs' default pose is the reference pose.
         const float defaultLength = distance(limb->getDefaultEndTransform().translation, {});
@@ -213,28 +223,56 @@ protected:
     std::unique_ptr<Block> bundle;
 };
 
+// The loaded character's behaviour body over its physics rig, in the bind
+// pose, in a world of its own.
+struct BuiltBody
+{
+    explicit BuiltBody(const KinetraTools::BipedAssetIds& ids) : wrapper(*world.scene)
+    {
+        net = static_cast<const KR::NetworkDef*>(KR::Manager::findObjectByID(ids.network));
+        def = static_cast<const SR::BodyDef*>(KR::Manager::findObjectByID(ids.body));
+        const KR::PhysicsRigDef* rigDef = net ? KR::getPhysicsRigDef(net, 0) : nullptr;
+        if (!def || !rigDef)
+            return;
+        const QMP::Memory::Requirements req = Rig::getMemoryRequirements(rigDef);
+        memory.resize(req.size + req.alignment);
+        QMP::Memory::Resource resource{memory.data(), memory.size()};
+        rig = Rig::init(resource, rigDef, &wrapper, 0, 15, net->getRig(0), KR::getAnimToPhysicsMap(net, 0), 16, 41);
+        if (rig)
+            body = SR::Body::create(*def, *rig, 0);
+    }
+    ~BuiltBody()
+    {
+        if (body)
+            SR::Body::destroy(body);
+        if (rig)
+        {
+            rig->term();
+            rig->~Rig();
+        }
+    }
+    BulletWorld world;
+    KR::PhysicsScenePhysX3 wrapper;
+    const KR::NetworkDef* net = nullptr;
+    const SR::BodyDef* def = nullptr;
+    std::vector<uint8_t> memory;
+    Rig* rig = nullptr;
+    SR::Body* body = nullptr;
+};
+
 TEST_F(LoadedCharacter, TheBodyDefinitionBuildsABodyOverTheGeneratedRagdoll)
 {
     const KinetraTools::BipedDescription character = contentCharacter("biped.json");
     const KinetraTools::BipedAssetIds ids = KinetraTools::bipedAssetIds(character);
     load(character);
-    const auto* net = static_cast<const KR::NetworkDef*>(KR::Manager::findObjectByID(ids.network));
-    ASSERT_NE(net, nullptr);
-    const auto* def = static_cast<const SR::BodyDef*>(KR::Manager::findObjectByID(ids.body));
+    BuiltBody built(ids);
+    ASSERT_NE(built.net, nullptr);
+    const SR::BodyDef* def = built.def;
     ASSERT_NE(def, nullptr);
-    const KR::PhysicsRigDef* rigDef = KR::getPhysicsRigDef(net, 0);
-    ASSERT_NE(rigDef, nullptr);
+    ASSERT_NE(KR::getPhysicsRigDef(built.net, 0), nullptr);
     EXPECT_EQ(def->m_secondObjectID, ids.physicsRig);
-
-    BulletWorld world;
-    KR::PhysicsScenePhysX3 wrapper(*world.scene);
-    const QMP::Memory::Requirements req = Rig::getMemoryRequirements(rigDef);
-    std::vector<uint8_t> memory(req.size + req.alignment);
-    QMP::Memory::Resource resource{memory.data(), memory.size()};
-    Rig* rig = Rig::init(resource, rigDef, &wrapper, 0, 15, net->getRig(0), KR::getAnimToPhysicsMap(net, 0), 16, 41);
-    ASSERT_NE(rig, nullptr);
-
-    SR::Body* body = SR::Body::create(*def, *rig, 0);
+    ASSERT_NE(built.rig, nullptr);
+    SR::Body* body = built.body;
     EXPECT_NE(body, nullptr);
     if (body)
     {
@@ -250,8 +288,9 @@ TEST_F(LoadedCharacter, TheBodyDefinitionBuildsABodyOverTheGeneratedRagdoll)
             EXPECT_GT(limb->getMass(), 0.0f);
         }
         // In the world, on this character facing +z with its left at +x:
-        // the pelvis and chest frames face forward with y up, the feet's
-        // frames have x up and y forward.
+        // the pelvis and chest frames, and both arms' roots, face forward
+        // with y up, the feet's frames have x up and y forward, and each
+        // hand's has x out of the back of the hand, away from the body.
         struct Axes
         {
             int32_t limb;
@@ -260,7 +299,9 @@ TEST_F(LoadedCharacter, TheBodyDefinitionBuildsABodyOverTheGeneratedRagdoll)
         };
         const Axes axes[] = {{5, true, {0, 0, 1}, {0, 1, 0}},  {5, false, {0, 0, 1}, {0, 1, 0}},
                              {3, true, {0, 0, 1}, {0, 1, 0}},  {3, false, {0, 1, 0}, {0, 0, 1}},
-                             {4, false, {0, 1, 0}, {0, 0, 1}}, {2, false, {0, 0, 1}, {0, 1, 0}}};
+                             {4, false, {0, 1, 0}, {0, 0, 1}}, {2, false, {0, 0, 1}, {0, 1, 0}},
+                             {0, true, {0, 0, 1}, {0, 1, 0}},  {1, true, {0, 0, 1}, {0, 1, 0}},
+                             {0, false, {1, 0, 0}, {0, 1, 0}}, {1, false, {-1, 0, 0}, {0, 1, 0}}};
         for (const Axes& a : axes)
         {
             if (uint32_t(a.limb) >= body->getNumLimbs())
@@ -271,10 +312,57 @@ TEST_F(LoadedCharacter, TheBodyDefinitionBuildsABodyOverTheGeneratedRagdoll)
             EXPECT_GT(m.xAxis.dot(a.x), 0.999f);
             EXPECT_GT(m.yAxis.dot(a.y), 0.999f);
         }
-        SR::Body::destroy(body);
     }
-    rig->term();
-    rig->~Rig();
+}
+
+// Each arm reaches from its own shoulder and holds at its palm: its base
+// part is its upper arm, at the shoulder, where its reach cone's apex sits
+// and from which its chain's length runs to the palm; its end is the palm,
+// a hand's grip past the wrist. The two arms mirror each other: the right
+// hand's place in its root's frame is the left's across the body's middle.
+TEST_F(LoadedCharacter, EachArmReachesFromItsOwnShoulderToItsPalm)
+{
+    const KinetraTools::BipedDescription character = contentCharacter("biped.json");
+    load(character);
+    BuiltBody built(KinetraTools::bipedAssetIds(character));
+    ASSERT_NE(built.body, nullptr);
+    std::vector<KinetraTools::CharacterMath::Vec3> positions;
+    std::vector<KinetraTools::CharacterMath::Quat> rotations;
+    character.bindWorld(positions, rotations);
+    const auto at = [&](const char* joint) {
+        const KinetraTools::CharacterMath::Vec3& p = positions[size_t(character.findJoint(joint))];
+        return QMP::Vector3(float(p.x), float(p.y), float(p.z));
+    };
+    struct Arm
+    {
+        int32_t limb;
+        const char *shoulder, *elbow, *wrist, *palm;
+    };
+    const Arm arms[2] = {{0, "lf_upArm", "lf_elbow", "lf_hand", "lf_palm"},
+                         {1, "rt_upArm", "rt_elbow", "rt_hand", "rt_palm"}};
+    QMP::Vector3 inRoot[2];
+    for (const Arm& arm : arms)
+    {
+        const SR::Limb* limb = built.body->getLimb(arm.limb);
+        SCOPED_TRACE(limb->getName());
+        EXPECT_LT(distance(limb->getBasePartTransform().translation, at(arm.shoulder)), 1e-4f);
+        QMP::Matrix34 cone;
+        limb->getDefinition()->getReachFrame(cone);
+        QMP::Matrix34 reach;
+        reach.multiply(cone, built.rig->getPart(int32_t(limb->getRootIndex()))->getTransform());
+        EXPECT_LT(distance(reach.translation, at(arm.shoulder)), 1e-4f);
+        const float chain = distance(at(arm.shoulder), at(arm.elbow)) + distance(at(arm.elbow), at(arm.wrist)) +
+                            distance(at(arm.wrist), at(arm.palm));
+        EXPECT_NEAR(limb->calculateChainLength(), chain, 1e-3f);
+        EXPECT_NEAR(limb->getDefinition()->getReachDistance(), chain, 1e-3f);
+        EXPECT_LT(distance(limb->m_endTransform.translation, at(arm.palm)), 1e-4f);
+        inRoot[arm.limb] = limb->m_endTransform.translation;
+        limb->m_rootTransform.inverseTransformVector(inRoot[arm.limb]);
+    }
+    EXPECT_NEAR(inRoot[1].x, inRoot[0].x, 1e-4f);
+    EXPECT_NEAR(inRoot[1].y, inRoot[0].y, 1e-4f);
+    EXPECT_NEAR(inRoot[1].z, -inRoot[0].z, 1e-4f);
+    EXPECT_GT(std::fabs(inRoot[0].z), 0.05f);
 }
 
 TEST(BipedBody, TheGeneratedRagdollComesToRestWhenDropped)

@@ -291,7 +291,14 @@ void updateArmBrace(const ArmData& arm, const ArmInputs& armInputs, const LimbFe
     const float f = inputs.reachScaleImportance != 0.0f ? inputs.reachScale : 1.0f;
     BraceDynamic dynamic;
     dynamic.initialise(0.5f * network.totalMass, 0.5f * state.centreOfMassState.mass, H.patch.mass);
-    dynamic.braceLimit = arm.chainLength * f;
+    // The collision model measures the end's reach from the chest (the
+    // origin below) while the arm reaches out from its shoulder, by the
+    // asked-for share of its length: the farthest the hand gets from the
+    // chest is the shoulder's distance from it plus that reach. The nearest
+    // it keeps to the chest is a share of the arm alone, which folds to
+    // bring the hand in.
+    const float shoulderFromChest = (state.basePosition - inputs.chestMotion.position).magnitude();
+    dynamic.braceLimit = arm.chainLength * f + shoulderFromChest;
     dynamic.braceOffset = 0.2f * arm.chainLength;
     const float maxDistance = f < 1.0f ? arm.chainLength * f : 100.0f * arm.chainLength;
     applyBraceDynamic(dynamic, braceLimbOf(arm), state, network, viewOf(inputs), data, outputs,

@@ -1367,6 +1367,13 @@ void Tumbo::SetControlParameterVector3ByName(const char* name, const QMP::Vector
         GetNetworkInstance()->SetControlParameterVector3(node, value);
 }
 
+void Tumbo::SetControlParameterIntByName(const char* name, int32_t value)
+{
+    const uint16_t node = Node(name);
+    if (node != KR::kInvalidNodeID && GetNetworkInstance())
+        GetNetworkInstance()->SetControlParameterInt(node, value);
+}
+
 float Tumbo::GetControlParameterByName(const char* name) const
 {
     const uint16_t node = Node(name);

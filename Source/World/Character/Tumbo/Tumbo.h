@@ -443,6 +443,8 @@ public:
     void SetControlParameterByName(const char* name, float value);
     // A vector3 control parameter by name (its first three floats).
     void SetControlParameterVector3ByName(const char* name, const QMP::Vector3& value);
+    // An int control parameter by name, every bit of it (a handle).
+    void SetControlParameterIntByName(const char* name, int32_t value);
     // A float or int control parameter by name (an int one as a float); 0
     // when it is missing or of another type.
     float GetControlParameterByName(const char* name) const;

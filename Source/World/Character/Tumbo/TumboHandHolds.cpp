@@ -5,6 +5,8 @@
 
 #include "SR/Body.h"
 #include "SR/Character.h"
+#include "SR/BodyDef.h"
+#include "SR/Limb.h"
 #include "platform/physics/Articulation.h"
 #include "platform/physics/Joints.h"
 #include "platform/physics/Physics.h"
@@ -26,6 +28,17 @@ const SR::Body* BodyOf(const Tumbo* tumbo)
 {
     const SR::Character* character = tumbo ? tumbo->GetSomatraCharacter() : nullptr;
     return character ? character->getBody() : nullptr;
+}
+
+// Where the limb's end frame sits on the part when it is the limb's end
+// part, in the part's frame; the part's origin for any other part.
+pp::Vec3 LimbEndOffset(const SR::Body& body, int32_t limb, int32_t part)
+{
+    const SR::Limb* l = body.getLimb(limb);
+    const SR::LimbDef* def = l && part + 1 == static_cast<int32_t>(l->getTotalNumParts()) ? l->getDefinition() : nullptr;
+    return def ? pp::Vec3(def->m_endOffset.translation.x, def->m_endOffset.translation.y,
+                          def->m_endOffset.translation.z)
+               : pp::Vec3(0.0f, 0.0f, 0.0f);
 }
 
 QMP::Vector3 Point(const pp::Vec3& v)
@@ -50,12 +63,12 @@ uint32_t TumboHandHolds::Create(const Tumbo& tumbo, const Hold& hold, pp::RigidA
     if (hold.kind == Kind::FreeTwist) {
         pp::Shape* first = nullptr;
         part->getShapes({&first, 1});
-        // From the part's own origin, the wrist: the point the body
-        // measures its hand at, where its own hold grips the bar. Tied at
-        // the palm's centre instead, the joint held the wrist a palm's
-        // length off the bar and the body's hold rarely caught.
+        // At the limb's end (a hand's palm): the point the body measures
+        // its hand at, where its own hold grips the bar. Tied anywhere else
+        // on the hand, the joint held that end off the bar and the body's
+        // hold rarely caught.
         partFrame = first ? first->localPose() : pp::Transform();
-        partFrame.p = partFrame.q.rotate(pp::Vec3(0.0f, -hold.partOffsetDown, 0.0f));
+        partFrame.p = LimbEndOffset(*body, hold.limb, hold.part) + partFrame.q.rotate(pp::Vec3(0.0f, -hold.partOffsetDown, 0.0f));
         heldFrame = heldShape.localPose();
         heldFrame.p = heldFrame.p + heldFrame.q.rotate(pp::Vec3(hold.objectOffsetX, 0.0f, 0.0f));
     } else {

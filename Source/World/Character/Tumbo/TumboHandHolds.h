@@ -32,8 +32,9 @@ class Body;
 class TumboHandHolds {
 public:
     // A free-rotation hold pins the part where it is on the object and
-    // lets it turn freely; a free-twist hold ties the part's wrist (its
-    // first shape's frame, moved down) to the grab point (moved along its x
+    // lets it turn freely; a free-twist hold ties the part's end (the limb's
+    // end frame on a limb's end part, a hand's palm; else its origin, with
+    // its first shape's axes, moved down) to the grab point (moved along its x
     // axis) and lets it turn about its twist axis only.
     enum class Kind : uint8_t { FreeRotation, FreeTwist };
     struct Hold {
