@@ -31,7 +31,10 @@
 
 namespace {
 
-constexpr int kWarmUpRefreshes = 1800;
+// A minute of play: sampled through a long run, the resident set still
+// rises for the first 3,000-3,600 refreshes and then moves by less than a
+// fifth of a megabyte.
+constexpr int kWarmUpRefreshes = 3600;
 constexpr int kLongRefreshes = kWarmUpRefreshes + 10000;
 
 // The finished child's peak resident set in MiB; negative when it could not
