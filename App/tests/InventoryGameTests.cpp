@@ -185,6 +185,8 @@ TEST(InventoryGameTest, TheShopButtonOpensTheInventoryAndABuyTapPaysAndOpensTheP
     EXPECT_EQ(game.Text("_root.inventory.details.btn_slot1.label.text"), "60 coins");
     // Open at the player's level: no level gate is explained.
     EXPECT_EQ(game.Text("_root.inventory.details.lock.text"), "");
+    // What a session with them yields, a single coin as one.
+    EXPECT_EQ(game.Text("_root.inventory.details.yields.text"), "2 XP  1 coin");
     game.Shot("inventory_details");
     game.Tap(262 + 115, 400 + 40);  // slot 1: buy for coins
     game.Driver().Step(6);

@@ -235,7 +235,9 @@ end
 local function yieldsText(o)
   local text = ""
   if o.itemSessionYieldExp and o.itemSessionYieldExp > 0 then text = text .. number(o.itemSessionYieldExp) .. " XP  " end
-  if o.itemSessionYieldCoins and o.itemSessionYieldCoins > 0 then text = text .. number(o.itemSessionYieldCoins) .. " coins" end
+  if o.itemSessionYieldCoins and o.itemSessionYieldCoins > 0 then
+    text = text .. number(o.itemSessionYieldCoins) .. (math.floor(o.itemSessionYieldCoins) == 1 and " coin" or " coins")
+  end
   return text
 end
 

@@ -5,10 +5,16 @@
 local asked = false
 local days = {}
 
+-- "1 coin", "2 coins".
+local function amount(n, one, many)
+  n = math.floor(n)
+  return tostring(n) .. (n == 1 and one or many)
+end
+
 local function rewardText(d)
   if d.tRewardXP then return tostring(math.floor(d.tRewardXP)) .. " XP" end
-  if d.tRewardCoins then return tostring(math.floor(d.tRewardCoins)) .. " coins" end
-  if d.tRewardGems then return tostring(math.floor(d.tRewardGems)) .. " gems" end
+  if d.tRewardCoins then return amount(d.tRewardCoins, " coin", " coins") end
+  if d.tRewardGems then return amount(d.tRewardGems, " gem", " gems") end
   return ""
 end
 
