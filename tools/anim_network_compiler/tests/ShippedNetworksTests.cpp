@@ -44,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -1236,6 +1237,149 @@ TEST_F(PlayerNetworkTest, AJogsStartCutTurnAndStopTurnTheBodyByTheirAngle)
         }
 }
 
+// The passive deflect as the deflect routine drives it: from the guard the
+// Tumbo cowers in the pose its cower type names (three poses, and the same
+// three reflected through a mirror node), its hips sunk and both hands drawn
+// up before its chest; each reflected type holds its hands where the unreflected one
+// holds the other hand, mirrored. At the end of a cower's loop it moves on to
+// the type the routine has picked next, by that pair's own move, and cowers
+// there.
+TEST_F(PlayerNetworkTest, ThePassiveDeflectCowersInThePoseItsTypeNamesAndMovesOnToTheNext)
+{
+    const std::string passive = "AnimationStates|Routines|Deflect|Deflect|Passive|";
+    const char* idles[] = {"Idle|_196014_DeflectionCower01_Idle", "Idle|_196015_DeflectionCower02_Idle",
+                           "Idle|_196016_DeflectionCower03_Idle", "Idle|_196014_DeflectionCower01_Idle1",
+                           "Idle|_196015_DeflectionCower02_Idle1", "Idle|_196016_DeflectionCower03_Idle1"};
+    struct Posed
+    {
+        QMP::Vector3 hands[2]; // left, right, from the hips
+        float hipsDrop = 0.0f; // below the guard's
+        float handsBeforeChest[2] = {0.0f, 0.0f};
+    };
+    // Cowers of type `from` (moving on to `to` when it differs) until
+    // `idle` has played for a third of a second.
+    auto cower = [&](int from, int to, const char* move, Posed& out) {
+        kinetratesting::BipedWorld world;
+        std::string error;
+        ASSERT_TRUE(world.create(error)) << error;
+        AnimNetworkInstance& instance = *world.character->GetNetworkInstance();
+        const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
+        const KR::PhysicsRig* rig = KR::getPhysicsRig(instance.GetNetwork());
+        ASSERT_NE(rig, nullptr);
+        auto node = [&](const std::string& path) {
+            const uint16_t id = def->getNodeIDFromNodeName(path.c_str());
+            EXPECT_NE(id, KR::kInvalidNodeID) << path;
+            return id;
+        };
+        auto part = [&](const char* name) {
+            return rig->getPart(rig->getDef()->getPartIndexFromName(name, false))->getPosition();
+        };
+        const uint16_t routineType = node("ControlParameters|RoutineType");
+        const uint16_t type = node("ControlParameters|DeflectCowerType");
+        const uint16_t next = node("ControlParameters|DeflectCowerTypeNext");
+        const uint16_t previous = node("ControlParameters|DeflectCowerTypePrevious");
+        const uint16_t guard = node("AnimationStates|Routines|Deflect|Deflect|Idle");
+        const uint16_t cowering = node(passive + "Idle|Switch1");
+        const uint16_t moving = node(passive + "Transition|Switch7");
+        const uint16_t moveNode = move ? node(passive + move) : KR::kInvalidNodeID;
+        const uint16_t last = node(passive + idles[to]);
+        const uint32_t doRoutine = def->getMessageIDFromMessageName("DoRoutine");
+        const uint32_t deflectPassive = def->getMessageIDFromMessageName("DeflectPassive");
+        int32_t guarded = 0;
+        for (int32_t f = 0; f < 300 && guarded < 30; ++f)
+        {
+            instance.SetControlParameterFloat(routineType, 5.0f);
+            instance.BroadcastRequest(doRoutine, f < 30);
+            world.step();
+            guarded = instance.IsNodeActive(guard) ? guarded + 1 : 0;
+        }
+        ASSERT_EQ(guarded, 30) << "never in the deflect's guard";
+        const float guardHips = part("Hip").y;
+        bool moved = move == nullptr;
+        int32_t settled = 0;
+        for (int32_t f = 0; f < 600 && !(moved && settled >= 20); ++f)
+        {
+            // As the routine does: the type picked next while the Tumbo
+            // cowers, the cower type taken from it while it moves on.
+            instance.SetControlParameterFloat(routineType, 5.0f);
+            if (instance.IsNodeActive(moving))
+                instance.SetControlParameterFloat(type, float(to));
+            else if (!moved || from == to)
+            {
+                instance.SetControlParameterFloat(type, float(from));
+                instance.SetControlParameterFloat(next, float(to));
+                instance.SetControlParameterFloat(previous, float(from));
+            }
+            instance.BroadcastRequest(deflectPassive, f < 30 && !instance.IsNodeActive(cowering));
+            world.step();
+            moved = moved || (moveNode != KR::kInvalidNodeID && instance.IsNodeActive(moveNode));
+            settled = instance.IsNodeActive(last) && !instance.IsNodeActive(moving) ? settled + 1 : 0;
+        }
+        ASSERT_TRUE(moved) << move << " never played";
+        ASSERT_EQ(settled, 20) << idles[to] << " never played";
+        const QMP::Vector3 hips = part("Hip");
+        out.hipsDrop = guardHips - hips.y;
+        const char* hands[] = {"lf_hand", "rt_hand"};
+        for (int h = 0; h < 2; ++h)
+        {
+            out.hands[h] = part(hands[h]) - hips;
+            out.handsBeforeChest[h] = part(hands[h]).z - part("spine_hi").z;
+        }
+    };
+    Posed posed[6];
+    for (int t = 0; t < 6; ++t)
+    {
+        SCOPED_TRACE(t);
+        cower(t, t, nullptr, posed[t]);
+        std::printf("cower type %d: hips %.3f m down; hands from the hips (%.3f %.3f %.3f) and (%.3f %.3f %.3f)\n", t,
+                    double(posed[t].hipsDrop), double(posed[t].hands[0].x), double(posed[t].hands[0].y),
+                    double(posed[t].hands[0].z), double(posed[t].hands[1].x), double(posed[t].hands[1].y),
+                    double(posed[t].hands[1].z));
+        EXPECT_GT(posed[t].hipsDrop, 0.04f);
+        EXPECT_GT(posed[t].handsBeforeChest[0], 0.08f);
+        EXPECT_GT(posed[t].handsBeforeChest[1], 0.08f);
+    }
+    auto apart = [](const Posed& a, const Posed& b) {
+        return std::max((a.hands[0] - b.hands[0]).magnitude(), (a.hands[1] - b.hands[1]).magnitude());
+    };
+    for (int t = 0; t < 3; ++t)
+    {
+        SCOPED_TRACE(t);
+        EXPECT_GT(apart(posed[t], posed[(t + 1) % 3]), 0.05f);
+        for (int h = 0; h < 2; ++h)
+        {
+            const QMP::Vector3& a = posed[t].hands[h];
+            const QMP::Vector3& b = posed[t + 3].hands[1 - h];
+            EXPECT_NEAR(a.x, -b.x, 0.03f) << "hand " << h;
+            EXPECT_NEAR(a.y, b.y, 0.03f) << "hand " << h;
+            EXPECT_NEAR(a.z, b.z, 0.03f) << "hand " << h;
+        }
+    }
+    // The second pose turns away to one side, so its reflection is another.
+    EXPECT_GT(apart(posed[1], posed[4]), 0.05f);
+
+    struct Move
+    {
+        int from, to;
+        const char* move;
+    };
+    const Move moves[] = {
+        {0, 1, "Transition|_196023_DeflectionCower01_to_DeflectionCower02"},
+        {1, 4, "Transition|_196031_DeflectionCower02_to_DeflectionCower02_Mirror"},
+        {2, 4, "Transition|_196036_DeflectionCower03_to_DeflectionCower02_Mirror"},
+        {3, 2, "Transition|_196027_DeflectionCower01_to_DeflectionCower03_Mirror1"},
+        {4, 1, "Transition|_196031_DeflectionCower02_to_DeflectionCower02_Mirror1"},
+        {5, 3, "Transition|_196033_DeflectionCower03_to_DeflectionCower2"},
+    };
+    for (const Move& m : moves)
+    {
+        SCOPED_TRACE(m.move);
+        Posed after;
+        cower(m.from, m.to, m.move, after);
+        EXPECT_LT(apart(after, posed[m.to]), 0.04f);
+    }
+}
+
 TEST_F(PlayerNetworkTest, AMeditationSitsThePlayerDownOntoTheFloorAndItStaysSeated)
 {
     constexpr const char* kMeditation = "AnimationStates|Routines|Meditate";
@@ -2339,6 +2483,33 @@ const std::pair<const char*, const char*> kGetUpPhases[] = {
     {"_14506_GetUp_OnBackToStandingIdle_L0_v3", "_14506_GetUp_OnBackToStandingIdle_L0_v2"},
 };
 
+// A clip node copied beside its original, for a mirror node to reflect,
+// plays the same move: the copy's name is the original's with a 1 appended
+// ("_1" after a name), or, for a node of its original's group named by its
+// clip's number, with the name's trailing number raised by one, a leading
+// zero dropped ("_196017_..._Cower01" and "_196017_..._Cower2").
+bool copiedNode(const std::string& copyPath, const std::string& originalPath)
+{
+    const std::string copy = leafName(copyPath), original = leafName(originalPath);
+    if (copy == original + "1" || copy == original + "_1")
+        return true;
+    if (copyPath.size() - copy.size() != originalPath.size() - original.size() ||
+        copyPath.compare(0, copyPath.size() - copy.size(), originalPath, 0, originalPath.size() - original.size()) != 0)
+        return false;
+    auto digitsFrom = [](const std::string& s) {
+        size_t d = s.size();
+        while (d > 0 && std::isdigit(static_cast<unsigned char>(s[d - 1])))
+            --d;
+        return d;
+    };
+    const size_t c = digitsFrom(copy), o = digitsFrom(original);
+    const bool numbered = original.size() > 2 && original[0] == '_' && std::isdigit(static_cast<unsigned char>(original[1]));
+    if (!numbered || c == copy.size() || o == original.size() || copy.compare(0, c, original, 0, o) != 0 || c != o ||
+        copy[c] == '0' || copy.size() - c > 6 || original.size() - o > 6)
+        return false;
+    return std::stoi(copy.substr(c)) == std::stoi(original.substr(o)) + 1;
+}
+
 bool onePhasedMove(const std::string& a, const std::string& b)
 {
     for (const auto& [soft, hard] : kGetUpPhases)
@@ -2351,7 +2522,7 @@ bool onePhasedMove(const std::string& a, const std::string& b)
 // they stand in for: how many moves play each, and how many of those the
 // game's code names (its reads in the player's name table). Any other clip
 // plays for one move only (its node and the same node copied elsewhere in
-// the network, or beside it with a 1 appended for a mirror node to reflect).
+// the network, or beside it for a mirror node to reflect: copiedNode()).
 // A figure that changes fails, so a new borrower shows and a move made its
 // own takes its clip's figures down with it.
 struct SharedClip
@@ -2361,7 +2532,7 @@ struct SharedClip
     const char* why;
 };
 const std::map<std::string, SharedClip> kSharedClips = {
-    {"idle.asa", {232, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
+    {"idle.asa", {180, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
     {"jog.qsa", {8, 7, "the jog's scrambles"}},
     {"walk.qsa", {12, 1, "the walk's starts and turns"}},
     {"walktoidle.qsa",
@@ -2370,8 +2541,8 @@ const std::map<std::string, SharedClip> kSharedClips = {
     {"lieback.qsa", {25, 0, "the poses, reactions and dreams lying on the back"}},
     {"liefront.qsa", {2, 0, "the poses and reactions lying on the front"}},
     {"kumbara.qsa", {4, 0, "a held pose with the arms out, for the skating get-ups"}},
-    {"getup.qsa", {10, 0, "the get-ups for every angle"}},
-    {"getupfront.qsa", {8, 0, "the get-ups from the front for every angle"}},
+    {"getup.qsa", {6, 0, "the get-ups for every angle"}},
+    {"getupfront.qsa", {4, 0, "the get-ups from the front for every angle"}},
     {"sit.qsa", {4, 0, "the meditation's seat"}},
     {"crouch.qsa", {3, 0, "the knee-bending moves"}},
     {"skate.qsa", {2, 0, "the skating strides and poses"}},
@@ -2469,7 +2640,8 @@ TEST_F(PlayerNetworkTest, EveryMoveARoutineAsksForPlaysItsOwnMotion)
             if (compiled.nodeClip[n] == clip)
             {
                 const std::string other = leafName(compiled.nodeName[n]);
-                EXPECT_TRUE(other == leaf || other == leaf + "1" || other + "1" == leaf || onePhasedMove(other, leaf))
+                EXPECT_TRUE(other == leaf || copiedNode(compiled.nodeName[n], compiled.nodeName.at(last)) ||
+                            copiedNode(compiled.nodeName.at(last), compiled.nodeName[n]) || onePhasedMove(other, leaf))
                     << compiled.nodeName[n] << " borrows " << clip;
             }
         if (move.mirrorOf)
@@ -2589,6 +2761,7 @@ TEST_F(PlayerNetworkTest, EveryClipNodePlaysABuiltClipMadeForItsMoveOrAMarkedSha
 {
     const CompiledClips compiled = readCompiledClips();
     ASSERT_FALSE(compiled.nodeClip.empty());
+    std::map<std::string, std::set<std::string>> paths; // clip -> the nodes that play it
     std::map<std::string, std::set<std::string>> moves; // clip -> the leaves that play it
     size_t clipNodes = 0;
     for (size_t n = 0; n < compiled.nodeClip.size(); ++n)
@@ -2600,17 +2773,15 @@ TEST_F(PlayerNetworkTest, EveryClipNodePlaysABuiltClipMadeForItsMoveOrAMarkedSha
         ASSERT_FALSE(compiled.nodeName[n].empty()) << "clip node " << n << " has no name";
         EXPECT_EQ(compiled.clipData.count(clip), 1u) << compiled.nodeName[n] << " plays " << clip
                                                      << ", which is not in the built content";
-        moves[clip].insert(leafName(compiled.nodeName[n]));
+        paths[clip].insert(compiled.nodeName[n]);
     }
     EXPECT_GT(clipNodes, 1000u);
-    // A source copied with a 1 appended ("_1" after a name), for a mirror
-    // node to reflect, is the same move.
-    for (auto& [clip, leaves] : moves)
-        for (auto it = leaves.begin(); it != leaves.end();)
-            it = (it->back() == '1' && leaves.count(it->substr(0, it->size() - 1))) ||
-                         (it->size() > 2 && it->ends_with("_1") && leaves.count(it->substr(0, it->size() - 2)))
-                     ? leaves.erase(it)
-                     : std::next(it);
+    // A source copied for a mirror node to reflect is the same move.
+    for (const auto& [clip, nodes] : paths)
+        for (const std::string& path : nodes)
+            if (std::none_of(nodes.begin(), nodes.end(),
+                             [&](const std::string& original) { return copiedNode(path, original); }))
+                moves[clip].insert(leafName(path));
     // So are the two drive phases of one get-up.
     for (auto& [clip, leaves] : moves)
         for (const auto& [soft, hard] : kGetUpPhases)
