@@ -697,6 +697,10 @@ TEST_F(ShippedNetworksTest, TheMotionsThePlayerPlaysOnceAreCompiledToPlayOnce)
         {"shuffleback", "the step back below the lunge's blend, the shuffle the fighter loops on as it moves"},
         {"sneeze", "the sneeze's build-up, repeated until the sneeze comes"},
         {"spinslow", "the roundabout's slow turn, repeated while it spins"},
+        {"cower1", "the first cower's shivering loop, also the passive deflect's move from that cower to itself "
+                   "(the routine's next cower always differs): a cycle, it ends as it began"},
+        {"cower2", "the second cower's loop, as the first's"},
+        {"cower3", "the third cower's loop, as the first's"},
         {"step", "the shuffle's step on the spot: played once, a walk's last turn on the spot made no headway "
                  "and the temple's seat was never reached"},
         {"punchmiss", "the fight's miss: played once (the miss itself plays through and hands back to the guard), "
@@ -1377,6 +1381,62 @@ TEST_F(PlayerNetworkTest, ThePassiveDeflectCowersInThePoseItsTypeNamesAndMovesOn
         Posed after;
         cower(m.from, m.to, m.move, after);
         EXPECT_LT(apart(after, posed[m.to]), 0.04f);
+    }
+}
+
+// The deflect guard's turn asked for as the deflect routine asks (its angle in
+// AngleIn, negative to the left as the game turns) turns the body by it and
+// goes back to the guard: the turns to the left blend about AngleIn, the
+// shuffles up to a quarter turn and the hops beyond, and their reflections
+// turn to the right.
+TEST_F(PlayerNetworkTest, TheDeflectGuardsTurnTurnsTheBodyByItsAngle)
+{
+    for (const float turn : {-20.0f, 35.0f, -60.0f, 90.0f, -135.0f, 170.0f})
+    {
+        SCOPED_TRACE(turn);
+        kinetratesting::BipedWorld world;
+        std::string error;
+        ASSERT_TRUE(world.create(error)) << error;
+        AnimNetworkInstance& instance = *world.character->GetNetworkInstance();
+        const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
+        const uint16_t routineType = def->getNodeIDFromNodeName("ControlParameters|RoutineType");
+        const uint16_t angle = def->getNodeIDFromNodeName("ControlParameters|AngleIn");
+        const uint16_t guard = def->getNodeIDFromNodeName("AnimationStates|Routines|Deflect|Deflect|Idle");
+        const uint16_t turning = def->getNodeIDFromNodeName("AnimationStates|Routines|Deflect|Deflect|IdleRotate|BlendN1");
+        const uint32_t doRoutine = def->getMessageIDFromMessageName("DoRoutine");
+        const uint32_t request = def->getMessageIDFromMessageName("Turn");
+        ASSERT_NE(guard, KR::kInvalidNodeID);
+        ASSERT_NE(turning, KR::kInvalidNodeID);
+        int32_t guarded = 0;
+        for (int32_t f = 0; f < 300 && guarded < 30; ++f)
+        {
+            instance.SetControlParameterFloat(routineType, 5.0f);
+            instance.BroadcastRequest(doRoutine, f < 30);
+            world.step();
+            guarded = instance.IsNodeActive(guard) ? guarded + 1 : 0;
+        }
+        ASSERT_EQ(guarded, 30) << "never in the deflect's guard";
+        const float heading = GameHeading(world);
+        for (int32_t f = 0; f < 30 && !instance.IsNodeActive(turning); ++f)
+        {
+            instance.SetControlParameterFloat(routineType, 5.0f);
+            instance.SetControlParameterFloat(angle, turn);
+            instance.BroadcastRequest(request, true);
+            world.step();
+        }
+        ASSERT_TRUE(instance.IsNodeActive(turning));
+        // The turn plays to its end and the guard takes over.
+        int32_t done = 0;
+        for (int32_t f = 0; f < 300 && done < 30; ++f)
+        {
+            instance.SetControlParameterFloat(routineType, 5.0f);
+            world.step();
+            done = instance.IsNodeActive(guard) && !instance.IsNodeActive(turning) ? done + 1 : 0;
+        }
+        ASSERT_EQ(done, 30) << "the guard never took over";
+        const float turned = std::remainder(GameHeading(world) - heading, 360.0f);
+        std::printf("guard's turn asked %.0f degrees: the body turned %.1f\n", double(turn), double(turned));
+        EXPECT_NEAR(std::remainder(turned - turn, 360.0f), 0.0f, 8.0f);
     }
 }
 
@@ -2234,6 +2294,20 @@ std::vector<Move> routineMoves()
           {"Stop", {{"ControlParameters|RoutineType", 5.0f}}, nullptr,
            "AnimationStates|Routines|Deflect|ToIdle|_190017_BumbloDeflectionIdleToIdle"}},
          "deflectout.qsa", nullptr},
+        {"deflect guard's turn", "Source/AI/Routines/Routine_Deflect.cpp",
+         {{"DoRoutine", {{"ControlParameters|RoutineType", 5.0f}}, nullptr,
+           "AnimationStates|Routines|Deflect|FromIdle|_190016_IdleToBumbloDeflectionIdle"},
+          {nullptr, {{"ControlParameters|RoutineType", 5.0f}}, nullptr, "AnimationStates|Routines|Deflect|Deflect|Idle"},
+          {"Turn", {{"ControlParameters|RoutineType", 5.0f}, {"ControlParameters|AngleIn", -45.0f}}, nullptr,
+           "AnimationStates|Routines|Deflect|Deflect|IdleRotate|_195020_ShuffleRotate45"}},
+         "guardturn45.qsa", nullptr},
+        {"passive deflect's cower", "Source/World/Projectile/ProjectileComponent.cpp",
+         {{"DoRoutine", {{"ControlParameters|RoutineType", 5.0f}}, nullptr,
+           "AnimationStates|Routines|Deflect|FromIdle|_190016_IdleToBumbloDeflectionIdle"},
+          {nullptr, {{"ControlParameters|RoutineType", 5.0f}}, nullptr, "AnimationStates|Routines|Deflect|Deflect|Idle"},
+          {"DeflectPassive", {{"ControlParameters|RoutineType", 5.0f}, {"ControlParameters|DeflectCowerType", 1.0f}},
+           nullptr, "AnimationStates|Routines|Deflect|Deflect|Passive|Idle|_196015_DeflectionCower02_Idle"}},
+         "cower2.qsa", nullptr},
         {"way into the back flip", flipping, {flipStart}, "flipin.qsa", nullptr},
         {"back flip", flipping, {flipStart, flipOver}, "backflip.qsa", nullptr},
         {"landing from the back flips", flipping,
@@ -2532,7 +2606,7 @@ struct SharedClip
     const char* why;
 };
 const std::map<std::string, SharedClip> kSharedClips = {
-    {"idle.asa", {180, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
+    {"idle.asa", {176, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
     {"jog.qsa", {8, 7, "the jog's scrambles"}},
     {"walk.qsa", {12, 1, "the walk's starts and turns"}},
     {"walktoidle.qsa",

@@ -1242,6 +1242,76 @@ TEST_F(ShippedMotions, TheCowersDuckUnderTheArmsAndEachMoveJoinsItsPoses)
     }
 }
 
+// The deflect guard's turns on the spot bring the trajectory round to the
+// left by the angle they are named for (the network reflects them for the
+// right), the body with it, from the pose the deflections start from back to
+// it: the shuffles step each foot in turn a little off the floor with the
+// hips at the guard's height, the hops crouch, leave the floor with both
+// feet and land crouching. All last as long, so the network's blend of two
+// keeps them in step.
+TEST_F(ShippedMotions, TheGuardsTurnsTurnTheBodyByTheirAngleAndEndInTheGuard)
+{
+    const double pi = 3.14159265358979;
+    const MotionClip& guard = clip("deflectpalm_forward_mid");
+    struct Case
+    {
+        const char* clip;
+        double degrees;
+        bool hop;
+    };
+    for (const Case& c : {Case{"guardturn45", 45, false}, Case{"guardturn90", 90, false}, Case{"guardhop90", 90, true},
+                          Case{"guardhop180", 180, true}})
+    {
+        SCOPED_TRACE(c.clip);
+        const MotionClip& turn = clip(c.clip);
+        const uint32_t last = turn.frames - 1;
+        EXPECT_EQ(turn.frames, 25u);
+        EXPECT_LT(farthestApart(turn, 0, guard, 0), 1e-3);
+        const double end = trajectoryHeading(turn, last) * 180.0 / pi;
+        if (c.degrees == 180)
+        {
+            EXPECT_NEAR(std::abs(end), 180.0, 0.5);
+            EXPECT_GT(trajectoryHeading(turn, turn.frames / 2), 0.5); // round by the left
+        }
+        else
+            EXPECT_NEAR(end, c.degrees, 0.5);
+        // At its end the body stands in the guard, turned with the trajectory.
+        const double a = trajectoryHeading(turn, last);
+        for (const char* joint : kPoints)
+        {
+            const Vec3 p = jointAt(rig, turn, last, joint) - jointAt(rig, turn, last, "Trajectory");
+            const Vec3 back{p.x * std::cos(a) - p.z * std::sin(a), p.y, p.x * std::sin(a) + p.z * std::cos(a)};
+            EXPECT_LT(length(back - jointAt(rig, guard, 0, joint)), 1e-3) << joint;
+        }
+        const double hips = jointAt(rig, guard, 0, "Hip").y;
+        double lowest = hips, highest = hips, bothUp = 0, leftUp = 0, rightUp = 0;
+        for (uint32_t f = 0; f < turn.frames; ++f)
+        {
+            const double y = jointAt(rig, turn, f, "Hip").y;
+            lowest = std::min(lowest, y);
+            highest = std::max(highest, y);
+            const double lf = jointAt(rig, turn, f, "lf_ankle").y - jointAt(rig, guard, 0, "lf_ankle").y;
+            const double rt = jointAt(rig, turn, f, "rt_ankle").y - jointAt(rig, guard, 0, "rt_ankle").y;
+            leftUp = std::max(leftUp, lf);
+            rightUp = std::max(rightUp, rt);
+            bothUp = std::max(bothUp, std::min(lf, rt));
+        }
+        if (c.hop)
+        {
+            EXPECT_LT(lowest, hips - 0.02);
+            EXPECT_GT(bothUp, 0.04);
+        }
+        else
+        {
+            EXPECT_GT(lowest, hips - 0.01);
+            EXPECT_LT(highest, hips + 0.01);
+            EXPECT_GT(leftUp, 0.015);
+            EXPECT_GT(rightUp, 0.015);
+            EXPECT_LT(bothUp, 0.005);
+        }
+    }
+}
+
 // The punch bag's own moves out of the fight's guard: the hooks swing a fist
 // round at the head's height from the outside (the left hook's from the left,
 // the right's from the right), the low kick sweeps the left foot in at the
