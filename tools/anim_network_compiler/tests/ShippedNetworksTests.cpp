@@ -1440,6 +1440,62 @@ TEST_F(PlayerNetworkTest, TheDeflectGuardsTurnTurnsTheBodyByItsAngle)
     }
 }
 
+// Off the deflect line the routine asks the guard to shuffle back onto it:
+// ShuffleDirection the way (+1 forward, -1 back) and ShuffleAmount how far
+// into the shuffle. Asked for a whole shuffle the body goes that way along
+// the line, half as fast for half a shuffle, and stays where it stands
+// asked for none.
+TEST_F(PlayerNetworkTest, TheDeflectGuardShufflesAlongTheLineAsFarAndTheWayItIsAsked)
+{
+    struct Case
+    {
+        float direction, amount;
+        float least, most; // metres along +z in two seconds
+    };
+    for (const Case& c : {Case{1.0f, 1.0f, 0.3f, 0.5f}, Case{-1.0f, 1.0f, -0.5f, -0.3f}, Case{1.0f, 0.5f, 0.12f, 0.28f},
+                          Case{-1.0f, 0.0f, -0.03f, 0.03f}})
+    {
+        SCOPED_TRACE(std::to_string(c.direction) + " " + std::to_string(c.amount));
+        kinetratesting::BipedWorld world;
+        std::string error;
+        ASSERT_TRUE(world.create(error)) << error;
+        AnimNetworkInstance& instance = *world.character->GetNetworkInstance();
+        const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
+        KR::PhysicsRig* rig = KR::getPhysicsRig(instance.GetNetwork());
+        ASSERT_NE(rig, nullptr);
+        const uint16_t routineType = def->getNodeIDFromNodeName("ControlParameters|RoutineType");
+        const uint16_t direction = def->getNodeIDFromNodeName("ControlParameters|ShuffleDirection");
+        const uint16_t amount = def->getNodeIDFromNodeName("ControlParameters|ShuffleAmount");
+        const uint16_t guard = def->getNodeIDFromNodeName("AnimationStates|Routines|Deflect|Deflect|Idle");
+        const uint32_t doRoutine = def->getMessageIDFromMessageName("DoRoutine");
+        int32_t guarded = 0;
+        for (int32_t f = 0; f < 300 && guarded < 30; ++f)
+        {
+            instance.SetControlParameterFloat(routineType, 5.0f);
+            instance.SetControlParameterFloat(amount, 0.0f);
+            instance.BroadcastRequest(doRoutine, f < 30);
+            world.step();
+            guarded = instance.IsNodeActive(guard) ? guarded + 1 : 0;
+        }
+        ASSERT_EQ(guarded, 30) << "never in the deflect's guard";
+        const QMP::Vector3 start = rig->calculateTrajectoryPartsPosition();
+        for (int32_t f = 0; f < 120; ++f)
+        {
+            instance.SetControlParameterFloat(routineType, 5.0f);
+            instance.SetControlParameterFloat(direction, c.direction);
+            instance.SetControlParameterFloat(amount, c.amount);
+            world.step();
+            ASSERT_TRUE(instance.IsNodeActive(guard)) << "frame " << f;
+        }
+        const QMP::Vector3 moved = rig->calculateTrajectoryPartsPosition() - start;
+        std::printf("the guard's shuffle %+.0f by %.1f: %.3f m along the line, %.3f m across\n", double(c.direction),
+                    double(c.amount), double(moved.z), double(moved.x));
+        EXPECT_GT(moved.z, c.least);
+        EXPECT_LT(moved.z, c.most);
+        EXPECT_LT(std::fabs(moved.x), 0.05f);
+    }
+}
+
 TEST_F(PlayerNetworkTest, AMeditationSitsThePlayerDownOntoTheFloorAndItStaysSeated)
 {
     constexpr const char* kMeditation = "AnimationStates|Routines|Meditate";

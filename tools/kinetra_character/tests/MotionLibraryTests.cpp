@@ -1312,6 +1312,50 @@ TEST_F(ShippedMotions, TheGuardsTurnsTurnTheBodyByTheirAngleAndEndInTheGuard)
     }
 }
 
+// The deflect guard's shuffles along the line carry the trajectory straight
+// forward (+z) or back by 0.12 m a loop, without turning, stepping the left
+// foot and then the right a little off the floor with the hips at the
+// guard's height, and come round to the guard's pose over the moved
+// trajectory, so they loop on.
+TEST_F(ShippedMotions, TheGuardsShufflesStepAlongTheLineAndLoop)
+{
+    const MotionClip& guard = clip("deflectpalm_forward_mid");
+    for (const auto& [name, way] : {std::pair{"guardshuffleforward", 1.0}, std::pair{"guardshuffleback", -1.0}})
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& shuffle = clip(name);
+        const uint32_t last = shuffle.frames - 1;
+        EXPECT_EQ(shuffle.frames, 19u);
+        EXPECT_LT(farthestApart(shuffle, 0, guard, 0), 1e-3);
+        const Vec3 moved = jointAt(rig, shuffle, last, "Trajectory") - jointAt(rig, shuffle, 0, "Trajectory");
+        EXPECT_NEAR(moved.z, 0.12 * way, 1e-6);
+        EXPECT_NEAR(moved.x, 0.0, 1e-9);
+        for (const char* joint : kPoints)
+        {
+            const Vec3 first = jointAt(rig, shuffle, 0, joint) - jointAt(rig, shuffle, 0, "Trajectory");
+            const Vec3 end = jointAt(rig, shuffle, last, joint) - jointAt(rig, shuffle, last, "Trajectory");
+            EXPECT_LT(length(end - first), 1e-3) << joint;
+        }
+        const double hips = jointAt(rig, guard, 0, "Hip").y;
+        uint32_t leftHighest = 0, rightHighest = 0;
+        double leftUp = 0, rightUp = 0;
+        for (uint32_t f = 0; f < shuffle.frames; ++f)
+        {
+            EXPECT_NEAR(trajectoryHeading(shuffle, f), 0.0, 1e-9);
+            EXPECT_NEAR(jointAt(rig, shuffle, f, "Hip").y, hips, 0.01) << "frame " << f;
+            const double lf = jointAt(rig, shuffle, f, "lf_ankle").y - jointAt(rig, guard, 0, "lf_ankle").y;
+            const double rt = jointAt(rig, shuffle, f, "rt_ankle").y - jointAt(rig, guard, 0, "rt_ankle").y;
+            if (lf > leftUp)
+                leftUp = lf, leftHighest = f;
+            if (rt > rightUp)
+                rightUp = rt, rightHighest = f;
+        }
+        EXPECT_GT(leftUp, 0.01);
+        EXPECT_GT(rightUp, 0.01);
+        EXPECT_LT(leftHighest, rightHighest);
+    }
+}
+
 // The punch bag's own moves out of the fight's guard: the hooks swing a fist
 // round at the head's height from the outside (the left hook's from the left,
 // the right's from the right), the low kick sweeps the left foot in at the
