@@ -1168,15 +1168,44 @@ float GameHeading(const kinetratesting::BipedWorld& world)
     return -2.0f * std::atan2(q.y, q.w) * (180.0f / 3.14159265f);
 }
 
+// The deflect routine's way into its guard: its routine type every step, its
+// request for the first half second, until the guard has played for half a
+// second; false when it has not within five seconds.
+bool IntoTheDeflectGuard(kinetratesting::BipedWorld& world, AnimNetworkInstance& instance)
+{
+    const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
+    const uint16_t routineType = def->getNodeIDFromNodeName("ControlParameters|RoutineType");
+    const uint16_t guard = def->getNodeIDFromNodeName("AnimationStates|Routines|Deflect|Deflect|Idle");
+    const uint32_t doRoutine = def->getMessageIDFromMessageName("DoRoutine");
+    int32_t guarded = 0;
+    for (int32_t f = 0; f < 300 && guarded < 30; ++f)
+    {
+        instance.SetControlParameterFloat(routineType, 5.0f);
+        instance.BroadcastRequest(doRoutine, f < 30);
+        world.step();
+        guarded = instance.IsNodeActive(guard) ? guarded + 1 : 0;
+    }
+    return guarded == 30;
+}
+
 // A jog's start, cut turn or stop asked for with its angle turns the body by
 // it. The start from standing blends its left starts about AngleOut (the
 // right ones their mirrors) and the jog takes over on the new heading; the
 // cut turn blends the cut turns about AngleOut (the right ones, the left ones
 // their mirrors), on whichever foot the jog is, and the jog goes on the new
 // way; the stop blends the left turns on the jog's foot about AngleIn (the
-// right ones the other foot's mirrored) and the idle takes over.
-TEST_F(PlayerNetworkTest, AJogsStartCutTurnAndStopTurnTheBodyByTheirAngle)
+// right ones the other foot's mirrored) and the idle takes over. So does the
+// deflect guard's turn, asked for as the deflect routine asks: it blends the
+// guard's left turns about AngleIn (the shuffles up to a quarter turn, the
+// hops beyond; their reflections to the right) and the guard takes over.
+TEST_F(PlayerNetworkTest, AJogsStartCutTurnAndStopAndTheDeflectGuardsTurnTurnTheBodyByTheirAngle)
 {
+    enum class From
+    {
+        Standing,
+        Jogging,
+        Guarding
+    };
     struct Move
     {
         const char* request;
@@ -1184,15 +1213,18 @@ TEST_F(PlayerNetworkTest, AJogsStartCutTurnAndStopTurnTheBodyByTheirAngle)
         const char* node;  // plays the move
         const char* after; // takes over at its end
         std::vector<float> angles;
-        bool jogging = true; // asked for in the jog, else standing
+        From from = From::Jogging;
     };
     const Move moves[] = {
         {"Run", "ControlParameters|AngleOut", "AnimationStates|Idle_To_Jog|Switch1", "AnimationStates|Jog|_03001_Jog",
-         {0.0f, -45.0f, 60.0f, -90.0f, 135.0f, -170.0f}, false},
+         {0.0f, -45.0f, 60.0f, -90.0f, 135.0f, -170.0f}, From::Standing},
         {"CutTurn", "ControlParameters|AngleOut", "AnimationStates|JogCutTurn", "AnimationStates|Jog|_03001_Jog",
          {-45.0f, 60.0f, -90.0f, 135.0f, 180.0f, -170.0f}},
         {"Stop", "ControlParameters|AngleIn", "AnimationStates|Jog_To_Idle", "AnimationStates|Idle",
          {0.0f, -45.0f, 60.0f, -90.0f, 135.0f, -170.0f}},
+        {"Turn", "ControlParameters|AngleIn", "AnimationStates|Routines|Deflect|Deflect|IdleRotate|BlendN1",
+         "AnimationStates|Routines|Deflect|Deflect|Idle", {-20.0f, 35.0f, -60.0f, 90.0f, -135.0f, 170.0f},
+         From::Guarding},
     };
     for (const Move& move : moves)
         for (const float turn : move.angles)
@@ -1212,13 +1244,14 @@ TEST_F(PlayerNetworkTest, AJogsStartCutTurnAndStopTurnTheBodyByTheirAngle)
             ASSERT_NE(node, KR::kInvalidNodeID);
             ASSERT_NE(after, KR::kInvalidNodeID);
             int32_t jogging = 0;
-            for (int32_t f = 0; f < 600 && move.jogging && jogging < 60; ++f)
+            for (int32_t f = 0; f < 600 && move.from == From::Jogging && jogging < 60; ++f)
             {
                 instance.BroadcastRequest(run, true);
                 world.step();
                 jogging = instance.IsNodeActive(jog) ? jogging + 1 : 0;
             }
-            ASSERT_TRUE(!move.jogging || jogging == 60) << "never jogging";
+            ASSERT_TRUE(move.from != From::Jogging || jogging == 60) << "never jogging";
+            ASSERT_TRUE(move.from != From::Guarding || IntoTheDeflectGuard(world, instance)) << "never guarding";
             world.step();
             const float heading = GameHeading(world);
             for (int32_t f = 0; f < 30 && !instance.IsNodeActive(node); ++f)
@@ -1282,22 +1315,12 @@ TEST_F(PlayerNetworkTest, ThePassiveDeflectCowersInThePoseItsTypeNamesAndMovesOn
         const uint16_t type = node("ControlParameters|DeflectCowerType");
         const uint16_t next = node("ControlParameters|DeflectCowerTypeNext");
         const uint16_t previous = node("ControlParameters|DeflectCowerTypePrevious");
-        const uint16_t guard = node("AnimationStates|Routines|Deflect|Deflect|Idle");
         const uint16_t cowering = node(passive + "Idle|Switch1");
         const uint16_t moving = node(passive + "Transition|Switch7");
         const uint16_t moveNode = move ? node(passive + move) : KR::kInvalidNodeID;
         const uint16_t last = node(passive + idles[to]);
-        const uint32_t doRoutine = def->getMessageIDFromMessageName("DoRoutine");
         const uint32_t deflectPassive = def->getMessageIDFromMessageName("DeflectPassive");
-        int32_t guarded = 0;
-        for (int32_t f = 0; f < 300 && guarded < 30; ++f)
-        {
-            instance.SetControlParameterFloat(routineType, 5.0f);
-            instance.BroadcastRequest(doRoutine, f < 30);
-            world.step();
-            guarded = instance.IsNodeActive(guard) ? guarded + 1 : 0;
-        }
-        ASSERT_EQ(guarded, 30) << "never in the deflect's guard";
+        ASSERT_TRUE(IntoTheDeflectGuard(world, instance)) << "never in the deflect's guard";
         const float guardHips = part("Hip").y;
         bool moved = move == nullptr;
         int32_t settled = 0;
@@ -1384,62 +1407,6 @@ TEST_F(PlayerNetworkTest, ThePassiveDeflectCowersInThePoseItsTypeNamesAndMovesOn
     }
 }
 
-// The deflect guard's turn asked for as the deflect routine asks (its angle in
-// AngleIn, negative to the left as the game turns) turns the body by it and
-// goes back to the guard: the turns to the left blend about AngleIn, the
-// shuffles up to a quarter turn and the hops beyond, and their reflections
-// turn to the right.
-TEST_F(PlayerNetworkTest, TheDeflectGuardsTurnTurnsTheBodyByItsAngle)
-{
-    for (const float turn : {-20.0f, 35.0f, -60.0f, 90.0f, -135.0f, 170.0f})
-    {
-        SCOPED_TRACE(turn);
-        kinetratesting::BipedWorld world;
-        std::string error;
-        ASSERT_TRUE(world.create(error)) << error;
-        AnimNetworkInstance& instance = *world.character->GetNetworkInstance();
-        const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
-        const uint16_t routineType = def->getNodeIDFromNodeName("ControlParameters|RoutineType");
-        const uint16_t angle = def->getNodeIDFromNodeName("ControlParameters|AngleIn");
-        const uint16_t guard = def->getNodeIDFromNodeName("AnimationStates|Routines|Deflect|Deflect|Idle");
-        const uint16_t turning = def->getNodeIDFromNodeName("AnimationStates|Routines|Deflect|Deflect|IdleRotate|BlendN1");
-        const uint32_t doRoutine = def->getMessageIDFromMessageName("DoRoutine");
-        const uint32_t request = def->getMessageIDFromMessageName("Turn");
-        ASSERT_NE(guard, KR::kInvalidNodeID);
-        ASSERT_NE(turning, KR::kInvalidNodeID);
-        int32_t guarded = 0;
-        for (int32_t f = 0; f < 300 && guarded < 30; ++f)
-        {
-            instance.SetControlParameterFloat(routineType, 5.0f);
-            instance.BroadcastRequest(doRoutine, f < 30);
-            world.step();
-            guarded = instance.IsNodeActive(guard) ? guarded + 1 : 0;
-        }
-        ASSERT_EQ(guarded, 30) << "never in the deflect's guard";
-        const float heading = GameHeading(world);
-        for (int32_t f = 0; f < 30 && !instance.IsNodeActive(turning); ++f)
-        {
-            instance.SetControlParameterFloat(routineType, 5.0f);
-            instance.SetControlParameterFloat(angle, turn);
-            instance.BroadcastRequest(request, true);
-            world.step();
-        }
-        ASSERT_TRUE(instance.IsNodeActive(turning));
-        // The turn plays to its end and the guard takes over.
-        int32_t done = 0;
-        for (int32_t f = 0; f < 300 && done < 30; ++f)
-        {
-            instance.SetControlParameterFloat(routineType, 5.0f);
-            world.step();
-            done = instance.IsNodeActive(guard) && !instance.IsNodeActive(turning) ? done + 1 : 0;
-        }
-        ASSERT_EQ(done, 30) << "the guard never took over";
-        const float turned = std::remainder(GameHeading(world) - heading, 360.0f);
-        std::printf("guard's turn asked %.0f degrees: the body turned %.1f\n", double(turn), double(turned));
-        EXPECT_NEAR(std::remainder(turned - turn, 360.0f), 0.0f, 8.0f);
-    }
-}
-
 // Off the deflect line the routine asks the guard to shuffle back onto it:
 // ShuffleDirection the way (+1 forward, -1 back) and ShuffleAmount how far
 // into the shuffle. Asked for a whole shuffle the body goes that way along
@@ -1467,17 +1434,8 @@ TEST_F(PlayerNetworkTest, TheDeflectGuardShufflesAlongTheLineAsFarAndTheWayItIsA
         const uint16_t direction = def->getNodeIDFromNodeName("ControlParameters|ShuffleDirection");
         const uint16_t amount = def->getNodeIDFromNodeName("ControlParameters|ShuffleAmount");
         const uint16_t guard = def->getNodeIDFromNodeName("AnimationStates|Routines|Deflect|Deflect|Idle");
-        const uint32_t doRoutine = def->getMessageIDFromMessageName("DoRoutine");
-        int32_t guarded = 0;
-        for (int32_t f = 0; f < 300 && guarded < 30; ++f)
-        {
-            instance.SetControlParameterFloat(routineType, 5.0f);
-            instance.SetControlParameterFloat(amount, 0.0f);
-            instance.BroadcastRequest(doRoutine, f < 30);
-            world.step();
-            guarded = instance.IsNodeActive(guard) ? guarded + 1 : 0;
-        }
-        ASSERT_EQ(guarded, 30) << "never in the deflect's guard";
+        instance.SetControlParameterFloat(amount, 0.0f);
+        ASSERT_TRUE(IntoTheDeflectGuard(world, instance)) << "never in the deflect's guard";
         const QMP::Vector3 start = rig->calculateTrajectoryPartsPosition();
         for (int32_t f = 0; f < 120; ++f)
         {

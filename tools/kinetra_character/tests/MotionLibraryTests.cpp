@@ -1207,21 +1207,16 @@ TEST_F(ShippedMotions, TheCowersDuckUnderTheArmsAndEachMoveJoinsItsPoses)
     {
         const MotionClip& from = clip(poses[a]);
         const std::string n = std::to_string(a + 1);
+        // Into the cower from the guard, and out of it back to the guard.
+        for (const bool in : {true, false})
         {
-            SCOPED_TRACE("into " + n);
-            const MotionClip& in = clip(("cower" + n + "_in").c_str());
-            EXPECT_LT(farthestApart(in, 0, guard, 0), 1e-3);
-            EXPECT_LT(farthestApart(in, in.frames - 1, from, 0), 1e-3);
-            EXPECT_LE(in.frames, 16u);
-            standsStill(in);
-        }
-        {
-            SCOPED_TRACE("out of " + n);
-            const MotionClip& out = clip(("cower" + n + "_out").c_str());
-            EXPECT_LT(farthestApart(out, 0, from, 0), 1e-3);
-            EXPECT_LT(farthestApart(out, out.frames - 1, guard, 0), 1e-3);
-            EXPECT_LE(out.frames, 25u);
-            standsStill(out);
+            const std::string name = "cower" + n + (in ? "_in" : "_out");
+            SCOPED_TRACE(name);
+            const MotionClip& move = clip(name.c_str());
+            EXPECT_LT(farthestApart(move, 0, in ? guard : from, 0), 1e-3);
+            EXPECT_LT(farthestApart(move, move.frames - 1, in ? from : guard, 0), 1e-3);
+            EXPECT_LE(move.frames, in ? 16u : 25u);
+            standsStill(move);
         }
         for (size_t b = 0; b < 3; ++b)
             for (const bool reflected : {false, true})
