@@ -806,6 +806,73 @@ TEST(RoutinesGameTest, TheDeflectBallIsHeldBelowTheViewAndASwipeUpThrowsItAtTheT
     run.Stop();
 }
 
+// Balls thrown at the Tumbo one after another as fast as they are held wear
+// its skill down until it stops deflecting: it cowers from the next ball,
+// sinking into its knees with its hands drawn up before it as the ball
+// comes.
+TEST(RoutinesGameTest, BallAfterBallMakesTheTumboCowerFromTheNext)
+{
+    RoutineGameRun run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(Minigame_Deflect::SelectBallSpec("deflectball")) << "the shop's deflect ball names no ball";
+    MinigameManager::StartMinigame(kMinigameDeflect, nullptr);
+    auto* deflect = dynamic_cast<Routine_Deflect*>(run.director->GetRoutine(RoutineKind::kDeflect));
+    ASSERT_NE(deflect, nullptr);
+    ASSERT_TRUE(run.StepUntil([&] { return deflect->GetState() == Routine_Deflect::kDeflecting; }, 1800))
+        << "state " << deflect->GetState();
+    auto heldBall = [] {
+        std::vector<DynamicObject*> found;
+        DynamicObject::FindAllBySpecName(&found, "DeflectBall");
+        return found.empty() ? nullptr : found.back();
+    };
+    auto tracker = [&](int32_t t) { return run.tumbo->GetJointTracker(t).GetPosition(); };
+    run.game.Driver().Step(60);
+    const float guardHips = tracker(Tumbo::kTrackerHip).y;
+    run.log.requests.clear();
+    DynamicObject* thrown = nullptr;
+    int32_t throws = 0;
+    for (int32_t f = 0; f < 3600 && throws < 12 && !run.log.Saw("DeflectPassive"); ++f) {
+        DynamicObject* ball = heldBall();
+        if (ball && ball != thrown) {
+            // A swipe up from the bottom middle.
+            platform::shell::Point finger{48.0f, 60.0f};
+            run.game.Driver().TouchBegan(4, finger);
+            run.game.Driver().Step(1);
+            for (int i = 0; i < 4; ++i) {
+                finger = {finger.x, finger.y - 6.0f};
+                run.game.Driver().TouchMoved(4, finger);
+                run.game.Driver().Step(1);
+            }
+            run.game.Driver().TouchEnded(4);
+            thrown = ball;
+            ++throws;
+        }
+        run.game.Driver().Step(1);
+    }
+    ASSERT_TRUE(run.log.Saw("DeflectPassive")) << throws << " balls thrown, the skill at " << deflect->GetSkill();
+    // Cowering as the ball comes: the hips sink and both hands come up
+    // before the chest, until the ball strikes.
+    run.log.requests.clear();
+    float lowest = guardHips, handsBefore = -1.0f;
+    for (int32_t f = 0; f < 60 && !run.log.Saw("React") && !run.log.Saw("ProjectileReact"); ++f) {
+        run.game.Driver().Step(1);
+        const QMP::Vector3 chest = tracker(Tumbo::kTrackerSpineHi);
+        const float hands = std::min(tracker(Tumbo::kTrackerLeftHandAttachment).z - chest.z,
+                                     tracker(Tumbo::kTrackerRightHandAttachment).z - chest.z);
+        if (tracker(Tumbo::kTrackerHip).y < lowest) {
+            lowest = tracker(Tumbo::kTrackerHip).y;
+            handsBefore = hands;
+        }
+    }
+    std::printf("cowering after %d balls: the hips %.3f m below the guard's, the hands %.3f m before the chest\n",
+                throws, double(guardHips - lowest), double(handsBefore));
+    EXPECT_LT(lowest, guardHips - 0.03f);
+    EXPECT_GT(handsBefore, 0.05f);
+    MinigameManager::StopActiveMinigame();
+    run.game.Driver().Step(4);
+    run.Stop();
+}
+
 namespace {
 
 namespace pp = platform::physics;

@@ -207,7 +207,11 @@ void Routine_Deflect::DeflectStep(float dt)
                               : 1.0f;
         const float angle = std::acos(std::clamp(dot, -1.0f, 1.0f)) * kRadToDeg;
         if (angle > kTurnDegrees) {
-            s.SetParameter("ControlParameters|AngleIn", -angle);
+            // The turn goes back round the short way: to the left (negative,
+            // as the network's turns take it) when the facing lies to the
+            // body's left, +x, else to the right.
+            const float left = forward.z * facing.x - forward.x * facing.z;
+            s.SetParameter("ControlParameters|AngleIn", left > 0.0f ? -angle : angle);
             s.SendRequest("Turn");
         }
         else if (std::fabs(m_spotZ - root.z) <= kLineTolerance) {

@@ -44,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -696,6 +697,10 @@ TEST_F(ShippedNetworksTest, TheMotionsThePlayerPlaysOnceAreCompiledToPlayOnce)
         {"shuffleback", "the step back below the lunge's blend, the shuffle the fighter loops on as it moves"},
         {"sneeze", "the sneeze's build-up, repeated until the sneeze comes"},
         {"spinslow", "the roundabout's slow turn, repeated while it spins"},
+        {"cower1", "the first cower's shivering loop, also the passive deflect's move from that cower to itself "
+                   "(the routine's next cower always differs): a cycle, it ends as it began"},
+        {"cower2", "the second cower's loop, as the first's"},
+        {"cower3", "the third cower's loop, as the first's"},
         {"step", "the shuffle's step on the spot: played once, a walk's last turn on the spot made no headway "
                  "and the temple's seat was never reached"},
         {"punchmiss", "the fight's miss: played once (the miss itself plays through and hands back to the guard), "
@@ -1163,15 +1168,44 @@ float GameHeading(const kinetratesting::BipedWorld& world)
     return -2.0f * std::atan2(q.y, q.w) * (180.0f / 3.14159265f);
 }
 
+// The deflect routine's way into its guard: its routine type every step, its
+// request for the first half second, until the guard has played for half a
+// second; false when it has not within five seconds.
+bool IntoTheDeflectGuard(kinetratesting::BipedWorld& world, AnimNetworkInstance& instance)
+{
+    const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
+    const uint16_t routineType = def->getNodeIDFromNodeName("ControlParameters|RoutineType");
+    const uint16_t guard = def->getNodeIDFromNodeName("AnimationStates|Routines|Deflect|Deflect|Idle");
+    const uint32_t doRoutine = def->getMessageIDFromMessageName("DoRoutine");
+    int32_t guarded = 0;
+    for (int32_t f = 0; f < 300 && guarded < 30; ++f)
+    {
+        instance.SetControlParameterFloat(routineType, 5.0f);
+        instance.BroadcastRequest(doRoutine, f < 30);
+        world.step();
+        guarded = instance.IsNodeActive(guard) ? guarded + 1 : 0;
+    }
+    return guarded == 30;
+}
+
 // A jog's start, cut turn or stop asked for with its angle turns the body by
 // it. The start from standing blends its left starts about AngleOut (the
 // right ones their mirrors) and the jog takes over on the new heading; the
 // cut turn blends the cut turns about AngleOut (the right ones, the left ones
 // their mirrors), on whichever foot the jog is, and the jog goes on the new
 // way; the stop blends the left turns on the jog's foot about AngleIn (the
-// right ones the other foot's mirrored) and the idle takes over.
-TEST_F(PlayerNetworkTest, AJogsStartCutTurnAndStopTurnTheBodyByTheirAngle)
+// right ones the other foot's mirrored) and the idle takes over. So does the
+// deflect guard's turn, asked for as the deflect routine asks: it blends the
+// guard's left turns about AngleIn (the shuffles up to a quarter turn, the
+// hops beyond; their reflections to the right) and the guard takes over.
+TEST_F(PlayerNetworkTest, AJogsStartCutTurnAndStopAndTheDeflectGuardsTurnTurnTheBodyByTheirAngle)
 {
+    enum class From
+    {
+        Standing,
+        Jogging,
+        Guarding
+    };
     struct Move
     {
         const char* request;
@@ -1179,15 +1213,18 @@ TEST_F(PlayerNetworkTest, AJogsStartCutTurnAndStopTurnTheBodyByTheirAngle)
         const char* node;  // plays the move
         const char* after; // takes over at its end
         std::vector<float> angles;
-        bool jogging = true; // asked for in the jog, else standing
+        From from = From::Jogging;
     };
     const Move moves[] = {
         {"Run", "ControlParameters|AngleOut", "AnimationStates|Idle_To_Jog|Switch1", "AnimationStates|Jog|_03001_Jog",
-         {0.0f, -45.0f, 60.0f, -90.0f, 135.0f, -170.0f}, false},
+         {0.0f, -45.0f, 60.0f, -90.0f, 135.0f, -170.0f}, From::Standing},
         {"CutTurn", "ControlParameters|AngleOut", "AnimationStates|JogCutTurn", "AnimationStates|Jog|_03001_Jog",
          {-45.0f, 60.0f, -90.0f, 135.0f, 180.0f, -170.0f}},
         {"Stop", "ControlParameters|AngleIn", "AnimationStates|Jog_To_Idle", "AnimationStates|Idle",
          {0.0f, -45.0f, 60.0f, -90.0f, 135.0f, -170.0f}},
+        {"Turn", "ControlParameters|AngleIn", "AnimationStates|Routines|Deflect|Deflect|IdleRotate|BlendN1",
+         "AnimationStates|Routines|Deflect|Deflect|Idle", {-20.0f, 35.0f, -60.0f, 90.0f, -135.0f, 170.0f},
+         From::Guarding},
     };
     for (const Move& move : moves)
         for (const float turn : move.angles)
@@ -1207,13 +1244,14 @@ TEST_F(PlayerNetworkTest, AJogsStartCutTurnAndStopTurnTheBodyByTheirAngle)
             ASSERT_NE(node, KR::kInvalidNodeID);
             ASSERT_NE(after, KR::kInvalidNodeID);
             int32_t jogging = 0;
-            for (int32_t f = 0; f < 600 && move.jogging && jogging < 60; ++f)
+            for (int32_t f = 0; f < 600 && move.from == From::Jogging && jogging < 60; ++f)
             {
                 instance.BroadcastRequest(run, true);
                 world.step();
                 jogging = instance.IsNodeActive(jog) ? jogging + 1 : 0;
             }
-            ASSERT_TRUE(!move.jogging || jogging == 60) << "never jogging";
+            ASSERT_TRUE(move.from != From::Jogging || jogging == 60) << "never jogging";
+            ASSERT_TRUE(move.from != From::Guarding || IntoTheDeflectGuard(world, instance)) << "never guarding";
             world.step();
             const float heading = GameHeading(world);
             for (int32_t f = 0; f < 30 && !instance.IsNodeActive(node); ++f)
@@ -1234,6 +1272,186 @@ TEST_F(PlayerNetworkTest, AJogsStartCutTurnAndStopTurnTheBodyByTheirAngle)
             ASSERT_EQ(done, 30) << move.after << " never took over";
             EXPECT_NEAR(std::remainder(GameHeading(world) - heading - turn, 360.0f), 0.0f, 8.0f);
         }
+}
+
+// The passive deflect as the deflect routine drives it: from the guard the
+// Tumbo cowers in the pose its cower type names (three poses, and the same
+// three reflected through a mirror node), its hips sunk and both hands drawn
+// up before its chest; each reflected type holds its hands where the unreflected one
+// holds the other hand, mirrored. At the end of a cower's loop it moves on to
+// the type the routine has picked next, by that pair's own move, and cowers
+// there.
+TEST_F(PlayerNetworkTest, ThePassiveDeflectCowersInThePoseItsTypeNamesAndMovesOnToTheNext)
+{
+    const std::string passive = "AnimationStates|Routines|Deflect|Deflect|Passive|";
+    const char* idles[] = {"Idle|_196014_DeflectionCower01_Idle", "Idle|_196015_DeflectionCower02_Idle",
+                           "Idle|_196016_DeflectionCower03_Idle", "Idle|_196014_DeflectionCower01_Idle1",
+                           "Idle|_196015_DeflectionCower02_Idle1", "Idle|_196016_DeflectionCower03_Idle1"};
+    struct Posed
+    {
+        QMP::Vector3 hands[2]; // left, right, from the hips
+        float hipsDrop = 0.0f; // below the guard's
+        float handsBeforeChest[2] = {0.0f, 0.0f};
+    };
+    // Cowers of type `from` (moving on to `to` when it differs) until
+    // `idle` has played for a third of a second.
+    auto cower = [&](int from, int to, const char* move, Posed& out) {
+        kinetratesting::BipedWorld world;
+        std::string error;
+        ASSERT_TRUE(world.create(error)) << error;
+        AnimNetworkInstance& instance = *world.character->GetNetworkInstance();
+        const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
+        const KR::PhysicsRig* rig = KR::getPhysicsRig(instance.GetNetwork());
+        ASSERT_NE(rig, nullptr);
+        auto node = [&](const std::string& path) {
+            const uint16_t id = def->getNodeIDFromNodeName(path.c_str());
+            EXPECT_NE(id, KR::kInvalidNodeID) << path;
+            return id;
+        };
+        auto part = [&](const char* name) {
+            return rig->getPart(rig->getDef()->getPartIndexFromName(name, false))->getPosition();
+        };
+        const uint16_t routineType = node("ControlParameters|RoutineType");
+        const uint16_t type = node("ControlParameters|DeflectCowerType");
+        const uint16_t next = node("ControlParameters|DeflectCowerTypeNext");
+        const uint16_t previous = node("ControlParameters|DeflectCowerTypePrevious");
+        const uint16_t cowering = node(passive + "Idle|Switch1");
+        const uint16_t moving = node(passive + "Transition|Switch7");
+        const uint16_t moveNode = move ? node(passive + move) : KR::kInvalidNodeID;
+        const uint16_t last = node(passive + idles[to]);
+        const uint32_t deflectPassive = def->getMessageIDFromMessageName("DeflectPassive");
+        ASSERT_TRUE(IntoTheDeflectGuard(world, instance)) << "never in the deflect's guard";
+        const float guardHips = part("Hip").y;
+        bool moved = move == nullptr;
+        int32_t settled = 0;
+        for (int32_t f = 0; f < 600 && !(moved && settled >= 20); ++f)
+        {
+            // As the routine does: the type picked next while the Tumbo
+            // cowers, the cower type taken from it while it moves on.
+            instance.SetControlParameterFloat(routineType, 5.0f);
+            if (instance.IsNodeActive(moving))
+                instance.SetControlParameterFloat(type, float(to));
+            else if (!moved || from == to)
+            {
+                instance.SetControlParameterFloat(type, float(from));
+                instance.SetControlParameterFloat(next, float(to));
+                instance.SetControlParameterFloat(previous, float(from));
+            }
+            instance.BroadcastRequest(deflectPassive, f < 30 && !instance.IsNodeActive(cowering));
+            world.step();
+            moved = moved || (moveNode != KR::kInvalidNodeID && instance.IsNodeActive(moveNode));
+            settled = instance.IsNodeActive(last) && !instance.IsNodeActive(moving) ? settled + 1 : 0;
+        }
+        ASSERT_TRUE(moved) << move << " never played";
+        ASSERT_EQ(settled, 20) << idles[to] << " never played";
+        const QMP::Vector3 hips = part("Hip");
+        out.hipsDrop = guardHips - hips.y;
+        const char* hands[] = {"lf_hand", "rt_hand"};
+        for (int h = 0; h < 2; ++h)
+        {
+            out.hands[h] = part(hands[h]) - hips;
+            out.handsBeforeChest[h] = part(hands[h]).z - part("spine_hi").z;
+        }
+    };
+    Posed posed[6];
+    for (int t = 0; t < 6; ++t)
+    {
+        SCOPED_TRACE(t);
+        cower(t, t, nullptr, posed[t]);
+        std::printf("cower type %d: hips %.3f m down; hands from the hips (%.3f %.3f %.3f) and (%.3f %.3f %.3f)\n", t,
+                    double(posed[t].hipsDrop), double(posed[t].hands[0].x), double(posed[t].hands[0].y),
+                    double(posed[t].hands[0].z), double(posed[t].hands[1].x), double(posed[t].hands[1].y),
+                    double(posed[t].hands[1].z));
+        EXPECT_GT(posed[t].hipsDrop, 0.04f);
+        EXPECT_GT(posed[t].handsBeforeChest[0], 0.08f);
+        EXPECT_GT(posed[t].handsBeforeChest[1], 0.08f);
+    }
+    auto apart = [](const Posed& a, const Posed& b) {
+        return std::max((a.hands[0] - b.hands[0]).magnitude(), (a.hands[1] - b.hands[1]).magnitude());
+    };
+    for (int t = 0; t < 3; ++t)
+    {
+        SCOPED_TRACE(t);
+        EXPECT_GT(apart(posed[t], posed[(t + 1) % 3]), 0.05f);
+        for (int h = 0; h < 2; ++h)
+        {
+            const QMP::Vector3& a = posed[t].hands[h];
+            const QMP::Vector3& b = posed[t + 3].hands[1 - h];
+            EXPECT_NEAR(a.x, -b.x, 0.03f) << "hand " << h;
+            EXPECT_NEAR(a.y, b.y, 0.03f) << "hand " << h;
+            EXPECT_NEAR(a.z, b.z, 0.03f) << "hand " << h;
+        }
+    }
+    // The second pose turns away to one side, so its reflection is another.
+    EXPECT_GT(apart(posed[1], posed[4]), 0.05f);
+
+    struct Move
+    {
+        int from, to;
+        const char* move;
+    };
+    const Move moves[] = {
+        {0, 1, "Transition|_196023_DeflectionCower01_to_DeflectionCower02"},
+        {1, 4, "Transition|_196031_DeflectionCower02_to_DeflectionCower02_Mirror"},
+        {2, 4, "Transition|_196036_DeflectionCower03_to_DeflectionCower02_Mirror"},
+        {3, 2, "Transition|_196027_DeflectionCower01_to_DeflectionCower03_Mirror1"},
+        {4, 1, "Transition|_196031_DeflectionCower02_to_DeflectionCower02_Mirror1"},
+        {5, 3, "Transition|_196033_DeflectionCower03_to_DeflectionCower2"},
+    };
+    for (const Move& m : moves)
+    {
+        SCOPED_TRACE(m.move);
+        Posed after;
+        cower(m.from, m.to, m.move, after);
+        EXPECT_LT(apart(after, posed[m.to]), 0.04f);
+    }
+}
+
+// Off the deflect line the routine asks the guard to shuffle back onto it:
+// ShuffleDirection the way (+1 forward, -1 back) and ShuffleAmount how far
+// into the shuffle. Asked for a whole shuffle the body goes that way along
+// the line, half as fast for half a shuffle, and stays where it stands
+// asked for none.
+TEST_F(PlayerNetworkTest, TheDeflectGuardShufflesAlongTheLineAsFarAndTheWayItIsAsked)
+{
+    struct Case
+    {
+        float direction, amount;
+        float least, most; // metres along +z in two seconds
+    };
+    for (const Case& c : {Case{1.0f, 1.0f, 0.3f, 0.5f}, Case{-1.0f, 1.0f, -0.5f, -0.3f}, Case{1.0f, 0.5f, 0.12f, 0.28f},
+                          Case{-1.0f, 0.0f, -0.03f, 0.03f}})
+    {
+        SCOPED_TRACE(std::to_string(c.direction) + " " + std::to_string(c.amount));
+        kinetratesting::BipedWorld world;
+        std::string error;
+        ASSERT_TRUE(world.create(error)) << error;
+        AnimNetworkInstance& instance = *world.character->GetNetworkInstance();
+        const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
+        KR::PhysicsRig* rig = KR::getPhysicsRig(instance.GetNetwork());
+        ASSERT_NE(rig, nullptr);
+        const uint16_t routineType = def->getNodeIDFromNodeName("ControlParameters|RoutineType");
+        const uint16_t direction = def->getNodeIDFromNodeName("ControlParameters|ShuffleDirection");
+        const uint16_t amount = def->getNodeIDFromNodeName("ControlParameters|ShuffleAmount");
+        const uint16_t guard = def->getNodeIDFromNodeName("AnimationStates|Routines|Deflect|Deflect|Idle");
+        instance.SetControlParameterFloat(amount, 0.0f);
+        ASSERT_TRUE(IntoTheDeflectGuard(world, instance)) << "never in the deflect's guard";
+        const QMP::Vector3 start = rig->calculateTrajectoryPartsPosition();
+        for (int32_t f = 0; f < 120; ++f)
+        {
+            instance.SetControlParameterFloat(routineType, 5.0f);
+            instance.SetControlParameterFloat(direction, c.direction);
+            instance.SetControlParameterFloat(amount, c.amount);
+            world.step();
+            ASSERT_TRUE(instance.IsNodeActive(guard)) << "frame " << f;
+        }
+        const QMP::Vector3 moved = rig->calculateTrajectoryPartsPosition() - start;
+        std::printf("the guard's shuffle %+.0f by %.1f: %.3f m along the line, %.3f m across\n", double(c.direction),
+                    double(c.amount), double(moved.z), double(moved.x));
+        EXPECT_GT(moved.z, c.least);
+        EXPECT_LT(moved.z, c.most);
+        EXPECT_LT(std::fabs(moved.x), 0.05f);
+    }
 }
 
 TEST_F(PlayerNetworkTest, AMeditationSitsThePlayerDownOntoTheFloorAndItStaysSeated)
@@ -2090,6 +2308,20 @@ std::vector<Move> routineMoves()
           {"Stop", {{"ControlParameters|RoutineType", 5.0f}}, nullptr,
            "AnimationStates|Routines|Deflect|ToIdle|_190017_BumbloDeflectionIdleToIdle"}},
          "deflectout.qsa", nullptr},
+        {"deflect guard's turn", "Source/AI/Routines/Routine_Deflect.cpp",
+         {{"DoRoutine", {{"ControlParameters|RoutineType", 5.0f}}, nullptr,
+           "AnimationStates|Routines|Deflect|FromIdle|_190016_IdleToBumbloDeflectionIdle"},
+          {nullptr, {{"ControlParameters|RoutineType", 5.0f}}, nullptr, "AnimationStates|Routines|Deflect|Deflect|Idle"},
+          {"Turn", {{"ControlParameters|RoutineType", 5.0f}, {"ControlParameters|AngleIn", -45.0f}}, nullptr,
+           "AnimationStates|Routines|Deflect|Deflect|IdleRotate|_195020_ShuffleRotate45"}},
+         "guardturn45.qsa", nullptr},
+        {"passive deflect's cower", "Source/World/Projectile/ProjectileComponent.cpp",
+         {{"DoRoutine", {{"ControlParameters|RoutineType", 5.0f}}, nullptr,
+           "AnimationStates|Routines|Deflect|FromIdle|_190016_IdleToBumbloDeflectionIdle"},
+          {nullptr, {{"ControlParameters|RoutineType", 5.0f}}, nullptr, "AnimationStates|Routines|Deflect|Deflect|Idle"},
+          {"DeflectPassive", {{"ControlParameters|RoutineType", 5.0f}, {"ControlParameters|DeflectCowerType", 1.0f}},
+           nullptr, "AnimationStates|Routines|Deflect|Deflect|Passive|Idle|_196015_DeflectionCower02_Idle"}},
+         "cower2.qsa", nullptr},
         {"way into the back flip", flipping, {flipStart}, "flipin.qsa", nullptr},
         {"back flip", flipping, {flipStart, flipOver}, "backflip.qsa", nullptr},
         {"landing from the back flips", flipping,
@@ -2339,6 +2571,33 @@ const std::pair<const char*, const char*> kGetUpPhases[] = {
     {"_14506_GetUp_OnBackToStandingIdle_L0_v3", "_14506_GetUp_OnBackToStandingIdle_L0_v2"},
 };
 
+// A clip node copied beside its original, for a mirror node to reflect,
+// plays the same move: the copy's name is the original's with a 1 appended
+// ("_1" after a name), or, for a node of its original's group named by its
+// clip's number, with the name's trailing number raised by one, a leading
+// zero dropped ("_196017_..._Cower01" and "_196017_..._Cower2").
+bool copiedNode(const std::string& copyPath, const std::string& originalPath)
+{
+    const std::string copy = leafName(copyPath), original = leafName(originalPath);
+    if (copy == original + "1" || copy == original + "_1")
+        return true;
+    if (copyPath.size() - copy.size() != originalPath.size() - original.size() ||
+        copyPath.compare(0, copyPath.size() - copy.size(), originalPath, 0, originalPath.size() - original.size()) != 0)
+        return false;
+    auto digitsFrom = [](const std::string& s) {
+        size_t d = s.size();
+        while (d > 0 && std::isdigit(static_cast<unsigned char>(s[d - 1])))
+            --d;
+        return d;
+    };
+    const size_t c = digitsFrom(copy), o = digitsFrom(original);
+    const bool numbered = original.size() > 2 && original[0] == '_' && std::isdigit(static_cast<unsigned char>(original[1]));
+    if (!numbered || c == copy.size() || o == original.size() || copy.compare(0, c, original, 0, o) != 0 || c != o ||
+        copy[c] == '0' || copy.size() - c > 6 || original.size() - o > 6)
+        return false;
+    return std::stoi(copy.substr(c)) == std::stoi(original.substr(o)) + 1;
+}
+
 bool onePhasedMove(const std::string& a, const std::string& b)
 {
     for (const auto& [soft, hard] : kGetUpPhases)
@@ -2351,7 +2610,7 @@ bool onePhasedMove(const std::string& a, const std::string& b)
 // they stand in for: how many moves play each, and how many of those the
 // game's code names (its reads in the player's name table). Any other clip
 // plays for one move only (its node and the same node copied elsewhere in
-// the network, or beside it with a 1 appended for a mirror node to reflect).
+// the network, or beside it for a mirror node to reflect: copiedNode()).
 // A figure that changes fails, so a new borrower shows and a move made its
 // own takes its clip's figures down with it.
 struct SharedClip
@@ -2361,7 +2620,7 @@ struct SharedClip
     const char* why;
 };
 const std::map<std::string, SharedClip> kSharedClips = {
-    {"idle.asa", {232, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
+    {"idle.asa", {176, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
     {"jog.qsa", {8, 7, "the jog's scrambles"}},
     {"walk.qsa", {12, 1, "the walk's starts and turns"}},
     {"walktoidle.qsa",
@@ -2370,8 +2629,8 @@ const std::map<std::string, SharedClip> kSharedClips = {
     {"lieback.qsa", {25, 0, "the poses, reactions and dreams lying on the back"}},
     {"liefront.qsa", {2, 0, "the poses and reactions lying on the front"}},
     {"kumbara.qsa", {4, 0, "a held pose with the arms out, for the skating get-ups"}},
-    {"getup.qsa", {10, 0, "the get-ups for every angle"}},
-    {"getupfront.qsa", {8, 0, "the get-ups from the front for every angle"}},
+    {"getup.qsa", {6, 0, "the get-ups for every angle"}},
+    {"getupfront.qsa", {4, 0, "the get-ups from the front for every angle"}},
     {"sit.qsa", {4, 0, "the meditation's seat"}},
     {"crouch.qsa", {3, 0, "the knee-bending moves"}},
     {"skate.qsa", {2, 0, "the skating strides and poses"}},
@@ -2469,7 +2728,8 @@ TEST_F(PlayerNetworkTest, EveryMoveARoutineAsksForPlaysItsOwnMotion)
             if (compiled.nodeClip[n] == clip)
             {
                 const std::string other = leafName(compiled.nodeName[n]);
-                EXPECT_TRUE(other == leaf || other == leaf + "1" || other + "1" == leaf || onePhasedMove(other, leaf))
+                EXPECT_TRUE(other == leaf || copiedNode(compiled.nodeName[n], compiled.nodeName.at(last)) ||
+                            copiedNode(compiled.nodeName.at(last), compiled.nodeName[n]) || onePhasedMove(other, leaf))
                     << compiled.nodeName[n] << " borrows " << clip;
             }
         if (move.mirrorOf)
@@ -2589,6 +2849,7 @@ TEST_F(PlayerNetworkTest, EveryClipNodePlaysABuiltClipMadeForItsMoveOrAMarkedSha
 {
     const CompiledClips compiled = readCompiledClips();
     ASSERT_FALSE(compiled.nodeClip.empty());
+    std::map<std::string, std::set<std::string>> paths; // clip -> the nodes that play it
     std::map<std::string, std::set<std::string>> moves; // clip -> the leaves that play it
     size_t clipNodes = 0;
     for (size_t n = 0; n < compiled.nodeClip.size(); ++n)
@@ -2600,17 +2861,15 @@ TEST_F(PlayerNetworkTest, EveryClipNodePlaysABuiltClipMadeForItsMoveOrAMarkedSha
         ASSERT_FALSE(compiled.nodeName[n].empty()) << "clip node " << n << " has no name";
         EXPECT_EQ(compiled.clipData.count(clip), 1u) << compiled.nodeName[n] << " plays " << clip
                                                      << ", which is not in the built content";
-        moves[clip].insert(leafName(compiled.nodeName[n]));
+        paths[clip].insert(compiled.nodeName[n]);
     }
     EXPECT_GT(clipNodes, 1000u);
-    // A source copied with a 1 appended ("_1" after a name), for a mirror
-    // node to reflect, is the same move.
-    for (auto& [clip, leaves] : moves)
-        for (auto it = leaves.begin(); it != leaves.end();)
-            it = (it->back() == '1' && leaves.count(it->substr(0, it->size() - 1))) ||
-                         (it->size() > 2 && it->ends_with("_1") && leaves.count(it->substr(0, it->size() - 2)))
-                     ? leaves.erase(it)
-                     : std::next(it);
+    // A source copied for a mirror node to reflect is the same move.
+    for (const auto& [clip, nodes] : paths)
+        for (const std::string& path : nodes)
+            if (std::none_of(nodes.begin(), nodes.end(),
+                             [&](const std::string& original) { return copiedNode(path, original); }))
+                moves[clip].insert(leafName(path));
     // So are the two drive phases of one get-up.
     for (auto& [clip, leaves] : moves)
         for (const auto& [soft, hard] : kGetUpPhases)

@@ -78,8 +78,9 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // the standing idle's eleven small variations; the seventy-five strikes outside the punch bag's table (its
     // new attacks and its misses, the rally's returns, the deflect's specials, the trampoline's aerial strikes);
     // the ways into and out of the deflect's guard; the jog's five starts from standing and their mirrors; its ten stops
-    // (five angles, each foot)
-    EXPECT_EQ(d.clips.size(), 378u);
+    // (five angles, each foot); the deflect's three cowers, the ways into and out of each and from each to the others
+    // and the reflected ones; the deflect guard's four turns and its two shuffles along the line
+    EXPECT_EQ(d.clips.size(), 408u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

@@ -1124,6 +1124,233 @@ TEST_F(ShippedMotions, TheWayOutOfTheDeflectsGuardShakesTheArmsOutAndEndsInTheId
     EXPECT_GT(widest, apart + 0.06);
 }
 
+// Cowering from the balls in the deflect's guard, in three poses within the
+// body's joint limits: the Tumbo sinks into its knees and ducks its head
+// behind both forearms raised before its face (the first), turns its head
+// away to its right behind a forearm raised beside it, the other before its
+// face (the second), or curls up lowest with its arms hugged before its chest
+// (the third). Each pose is a loop that shivers and comes back, and the moves
+// join them: from the pose the deflections start from into each, out of each
+// back to it, and from each to the two others and to the three reflected.
+// Soles stay where they stood and the trajectory still throughout.
+TEST_F(ShippedMotions, TheCowersDuckUnderTheArmsAndEachMoveJoinsItsPoses)
+{
+    const MotionClip& idle = clip("idle");
+    const MotionClip& guard = clip("deflectpalm_forward_mid");
+    const Vec3 standingHip = jointAt(rig, idle, 0, "Hip");
+    const Vec3 standingTop = jointAt(rig, idle, 0, "head_top");
+    // How far the points of a frame lie from those of another's reflection
+    // through the body's middle, each side's on the other's.
+    auto farthestFromReflection = [this](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
+        double most = 0;
+        for (const std::string joint : kPoints)
+        {
+            const std::string partner = joint.starts_with("lf_")   ? "rt_" + joint.substr(3)
+                                        : joint.starts_with("rt_") ? "lf_" + joint.substr(3)
+                                                                   : joint;
+            Vec3 reflected = jointAt(rig, b, fb, partner.c_str());
+            reflected.x = -reflected.x;
+            most = std::max(most, length(jointAt(rig, a, fa, joint.c_str()) - reflected));
+        }
+        return most;
+    };
+    auto standsStill = [&](const MotionClip& c) {
+        for (uint32_t f = 0; f < c.frames; ++f)
+        {
+            for (const char* foot : {"lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
+                EXPECT_LT(length(jointAt(rig, c, f, foot) - jointAt(rig, idle, 0, foot)), 0.01) << foot << " frame " << f;
+            EXPECT_LT(length(jointAt(rig, c, f, "Trajectory")), 1e-6) << "frame " << f;
+        }
+    };
+    const char* poses[] = {"cower1", "cower2", "cower3"};
+    for (const char* name : poses)
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& pose = clip(name);
+        EXPECT_LT(jointAt(rig, pose, 0, "Hip").y, standingHip.y - 0.04);
+        EXPECT_LT(jointAt(rig, pose, 0, "head_top").y, standingTop.y - 0.08);
+        for (const char* palm : {"lf_palm", "rt_palm"})
+            EXPECT_GT(jointAt(rig, pose, 0, palm).z, jointAt(rig, pose, 0, "spine_hi").z + 0.1) << palm;
+        EXPECT_LT(farthestApart(pose, 0, pose, pose.frames - 1), 1e-3);
+        EXPECT_GT(farthestApart(pose, 0, pose, pose.frames / 2), 0.01); // it shivers
+        standsStill(pose);
+    }
+    const MotionClip& ducked = clip("cower1");
+    const MotionClip& away = clip("cower2");
+    const MotionClip& curled = clip("cower3");
+    for (const auto& [palm, side] : {std::pair{"lf_palm", 1.0}, std::pair{"rt_palm", -1.0}})
+    {
+        const Vec3 head = jointAt(rig, ducked, 0, "head");
+        EXPECT_LT(std::abs(jointAt(rig, ducked, 0, palm).y - head.y), 0.08) << palm;
+        EXPECT_GT(jointAt(rig, ducked, 0, palm).z, head.z + 0.12) << palm;
+        EXPECT_GT(side * jointAt(rig, ducked, 0, palm).x, 0.03) << palm;
+    }
+    {
+        const Vec3 head = jointAt(rig, away, 0, "head");
+        const Vec3 eyes = (jointAt(rig, away, 0, "lf_pupilScale") + jointAt(rig, away, 0, "rt_pupilScale")) * 0.5;
+        EXPECT_LT(eyes.x, head.x - 0.05);
+        EXPECT_LT(jointAt(rig, away, 0, "rt_palm").x, head.x - 0.2);
+        EXPECT_GT(jointAt(rig, away, 0, "rt_palm").y, jointAt(rig, away, 0, "spine_hi").y);
+        EXPECT_GT(jointAt(rig, away, 0, "lf_palm").z, head.z + 0.15);
+    }
+    EXPECT_LT(jointAt(rig, curled, 0, "head_top").y, jointAt(rig, ducked, 0, "head_top").y - 0.08);
+    EXPECT_LT(jointAt(rig, curled, 0, "head_top").y, jointAt(rig, away, 0, "head_top").y - 0.08);
+    EXPECT_LT(length(jointAt(rig, curled, 0, "lf_palm") - jointAt(rig, curled, 0, "rt_palm")),
+              0.6 * length(jointAt(rig, curled, 0, "lf_upArm") - jointAt(rig, curled, 0, "rt_upArm")));
+    for (const char* palm : {"lf_palm", "rt_palm"})
+        EXPECT_LT(jointAt(rig, curled, 0, palm).y, jointAt(rig, curled, 0, "lf_upArm").y) << palm;
+    for (size_t a = 0; a < 3; ++a)
+        for (size_t b = a + 1; b < 3; ++b)
+            EXPECT_GT(farthestApart(clip(poses[a]), 0, clip(poses[b]), 0), 0.08) << poses[a] << " " << poses[b];
+
+    for (size_t a = 0; a < 3; ++a)
+    {
+        const MotionClip& from = clip(poses[a]);
+        const std::string n = std::to_string(a + 1);
+        // Into the cower from the guard, and out of it back to the guard.
+        for (const bool in : {true, false})
+        {
+            const std::string name = "cower" + n + (in ? "_in" : "_out");
+            SCOPED_TRACE(name);
+            const MotionClip& move = clip(name.c_str());
+            EXPECT_LT(farthestApart(move, 0, in ? guard : from, 0), 1e-3);
+            EXPECT_LT(farthestApart(move, move.frames - 1, in ? from : guard, 0), 1e-3);
+            EXPECT_LE(move.frames, in ? 16u : 25u);
+            standsStill(move);
+        }
+        for (size_t b = 0; b < 3; ++b)
+            for (const bool reflected : {false, true})
+            {
+                if (b == a && !reflected)
+                    continue;
+                const std::string name = "cower" + n + "_to_" + std::to_string(b + 1) + (reflected ? "_mirror" : "");
+                SCOPED_TRACE(name);
+                const MotionClip& move = clip(name.c_str());
+                EXPECT_LT(farthestApart(move, 0, from, 0), 1e-3);
+                const uint32_t last = move.frames - 1;
+                EXPECT_LT(reflected ? farthestFromReflection(move, last, clip(poses[b]), 0)
+                                    : farthestApart(move, last, clip(poses[b]), 0),
+                          1e-3);
+                EXPECT_LE(move.frames, 19u);
+                standsStill(move);
+            }
+    }
+}
+
+// The deflect guard's turns on the spot bring the trajectory round to the
+// left by the angle they are named for (the network reflects them for the
+// right), the body with it, from the pose the deflections start from back to
+// it: the shuffles step each foot in turn a little off the floor with the
+// hips at the guard's height, the hops crouch, leave the floor with both
+// feet and land crouching. All last as long, so the network's blend of two
+// keeps them in step.
+TEST_F(ShippedMotions, TheGuardsTurnsTurnTheBodyByTheirAngleAndEndInTheGuard)
+{
+    const double pi = 3.14159265358979;
+    const MotionClip& guard = clip("deflectpalm_forward_mid");
+    struct Case
+    {
+        const char* clip;
+        double degrees;
+        bool hop;
+    };
+    for (const Case& c : {Case{"guardturn45", 45, false}, Case{"guardturn90", 90, false}, Case{"guardhop90", 90, true},
+                          Case{"guardhop180", 180, true}})
+    {
+        SCOPED_TRACE(c.clip);
+        const MotionClip& turn = clip(c.clip);
+        const uint32_t last = turn.frames - 1;
+        EXPECT_EQ(turn.frames, 25u);
+        EXPECT_LT(farthestApart(turn, 0, guard, 0), 1e-3);
+        const double end = trajectoryHeading(turn, last) * 180.0 / pi;
+        if (c.degrees == 180)
+        {
+            EXPECT_NEAR(std::abs(end), 180.0, 0.5);
+            EXPECT_GT(trajectoryHeading(turn, turn.frames / 2), 0.5); // round by the left
+        }
+        else
+            EXPECT_NEAR(end, c.degrees, 0.5);
+        // At its end the body stands in the guard, turned with the trajectory.
+        const double a = trajectoryHeading(turn, last);
+        for (const char* joint : kPoints)
+        {
+            const Vec3 p = jointAt(rig, turn, last, joint) - jointAt(rig, turn, last, "Trajectory");
+            const Vec3 back{p.x * std::cos(a) - p.z * std::sin(a), p.y, p.x * std::sin(a) + p.z * std::cos(a)};
+            EXPECT_LT(length(back - jointAt(rig, guard, 0, joint)), 1e-3) << joint;
+        }
+        const double hips = jointAt(rig, guard, 0, "Hip").y;
+        double lowest = hips, highest = hips, bothUp = 0, leftUp = 0, rightUp = 0;
+        for (uint32_t f = 0; f < turn.frames; ++f)
+        {
+            const double y = jointAt(rig, turn, f, "Hip").y;
+            lowest = std::min(lowest, y);
+            highest = std::max(highest, y);
+            const double lf = jointAt(rig, turn, f, "lf_ankle").y - jointAt(rig, guard, 0, "lf_ankle").y;
+            const double rt = jointAt(rig, turn, f, "rt_ankle").y - jointAt(rig, guard, 0, "rt_ankle").y;
+            leftUp = std::max(leftUp, lf);
+            rightUp = std::max(rightUp, rt);
+            bothUp = std::max(bothUp, std::min(lf, rt));
+        }
+        if (c.hop)
+        {
+            EXPECT_LT(lowest, hips - 0.02);
+            EXPECT_GT(bothUp, 0.04);
+        }
+        else
+        {
+            EXPECT_GT(lowest, hips - 0.01);
+            EXPECT_LT(highest, hips + 0.01);
+            EXPECT_GT(leftUp, 0.015);
+            EXPECT_GT(rightUp, 0.015);
+            EXPECT_LT(bothUp, 0.005);
+        }
+    }
+}
+
+// The deflect guard's shuffles along the line carry the trajectory straight
+// forward (+z) or back by 0.12 m a loop, without turning, stepping the left
+// foot and then the right a little off the floor with the hips at the
+// guard's height, and come round to the guard's pose over the moved
+// trajectory, so they loop on.
+TEST_F(ShippedMotions, TheGuardsShufflesStepAlongTheLineAndLoop)
+{
+    const MotionClip& guard = clip("deflectpalm_forward_mid");
+    for (const auto& [name, way] : {std::pair{"guardshuffleforward", 1.0}, std::pair{"guardshuffleback", -1.0}})
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& shuffle = clip(name);
+        const uint32_t last = shuffle.frames - 1;
+        EXPECT_EQ(shuffle.frames, 19u);
+        EXPECT_LT(farthestApart(shuffle, 0, guard, 0), 1e-3);
+        const Vec3 moved = jointAt(rig, shuffle, last, "Trajectory") - jointAt(rig, shuffle, 0, "Trajectory");
+        EXPECT_NEAR(moved.z, 0.12 * way, 1e-6);
+        EXPECT_NEAR(moved.x, 0.0, 1e-9);
+        for (const char* joint : kPoints)
+        {
+            const Vec3 first = jointAt(rig, shuffle, 0, joint) - jointAt(rig, shuffle, 0, "Trajectory");
+            const Vec3 end = jointAt(rig, shuffle, last, joint) - jointAt(rig, shuffle, last, "Trajectory");
+            EXPECT_LT(length(end - first), 1e-3) << joint;
+        }
+        const double hips = jointAt(rig, guard, 0, "Hip").y;
+        uint32_t leftHighest = 0, rightHighest = 0;
+        double leftUp = 0, rightUp = 0;
+        for (uint32_t f = 0; f < shuffle.frames; ++f)
+        {
+            EXPECT_NEAR(trajectoryHeading(shuffle, f), 0.0, 1e-9);
+            EXPECT_NEAR(jointAt(rig, shuffle, f, "Hip").y, hips, 0.01) << "frame " << f;
+            const double lf = jointAt(rig, shuffle, f, "lf_ankle").y - jointAt(rig, guard, 0, "lf_ankle").y;
+            const double rt = jointAt(rig, shuffle, f, "rt_ankle").y - jointAt(rig, guard, 0, "rt_ankle").y;
+            if (lf > leftUp)
+                leftUp = lf, leftHighest = f;
+            if (rt > rightUp)
+                rightUp = rt, rightHighest = f;
+        }
+        EXPECT_GT(leftUp, 0.01);
+        EXPECT_GT(rightUp, 0.01);
+        EXPECT_LT(leftHighest, rightHighest);
+    }
+}
+
 // The punch bag's own moves out of the fight's guard: the hooks swing a fist
 // round at the head's height from the outside (the left hook's from the left,
 // the right's from the right), the low kick sweeps the left foot in at the

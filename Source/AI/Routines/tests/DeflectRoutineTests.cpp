@@ -201,6 +201,9 @@ TEST_F(DeflectTest, TheCharacterWalksToItsSpotStartsTheStanceAndLeavesWhenTheMin
     EXPECT_TRUE(d.IsDone());
 }
 
+// The body facing `degrees` off the line's facing towards +x, its left,
+// turns back by as much to its right (AngleIn positive, as the network's
+// turns take it), and the other way round.
 TEST_F(DeflectTest, ItTurnsOnlyWhenMoreThanTenDegreesOffAndShufflesOnlyOffTheLine)
 {
     struct Case {
@@ -211,6 +214,8 @@ TEST_F(DeflectTest, ItTurnsOnlyWhenMoreThanTenDegreesOffAndShufflesOnlyOffTheLin
         float direction;
     };
     const Case cases[] = {{20.0f, 0.0f, true, 0.0f, 0.0f},
+                          {-20.0f, 0.0f, true, 0.0f, 0.0f},
+                          {-150.0f, 0.0f, true, 0.0f, 0.0f},
                           {5.0f, 0.05f, false, 0.0f, 0.0f},
                           {5.0f, 0.3f, false, 0.8f, -1.0f},
                           {0.0f, -0.35f, false, 1.0f, 1.0f}};
@@ -225,7 +230,7 @@ TEST_F(DeflectTest, ItTurnsOnlyWhenMoreThanTenDegreesOffAndShufflesOnlyOffTheLin
         d.CallUpdate(0.1f);
         EXPECT_EQ(world.Count("Turn"), c.turns ? 1 : 0) << c.degrees;
         if (c.turns) {
-            EXPECT_NEAR(world.parameters["ControlParameters|AngleIn"], -c.degrees, 1e-3f);
+            EXPECT_NEAR(world.parameters["ControlParameters|AngleIn"], c.degrees, 1e-3f);
             EXPECT_EQ(world.parameters.count("ControlParameters|ShuffleAmount"), 0u);
         }
         else {
