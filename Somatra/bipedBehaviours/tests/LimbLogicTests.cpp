@@ -186,6 +186,37 @@ TEST(LimbLogic, ArcAroundAxisReturnsTheTargetWhenTheEndIsAlreadyThere)
     EXPECT_GT(std::fabs(arc.z), 0.5f); // goes round, not through
 }
 
+// A hand whose straight path to its target keeps clear of the axis (no
+// clearance asked, as a reach for the world asks by default) is sent to the
+// target itself, to the last bit, whatever the axes' tilt.
+TEST(LimbLogic, ArcAroundAxisLeavesATargetWithAClearPathExactlyWhereItIs)
+{
+    struct Case
+    {
+        QMP::Vector3 pivot, root, end, target, axis;
+    };
+    const Case cases[] = {
+        {{0.013f, 0.41f, -0.027f}, {0.031f, 0.69f, -0.002f}, {0.15f, 0.37f, 0.08f}, {0.07f, 0.52f, 0.31f},
+         {0.1f, -0.2f, 0.97f}},
+        {{-1.37f, 0.43f, 2.71f}, {-1.29f, 0.71f, 2.66f}, {-1.51f, 0.38f, 2.79f}, {-1.13f, 0.47f, 3.02f},
+         {0.64f, 0.05f, 0.77f}},
+        {{3.3f, 0.2f, -0.9f}, {3.2f, 0.5f, -0.8f}, {3.1f, 0.3f, -0.7f}, {3.6f, 0.6f, -0.5f}, {-0.3f, 0.0f, 0.95f}},
+    };
+    auto state = std::make_unique<LimbFeedbackInputs>();
+    for (const Case& c : cases)
+    {
+        state->rootTM.translation = c.root;
+        state->endTM.translation = c.end;
+        QMP::Vector3 axis = c.axis;
+        axis.normalise();
+        state->reachLimit.frame.zAxis = axis;
+        const QMP::Vector3 result = arcTargetAroundAxis(*state, c.target, c.pivot, 0.0f);
+        EXPECT_EQ(result.x, c.target.x);
+        EXPECT_EQ(result.y, c.target.y);
+        EXPECT_EQ(result.z, c.target.z);
+    }
+}
+
 TEST(LimbLogic, ShiftTargetByRootFrameWeight)
 {
     auto state = std::make_unique<LimbFeedbackInputs>();

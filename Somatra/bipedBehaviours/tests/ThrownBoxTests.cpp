@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -118,6 +119,11 @@ protected:
         QMP::Vector3 hands[2], shoulders[2], boxAtImpact, chestAtImpact;
         int firstBoxTouch[2] = {-1, -1}; // the first frame each hand touched the box
         int firstBodyTouch = -1;         // the first frame any other part touched it
+        // Before the impact: how far the chest leaned back (its up axis
+        // toward -z, the way the box goes) and turned about the vertical
+        // from where it faced before the throw, at most, in radians.
+        float chestLeanBack = 0.0f;
+        float chestTurn = 0.0f;
         // At the end of the run (a second after the throw's planned arrival).
         float pelvisHeightAfter = 0.0f;
         float pelvisUpAfter = 0.0f;
@@ -161,6 +167,8 @@ protected:
         for (int arm = 0; arm < 2; ++arm)
             handsBeforeThrow[arm] = biped.part(handPart(arm)).getCOMPosition() - chest();
         const QMP::Vector3 c = chest();
+        const QMP::Matrix34& chestFrame = biped.part(standingbiped::chestPart(biped)).getTransform();
+        const float facing = std::atan2(chestFrame.zAxis.x, chestFrame.zAxis.z);
         const float speed = 4.0f / flightTime;
         Run run;
         if (!box.create(biped, QMP::Vector3(halfSize, halfSize, halfSize), mass,
@@ -181,6 +189,12 @@ protected:
                     run.firstBodyTouch = s;
             if (run.impact >= 0)
                 continue;
+            {
+                const QMP::Matrix34& m = biped.part(standingbiped::chestPart(biped)).getTransform();
+                run.chestLeanBack = std::max(run.chestLeanBack, std::atan2(-m.yAxis.z, m.yAxis.y));
+                const float turn = std::remainder(std::atan2(m.zAxis.x, m.zAxis.z) - facing, 2.0f * float(M_PI));
+                run.chestTurn = std::max(run.chestTurn, std::fabs(turn));
+            }
             if (-box.velocity().z < 0.7f * speed)
             {
                 run.impact = s;
@@ -226,6 +240,8 @@ protected:
                             run.hands[arm].x, run.hands[arm].y, run.hands[arm].z, run.shoulders[arm].x,
                             run.shoulders[arm].y, run.shoulders[arm].z,
                             (run.hands[arm] - run.shoulders[arm]).magnitude(), run.firstBoxTouch[arm]);
+            std::printf("chest before the impact: leaned back up to %.1f deg, turned up to %.1f deg\n",
+                        run.chestLeanBack * 57.29578f, run.chestTurn * 57.29578f);
             std::printf("body touch %d; after: pelvis %.3f up %.3f steps %d\n", run.firstBodyTouch,
                         run.pelvisHeightAfter, run.pelvisUpAfter, run.stepsAfter);
         }

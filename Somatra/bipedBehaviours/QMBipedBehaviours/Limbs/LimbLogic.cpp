@@ -232,7 +232,10 @@ QMP::Vector3 arcTargetAroundAxis(const LimbFeedbackInputs& state, const QMP::Vec
         *outDirection = unitOr(v * fv + w * fw, kXAxis);
         outDirection->w = 0.0f;
     }
-    QMP::Vector3 result = pivot + u * along + v * fv + w * fw;
+    // A straight path that keeps clear of the axis leaves the target as it
+    // came: rebuilding it from its coordinates about the axis would move it
+    // by the rounding of that round trip, every step.
+    QMP::Vector3 result = k == 0.0f ? target : pivot + u * along + v * fv + w * fw;
     result.w = 0.0f;
     return result;
 }
