@@ -335,10 +335,14 @@ TEST(TrampolineGameTest, OnceTappedTheRadarLeavesTheTrampolineOutAsTheTumboWalks
 // trampoline (its hips under the bed's top, over the frame).
 TEST(TrampolineGameTest, TumboJuiceDrunkBeforeATrainingShowsMovesOnTheBouncesBeforeItsLast)
 {
-    // The press-ups start that leaves the Tumbo just left of the middle
-    // (kPressUpsLeftStart): the trampoline comes down where the flights were
-    // measured, at (1.0, 3.0).
-    Court court(tavtest::kPressUpsLeftStart);
+    // The press-ups start (kPressUpsStart). From the one just left of the
+    // middle the walk up to the trampoline, set off by the walk's own start,
+    // reaches the bed some 65 refreshes later than the start that set off at
+    // the walk's full speed; the training's first move then carries the body
+    // off the back of the bed, as it does from there either way, but it lands
+    // on the frame, not the ground behind, and lies in the trampoline for
+    // the rest of the juice. From the press-ups start it bounces on.
+    Court court;
     ASSERT_TRUE(court.Open());
     tavtest::CanvasGame& game = court.game;
     DynamicObject* placed = court.placed;
