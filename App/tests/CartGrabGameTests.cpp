@@ -71,15 +71,15 @@ class CartGrabGameTest : public ::testing::Test {
 protected:
     // The press-ups start (kPressUpsStart). The dragged cart lifts the
     // Tumbo by its hands (its hips up to 0.86 m) before they let go, and
-    // whether it lands on its feet turns on where it stood at the bar: from
-    // the walk-on that ends at the depth of the courtyard's entry, where the
-    // drag was first measured, the walk up to the cart set off by the walk's
-    // own start stands the Tumbo 8 cm away and turned 19 degrees further
-    // (heading 32 degrees, 13 before), and it falls (hips down to 0.08 m).
-    // From the press-ups start both cart tests hold either way; from the
-    // walk-ons that end at the entry's depth, right of the middle or at the
-    // side, or the press-ups start left of the middle, the drag fells it or
-    // the hold is short with one start or the other.
+    // whether it lands on its feet turns on a few centimetres and degrees of
+    // where it stood at the bar: from the walk-on that ends at the depth of
+    // the courtyard's entry, a Tumbo 8 cm away and turned 19 degrees further
+    // (a walk up to the cart that sets off turning by its own steps) falls
+    // (hips down to 0.08 m). From the press-ups start both cart tests hold
+    // however the walk sets off; from the walk-ons that end at the entry's
+    // depth, right of the middle or at the side, or the press-ups start left
+    // of the middle, the drag fells it or the hold is short with one start or
+    // the other.
     CartGrabGameTest()
         : game({.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false, .chanceSecond = tavtest::kPressUpsStart})
     {

@@ -299,9 +299,9 @@ TEST(NavigationObstacleGameTest, WalksToEitherSideOfAPlacedTrampolineGoRoundItsF
 // A tap on the floor while the Tumbo plays one of its idle variants (a yawn,
 // the shoelace, a stretch, as its idle brings them on by itself) sets the
 // walk off at once: within a second its hips are on their way toward the
-// spot, the variant left behind, and within a second and a half (the walk's
-// start, two steps gathering speed from standing, takes a little over one)
-// they have come a good way. (The walk once waited for the variant's clip to
+// spot, the variant left behind, and within a second and a half (a walk set
+// off from standing gathers speed over its first two steps) they have come a
+// good way. (The walk once waited for the variant's clip to
 // end, seconds after the tap, the Tumbo yawning on as if it had not seen.)
 TEST(NavigationObstacleGameTest, ATapOnTheFloorDuringAnIdleVariantSetsTheWalkOffWithinASecond)
 {

@@ -323,8 +323,8 @@ TEST(ToyGameTest, ABallGunSetDownIsWhatTheTumboInvestigatesAndItFiresAtIt)
         "AnimationStates|Routines|Investigate|_25009_BallGun_Investigation");
     ASSERT_NE(look, KR::kInvalidNodeID);
 
-    // The walk to the gun sets off from standing by its own start (two
-    // steps gathering speed): the look comes some nine seconds in.
+    // The Tumbo steps round to the gun, walks the three metres to it from
+    // standing and looks: some eight or nine seconds.
     ASSERT_NE(director->RequestInvestigate(), nullptr);
     bool looked = false;
     float facingOff = 180.0f;

@@ -336,12 +336,12 @@ TEST(TrampolineGameTest, OnceTappedTheRadarLeavesTheTrampolineOutAsTheTumboWalks
 TEST(TrampolineGameTest, TumboJuiceDrunkBeforeATrainingShowsMovesOnTheBouncesBeforeItsLast)
 {
     // The press-ups start (kPressUpsStart). From the one just left of the
-    // middle the walk up to the trampoline, set off by the walk's own start,
-    // reaches the bed some 65 refreshes later than the start that set off at
-    // the walk's full speed; the training's first move then carries the body
-    // off the back of the bed, as it does from there either way, but it lands
-    // on the frame, not the ground behind, and lies in the trampoline for
-    // the rest of the juice. From the press-ups start it bounces on.
+    // middle the training's first move carries the body off the back of the
+    // bed, and where it comes down, on the ground behind or on the frame,
+    // turns on when the walk up reached the bed: 65 refreshes later (a walk
+    // set off from standing by two steps gathering speed), it lay in the
+    // trampoline for the rest of the juice. From the press-ups start it
+    // bounces on.
     Court court;
     ASSERT_TRUE(court.Open());
     tavtest::CanvasGame& game = court.game;
