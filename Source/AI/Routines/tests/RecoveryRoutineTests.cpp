@@ -672,6 +672,21 @@ TEST_F(RecoveryRoutineTest, ABodyStillOnItsFeetIsSteadiedWhereItStands)
     body.joints[Tumbo::kTrackerSpineHi] = QMP::Vector3(0.0f, 0.62f, 0.0f, 1.0f);
     Run(1);
     EXPECT_EQ(body.parameters["ControlParameters|GetUpType"], 1.0f);
+    // Asked on its feet, its trunk bent over to some 55 degrees during the
+    // soft-keyframe phase (as a poke on the head bends it), its hips still at
+    // standing height: still steadied where it stands, past the lean that
+    // keeps a body from being asked for the steadying at all.
+    body.Hide(GETUP_SK);
+    director.Reset();
+    body.joints[Tumbo::kTrackerSpineHi] = QMP::Vector3(0.0f, 0.62f, 0.0f, 1.0f);
+    body.Show(kRecoveryUnion, OUT_OF_ACTION);
+    Run(2);
+    ASSERT_EQ(body.parameters["ControlParameters|GetUpType"], 2.0f);
+    body.Hide(OUT_OF_ACTION);
+    body.Show(kRecoveryMain, GETUP_SK);
+    body.joints[Tumbo::kTrackerSpineHi] = QMP::Vector3(0.0f, 0.56f, 0.2f, 1.0f);
+    Run(1);
+    EXPECT_EQ(body.parameters["ControlParameters|GetUpType"], 2.0f);
 }
 
 TEST_F(RecoveryRoutineTest, InAPunchBagOrDummyMinigameTheGetUpIsTheFastOne)
