@@ -78,8 +78,8 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // the standing idle's eleven small variations; the seventy-five strikes outside the punch bag's table (its
     // new attacks and its misses, the rally's returns, the deflect's specials, the trampoline's aerial strikes);
     // the ways into and out of the deflect's guard; the jog's five starts from standing and their mirrors; its ten stops
-    // (five angles, each foot); the walk's ten starts (five angles, each lead foot)
-    EXPECT_EQ(d.clips.size(), 388u);
+    // (five angles, each foot)
+    EXPECT_EQ(d.clips.size(), 378u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }
