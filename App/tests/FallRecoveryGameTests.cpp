@@ -103,6 +103,30 @@ Tumbo* StartStanding(tavtest::HeadlessGame& game)
     return GameTumboWiring::GetTumbo();
 }
 
+// Steps until the Tumbo has stood still on the ground for half a second,
+// at most ten seconds; true when it did.
+bool StepUntilStill(tavtest::HeadlessGame& game, const Tumbo& tumbo)
+{
+    QMP::Vector3 was = tumbo.GetRootPosition();
+    int still = 0;
+    for (int i = 0; i < 600 && still < 30; ++i) {
+        game.Driver().Step(1);
+        const QMP::Vector3 at = tumbo.GetRootPosition();
+        still = std::hypot(at.x - was.x, at.z - was.z) < 0.002f && StandsOnTheGround(tumbo) ? still + 1 : 0;
+        was = at;
+    }
+    return still >= 30;
+}
+
+// A returning player's courtyard once the walk-on is over: the Tumbo has
+// walked to its spot and stands still there, as a player finds it before
+// touching it.
+Tumbo* StartStandingStill(tavtest::HeadlessGame& game)
+{
+    Tumbo* tumbo = StartStanding(game);
+    return tumbo && StepUntilStill(game, *tumbo) ? tumbo : nullptr;
+}
+
 // Two crates let go over the Tumbo and beside it: the placement sets each
 // down off the Tumbo (slid clear of its body before it drops), and the
 // Tumbo stays on its feet throughout and after. The table it prints says
@@ -193,7 +217,7 @@ TEST(FallRecoveryGameTest, DroppedFromHighOrFlungAwayItStandsAgain)
     for (const Fling& f : flings) {
         SCOPED_TRACE(f.name);
         tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false}};
-        Tumbo* tumbo = StartStanding(game);
+        Tumbo* tumbo = StartStandingStill(game);
         ASSERT_NE(tumbo, nullptr);
         ASSERT_TRUE(tavtest::StandsUpright(*tumbo));
         platform::shell::Point finger;
@@ -244,7 +268,7 @@ TEST(FallRecoveryGameTest, FromTheFloorItIsUpWithinSixSecondsAndStaysUp)
     for (const Fling& f : flings) {
         SCOPED_TRACE(f.name);
         tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false}};
-        Tumbo* tumbo = StartStanding(game);
+        Tumbo* tumbo = StartStandingStill(game);
         ASSERT_NE(tumbo, nullptr);
         platform::shell::Point finger;
         ASSERT_TRUE(Pixel(tumbo->GetJointTracker(Tumbo::kTrackerRightHandAttachment).GetPosition(), &finger));
@@ -285,21 +309,6 @@ TEST(FallRecoveryGameTest, FromTheFloorItIsUpWithinSixSecondsAndStaysUp)
     std::printf("%s", table.c_str());
 }
 
-// Steps until the Tumbo has stood still on the ground for half a second,
-// at most ten seconds; true when it did.
-bool StepUntilStill(tavtest::HeadlessGame& game, const Tumbo& tumbo)
-{
-    QMP::Vector3 was = tumbo.GetRootPosition();
-    int still = 0;
-    for (int i = 0; i < 600 && still < 30; ++i) {
-        game.Driver().Step(1);
-        const QMP::Vector3 at = tumbo.GetRootPosition();
-        still = std::hypot(at.x - was.x, at.z - was.z) < 0.002f && StandsOnTheGround(tumbo) ? still + 1 : 0;
-        was = at;
-    }
-    return still >= 30;
-}
-
 // Steps until the objects from index `first` of the world's list lie still
 // (no box centre moving a millimetre a frame for half a second), within ten
 // seconds: a column of crates set down on one another may topple a while
@@ -329,15 +338,6 @@ bool StepUntilObjectsStill(tavtest::HeadlessGame& game, size_t first)
         was = at;
     }
     return still >= 30;
-}
-
-// A returning player's courtyard once the walk-on is over: the Tumbo has
-// walked to its spot and stands still there, as a player finds it before
-// touching it.
-Tumbo* StartStandingStill(tavtest::HeadlessGame& game)
-{
-    Tumbo* tumbo = StartStanding(game);
-    return tumbo && StepUntilStill(game, *tumbo) ? tumbo : nullptr;
 }
 
 struct Landing {

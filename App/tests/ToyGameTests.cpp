@@ -323,10 +323,12 @@ TEST(ToyGameTest, ABallGunSetDownIsWhatTheTumboInvestigatesAndItFiresAtIt)
         "AnimationStates|Routines|Investigate|_25009_BallGun_Investigation");
     ASSERT_NE(look, KR::kInvalidNodeID);
 
+    // The Tumbo steps round to the gun, walks the three metres to it from
+    // standing and looks: some eight or nine seconds.
     ASSERT_NE(director->RequestInvestigate(), nullptr);
     bool looked = false;
     float facingOff = 180.0f;
-    for (int frame = 0; frame < 8 * 30 && !(looked && gun->GetShots() > 0); ++frame) {
+    for (int frame = 0; frame < 12 * 30 && !(looked && gun->GetShots() > 0); ++frame) {
         Frames(game.Driver(), 1);
         if (instance->IsNodeActive(look) && !looked) {
             looked = true;
@@ -382,6 +384,7 @@ TEST(ToyGameTest, ABalloonBlownUpAtATapGrowsFromItsKnotInItsColour)
         float inflation;
         int count;
         int top; // pixel row, y down; -1 without any
+        bool released;
     };
     std::vector<Seen> seen;
     platform::gl::PixelImage image;
@@ -396,7 +399,7 @@ TEST(ToyGameTest, ABalloonBlownUpAtATapGrowsFromItsKnotInItsColour)
                                                          static_cast<float>(image.width),
                                                          static_cast<float>(image.height), &high));
         const int half = static_cast<int>(base.y - high.y) / 2 + 2;
-        Seen s{balloon->GetInflation(), 0, -1};
+        Seen s{balloon->GetInflation(), 0, -1, balloon->IsActive()};
         for (int y = std::max(0, static_cast<int>(high.y)); y <= std::min(image.height - 1, static_cast<int>(base.y) + 2);
              ++y)
             for (int x = std::max(0, static_cast<int>(base.x) - half);
@@ -423,12 +426,16 @@ TEST(ToyGameTest, ABalloonBlownUpAtATapGrowsFromItsKnotInItsColour)
                                                          static_cast<float>(image.height), &top));
         return top.y;
     };
+    // The full balloon as its blowing up ends, before it is let go: the bar
+    // that comes with the release covers the bottom middle of the view, where
+    // the camera, following the Tumbo on its walk to the tapped spot, may by
+    // then show the balloon.
     const Seen* small = nullptr;
     const Seen* full = nullptr;
     for (const Seen& s : seen) {
         if (!small && s.inflation >= 0.3f && s.inflation <= 0.45f)
             small = &s;
-        if (s.inflation >= 1.0f)
+        if (s.inflation >= 0.99f && !s.released)
             full = &s;
     }
     ASSERT_NE(small, nullptr);

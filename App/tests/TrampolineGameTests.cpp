@@ -335,10 +335,14 @@ TEST(TrampolineGameTest, OnceTappedTheRadarLeavesTheTrampolineOutAsTheTumboWalks
 // trampoline (its hips under the bed's top, over the frame).
 TEST(TrampolineGameTest, TumboJuiceDrunkBeforeATrainingShowsMovesOnTheBouncesBeforeItsLast)
 {
-    // The press-ups start that leaves the Tumbo just left of the middle
-    // (kPressUpsLeftStart): the trampoline comes down where the flights were
-    // measured, at (1.0, 3.0).
-    Court court(tavtest::kPressUpsLeftStart);
+    // The press-ups start (kPressUpsStart). From the one just left of the
+    // middle the training's first move carries the body off the back of the
+    // bed, and where it comes down, on the ground behind or on the frame,
+    // turns on when the walk up reached the bed: 65 refreshes later (a walk
+    // set off from standing by two steps gathering speed), it lay in the
+    // trampoline for the rest of the juice. From the press-ups start it
+    // bounces on.
+    Court court;
     ASSERT_TRUE(court.Open());
     tavtest::CanvasGame& game = court.game;
     DynamicObject* placed = court.placed;

@@ -62,6 +62,11 @@ constexpr float kGetUpOnItsFeet = 2.0f;
 // body still stands.
 constexpr float kStandingTilt = 45.0f;
 constexpr float kStandingSpeed = 1.0f;
+// A body already being steadied keeps its steadying while its trunk bends
+// no further over than a knocked-over body's: a poke on the head bends the
+// trunk of a body that stands to some 55 degrees for a moment, hips still at
+// standing height, and the get-up from the ground laid it down.
+constexpr float kSteadiedTilt = Tumbo::kKnockedOverDegrees;
 // The lying body's roll: the shapes within this reach of the hips steer it.
 constexpr float kRollReach = 2.0f;
 constexpr int32_t kMaxRollShapes = 128;
@@ -407,7 +412,7 @@ bool Routine_Recovery::OutOfActionStep()
     if (canGetUp && !hipBlocked) {
         // The get-up's clip is chosen as it starts: the steadying for a body
         // still on its feet, from the first frame.
-        m_steadying = fallen <= 0.0f && StandsOnItsFeet();
+        m_steadying = fallen <= 0.0f && StandsOnItsFeet(kStandingTilt);
         if (m_steadying)
             body.SetControlParameter("ControlParameters|GetUpType", kGetUpOnItsFeet);
         body.SendRequest("GetUp", true);
@@ -429,10 +434,10 @@ bool Routine_Recovery::OutOfActionStep()
 bool Routine_Recovery::LiesOnATrampoline(const QMP::Vector3& hip) const
 {
     RoutineGame* const game = Game();
-    return game && game->IsOverTrampoline(hip) && !StandsOnItsFeet();
+    return game && game->IsOverTrampoline(hip) && !StandsOnItsFeet(kStandingTilt);
 }
 
-bool Routine_Recovery::StandsOnItsFeet() const
+bool Routine_Recovery::StandsOnItsFeet(float tilt) const
 {
     const RoutineCharacter& body = Body();
     const QMP::Vector3 hip = body.GetJointPosition(Tumbo::kTrackerHip);
@@ -446,7 +451,7 @@ bool Routine_Recovery::StandsOnItsFeet() const
     if (v.x * v.x + v.z * v.z > kStandingSpeed * kStandingSpeed)
         return false;
     const float across = std::hypot(chest.x - hip.x, chest.z - hip.z);
-    return std::atan2(across, chest.y - hip.y) * (180.0f / 3.14159265f) < kStandingTilt;
+    return std::atan2(across, chest.y - hip.y) * (180.0f / 3.14159265f) < tilt;
 }
 
 bool Routine_Recovery::StaggersOnItsFeet() const
@@ -493,7 +498,7 @@ void Routine_Recovery::SetGetUpPose()
     // be laid on the ground only to stand up again. One that leaves its
     // feet on the way (a knock that fells it) gets the get-up from the
     // ground for the rest of this one.
-    m_steadying = m_steadying && StandsOnItsFeet();
+    m_steadying = m_steadying && StandsOnItsFeet(kSteadiedTilt);
     if (m_steadying) {
         body.SetControlParameter("ControlParameters|GetUpType", kGetUpOnItsFeet);
         body.SetControlParameter("ControlParameters|GetUpLArmFix", 0.0f);

@@ -93,9 +93,10 @@ private:
     void SetGetUpPose();
     // Whether the hips lie over a trampoline and the body does not stand.
     bool LiesOnATrampoline(const QMP::Vector3& hip) const;
-    // Whether the body still stands: its trunk upright, its hips over the
-    // floor higher than a lying body's, not carried off along the ground.
-    bool StandsOnItsFeet() const;
+    // Whether the body still stands: its trunk within `tilt` degrees of
+    // upright, its hips over the floor higher than a lying body's, not
+    // carried off along the ground.
+    bool StandsOnItsFeet(float tilt) const;
     // A Bumblo body the network holds in its drunken state, still on its
     // feet however it lurches: its own balance keeps it up, and a get-up
     // would only take it out of the stagger.

@@ -655,20 +655,31 @@ TEST_F(RecoveryRoutineTest, ABodyStillOnItsFeetIsSteadiedWhereItStands)
             EXPECT_EQ(asked, 2.0f) << c.name;
         body.Hide(GETUP_SK);
     }
-    // Asked on its feet, knocked far over during the soft-keyframe phase:
-    // the get-up from the ground, even once the trunk is upright again.
-    director.Reset();
-    body.comVelocity = QMP::Vector3();
-    body.joints[Tumbo::kTrackerHip] = QMP::Vector3(0.0f, 0.42f, 0.0f, 1.0f);
-    body.joints[Tumbo::kTrackerSpineHi] = QMP::Vector3(0.0f, 0.62f, 0.0f, 1.0f);
-    body.Show(kRecoveryUnion, OUT_OF_ACTION);
-    Run(2);
-    ASSERT_EQ(body.parameters["ControlParameters|GetUpType"], 2.0f);
-    body.Hide(OUT_OF_ACTION);
-    body.Show(kRecoveryMain, GETUP_SK);
-    body.joints[Tumbo::kTrackerSpineHi] = QMP::Vector3(0.0f, 0.52f, 0.3f, 1.0f);
-    Run(1);
-    EXPECT_EQ(body.parameters["ControlParameters|GetUpType"], 1.0f);
+    // Asked on its feet standing upright, then its chest at `bent` during the
+    // soft-keyframe phase, its hips still at standing height: the get-up type
+    // then.
+    const auto bentOver = [&](const QMP::Vector3& bent) {
+        director.Reset();
+        body.Hide(GETUP_SK);
+        body.comVelocity = QMP::Vector3();
+        body.joints[Tumbo::kTrackerHip] = QMP::Vector3(0.0f, 0.42f, 0.0f, 1.0f);
+        body.joints[Tumbo::kTrackerSpineHi] = QMP::Vector3(0.0f, 0.62f, 0.0f, 1.0f);
+        body.Show(kRecoveryUnion, OUT_OF_ACTION);
+        Run(2);
+        EXPECT_EQ(body.parameters["ControlParameters|GetUpType"], 2.0f);
+        body.Hide(OUT_OF_ACTION);
+        body.Show(kRecoveryMain, GETUP_SK);
+        body.joints[Tumbo::kTrackerSpineHi] = bent;
+        Run(1);
+        return body.parameters["ControlParameters|GetUpType"];
+    };
+    // Bent over to some 55 degrees (as a poke on the head bends it): still
+    // steadied where it stands, past the lean that keeps a body from being
+    // asked for the steadying at all.
+    EXPECT_EQ(bentOver(QMP::Vector3(0.0f, 0.56f, 0.2f, 1.0f)), 2.0f);
+    // Knocked far over: the get-up from the ground, even once the trunk is
+    // upright again.
+    EXPECT_EQ(bentOver(QMP::Vector3(0.0f, 0.52f, 0.3f, 1.0f)), 1.0f);
     body.joints[Tumbo::kTrackerSpineHi] = QMP::Vector3(0.0f, 0.62f, 0.0f, 1.0f);
     Run(1);
     EXPECT_EQ(body.parameters["ControlParameters|GetUpType"], 1.0f);
