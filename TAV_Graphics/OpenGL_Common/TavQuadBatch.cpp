@@ -47,6 +47,7 @@ TavQuadBatch::TavQuadBatch()
 
 TavQuadBatch::~TavQuadBatch()
 {
+    TavIndexBuffer::Destroy(m_drawnIndices);
     TavIndexBuffer::Destroy(m_indices);
 }
 
@@ -77,8 +78,14 @@ void* TavQuadBatch::NextQuad(TavTexture* texture, TavFont* font, const uint16_t 
     }
     ++run->quadCount;
     auto* indices = reinterpret_cast<uint16_t*>(m_indices->GetMemoryData()) + m_quads * kQuadIndices;
-    for (int32_t i = 0; i < kQuadIndices; ++i)
-        indices[i] = static_cast<uint16_t>(m_quads * kQuadVertices + triangles[i]);
+    bool changed = false;
+    for (int32_t i = 0; i < kQuadIndices; ++i) {
+        const auto index = static_cast<uint16_t>(m_quads * kQuadVertices + triangles[i]);
+        changed = changed || indices[i] != index;
+        indices[i] = index;
+    }
+    if (changed && m_heldQuads > m_quads)
+        m_heldQuads = m_quads;
     return m_vertices.get() + static_cast<size_t>(m_quads++) * kQuadBytes;
 }
 
@@ -160,6 +167,15 @@ void TavQuadBatch::Flush()
                                               m_quads * kQuadVertices),
                 m_vertices.get(), static_cast<size_t>(bytes));
     TavDrawSystem::UploadImmediate();
+    if (!m_drawnIndices) {
+        m_drawnIndices = TavIndexBuffer::Create(&BatchId(), kMaxQuads * kQuadIndices, 2, TavIndexBuffer::kDynamic);
+        m_drawnIndices->SetDebugLabel("Quad Batch Index Buffer");
+    }
+    if (m_quads > m_heldQuads &&
+        m_drawnIndices->Write(m_indices->GetMemoryData(), m_quads * kQuadIndices * m_indices->GetIndexSize()))
+        m_heldQuads = m_quads;
+    // Should the buffer not take them, the draws read them from memory.
+    TavIndexBuffer* indices = m_heldQuads >= m_quads ? m_drawnIndices : m_indices;
     for (int32_t i = 0; i < m_runCount; ++i) {
         const Run& run = m_runs[i];
         if (run.font) {
@@ -173,7 +189,7 @@ void TavQuadBatch::Flush()
             TavShaderSamplerInternal::SetTexture(sampler, texture, filter, filter, 0, GL_CLAMP_TO_EDGE,
                                                  GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, texture->maxAnisotropy);
         }
-        TavDrawSystem::DrawImmediateIndexed(m_indices, run.firstQuad * kQuadIndices, run.quadCount * kQuadIndices);
+        TavDrawSystem::DrawImmediateIndexed(indices, run.firstQuad * kQuadIndices, run.quadCount * kQuadIndices);
     }
     TavDrawSystem::EndImmediate();
     TavShaderManager::UnbindTechnique(technique);

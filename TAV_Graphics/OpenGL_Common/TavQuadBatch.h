@@ -14,8 +14,8 @@
 // four floats (red, green, blue, alpha). Flush draws with the render states
 // in place but for depth test and writes, culling and stencil, all off; it
 // is called when something else is to be drawn in between. Main thread, inside the
-// graphics lock. Holds its quads in storage made once: adding and drawing
-// allocate nothing.
+// graphics lock. Holds its quads in storage made once (its GL index buffer
+// at the first Flush): adding and drawing allocate nothing after that.
 
 #include "TavFont.h"
 
@@ -68,9 +68,14 @@ private:
     void* NextQuad(TavTexture* texture, TavFont* font, const uint16_t (&triangles)[6]);
 
     std::unique_ptr<uint8_t[]> m_vertices;
-    // The triangles of each quad, in client memory: the draws read them
-    // from there, run by run.
+    // The triangles of each quad as they are written, and the GL buffer the
+    // draws read them from, made at the first Flush. A screen's quads come
+    // in the same kinds frame after frame, so the buffer is given them again
+    // only when they change: it holds the first m_heldQuads quads' triangles
+    // as they are here.
     TavIndexBuffer* m_indices = nullptr;
+    TavIndexBuffer* m_drawnIndices = nullptr;
+    int32_t m_heldQuads = 0;
     Run m_runs[kMaxQuads];
     int32_t m_runCount = 0;
     int32_t m_quads = 0;

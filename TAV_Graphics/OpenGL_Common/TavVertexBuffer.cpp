@@ -325,6 +325,18 @@ uint8_t TavIndexBuffer::Unlock()
     return TavBufferLock::Unlock(*this, "Index buffer");
 }
 
+uint8_t TavIndexBuffer::Write(const void* data, int32_t bytes)
+{
+    if (m_memoryOnly || m_locked || !data || bytes <= 0 || bytes > m_size)
+        return 0;
+    TavGraphicsDevice::EnterCriticalSection();
+    TavGraphicsDevice::BindArrayBuffer(m_name);
+    TavGL().BufferData(GL_ARRAY_BUFFER, bytes, data, GL_DYNAMIC_DRAW);
+    CheckStorage("Index buffer", m_memoryId, bytes);
+    TavGraphicsDevice::LeaveCriticalSection();
+    return 1;
+}
+
 void TavIndexBuffer::SetDebugLabel(const char* label)
 {
     CopyLabel(m_label, label);

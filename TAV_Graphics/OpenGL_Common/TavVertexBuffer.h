@@ -93,6 +93,11 @@ public:
 
     void* Lock(uint8_t discard);
     uint8_t Unlock();
+    // Gives a GL buffer fresh storage holding the first `bytes` of data (at
+    // most its size): a draw still reading the old storage keeps it, so
+    // nothing waits for the rasteriser. Answers 0 for a memory-only buffer,
+    // a locked one or a size out of range, changing nothing.
+    uint8_t Write(const void* data, int32_t bytes);
     void SetDebugLabel(const char* label);
 
     uint32_t GetGLName() const { return m_name; }

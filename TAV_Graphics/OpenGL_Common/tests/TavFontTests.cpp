@@ -8,12 +8,15 @@
 #include "TavDrawSystem.h"
 #include "TavFile.h"
 #include "TavFont.h"
+#include "TavQuadBatch.h"
 #include "TavShaderManager.h"
 #include "TavTexture.h"
 #include "TavVertexBuffer.h"
 #include "TempDir.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -368,6 +371,83 @@ TEST_F(FontDrawTest, NestedBatchesOfOneFontSetStatesOnce)
     EXPECT_EQ(TavDrawSystem::GetOpenFont(), font);
     TavDrawSystem::EndText(font);
     EXPECT_EQ(TavDrawSystem::GetOpenFont(), nullptr);
+    TavFont::Destroy(font);
+}
+
+// The screen's quads are drawn with their triangles in a GL buffer, not
+// client memory (which the GL copies at every draw): the buffer is given
+// them when they are new or their kinds change, and a batch that repeats
+// the last one's quads gives it nothing.
+TEST_F(FontDrawTest, AQuadBatchDrawsItsTrianglesFromABufferGivenThemOnlyWhenTheyChange)
+{
+    Write("good.abc", FontFixture().Bytes());
+    Write("good.tga", Page());
+    TavFont* font = TavFont::Create("good");
+    ASSERT_NE(font, nullptr);
+    const float x[4] = {10, 20, 20, 10}, y[4] = {10, 10, 20, 20}, u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
+    const float colour[4] = {1, 1, 1, 1};
+    // What the buffer was last given by a flush (empty when nothing) and
+    // the flush's draws.
+    struct Flushed {
+        std::vector<uint16_t> given;
+        std::vector<std::string> draws;
+        bool boundForDrawing = false;
+    };
+    auto flush = [&](TavQuadBatch& batch) {
+        gl.ClearCalls();
+        batch.Flush();
+        Flushed out;
+        GLuint bound = 0, given = 0;
+        for (const std::string& call : gl.calls) {
+            unsigned name = 0;
+            if (std::sscanf(call.c_str(), "glBindBuffer(34962,%u)", &name) == 1 /* GL_ARRAY_BUFFER */)
+                bound = name;
+            // Fresh storage with contents: the stream buffer's are for
+            // streaming, an index buffer's for drawing more than once.
+            const std::string dynamic = ",1," + std::to_string(GL_DYNAMIC_DRAW) + ")";
+            if (call.rfind("glBufferData(" + std::to_string(GL_ARRAY_BUFFER) + ",", 0) == 0 &&
+                call.size() > dynamic.size() && call.compare(call.size() - dynamic.size(), dynamic.size(), dynamic) == 0)
+                given = bound;
+            if (given && call == TavGLRecorder::Call("glBindBuffer", GL_ELEMENT_ARRAY_BUFFER, given))
+                out.boundForDrawing = true;
+        }
+        if (given) {
+            const std::vector<uint8_t>& bytes = gl.BufferContents(given);
+            out.given.resize(bytes.size() / 2);
+            std::memcpy(out.given.data(), bytes.data(), out.given.size() * 2);
+        }
+        out.draws = gl.Only({"glDrawElements"});
+        return out;
+    };
+    // A fill and two glyphs in one run, then the font's page as a picture.
+    auto fillTextPicture = [&](TavQuadBatch& batch) {
+        batch.AddQuad(nullptr, x, y, u, v, colour);
+        batch.AddText(font, "AB", 0, 0, 200, 40, colour, 0);
+        batch.AddQuad(font->page, x, y, u, v, colour);
+    };
+    const std::vector<std::string> twoRuns = {
+        TavGLRecorder::Call("glDrawElements", GL_TRIANGLES, 18, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(0)),
+        TavGLRecorder::Call("glDrawElements", GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(36))};
+    TavQuadBatch batch;
+    fillTextPicture(batch);
+    const Flushed first = flush(batch);
+    EXPECT_EQ(first.given, (std::vector<uint16_t>{0, 1, 3, 3, 1, 2, 4, 5, 6, 4, 6, 7, 8, 9, 10, 8, 10, 11, 12, 13, 15,
+                                                  15, 13, 14}));
+    EXPECT_TRUE(first.boundForDrawing);
+    EXPECT_EQ(first.draws, twoRuns);
+
+    fillTextPicture(batch);
+    const Flushed again = flush(batch);
+    EXPECT_TRUE(again.given.empty()) << "the same quads again";
+    EXPECT_EQ(again.draws, twoRuns);
+
+    // The text first: its glyphs take the fill's place.
+    batch.AddText(font, "A", 0, 0, 200, 40, colour, 0);
+    batch.AddQuad(nullptr, x, y, u, v, colour);
+    const Flushed changed = flush(batch);
+    EXPECT_EQ(changed.given, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 7, 7, 5, 6}));
+    EXPECT_EQ(changed.draws, (std::vector<std::string>{TavGLRecorder::Call(
+                                 "glDrawElements", GL_TRIANGLES, 12, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(0))}));
     TavFont::Destroy(font);
 }
 

@@ -95,6 +95,48 @@ TEST_F(RecordedDeviceTest, StorageErrorIsLoggedWithTheMemoryId)
     TavIndexBuffer::Destroy(buffer);
 }
 
+// Write gives the GL buffer fresh storage of just the bytes given, with or
+// without mapping; a memory-only buffer, a locked one or a size past the
+// buffer's is refused and nothing reaches the GL.
+TEST_F(RecordedDeviceTest, AnIndexBufferWriteGivesFreshStorageOfTheBytesGiven)
+{
+    Start("GL_OES_vertex_array_object"); // no mapping: Lock hands out the memory copy
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    for (const uint8_t mapping : {1, 0}) {
+        SCOPED_TRACE(mapping);
+        TavGraphicsDevice::SetCapability(kTavCapBufferMapping, mapping);
+        TavIndexBuffer* buffer = TavIndexBuffer::Create(&g_testId, 12, 2, TavIndexBuffer::kDynamic);
+        gl.ClearCalls();
+        EXPECT_EQ(buffer->Write(indices, sizeof indices), 1);
+        EXPECT_EQ(gl.Only({"glBindBuffer", "glBufferData"}),
+                  (std::vector<std::string>{
+                      VertexBufferRec::Call("glBindBuffer", GL_ARRAY_BUFFER, buffer->GetGLName()),
+                      VertexBufferRec::Call("glBufferData", GL_ARRAY_BUFFER, 12, 1, GL_DYNAMIC_DRAW)}));
+        const std::vector<uint8_t>& bytes = gl.BufferContents(buffer->GetGLName());
+        ASSERT_EQ(bytes.size(), sizeof indices);
+        EXPECT_EQ(std::memcmp(bytes.data(), indices, sizeof indices), 0);
+        TavIndexBuffer::Destroy(buffer);
+    }
+    TavIndexBuffer* memoryOnly = TavIndexBuffer::Create(&g_testId, 12, 2, TavIndexBuffer::kMemoryOnly);
+    TavIndexBuffer* locked = TavIndexBuffer::Create(&g_testId, 12, 2, 0);
+    ASSERT_NE(locked->Lock(0), nullptr);
+    TavIndexBuffer* small = TavIndexBuffer::Create(&g_testId, 2, 2, 0);
+    const struct {
+        const char* name;
+        TavIndexBuffer* buffer;
+        int32_t bytes;
+    } refused[] = {{"memory-only", memoryOnly, 12}, {"locked", locked, 12}, {"past its size", small, 12},
+                   {"no bytes", small, 0}};
+    for (const auto& c : refused) {
+        gl.ClearCalls();
+        EXPECT_EQ(c.buffer->Write(indices, c.bytes), 0) << c.name;
+        EXPECT_EQ(gl.Count("glBufferData"), 0u) << c.name;
+    }
+    locked->Unlock();
+    for (TavIndexBuffer* buffer : {memoryOnly, locked, small})
+        TavIndexBuffer::Destroy(buffer);
+}
+
 // ---- declarations and mappings --------------------------------------------------
 
 TEST_F(RecordedDeviceTest, EqualDeclarationsAreShared)

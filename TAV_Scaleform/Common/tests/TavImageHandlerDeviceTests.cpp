@@ -173,9 +173,11 @@ TEST_F(HandlerDeviceTest, ASampledDXTImageIsUploadedWithEveryLevelAndDrawn)
     backend.Release();
 }
 
-// A frame's quads are kept until it ends and drawn from one upload, a draw
-// for each run of them in one texture: fills sample nothing and join the
-// run they come in.
+// A frame's quads are kept until it ends and drawn from one upload of their
+// vertices, a draw for each run of them in one texture: fills sample
+// nothing and join the run they come in. Their triangles are drawn from a
+// GL buffer, made and given them by the first frame; a frame of quads of the
+// same kinds gives it nothing.
 TEST_F(HandlerDeviceTest, AFramesQuadsAreOneUploadAndADrawForEachTextureInTheirOrder)
 {
     Start("");
@@ -190,41 +192,60 @@ TEST_F(HandlerDeviceTest, AFramesQuadsAreOneUploadAndADrawForEachTextureInTheirO
     frame.width = 320;
     frame.height = 480;
     const platform::flashui::QuadVertex corners[4] = {{0, 0, 0, 0}, {8, 0, 1, 0}, {8, 8, 1, 1}, {0, 8, 0, 1}};
-    gl.ClearCalls();
-    backend.BeginFrame(frame);
-    for (int i = 0; i < 3; ++i)
-        backend.DrawQuad(0, corners, 0xFFFFFFFF);
-    backend.DrawQuad(first, corners, 0xFFFFFFFF);
-    backend.DrawQuad(0, corners, 0x80FFFFFF);
-    EXPECT_EQ(gl.Count("glDrawArrays") + gl.Count("glDrawElements"), 0u) << "kept until the frame ends";
-    backend.DrawQuad(second, corners, 0xFFFFFFFF);
-    backend.DrawQuad(first, corners, 0xFFFFFFFF);
-    backend.EndFrame();
     const std::string bindFirst = TavGLRecorder::Call("glBindTexture", GL_TEXTURE_2D, backend.GetTexture(first)->name);
     const std::string bindSecond =
         TavGLRecorder::Call("glBindTexture", GL_TEXTURE_2D, backend.GetTexture(second)->name);
-    // Each draw as its index count and where its indices start, in bytes
-    // from the first draw's.
-    std::vector<std::string> sequence;
-    long long firstIndices = -1;
-    for (const std::string& call : gl.Only({"glBindTexture", "glDrawArrays", "glDrawElements", "glBufferData"})) {
-        if (call.rfind("glDrawElements(", 0) == 0) {
-            int mode = 0, count = 0, type = 0;
-            long long pointer = 0;
-            ASSERT_EQ(std::sscanf(call.c_str(), "glDrawElements(%d,%d,%d,%lld)", &mode, &count, &type, &pointer), 4);
-            if (firstIndices < 0)
-                firstIndices = pointer;
-            sequence.push_back("draw " + std::to_string(count) + " from " + std::to_string(pointer - firstIndices));
-        } else if (call.rfind("glBindTexture", 0) != 0 || call == bindFirst || call == bindSecond) {
-            sequence.push_back(call.rfind("glBufferData", 0) == 0 ? "glBufferData" : call);
+    // One frame's uploads, binds of the two textures and draws, each draw as
+    // its index count and where its indices start, in bytes from the first
+    // draw's; each upload as what it gives: streamed vertices, a buffer's
+    // storage made empty, or triangles for drawing more than once.
+    auto frameCalls = [&]() {
+        gl.ClearCalls();
+        backend.BeginFrame(frame);
+        for (int i = 0; i < 3; ++i)
+            backend.DrawQuad(0, corners, 0xFFFFFFFF);
+        backend.DrawQuad(first, corners, 0xFFFFFFFF);
+        backend.DrawQuad(0, corners, 0x80FFFFFF);
+        EXPECT_EQ(gl.Count("glDrawArrays") + gl.Count("glDrawElements"), 0u) << "kept until the frame ends";
+        backend.DrawQuad(second, corners, 0xFFFFFFFF);
+        backend.DrawQuad(first, corners, 0xFFFFFFFF);
+        backend.EndFrame();
+        std::vector<std::string> sequence;
+        long long firstIndices = -1;
+        for (const std::string& call : gl.Only({"glBindTexture", "glDrawArrays", "glDrawElements", "glBufferData"})) {
+            if (call.rfind("glDrawElements(", 0) == 0) {
+                int mode = 0, count = 0, type = 0;
+                long long pointer = 0;
+                EXPECT_EQ(std::sscanf(call.c_str(), "glDrawElements(%d,%d,%d,%lld)", &mode, &count, &type, &pointer), 4);
+                if (firstIndices < 0)
+                    firstIndices = pointer;
+                sequence.push_back("draw " + std::to_string(count) + " from " + std::to_string(pointer - firstIndices));
+            } else if (call.rfind("glBufferData(", 0) == 0) {
+                int target = 0, data = 0, usage = 0;
+                long long size = 0;
+                EXPECT_EQ(std::sscanf(call.c_str(), "glBufferData(%d,%lld,%d,%d)", &target, &size, &data, &usage), 4);
+                sequence.push_back(!data                      ? "storage"
+                                   : usage == GL_STREAM_DRAW  ? "vertices"
+                                   : usage == GL_DYNAMIC_DRAW ? "triangles " + std::to_string(size)
+                                                              : call);
+            } else if (call == bindFirst || call == bindSecond) {
+                sequence.push_back(call);
+            }
         }
-    }
+        return sequence;
+    };
     // Six indices a quad: the three fills, the first texture's quad and the
     // fill after it; the second texture's; the first's again.
-    const std::vector<std::string> expected = {
-        "glBufferData", bindFirst, "draw 30 from 0", bindSecond, "draw 6 from 60", bindFirst, "draw 6 from 72",
-    };
-    EXPECT_EQ(sequence, expected);
+    const std::vector<std::string> draws = {bindFirst, "draw 30 from 0", bindSecond, "draw 6 from 60", bindFirst,
+                                            "draw 6 from 72"};
+    std::vector<std::string> expected = {"vertices", "storage", "triangles 84"};
+    expected.insert(expected.end(), draws.begin(), draws.end());
+    EXPECT_EQ(frameCalls(), expected) << "the first frame";
+    // The unit still holds the first texture, which the frame before
+    // ended with.
+    expected = {"vertices"};
+    expected.insert(expected.end(), draws.begin() + 1, draws.end());
+    EXPECT_EQ(frameCalls(), expected) << "the next frame";
     backend.Release();
 }
 
