@@ -256,19 +256,28 @@ TEST(HudGameTest, TheBalancesShowAndThePanelsShownByTheirOperationsDrawAndTheirB
     EXPECT_FALSE(visible.GetBool());
 
     // The collect panel needs a cart of the player's; the fly-up needs none.
+    // Each fly-up is a clip numbered on from the ones the game showed before
+    // (the Tumbo landing on its feet from the dizzy start's roll earns a
+    // feat's experience, which has risen and faded by now): the one shown
+    // here is the only one the panel holds.
+    const auto gain = [](int n) { return "_root.generator_collect.gains.g" + std::to_string(n); };
     HudLink::ShowGain(300.0f, 500.0f, 12, "coins");
     game.Driver().Step(2);
-    EXPECT_EQ(game.Text("_root.generator_collect.gains.g1.amount.text"), "+12");
-    EXPECT_TRUE(game.Visible("_root.generator_collect.gains.g1.icon"));
+    int first = 1;
+    while (first < 100 && game.Text(gain(first) + ".amount.text") == "(none)")
+        ++first;
+    EXPECT_EQ(game.Text(gain(first) + ".amount.text"), "+12");
+    EXPECT_TRUE(game.Visible(gain(first) + ".icon"));
+    EXPECT_EQ(game.Text(gain(first + 1) + ".amount.text"), "(none)") << "more than one fly-up";
     // Experience says so, with no coin beside it; gems rise beside the gem.
     HudLink::ShowGain(300.0f, 500.0f, 4, "xp");
     HudLink::ShowGain(300.0f, 500.0f, 2, "gems");
     game.Driver().Step(2);
-    EXPECT_EQ(game.Text("_root.generator_collect.gains.g2.amount.text"), "+4 XP");
-    EXPECT_FALSE(game.Visible("_root.generator_collect.gains.g2.icon"));
-    EXPECT_FALSE(game.Visible("_root.generator_collect.gains.g2.gem"));
-    EXPECT_FALSE(game.Visible("_root.generator_collect.gains.g3.icon"));
-    EXPECT_TRUE(game.Visible("_root.generator_collect.gains.g3.gem"));
+    EXPECT_EQ(game.Text(gain(first + 1) + ".amount.text"), "+4 XP");
+    EXPECT_FALSE(game.Visible(gain(first + 1) + ".icon"));
+    EXPECT_FALSE(game.Visible(gain(first + 1) + ".gem"));
+    EXPECT_FALSE(game.Visible(gain(first + 2) + ".icon"));
+    EXPECT_TRUE(game.Visible(gain(first + 2) + ".gem"));
 
     // The legal screen, loaded by its id: its buttons open their pages in the
     // in-app web view, whose close button ends each.
