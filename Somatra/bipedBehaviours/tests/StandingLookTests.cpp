@@ -84,8 +84,9 @@ TEST(LookingBiped, ItsEyesSettleOnThePointItLooksAtLevelLowOrAside)
         {
             biped.step();
             if (std::getenv("TAV_TRACE_LOOK"))
-                std::printf("%2d focus elevation %6.2f off target %6.2f face elevation %6.2f cone axis elevation %6.2f\n",
-                            s, elevation(eyes.focusDirection), degreesBetween(eyes.focusDirection, target - head.endTM.translation),
+                std::printf("%2d look %6.2f up, %6.2f off the point; face %6.2f up; cone axis %6.2f up\n", s,
+                            elevation(eyes.focusDirection),
+                            degreesBetween(eyes.focusDirection, target - head.endTM.translation),
                             elevation(head.endTM.xAxis), elevation(head.reachLimit.frame.zAxis));
         }
         ASSERT_TRUE(biped.allPartsFinite());
