@@ -543,10 +543,6 @@ std::string bodyAsset(const BipedDescription& d, const BipedAssetIds& ids)
         // the bind direction to the end, as far as the chain reaches from
         // there. The cone is kept in the root part's frame; an arm's is
         // carried there from the shoulder, the other limbs' apex is the root.
-        // A head's cone is what its eyes can see: it opens round the way the
-        // face points in the default pose (its end frame's x), where the
-        // eyes rest when nothing draws them, not up the neck to the crown;
-        // round the neck every look would be kept high above the horizon.
         const size_t from = shoulder ? 1 : 0;
         double chain = 0;
         for (size_t c = from + 1; c < b.parts.size(); ++c)
@@ -563,11 +559,6 @@ std::string bodyAsset(const BipedDescription& d, const BipedAssetIds& ids)
             apex = relative(positions[basePart], rotations[basePart], positions[joint], rotations[joint]).position;
             const Vec3 along = fromShoulder.position - apex;
             towards = length(along) > 1e-9 ? normalised(along) : Vec3{0, 0, 1};
-        }
-        if (limb.type == BipedLimbType::Head)
-        {
-            const Vec3 face = rotate(normalised(defaultRotations[size_t(limb.end)] * frames.endTurn), {1, 0, 0});
-            towards = normalised(rotate(conjugate(rotations[basePart]), face));
         }
         out.key("reach").beginObject().key("frame");
         writeFrame(out, apex, between({0, 0, 1}, towards));

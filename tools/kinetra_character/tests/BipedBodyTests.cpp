@@ -126,9 +126,7 @@ TEST(BipedBody, TheBodyDefinitionLocatesWithItsLimbsKindByKind)
         EXPECT_NEAR(limb->getReferenceLength(), distance(reference.translation, {}), 1e-4f);
         // The reach cone points at the reference end and reaches at least
         // that far: from the root, or an arm's from its shoulder, in the
-        // root part's frame, where the root frame carries the end. A head's
-        // cone is its view: it opens the way the face points in the default
-        // pose, not up the neck.
+        // root part's frame, where the root frame carries the end.
         QMP::Matrix34 reach;
         limb->getReachFrame(reach);
         QMP::Vector3 end = reference.translation;
@@ -141,15 +139,7 @@ TEST(BipedBody, TheBodyDefinitionLocatesWithItsLimbsKindByKind)
         const float reachLength = distance(end, apex);
         EXPECT_GE(limb->getReachDistance(), reachLength - 1e-4f);
         const QMP::Vector3 toEnd = end - apex;
-        if (expected[i].type == SR::LimbDef::kTypeHead)
-        {
-            QMP::Vector3 face = limb->getDefaultEndTransform().xAxis;
-            limb->m_rootOffset.rotateVector(face);
-            EXPECT_NEAR(reach.zAxis.dot(face), 1.0f, 1e-3f)
-                << reach.zAxis.x << " " << reach.zAxis.y << " " << reach.zAxis.z;
-        }
-        else
-            EXPECT_NEAR(reach.zAxis.dot(toEnd) / reachLength, 1.0f, 1e-3f);
+        EXPECT_NEAR(reach.zAxis.dot(toEnd) / reachLength, 1.0f, 1e-3f);
         // The default pose bends the arms' elbows: its end comes nearer the
         // root; the other limbs' default pose is the reference pose.
         const float defaultLength = distance(limb->getDefaultEndTransform().translation, {});
