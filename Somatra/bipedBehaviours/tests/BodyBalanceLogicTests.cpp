@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -418,6 +419,46 @@ TEST(BodyFrame, ChestAccelerationSoftLimit)
         bodyFrameFeedback(data, fb, network, outputs, dt);
         EXPECT_NEAR(data.chestMotion.accelerationLevel, c.limited * c.limited * levelShare, 1e-3f) << c.acceleration;
         EXPECT_EQ(outputs.chestMotionImportance, 1.0f);
+    }
+}
+
+// The chest's acceleration is a low-pass estimate of its velocity's change,
+// with the time constant of half a time unit: a chest shaking back and forth
+// by 0.15 m/s every step (18 m/s² from step to step) reports an acceleration
+// of a few tenths at most, while a steady push of 2 m/s² is followed within
+// a few time units.
+TEST(BodyFrame, ChestAccelerationFollowsTheTrendNotTheShake)
+{
+    struct Case
+    {
+        const char* name;
+        float (*velocityAt)(int step); // along x, m/s
+        float expected;                 // the acceleration after the run
+        float tolerance;
+    };
+    const Case cases[] = {
+        {"shaking", [](int step) { return step % 2 ? 0.15f : -0.15f; }, 0.0f, 1.8f},
+        {"steady push", [](int step) { return 2.0f * float(step) / 60.0f; }, 2.0f, 0.1f},
+    };
+    const float dt = 1.0f / 60.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const MyNetworkData network = standingBalanceBody();
+        BodyFrameData data;
+        BodyFrameFeedbackInputs fb;
+        BodyFrameFeedbackOutputs outputs;
+        float largest = 0.0f;
+        for (int step = 0; step < 240; ++step)
+        {
+            fb.spineFeedback.vectors[4] = Vector3(c.velocityAt(step), 0.0f, 0.0f);
+            bodyFrameFeedback(data, fb, network, outputs, dt);
+            if (step >= 120) // two time units in
+                largest = std::max(largest, std::fabs(outputs.chestMotion.acceleration.x - c.expected));
+        }
+        EXPECT_LT(largest, c.tolerance) << "the chest's acceleration strays from " << c.expected;
+        EXPECT_NEAR(outputs.chestMotion.acceleration.y, 0.0f, 1e-6f);
+        EXPECT_NEAR(outputs.chestMotion.acceleration.z, 0.0f, 1e-6f);
     }
 }
 

@@ -113,6 +113,12 @@ protected:
         int firstShield = -1;    // the first frame the spine was asked to shield
         int shieldFrames = 0;    // frames before the impact with it on
         float hazardTime = 0.0f; // the time to impact first predicted
+        // Between the first prediction and the impact: frames with no
+        // hazard, the largest rise of the predicted time to impact from one
+        // frame to the next, and frames without brace after the first.
+        int hazardGaps = 0;
+        float timeToImpactRise = 0.0f;
+        int braceGaps = 0;
         bool finite = true;
         // At the impact frame: each hand's centre, the shoulder it hangs
         // from, the box's and the chest's centres.
@@ -177,6 +183,7 @@ protected:
         box.throwAt(c, flightTime);
         const int frames = int((flightTime + 1.0f) * 60.0f);
         const int stepsBefore = biped.network->bodyFrame()->bodyBalance()->block<kBlockData>()->stepCount;
+        float lastTimeToImpact = -1.0f;
         for (int s = 0; s < frames; ++s)
         {
             const Sample sample = stepTraced(s);
@@ -214,12 +221,23 @@ protected:
                 run.firstHazard = s;
                 run.hazardTime = sample.timeToImpact;
             }
+            else if (run.firstHazard >= 0)
+            {
+                if (!(sample.hazard > 0.0f))
+                    ++run.hazardGaps;
+                else if (lastTimeToImpact >= 0.0f)
+                    run.timeToImpactRise = std::max(run.timeToImpactRise, sample.timeToImpact - lastTimeToImpact);
+            }
+            if (sample.hazard > 0.0f)
+                lastTimeToImpact = sample.timeToImpact;
             if (sample.armBraceControl[0] > 0.0f || sample.armBraceControl[1] > 0.0f)
             {
                 if (run.firstBrace < 0)
                     run.firstBrace = s;
                 ++run.braceFrames;
             }
+            else if (run.firstBrace >= 0)
+                ++run.braceGaps;
             if (sample.spineShield > 0.0f)
             {
                 if (run.firstShield < 0)
@@ -242,6 +260,8 @@ protected:
                             (run.hands[arm] - run.shoulders[arm]).magnitude(), run.firstBoxTouch[arm]);
             std::printf("chest before the impact: leaned back up to %.1f deg, turned up to %.1f deg\n",
                         run.chestLeanBack * 57.29578f, run.chestTurn * 57.29578f);
+            std::printf("hazard gaps %d, time to impact rose up to %.3f s, brace gaps %d\n", run.hazardGaps,
+                        run.timeToImpactRise, run.braceGaps);
             std::printf("body touch %d; after: pelvis %.3f up %.3f steps %d\n", run.firstBodyTouch,
                         run.pelvisHeightAfter, run.pelvisUpAfter, run.stepsAfter);
         }
@@ -268,6 +288,13 @@ TEST_F(BoxThrownAtTheChest, ALightBoxAtTheChestIsBracedAgainstBeforeItArrives)
     EXPECT_LT(run.firstBrace, run.impact - 6) << "the brace came less than 0.1 s before the impact";
     EXPECT_GE(run.braceFrames, 6);
     EXPECT_EQ(run.shieldFrames, 0) << "nothing asked for a shield";
+    // The box keeps coming the whole way, so once seen the hazard is held
+    // every frame until it strikes, its time to impact counting down (by a
+    // frame's 0.017 s, give or take the body's own motion, never back up by
+    // a prediction's worth), and the arms, once braced, stay braced.
+    EXPECT_EQ(run.hazardGaps, 0) << "the hazard came and went while the box was in the air";
+    EXPECT_LT(run.timeToImpactRise, 0.01f) << "the predicted impact jumped later";
+    EXPECT_EQ(run.braceGaps, 0) << "the brace came and went while the box was in the air";
 
     // Where the braced hands are when the box strikes: each has come
     // forward to meet it (it hung at the thigh before the throw), lies

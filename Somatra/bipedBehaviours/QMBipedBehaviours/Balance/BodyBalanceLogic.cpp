@@ -806,8 +806,14 @@ void bodyFrameFeedback(BodyFrameData& data, const BodyFrameFeedbackInputs& fb, c
         QMP::Vector3 a = (chest.velocity - oldVelocity) * (1.0f / dt);
         a.w = 0.0f;
         foldExcessAcceleration(network.lengthScale, network.timeScale, a);
+        // The filter follows a new acceleration with the time constant of
+        // half a time unit (at once only for a chest falling with gravity):
+        // the previous estimate is its target, the new one its value. With
+        // the two the other way round it returned the raw step-to-step
+        // change, and a chest shaking by a few centimetres per second each
+        // step predicted a path swinging by metres per second squared.
         chest.acceleration = filterAgainstGravity(network.gravityDirection, network.gravityMagnitude,
-                                                  network.timeScale, a, chest.acceleration, dt);
+                                                  network.timeScale, chest.acceleration, a, dt);
         const float h = a.magnitudeSquared();
         const float x = dt / (0.5f * network.timeScale);
         chest.accelerationLevel = h + (chest.accelerationLevel - h) / (1.0f + x + 0.5f * x * x);
