@@ -387,6 +387,7 @@ std::string bodyAsset(const BipedDescription& d, const BipedAssetIds& ids)
     std::vector<Quat> rotations, defaultRotations;
     d.bindWorld(positions, rotations);
     const int32_t rootPart = carryingPart(d, d.root);
+    const Vec3 forward = characterForward(d, positions);
 
     // Kind by kind (arms, heads, legs, spines), each kind in description order.
     std::vector<BodyLimb> limbs;
@@ -539,10 +540,14 @@ std::string bodyAsset(const BipedDescription& d, const BipedAssetIds& ids)
         out.key("defaultEndTransform");
         writeFrame(out, standing.position, standing.attitude);
         out.key("referenceLength").value(length(reference.position));
-        // The reach cone: apex at the limb's base (an arm's shoulder), round
-        // the bind direction to the end, as far as the chain reaches from
-        // there. The cone is kept in the root part's frame; an arm's is
-        // carried there from the shoulder, the other limbs' apex is the root.
+        // The reach cone: apex at the limb's base (an arm's shoulder), as far
+        // as the chain reaches from there, kept in the root part's frame; an
+        // arm's is carried there from the shoulder, the other limbs' apex is
+        // the root. A leg's and the spine's open round the bind direction to
+        // the end. An arm's opens ahead of the body, where its hand meets and
+        // handles things, not down the hanging arm: the behaviours turn the
+        // chest to bring it round to what the hands go for, so an axis down
+        // the arm would lean the chest back to point it at a thing ahead.
         const size_t from = shoulder ? 1 : 0;
         double chain = 0;
         for (size_t c = from + 1; c < b.parts.size(); ++c)
@@ -550,16 +555,14 @@ std::string bodyAsset(const BipedDescription& d, const BipedAssetIds& ids)
                             positions[size_t(d.parts[size_t(b.parts[c - 1])].joint)]);
         chain += length(positions[size_t(limb.end)] - positions[endPart]);
         Vec3 apex{};
-        Vec3 towards = length(reference.position) > 1e-9 ? normalised(reference.position) : Vec3{0, 0, 1};
         if (shoulder)
         {
             const size_t joint = size_t(d.parts[size_t(b.parts[1])].joint);
-            const Frame fromShoulder = relative(positions[basePart], rotations[basePart], positions[size_t(limb.end)],
-                                                rotations[size_t(limb.end)]);
             apex = relative(positions[basePart], rotations[basePart], positions[joint], rotations[joint]).position;
-            const Vec3 along = fromShoulder.position - apex;
-            towards = length(along) > 1e-9 ? normalised(along) : Vec3{0, 0, 1};
         }
+        const Vec3 towards = limb.type == BipedLimbType::Arm ? rotate(conjugate(rotations[basePart]), forward)
+                             : length(reference.position) > 1e-9 ? normalised(reference.position)
+                                                                 : Vec3{0, 0, 1};
         out.key("reach").beginObject().key("frame");
         writeFrame(out, apex, between({0, 0, 1}, towards));
         out.key("angle").value(limb.type == BipedLimbType::Head ? 1.2 : kPi / 2);

@@ -124,9 +124,10 @@ TEST(BipedBody, TheBodyDefinitionLocatesWithItsLimbsKindByKind)
         const QMP::Matrix34& reference = limb->getReferenceEndTransform();
         EXPECT_GT(limb->getReferenceLength(), 0.05f);
         EXPECT_NEAR(limb->getReferenceLength(), distance(reference.translation, {}), 1e-4f);
-        // The reach cone points at the reference end and reaches at least
-        // that far: from the root, or an arm's from its shoulder, in the
-        // root part's frame, where the root frame carries the end.
+        // The reach cone reaches at least as far as the reference end: from
+        // the root, or an arm's from its shoulder, in the root part's frame,
+        // where the root frame carries the end. It points at that end but
+        // for an arm's, which opens ahead of the body (below).
         QMP::Matrix34 reach;
         limb->getReachFrame(reach);
         QMP::Vector3 end = reference.translation;
@@ -139,7 +140,8 @@ TEST(BipedBody, TheBodyDefinitionLocatesWithItsLimbsKindByKind)
         const float reachLength = distance(end, apex);
         EXPECT_GE(limb->getReachDistance(), reachLength - 1e-4f);
         const QMP::Vector3 toEnd = end - apex;
-        EXPECT_NEAR(reach.zAxis.dot(toEnd) / reachLength, 1.0f, 1e-3f);
+        if (expected[i].type != SR::LimbDef::kTypeArm)
+            EXPECT_NEAR(reach.zAxis.dot(toEnd) / reachLength, 1.0f, 1e-3f);
         // The default pose bends the arms' elbows: its end comes nearer the
         // root; the other limbs' default pose is the reference pose.
         const float defaultLength = distance(limb->getDefaultEndTransform().translation, {});
@@ -318,8 +320,11 @@ TEST_F(LoadedCharacter, TheBodyDefinitionBuildsABodyOverTheGeneratedRagdoll)
 // Each arm reaches from its own shoulder and holds at its palm: its base
 // part is its upper arm, at the shoulder, where its reach cone's apex sits
 // and from which its chain's length runs to the palm; its end is the palm,
-// a hand's grip past the wrist. The two arms mirror each other: the right
-// hand's place in its root's frame is the left's across the body's middle.
+// a hand's grip past the wrist. The cone opens ahead of the body, the way
+// the character faces (its toes point), level: not down the hanging arm, so
+// that turning the chest to bring the cone round to something ahead does
+// not lean it back. The two arms mirror each other: the right hand's place
+// in its root's frame is the left's across the body's middle.
 TEST_F(LoadedCharacter, EachArmReachesFromItsOwnShoulderToItsPalm)
 {
     const KinetraTools::BipedDescription character = contentCharacter("biped.json");
@@ -336,10 +341,10 @@ TEST_F(LoadedCharacter, EachArmReachesFromItsOwnShoulderToItsPalm)
     struct Arm
     {
         int32_t limb;
-        const char *shoulder, *elbow, *wrist, *palm;
+        const char *shoulder, *elbow, *wrist, *palm, *ankle, *toe;
     };
-    const Arm arms[2] = {{0, "lf_upArm", "lf_elbow", "lf_hand", "lf_palm"},
-                         {1, "rt_upArm", "rt_elbow", "rt_hand", "rt_palm"}};
+    const Arm arms[2] = {{0, "lf_upArm", "lf_elbow", "lf_hand", "lf_palm", "lf_ankle", "lf_toe"},
+                         {1, "rt_upArm", "rt_elbow", "rt_hand", "rt_palm", "rt_ankle", "rt_toe"}};
     QMP::Vector3 inRoot[2];
     for (const Arm& arm : arms)
     {
@@ -351,6 +356,11 @@ TEST_F(LoadedCharacter, EachArmReachesFromItsOwnShoulderToItsPalm)
         QMP::Matrix34 reach;
         reach.multiply(cone, built.rig->getPart(int32_t(limb->getRootIndex()))->getTransform());
         EXPECT_LT(distance(reach.translation, at(arm.shoulder)), 1e-4f);
+        const QMP::Vector3 toe = at(arm.toe) - at(arm.ankle);
+        QMP::Vector3 ahead(toe.x, 0.0f, toe.z);
+        ahead.normalise();
+        EXPECT_GT(reach.zAxis.dot(ahead), 0.999f)
+            << reach.zAxis.x << " " << reach.zAxis.y << " " << reach.zAxis.z;
         const float chain = distance(at(arm.shoulder), at(arm.elbow)) + distance(at(arm.elbow), at(arm.wrist)) +
                             distance(at(arm.wrist), at(arm.palm));
         EXPECT_NEAR(limb->calculateChainLength(), chain, 1e-3f);
