@@ -338,6 +338,12 @@ void Routine_HitDynamicObject::SetTarget(DynamicObject* object)
 {
     FightingWorld* w = GetWorld();
     DynamicObject* old = GetTargetObject();
+    // The target given up is remembered, however the routine lost it: the
+    // blow of a thrown crate both asks for the hit and knocks the Tumbo
+    // over, so the recovery takes over from the hit at once, and once idle
+    // again the Tumbo goes back for the crate (its time on it running on).
+    if (old)
+        m_previousTarget = old;
     if (old && w) {
         w->SetTargeted(old, false);
         bool flag = false;

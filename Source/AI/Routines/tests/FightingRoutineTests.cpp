@@ -886,6 +886,25 @@ TEST(FightTargets, BackInIdleTheTumboGoesBackToHitItsLastTarget)
     EXPECT_TRUE(f.director.IsRoutineStacked(RoutineKind::kHitDynamicObject));
 }
 
+// The blow that asks for the hit can knock the Tumbo over: the recovery
+// takes over from the hit while its target is still there to hit, and back
+// in Idle the Tumbo goes for it again.
+TEST(FightTargets, AHitCutShortWhileItsTargetIsHittableIsTakenUpAgainBackInIdle)
+{
+    Fixture f;
+    f.StartFightingCrate();
+    ASSERT_EQ(f.Hit().GetTargetObject(), f.crate.Ptr());
+    f.Hit().Deactivate();
+    EXPECT_EQ(f.Hit().GetTargetObject(), nullptr);
+    EXPECT_FALSE(f.crate.targeted);
+    EXPECT_EQ(f.Hit().GetPreviousTarget(), f.crate.Ptr());
+    f.director.Update(kStep); // Idle runs
+    ASSERT_EQ(f.director.GetCurrentRoutineKind(), RoutineKind::kIdle);
+    ASSERT_FALSE(f.director.IsRoutineStacked(RoutineKind::kHitDynamicObject));
+    f.Hit().CallBackgroundUpdate(kStep);
+    EXPECT_TRUE(f.director.IsRoutineStacked(RoutineKind::kHitDynamicObject));
+}
+
 TEST(FightTargets, ALetGoPunchBagIsDroppedAtOnce)
 {
     Fixture f;
