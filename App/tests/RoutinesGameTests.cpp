@@ -731,6 +731,34 @@ TEST(RoutinesGameTest, TheDeflectTrainingWalksTheTumboToItsSpotAndStartsTheStanc
     run.Stop();
 }
 
+// The deflect training with the shop's ball, as the inventory starts it
+// (it selects the ball and starts the training), once the Tumbo has taken
+// its guard.
+void StartDeflectTraining(RoutineGameRun& run)
+{
+    ASSERT_TRUE(Minigame_Deflect::SelectBallSpec("deflectball")) << "the shop's deflect ball names no ball";
+    MinigameManager::StartMinigame(kMinigameDeflect, nullptr);
+    auto* deflect = dynamic_cast<Routine_Deflect*>(run.director->GetRoutine(RoutineKind::kDeflect));
+    ASSERT_NE(deflect, nullptr);
+    ASSERT_TRUE(run.StepUntil([&] { return deflect->GetState() == Routine_Deflect::kDeflecting; }, 1800))
+        << "state " << deflect->GetState();
+}
+
+// A finger swiped up from the bottom middle of the view: the throw of a
+// held deflect ball.
+void SwipeUpFromTheBottomMiddle(RoutineGameRun& run)
+{
+    platform::shell::Point finger{48.0f, 60.0f};
+    run.game.Driver().TouchBegan(4, finger);
+    run.game.Driver().Step(1);
+    for (int i = 0; i < 4; ++i) {
+        finger = {finger.x, finger.y - 6.0f};
+        run.game.Driver().TouchMoved(4, finger);
+        run.game.Driver().Step(1);
+    }
+    run.game.Driver().TouchEnded(4);
+}
+
 // The shop's deflect ball, picked in the inventory (which selects its ball
 // and starts the training), is held at the bottom of the view; a finger
 // swiped up from there throws it at the Tumbo, which it reaches and the
@@ -740,12 +768,7 @@ TEST(RoutinesGameTest, TheDeflectBallIsHeldBelowTheViewAndASwipeUpThrowsItAtTheT
 {
     RoutineGameRun run;
     ASSERT_TRUE(run.Start());
-    ASSERT_TRUE(Minigame_Deflect::SelectBallSpec("deflectball")) << "the shop's deflect ball names no ball";
-    MinigameManager::StartMinigame(kMinigameDeflect, nullptr);
-    auto* deflect = dynamic_cast<Routine_Deflect*>(run.director->GetRoutine(RoutineKind::kDeflect));
-    ASSERT_NE(deflect, nullptr);
-    ASSERT_TRUE(run.StepUntil([&] { return deflect->GetState() == Routine_Deflect::kDeflecting; }, 1800))
-        << "state " << deflect->GetState();
+    ASSERT_NO_FATAL_FAILURE(StartDeflectTraining(run));
     auto balls = [] {
         std::vector<DynamicObject*> found;
         DynamicObject::FindAllBySpecName(&found, "DeflectBall");
@@ -761,16 +784,7 @@ TEST(RoutinesGameTest, TheDeflectBallIsHeldBelowTheViewAndASwipeUpThrowsItAtTheT
     EXPECT_GT(held.y, 40.0f);
     const QMP::Vector3 heldAt = ball->GetPosition();
 
-    // A swipe up from the bottom middle.
-    platform::shell::Point finger{48.0f, 60.0f};
-    run.game.Driver().TouchBegan(4, finger);
-    run.game.Driver().Step(1);
-    for (int i = 0; i < 4; ++i) {
-        finger = {finger.x, finger.y - 6.0f};
-        run.game.Driver().TouchMoved(4, finger);
-        run.game.Driver().Step(1);
-    }
-    run.game.Driver().TouchEnded(4);
+    SwipeUpFromTheBottomMiddle(run);
     run.log.requests.clear();
     float nearest = 1.0e9f;
     for (int i = 0; i < 180 && DynamicObject::Exists(ball); ++i) {
@@ -814,12 +828,8 @@ TEST(RoutinesGameTest, BallAfterBallMakesTheTumboCowerFromTheNext)
 {
     RoutineGameRun run;
     ASSERT_TRUE(run.Start());
-    ASSERT_TRUE(Minigame_Deflect::SelectBallSpec("deflectball")) << "the shop's deflect ball names no ball";
-    MinigameManager::StartMinigame(kMinigameDeflect, nullptr);
-    auto* deflect = dynamic_cast<Routine_Deflect*>(run.director->GetRoutine(RoutineKind::kDeflect));
-    ASSERT_NE(deflect, nullptr);
-    ASSERT_TRUE(run.StepUntil([&] { return deflect->GetState() == Routine_Deflect::kDeflecting; }, 1800))
-        << "state " << deflect->GetState();
+    ASSERT_NO_FATAL_FAILURE(StartDeflectTraining(run));
+    const auto* deflect = dynamic_cast<const Routine_Deflect*>(run.director->GetRoutine(RoutineKind::kDeflect));
     auto heldBall = [] {
         std::vector<DynamicObject*> found;
         DynamicObject::FindAllBySpecName(&found, "DeflectBall");
@@ -834,16 +844,7 @@ TEST(RoutinesGameTest, BallAfterBallMakesTheTumboCowerFromTheNext)
     for (int32_t f = 0; f < 3600 && throws < 12 && !run.log.Saw("DeflectPassive"); ++f) {
         DynamicObject* ball = heldBall();
         if (ball && ball != thrown) {
-            // A swipe up from the bottom middle.
-            platform::shell::Point finger{48.0f, 60.0f};
-            run.game.Driver().TouchBegan(4, finger);
-            run.game.Driver().Step(1);
-            for (int i = 0; i < 4; ++i) {
-                finger = {finger.x, finger.y - 6.0f};
-                run.game.Driver().TouchMoved(4, finger);
-                run.game.Driver().Step(1);
-            }
-            run.game.Driver().TouchEnded(4);
+            SwipeUpFromTheBottomMiddle(run);
             thrown = ball;
             ++throws;
         }
