@@ -1283,9 +1283,9 @@ TEST(NetworkCompilerEvents, MarkupEventsAreSampledUpToTheOutput)
     std::string error;
     ASSERT_TRUE(compileNetwork(inputs(description), sampled, error)) << error;
     // Clip, behaviour, machine, transit, pass-through, behaviour over an
-    // input, blend, feather blend, mirror, row blend, single frame,
-    // additive blend, physics drive and freeze.
-    EXPECT_EQ(CountSampledEventQueues(sampled.assetsJson), 14u);
+    // input, blend, feather blend, mirror, row blend, grid blend, single
+    // frame, additive blend, physics drive and freeze.
+    EXPECT_EQ(CountSampledEventQueues(sampled.assetsJson), 15u);
     EXPECT_NE(sampled.expectations.find("\"event\""), std::string::npos) << sampled.expectations;
     EXPECT_NE(sampled.expectations.find("100"), std::string::npos) << sampled.expectations;
 
