@@ -1168,6 +1168,29 @@ float GameHeading(const kinetratesting::BipedWorld& world)
     return -2.0f * std::atan2(q.y, q.w) * (180.0f / 3.14159265f);
 }
 
+// Keeps a node's pose past each update, to be read with NodePose().
+void KeepNodePose(KR::Network& network, uint16_t node)
+{
+    KR::AttribAddress address;
+    address.m_owningNodeID = node;
+    address.m_semantic = KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER;
+    address.m_targetNodeID = KR::kAnyTarget;
+    network.keepRequestedOutput(address);
+    network.addPostUpdateAccess(node, KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, 1, false);
+}
+
+// The pose a node kept by KeepNodePose() gave last update, or null.
+const QMP::DataBuffer* NodePose(KR::Network& network, uint16_t node)
+{
+    const KR::NodeBinEntry* entry = network.getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, node,
+                                                                      KR::kAnyTarget, KR::kAnyFrame, KR::kAnySet);
+    const auto* buffer =
+        entry ? static_cast<const KR::AttribDataTransformBuffer*>(entry->m_attribDataHandle.m_attribData) : nullptr;
+    if (!buffer || buffer->m_typeID != KR::ATTRIB_TYPE_TRANSFORM_BUFFER)
+        return nullptr;
+    return buffer->m_transformBuffer.get();
+}
+
 // The deflect routine's way into its guard: its routine type every step, its
 // request for the first half second, until the guard has played for half a
 // second; false when it has not within five seconds.
@@ -1505,12 +1528,7 @@ TEST_F(PlayerNetworkTest, TheUntrainedSwipesBlendTheSwipesNearestTheirAimByBothF
         const uint32_t request = def->getMessageIDFromMessageName((std::string("DeflectBumblo") + c.side).c_str());
         ASSERT_NE(grid, KR::kInvalidNodeID);
         ASSERT_NE(request, KR::NetworkDef::kMessageIDNotFound);
-        KR::AttribAddress address;
-        address.m_owningNodeID = grid;
-        address.m_semantic = KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER;
-        address.m_targetNodeID = KR::kAnyTarget;
-        network->keepRequestedOutput(address);
-        network->addPostUpdateAccess(grid, KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, 1, false);
+        KeepNodePose(*network, grid);
         ASSERT_TRUE(IntoTheDeflectGuard(world, instance)) << "never in the deflect's guard";
         // As the game aims it: the aim written, the swipe asked for once;
         // until its contact, 0.3 s (18 steps) into the swipe.
@@ -1539,14 +1557,11 @@ TEST_F(PlayerNetworkTest, TheUntrainedSwipesBlendTheSwipesNearestTheirAimByBothF
         EXPECT_NEAR(fraction(KR::ATTRIB_SEMANTIC_CP_FLOAT), c.w1, 1e-5f);
         EXPECT_NEAR(fraction(KR::ATTRIB_SEMANTIC_CP_UINT), c.w2, 1e-5f);
         // The right hand in the grid's own pose, from the character's root.
-        const KR::NodeBinEntry* entry = network->getAttribDataNodeBinEntry(
-            KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, grid, KR::kAnyTarget, KR::kAnyFrame, KR::kAnySet);
-        const auto* buffer =
-            entry ? static_cast<const KR::AttribDataTransformBuffer*>(entry->m_attribDataHandle.m_attribData) : nullptr;
-        ASSERT_TRUE(buffer && buffer->m_typeID == KR::ATTRIB_TYPE_TRANSFORM_BUFFER && buffer->m_transformBuffer.get());
+        const QMP::DataBuffer* pose = NodePose(*network, grid);
+        ASSERT_NE(pose, nullptr);
         QMP::Matrix34 hand;
-        rig->calculateWorldPartTM(hand, rig->getDef()->getPartIndexFromName("rt_hand", false),
-                                  buffer->m_transformBuffer.get(), QMP::Matrix34::identity(), false);
+        rig->calculateWorldPartTM(hand, rig->getDef()->getPartIndexFromName("rt_hand", false), pose,
+                                  QMP::Matrix34::identity(), false);
         hands.push_back(hand.translation);
         std::printf("swipe %s UD %.3f LR %.3f: right hand at (%.3f %.3f %.3f)\n", c.side, double(c.ud), double(c.lr),
                     double(hand.translation.x), double(hand.translation.y), double(hand.translation.z));
@@ -1587,21 +1602,13 @@ TEST_F(PlayerNetworkTest, AMeditationSitsThePlayerDownOntoTheFloorAndItStaysSeat
 
     // The meditation's pose, kept past each update: the hips' height in it
     // over the character's root.
-    KR::AttribAddress address;
-    address.m_owningNodeID = meditation;
-    address.m_semantic = KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER;
-    address.m_targetNodeID = KR::kAnyTarget;
-    network->keepRequestedOutput(address);
-    network->addPostUpdateAccess(meditation, KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, 1, false);
+    KeepNodePose(*network, meditation);
     const auto posedHips = [&](float* out) {
-        const KR::NodeBinEntry* entry = network->getAttribDataNodeBinEntry(
-            KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, meditation, KR::kAnyTarget, KR::kAnyFrame, KR::kAnySet);
-        const auto* buffer =
-            entry ? static_cast<const KR::AttribDataTransformBuffer*>(entry->m_attribDataHandle.m_attribData) : nullptr;
-        if (!buffer || buffer->m_typeID != KR::ATTRIB_TYPE_TRANSFORM_BUFFER || !buffer->m_transformBuffer.get())
+        const QMP::DataBuffer* pose = NodePose(*network, meditation);
+        if (!pose)
             return false;
         QMP::Matrix34 hips;
-        rig->calculateWorldPartTM(hips, hipsPart, buffer->m_transformBuffer.get(), QMP::Matrix34::identity(), false);
+        rig->calculateWorldPartTM(hips, hipsPart, pose, QMP::Matrix34::identity(), false);
         *out = hips.translation.y;
         return true;
     };
