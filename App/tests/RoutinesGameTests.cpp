@@ -748,6 +748,18 @@ void ThrowTheHeldBall(RoutineGameRun& run)
     run.game.Driver().TouchEnded(4);
 }
 
+// The training started with the shop's deflect ball (as the inventory's
+// ball starts it), stepped until the Tumbo deflects.
+void StartTheDeflectTraining(RoutineGameRun& run, Routine_Deflect*& deflect)
+{
+    ASSERT_TRUE(Minigame_Deflect::SelectBallSpec("deflectball")) << "the shop's deflect ball names no ball";
+    MinigameManager::StartMinigame(kMinigameDeflect, nullptr);
+    deflect = dynamic_cast<Routine_Deflect*>(run.director->GetRoutine(RoutineKind::kDeflect));
+    ASSERT_NE(deflect, nullptr);
+    ASSERT_TRUE(run.StepUntil([&] { return deflect->GetState() == Routine_Deflect::kDeflecting; }, 1800))
+        << "state " << deflect->GetState();
+}
+
 } // namespace
 
 // The shop's deflect ball, picked in the inventory (which selects its ball
@@ -759,12 +771,8 @@ TEST(RoutinesGameTest, TheDeflectBallIsHeldBelowTheViewAndASwipeUpThrowsItAtTheT
 {
     RoutineGameRun run;
     ASSERT_TRUE(run.Start());
-    ASSERT_TRUE(Minigame_Deflect::SelectBallSpec("deflectball")) << "the shop's deflect ball names no ball";
-    MinigameManager::StartMinigame(kMinigameDeflect, nullptr);
-    auto* deflect = dynamic_cast<Routine_Deflect*>(run.director->GetRoutine(RoutineKind::kDeflect));
-    ASSERT_NE(deflect, nullptr);
-    ASSERT_TRUE(run.StepUntil([&] { return deflect->GetState() == Routine_Deflect::kDeflecting; }, 1800))
-        << "state " << deflect->GetState();
+    Routine_Deflect* deflect = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTheDeflectTraining(run, deflect));
     auto balls = [] {
         std::vector<DynamicObject*> found;
         DynamicObject::FindAllBySpecName(&found, "DeflectBall");
@@ -824,12 +832,8 @@ TEST(RoutinesGameTest, AnUntrainedTumboSwipesAtTheThrownBallWithTheHandOnItsSide
 {
     RoutineGameRun run;
     ASSERT_TRUE(run.Start());
-    ASSERT_TRUE(Minigame_Deflect::SelectBallSpec("deflectball")) << "the shop's deflect ball names no ball";
-    MinigameManager::StartMinigame(kMinigameDeflect, nullptr);
-    auto* deflect = dynamic_cast<Routine_Deflect*>(run.director->GetRoutine(RoutineKind::kDeflect));
-    ASSERT_NE(deflect, nullptr);
-    ASSERT_TRUE(run.StepUntil([&] { return deflect->GetState() == Routine_Deflect::kDeflecting; }, 1800))
-        << "state " << deflect->GetState();
+    Routine_Deflect* deflect = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTheDeflectTraining(run, deflect));
     DynamicObject* ball = nullptr;
     ASSERT_TRUE(run.StepUntil([&] {
         std::vector<DynamicObject*> found;
@@ -880,12 +884,8 @@ TEST(RoutinesGameTest, BallAfterBallMakesTheTumboCowerFromTheNext)
 {
     RoutineGameRun run;
     ASSERT_TRUE(run.Start());
-    ASSERT_TRUE(Minigame_Deflect::SelectBallSpec("deflectball")) << "the shop's deflect ball names no ball";
-    MinigameManager::StartMinigame(kMinigameDeflect, nullptr);
-    auto* deflect = dynamic_cast<Routine_Deflect*>(run.director->GetRoutine(RoutineKind::kDeflect));
-    ASSERT_NE(deflect, nullptr);
-    ASSERT_TRUE(run.StepUntil([&] { return deflect->GetState() == Routine_Deflect::kDeflecting; }, 1800))
-        << "state " << deflect->GetState();
+    Routine_Deflect* deflect = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTheDeflectTraining(run, deflect));
     auto heldBall = [] {
         std::vector<DynamicObject*> found;
         DynamicObject::FindAllBySpecName(&found, "DeflectBall");

@@ -1298,6 +1298,13 @@ TEST(NetworkCompilerEvents, MarkupEventsAreSampledUpToTheOutput)
 
 namespace {
 
+// A blend rule and what its refusal says.
+struct BlendRefusal
+{
+    const char* blend;
+    const char* refusal;
+};
+
 // The compiled description writes a bundle.
 void ExpectTheBundleWrites(const CompileOutput& out)
 {
@@ -1387,11 +1394,7 @@ TEST(NetworkCompilerBlends, ABlendPlaysBothChildrenByItsWeight)
         ExpectTheBundleWrites(out);
     }
 
-    const struct
-    {
-        const char* blend;
-        const char* refusal;
-    } refused[] = {
+    const BlendRefusal refused[] = {
         {R"({"weight": 0})", "$.wiring[0].blend.weight: a fixed blend weight lies above 0, up to 1"},
         {R"({"weight": 1.5})", "$.wiring[0].blend.weight"},
         {R"({})", "$.wiring[0].blend.weight: expected a number"},
@@ -1684,11 +1687,7 @@ TEST(NetworkCompilerBlends, AGridOfChildrenBlendsTheCellItsTwoParametersFallIn)
     EXPECT_EQ(out.coverage.find("BlendNxM1"), std::string::npos) << out.coverage;
     ExpectTheBundleWrites(out);
 
-    const struct
-    {
-        const char* blend;
-        const char* refusal;
-    } refused[] = {
+    const BlendRefusal refused[] = {
         {R"({"parameters": ["ControlParameters|Speed"], "grid": [[0, 0.5, 1], [0, 1]]})",
          "$.wiring[0].blend.parameters: a grid blend has two parameters"},
         {R"({"parameters": ["ControlParameters|Speed", "ControlParameters|Turn"], "grid": [[0, 0.5, 1, 1.5, 2, 3]]})",
