@@ -731,22 +731,11 @@ TEST(RoutinesGameTest, TheDeflectTrainingWalksTheTumboToItsSpotAndStartsTheStanc
     run.Stop();
 }
 
-// The deflect training with the shop's ball, as the inventory starts it
-// (it selects the ball and starts the training), once the Tumbo has taken
-// its guard.
-void StartDeflectTraining(RoutineGameRun& run)
-{
-    ASSERT_TRUE(Minigame_Deflect::SelectBallSpec("deflectball")) << "the shop's deflect ball names no ball";
-    MinigameManager::StartMinigame(kMinigameDeflect, nullptr);
-    auto* deflect = dynamic_cast<Routine_Deflect*>(run.director->GetRoutine(RoutineKind::kDeflect));
-    ASSERT_NE(deflect, nullptr);
-    ASSERT_TRUE(run.StepUntil([&] { return deflect->GetState() == Routine_Deflect::kDeflecting; }, 1800))
-        << "state " << deflect->GetState();
-}
+namespace {
 
-// A finger swiped up from the bottom middle of the view: the throw of a
-// held deflect ball.
-void SwipeUpFromTheBottomMiddle(RoutineGameRun& run)
+// A finger swiped up from the bottom middle of the view: the held deflect
+// ball is thrown at the Tumbo.
+void ThrowTheHeldBall(RoutineGameRun& run)
 {
     platform::shell::Point finger{48.0f, 60.0f};
     run.game.Driver().TouchBegan(4, finger);
@@ -759,6 +748,20 @@ void SwipeUpFromTheBottomMiddle(RoutineGameRun& run)
     run.game.Driver().TouchEnded(4);
 }
 
+// The training started with the shop's deflect ball (as the inventory's
+// ball starts it), stepped until the Tumbo deflects.
+void StartTheDeflectTraining(RoutineGameRun& run, Routine_Deflect*& deflect)
+{
+    ASSERT_TRUE(Minigame_Deflect::SelectBallSpec("deflectball")) << "the shop's deflect ball names no ball";
+    MinigameManager::StartMinigame(kMinigameDeflect, nullptr);
+    deflect = dynamic_cast<Routine_Deflect*>(run.director->GetRoutine(RoutineKind::kDeflect));
+    ASSERT_NE(deflect, nullptr);
+    ASSERT_TRUE(run.StepUntil([&] { return deflect->GetState() == Routine_Deflect::kDeflecting; }, 1800))
+        << "state " << deflect->GetState();
+}
+
+} // namespace
+
 // The shop's deflect ball, picked in the inventory (which selects its ball
 // and starts the training), is held at the bottom of the view; a finger
 // swiped up from there throws it at the Tumbo, which it reaches and the
@@ -768,7 +771,8 @@ TEST(RoutinesGameTest, TheDeflectBallIsHeldBelowTheViewAndASwipeUpThrowsItAtTheT
 {
     RoutineGameRun run;
     ASSERT_TRUE(run.Start());
-    ASSERT_NO_FATAL_FAILURE(StartDeflectTraining(run));
+    Routine_Deflect* deflect = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTheDeflectTraining(run, deflect));
     auto balls = [] {
         std::vector<DynamicObject*> found;
         DynamicObject::FindAllBySpecName(&found, "DeflectBall");
@@ -784,7 +788,7 @@ TEST(RoutinesGameTest, TheDeflectBallIsHeldBelowTheViewAndASwipeUpThrowsItAtTheT
     EXPECT_GT(held.y, 40.0f);
     const QMP::Vector3 heldAt = ball->GetPosition();
 
-    SwipeUpFromTheBottomMiddle(run);
+    ThrowTheHeldBall(run);
     run.log.requests.clear();
     float nearest = 1.0e9f;
     for (int i = 0; i < 180 && DynamicObject::Exists(ball); ++i) {
@@ -798,11 +802,12 @@ TEST(RoutinesGameTest, TheDeflectBallIsHeldBelowTheViewAndASwipeUpThrowsItAtTheT
     }
     EXPECT_LT(nearest, 0.9f) << "the thrown ball never came near the Tumbo (held at " << heldAt.x << ", "
                              << heldAt.y << ", " << heldAt.z << ")";
-    // It meets the ball: a deflection, or, for a ball it has not trained
-    // with yet (no competency), the reaction to being hit.
+    // It meets the ball: a deflection (for a ball it has not trained with
+    // yet, no competency, the untrained swipe), or the reaction to being
+    // hit.
     bool met = false;
-    for (const char* request : {"DeflectLeft", "DeflectRight", "DeflectSkilledLeft", "DeflectSkilledRight", "React",
-                                "ProjectileReact"})
+    for (const char* request : {"DeflectLeft", "DeflectRight", "DeflectSkilledLeft", "DeflectSkilledRight",
+                                "DeflectBumbloLeft", "DeflectBumbloRight", "React", "ProjectileReact", "HitReact"})
         met = met || run.log.Saw(request);
     std::string seen;
     for (const std::string& r : run.log.requests)
@@ -820,6 +825,57 @@ TEST(RoutinesGameTest, TheDeflectBallIsHeldBelowTheViewAndASwipeUpThrowsItAtTheT
     run.Stop();
 }
 
+// A new player's Tumbo has not trained its deflections yet: it swipes at
+// the thrown ball with the hand on the side the ball comes from, flinching,
+// the hand flung up and out from its guard as the ball comes.
+TEST(RoutinesGameTest, AnUntrainedTumboSwipesAtTheThrownBallWithTheHandOnItsSide)
+{
+    RoutineGameRun run;
+    ASSERT_TRUE(run.Start());
+    Routine_Deflect* deflect = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTheDeflectTraining(run, deflect));
+    DynamicObject* ball = nullptr;
+    ASSERT_TRUE(run.StepUntil([&] {
+        std::vector<DynamicObject*> found;
+        DynamicObject::FindAllBySpecName(&found, "DeflectBall");
+        ball = found.empty() ? nullptr : found.front();
+        return ball != nullptr;
+    }, 120)) << "no ball is held";
+    run.game.Driver().Step(30);
+    const Tumbo::TrackerIndex hands[2] = {Tumbo::kTrackerLeftHandAttachment, Tumbo::kTrackerRightHandAttachment};
+    QMP::Vector3 guard[2];
+    for (int32_t h = 0; h < 2; ++h)
+        guard[h] = run.tumbo->GetJointTracker(hands[h]).GetPosition();
+    run.log.requests.clear();
+    ThrowTheHeldBall(run);
+    // Until the ball goes, or well after it has come: how far each hand
+    // goes from its place in the guard, and how high above it.
+    float flung[2] = {0.0f, 0.0f}, raised[2] = {0.0f, 0.0f};
+    for (int32_t f = 0; f < 150 && DynamicObject::Exists(ball); ++f) {
+        run.game.Driver().Step(1);
+        for (int32_t h = 0; h < 2; ++h) {
+            const QMP::Vector3 d = run.tumbo->GetJointTracker(hands[h]).GetPosition() - guard[h];
+            flung[h] = std::max(flung[h], std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+            raised[h] = std::max(raised[h], d.y);
+        }
+    }
+    const bool left = run.log.Saw("DeflectBumbloLeft");
+    std::string seen;
+    for (const std::string& r : run.log.requests)
+        seen += " " + r;
+    ASSERT_TRUE(left || run.log.Saw("DeflectBumbloRight")) << "requests after the throw:" << seen;
+    const int32_t swiping = left ? 0 : 1;
+    std::printf("the %s hand swipes: flung %.3f m from its guard, raised %.3f m (the other %.3f m, %.3f m)\n",
+                left ? "left" : "right", double(flung[swiping]), double(raised[swiping]),
+                double(flung[1 - swiping]), double(raised[1 - swiping]));
+    EXPECT_GT(flung[swiping], 0.35f);
+    EXPECT_GT(flung[swiping], flung[1 - swiping] + 0.05f);
+    EXPECT_GT(raised[swiping], 0.1f);
+    MinigameManager::StopActiveMinigame();
+    run.game.Driver().Step(4);
+    run.Stop();
+}
+
 // Balls thrown at the Tumbo one after another as fast as they are held wear
 // its skill down until it stops deflecting: it cowers from the next ball,
 // sinking into its knees with its hands drawn up before it as the ball
@@ -828,8 +884,8 @@ TEST(RoutinesGameTest, BallAfterBallMakesTheTumboCowerFromTheNext)
 {
     RoutineGameRun run;
     ASSERT_TRUE(run.Start());
-    ASSERT_NO_FATAL_FAILURE(StartDeflectTraining(run));
-    const auto* deflect = dynamic_cast<const Routine_Deflect*>(run.director->GetRoutine(RoutineKind::kDeflect));
+    Routine_Deflect* deflect = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTheDeflectTraining(run, deflect));
     auto heldBall = [] {
         std::vector<DynamicObject*> found;
         DynamicObject::FindAllBySpecName(&found, "DeflectBall");
@@ -844,7 +900,7 @@ TEST(RoutinesGameTest, BallAfterBallMakesTheTumboCowerFromTheNext)
     for (int32_t f = 0; f < 3600 && throws < 12 && !run.log.Saw("DeflectPassive"); ++f) {
         DynamicObject* ball = heldBall();
         if (ball && ball != thrown) {
-            SwipeUpFromTheBottomMiddle(run);
+            ThrowTheHeldBall(run);
             thrown = ball;
             ++throws;
         }

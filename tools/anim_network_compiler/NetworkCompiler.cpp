@@ -55,6 +55,10 @@ enum Table : uint32_t
     // pass through it.
     kTableMirror,
     kTableBlendN,
+    // A grid blend plays the corners of the cell its two parameters fall in,
+    // blended by both (one source on a grid point, two on a cell's edge); its
+    // time is its first corner's, the corners' events blended by their share.
+    kTableBlendNxM,
     // A single frame hands its child a fraction of its duration from its
     // control parameter; the rest passes through it.
     kTableSingleFrame,
@@ -127,6 +131,11 @@ const char* const kQueuingTables = R"([
   "TRANSFORM_BUFFER": "nodeBlendNQueueBlend2TransformBuffsInterpAttInterpPos",
   "TRAJECTORY_DELTA_TRANSFORM": "nodeBlendNQueueTrajectoryDeltaTransformInterpAttInterpPos",
   "SAMPLED_EVENTS_BUFFER": "nodeBlendNQueueSampledEventsBuffers"},
+ {"UPDATE_TIME_POS": "queuePassThroughChild0", "TIME_POS": "queuePassThroughChild0",
+  "SYNC_EVENT_TRACK": "queuePassThroughChild0",
+  "TRANSFORM_BUFFER": "nodeBlendNXMOptQueueBlendTransformBuffsInterpAttInterpPos",
+  "TRAJECTORY_DELTA_TRANSFORM": "nodeBlendNXMOptQueueTrajectoryDeltaTransformInterpAttInterpPos",
+  "SAMPLED_EVENTS_BUFFER": "nodeBlendNXMQueueSampledEventsBuffers"},
  {"UPDATE_TIME_POS": "nodeSingleFrameQueueUpdateTimePos", "TIME_POS": "queuePassThroughChild0",
   "SYNC_EVENT_TRACK": "queuePassThroughChild0", "TRANSFORM_BUFFER": "queuePassThroughChild0",
   "TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0", "SAMPLED_EVENTS_BUFFER": "queuePassThroughChild0"},
@@ -171,6 +180,7 @@ constexpr uint32_t kTypeBlend2 = 107;
 constexpr uint32_t kTypeFeatherBlend2 = 109;
 constexpr uint32_t kTypeMirror = 138;
 constexpr uint32_t kTypeBlendN = 111;
+constexpr uint32_t kTypeBlendNxM = 112;
 constexpr uint32_t kTypeSingleFrame = 127;
 constexpr uint32_t kTypeOperatorOneInputArithmetic = 201;
 // The one-input arithmetic operator's definition: a fixed attribute whose
@@ -743,6 +753,10 @@ struct WiringRule
     float weight = -1; // fixed; below 0 the parameter gives it
     std::vector<std::pair<std::string, float>> boneWeights;
     std::string blendPath;
+    // A grid blend: A x B children, child i * B + j at position i of the
+    // first parameter and j of the second.
+    std::vector<std::string> gridParameters;
+    std::vector<float> gridX, gridY;
     // Additive: the second child's attitudes are added to the first's by
     // the weight; positions stay the first's.
     bool additive = false;
@@ -1103,7 +1117,37 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                 JsonIn::Object blend = value.object();
                 w.blend = true;
                 w.blendPath = value.path();
-                if (blend.has("parameter"))
+                if (blend.has("parameters"))
+                {
+                    // Two parameters and the positions along each, rising:
+                    // the children make the grid row by row.
+                    JsonIn::Value parameters = blend["parameters"];
+                    for (size_t k = 0; k < parameters.size(); ++k)
+                        w.gridParameters.push_back(parameters.at(k).string());
+                    JsonIn::Value grid = blend["grid"];
+                    if (in.ok() && (parameters.size() != 2 || grid.size() != 2))
+                        return fail(blend.has("grid") && grid.size() != 2
+                                        ? grid.path() + ": a grid has positions along each of its two parameters"
+                                        : parameters.path() + ": a grid blend has two parameters");
+                    for (size_t axis = 0; axis < 2 && in.ok(); ++axis)
+                    {
+                        JsonIn::Value along = grid.at(axis);
+                        std::vector<float>& positions = axis == 0 ? w.gridX : w.gridY;
+                        for (size_t k = 0; k < along.size(); ++k)
+                            positions.push_back(along.at(k).f32());
+                        bool rising = positions.size() >= 2;
+                        for (size_t k = 1; k < positions.size(); ++k)
+                            rising = rising && positions[k] > positions[k - 1];
+                        if (in.ok() && !rising)
+                            return fail(along.path() + ": a grid has two positions or more along a parameter, rising");
+                    }
+                    if (in.ok() && w.children.size() != w.gridX.size() * w.gridY.size())
+                        return fail(w.path + ".children: a grid blend has a child at each of its positions");
+                    if (in.ok() && (blend.has("parameter") || blend.has("weight") || blend.has("boneWeights") ||
+                                    blend.has("additive")))
+                        return fail(parameters.path() + ": a grid blend takes no other weights");
+                }
+                else if (blend.has("parameter"))
                 {
                     w.parameter = blend["parameter"].string();
                     JsonIn::Value weights = blend["weights"];
@@ -1134,11 +1178,12 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                     bones.done();
                 }
                 blend.done();
-                if (in.ok() && (w.children.size() < 2 || (w.children.size() > 2 && w.parameter.empty())))
+                if (in.ok() && w.gridParameters.empty() &&
+                    (w.children.size() < 2 || (w.children.size() > 2 && w.parameter.empty())))
                     return fail(w.path + ".children: a blend has two children, or more by a parameter");
                 if (in.ok() && w.children.size() > 2 && !w.boneWeights.empty())
                     return fail(w.blendPath + ".boneWeights: a feather blend has two children");
-                if (in.ok() && w.parameter.empty() && !(w.weight > 0 && w.weight <= 1))
+                if (in.ok() && w.gridParameters.empty() && w.parameter.empty() && !(w.weight > 0 && w.weight <= 1))
                     return fail(w.blendPath + ".weight: a fixed blend weight lies above 0, up to 1");
                 if (in.ok() && w.additive && (w.children.size() != 2 || !w.boneWeights.empty()))
                     return fail(w.blendPath + ".additive: an additive blend has two children and no bone weights");
@@ -1348,6 +1393,7 @@ struct Node
     int machine = -1; // index into machines
     // The float input of a switch, blend, single frame or operator.
     uint32_t switchParameter = kNoNode;
+    uint32_t gridParameter = kNoNode; // a grid blend's second input
     const OperatorRule* op = nullptr; // an operator's rule
     std::vector<float> switchValues;    // a switch's case values, one a child
     const WiringRule* blend = nullptr;  // a blend's rule
@@ -2450,6 +2496,14 @@ bool Compiler::applyWiring(WiringRule& rule)
     }
     if (!rule.blend)
         return true;
+    for (size_t k = 0; k < rule.gridParameters.size(); ++k)
+    {
+        const int pn = floatSource(rule.gridParameters[k]);
+        if (pn < 0)
+            return fail(m_in.description, rule.blendPath + ".parameters[" + std::to_string(k) + "]: \"" +
+                                              rule.gridParameters[k] + "\" is not a float control parameter or operator");
+        (k == 0 ? n.switchParameter : n.gridParameter) = static_cast<uint32_t>(pn);
+    }
     if (!rule.parameter.empty())
     {
         const int pn = floatSource(rule.parameter);
@@ -2523,6 +2577,7 @@ std::string Compiler::write()
     net.raw(R"({"nodeType": 109, "entries": {"CHILD_NODE_WEIGHTS": 0, "BONE_WEIGHTS": 1}})");
     net.raw(R"({"nodeType": 138, "entries": {"BONE_IDS": 0}})");
     net.raw(R"({"nodeType": 111, "entries": {"CHILD_NODE_WEIGHTS": 0}})");
+    net.raw(R"({"nodeType": 112, "entries": {"NODE_SPECIFIC_DEF": 0}})");
     net.raw(R"({"nodeType": 127, "entries": {}})");
     net.raw(R"({"nodeType": 201, "entries": {"NODE_SPECIFIC_DEF": 0}})");
     if (std::any_of(m_nodes.begin(), m_nodes.end(), [](const Node& n) { return !n.drive.empty(); }))
@@ -2839,6 +2894,38 @@ std::string Compiler::write()
         }
         case Kind::Blend:
         {
+            if (!n.blend->gridParameters.empty())
+            {
+                // The runtime's grid blend: each frame it finds the cell its
+                // two inputs fall in and plays that cell's corners, blended
+                // by both fractions; on a grid point it passes that one
+                // child through, on a cell's edge it blends the two there.
+                // Children leaving the cell are deleted, so a corner that
+                // comes back starts afresh.
+                const WiringRule& rule = *n.blend;
+                opening(kTypeBlendNxM, static_cast<uint32_t>(kFlagPassThrough));
+                t.key("inputCPs").beginArray();
+                for (uint32_t input : {n.switchParameter, n.gridParameter})
+                    t.beginArray().value(input).value(static_cast<uint32_t>(0)).endArray();
+                t.endArray();
+                t.key("queuingTable").value(static_cast<uint32_t>(kTableBlendNxM));
+                t.key("deleteInstance").value("nodeShareDeleteInstanceWithChildren");
+                t.key("updateConnections").value("nodeBlendNXMUpdateConnectionsOpt");
+                t.key("findGeneratingNode").value("nodeBlend2FindGeneratingNodeForSemantic");
+                // Child i * B + j sits at X[i] along the first input, Y[j]
+                // along the second.
+                const size_t a = rule.gridX.size(), b = rule.gridY.size();
+                t.key("attribs").beginArray().beginObject().key("blendGrid").beginObject();
+                t.key("a").value(static_cast<uint32_t>(a)).key("b").value(static_cast<uint32_t>(b));
+                t.key("x").beginArray();
+                for (size_t k = 0; k < a * b; ++k)
+                    t.value(static_cast<double>(rule.gridX[k / b]));
+                t.endArray().key("y").beginArray();
+                for (size_t k = 0; k < a * b; ++k)
+                    t.value(static_cast<double>(rule.gridY[k % b]));
+                t.endArray().endObject().endObject().endArray();
+                break;
+            }
             // The runtime's blend of two children, by its control parameter
             // or a fixed weight (the fixed control value 1 mapped through
             // the child weights 0 and 1 / weight). Both children play, so

@@ -2,7 +2,7 @@
 
 // The fixed network the description fuzzer compiles against: a one-bone
 // character with a body and two clips, and a small network of machines,
-// states, a blend, a single frame, an operator, behaviours under their
+// states, a blend, a grid blend, a single frame, an operator, behaviours under their
 // grouper and transitions; and one description using every key.
 
 namespace networkfuzz {
@@ -47,6 +47,11 @@ inline constexpr const char* kNodes = R"(0 - net
 22 - Held|Layers|Arms
 23 - Walk|Double
 24 - Idle|SingleFrame1
+25 - Aim|_00006_LowNear
+26 - Aim|_00007_LowFar
+27 - Aim|_00008_HighNear
+28 - Aim|_00009_HighFar
+29 - Aim|BlendNxM1
 )";
 
 inline constexpr const char* kRequests = "0 - Walk\n1 - Halt\n2 - Sub\n";
@@ -59,6 +64,8 @@ inline constexpr const char* kSeed = R"({"rig": "Object", "networkID": 900, "tra
  "aliases": {"Walk": ["Stroll"]},
  "wiring": [{"node": "Walk|BlendN1", "children": ["Walk|_00002_Amble", "Walk|_00003_Walk"],
              "blend": {"parameter": "Walk|Double", "weights": [0, 2], "additive": true}},
+            {"node": "Aim|BlendNxM1", "children": ["Aim|_00006_LowNear", "Aim|_00007_LowFar", "Aim|_00008_HighNear", "Aim|_00009_HighFar"],
+             "blend": {"parameters": ["ControlParameters|Speed", "Walk|Double"], "grid": [[0, 1], [0, 2]]}},
             {"node": "Idle|SingleFrame1", "children": ["Idle|_00001_Idle"], "singleFrame": {"parameter": "Walk|Double"}}],
  "operators": [{"node": "Walk|Double", "input": "ControlParameters|Speed", "multiply": 2}],
  "behaviourControls": [{"node": "Held|Layers|Animate1", "ints": [0], "floats": [1],

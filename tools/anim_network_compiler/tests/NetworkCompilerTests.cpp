@@ -1283,9 +1283,9 @@ TEST(NetworkCompilerEvents, MarkupEventsAreSampledUpToTheOutput)
     std::string error;
     ASSERT_TRUE(compileNetwork(inputs(description), sampled, error)) << error;
     // Clip, behaviour, machine, transit, pass-through, behaviour over an
-    // input, blend, feather blend, mirror, row blend, single frame,
-    // additive blend, physics drive and freeze.
-    EXPECT_EQ(CountSampledEventQueues(sampled.assetsJson), 14u);
+    // input, blend, feather blend, mirror, row blend, grid blend, single
+    // frame, additive blend, physics drive and freeze.
+    EXPECT_EQ(CountSampledEventQueues(sampled.assetsJson), 15u);
     EXPECT_NE(sampled.expectations.find("\"event\""), std::string::npos) << sampled.expectations;
     EXPECT_NE(sampled.expectations.find("100"), std::string::npos) << sampled.expectations;
 
@@ -1297,6 +1297,34 @@ TEST(NetworkCompilerEvents, MarkupEventsAreSampledUpToTheOutput)
 }
 
 namespace {
+
+// A blend rule and what its refusal says.
+struct BlendRefusal
+{
+    const char* blend;
+    const char* refusal;
+};
+
+// The compiled description writes a bundle.
+void ExpectTheBundleWrites(const CompileOutput& out)
+{
+    std::string error;
+    TavKinetra::Initialise(nullptr);
+    KinetraTools::Bytes bytes;
+    EXPECT_TRUE(KinetraTools::writeBundleFromJson(out.assetsJson, bytes, error)) << error;
+    TavKinetra::Shutdown();
+}
+
+// The inputs are refused with `refusal` in the error and nothing written.
+void ExpectRefused(const CompileInputs& in, const char* refusal)
+{
+    CompileOutput out;
+    out.assetsJson = "untouched";
+    std::string error;
+    EXPECT_FALSE(compileNetwork(in, out, error)) << refusal;
+    EXPECT_NE(error.find(refusal), std::string::npos) << error;
+    EXPECT_EQ(out.assetsJson, "untouched");
+}
 
 std::string blendDescription(const char* blend)
 {
@@ -1363,17 +1391,10 @@ TEST(NetworkCompilerBlends, ABlendPlaysBothChildrenByItsWeight)
         EXPECT_EQ(std::string(YAJL_GET_STRING(at(table, {"SAMPLED_EVENTS_BUFFER"}))),
                   "nodeBlend2QueueSampledEventsBuffers");
         EXPECT_EQ(out.coverage.find("BlendN1"), std::string::npos) << out.coverage;
-        TavKinetra::Initialise(nullptr);
-        KinetraTools::Bytes bytes;
-        EXPECT_TRUE(KinetraTools::writeBundleFromJson(out.assetsJson, bytes, error)) << error;
-        TavKinetra::Shutdown();
+        ExpectTheBundleWrites(out);
     }
 
-    const struct
-    {
-        const char* blend;
-        const char* refusal;
-    } refused[] = {
+    const BlendRefusal refused[] = {
         {R"({"weight": 0})", "$.wiring[0].blend.weight: a fixed blend weight lies above 0, up to 1"},
         {R"({"weight": 1.5})", "$.wiring[0].blend.weight"},
         {R"({})", "$.wiring[0].blend.weight: expected a number"},
@@ -1384,14 +1405,7 @@ TEST(NetworkCompilerBlends, ABlendPlaysBothChildrenByItsWeight)
         {R"({"parameter": "ControlParameters|Speed", "weights": [1, 1]})", "weights: a blend's child weights rise or fall"},
     };
     for (const auto& c : refused)
-    {
-        CompileOutput out;
-        out.assetsJson = "untouched";
-        std::string error;
-        EXPECT_FALSE(compileNetwork(inputs(blendDescription(c.blend)), out, error)) << c.blend;
-        EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
-        EXPECT_EQ(out.assetsJson, "untouched");
-    }
+        ExpectRefused(inputs(blendDescription(c.blend)), c.refusal);
 }
 
 namespace {
@@ -1607,6 +1621,91 @@ TEST(NetworkCompilerBlends, ARowOfChildrenBlendsByItsParameter)
         EXPECT_NE(error.find("$.wiring[0].blend.weights"), std::string::npos) << error;
         EXPECT_EQ(out.assetsJson, "untouched");
     }
+}
+
+// A blend by two parameters over a grid of positions is the runtime's grid
+// blend: its children make the grid row by row, each at its row's position
+// along the first parameter and its column's along the second; it plays the
+// corners of the cell the two fall in (fewer on an edge or a grid point).
+TEST(NetworkCompilerBlends, AGridOfChildrenBlendsTheCellItsTwoParametersFallIn)
+{
+    const char* const nodes = R"(0 - net
+1 - ControlParameters|Speed
+2 - ControlParameters|Count
+3 - ControlParameters|Turn
+4 -
+5 - Idle|_00001_Idle
+6 - Aim|_00002_LowNear
+7 - Aim|_00003_LowFar
+8 - Aim|_00004_MidNear
+9 - Aim|_00005_MidFar
+10 - Aim|_00006_HighNear
+11 - Aim|_00007_HighFar
+12 - Aim|BlendNxM1
+13 - Idle_Aim
+)";
+    auto description = [](const char* blend) {
+        return std::string(R"({"rig": "Object", "machines": {"": {"initial": "Idle"}},
+          "parameters": {"int": ["ControlParameters|Count"]},
+          "clips": [{"match": "*", "clip": "rest"}], "transitions": [{"match": "Idle_Aim", "request": "Walk"}],
+          "wiring": [{"node": "Aim|BlendNxM1", "children": ["Aim|_00002_LowNear", "Aim|_00003_LowFar",
+                      "Aim|_00004_MidNear", "Aim|_00005_MidFar", "Aim|_00006_HighNear", "Aim|_00007_HighFar"],
+                      "blend": )") + blend + "}]}";
+    };
+    const char* const grid =
+        R"({"parameters": ["ControlParameters|Speed", "ControlParameters|Turn"], "grid": [[0, 0.5, 1], [-1, 2]]})";
+    CompileOutput out;
+    std::string error;
+    ASSERT_TRUE(compileNetwork(inputs(description(grid), nodes), out, error)) << error;
+    char message[256];
+    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(tree) << message;
+    yajl_val net = at(tree.get(), {"assets", "3", "networkDef"});
+    yajl_val blend = at(net, {"nodes", "12"});
+    EXPECT_EQ(integer(at(blend, {"type"})), 112);
+    EXPECT_EQ(integers(at(blend, {"children"})), (std::vector<long long>{6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(integers(at(blend, {"inputCPs", "0"})), (std::vector<long long>{1, 0}));
+    EXPECT_EQ(integers(at(blend, {"inputCPs", "1"})), (std::vector<long long>{3, 0}));
+    EXPECT_EQ(std::string(YAJL_GET_STRING(at(blend, {"updateConnections"}))), "nodeBlendNXMUpdateConnectionsOpt");
+    yajl_val def = at(blend, {"attribs", "0", "blendGrid"});
+    EXPECT_EQ(integer(at(def, {"a"})), 3);
+    EXPECT_EQ(integer(at(def, {"b"})), 2);
+    std::vector<double> x, y;
+    for (auto [key, list] : {std::pair{"x", &x}, std::pair{"y", &y}})
+        if (yajl_val array = at(def, {key}))
+            for (size_t i = 0; i < array->u.array.len; ++i)
+                list->push_back(YAJL_GET_DOUBLE(array->u.array.values[i]));
+    EXPECT_EQ(x, (std::vector<double>{0, 0, 0.5, 0.5, 1, 1}));
+    EXPECT_EQ(y, (std::vector<double>{-1, 2, -1, 2, -1, 2}));
+    yajl_val table = at(net, {"queuingTables", std::to_string(integer(at(blend, {"queuingTable"}))).c_str()});
+    EXPECT_EQ(std::string(YAJL_GET_STRING(at(table, {"TRANSFORM_BUFFER"}))),
+              "nodeBlendNXMOptQueueBlendTransformBuffsInterpAttInterpPos");
+    EXPECT_EQ(std::string(YAJL_GET_STRING(at(table, {"TRAJECTORY_DELTA_TRANSFORM"}))),
+              "nodeBlendNXMOptQueueTrajectoryDeltaTransformInterpAttInterpPos");
+    EXPECT_EQ(std::string(YAJL_GET_STRING(at(table, {"SAMPLED_EVENTS_BUFFER"}))),
+              "nodeBlendNXMQueueSampledEventsBuffers");
+    EXPECT_EQ(out.coverage.find("BlendNxM1"), std::string::npos) << out.coverage;
+    ExpectTheBundleWrites(out);
+
+    const BlendRefusal refused[] = {
+        {R"({"parameters": ["ControlParameters|Speed"], "grid": [[0, 0.5, 1], [0, 1]]})",
+         "$.wiring[0].blend.parameters: a grid blend has two parameters"},
+        {R"({"parameters": ["ControlParameters|Speed", "ControlParameters|Turn"], "grid": [[0, 0.5, 1, 1.5, 2, 3]]})",
+         "$.wiring[0].blend.grid: a grid has positions along each of its two parameters"},
+        {R"({"parameters": ["ControlParameters|Speed", "ControlParameters|Turn"], "grid": [[0, 1, 0.5], [0, 1]]})",
+         "$.wiring[0].blend.grid[0]: a grid has two positions or more along a parameter, rising"},
+        {R"({"parameters": ["ControlParameters|Speed", "ControlParameters|Turn"], "grid": [[0, 1, 2], [1]]})",
+         "$.wiring[0].blend.grid[1]: a grid has two positions or more along a parameter, rising"},
+        {R"({"parameters": ["ControlParameters|Speed", "ControlParameters|Turn"], "grid": [[0, 1], [0, 1]]})",
+         "$.wiring[0].children: a grid blend has a child at each of its positions"},
+        {R"({"parameters": ["ControlParameters|Speed", "ControlParameters|Count"], "grid": [[0, 0.5, 1], [0, 1]]})",
+         "$.wiring[0].blend.parameters[1]: \"ControlParameters|Count\" is not a float control parameter"},
+        {R"({"parameters": ["ControlParameters|Speed", "ControlParameters|Turn"], "grid": [[0, 0.5, 1], [0, 1]],
+             "weight": 1})",
+         "$.wiring[0].blend.parameters: a grid blend takes no other weights"},
+    };
+    for (const auto& c : refused)
+        ExpectRefused(inputs(description(c.blend), nodes), c.refusal);
 }
 
 namespace {

@@ -1168,6 +1168,29 @@ float GameHeading(const kinetratesting::BipedWorld& world)
     return -2.0f * std::atan2(q.y, q.w) * (180.0f / 3.14159265f);
 }
 
+// Keeps a node's pose past each update, to be read with NodePose().
+void KeepNodePose(KR::Network& network, uint16_t node)
+{
+    KR::AttribAddress address;
+    address.m_owningNodeID = node;
+    address.m_semantic = KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER;
+    address.m_targetNodeID = KR::kAnyTarget;
+    network.keepRequestedOutput(address);
+    network.addPostUpdateAccess(node, KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, 1, false);
+}
+
+// The pose a node kept by KeepNodePose() gave last update, or null.
+const QMP::DataBuffer* NodePose(KR::Network& network, uint16_t node)
+{
+    const KR::NodeBinEntry* entry = network.getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, node,
+                                                                      KR::kAnyTarget, KR::kAnyFrame, KR::kAnySet);
+    const auto* buffer =
+        entry ? static_cast<const KR::AttribDataTransformBuffer*>(entry->m_attribDataHandle.m_attribData) : nullptr;
+    if (!buffer || buffer->m_typeID != KR::ATTRIB_TYPE_TRANSFORM_BUFFER)
+        return nullptr;
+    return buffer->m_transformBuffer.get();
+}
+
 // The deflect routine's way into its guard: its routine type every step, its
 // request for the first half second, until the guard has played for half a
 // second; false when it has not within five seconds.
@@ -1454,6 +1477,104 @@ TEST_F(PlayerNetworkTest, TheDeflectGuardShufflesAlongTheLineAsFarAndTheWayItIsA
     }
 }
 
+// The untrained deflect swipes at the ball with whichever of its six swipes
+// lie nearest the aim the game gives it: a grid of three heights (UD: the
+// bottom, the middle and the top) by two reaches (LR: in front, out wide).
+// Between them it blends the cell's four corners by both fractions, on an
+// edge of the grid the two there, on a grid point that one swipe alone; the
+// left side's grid reads the left aim and reflects its swipes. Its own pose
+// moves the right hand up the rows and out along the reaches as it is asked.
+TEST_F(PlayerNetworkTest, TheUntrainedSwipesBlendTheSwipesNearestTheirAimByBothFractions)
+{
+    const std::string deflect = "AnimationStates|Routines|Deflect|Deflect|";
+    // Child i * 2 + j: height i, reach j.
+    const char* const swipes[] = {"VeryBumbloDeflect_BottomFront", "VeryBumbloDeflect_Bottom_R",
+                                  "VeryBumbloDeflect_Front_R_v2",  "VeryBumbloDeflect_Mid_R",
+                                  "VeryBumbloDeflect_Top_R_v2",    "VeryBumbloDeflect_TopCorner_R"};
+    struct Case
+    {
+        const char* side;
+        float ud, lr;
+        std::vector<int> playing;
+        float w1, w2; // the fraction along LR, along UD
+    };
+    const Case cases[] = {
+        {"Right", 0.0f, 0.0f, {0}, 0.0f, 0.0f},
+        {"Right", 0.25f, 0.0f, {0, 2}, 0.0f, 0.5f},
+        {"Right", 0.5f, 0.0f, {2}, 0.0f, 0.0f},
+        {"Right", 0.5f, 0.5f, {0, 1, 2, 3}, 0.5f, 1.0f},
+        {"Right", 0.5f, 1.0f, {3}, 0.0f, 0.0f},
+        {"Right", 0.125f, 0.25f, {0, 1, 2, 3}, 0.25f, 0.25f},
+        {"Left", 0.75f, 0.5f, {2, 3, 4, 5}, 0.5f, 0.5f},
+        {"Left", 0.0f, 0.6f, {0, 1}, 0.6f, 0.0f},
+    };
+    std::vector<QMP::Vector3> hands;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.side) + " " + std::to_string(c.ud) + " " + std::to_string(c.lr));
+        kinetratesting::BipedWorld world;
+        std::string error;
+        ASSERT_TRUE(world.create(error)) << error;
+        AnimNetworkInstance& instance = *world.character->GetNetworkInstance();
+        const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
+        KR::Network* network = instance.GetNetwork();
+        const KR::PhysicsRig* rig = KR::getPhysicsRig(network);
+        ASSERT_NE(rig, nullptr);
+        const std::string state = deflect + "Bumblo" + c.side + "|";
+        const uint16_t grid = def->getNodeIDFromNodeName((state + "BlendNxM1").c_str());
+        const uint16_t ud = def->getNodeIDFromNodeName((std::string("ControlParameters|DeflectUD") + c.side).c_str());
+        const uint16_t lr = def->getNodeIDFromNodeName((std::string("ControlParameters|DeflectLR") + c.side).c_str());
+        const uint16_t routineType = def->getNodeIDFromNodeName("ControlParameters|RoutineType");
+        const uint32_t request = def->getMessageIDFromMessageName((std::string("DeflectBumblo") + c.side).c_str());
+        ASSERT_NE(grid, KR::kInvalidNodeID);
+        ASSERT_NE(request, KR::NetworkDef::kMessageIDNotFound);
+        KeepNodePose(*network, grid);
+        ASSERT_TRUE(IntoTheDeflectGuard(world, instance)) << "never in the deflect's guard";
+        // As the game aims it: the aim written, the swipe asked for once;
+        // until its contact, 0.3 s (18 steps) into the swipe.
+        int32_t swiping = 0;
+        for (int32_t f = 0; f < 60 && swiping < 18; ++f)
+        {
+            instance.SetControlParameterFloat(routineType, 5.0f);
+            instance.SetControlParameterFloat(ud, c.ud);
+            instance.SetControlParameterFloat(lr, c.lr);
+            instance.BroadcastRequest(request, f < 2);
+            world.step();
+            swiping = instance.IsNodeActive(grid) == 1 ? swiping + 1 : 0;
+        }
+        ASSERT_EQ(swiping, 18) << "never swipes";
+        std::vector<int> playing;
+        for (int k = 0; k < 6; ++k)
+            if (instance.IsNodeActive(def->getNodeIDFromNodeName((state + swipes[k]).c_str())) == 1)
+                playing.push_back(k);
+        EXPECT_EQ(playing, c.playing);
+        auto fraction = [&](uint16_t semantic) {
+            const KR::NodeBinEntry* entry =
+                network->getAttribDataNodeBinEntry(semantic, grid, KR::kAnyTarget, KR::kAnyFrame, KR::kAnySet);
+            return entry ? static_cast<const KR::AttribDataFloat*>(entry->m_attribDataHandle.m_attribData)->m_value
+                         : -1.0f;
+        };
+        EXPECT_NEAR(fraction(KR::ATTRIB_SEMANTIC_CP_FLOAT), c.w1, 1e-5f);
+        EXPECT_NEAR(fraction(KR::ATTRIB_SEMANTIC_CP_UINT), c.w2, 1e-5f);
+        // The right hand in the grid's own pose, from the character's root.
+        const QMP::DataBuffer* pose = NodePose(*network, grid);
+        ASSERT_NE(pose, nullptr);
+        QMP::Matrix34 hand;
+        rig->calculateWorldPartTM(hand, rig->getDef()->getPartIndexFromName("rt_hand", false), pose,
+                                  QMP::Matrix34::identity(), false);
+        hands.push_back(hand.translation);
+        std::printf("swipe %s UD %.3f LR %.3f: right hand at (%.3f %.3f %.3f)\n", c.side, double(c.ud), double(c.lr),
+                    double(hand.translation.x), double(hand.translation.y), double(hand.translation.z));
+    }
+    ASSERT_EQ(hands.size(), std::size(cases));
+    // Up the rows in front: the bottom, a quarter of the way, the middle.
+    EXPECT_GT(hands[1].y, hands[0].y + 0.02f);
+    EXPECT_GT(hands[2].y, hands[1].y + 0.02f);
+    // Out along the middle row: in front, half-way, out wide (the right is -x).
+    EXPECT_LT(hands[3].x, hands[2].x - 0.02f);
+    EXPECT_LT(hands[4].x, hands[3].x - 0.02f);
+}
+
 TEST_F(PlayerNetworkTest, AMeditationSitsThePlayerDownOntoTheFloorAndItStaysSeated)
 {
     constexpr const char* kMeditation = "AnimationStates|Routines|Meditate";
@@ -1481,21 +1602,13 @@ TEST_F(PlayerNetworkTest, AMeditationSitsThePlayerDownOntoTheFloorAndItStaysSeat
 
     // The meditation's pose, kept past each update: the hips' height in it
     // over the character's root.
-    KR::AttribAddress address;
-    address.m_owningNodeID = meditation;
-    address.m_semantic = KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER;
-    address.m_targetNodeID = KR::kAnyTarget;
-    network->keepRequestedOutput(address);
-    network->addPostUpdateAccess(meditation, KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, 1, false);
+    KeepNodePose(*network, meditation);
     const auto posedHips = [&](float* out) {
-        const KR::NodeBinEntry* entry = network->getAttribDataNodeBinEntry(
-            KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, meditation, KR::kAnyTarget, KR::kAnyFrame, KR::kAnySet);
-        const auto* buffer =
-            entry ? static_cast<const KR::AttribDataTransformBuffer*>(entry->m_attribDataHandle.m_attribData) : nullptr;
-        if (!buffer || buffer->m_typeID != KR::ATTRIB_TYPE_TRANSFORM_BUFFER || !buffer->m_transformBuffer.get())
+        const QMP::DataBuffer* pose = NodePose(*network, meditation);
+        if (!pose)
             return false;
         QMP::Matrix34 hips;
-        rig->calculateWorldPartTM(hips, hipsPart, buffer->m_transformBuffer.get(), QMP::Matrix34::identity(), false);
+        rig->calculateWorldPartTM(hips, hipsPart, pose, QMP::Matrix34::identity(), false);
         *out = hips.translation.y;
         return true;
     };
@@ -2620,7 +2733,7 @@ struct SharedClip
     const char* why;
 };
 const std::map<std::string, SharedClip> kSharedClips = {
-    {"idle.asa", {176, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
+    {"idle.asa", {170, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
     {"jog.qsa", {8, 7, "the jog's scrambles"}},
     {"walk.qsa", {12, 1, "the walk's starts and turns"}},
     {"walktoidle.qsa",

@@ -79,8 +79,9 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // new attacks and its misses, the rally's returns, the deflect's specials, the trampoline's aerial strikes);
     // the ways into and out of the deflect's guard; the jog's five starts from standing and their mirrors; its ten stops
     // (five angles, each foot); the deflect's three cowers, the ways into and out of each and from each to the others
-    // and the reflected ones; the deflect guard's four turns and its two shuffles along the line
-    EXPECT_EQ(d.clips.size(), 408u);
+    // and the reflected ones; the deflect guard's four turns and its two shuffles along the line; the
+    // untrained deflect's six swipes
+    EXPECT_EQ(d.clips.size(), 414u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

@@ -696,6 +696,14 @@ protected:
         const Vec3 forward = rotate(rotations[size_t(rig.trajectory)], Vec3{0, 0, 1});
         return std::atan2(forward.x, forward.z);
     }
+    // Where a joint's +z points on a frame.
+    Vec3 facing(const MotionClip& c, uint32_t f, const char* joint) const
+    {
+        std::vector<Vec3> positions;
+        std::vector<Quat> rotations;
+        KinetraTools::clipFramePose(rig, c, f, positions, rotations);
+        return rotate(rotations[size_t(rig.findJoint(joint))], Vec3{0, 0, 1});
+    }
     // A gait cycle's mean speed over the ground.
     double gaitSpeed(const MotionClip& gait) const
     {
@@ -1064,6 +1072,62 @@ TEST_F(ShippedMotions, TheDeflectionsMeetTheBallAtNineDifferentPlaces)
         const uint32_t chopWound = track(chop, "Deflect")->events[1].frame;
         EXPECT_LT(jointAt(rig, fist, fistWound, "rt_hand").z, jointAt(rig, fist, fistWound, "Hip").z) << row;
         EXPECT_GT(jointAt(rig, chop, chopWound, "rt_hand").y, jointAt(rig, chop, chopWound, "rt_upArm").y) << row;
+    }
+}
+
+// The untrained deflect's swipes: from the guard the Tumbo flinches, its
+// head turned away and its left forearm up before its face, winds its right
+// arm back and slaps blindly at the ball, the arm flung on past it, wobbles
+// and comes back to the guard. They meet the ball on their contact mark
+// (the track the game samples, 0.3 s in) at three heights, in front and out
+// wide on the right, where the game aims them.
+TEST_F(ShippedMotions, TheUntrainedSwipesSlapAtTheBallAtThreeHeightsInFrontAndOutWide)
+{
+    const MotionClip& guard = clip("deflectpalm_forward_mid");
+    const char* const rows[] = {"low", "mid", "high"};
+    const char* const reaches[] = {"forward", "out"};
+    Vec3 at[3][2];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+        {
+            const std::string name = std::string("bumbloswipe_") + rows[r] + "_" + reaches[c];
+            SCOPED_TRACE(name);
+            const MotionClip& swipe = clip(name.c_str());
+            const uint32_t last = swipe.frames - 1;
+            EXPECT_LT(farthestApart(swipe, 0, guard, 0), 1e-3);
+            EXPECT_LT(farthestApart(swipe, last, guard, 0), 1e-3);
+            const KinetraTools::MotionTrack* contact = track(swipe, "Contact");
+            ASSERT_NE(contact, nullptr);
+            EXPECT_TRUE(contact->duration);
+            EXPECT_EQ(contact->userData, 26u);
+            ASSERT_EQ(contact->events.size(), 1u);
+            const uint32_t hit = contact->events[0].frame;
+            EXPECT_EQ(hit, 9u);
+            at[r][c] = jointAt(rig, swipe, hit, "rt_middle_a");
+            // Flinching: the head turned away, the left hand up before the face.
+            EXPECT_GT(jointAt(rig, swipe, hit, "lf_palm").y, jointAt(rig, guard, 0, "lf_palm").y + 0.2);
+            EXPECT_GT(length(facing(swipe, hit, "head") - facing(guard, 0, "head")), 0.15);
+            // Wound back first, and flung on past the ball after.
+            const uint32_t wound = 4;
+            EXPECT_GT(length(jointAt(rig, swipe, wound, "rt_middle_a") - at[r][c]), 0.1);
+            EXPECT_GT(length(jointAt(rig, swipe, hit + 4, "rt_middle_a") - at[r][c]), 0.05);
+            // The feet stay where they stand.
+            for (uint32_t f = 0; f < swipe.frames; ++f)
+                for (const char* ball : {"lf_ball", "rt_ball"})
+                    EXPECT_LT(length(jointAt(rig, swipe, f, ball) - jointAt(rig, swipe, 0, ball)), 1e-6) << ball;
+        }
+    for (int c = 0; c < 2; ++c)
+    {
+        SCOPED_TRACE(reaches[c]);
+        EXPECT_GT(at[1][c].y, at[0][c].y + 0.08);
+        EXPECT_GT(at[2][c].y, at[1][c].y + 0.08);
+    }
+    for (int r = 0; r < 3; ++r)
+    {
+        SCOPED_TRACE(rows[r]);
+        // Out wide is further to the right (-x), and all before the body.
+        EXPECT_LT(at[r][1].x, at[r][0].x - 0.04);
+        EXPECT_GT(at[r][0].z, 0.1);
     }
 }
 
