@@ -353,6 +353,10 @@ void Progression::SpawnPendingItemReward(const PendingReward& entry, int32_t val
 void Progression::SetGame(Game* game)
 {
     g_progressionGame = game;
+    // Whether an item reward waits to drop is the game's that granted it: the
+    // next game in the same process starts without one, as the program's
+    // first game does (its drops were measured from that).
+    g_itemSpawnPending = false;
 }
 
 bool Progression::IsItemSpawnPending()

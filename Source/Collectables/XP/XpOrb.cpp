@@ -90,6 +90,10 @@ XpOrb::~XpOrb()
 void XpOrb::SetWorld(XpOrbWorld* world)
 {
     g_orbWorld = world ? world : &g_noOrbWorld;
+    // The orbs' turns (which way each leaves, how high it aims) and the
+    // group's wind-down are a game's: the next game's first orb leaves as
+    // the program's first did.
+    ResetStatics();
 }
 
 const std::vector<XpOrb*>& XpOrb::GetGroup()

@@ -127,6 +127,29 @@ TEST_F(XpOrbTest, ConsecutiveOrbsLeaveUpwardsAlongPlusXAndAlongMinusXInTurn)
     }
 }
 
+// A game ends (its orb world goes) with orbs made, and the next game in the
+// same process begins: its orbs take their turns from the first again, as a
+// new program's do; before, the count went on from the last game's orbs.
+TEST_F(XpOrbTest, TheNextGamesOrbsTakeTheirTurnsFromTheFirstAgain)
+{
+    Spawn(100);
+    Spawn(60);
+    EXPECT_EQ(XpOrb::GetOrbCount(), 12);
+    XpOrb::SetWorld(nullptr);
+    XpOrb::SetWorld(&m_targets);
+    EXPECT_EQ(XpOrb::GetOrbCount(), 0);
+    EXPECT_EQ(XpOrb::GetSeekingTimer(), 0.0f);
+    const size_t before = XpOrb::GetGroup().size();
+    Spawn(20);
+    const std::vector<XpOrb*>& group = XpOrb::GetGroup();
+    ASSERT_GE(group.size(), before + 2);
+    const float* d = group[before]->GetLaunchDirection();
+    EXPECT_GT(d[1], std::fabs(d[0]));
+    EXPECT_FLOAT_EQ(group[before]->GetTargetHeightFraction(), 0.0f);
+    EXPECT_GT(group[before + 1]->GetLaunchDirection()[0], 0.0f);
+    EXPECT_FLOAT_EQ(group[before + 1]->GetTargetHeightFraction(), 0.2f);
+}
+
 TEST_F(XpOrbTest, TheAmountSetsTheScaleAndTheHeightShrinksTheGlow)
 {
     EXPECT_FLOAT_EQ(XpOrb::ScaleFor(10000, 20000, 0.5f), 0.75f);

@@ -245,6 +245,28 @@ TEST_F(ProgressionTest, EggsWaitThenSpawnOnePerFrameAboveTheCharacter)
     EXPECT_TRUE(Pending().empty());
 }
 
+// A game ends with eggs still to drop, and the next game in the same process
+// begins with them pending in the profile: they wait there as they do in the
+// program's first game, where before the last game's wish to drop them
+// outlived it and the new game dropped them at once.
+TEST_F(ProgressionTest, TheNextGameDoesNotDropTheLastGamesPendingItems)
+{
+    Progression::AddPendingReward("egg", 2, 0);
+    Progression::GrantPendingReward(TavStringT("egg"), 2);
+    ASSERT_TRUE(Progression::IsItemSpawnPending());
+    Progression::SetGame(nullptr);
+    Progression::SetGame(&m_game);
+    EXPECT_FALSE(Progression::IsItemSpawnPending());
+    const float at[3] = {2.0f, 1.0f, 3.0f};
+    for (int i = 0; i < 3; ++i)
+        standins::GetFakePlayer().position[i] = at[i];
+    Record().itemSpawnTimer = 0.0f;
+    for (int i = 0; i < 10; ++i)
+        Progression::UpdatePendingItemRewards(0.02f, standins::GetFakePlayerSource());
+    EXPECT_TRUE(standins::CallsStartingWith("DynamicObject::CreateFromSpecification").empty());
+    EXPECT_EQ(Pending(), (std::vector<std::string>{"egg 2 0"}));
+}
+
 TEST_F(ProgressionTest, OlderPendingFormSavesBackInTheNewForm)
 {
     ASSERT_TRUE(LoadText(R"({"xp":12.9,"level":3,"pending_rewards":{"pending_coins":0,"pending_gems":5}})", 1));

@@ -97,6 +97,11 @@ CoreItem::~CoreItem()
             break;
         }
     }
+    // The beat that takes the tells round belongs to the courtyard's items:
+    // a courtyard made anew (the next game) starts it from its first item,
+    // as the program's first courtyard does.
+    if (g_items.IsEmpty())
+        ResetTells();
 }
 
 CoreItemType CoreItem::ParseCoreItemType(const char* name)

@@ -300,6 +300,47 @@ TEST_F(CoreItemTest, TheListKeepsCreationOrderWhenOneGoes)
     EXPECT_EQ(CoreItem::GetAll()[1], c);
 }
 
+// A courtyard made after the last one's items are all gone (the next game in
+// the same process) takes its tells round as the first courtyard did: the
+// first beat three quarters of a second in, on its first item and the one
+// five places on; before, the beat went on from where the last courtyard
+// left it (its index, its timer, a sleep's hold-off), and the next game's
+// tells, and the chance draws after them, fell elsewhere.
+TEST_F(CoreItemTest, ACourtyardMadeAfterTheLastOnesItemsWentTellsAsTheFirstDid)
+{
+    m_fake.readyAll = true;
+    m_fake.cartLevels["egg"] = 1;
+    const auto firstBeat = [this] {
+        float waited = 0.0f;
+        std::vector<int32_t> told;
+        while (waited < 10.0f && told.empty()) {
+            told = Step(0.05f);
+            waited += 0.05f;
+        }
+        return std::make_pair(waited, told);
+    };
+    std::vector<CoreItem*> items;
+    for (int32_t order = 0; order < 10; ++order)
+        items.push_back(Make("ChickenCoop", order));
+    const auto first = firstBeat();
+    // Three beats more and half of the next; then the Tumbo falls asleep.
+    for (int i = 0; i < 55; ++i)
+        Step(0.05f);
+    m_fake.sleeping = true;
+    Step(0.05f);
+    for (CoreItem* item : items)
+        DynamicObject::Delete(item);
+    ASSERT_EQ(CoreItem::GetAll().GetCount(), 0u);
+    m_fake.sleeping = false;
+    for (int32_t order = 0; order < 10; ++order)
+        Make("ChickenCoop", order);
+    const auto again = firstBeat();
+    EXPECT_EQ(first.second, (std::vector<int32_t>{1, 6}));
+    EXPECT_NEAR(first.first, 0.75f, 0.01f);
+    EXPECT_EQ(again.second, first.second);
+    EXPECT_NEAR(again.first, first.first, 0.01f);
+}
+
 } // namespace
 
 namespace {
