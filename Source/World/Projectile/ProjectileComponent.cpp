@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 
 namespace pp = platform::physics;
 
@@ -130,33 +129,6 @@ const char* SideParameter(int32_t side, const char* left, const char* right)
     return side == 1 ? right : left;
 }
 
-// Whether the untrained swipe out wide meets the ball nearer than the swipe
-// in front: across the ground, the side's hand at contact in each (the
-// table holds the right hand's; the left's is its reflection across the
-// body) against the ball's way on from `local` along `heading`, both in the
-// character's root frame. A ball thrown at the body from aside comes in at
-// an angle, so the direction from the hips to where it will be says little
-// about which swipe it passes.
-bool BumbloOutWideMeetsNearer(const BumbloDeflectTable& table, const QMP::Vector3& local,
-                              const QMP::Vector3& heading, bool rightSide)
-{
-    const float mirror = rightSide ? 1.0f : -1.0f;
-    const float length = std::hypot(heading.x, heading.z);
-    const float hx = length > 0.0f ? heading.x / length : 0.0f;
-    const float hz = length > 0.0f ? heading.z / length : 0.0f;
-    float nearest[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
-    for (int i = 0; i < 6; ++i) {
-        const float px = mirror * table.samples[i].x - local.x;
-        const float pz = table.samples[i].z - local.z;
-        const float along = std::max(px * hx + pz * hz, 0.0f);
-        const float dx = px - along * hx;
-        const float dz = pz - along * hz;
-        float& d = nearest[i % 2];
-        d = std::min(d, dx * dx + dz * dz);
-    }
-    return nearest[0] < nearest[1];
-}
-
 } // namespace
 
 ProjectileList::~ProjectileList()
@@ -172,7 +144,6 @@ struct ProjectileComponent::Inputs {
     float dt = 0.0f;
     float tc = 0.0f;
     QMP::Vector3 q;
-    QMP::Vector3 v; // the ball's velocity
     float lx = 0.0f;
     float lz = 0.0f;
     uint32_t main = 0;
@@ -452,7 +423,6 @@ void ProjectileComponent::Update(float dt)
         const float radius = 0.5f * e.length() * 0.57735f;
         const float speed = Length(v);
         in.tc = std::max(in.t - (radius + 0.15f) / speed, dt);
-        in.v = QMP::Vector3(v.x, v.y, v.z);
         in.q = QMP::Vector3(p.x + v.x * in.tc, p.y + v.y * in.tc + 0.5f * g * in.tc * in.tc, p.z + v.z * in.tc,
                             1.0f);
         const QMP::Vector3 hip = character->GetTrackerPosition(ProjectileTarget::kTrackerHip);
@@ -568,11 +538,7 @@ void ProjectileComponent::ReactionStep(const Inputs& in)
     if (deflectKind == kDeflectBumblo) {
         if (canSkilled && in.tc < DeflectData::GetBumbloTable().contactTime) {
             reactionStarted = committed = true;
-            const bool right = in.lx < 0.0f;
-            const QMP::Vector3 local = ToFrame(in.q, c.GetRootPosition(), c.GetRootOrientation());
-            const QMP::Vector3 heading = InverseRotate(c.GetRootOrientation(), QMP::Vector3(in.v.x, 0.0f, in.v.z));
-            AimBumbloDeflect(in.q, right,
-                             BumbloOutWideMeetsNearer(DeflectData::GetBumbloTable(), local, heading, right));
+            AimBumbloDeflect(in.q, in.lx < 0.0f, std::fabs(in.lx) > 0.3f);
             c.BroadcastRequest(in.lx > 0.0f ? "DeflectBumbloLeft" : "DeflectBumbloRight");
         }
         return;

@@ -612,6 +612,7 @@ TEST_F(ReactionTest, SpecialAndBumbloMovesStartOnceTheirContactTimeIsNear)
     Fly(component, 50);
     EXPECT_EQ(character.requests, (std::vector<std::string>{"DeflectBumbloLeft"}));
     EXPECT_EQ(character.parameters.count("ControlParameters|DeflectLRLeft"), 1u);
+    EXPECT_EQ(character.parameters["ControlParameters|DeflectLRLeft"], 1.0f) << "wide";
     ProjectileComponent::DestroyAllFor(ball);
 
     // A skilled move that would come too late without the stance for it
@@ -689,55 +690,6 @@ TEST_F(ProjectileTest, NormalAimsInTheUpperSpinesFrameWithZOverTheHorizontal)
     // Along its x: angle 0, the forward column.
     component->AimDeflect(QMP::Vector3(1.0f, 1.5f, 1.0f), 1, kDeflectNormal);
     EXPECT_NEAR(character.parameters["ControlParameters|DeflectLRRight"], 0.5f, 1e-5f);
-}
-
-// The untrained swipe goes where the ball passes: in front for a ball that
-// comes in at an angle at the body, out wide for one that passes beside it,
-// whichever hand's contact lies nearer the ball's way on.
-TEST_F(ReactionTest, BumbloSwipesInFrontOrOutWideWhereTheBallPasses)
-{
-    BumbloDeflectTable& table = DeflectData::GetBumbloTableForWriting();
-    // The right hand at contact: out wide beside the body, in front of it.
-    const QMP::Vector3 palms[6] = {{-0.3f, 0.45f, 0.02f},  {-0.12f, 0.45f, 0.26f}, {-0.4f, 0.65f, -0.01f},
-                                   {-0.14f, 0.65f, 0.33f}, {-0.35f, 0.85f, -0.04f}, {-0.14f, 0.85f, 0.27f}};
-    for (int i = 0; i < 6; ++i)
-        table.samples[i] = palms[i];
-    table.contactTime = 0.4f;
-    character.mainFlags = ProjectileTarget::kFlagDeflectIdle;
-    character.unionOnlyFlags = ProjectileTarget::kFlagFollowAnimation;
-    struct Case {
-        const char* what;
-        QMP::Vector3 from;
-        float aside; // where the ball is aimed across the body
-        const char* request;
-        const char* lr;
-        float wide;
-    };
-    const Case cases[] = {
-        {"from the left at an angle, at the body", {1.6f, 1.0f, 2.54f}, 0.0f, "DeflectBumbloLeft",
-         "ControlParameters|DeflectLRLeft", 0.0f},
-        {"from the right at an angle, at the body", {-1.6f, 1.0f, 2.54f}, 0.0f, "DeflectBumbloRight",
-         "ControlParameters|DeflectLRRight", 0.0f},
-        {"straight on, beside the body on its left", {0.35f, 1.0f, 3.0f}, 0.35f, "DeflectBumbloLeft",
-         "ControlParameters|DeflectLRLeft", 1.0f},
-        {"straight on, beside the body on its right", {-0.35f, 1.0f, 3.0f}, -0.35f, "DeflectBumbloRight",
-         "ControlParameters|DeflectLRRight", 1.0f},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        character.requests.clear();
-        character.parameters.clear();
-        const float dx = c.aside - c.from.x, dz = -c.from.z;
-        const float length = std::hypot(dx, dz);
-        ProjectileComponent* component =
-            Fire(c.from, {3.0f * dx / length, 0.0f, 3.0f * dz / length}, {c.aside, 1.0f, 0.0f});
-        component->deflectKind = kDeflectBumblo;
-        Fly(component, 50);
-        EXPECT_EQ(character.requests, (std::vector<std::string>{c.request}));
-        EXPECT_EQ(character.parameters.count(c.lr), 1u);
-        EXPECT_EQ(character.parameters[c.lr], c.wide);
-        ProjectileComponent::DestroyAllFor(ball);
-    }
 }
 
 TEST_F(ProjectileTest, BumbloHeightTakesOnlyAStrictlyCloserCandidate)
