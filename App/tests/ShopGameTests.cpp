@@ -275,7 +275,7 @@ TEST(ShopGameTest, TheRewardScreensOfTheFlowDrawAndTheirCloseLetsTheFlowGoOn)
     const FlowScreenCase cases[] = {
         {"specialoffer",
          [] {
-             return FlowEvents::CreateSpecialOfferEvent(TavStringT("potion_speed"), TavStringT("TXT_OFFER"),
+             return FlowEvents::CreateSpecialOfferEvent(TavStringT("crate_small"), TavStringT("TXT_OFFER"),
                                                         TavStringT(""), TavStringT(""), TavStringT("TXT_GET"),
                                                         TavStringT(""), false, TavStringT(""));
          },
@@ -299,6 +299,10 @@ TEST(ShopGameTest, TheRewardScreensOfTheFlowDrawAndTheirCloseLetsTheFlowGoOn)
             << (FlowManager::GetCurrentEventName() ? FlowManager::GetCurrentEventName() : "(none)");
         EXPECT_STREQ(FlowManager::GetCurrentEventName(), c.name);
         EXPECT_NE(game.Pixel(512, 300), view);
+        // What a session with the offered crates yields, as the shop's
+        // details word it.
+        if (std::string(c.name) == "specialoffer")
+            EXPECT_EQ(game.Text("_root.scr_popup_special.panel.yield.text"), "2 XP  1 coin");
         game.StepUntilInputOpen();
         game.Tap(c.closeX, c.closeY);
         game.Driver().Step(6);

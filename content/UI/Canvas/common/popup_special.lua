@@ -42,10 +42,14 @@ local function fill(d)
   end
   p.btn_buy.price.text = price
   p.full_price.text = d.pPriceFull and ("was " .. d.pPriceFull) or ""
-  if d.itemSessionYieldExp then
-    p.yield.text = "XP " .. tostring(math.floor(d.itemSessionYieldExp)) .. "  coins " ..
-                   tostring(math.floor(d.itemSessionYieldCoins or 0))
-  end
+  -- What a session with the item yields, as the shop's details say it; an
+  -- item that yields nothing (a potion) says nothing.
+  local xp = math.floor(d.itemSessionYieldExp or 0)
+  local coins = math.floor(d.itemSessionYieldCoins or 0)
+  local yield = ""
+  if xp > 0 then yield = tostring(xp) .. " XP  " end
+  if coins > 0 then yield = yield .. tostring(coins) .. (coins == 1 and " coin" or " coins") end
+  p.yield.text = yield
   icon(p.image, d.pImage)
   showTime(d)
 end
