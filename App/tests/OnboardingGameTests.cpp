@@ -192,6 +192,9 @@ TEST(OnboardingGameTest, AtTheQuestsStepAPokeOnTheTumboCountsForTheFirstQuest)
     ASSERT_TRUE(game.StepUntil([&] { return game.Visible("_root.quests.panel"); }, 20 * kSecond));
     EXPECT_EQ(game.Text("_root.quests.panel.title.text"), "Getting to know Tumbo");
     EXPECT_EQ(game.Text("_root.quests.panel.task0.progress.text"), "0/1");
+    // What each task pays, in words.
+    EXPECT_EQ(game.Text("_root.quests.panel.task0.reward.text"), "10 XP  5 coins");
+    EXPECT_EQ(game.Text("_root.quests.panel.task1.reward.text"), "15 XP  10 coins");
     game.Tap(kQuestsCloseX, kQuestsCloseY);
     EXPECT_FALSE(game.Visible("_root.quests.panel"));
 

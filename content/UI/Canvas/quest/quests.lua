@@ -23,15 +23,25 @@ local function taskDone(t)
   return (t.tProgress or 0) >= (t.tTotal or 1)
 end
 
+-- What a task pays, in the words the shop and the sleep streak use:
+-- "10 XP  5 coins", "1 gem"; nothing for a reward of none.
+local function rewardText(t)
+  local parts = {}
+  local function add(n, one, many)
+    n = math.floor(n or 0)
+    if n > 0 then parts[#parts + 1] = tostring(n) .. (n == 1 and one or many) end
+  end
+  add(t.tRewardXP, " XP", " XP")
+  add(t.tRewardCoins, " coin", " coins")
+  add(t.tRewardGems, " gem", " gems")
+  return table.concat(parts, "  ")
+end
+
 local function fillTask(row, t)
   row.title.text = t.tTitle or ""
   row.desc.text = t.tDesc or ""
   row.progress.text = tostring(t.tProgress or 0) .. "/" .. tostring(t.tTotal or 0)
-  local reward = ""
-  if (t.tRewardXP or 0) > 0 then reward = reward .. tostring(t.tRewardXP) .. " XP " end
-  if (t.tRewardCoins or 0) > 0 then reward = reward .. tostring(t.tRewardCoins) .. "c " end
-  if (t.tRewardGems or 0) > 0 then reward = reward .. tostring(t.tRewardGems) .. "g" end
-  row.reward.text = reward
+  row.reward.text = rewardText(t)
   local active = t.tActive and true or false
   row.btn_collect._visible = active and taskDone(t)
   row.btn_help._visible = active and not taskDone(t) and not t.tHelpLocked
