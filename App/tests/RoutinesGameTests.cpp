@@ -53,6 +53,8 @@
 #include "Routines/Routine_BucketOnHead.h"
 #include "Routines/Routine_Deflect.h"
 #include "Minigames/Minigame_Deflect.h"
+#include "Projectile/ProjectileComponent.h"
+#include "PhysicsContact.h"
 #include "Routines/Routine_InterestingObject.h"
 #include "Routines/Routine_ObjectInteract.h"
 #include "Routines/Routine_Panic.h"
@@ -733,15 +735,19 @@ TEST(RoutinesGameTest, TheDeflectTrainingWalksTheTumboToItsSpotAndStartsTheStanc
 
 namespace {
 
+// The behaviour body's limb kind of its arms.
+constexpr int32_t kArmLimbKind = 0;
+
 // A finger swiped up from the bottom middle of the view: the held deflect
-// ball is thrown at the Tumbo.
-void ThrowTheHeldBall(RoutineGameRun& run)
+// ball is thrown at the Tumbo. `rise`: how far up the finger goes each
+// frame (a quicker swipe throws harder).
+void ThrowTheHeldBall(RoutineGameRun& run, float rise = 6.0f)
 {
     platform::shell::Point finger{48.0f, 60.0f};
     run.game.Driver().TouchBegan(4, finger);
     run.game.Driver().Step(1);
     for (int i = 0; i < 4; ++i) {
-        finger = {finger.x, finger.y - 6.0f};
+        finger = {finger.x, finger.y - rise};
         run.game.Driver().TouchMoved(4, finger);
         run.game.Driver().Step(1);
     }
@@ -827,53 +833,119 @@ TEST(RoutinesGameTest, TheDeflectBallIsHeldBelowTheViewAndASwipeUpThrowsItAtTheT
 
 // A new player's Tumbo has not trained its deflections yet: it swipes at
 // the thrown ball with the hand on the side the ball comes from, flinching,
-// the hand flung up and out from its guard as the ball comes.
+// the hand flung up from its guard into the ball's way: the ball, thrown
+// at its chest, first touches that arm's forearm or hand, a hand's breadth
+// from the palm, and goes back the way it came. (Thrown at its head, the
+// ball came in above the reach of its arm and struck the head.)
 TEST(RoutinesGameTest, AnUntrainedTumboSwipesAtTheThrownBallWithTheHandOnItsSide)
 {
-    RoutineGameRun run;
-    ASSERT_TRUE(run.Start());
-    Routine_Deflect* deflect = nullptr;
-    ASSERT_NO_FATAL_FAILURE(StartTheDeflectTraining(run, deflect));
-    DynamicObject* ball = nullptr;
-    ASSERT_TRUE(run.StepUntil([&] {
-        std::vector<DynamicObject*> found;
-        DynamicObject::FindAllBySpecName(&found, "DeflectBall");
-        ball = found.empty() ? nullptr : found.front();
-        return ball != nullptr;
-    }, 120)) << "no ball is held";
-    run.game.Driver().Step(30);
-    const Tumbo::TrackerIndex hands[2] = {Tumbo::kTrackerLeftHandAttachment, Tumbo::kTrackerRightHandAttachment};
-    QMP::Vector3 guard[2];
-    for (int32_t h = 0; h < 2; ++h)
-        guard[h] = run.tumbo->GetJointTracker(hands[h]).GetPosition();
-    run.log.requests.clear();
-    ThrowTheHeldBall(run);
-    // Until the ball goes, or well after it has come: how far each hand
-    // goes from its place in the guard, and how high above it.
-    float flung[2] = {0.0f, 0.0f}, raised[2] = {0.0f, 0.0f};
-    for (int32_t f = 0; f < 150 && DynamicObject::Exists(ball); ++f) {
-        run.game.Driver().Step(1);
-        for (int32_t h = 0; h < 2; ++h) {
-            const QMP::Vector3 d = run.tumbo->GetJointTracker(hands[h]).GetPosition() - guard[h];
-            flung[h] = std::max(flung[h], std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
-            raised[h] = std::max(raised[h], d.y);
+    // Swipes up from the held ball, quicker or slower: how far the finger
+    // goes each frame.
+    auto swipeAt = [](float rise) {
+        RoutineGameRun run;
+        ASSERT_TRUE(run.Start());
+        Routine_Deflect* deflect = nullptr;
+        ASSERT_NO_FATAL_FAILURE(StartTheDeflectTraining(run, deflect));
+        DynamicObject* ball = nullptr;
+        ASSERT_TRUE(run.StepUntil([&] {
+            std::vector<DynamicObject*> found;
+            DynamicObject::FindAllBySpecName(&found, "DeflectBall");
+            ball = found.empty() ? nullptr : found.front();
+            return ball != nullptr;
+        }, 120)) << "no ball is held";
+        run.game.Driver().Step(30);
+        const Tumbo::TrackerIndex hands[2] = {Tumbo::kTrackerLeftHandAttachment, Tumbo::kTrackerRightHandAttachment};
+        auto at = [&](int32_t tracker) { return run.tumbo->GetJointTracker(tracker).GetPosition(); };
+        auto apart = [](const QMP::Vector3& a, const QMP::Vector3& b) {
+            return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+        };
+        QMP::Vector3 guard[2];
+        for (int32_t h = 0; h < 2; ++h)
+            guard[h] = at(hands[h]);
+        const QMP::Vector3 held = ball->GetPosition();
+        run.log.requests.clear();
+        ThrowTheHeldBall(run, rise);
+        // Until the ball first touches the Tumbo: how far each hand goes
+        // from its place in the guard, and where the ball and the hands were
+        // the frame before; then which of the Tumbo's parts it touched and
+        // where the ball goes.
+        float flung[2] = {0.0f, 0.0f};
+        ProjectileComponent* component = nullptr;
+        QMP::Vector3 ballBefore, handsBefore[2], ballAfter;
+        int32_t touchedKind = -1, touchedLimb = -1, touchedPart = -1;
+        float touchPoint[3] = {};
+        QMP::Vector3 handsAtTouch[2];
+        bool touched = false;
+        for (int32_t f = 0; f < 150 && DynamicObject::Exists(ball) && !touched; ++f) {
+            for (ProjectileComponent* c = ProjectileComponent::GetHead(); c && !component; c = c->GetNext())
+                if (c->GetBall() == ball)
+                    component = c;
+            ballBefore = ball->GetPosition();
+            for (int32_t h = 0; h < 2; ++h)
+                handsBefore[h] = at(hands[h]);
+            run.game.Driver().Step(1);
+            if (!DynamicObject::Exists(ball))
+                break;
+            for (int32_t h = 0; h < 2; ++h)
+                flung[h] = std::max(flung[h], apart(at(hands[h]), guard[h]));
+            if (component && component->contact) {
+                touched = true;
+                const PhysicsContact& contact = component->lastContact;
+                std::copy(contact.position, contact.position + 3, touchPoint);
+                for (int32_t h = 0; h < 2; ++h)
+                    handsAtTouch[h] = at(hands[h]);
+                for (int32_t side = 0; side < 2 && touchedKind == -1; ++side) {
+                    int32_t limb = -1, part = -1;
+                    const int32_t kind = PhysicsContact::ClassifyRigPart(contact.actors[side], &limb, &part);
+                    if (kind != kNotRigPart) {
+                        touchedKind = kind;
+                        touchedLimb = limb;
+                        touchedPart = part;
+                    }
+                }
+            }
         }
+        ASSERT_TRUE(touched) << "the ball never touched the Tumbo";
+        const QMP::Vector3 body = at(Tumbo::kTrackerSpineHi);
+        const float ballApart = apart(ballBefore, body);
+        run.game.Driver().Step(6);
+        ASSERT_TRUE(DynamicObject::Exists(ball));
+        ballAfter = ball->GetPosition();
+        const bool left = run.log.Saw("DeflectBumbloLeft");
+        std::string seen;
+        for (const std::string& r : run.log.requests)
+            seen += " " + r;
+        ASSERT_TRUE(left || run.log.Saw("DeflectBumbloRight")) << "requests after the throw:" << seen;
+        const int32_t swiping = left ? 0 : 1;
+        const QMP::Vector3 touch(touchPoint[0], touchPoint[1], touchPoint[2]);
+        const float palm = apart(handsAtTouch[swiping], touch);
+        std::printf("the %s hand swipes: flung %.3f m from its guard (the other %.3f m); the frame before the touch "
+                    "the ball is %.3f m from its palm (the other %.3f m) and %.3f m from its chest; it touches limb "
+                    "%d part %d (kind %d) %.3f m from the palm (the other %.3f m), then goes %.3f m from the chest\n",
+                    left ? "left" : "right", double(flung[swiping]), double(flung[1 - swiping]),
+                    double(apart(handsBefore[swiping], ballBefore)), double(apart(handsBefore[1 - swiping], ballBefore)),
+                    double(ballApart), int(touchedLimb), int(touchedPart), int(touchedKind), double(palm),
+                    double(apart(handsAtTouch[1 - swiping], touch)), double(apart(ballAfter, body)));
+        auto across = [](const QMP::Vector3& a, const QMP::Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); };
+        EXPECT_LT(across(guard[swiping], held), across(guard[1 - swiping], held)) << "the hand on the ball's side";
+        EXPECT_GT(flung[swiping], 0.3f);
+        EXPECT_LT(palm, 0.15f) << "touched by the swiping palm";
+        EXPECT_GT(apart(handsAtTouch[1 - swiping], touch), palm + 0.1f);
+        // The body's arms are its first two limbs, the left first; an arm's
+        // parts run from the chest it hangs from through the upper arm and
+        // the forearm to the hand.
+        EXPECT_EQ(touchedKind, kArmLimbKind);
+        EXPECT_EQ(touchedLimb, swiping);
+        EXPECT_GE(touchedPart, 2) << "the forearm or the hand";
+        EXPECT_GT(apart(ballAfter, body), ballApart + 0.2f) << "sent back away";
+        MinigameManager::StopActiveMinigame();
+        run.game.Driver().Step(4);
+        run.Stop();
+    };
+    for (const float rise : {6.0f, 5.25f, 4.5f}) {
+        SCOPED_TRACE("a swipe of " + std::to_string(rise) + " points a frame");
+        swipeAt(rise);
     }
-    const bool left = run.log.Saw("DeflectBumbloLeft");
-    std::string seen;
-    for (const std::string& r : run.log.requests)
-        seen += " " + r;
-    ASSERT_TRUE(left || run.log.Saw("DeflectBumbloRight")) << "requests after the throw:" << seen;
-    const int32_t swiping = left ? 0 : 1;
-    std::printf("the %s hand swipes: flung %.3f m from its guard, raised %.3f m (the other %.3f m, %.3f m)\n",
-                left ? "left" : "right", double(flung[swiping]), double(raised[swiping]),
-                double(flung[1 - swiping]), double(raised[1 - swiping]));
-    EXPECT_GT(flung[swiping], 0.35f);
-    EXPECT_GT(flung[swiping], flung[1 - swiping] + 0.05f);
-    EXPECT_GT(raised[swiping], 0.1f);
-    MinigameManager::StopActiveMinigame();
-    run.game.Driver().Step(4);
-    run.Stop();
 }
 
 // Balls thrown at the Tumbo one after another as fast as they are held wear

@@ -1556,15 +1556,19 @@ TEST_F(PlayerNetworkTest, TheUntrainedSwipesBlendTheSwipesNearestTheirAimByBothF
         };
         EXPECT_NEAR(fraction(KR::ATTRIB_SEMANTIC_CP_FLOAT), c.w1, 1e-5f);
         EXPECT_NEAR(fraction(KR::ATTRIB_SEMANTIC_CP_UINT), c.w2, 1e-5f);
-        // The right hand in the grid's own pose, from the character's root.
+        // The right palm (the middle finger's root, 0.05 down the hand from
+        // its joint, where the game aims the swipe) in the grid's own pose,
+        // from the character's root.
         const QMP::DataBuffer* pose = NodePose(*network, grid);
         ASSERT_NE(pose, nullptr);
         QMP::Matrix34 hand;
         rig->calculateWorldPartTM(hand, rig->getDef()->getPartIndexFromName("rt_hand", false), pose,
                                   QMP::Matrix34::identity(), false);
-        hands.push_back(hand.translation);
-        std::printf("swipe %s UD %.3f LR %.3f: right hand at (%.3f %.3f %.3f)\n", c.side, double(c.ud), double(c.lr),
-                    double(hand.translation.x), double(hand.translation.y), double(hand.translation.z));
+        QMP::Vector3 palm(0.0f, -0.05f, 0.0f);
+        hand.transformVector(palm);
+        hands.push_back(palm);
+        std::printf("swipe %s UD %.3f LR %.3f: right palm at (%.3f %.3f %.3f)\n", c.side, double(c.ud), double(c.lr),
+                    double(palm.x), double(palm.y), double(palm.z));
     }
     ASSERT_EQ(hands.size(), std::size(cases));
     // Up the rows in front: the bottom, a quarter of the way, the middle.

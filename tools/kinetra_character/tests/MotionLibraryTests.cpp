@@ -1077,10 +1077,13 @@ TEST_F(ShippedMotions, TheDeflectionsMeetTheBallAtNineDifferentPlaces)
 
 // The untrained deflect's swipes: from the guard the Tumbo flinches, its
 // head turned away and its left forearm up before its face, winds its right
-// arm back and slaps blindly at the ball, the arm flung on past it, wobbles
-// and comes back to the guard. They meet the ball on their contact mark
-// (the track the game samples, 0.3 s in) at three heights, in front and out
-// wide on the right, where the game aims them.
+// arm back and slaps blindly at the ball, holding the palm in its way until
+// the contact mark (the track the game samples, 0.3 s in), the arm flung on
+// past it, wobbles and comes back to the guard. They meet the ball where the
+// game aims them: at the hips, the shoulders and the face, a ball's radius
+// and a hand's breadth short of the body, in front (the game's swipe for a
+// ball coming within 0.3 of straight ahead, across the ground from the
+// hips) and out wide on the right beyond that.
 TEST_F(ShippedMotions, TheUntrainedSwipesSlapAtTheBallAtThreeHeightsInFrontAndOutWide)
 {
     const MotionClip& guard = clip("deflectpalm_forward_mid");
@@ -1108,7 +1111,7 @@ TEST_F(ShippedMotions, TheUntrainedSwipesSlapAtTheBallAtThreeHeightsInFrontAndOu
             EXPECT_GT(jointAt(rig, swipe, hit, "lf_palm").y, jointAt(rig, guard, 0, "lf_palm").y + 0.2);
             EXPECT_GT(length(facing(swipe, hit, "head") - facing(guard, 0, "head")), 0.15);
             // Wound back first, and flung on past the ball after.
-            const uint32_t wound = 4;
+            const uint32_t wound = 2;
             EXPECT_GT(length(jointAt(rig, swipe, wound, "rt_middle_a") - at[r][c]), 0.1);
             EXPECT_GT(length(jointAt(rig, swipe, hit + 4, "rt_middle_a") - at[r][c]), 0.05);
             // The feet stay where they stand.
@@ -1116,11 +1119,17 @@ TEST_F(ShippedMotions, TheUntrainedSwipesSlapAtTheBallAtThreeHeightsInFrontAndOu
                 for (const char* ball : {"lf_ball", "rt_ball"})
                     EXPECT_LT(length(jointAt(rig, swipe, f, ball) - jointAt(rig, swipe, 0, ball)), 1e-6) << ball;
         }
+    const Vec3 hips = jointAt(rig, guard, 0, "Hip");
+    const double shoulders = jointAt(rig, guard, 0, "rt_upArm").y;
     for (int c = 0; c < 2; ++c)
     {
         SCOPED_TRACE(reaches[c]);
         EXPECT_GT(at[1][c].y, at[0][c].y + 0.08);
         EXPECT_GT(at[2][c].y, at[1][c].y + 0.08);
+        EXPECT_NEAR(at[0][c].y, hips.y, 0.06);
+        EXPECT_NEAR(at[1][c].y, shoulders, 0.05);
+        EXPECT_GT(at[2][c].y, jointAt(rig, guard, 0, "head").y);
+        EXPECT_LT(at[2][c].y, jointAt(rig, guard, 0, "head_top").y);
     }
     for (int r = 0; r < 3; ++r)
     {
@@ -1128,6 +1137,18 @@ TEST_F(ShippedMotions, TheUntrainedSwipesSlapAtTheBallAtThreeHeightsInFrontAndOu
         // Out wide is further to the right (-x), and all before the body.
         EXPECT_LT(at[r][1].x, at[r][0].x - 0.04);
         EXPECT_GT(at[r][0].z, 0.1);
+        for (int c = 0; c < 2; ++c)
+        {
+            SCOPED_TRACE(reaches[c]);
+            const double across = std::hypot(at[r][c].x - hips.x, at[r][c].z - hips.z);
+            const double aside = std::fabs(at[r][c].x - hips.x) / across;
+            EXPECT_GT(across, 0.2);
+            EXPECT_LT(across, 0.27);
+            if (c == 0)
+                EXPECT_LE(aside, 0.3);
+            else
+                EXPECT_GT(aside, 0.3);
+        }
     }
 }
 
