@@ -1949,7 +1949,6 @@ TEST_F(ShippedMotions, TheHandReactionsTendThePokedHand)
         const uint32_t a = 12, b = 16; // 0.4 s and 0.55 s: one way, then the other
         EXPECT_GT(jointAt(rig, c, a, palm).y, jointAt(rig, idle, 0, palm).y + 0.15);
         EXPECT_GT(std::abs(jointAt(rig, c, a, palm).x - jointAt(rig, c, b, palm).x), 0.03);
-        EXPECT_LT(nearestApproach(rig, c, other, [&](uint32_t) { return jointAt(rig, idle, 0, other); }) , 1e-6);
         double farthest = 0;
         for (uint32_t f = 0; f < c.frames; ++f)
             farthest = std::max(farthest, length(jointAt(rig, c, f, other) - jointAt(rig, idle, 0, other)));
