@@ -188,16 +188,13 @@ TEST_P(ThreePokes, OnTheStandingTumboPushItThriceCompletePokeThreeTimesAndPayIt)
         game.Driver().TouchBegan(60 + static_cast<uint64_t>(poke), at);
         game.Driver().Step(2);
         game.Driver().TouchEnded(60 + static_cast<uint64_t>(poke));
-        const QMP::Vector3 facing = tumbo->GetFacing();
         float moved = 0.0f;
         float handToChest = 1.0e9f;
         for (int i = 0; i < 46; ++i) {
             game.Driver().Step(1);
             const QMP::Vector3 now = tavtest::LimbEnd(*tumbo, 5);
             moved = std::max(moved, std::hypot(now.x - chest.x, now.z - chest.z));
-            const QMP::Vector3 front(now.x + 0.07f * facing.x, now.y - 0.03f, now.z + 0.07f * facing.z);
-            for (const int hand : {Tumbo::kTrackerLeftHandAttachment, Tumbo::kTrackerRightHandAttachment})
-                handToChest = std::min(handToChest, (tumbo->GetJointTracker(hand).GetPosition() - front).magnitude());
+            handToChest = std::min(handToChest, tavtest::HandToChestFront(*tumbo));
         }
         if (handToChest < 0.15f && moved < 0.04f) {
             ++reactions;

@@ -345,16 +345,13 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
         ASSERT_TRUE(game.OnScreen(before, &x, &y)) << "poke at frame " << poke.frame;
         EXPECT_NEAR(x, poke.x, 4.0f) << "poke at frame " << poke.frame;
         EXPECT_NEAR(y, poke.y, 4.0f) << "poke at frame " << poke.frame;
-        const QMP::Vector3 facing = Player()->GetFacing();
         float moved = 0.0f;
         float handToChest = 1.0e9f;
         while (game.Game().Script()->Frame() < poke.frame + 40) {
             game.Driver().Step(1);
             const QMP::Vector3 now = Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition();
             moved = std::max(moved, (now - before).magnitude());
-            const QMP::Vector3 front(now.x + 0.07f * facing.x, now.y - 0.03f, now.z + 0.07f * facing.z);
-            for (const int hand : {Tumbo::kTrackerLeftHandAttachment, Tumbo::kTrackerRightHandAttachment})
-                handToChest = std::min(handToChest, (Player()->GetJointTracker(hand).GetPosition() - front).magnitude());
+            handToChest = std::min(handToChest, tavtest::HandToChestFront(*Player()));
         }
         std::printf("poke at frame %llu: the chest moved %.3f m, a hand came %.3f m from its front\n",
                     static_cast<unsigned long long>(poke.frame),

@@ -229,19 +229,6 @@ TEST_F(InteractionGameTest, ATapOnTheTumboPokesIt)
     EXPECT_EQ(TouchEvents(), (std::vector<std::string>{"50,2"}));
 }
 
-// The nearer of the Tumbo's hands to the lower front of its chest (below the
-// chest's part, before it as the body faces), where a hand comes to it.
-float HandToChestFront()
-{
-    const QMP::Vector3 chest = LimbEnd(5);
-    const QMP::Vector3 facing = Player()->GetFacing();
-    const QMP::Vector3 front(chest.x + 0.07f * facing.x, chest.y - 0.03f, chest.z + 0.07f * facing.z);
-    float nearest = 1.0e9f;
-    for (const int hand : {Tumbo::kTrackerLeftHandAttachment, Tumbo::kTrackerRightHandAttachment})
-        nearest = std::min(nearest, (Player()->GetJointTracker(hand).GetPosition() - front).magnitude());
-    return nearest;
-}
-
 // A poke on the chest of the idle Tumbo facing the camera when a touch
 // reaction is due plays the chest's own reaction: a hand comes to the front
 // of its chest (from some 0.29 m to within 0.15 m of it: the elbows bend no
@@ -261,7 +248,7 @@ TEST_F(InteractionGameTest, APokeWhenATouchReactionIsDuePlaysTheChestsReaction)
     }
     ASSERT_TRUE(ready);
     const QMP::Vector3 start = LimbEnd(5);
-    const float idleHands = HandToChestFront();
+    const float idleHands = tavtest::HandToChestFront(*Player());
     platform::shell::Point at;
     ASSERT_TRUE(Pixel(start, &at));
     game.Driver().TouchBegan(3, at);
@@ -272,7 +259,7 @@ TEST_F(InteractionGameTest, APokeWhenATouchReactionIsDuePlaysTheChestsReaction)
     for (int i = 0; i < 45; ++i) {
         Frames(game.Driver(), 1);
         moved = std::max(moved, Horizontal(LimbEnd(5), start));
-        nearest = std::min(nearest, HandToChestFront());
+        nearest = std::min(nearest, tavtest::HandToChestFront(*Player()));
     }
     std::printf("a poke on the chest with a reaction due: a hand from %.3f m to %.3f m of the chest's front; the "
                 "chest moved %.3f m\n",
