@@ -11,6 +11,8 @@
 #include "DynamicObject/DynamicObject.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameTumboWiring.h"
+#include "AnimNetworkInstance.h"
+#include "AnimationStateFlag.h"
 #include "GameWorld.h"
 #include "Kumbara/KumbaraManager.h"
 #include "Kumbara/KumbaraTracker.h"
@@ -124,13 +126,16 @@ TEST(FeatGameTest, TheTrackersReadTheProgramsTumboObjectsContactsAndAnimals)
     EXPECT_NEAR(chicken[2], AnimalManager::GetChicken()->GetPosition().z, 1e-4f);
 }
 
-// A returning player's three taps on the standing Tumbo's chest, 0.8 s
-// apart, where the screen shows it: each is a poke that pushes the chest
-// across the ground, and the third completes "Poke three times" (three pokes
-// of the Tumbo within its five seconds), which pays the feat's investigatory
-// experience on the XP bar; two pokes pay nothing. The Tumbo is still on its
+// A returning player's three taps on the standing Tumbo's chest, where the
+// screen shows it: the first, a touch reaction being due, plays the chest's
+// reaction (a hand comes to the lower front of the chest, which stays where
+// it stood); the next two, 0.8 s apart once the Tumbo is back in its idle,
+// are pokes that push the chest across the ground, and the third completes
+// "Poke three times" (three pokes of the Tumbo within its five seconds),
+// which pays the feat's investigatory experience on the XP bar; two pokes
+// pay nothing. The Tumbo is still on its
 // feet after them, every half second for five seconds. From the walk-on start, two seconds after the Tumbo has
-// come to stand: the second poke lands while the steadying after the first
+// come to stand: the third poke lands while the steadying after the second
 // holds the body on its clip (before, the hold took the push away and the
 // chest moved 2 mm). The table it prints is how far the chest moved after
 // each poke.
@@ -171,6 +176,7 @@ TEST_P(ThreePokes, OnTheStandingTumboPushItThriceCompletePokeThreeTimesAndPayIt)
 
     std::string table;
     float leastMoved = 1.0e9f;
+    int reactions = 0;
     std::string afterTwo;
     for (int poke = 0; poke < 3; ++poke) {
         const QMP::Vector3 chest = tavtest::LimbEnd(*tumbo, 5);
@@ -183,25 +189,39 @@ TEST_P(ThreePokes, OnTheStandingTumboPushItThriceCompletePokeThreeTimesAndPayIt)
         game.Driver().Step(2);
         game.Driver().TouchEnded(60 + static_cast<uint64_t>(poke));
         float moved = 0.0f;
+        float handToChest = 1.0e9f;
         for (int i = 0; i < 46; ++i) {
             game.Driver().Step(1);
             const QMP::Vector3 now = tavtest::LimbEnd(*tumbo, 5);
             moved = std::max(moved, std::hypot(now.x - chest.x, now.z - chest.z));
+            handToChest = std::min(handToChest, tavtest::HandToChestFront(*tumbo));
         }
-        leastMoved = std::min(leastMoved, moved);
+        if (handToChest < 0.15f && moved < 0.04f) {
+            ++reactions;
+            // The reaction plays on: the next poke comes once it is back in
+            // its idle.
+            for (int i = 0; i < 3 * 60 && !tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE); ++i)
+                game.Driver().Step(1);
+        } else {
+            leastMoved = std::min(leastMoved, moved);
+        }
         if (poke == 1)
             afterTwo = game.Text("_root.xp_menu.bar.amount.text");
-        table += " " + std::to_string(moved).substr(0, 5);
+        table += " " + std::to_string(moved).substr(0, 5) + " (a hand " + std::to_string(handToChest).substr(0, 5) + ")";
     }
     // On its feet for the next five seconds.
     int fallen = 0;
+    std::string upright;
     for (int i = 0; i < 10; ++i) {
         game.Driver().Step(30);
         fallen += tavtest::StandsUpright(*tumbo) ? 0 : 1;
+        upright += tavtest::StandsUpright(*tumbo) ? " up" : " down";
     }
+    std::printf("every half second after:%s\n", upright.c_str());
     const std::string after = game.Text("_root.xp_menu.bar.amount.text");
     std::printf("the chest moved after each poke (m):%s; the XP bar %s, after two pokes %s, after three %s\n",
                 table.c_str(), before.c_str(), afterTwo.c_str(), after.c_str());
+    EXPECT_EQ(reactions, 1) << "the poke with a reaction due did not play the chest's reaction";
     EXPECT_GT(leastMoved, 0.04f) << "a poke did not move the chest";
     EXPECT_EQ(fallen, 0) << "the pokes felled the Tumbo";
     EXPECT_EQ(afterTwo, before) << "two pokes paid";

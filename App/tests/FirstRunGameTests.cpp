@@ -333,7 +333,11 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
     EXPECT_FALSE(game.Visible("_root.quests.panel"));
 
     // Three pokes on its chest, each where the chest shows as the finger
-    // comes down: each pushes the body away from where it stood.
+    // comes down: each shows on the body. A poke while a touch reaction is
+    // due plays the chest's reaction, a hand coming to the lower front of the
+    // chest while the chest stays where it stood; the others push the body
+    // away from where it stood.
+    int reacted = 0;
     for (const int finger : {23, 24, 25}) {
         const ScriptTouches::Line& poke = touches.Down(finger);
         game.StepToFrame(poke.frame - 1);
@@ -342,16 +346,21 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
         EXPECT_NEAR(x, poke.x, 4.0f) << "poke at frame " << poke.frame;
         EXPECT_NEAR(y, poke.y, 4.0f) << "poke at frame " << poke.frame;
         float moved = 0.0f;
+        float handToChest = 1.0e9f;
         while (game.Game().Script()->Frame() < poke.frame + 40) {
             game.Driver().Step(1);
             const QMP::Vector3 now = Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition();
-            const float ex = now.x - before.x;
-            const float ey = now.y - before.y;
-            const float ez = now.z - before.z;
-            moved = std::max(moved, std::sqrt(ex * ex + ey * ey + ez * ez));
+            moved = std::max(moved, (now - before).magnitude());
+            handToChest = std::min(handToChest, tavtest::HandToChestFront(*Player()));
         }
-        EXPECT_GT(moved, 0.05f) << "poke at frame " << poke.frame;
+        std::printf("poke at frame %llu: the chest moved %.3f m, a hand came %.3f m from its front\n",
+                    static_cast<unsigned long long>(poke.frame),
+                    double(moved), double(handToChest));
+        const bool reaction = handToChest < 0.15f && moved < 0.04f;
+        reacted += reaction ? 1 : 0;
+        EXPECT_TRUE(reaction || moved > 0.05f) << "poke at frame " << poke.frame << " shows nowhere on the body";
     }
+    EXPECT_GE(reacted, 1) << "no poke played the chest's reaction";
     // The Quests screen: the three pokes in a row done; their Collect pays
     // 10 coins and offers "Finish term".
     game.StepToFrame(touches.At(26) + 40);

@@ -229,11 +229,14 @@ TEST_F(InteractionGameTest, ATapOnTheTumboPokesIt)
     EXPECT_EQ(TouchEvents(), (std::vector<std::string>{"50,2"}));
 }
 
-// A poke on the idle Tumbo facing the camera when a touch reaction is due:
-// the network has no reaction to play for it, so the poke pushes the part
-// it touched as any other poke does; before, the poke was spent on the
-// reaction that never played and the body did not move.
-TEST_F(InteractionGameTest, APokeWhenATouchReactionIsDueStillMovesThePartItTouched)
+// A poke on the chest of the idle Tumbo facing the camera when a touch
+// reaction is due plays the chest's own reaction: a hand comes to the front
+// of its chest (from some 0.29 m to within 0.15 m of it: the elbows bend no
+// further than their limits let the hands reach), and the chest is not
+// pushed away across the ground (before,
+// the network had no reaction to play and the poke pushed the chest as any
+// other poke does).
+TEST_F(InteractionGameTest, APokeWhenATouchReactionIsDuePlaysTheChestsReaction)
 {
     bool ready = false;
     for (int i = 0; i < 900 && !ready; ++i) {
@@ -245,17 +248,24 @@ TEST_F(InteractionGameTest, APokeWhenATouchReactionIsDueStillMovesThePartItTouch
     }
     ASSERT_TRUE(ready);
     const QMP::Vector3 start = LimbEnd(5);
+    const float idleHands = tavtest::HandToChestFront(*Player());
     platform::shell::Point at;
     ASSERT_TRUE(Pixel(start, &at));
     game.Driver().TouchBegan(3, at);
     Frames(game.Driver(), 1);
     game.Driver().TouchEnded(3);
     float moved = 0.0f;
-    for (int i = 0; i < 20; ++i) {
+    float nearest = idleHands;
+    for (int i = 0; i < 45; ++i) {
         Frames(game.Driver(), 1);
         moved = std::max(moved, Horizontal(LimbEnd(5), start));
+        nearest = std::min(nearest, tavtest::HandToChestFront(*Player()));
     }
-    EXPECT_GT(moved, 0.04f);
+    std::printf("a poke on the chest with a reaction due: a hand from %.3f m to %.3f m of the chest's front; the "
+                "chest moved %.3f m\n",
+                double(idleHands), double(nearest), double(moved));
+    EXPECT_LT(nearest, 0.15f) << "no hand came to the chest";
+    EXPECT_LT(moved, 0.04f) << "the chest was pushed";
 }
 
 // A prod stirs the Tumbo's first emotion; a poke on the head, when no
@@ -304,7 +314,9 @@ TEST_F(InteractionGameTest, AProdStirsTheTumbosEmotionAndAPokeOnTheHeadBlinksIts
 // moves visibly across the ground, and the body as a whole is not shoved
 // along (before, the push was the whole body's and sent it off at metres a
 // second; on the head a part its limb does not have took a push as the whole
-// body's). Each case is the first poke of a fresh game.
+// body's). Each case is the second poke of a fresh game: the first, on the
+// chest, plays the chest's reaction (one is due in a fresh game) and the
+// next is not due for four seconds.
 struct PokeCase {
     const char* name;
     int32_t limb;  // the limb the finger lands on
@@ -316,6 +328,30 @@ struct PokeCase {
 class PokeGameTest : public InteractionGameTest, public ::testing::WithParamInterface<PokeCase> {
 protected:
     PokeGameTest() : InteractionGameTest(0) {}
+
+    // The first poke, on the standing Tumbo's chest: its reaction plays,
+    // and the Tumbo comes back to its idle.
+    void PokeTheChestFirst()
+    {
+        bool ready = false;
+        for (int i = 0; i < 900 && !ready; ++i) {
+            Frames(game.Driver(), 10);
+            ready = Player()->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE) && HipHeight() > 0.3f;
+        }
+        ASSERT_TRUE(ready);
+        platform::shell::Point at;
+        ASSERT_TRUE(Pixel(LimbEnd(5), &at));
+        game.Driver().TouchBegan(2, at);
+        Frames(game.Driver(), 1);
+        game.Driver().TouchEnded(2);
+        // The tap is decided as the finger lifts.
+        Frames(game.Driver(), 2);
+        ASSERT_FALSE(VariationTracker::IsTouchReactionDue()) << "the first poke played no reaction";
+        for (int i = 0; i < 60 && !Player()->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE); ++i)
+            Frames(game.Driver(), 1);
+        for (int i = 0; i < 90 && !Player()->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE); ++i)
+            Frames(game.Driver(), 1);
+    }
 };
 
 TEST_P(PokeGameTest, APokeMovesThePartItTouchedAndNotTheWholeTumbo)
@@ -329,8 +365,8 @@ TEST_P(PokeGameTest, APokeMovesThePartItTouchedAndNotTheWholeTumbo)
         return Pixel(LimbEnd(limbIndex), &at) && tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb) &&
                limb.limbIndex == limbIndex;
     };
-    // Standing still, the part showing. Whether or not a touch reaction is
-    // due, the poke pushes: the network has no reaction of its own to play.
+    PokeTheChestFirst();
+    // Standing still, the part showing, the next reaction not yet due.
     bool still = false;
     for (int i = 0; i < 600 && !still; ++i) {
         // The body standing still: its chest (a hand sways with the idle).
@@ -341,6 +377,7 @@ TEST_P(PokeGameTest, APokeMovesThePartItTouchedAndNotTheWholeTumbo)
                 Shows(c.limb);
     }
     ASSERT_TRUE(still);
+    ASSERT_FALSE(VariationTracker::IsTouchReactionDue());
     platform::shell::Point at;
     const QMP::Vector3 start = LimbEnd(c.limb);
     ASSERT_TRUE(Pixel(start, &at));
@@ -366,7 +403,7 @@ TEST_P(PokeGameTest, APokeMovesThePartItTouchedAndNotTheWholeTumbo)
     EXPECT_GT(moved, 2.0f * shoved);
 }
 
-// The same first pokes on the standing Tumbo: the push stirs it (the part it
+// The same second pokes on the standing Tumbo: the push stirs it (the part it
 // touched moves away and comes back) and it stays on its feet, its chest
 // never sinking far and the body upright again within two seconds, where
 // before the steadying that follows a push played a get-up from the ground
@@ -376,6 +413,7 @@ TEST_P(PokeGameTest, APokeMovesThePartItTouchedAndNotTheWholeTumbo)
 TEST_P(PokeGameTest, APokeStirsTheStandingTumboWithoutFellingIt)
 {
     const PokeCase& c = GetParam();
+    PokeTheChestFirst();
     bool still = false;
     for (int i = 0; i < 600 && !still; ++i) {
         const QMP::Vector3 before = LimbEnd(5);
@@ -384,6 +422,7 @@ TEST_P(PokeGameTest, APokeStirsTheStandingTumboWithoutFellingIt)
         still = Horizontal(before, after) < 0.01f && std::fabs(before.y - after.y) < 0.01f && HipHeight() > 0.3f;
     }
     ASSERT_TRUE(still);
+    ASSERT_FALSE(VariationTracker::IsTouchReactionDue());
     ASSERT_TRUE(tavtest::StandsUpright(*Player()));
     const float standing = LimbEnd(5).y;
     const QMP::Vector3 start = LimbEnd(c.limb);

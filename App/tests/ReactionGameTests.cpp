@@ -1,5 +1,6 @@
 // What a returning player sees the courtyard answer to a finger, in the whole
-// program, headless: after a throw the camera follows the Tumbo.
+// program, headless: after a throw the camera follows the Tumbo; a poke on
+// its belly or a hand makes it tend the poked part.
 
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
@@ -8,12 +9,18 @@
 #include "CameraManager.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "GameTumboWiring.h"
+#include "AnimNetworkInstance.h"
+#include "AnimationStateFlag.h"
+#include "Interactions/InteractionCamera.h"
+#include "TumboBody.h"
+#include "TumboStanding.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace reactiongame {
 
@@ -100,5 +107,91 @@ TEST_F(ReactionGameTest, AfterAThrowTheCameraFollowsAndFramesTheTumbo)
     EXPECT_TRUE(upper);
     EXPECT_LT(worst, 0.9f);
 }
+
+// A part of a limb of the Tumbo's behaviour body (-1: the limb's last), its
+// world position; false without it.
+bool LimbPart(Tumbo& tumbo, int32_t limb, int32_t part, QMP::Vector3* out)
+{
+    const SR::Character* behaviour = tumbo.GetSomatraCharacter();
+    const SR::Body* body = behaviour ? behaviour->getBody() : nullptr;
+    const SR::Limb* l = body ? body->getLimb(limb) : nullptr;
+    if (!l)
+        return false;
+    const KR::PhysicsRig::Part* p = l->getPart(part < 0 ? l->getTotalNumParts() - 1 : static_cast<uint32_t>(part));
+    if (!p)
+        return false;
+    *out = p->getPosition();
+    return true;
+}
+
+// The Tumbo standing idle in the middle of the courtyard, facing the view,
+// poked once where the screen shows its belly (the spine's part below the
+// chest) or its left hand: it plays the poked part's own reaction, so within
+// two seconds a hand comes to the front of its belly, or the poked hand
+// comes up before it, where a poke's push would only have shoved the part
+// along the ray. It is back standing afterwards.
+struct PokeCase {
+    const char* name;
+    int32_t limb;
+    int32_t part;  // -1: the limb's last (the hand)
+};
+
+class APoke : public ReactionGameTest, public ::testing::WithParamInterface<PokeCase> {
+};
+
+TEST_P(APoke, PlaysThePokedPartsReaction)
+{
+    const PokeCase& c = GetParam();
+    for (int i = 0; i < 20 * 60 && !(tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE) &&
+                                       tavtest::StandsUpright(*tumbo));
+         ++i)
+        game.Driver().Step(1);
+    ASSERT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE)) << "the Tumbo never stood idle";
+    game.Driver().Step(60);
+    QMP::Vector3 poked;
+    ASSERT_TRUE(LimbPart(*tumbo, c.limb, c.part, &poked));
+    platform::shell::Point at;
+    ASSERT_TRUE(Pixel(poked, &at));
+    InteractionCamera::TouchedLimb touched;
+    ASSERT_TRUE(tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &touched));
+    ASSERT_EQ(touched.limbIndex, c.limb) << "the poke lands on another limb";
+    QMP::Vector3 hands[2];
+    ASSERT_TRUE(LimbPart(*tumbo, 0, -1, &hands[0]) && LimbPart(*tumbo, 1, -1, &hands[1]));
+    const QMP::Vector3 facing = tumbo->GetFacing();
+    game.Driver().TouchBegan(1, at);
+    game.Driver().Step(2);
+    game.Driver().TouchEnded(1);
+    float nearest = 1.0e9f;  // a hand's nearest to the belly's front
+    float rise = 0.0f;       // the poked hand's highest rise
+    for (int i = 0; i < 2 * 60; ++i) {
+        game.Driver().Step(1);
+        QMP::Vector3 belly, hand[2];
+        ASSERT_TRUE(LimbPart(*tumbo, 5, 1, &belly) && LimbPart(*tumbo, 0, -1, &hand[0]) &&
+                    LimbPart(*tumbo, 1, -1, &hand[1]));
+        const QMP::Vector3 front(belly.x + 0.09f * facing.x, belly.y + 0.05f, belly.z + 0.09f * facing.z);
+        for (const QMP::Vector3& h : hand)
+            nearest = std::min(nearest, (h - front).magnitude());
+        rise = std::max(rise, hand[0].y - hands[0].y);
+    }
+    int fallen = 0;
+    for (int i = 0; i < 6; ++i) {
+        game.Driver().Step(30);
+        fallen += tavtest::StandsUpright(*tumbo) ? 0 : 1;
+    }
+    std::printf("%s: touched limb %d part %d; a hand's nearest to the belly's front %.3f m, the left hand rose "
+                "%.3f m\n",
+                c.name, touched.limbIndex, touched.partIndex, double(nearest), double(rise));
+    if (c.limb == 5) {
+        EXPECT_EQ(touched.partIndex, 1) << "the poke lands on the chest";
+        EXPECT_LT(nearest, 0.12f) << "no hand went to the belly";
+    } else {
+        EXPECT_GT(rise, 0.12f) << "the poked hand did not come up";
+    }
+    EXPECT_EQ(fallen, 0) << "the poke felled the Tumbo";
+}
+
+INSTANTIATE_TEST_SUITE_P(ReactionGameTest, APoke,
+                         ::testing::Values(PokeCase{"onTheBelly", 5, 1}, PokeCase{"onTheLeftHand", 0, -1}),
+                         [](const ::testing::TestParamInfo<PokeCase>& info) { return std::string(info.param.name); });
 
 } // namespace reactiongame

@@ -8,6 +8,7 @@
 #include "SR/Character.h"
 #include "SR/Limb.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace tavtest {
@@ -21,6 +22,20 @@ inline QMP::Vector3 LimbEnd(Tumbo& tumbo, int32_t limb)
     const SR::Limb* l = body ? body->getLimb(limb) : nullptr;
     const KR::PhysicsRig::Part* part = l ? l->getPart(l->getTotalNumParts() - 1) : nullptr;
     return part ? part->getPosition() : QMP::Vector3();
+}
+
+// The nearer of the Tumbo's hands (their attachment points) to the lower
+// front of its chest: below the chest's part, before it as the body faces,
+// where the chest's touch reaction brings a hand.
+inline float HandToChestFront(Tumbo& tumbo)
+{
+    const QMP::Vector3 chest = LimbEnd(tumbo, 5);
+    const QMP::Vector3 facing = tumbo.GetFacing();
+    const QMP::Vector3 front(chest.x + 0.07f * facing.x, chest.y - 0.03f, chest.z + 0.07f * facing.z);
+    float nearest = 1.0e9f;
+    for (const int hand : {Tumbo::kTrackerLeftHandAttachment, Tumbo::kTrackerRightHandAttachment})
+        nearest = std::min(nearest, (tumbo.GetJointTracker(hand).GetPosition() - front).magnitude());
+    return nearest;
 }
 
 } // namespace tavtest

@@ -38,6 +38,11 @@ BipedAssetIds bipedAssetIds(const BipedDescription& description);
 // a clip), or the one joint of a one-joint rig.
 std::vector<int32_t> animatedJoints(const BipedDescription& description);
 
+// The direction a part's physical joint twists about, in the part's frame
+// (the joint frame's x axis): along a capsule, else towards the joint's first
+// child, else up. Its swing limits turn about the frame's y and z.
+CharacterMath::Vec3 twistAxis(const BipedDescription& description, const BipedPart& part);
+
 // One JSON value per asset, in identifier order. False with a reason when the
 // character cannot be expressed (more neighbour pairs than collision sets).
 bool generateBipedAssets(const BipedDescription& description, std::vector<std::string>& outAssets,

@@ -131,19 +131,16 @@ PunchBagProdInteraction::PunchBagProdInteraction(const ExtendedTouchEvent& touch
         PlayerRoutines::RequestPunchBag(bag);
 }
 
-int32_t TumboProdInteraction::ReactionIndex(int32_t limb, int32_t part, int32_t headSpot)
+int32_t TumboProdInteraction::ReactionIndex(int32_t limb, int32_t part, int32_t lastPart, int32_t headSpot)
 {
-    if (limb == 0 && part == 4)
-        return 4;
-    if (limb == 1 && part == 4)
-        return 5;
-    if (limb == 3 && part == 3)
-        return 2;
-    if (limb == 4 && part == 3)
-        return 3;
-    if (limb == 5 && part == 2)
+    const bool last = part >= 1 && part == lastPart;
+    if ((limb == 0 || limb == 1) && last)
+        return limb == 0 ? 4 : 5;
+    if ((limb == 3 || limb == 4) && last)
+        return limb == 3 ? 2 : 3;
+    if (limb == 5 && last)
         return 0;
-    if (limb == 5 && part == 1)
+    if (limb == 5 && part >= 1 && part == lastPart - 1)
         return 1;
     return headSpot;
 }
@@ -159,7 +156,7 @@ TumboProdInteraction::TumboProdInteraction(const ExtendedTouchEvent& touch, cons
         const bool facing = tumbo->GetFacing().z > 0.3f;
         const bool reacting = tumbo->HasFlag(AnimNetworkInstance::kAllFlags, INTERACTION_REACT);
         const bool idle = tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE);
-        const int32_t index = ReactionIndex(limb, part, headSpot);
+        const int32_t index = ReactionIndex(limb, part, TumboQueries::LimbPartCount(*tumbo, limb) - 1, headSpot);
         // The touch reaction is the network's to play; a network that has
         // nothing for the request gets the push instead, so a poke always
         // shows on the body. Either way the due reaction is spent, so the

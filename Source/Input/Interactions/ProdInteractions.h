@@ -82,9 +82,12 @@ public:
     TumboProdInteraction(const ExtendedTouchEvent& touch, const InteractionRay& ray, int32_t limb, int32_t part,
                          int32_t headSpot, InteractionGame::World& game);
     // The reaction index a touch picks (-1: none): the head spot for the
-    // head and anything unlisted; an arm's part 4 4 or 5, a leg's part 3 2 or
-    // 3, the spine's part 2 0 and part 1 1.
-    static int32_t ReactionIndex(int32_t limb, int32_t part, int32_t headSpot);
+    // head and anything unlisted; the hand (an arm's last part) 4 or 5, the
+    // foot (a leg's last part) 2 or 3, the chest (the spine's last part) 0
+    // and the belly below it 1. `lastPart` is the touched limb's last part
+    // index: the body's limbs need not have as many parts as the five-part
+    // arm of the reaction table (this body's arms have four).
+    static int32_t ReactionIndex(int32_t limb, int32_t part, int32_t lastPart, int32_t headSpot);
 
     // What the prod did: a reaction played (its index), or impulses.
     int32_t reaction = -1;

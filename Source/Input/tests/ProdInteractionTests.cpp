@@ -68,18 +68,23 @@ TEST_F(ProdTest, AnAnimalProdPostsEventFiftyTwice)
     EXPECT_EQ(Heard(), (std::vector<std::string>{"50,3", "animalReacts", "50,2"}));
 }
 
+// The touched part picks the reaction by where it sits in its limb: the
+// hand and the foot are their limbs' last parts, the chest the spine's and
+// the belly the one below it, as many parts as the body gives each limb
+// (this body's arms have four, the chest before the shoulder first).
 TEST(TumboProdTest, TheTouchedPartPicksTheReactionAnimation)
 {
     struct Case {
-        int32_t limb, part, headSpot, index;
+        int32_t limb, part, lastPart, headSpot, index;
     };
-    const Case cases[] = {{0, 4, -1, 4}, {1, 4, -1, 5}, {3, 3, -1, 2}, {4, 3, -1, 3}, {5, 2, -1, 0},
-                          {5, 1, -1, 1}, {2, 1, 7, 7},  {2, 2, -1, -1}, {0, 2, -1, -1}, {4, 1, -1, -1}};
+    const Case cases[] = {{0, 4, 4, -1, 4}, {1, 4, 4, -1, 5}, {0, 3, 3, -1, 4}, {1, 3, 3, -1, 5}, {3, 3, 3, -1, 2},
+                          {4, 3, 3, -1, 3}, {5, 2, 2, -1, 0}, {5, 1, 2, -1, 1},  {2, 1, 1, 7, 7},   {2, 1, 1, -1, -1},
+                          {0, 2, 3, -1, -1}, {0, 3, 4, -1, -1}, {4, 1, 3, -1, -1}, {5, 0, 2, -1, -1}, {0, 0, 0, -1, -1}};
     for (const Case& c : cases)
-        EXPECT_EQ(TumboProdInteraction::ReactionIndex(c.limb, c.part, c.headSpot), c.index)
-            << c.limb << "/" << c.part;
-    // The right arm's part 4 plays animation 5 x 0.125.
-    EXPECT_FLOAT_EQ(static_cast<float>(TumboProdInteraction::ReactionIndex(1, 4, -1)) * 0.125f, 0.625f);
+        EXPECT_EQ(TumboProdInteraction::ReactionIndex(c.limb, c.part, c.lastPart, c.headSpot), c.index)
+            << c.limb << "/" << c.part << " of " << c.lastPart;
+    // The right hand plays animation 5 x 0.125.
+    EXPECT_FLOAT_EQ(static_cast<float>(TumboProdInteraction::ReactionIndex(1, 3, 3, -1)) * 0.125f, 0.625f);
 }
 
 TEST_F(ProdTest, AProdWithoutATumboStillReportsTheTouchedLimb)

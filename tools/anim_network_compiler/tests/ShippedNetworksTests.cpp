@@ -1997,6 +1997,44 @@ std::string leafName(const std::string& path)
     return bar == std::string::npos ? path : path.substr(bar + 1);
 }
 
+// The touch reactions a poke plays: the prod sets InteractionAnim to the
+// poked part's reaction index times 0.125 (0 the chest, 1 the belly, 2 and 3
+// the left and right foot, 4 and 5 the left and right hand, 6 and 7 the left
+// and right eye, 8 both eyes) and InteractionSeverity to a random number
+// that picks one of the part's variants; each variant is its own motion.
+struct TouchReaction
+{
+    int index;
+    float severity;
+    const char* node; // under "AnimationStates|InteractionReact|"
+    const char* clip;
+    const char* mirrorOf;
+};
+const TouchReaction kTouchReactions[] = {
+    {0, 0.1f, "_16522_Chest_01", "pokechest1.qsa", nullptr},
+    {0, 0.5f, "_16523_Chest_02", "pokechest2.qsa", nullptr},
+    {0, 0.9f, "_16524_Chest_03", "pokechest3.qsa", nullptr},
+    {1, 0.1f, "_16518_Belly_01", "pokebelly1.qsa", nullptr},
+    {1, 0.5f, "_16519_Belly_02", "pokebelly2.qsa", nullptr},
+    {1, 0.9f, "_16520_Belly_03", "pokebelly3.qsa", nullptr},
+    {2, 0.2f, "_16511_Foot_L_01", "pokefoot1.qsa", nullptr},
+    {2, 0.8f, "_16512_Foot_L_02", "pokefoot2.qsa", nullptr},
+    {3, 0.1f, "_16514_Foot_R_01", "pokefoot1_mirror.qsa", "pokefoot1.qsa"},
+    {3, 0.5f, "_16515_Foot_R_02", "pokefoot2_mirror.qsa", "pokefoot2.qsa"},
+    {3, 0.9f, "_16516_Foot_R_03", "pokefoot3.qsa", nullptr},
+    {4, 0.1f, "_16506_Hand_L_01", "pokehand1.qsa", nullptr},
+    {4, 0.5f, "_16507_Hand_L_02", "pokehand2.qsa", nullptr},
+    {4, 0.9f, "_16507_Hand_L_03", "pokehand3.qsa", nullptr},
+    {5, 0.2f, "_16508_Hand_R_01", "pokehand1_mirror.qsa", "pokehand1.qsa"},
+    {5, 0.8f, "_16510_Hand_R_03", "pokehand3_mirror.qsa", "pokehand3.qsa"},
+    {6, 0.2f, "_16501_LEye_01", "pokeeye1.qsa", nullptr},
+    {6, 0.8f, "_16502_LEye_02", "pokeeye2.qsa", nullptr},
+    {7, 0.2f, "_16503_REye_01", "pokeeye1_mirror.qsa", "pokeeye1.qsa"},
+    {7, 0.8f, "_16504_REye_02", "pokeeye2_mirror.qsa", "pokeeye2.qsa"},
+    {8, 0.5f, "_16505_BothEyes_01", "pokeeyes.qsa", nullptr},
+};
+constexpr const char* kInteractionReact = "AnimationStates|InteractionReact|";
+
 struct MoveStep
 {
     const char* request; // held while the step waits; null for none
@@ -2643,6 +2681,22 @@ std::vector<Move> routineMoves()
                              clip(std::string(from.clip) + "_to_" + to.clip), nullptr});
         }
     }
+    // A poke on a body part asks for that part's reaction.
+    {
+        static std::deque<std::string> paths;
+        for (const TouchReaction& r : kTouchReactions)
+        {
+            paths.push_back(std::string("touch reaction ") + r.node);
+            const char* name = paths.back().c_str();
+            paths.push_back(std::string(kInteractionReact) + r.node);
+            moves.push_back({name, "Source/Input/Interactions/ProdInteractions.cpp",
+                             {{"ReactToInteraction",
+                               {{"ControlParameters|InteractionAnim", float(r.index) * 0.125f},
+                                {"ControlParameters|InteractionSeverity", r.severity}},
+                               nullptr, paths.back().c_str()}},
+                             r.clip, r.mirrorOf});
+        }
+    }
     return moves;
 }
 
@@ -2737,7 +2791,7 @@ struct SharedClip
     const char* why;
 };
 const std::map<std::string, SharedClip> kSharedClips = {
-    {"idle.asa", {170, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
+    {"idle.asa", {149, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
     {"jog.qsa", {8, 7, "the jog's scrambles"}},
     {"walk.qsa", {12, 1, "the walk's starts and turns"}},
     {"walktoidle.qsa",
@@ -3035,6 +3089,101 @@ TEST_F(PlayerNetworkTest, EveryClipNodePlaysABuiltClipMadeForItsMoveOrAMarkedSha
         const auto found = moves.find(clip);
         EXPECT_TRUE(found != moves.end() && found->second.size() > 1)
             << clip << " is marked shared (" << shared.why << ") but plays for one move or none: unmark it";
+    }
+}
+
+// A poke's reaction, asked for once from the standing idle as the prod asks
+// for it, plays the clip of the poked part and variant and comes back to the
+// standing idle at its end; the body goes to the part that was poked: a hand
+// to the chest or the belly, the poked foot up off the floor (the other
+// stays down), the poked hand raised, a hand up before the poked eye (both
+// hands for both eyes).
+TEST_F(PlayerNetworkTest, APokesReactionPlaysThePokedPartsMotionAndReturnsToTheIdle)
+{
+    for (const TouchReaction& r : kTouchReactions)
+    {
+        SCOPED_TRACE(r.node);
+        kinetratesting::BipedWorld world;
+        std::string error;
+        ASSERT_TRUE(world.create(error)) << error;
+        AnimNetworkInstance& instance = *world.character->GetNetworkInstance();
+        const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
+        const KR::PhysicsRig* rig = KR::getPhysicsRig(instance.GetNetwork());
+        ASSERT_NE(rig, nullptr);
+        auto part = [&](const char* name) {
+            return rig->getPart(rig->getDef()->getPartIndexFromName(name, false))->getPosition();
+        };
+        const uint16_t clip = def->getNodeIDFromNodeName((std::string(kInteractionReact) + r.node).c_str());
+        const uint16_t idle = def->getNodeIDFromNodeName("AnimationStates|Idle|Idle");
+        ASSERT_NE(clip, KR::kInvalidNodeID);
+        for (int f = 0; f < 20; ++f)
+            world.step();
+        const QMP::Vector3 ankles[2] = {part("lf_ankle"), part("rt_ankle")};
+        const QMP::Vector3 hands[2] = {part("lf_hand"), part("rt_hand")};
+        instance.SetControlParameterFloat(def->getNodeIDFromNodeName("ControlParameters|InteractionAnim"),
+                                          float(r.index) * 0.125f);
+        instance.SetControlParameterFloat(def->getNodeIDFromNodeName("ControlParameters|InteractionSeverity"),
+                                          r.severity);
+        instance.BroadcastRequest(def->getMessageIDFromMessageName("ReactToInteraction"), true);
+        world.step();
+        instance.BroadcastRequest(def->getMessageIDFromMessageName("ReactToInteraction"), false);
+        bool played = false;
+        int32_t idleAgain = -1;
+        float nearest[2] = {1e9f, 1e9f}; // each hand's nearest to its target
+        float lift[2] = {0.0f, 0.0f};    // each ankle's and hand's highest rise
+        float handLift[2] = {0.0f, 0.0f};
+        for (int32_t f = 0; f < 150 && idleAgain < 0; ++f)
+        {
+            world.step();
+            played = played || instance.IsNodeActive(clip) == 1;
+            if (played && instance.IsNodeActive(clip) != 1 && instance.IsNodeActive(idle) == 1)
+                idleAgain = f;
+            const char* handNames[] = {"lf_hand", "rt_hand"};
+            for (int h = 0; h < 2; ++h)
+            {
+                // Where the hand goes: the front of the chest or the belly,
+                // or the eye on its own side, in front of the body (+z).
+                const QMP::Vector3 hand = part(handNames[h]);
+                const float side = h == 0 ? 1.0f : -1.0f;
+                const QMP::Vector3 target =
+                    r.index == 0   ? part("spine_hi") + QMP::Vector3(0.0f, 0.0f, 0.08f)
+                    : r.index == 1 ? part("spine_low") + QMP::Vector3(0.0f, 0.05f, 0.09f)
+                                   : part("head") + QMP::Vector3(0.03f * side, 0.06f, 0.07f);
+                nearest[h] = std::min(nearest[h], (hand - target).magnitude());
+                handLift[h] = std::max(handLift[h], hand.y - hands[h].y);
+                lift[h] = std::max(lift[h], part(h == 0 ? "lf_ankle" : "rt_ankle").y - ankles[h].y);
+            }
+        }
+        ASSERT_TRUE(played) << "the poke's reaction never played";
+        EXPECT_GE(idleAgain, 0) << "the reaction never came back to the idle";
+        std::printf("%s: back in the idle after %d frames; hands' nearest %.3f %.3f; ankles rose %.3f %.3f; hands "
+                    "rose %.3f %.3f\n",
+                    r.node, idleAgain, double(nearest[0]), double(nearest[1]), double(lift[0]), double(lift[1]),
+                    double(handLift[0]), double(handLift[1]));
+        const int side = r.index % 2; // the poked side's 0 left, 1 right (feet and hands)
+        switch (r.index)
+        {
+        case 0:
+        case 1:
+            EXPECT_LT(std::min(nearest[0], nearest[1]), 0.16f);
+            break;
+        case 2:
+        case 3:
+            EXPECT_GT(lift[side], 0.05f);
+            EXPECT_LT(lift[1 - side], 0.02f);
+            break;
+        case 4:
+        case 5:
+            EXPECT_GT(handLift[side], 0.12f);
+            break;
+        default:
+            for (int h = 0; h < 2; ++h)
+                if (r.index == 8 || h == r.index - 6)
+                    EXPECT_LT(nearest[h], 0.18f) << "hand " << h;
+                else
+                    EXPECT_GT(nearest[h], 0.3f) << "hand " << h;
+            break;
+        }
     }
 }
 

@@ -80,8 +80,10 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // the ways into and out of the deflect's guard; the jog's five starts from standing and their mirrors; its ten stops
     // (five angles, each foot); the deflect's three cowers, the ways into and out of each and from each to the others
     // and the reflected ones; the deflect guard's four turns and its two shuffles along the line; the
-    // untrained deflect's six swipes
-    EXPECT_EQ(d.clips.size(), 414u);
+    // untrained deflect's six swipes; the twenty-one reactions to a poke (three on the belly, three on the chest,
+    // two on each foot and the right foot's stamp, three on the left hand and two on the right, two on each eye and
+    // one on both)
+    EXPECT_EQ(d.clips.size(), 435u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

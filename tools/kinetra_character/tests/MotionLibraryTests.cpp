@@ -46,6 +46,44 @@ Vec3 jointAt(const KinetraTools::BipedDescription& rig, const MotionClip& clip, 
     return positions[size_t(rig.findJoint(name))];
 }
 
+// How far into its limits the body's most strained physical joint is at a
+// frame: 1 on the edge of a swing's ellipse or at a twist limit. The joint's
+// rotation is read in its own frame as the physics rig builds it (x along
+// the child part's twist axis, the swings about y and z), from the bind pose.
+double jointLimitUse(const KinetraTools::BipedDescription& rig, const MotionClip& clip, uint32_t frame)
+{
+    std::vector<Vec3> positions, bindPositions;
+    std::vector<Quat> rotations, bindRotations;
+    KinetraTools::clipFramePose(rig, clip, frame, positions, rotations);
+    rig.bindWorld(bindPositions, bindRotations);
+    double most = 0;
+    for (const KinetraTools::BipedPhysicalJoint& pj : rig.physicalJoints)
+    {
+        if (!pj.limited)
+            continue;
+        const size_t c = size_t(rig.parts[size_t(pj.childPart)].joint);
+        const size_t p = size_t(rig.parts[size_t(pj.parentPart)].joint);
+        const Quat axes = between({1, 0, 0}, KinetraTools::twistAxis(rig, rig.parts[size_t(pj.childPart)]));
+        const Quat bind = conjugate(bindRotations[p]) * bindRotations[c] * axes;
+        Quat q = conjugate(bind) * conjugate(rotations[p]) * rotations[c] * axes;
+        if (q.w < 0)
+            q = {-q.x, -q.y, -q.z, -q.w};
+        const double twist = 2 * std::atan2(q.x, q.w);
+        const Quat swing = q * conjugate(Quat{std::sin(twist / 2), 0, 0, std::cos(twist / 2)});
+        const double angle = 2 * std::acos(std::clamp(swing.w, -1.0, 1.0));
+        const double s = std::sin(angle / 2);
+        const double about[2] = {s > 1e-9 ? angle * swing.y / s : 0, s > 1e-9 ? angle * swing.z / s : 0};
+        const double limits[2] = {pj.swing1, pj.swing2};
+        double swung = 0;
+        for (int a = 0; a < 2; ++a)
+            swung += limits[a] > 0 ? std::pow(about[a] / limits[a], 2) : (std::abs(about[a]) > 1e-6 ? 1e9 : 0);
+        const double twistLimit = twist >= 0 ? pj.twistHigh : pj.twistLow;
+        const double twisted = twistLimit != 0 ? twist / twistLimit : (std::abs(twist) > 1e-6 ? 1e9 : 0);
+        most = std::max({most, swung, twisted * twisted});
+    }
+    return most;
+}
+
 const KinetraTools::MotionTrack* track(const MotionClip& clip, const char* name)
 {
     for (const KinetraTools::MotionTrack& t : clip.tracks)
@@ -1739,6 +1777,266 @@ TEST_F(ShippedMotions, TheReactionsToBeingHandledAreEachTheirOwn)
             EXPECT_LT(std::hypot(h.x - hip.x, h.z - hip.z), 0.2) << name << " " << hand;
         }
     EXPECT_GT(at(clip("beltshowoff"), 1.1, "lf_hand").y, at(clip("beltshowoff"), 1.1, "spine_hi").y);
+}
+
+// The touch reactions, each the poked part's own short motion: from the
+// standing idle's pose back to it in 1.2 to 2 s, each frame inside the
+// body's joint limits with a margin (no swing or twist past 0.975 of its
+// limit's ellipse), the trajectory
+// still and the soles where they stood but for a poked foot's. The right
+// side's are the left's reflections (the right foot's stamp its own).
+const char* const kTouchReactionClips[] = {
+    "pokebelly1", "pokebelly2", "pokebelly3", "pokechest1", "pokechest2", "pokechest3", "pokefoot1",
+    "pokefoot1_mirror", "pokefoot2", "pokefoot2_mirror", "pokefoot3", "pokehand1", "pokehand1_mirror", "pokehand2",
+    "pokehand3", "pokehand3_mirror", "pokeeye1", "pokeeye1_mirror", "pokeeye2", "pokeeye2_mirror", "pokeeyes"};
+
+TEST_F(ShippedMotions, EachTouchReactionComesBackToTheIdleWithinTheJointLimits)
+{
+    const MotionClip& idle = clip("idle");
+    for (const char* name : kTouchReactionClips)
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& c = clip(name);
+        EXPECT_GE(c.duration(), 1.2);
+        EXPECT_LE(c.duration(), 2.0);
+        EXPECT_LT(farthestApart(c, 0, idle, 0), 0.01);
+        EXPECT_LT(farthestApart(c, c.frames - 1, c, 0), 1e-6);
+        const std::string n(name);
+        const bool leftFoot = n == "pokefoot1" || n == "pokefoot2";
+        const bool rightFoot = n == "pokefoot1_mirror" || n == "pokefoot2_mirror" || n == "pokefoot3";
+        double strained = 0;
+        for (uint32_t f = 0; f < c.frames; ++f)
+        {
+            strained = std::max(strained, jointLimitUse(rig, c, f));
+            EXPECT_LT(length(jointAt(rig, c, f, "Trajectory")), 1e-6) << "frame " << f;
+            for (const char* foot : {"lf_ankle", "lf_ball", "rt_ankle", "rt_ball"})
+                if (!(leftFoot && foot[0] == 'l') && !(rightFoot && foot[0] == 'r'))
+                    EXPECT_LT(length(jointAt(rig, c, f, foot) - jointAt(rig, idle, 0, foot)), 0.01)
+                        << foot << " frame " << f;
+        }
+        EXPECT_LT(strained, 0.95) << "a joint comes to its limits";
+    }
+}
+
+// The nearest a joint of a clip comes to a point that moves with the body
+// (from the frame's pose), over the clip.
+template <typename Target>
+double nearestApproach(const KinetraTools::BipedDescription& rig, const MotionClip& c, const char* joint,
+                       Target target)
+{
+    double nearest = 1e9;
+    for (uint32_t f = 0; f < c.frames; ++f)
+        nearest = std::min(nearest, length(jointAt(rig, c, f, joint) - target(f)));
+    return nearest;
+}
+
+// Poked on the belly, a hand goes to its front: rubbing it (the right),
+// holding it with both, patting it (the left); poked on the chest, to the
+// chest's lower front (the elbows bend no further than their limits, so the
+// fingers reach the chest only below the shoulders' height): a hand on it
+// (the right), both, rubbing it (the left). The chest's hands stay higher
+// than the belly's.
+TEST_F(ShippedMotions, TheBellyAndChestReactionsPutAHandOnThePokedPart)
+{
+    struct Case
+    {
+        const char* name;
+        bool chest;
+        bool left, right; // the hands that go to it
+    };
+    const Case cases[] = {{"pokebelly1", false, false, true}, {"pokebelly2", false, true, true},
+                          {"pokebelly3", false, true, false}, {"pokechest1", true, false, true},
+                          {"pokechest2", true, true, true},   {"pokechest3", true, true, false}};
+    const MotionClip& idle = clip("idle");
+    double bellyHands = -1e9, chestHands = 1e9; // the belly's highest touch, the chest's lowest
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        const MotionClip& c = clip(k.name);
+        auto front = [&](uint32_t f) {
+            return k.chest ? jointAt(rig, c, f, "spine_hi") + Vec3{0, 0, 0.07}
+                           : jointAt(rig, c, f, "spine_mid") + Vec3{0, -0.03, 0.07};
+        };
+        for (const auto& [finger, goes] : {std::pair{"lf_middle_a", k.left}, std::pair{"rt_middle_a", k.right}})
+        {
+            const double nearest = nearestApproach(rig, c, finger, front);
+            if (goes)
+            {
+                EXPECT_LT(nearest, k.chest ? 0.11 : 0.09) << finger;
+                // It stays there a while: a third of the clip within 5 cm of
+                // its nearest.
+                uint32_t held = 0, touch = 0;
+                for (uint32_t f = 0; f < c.frames; ++f)
+                    if (length(jointAt(rig, c, f, finger) - front(f)) < nearest + 0.05)
+                        ++held, touch = f;
+                EXPECT_GT(held, c.frames / 3) << finger;
+                const double height = jointAt(rig, c, touch, finger).y;
+                if (k.chest)
+                    chestHands = std::min(chestHands, height);
+                else
+                    bellyHands = std::max(bellyHands, height);
+            }
+            else
+                EXPECT_GT(nearest, 0.18) << finger << " goes to it too";
+        }
+        EXPECT_GT(length(jointAt(rig, idle, 0, "lf_middle_a") - front(0)), 0.2);
+    }
+    EXPECT_GT(chestHands, bellyHands);
+    // Rubbing goes to and fro over the part.
+    for (const auto& [name, finger] : {std::pair{"pokebelly1", "rt_middle_a"}, std::pair{"pokechest3", "lf_middle_a"}})
+    {
+        const MotionClip& c = clip(name);
+        const uint32_t a = static_cast<uint32_t>(std::lround(0.55 * 30)), b = static_cast<uint32_t>(std::lround(0.8 * 30));
+        EXPECT_GT(std::abs(jointAt(rig, c, a, finger).x - jointAt(rig, c, b, finger).x), 0.015) << name;
+    }
+}
+
+// Poked on a foot, the Tumbo lifts that foot off the floor and the other
+// stays where it stood: it shakes it (its toes going up and down by turns),
+// lifts it behind to look at it, or (the right) stamps it twice, down on the
+// floor between.
+TEST_F(ShippedMotions, TheFootReactionsLiftThePokedFoot)
+{
+    const MotionClip& idle = clip("idle");
+    const double floorAnkle = jointAt(rig, idle, 0, "lf_ankle").y;
+    for (const auto& [name, side] : {std::pair{"pokefoot1", "lf_"}, std::pair{"pokefoot1_mirror", "rt_"},
+                                     std::pair{"pokefoot2", "lf_"}, std::pair{"pokefoot2_mirror", "rt_"},
+                                     std::pair{"pokefoot3", "rt_"}})
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& c = clip(name);
+        const std::string ankle = std::string(side) + "ankle", ball = std::string(side) + "ball";
+        double highest = 0;
+        for (uint32_t f = 0; f < c.frames; ++f)
+            highest = std::max(highest, jointAt(rig, c, f, ankle.c_str()).y - floorAnkle);
+        EXPECT_GT(highest, 0.08);
+    }
+    for (const char* name : {"pokefoot1", "pokefoot1_mirror"})
+    {
+        const MotionClip& c = clip(name);
+        const std::string side = std::string(name).ends_with("_mirror") ? "rt_" : "lf_";
+        int turns = 0;
+        double last = 0;
+        for (uint32_t f = 1; f < c.frames; ++f)
+        {
+            const double toes = jointAt(rig, c, f, (side + "ball").c_str()).y - jointAt(rig, c, f, (side + "ankle").c_str()).y;
+            const double before = jointAt(rig, c, f - 1, (side + "ball").c_str()).y -
+                                  jointAt(rig, c, f - 1, (side + "ankle").c_str()).y;
+            const double change = toes - before;
+            if (std::abs(change) > 1e-4)
+            {
+                turns += last * change < 0;
+                last = change;
+            }
+        }
+        EXPECT_GE(turns, 4) << name << " does not shake the foot";
+    }
+    for (const auto& [name, side] : {std::pair{"pokefoot2", "lf_"}, std::pair{"pokefoot2_mirror", "rt_"}})
+    {
+        const MotionClip& c = clip(name);
+        const uint32_t f = static_cast<uint32_t>(std::lround(0.7 * 30));
+        EXPECT_LT(jointAt(rig, c, f, (std::string(side) + "ankle").c_str()).z, jointAt(rig, c, f, "Hip").z - 0.1) << name;
+        // It looks back over its shoulder on that side, its eyes turned that way.
+        const double lookX = 0.5 * (jointAt(rig, c, f, "lf_pupilScale").x + jointAt(rig, c, f, "rt_pupilScale").x) -
+                             jointAt(rig, c, f, "head").x;
+        EXPECT_GT(side[0] == 'l' ? lookX : -lookX, 0.02) << name;
+    }
+    const MotionClip& stamp = clip("pokefoot3");
+    int lifts = 0;
+    bool up = false;
+    for (uint32_t f = 0; f < stamp.frames; ++f)
+    {
+        const double h = jointAt(rig, stamp, f, "rt_ankle").y - floorAnkle;
+        if (!up && h > 0.06)
+            up = true, ++lifts;
+        if (up && h < 0.005)
+            up = false;
+    }
+    EXPECT_EQ(lifts, 2);
+}
+
+// Poked on a hand, the Tumbo tends that hand: shakes it out (raised, waving
+// from side to side), nurses it in the other hand before its belly, or blows
+// on it (raised before its mouth, the head bowed to it).
+TEST_F(ShippedMotions, TheHandReactionsTendThePokedHand)
+{
+    const MotionClip& idle = clip("idle");
+    for (const auto& [name, side] : {std::pair{"pokehand1", 1.0}, std::pair{"pokehand1_mirror", -1.0}})
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& c = clip(name);
+        const char* palm = side > 0 ? "lf_palm" : "rt_palm";
+        const char* other = side > 0 ? "rt_palm" : "lf_palm";
+        const uint32_t a = 12, b = 16; // 0.4 s and 0.55 s: one way, then the other
+        EXPECT_GT(jointAt(rig, c, a, palm).y, jointAt(rig, idle, 0, palm).y + 0.15);
+        EXPECT_GT(std::abs(jointAt(rig, c, a, palm).x - jointAt(rig, c, b, palm).x), 0.03);
+        double farthest = 0;
+        for (uint32_t f = 0; f < c.frames; ++f)
+            farthest = std::max(farthest, length(jointAt(rig, c, f, other) - jointAt(rig, idle, 0, other)));
+        EXPECT_LT(farthest, 0.02) << "the other hand moves";
+    }
+    {
+        const MotionClip& c = clip("pokehand2");
+        const double held = nearestApproach(rig, c, "rt_palm", [&](uint32_t f) { return jointAt(rig, c, f, "lf_palm"); });
+        EXPECT_LT(held, 0.06);
+        const uint32_t f = static_cast<uint32_t>(std::lround(0.65 * 30));
+        EXPECT_GT(jointAt(rig, c, f, "lf_palm").z, jointAt(rig, c, f, "spine_mid").z + 0.15);
+    }
+    for (const auto& [name, palm] : {std::pair{"pokehand3", "lf_palm"}, std::pair{"pokehand3_mirror", "rt_palm"}})
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& c = clip(name);
+        auto mouth = [&](uint32_t f) { return jointAt(rig, c, f, "head") + Vec3{0, 0.02, 0.09}; };
+        EXPECT_LT(nearestApproach(rig, c, palm, mouth), 0.13);
+        EXPECT_GT(length(jointAt(rig, idle, 0, palm) - mouth(0)), 0.35);
+    }
+}
+
+// Poked in an eye, the Tumbo raises the hand on that side before it, its
+// head bowed to the hand, and rubs it in the second; the other hand stays
+// down. Poked between the eyes, both hands come up before both.
+TEST_F(ShippedMotions, TheEyeReactionsRaiseAHandBeforeThePokedEye)
+{
+    const MotionClip& idle = clip("idle");
+    struct Case
+    {
+        const char* name;
+        bool left, right;
+    };
+    for (const Case& k : {Case{"pokeeye1", true, false}, Case{"pokeeye1_mirror", false, true},
+                          Case{"pokeeye2", true, false}, Case{"pokeeye2_mirror", false, true},
+                          Case{"pokeeyes", true, true}})
+    {
+        SCOPED_TRACE(k.name);
+        const MotionClip& c = clip(k.name);
+        for (const auto& [palm, eyeJoint, up] : {std::tuple{"lf_palm", "lf_pupilScale", k.left},
+                                                 std::tuple{"rt_palm", "rt_pupilScale", k.right}})
+        {
+            const char* eye = eyeJoint;
+            const double nearest = nearestApproach(rig, c, palm, [&](uint32_t f) { return jointAt(rig, c, f, eye); });
+            if (!up)
+            {
+                EXPECT_GT(nearest, 0.35) << palm;
+                continue;
+            }
+            EXPECT_LT(nearest, 0.12) << palm;
+            // Before the eye, on its side of the face.
+            const uint32_t f = static_cast<uint32_t>(std::lround(0.8 * 30));
+            const Vec3 p = jointAt(rig, c, f, palm), e = jointAt(rig, c, f, eye), head = jointAt(rig, c, f, "head");
+            EXPECT_GT(p.z, e.z + 0.04) << palm;
+            EXPECT_LT(std::abs(p.y - e.y), 0.05) << palm;
+            EXPECT_GT((p.x - head.x) * (e.x - head.x), 0.0) << palm;
+        }
+        EXPECT_GT(jointAt(rig, c, 24, "head_top").z - jointAt(rig, c, 24, "head").z,
+                  jointAt(rig, idle, 0, "head_top").z - jointAt(rig, idle, 0, "head").z + 0.03)
+            << "the head is not bowed";
+    }
+    for (const char* name : {"pokeeye2", "pokeeye2_mirror"})
+    {
+        const MotionClip& c = clip(name);
+        const char* palm = std::string(name).ends_with("_mirror") ? "rt_middle_a" : "lf_middle_a";
+        EXPECT_GT(length(jointAt(rig, c, 17, palm) - jointAt(rig, c, 24, palm)), 0.02) << name << " does not rub";
+    }
 }
 
 // Sparring, the Tumbo holds a pad out to its left (+x) in front of it, high,
