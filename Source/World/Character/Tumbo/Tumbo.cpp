@@ -1083,6 +1083,10 @@ void Tumbo::ApplyImpulseToAllParts(const QMP::Vector3& direction, float magnitud
         velocity.w = 0.0f;
         rigPart->setVel(velocity);
     }
+    // As for a push on one part: the steadying's drive gives way to a shove
+    // of the whole body (a ball's blow) rather than cancel it.
+    if (parts > 0)
+        m_getUpDrive.Yield();
     if (parts > 0 && std::fabs(magnitude) >= kKnockSpeed)
         m_knockedFor = kKnockedFor;
 }
