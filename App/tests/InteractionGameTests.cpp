@@ -441,14 +441,14 @@ INSTANTIATE_TEST_SUITE_P(InteractionGameTest, PokeGameTest,
                                            PokeCase{"head", 2, 0.08f}),
                          [](const ::testing::TestParamInfo<PokeCase>& info) { return std::string(info.param.name); });
 
-// A poke on the head from wherever the idle has got to: the feet side by
-// side or one foot ahead (a second or two in, and again ten seconds in, the
-// left foot stands 0.2 m ahead of the right), the body a few centimetres
-// further forward or back over them. Each time it reels and stays on its
-// feet, where before the steadying left the body to its balance for its
-// first third of a second and the trunk folded back over the hips: from the
-// stance with a foot ahead the chest went down to 0.20 m however light the
-// push, and from 4 of the other starts below 80 % of its height.
+// A poke on the head from wherever the idle has got to: the idle creeps the
+// body back over its feet some 1.6 cm a second, and (after a walk-on that
+// ends at the walk's full speed) stood its left foot 0.2 m ahead of the right
+// a second or two in and again ten seconds in. Each time it reels and stays
+// on its feet, where before the steadying left the body to its balance for
+// its first third of a second and the trunk folded back over the hips: the
+// chest went down to 0.49-0.56 m of its 0.64 from every start here, and to
+// 0.20 m from the stance with a foot ahead however light the push.
 class PokeOnTheHeadGameTest : public InteractionGameTest, public ::testing::WithParamInterface<int> {
 protected:
     PokeOnTheHeadGameTest() : InteractionGameTest(0) {}
