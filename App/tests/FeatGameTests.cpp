@@ -190,14 +190,19 @@ TEST_P(ThreePokes, OnTheStandingTumboPushItThriceCompletePokeThreeTimesAndPayIt)
         game.Driver().TouchEnded(60 + static_cast<uint64_t>(poke));
         float moved = 0.0f;
         float handToChest = 1.0e9f;
+        // Which pokes the network answers with the chest's reaction; what
+        // each shows is asserted on the body below.
+        bool reacted = false;
         for (int i = 0; i < 46; ++i) {
             game.Driver().Step(1);
             const QMP::Vector3 now = tavtest::LimbEnd(*tumbo, 5);
             moved = std::max(moved, std::hypot(now.x - chest.x, now.z - chest.z));
             handToChest = std::min(handToChest, tavtest::HandToChestFront(*tumbo));
+            reacted = reacted || tumbo->HasFlag(AnimNetworkInstance::kAllFlags, INTERACTION_REACT);
         }
-        if (handToChest < 0.15f && moved < 0.04f) {
+        if (reacted) {
             ++reactions;
+            EXPECT_LT(handToChest, 0.15f) << "the chest's reaction brought no hand to the chest";
             // The reaction plays on: the next poke comes once it is back in
             // its idle.
             for (int i = 0; i < 3 * 60 && !tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE); ++i)

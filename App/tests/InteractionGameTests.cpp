@@ -403,32 +403,44 @@ TEST_P(PokeGameTest, APokeMovesThePartItTouchedAndNotTheWholeTumbo)
     EXPECT_GT(moved, 2.0f * shoved);
 }
 
-// The same second pokes on the standing Tumbo: the push stirs it (the part it
+// A poke that pushes the standing Tumbo: the push stirs it (the part it
 // touched moves away and comes back) and it stays on its feet, its chest
 // never sinking far and the body upright again within two seconds, where
 // before the steadying that follows a push played a get-up from the ground
 // over the standing body and laid it down (its chest from 0.64 m to 0.19 m
 // in a second) before it stood up again. The table it prints is the
-// chest's height every half second.
-TEST_P(PokeGameTest, APokeStirsTheStandingTumboWithoutFellingIt)
+// chest's height every half second. `wait` frames after it first stands
+// still the poke comes, as soon as the part shows. A poke on the head from
+// the front has no reaction to play, so it pushes whether or not one is due.
+void PokeTheStandingTumbo(tavtest::HeadlessGame& game, const PokeCase& c, int wait, bool reactionSpent)
 {
-    const PokeCase& c = GetParam();
-    PokeTheChestFirst();
     bool still = false;
     for (int i = 0; i < 600 && !still; ++i) {
         const QMP::Vector3 before = LimbEnd(5);
         Frames(game.Driver(), 10);
         const QMP::Vector3 after = LimbEnd(5);
-        still = Horizontal(before, after) < 0.01f && std::fabs(before.y - after.y) < 0.01f && HipHeight() > 0.3f;
+        still = Horizontal(before, after) < 0.01f && std::fabs(before.y - after.y) < 0.01f &&
+                tavtest::HipHeight(*Player()) > 0.3f;
     }
     ASSERT_TRUE(still);
-    ASSERT_FALSE(VariationTracker::IsTouchReactionDue());
+    // A poke that pushes: the reaction due has been spent, or the touched
+    // part has none.
+    if (reactionSpent)
+        ASSERT_FALSE(VariationTracker::IsTouchReactionDue());
+    Frames(game.Driver(), wait);
+    platform::shell::Point at;
+    InteractionCamera::TouchedLimb limb;
+    // A hand swinging with the idle may stand in front of the head.
+    for (int i = 0; i < 300; ++i) {
+        if (Pixel(LimbEnd(c.limb), &at) && tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb) &&
+            limb.limbIndex == c.limb)
+            break;
+        Frames(game.Driver(), 1);
+    }
     ASSERT_TRUE(tavtest::StandsUpright(*Player()));
     const float standing = LimbEnd(5).y;
     const QMP::Vector3 start = LimbEnd(c.limb);
-    platform::shell::Point at;
     ASSERT_TRUE(Pixel(start, &at));
-    InteractionCamera::TouchedLimb limb;
     ASSERT_TRUE(tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb));
     ASSERT_EQ(limb.limbIndex, c.limb);
     game.Driver().TouchBegan(3, at);
@@ -451,19 +463,49 @@ TEST_P(PokeGameTest, APokeStirsTheStandingTumboWithoutFellingIt)
         if (i % 15 == 0)
             table += " " + std::to_string(LimbEnd(5).y).substr(0, 4);
     }
-    std::printf("poke on the %s: chest %.2f m standing, then every half second:%s (lowest %.2f m); the part moved "
-                "%.3f m; upright from %.1f s on\n",
-                c.name, double(standing), table.c_str(), double(lowest), double(moved), double(uprightFrom) / 30.0);
+    std::printf("poke on the %s %d frames on: chest %.2f m standing, then every half second:%s (lowest %.2f m); the "
+                "part moved %.3f m; upright from %.1f s on\n",
+                c.name, wait, double(standing), table.c_str(), double(lowest), double(moved),
+                double(uprightFrom) / 30.0);
     EXPECT_GT(moved, c.least);
     EXPECT_GT(lowest, 0.8f * standing) << "the chest sank: the poke felled the Tumbo";
     ASSERT_GT(uprightFrom, 0) << "the Tumbo does not stand upright at the end";
     EXPECT_LE(uprightFrom, 60) << "upright again only after " << uprightFrom << " frames";
 }
 
+TEST_P(PokeGameTest, APokeStirsTheStandingTumboWithoutFellingIt)
+{
+    PokeTheChestFirst();
+    PokeTheStandingTumbo(game, GetParam(), 0, true);
+}
+
 INSTANTIATE_TEST_SUITE_P(InteractionGameTest, PokeGameTest,
                          ::testing::Values(PokeCase{"chest", 5, 0.04f}, PokeCase{"leftHand", 0, 0.08f},
                                            PokeCase{"head", 2, 0.08f}),
                          [](const ::testing::TestParamInfo<PokeCase>& info) { return std::string(info.param.name); });
+
+// A poke on the head from wherever the idle has got to: the idle creeps the
+// body back over its feet some 1.6 cm a second, and (after a walk-on that
+// ends at the walk's full speed) stood its left foot 0.2 m ahead of the right
+// a second or two in and again ten seconds in. Each time it reels and stays
+// on its feet, where before the steadying left the body to its balance for
+// its first third of a second and the trunk folded back over the hips: the
+// chest went down to 0.49-0.56 m of its 0.64 from every start here, and to
+// 0.20 m from the stance with a foot ahead however light the push.
+class PokeOnTheHeadGameTest : public InteractionGameTest, public ::testing::WithParamInterface<int> {
+protected:
+    PokeOnTheHeadGameTest() : InteractionGameTest(0) {}
+};
+
+TEST_P(PokeOnTheHeadGameTest, ThePokeFromAnyMomentOfTheIdleLeavesTheTumboOnItsFeet)
+{
+    PokeTheStandingTumbo(game, PokeCase{"head", 2, 0.08f}, GetParam(), false);
+}
+
+INSTANTIATE_TEST_SUITE_P(InteractionGameTest, PokeOnTheHeadGameTest, ::testing::Values(30, 60, 120, 240, 270, 300),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "After" + std::to_string(info.param) + "Frames";
+                         });
 
 TEST_F(InteractionGameTest, AHandHeldAndFlickedUpIsLiftedAndThrownASlowLiftIsDropped)
 {

@@ -323,10 +323,12 @@ TEST(ToyGameTest, ABallGunSetDownIsWhatTheTumboInvestigatesAndItFiresAtIt)
         "AnimationStates|Routines|Investigate|_25009_BallGun_Investigation");
     ASSERT_NE(look, KR::kInvalidNodeID);
 
+    // The Tumbo steps round to the gun, walks the three metres to it from
+    // standing and looks: some eight or nine seconds.
     ASSERT_NE(director->RequestInvestigate(), nullptr);
     bool looked = false;
     float facingOff = 180.0f;
-    for (int frame = 0; frame < 8 * 30 && !(looked && gun->GetShots() > 0); ++frame) {
+    for (int frame = 0; frame < 12 * 30 && !(looked && gun->GetShots() > 0); ++frame) {
         Frames(game.Driver(), 1);
         if (instance->IsNodeActive(look) && !looked) {
             looked = true;

@@ -178,21 +178,9 @@ void NavLocomotionController::Starting(float dt)
             return;
         }
         character.SendRequest(Running() ? NavCharacter::Request::Run : NavCharacter::Request::Walk);
-        const float angleOut = SignedAngleTo(m_steering);
-        character.SetParameter(NavCharacter::Param::AngleOut, angleOut);
-        // The jog's start turns onto AngleOut by its own steps. The walk's
-        // sets off with one start clip whatever AngleOut says, straight
-        // ahead, and its flags show no walk until the start is over: a
-        // character facing away from its way out is turned to it as it sets
-        // off, or it walks off from the destination before the walk's own
-        // turn brings it round. Set again while the idle lasts, the last
-        // setting turns what is left. Nearer its way out the walk's own turn
-        // is soon enough.
-        if (!Running() && std::fabs(angleOut) > kStartTurnAngle) {
-            character.ClearRootMotion();
-            character.SetRootMotion(QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), angleOut * (kPi / 180.0f),
-                                    kStartTurnTime);
-        }
+        // The start turns onto AngleOut by its own steps, set again while
+        // the idle lasts.
+        character.SetParameter(NavCharacter::Param::AngleOut, SignedAngleTo(m_steering));
     } else if (HasMainOrDestination(FIGHTING) || HasMainOrDestination(HIDE)) {
         character.SendRequest(NavCharacter::Request::Stop);
     } else if (Running() && HasMainOrDestination(WALKING)) {

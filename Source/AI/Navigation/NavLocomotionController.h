@@ -16,11 +16,6 @@ public:
     static constexpr uint32_t kHide = 0x4;
     // Paths at least this long are run.
     static constexpr float kRunLength = 100.0f;
-    // A walk that sets off facing further than this from its way out
-    // (degrees) is turned to it over the start's first kStartTurnTime
-    // seconds (a jog's start turns by its own steps).
-    static constexpr float kStartTurnAngle = 90.0f;
-    static constexpr float kStartTurnTime = 0.5f;
 
     enum Gait : int32_t { kWalk = 0, kRunning = 1 };
 

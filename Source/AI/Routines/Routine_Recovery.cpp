@@ -642,7 +642,11 @@ void Routine_Recovery::Update(float dt)
     }
     else if (body.HasFlag(kMain, GETUP_SK)) {
         const float energy = body.GetSceneKineticEnergy();
-        if (energy > 0.0f && energy < (fighting ? 350.0f : 175.0f) && m_getUpTimer > 0.15f) {
+        // A body steadied on its feet is held on the standing clip from the
+        // soft phase on, still enough that no part spins at all: nothing to
+        // wait for. One lying waits until its balance stirs it.
+        const bool stirring = energy > 0.0f || m_steadying;
+        if (stirring && energy < (fighting ? 350.0f : 175.0f) && m_getUpTimer > 0.15f) {
             body.SendRequest("GetUp", true);
             body.SendRequest("BalloonReleaseRight", true);
             body.SendRequest("BalloonReleaseLeft", true);

@@ -194,7 +194,10 @@ TumboProdInteraction::TumboProdInteraction(const ExtendedTouchEvent& touch, cons
             }
             const QMP::Vector3 direction(ray.direction.x, lift, ray.direction.z);
             if (limb == 2) {
-                PushPart(*tumbo, direction, 2.0f, 2, 2);
+                // Twice as hard on a third part of the head limb, which this
+                // body's head limb (the chest it hangs from, then the head)
+                // does not have.
+                PushPart(*tumbo, direction, 2.0f * s, 2, 2);
                 PushPart(*tumbo, direction, s, 2, 1);
             } else {
                 PushPart(*tumbo, direction, s, limb, part);

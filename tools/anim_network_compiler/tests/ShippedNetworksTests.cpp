@@ -1211,9 +1211,11 @@ bool IntoTheDeflectGuard(kinetratesting::BipedWorld& world, AnimNetworkInstance&
     return guarded == 30;
 }
 
-// A jog's start, cut turn or stop asked for with its angle turns the body by
-// it. The start from standing blends its left starts about AngleOut (the
-// right ones their mirrors) and the jog takes over on the new heading; the
+// A walk's or jog's start, a jog's cut turn or stop asked for with its angle
+// turns the body by it. The jog's start from standing blends its left starts
+// about AngleOut (the right ones their mirrors), the walk's its lead foot's
+// left starts (the right ones the other foot's mirrored), and the gait takes
+// over on the new heading; the
 // cut turn blends the cut turns about AngleOut (the right ones, the left ones
 // their mirrors), on whichever foot the jog is, and the jog goes on the new
 // way; the stop blends the left turns on the jog's foot about AngleIn (the
@@ -1221,7 +1223,7 @@ bool IntoTheDeflectGuard(kinetratesting::BipedWorld& world, AnimNetworkInstance&
 // deflect guard's turn, asked for as the deflect routine asks: it blends the
 // guard's left turns about AngleIn (the shuffles up to a quarter turn, the
 // hops beyond; their reflections to the right) and the guard takes over.
-TEST_F(PlayerNetworkTest, AJogsStartCutTurnAndStopAndTheDeflectGuardsTurnTurnTheBodyByTheirAngle)
+TEST_F(PlayerNetworkTest, AStartCutTurnAndStopAndTheDeflectGuardsTurnTurnTheBodyByTheirAngle)
 {
     enum class From
     {
@@ -1241,6 +1243,8 @@ TEST_F(PlayerNetworkTest, AJogsStartCutTurnAndStopAndTheDeflectGuardsTurnTurnThe
     const Move moves[] = {
         {"Run", "ControlParameters|AngleOut", "AnimationStates|Idle_To_Jog|Switch1", "AnimationStates|Jog|_03001_Jog",
          {0.0f, -45.0f, 60.0f, -90.0f, 135.0f, -170.0f}, From::Standing},
+        {"Walk", "ControlParameters|AngleOut", "AnimationStates|Idle_To_Walk|Switch1",
+         "AnimationStates|Walk|_02001_Walk", {0.0f, -45.0f, 60.0f, -90.0f, 135.0f, -170.0f}, From::Standing},
         {"CutTurn", "ControlParameters|AngleOut", "AnimationStates|JogCutTurn", "AnimationStates|Jog|_03001_Jog",
          {-45.0f, 60.0f, -90.0f, 135.0f, 180.0f, -170.0f}},
         {"Stop", "ControlParameters|AngleIn", "AnimationStates|Jog_To_Idle", "AnimationStates|Idle",
@@ -2793,7 +2797,7 @@ struct SharedClip
 const std::map<std::string, SharedClip> kSharedClips = {
     {"idle.asa", {149, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
     {"jog.qsa", {8, 7, "the jog's scrambles"}},
-    {"walk.qsa", {12, 1, "the walk's starts and turns"}},
+    {"walk.qsa", {12, 1, "the walk, and the way onto the ice (the walk's starts copied under the skating)"}},
     {"walktoidle.qsa",
      {23, 20, "the walk's stops for every angle and foot, and the get-up's steadying of a body on its feet"}},
     {"step.qsa", {20, 20, "the step turns for every angle"}},

@@ -3428,43 +3428,56 @@ TEST_F(ShippedMotions, EachTurnTurnsAsFarAsItIsNamedAndItsMirrorTheOtherWay)
     }
 }
 
-// The jog's starts set off from standing: the body stands still on both feet
-// as the start begins, comes round by the angle it is named for (+ to the
-// left, the mirror to the right) and is jogging at the jog's own speed along
-// its new heading at the end, the lead foot (the left, the mirror's right)
-// stepping first.
-TEST_F(ShippedMotions, EachJogStartSetsOffTurningAsItIsNamedAndEndsAtTheJogsSpeed)
+// The walk's and the jog's starts set off from standing: the body stands
+// still on both feet as the start begins, comes round by the angle it is
+// named for (+ to the left, a mirror to the right) and is under way at its
+// gait's own speed along its new heading at the end, the lead foot stepping
+// first.
+TEST_F(ShippedMotions, EachStartSetsOffTurningAsItIsNamedAndEndsAtItsGaitsSpeed)
 {
     const double pi = 3.14159265358979;
-    const double jogSpeed = gaitSpeed(clip("jog"));
-    for (const int degrees : {0, 45, 90, 135, 180})
-        for (const bool mirrored : {false, true})
+    struct Family
+    {
+        const char* gait;
+        const char* prefix;
+        const char* suffix;
+        double side;    // +1 turning left, -1 (a mirror) right
+        uint32_t lead;  // the foot stepping first: 0 left, 1 right
+        size_t steps;   // at least this many footsteps
+    };
+    for (const Family& family :
+         {Family{"jog", "jogstart_l", "", 1, 0, 3}, Family{"jog", "jogstart_l", "_mirror", -1, 1, 3},
+          Family{"walk", "walkstart_l", "_lf", 1, 0, 2}, Family{"walk", "walkstart_l", "_rf", 1, 1, 2}})
+    {
+        const double speed = gaitSpeed(clip(family.gait));
+        for (const int degrees : {0, 45, 90, 135, 180})
         {
-            const std::string name = "jogstart_l" + std::to_string(degrees) + (mirrored ? "_mirror" : "");
+            const std::string name = family.prefix + std::to_string(degrees) + family.suffix;
             SCOPED_TRACE(name);
             const MotionClip& start = clip(name.c_str());
             const uint32_t last = start.frames - 1;
-            const double turn = (mirrored ? -1 : 1) * degrees * pi / 180;
+            const double turn = family.side * degrees * pi / 180;
             EXPECT_NEAR(trajectoryHeading(start, 0), 0.0, 1e-6);
             EXPECT_NEAR(std::remainder(trajectoryHeading(start, last) - turn, 2 * pi), 0.0, 0.01);
             if (degrees == 180) // which way round shows half way
-                EXPECT_GT((mirrored ? -1 : 1) * trajectoryHeading(start, start.frames / 2), 0.3);
+                EXPECT_GT(family.side * trajectoryHeading(start, start.frames / 2), 0.3);
             // Standing at first: the trajectory and both feet still.
             for (const char* joint : {"Trajectory", "lf_ankle", "rt_ankle"})
                 EXPECT_LT(length(jointAt(rig, start, 3, joint) - jointAt(rig, start, 0, joint)), 1e-3) << joint;
-            // Under way at the end, at the jog's speed, along the new heading.
+            // Under way at the end, at the gait's speed, along the new heading.
             const Vec3 step = (jointAt(rig, start, last, "Trajectory") - jointAt(rig, start, last - 1, "Trajectory")) *
                               double(start.sampleFrequency);
-            EXPECT_NEAR(length(step), jogSpeed, 0.05 * jogSpeed);
+            EXPECT_NEAR(length(step), speed, 0.05 * speed);
             EXPECT_NEAR(std::remainder(std::atan2(step.x, step.z) - turn, 2 * pi), 0.0, 0.05);
             // The lead foot steps first.
             const KinetraTools::MotionTrack* steps = track(start, "Footsteps");
             ASSERT_NE(steps, nullptr);
-            ASSERT_GE(steps->events.size(), 3u);
-            EXPECT_EQ(steps->events[0].userData, mirrored ? 1u : 0u);
+            ASSERT_GE(steps->events.size(), family.steps);
+            EXPECT_EQ(steps->events[0].userData, family.lead);
             ASSERT_NE(track(start, "FootstepMarkup"), nullptr);
             EXPECT_EQ(track(start, "FootstepMarkup")->events.size(), steps->events.size());
         }
+    }
 }
 
 // The jog's stops: at the jog's speed as the stop begins, the braking foot

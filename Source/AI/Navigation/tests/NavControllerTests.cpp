@@ -221,11 +221,11 @@ TEST_F(Controllers, TheWalksStopTurnsTheCharacterToTheFacing)
     }
 }
 
-// The jog's stop and start turn by their own steps, blended about AngleIn
-// and AngleOut: the navigator asks for the angle and turns a jogging
-// character by root motion no more; the walk's one start and stop clip still
-// leave that turn to it.
-TEST_F(Controllers, TheJogsStartAndStopTurnByTheirOwnStepsTheWalksByRootMotion)
+// The starts turn by their own steps, blended about AngleOut, and so does
+// the jog's stop about AngleIn: the navigator asks for the angle and turns
+// the character by root motion no more; the walk's one stop clip still
+// leaves its turn to it.
+TEST_F(Controllers, TheStartsAndTheJogsStopTurnByTheirOwnStepsTheWalksStopByRootMotion)
 {
     for (const bool running : {false, true}) {
         SCOPED_TRACE(running ? "jog" : "walk");
@@ -240,10 +240,7 @@ TEST_F(Controllers, TheJogsStartAndStopTurnByTheirOwnStepsTheWalksByRootMotion)
         starting.Update(0.02f);
         EXPECT_TRUE(character.Requested(running ? Request::Run : Request::Walk));
         EXPECT_NEAR(std::fabs(character.ParamValue(P::AngleOut)), 180.0f, 1.0f);
-        if (running)
-            EXPECT_TRUE(character.rootMotions.empty());
-        else
-            ASSERT_EQ(character.rootMotions.size(), 1u);
+        EXPECT_TRUE(character.rootMotions.empty());
         // Stopping on a point facing its side.
         character.ClearFlags();
         character.rootMotions.clear();

@@ -730,6 +730,35 @@ TEST_F(RecoveryRoutineTest, ACalmSoftKeyframePhaseEndsInReactAfterThreeQuartersO
     EXPECT_EQ(body.Count("React"), 0);
 }
 
+// A body steadied on its feet is held on the standing clip, so still that
+// nothing spins: its soft phase goes on to the hard one as soon as the timer
+// allows, where a lying body as calm waits out the three quarters of a second
+// and is asked to react (the steadied body was asked again and again, each
+// time let go in between).
+TEST_F(RecoveryRoutineTest, AStillBodySteadiedOnItsFeetGoesOnToTheHardPhase)
+{
+    body.parameters["ControlParameters|FallenTime"] = 0.0f;
+    body.comVelocity = QMP::Vector3();
+    body.joints[Tumbo::kTrackerHip] = QMP::Vector3(0.0f, 0.42f, 0.0f, 1.0f);
+    body.joints[Tumbo::kTrackerSpineHi] = QMP::Vector3(0.0f, 0.62f, 0.0f, 1.0f);
+    body.joints[Tumbo::kTrackerLeftAnkle] = QMP::Vector3(-0.1f, 0.05f, 0.0f, 1.0f);
+    body.joints[Tumbo::kTrackerRightAnkle] = QMP::Vector3(0.1f, 0.05f, 0.0f, 1.0f);
+    body.Show(kRecoveryUnion, OUT_OF_ACTION);
+    Run(2);
+    ASSERT_EQ(body.parameters["ControlParameters|GetUpType"], 2.0f);
+    const int asked = body.Count("GetUp");
+    body.Hide(OUT_OF_ACTION);
+    body.Show(kRecoveryMain, GETUP_SK);
+    body.kineticEnergy = 0.0f;
+    int frames = 0;
+    while (body.Count("GetUp") == asked && frames < 20) {
+        Run(1);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 3); // the timer passes 0.15 s on its third frame
+    EXPECT_EQ(body.Count("React"), 0);
+}
+
 TEST_F(RecoveryRoutineTest, ALandingIsRewardedOncePerActivation)
 {
     KnockDown();

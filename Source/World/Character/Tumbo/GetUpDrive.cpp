@@ -98,7 +98,16 @@ bool GetUpDrive::FloorUnderLyingHips(const KR::PhysicsRig& rig, QMP::Vector3* ou
     return true;
 }
 
-bool GetUpDrive::Begin(KR::PhysicsRig& rig, const QMP::DataBuffer& pose)
+bool GetUpDrive::ClipStands(const KR::PhysicsRig& rig, const QMP::DataBuffer& pose, QMP::Matrix34* outHips) const
+{
+    QMP::Matrix34 hips;
+    rig.calculateWorldPartTM(hips, m_hipsPart, &pose, QMP::Matrix34::identity(), false);
+    if (outHips)
+        *outHips = hips;
+    return hips.translation.y > kStandingHipHeight;
+}
+
+bool GetUpDrive::Begin(KR::PhysicsRig& rig, const QMP::DataBuffer& pose, bool standingOnly)
 {
     QMP::Vector3 floor;
     float height = 0.0f;
@@ -108,10 +117,9 @@ bool GetUpDrive::Begin(KR::PhysicsRig& rig, const QMP::DataBuffer& pose)
     const KR::PhysicsRig::Part* head = rig.getPart(m_headPart);
     QMP::Matrix34 clipHips;
     QMP::Matrix34 clipHead;
-    rig.calculateWorldPartTM(clipHips, m_hipsPart, &pose, QMP::Matrix34::identity(), false);
+    const bool clipStands = ClipStands(rig, pose, &clipHips);
     rig.calculateWorldPartTM(clipHead, m_headPart, &pose, QMP::Matrix34::identity(), false);
-    const bool clipStands = clipHips.translation.y > kStandingHipHeight;
-    if (height <= kLyingHipHeight && !clipStands) {
+    if (height <= kLyingHipHeight && !clipStands && !standingOnly) {
         m_root = LayClip(clipHips.translation, clipHead.translation, hips->getPosition(), head->getPosition(),
                          floor.y);
         return true;
@@ -152,8 +160,9 @@ void GetUpDrive::Drive(KR::PhysicsRig& rig, const QMP::DataBuffer& pose, float d
     m_driving = true;
 }
 
-void GetUpDrive::Step(KR::PhysicsRig& rig, bool gettingUp, bool follows, const QMP::DataBuffer* pose, float dt)
+void GetUpDrive::Step(KR::PhysicsRig& rig, Phase phase, bool follows, const QMP::DataBuffer* pose, float dt)
 {
+    const bool gettingUp = phase != Phase::kNone;
     m_driving = false;
     m_gripNow = m_grip;
     if (dt > 0.0f)
@@ -181,9 +190,16 @@ void GetUpDrive::Step(KR::PhysicsRig& rig, bool gettingUp, bool follows, const Q
         return;
     // A body not lying is looked at again each step: one that the get-up
     // began over while it still fell is lifted once it lies.
-    if (m_state != State::kLifting && Begin(rig, *pose)) {
+    if (m_state != State::kLifting && Begin(rig, *pose, phase == Phase::kSoft)) {
         m_state = State::kLifting;
         m_time = 0.0f;
+    }
+    // The steadying ends when the body leaves its feet and the soft phase
+    // takes a clip from the ground: stood where the body stood, that clip
+    // would throw it down.
+    if (m_state == State::kLifting && phase == Phase::kSoft && !ClipStands(rig, *pose, nullptr)) {
+        m_state = State::kNone;
+        m_strength = 0.0f;
     }
     if (m_state != State::kLifting)
         return;

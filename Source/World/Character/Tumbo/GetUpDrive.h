@@ -18,7 +18,8 @@
 // to its balance: pulled onto the clip's lying start it would be thrown down
 // or across the courtyard. A body still on its feet under a standing clip
 // (the steadying after a push it stayed up under) is driven onto that clip
-// where it stands: left to its balance it would sink to the ground.
+// where it stands, from the soft phase's first step on: left to its balance
+// it would sink to the ground.
 //
 // A push on a part of the body (a poke, a hit) loosens the grip: while the
 // push lasts the drive does not pull the parts back onto the clip, and it
@@ -79,13 +80,18 @@ public:
     // and nothing is ever driven).
     void Bind(int32_t hipsPart, int32_t headPart);
 
-    // One physics step. `gettingUp`: the network plays the get-up's
-    // hard-keyframe phase or its blend back; `follows`: the body follows
-    // the animation again; `pose`: the get-up clip's pose this frame (null
-    // when the network did not make it). Between the get-up's end and the
-    // animation taking the body (at most kHoldFor) the body is held in the
-    // clip's last pose: unheld it would fold up before its balance starts.
-    void Step(KR::PhysicsRig& rig, bool gettingUp, bool follows, const QMP::DataBuffer* pose, float dt);
+    // The get-up's phase the network plays: none, its soft-keyframe phase
+    // (a lying body left to its balance, a standing one steadied on the
+    // standing clip), or its hard-keyframe phase or blend back.
+    enum class Phase : uint8_t { kNone, kSoft, kHard };
+
+    // One physics step. `phase`: the network's get-up phase; `follows`: the
+    // body follows the animation again; `pose`: the phase's clip pose this
+    // frame (null when the network did not make it). Between the get-up's
+    // end and the animation taking the body (at most kHoldFor) the body is
+    // held in the clip's last pose: unheld it would fold up before its
+    // balance starts.
+    void Step(KR::PhysicsRig& rig, Phase phase, bool follows, const QMP::DataBuffer* pose, float dt);
 
     // Whether the body lies: its hips at most kLyingHipHeight over the
     // floor under them (false unbound or with no floor within reach).
@@ -107,7 +113,11 @@ private:
     bool FloorUnderLyingHips(const KR::PhysicsRig& rig, QMP::Vector3* outFloor) const;
     // The floor within reach under the hips, and the hips' height over it.
     bool FloorUnderHips(const KR::PhysicsRig& rig, QMP::Vector3* outFloor, float* outHeight) const;
-    bool Begin(KR::PhysicsRig& rig, const QMP::DataBuffer& pose);
+    // Whether the clip's hips (about an identity root) stand; the hips'
+    // transform when asked.
+    bool ClipStands(const KR::PhysicsRig& rig, const QMP::DataBuffer& pose, QMP::Matrix34* outHips) const;
+    // `standingOnly`: only a body on its feet under a standing clip.
+    bool Begin(KR::PhysicsRig& rig, const QMP::DataBuffer& pose, bool standingOnly);
     void Keep(const QMP::DataBuffer& pose);
     void Drive(KR::PhysicsRig& rig, const QMP::DataBuffer& pose, float dt);
 

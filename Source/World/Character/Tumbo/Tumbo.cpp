@@ -912,17 +912,23 @@ void Tumbo::BindGetUpDrive()
     // Nothing in the network asks for the clip's pose (the balance under
     // the phase reads it once), so the Tumbo does, whenever it plays, and
     // keeps it past the update: the lift reads the last update's pose. It
-    // is the hard phase's pose, the ordinary get-up's or the fast one's.
-    m_ids.getUpPose = Node("PhysicsStates|Physics|GetUp|GetUpAnimations|Switch6");
-    if (m_ids.getUpPose != KR::kInvalidNodeID) {
-        KR::AttribAddress address;
-        address.m_owningNodeID = m_ids.getUpPose;
-        address.m_semantic = KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER;
-        address.m_targetNodeID = KR::kAnyTarget;
-        GetNetworkInstance()->GetNetwork()->keepRequestedOutput(address);
-        GetNetworkInstance()->GetNetwork()->addPostUpdateAccess(m_ids.getUpPose, KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, 1,
-                                                                false);
-    }
+    // is the hard phase's pose, the ordinary get-up's or the fast one's, and
+    // the soft phase's, which the steadying of a body on its feet follows.
+    const auto keepPose = [this](const char* path) {
+        const uint16_t node = Node(path);
+        if (node != KR::kInvalidNodeID) {
+            KR::AttribAddress address;
+            address.m_owningNodeID = node;
+            address.m_semantic = KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER;
+            address.m_targetNodeID = KR::kAnyTarget;
+            GetNetworkInstance()->GetNetwork()->keepRequestedOutput(address);
+            GetNetworkInstance()->GetNetwork()->addPostUpdateAccess(node, KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, 1,
+                                                                    false);
+        }
+        return node;
+    };
+    m_ids.getUpPose = keepPose("PhysicsStates|Physics|GetUp|GetUpAnimations|Switch6");
+    m_ids.steadyingPose = keepPose("PhysicsStates|Physics|GetUp|GetUpAnimations|Switch3");
 }
 
 void Tumbo::DriveGetUp(float dt)
@@ -932,19 +938,27 @@ void Tumbo::DriveGetUp(float dt)
     KR::PhysicsRig* rig = network ? KR::getPhysicsRig(network) : nullptr;
     if (!rig)
         return;
-    const bool gettingUp =
+    const bool hard =
         HasFlag(AnimNetworkInstance::kMainFlags, GETUP_HK) || HasFlag(AnimNetworkInstance::kMainFlags, BLENDBACK);
+    // The soft phase leaves a lying body to its balance, but a body still on
+    // its feet under the standing clip is steadied from its first step: left
+    // to its balance until the hard phase, a poke's push folded its trunk
+    // over its hips and sank its chest (to the ground from a stance with one
+    // foot ahead, however light the push).
+    const bool soft = !hard && HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK);
+    const uint16_t node = hard ? m_ids.getUpPose : m_ids.steadyingPose;
     const QMP::DataBuffer* pose = nullptr;
-    if (gettingUp && m_ids.getUpPose != KR::kInvalidNodeID) {
-        const KR::NodeBinEntry* entry =
-            network->getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, m_ids.getUpPose, KR::kAnyTarget,
-                                               KR::kAnyFrame, KR::kAnySet);
+    if ((hard || soft) && node != KR::kInvalidNodeID) {
+        const KR::NodeBinEntry* entry = network->getAttribDataNodeBinEntry(
+            KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, node, KR::kAnyTarget, KR::kAnyFrame, KR::kAnySet);
         const auto* buffer =
             entry ? static_cast<const KR::AttribDataTransformBuffer*>(entry->m_attribDataHandle.m_attribData) : nullptr;
         if (buffer && buffer->m_typeID == KR::ATTRIB_TYPE_TRANSFORM_BUFFER)
             pose = buffer->m_transformBuffer.get();
     }
-    m_getUpDrive.Step(*rig, gettingUp, HasFlag(AnimNetworkInstance::kMainFlags, FOLLOW_ANIMATION), pose, dt);
+    const GetUpDrive::Phase phase = hard ? GetUpDrive::Phase::kHard : soft ? GetUpDrive::Phase::kSoft
+                                                                          : GetUpDrive::Phase::kNone;
+    m_getUpDrive.Step(*rig, phase, HasFlag(AnimNetworkInstance::kMainFlags, FOLLOW_ANIMATION), pose, dt);
 }
 
 void Tumbo::LimitScrambleSpins()
@@ -1069,6 +1083,10 @@ void Tumbo::ApplyImpulseToAllParts(const QMP::Vector3& direction, float magnitud
         velocity.w = 0.0f;
         rigPart->setVel(velocity);
     }
+    // As for a push on one part: the steadying's drive gives way to a shove
+    // of the whole body (a ball's blow) rather than cancel it.
+    if (parts > 0)
+        m_getUpDrive.Yield();
     if (parts > 0 && std::fabs(magnitude) >= kKnockSpeed)
         m_knockedFor = kKnockedFor;
 }

@@ -678,8 +678,10 @@ private:
         uint16_t onGroundTime = 0xFFFF;
         uint16_t measures[kMeasureCount] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
         uint16_t animationStates = 0xFFFF;
-        // The get-up clip's pose under the hard-keyframe phase.
+        // The get-up clip's pose under the hard-keyframe phase, and under the
+        // soft one.
         uint16_t getUpPose = 0xFFFF;
+        uint16_t steadyingPose = 0xFFFF;
         uint32_t freezeBlend = 0xFFFFFFFFu;
         uint32_t react = 0xFFFFFFFFu;
         uint32_t getUp = 0xFFFFFFFFu;

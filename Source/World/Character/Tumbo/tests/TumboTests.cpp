@@ -1089,8 +1089,10 @@ TEST_F(TumboWorld, ALyingBodyAskedToGetUpIsLiftedOntoItsFeet)
     bool ended = false;
     float hipsAtEnd = 0.0f;
     float uprightAtEnd = 0.0f;
+    bool liftedInSoft = false;
     GetUpAsRecoveryDoes(*this, *tumbo, 400, [&](int) {
         const bool lifting = tumbo->GetGetUpDrive().IsLifting();
+        liftedInSoft = liftedInSoft || (lifting && tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK));
         if (lifting) {
             highest = std::max(highest, hips());
             hipsAtEnd = hips();
@@ -1100,6 +1102,7 @@ TEST_F(TumboWorld, ALyingBodyAskedToGetUpIsLiftedOntoItsFeet)
         ended = ended || (lifted && !lifting && tumbo->HasFlag(AnimNetworkInstance::kMainFlags, FOLLOW_ANIMATION));
     });
     EXPECT_TRUE(lifted);
+    EXPECT_FALSE(liftedInSoft) << "the soft phase leaves a lying body to its balance";
     EXPECT_TRUE(ended);
     EXPECT_GT(highest, 0.36f);
     EXPECT_GT(hipsAtEnd, 0.36f);
@@ -1137,6 +1140,40 @@ TEST_F(TumboWorld, AStandingBodyAskedToGetUpStaysStanding)
     EXPECT_FALSE(gettingUp) << "the get-up played over a standing body";
     EXPECT_GT(lowest, 0.3f);
     EXPECT_LT(furthest, 0.5f);
+    EXPECT_GT(tumbo->GetTorsoUprightness(), 0.8f);
+}
+
+// Pushed on the head as a poke pushes it, the standing body is handed to its
+// behaviours and asked for the steadying on its feet (the standing get-up
+// clip): from the soft phase's first step the drive holds it on that clip
+// where it stands, so it reels and stays up. Left to its balance until the
+// hard phase, its trunk folded back over its hips and its hips sank.
+TEST_F(TumboWorld, ABodySteadiedOnItsFeetIsHeldOnTheStandingClipFromTheSoftPhaseOn)
+{
+    for (int i = 0; i < 60; ++i)
+        Step();
+    const KR::PhysicsRigDef* def = tumbo->GetSomatraCharacter()->getBody()->getPhysicsRig()->getDef();
+    const int32_t head = def->getPartIndexFromName("head", false);
+    ASSERT_GE(head, 0);
+    const float standing = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y;
+    ASSERT_GT(standing, 0.36f);
+    tumbo->ApplyImpulseOverTime(QMP::Vector3(0.0f, 0.2f, -1.0f), 2.7f, 10.0f, head);
+    tumbo->SendRequest("React", true);
+    Step();
+    tumbo->SetControlParameterByName("ControlParameters|GetUpType", 2.0f);
+    int softSteps = 0;
+    int heldInSoft = 0;
+    float lowest = standing;
+    GetUpAsRecoveryDoes(*this, *tumbo, 90, [&](int) {
+        if (tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK)) {
+            ++softSteps;
+            heldInSoft += tumbo->GetGetUpDrive().IsDriving() ? 1 : 0;
+        }
+        lowest = std::min(lowest, tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y);
+    });
+    ASSERT_GT(softSteps, 3) << "the soft phase never played";
+    EXPECT_GE(heldInSoft, softSteps - 1) << "the steadying left the body to its balance in the soft phase";
+    EXPECT_GT(lowest, 0.34f);
     EXPECT_GT(tumbo->GetTorsoUprightness(), 0.8f);
 }
 
