@@ -152,11 +152,6 @@ DataBuffer* DataBuffer::init(Memory::Resource& resource, const Memory::Requireme
     return build(resource, requirements, elementCount, descriptors, length, allUsed);
 }
 
-Memory::Requirements DataBuffer::getPosQuatMemoryRequirements(uint32_t length)
-{
-    return requirementsOf(2, kPosQuatDescriptors, length);
-}
-
 DataBuffer* DataBuffer::initPosQuat(Memory::Resource& resource, const Memory::Requirements& requirements,
                                     uint32_t length)
 {
@@ -177,6 +172,49 @@ DataBuffer* DataBuffer::createPosQuat(MemoryAllocator& allocator, const Memory::
         return nullptr;
     Memory::Resource resource{static_cast<uint8_t*>(block), requirements.size};
     return initPosQuat(resource, requirements, length);
+}
+
+DataBuffer* DataBuffer::initPosQuatHeader(void* at, const Memory::Requirements& requirements, uint32_t length)
+{
+    const Layout layout = computeLayout(2, kPosQuatDescriptors, length);
+    QMP_ASSERT(layout.end <= requirements.size && requirements.alignment == 16,
+               "position-attitude buffer requirements of %u channels do not fit its layout", length);
+    DataBuffer* buffer = static_cast<DataBuffer*>(at);
+    uint8_t* bytes = static_cast<uint8_t*>(at);
+    // The header, the used flags and the gap before the arrays are cleared
+    // first: a buffer of up to 128 channels has them in its first 96 bytes
+    // and at least that many in all, so a fixed-size clear (a few vector
+    // stores, no call) does it. Larger or empty ones take the library's.
+    constexpr uint64_t kFixedClear = 96;
+    if (layout.elements[0] <= kFixedClear && layout.end >= kFixedClear)
+        __builtin_memset(bytes, 0, kFixedClear);
+    else
+        std::memset(bytes, 0, layout.elements[0]);
+    buffer->m_size = requirements.size;
+    buffer->m_alignment = requirements.alignment;
+    buffer->m_length = length;
+    buffer->m_elementCount = 2;
+
+    BitArray* bits = reinterpret_cast<BitArray*>(bytes + layout.usedFlags);
+    bits->bitCount = length;
+    bits->wordCount = wordCountFor(length);
+    buffer->m_usedFlags.set(bits);
+
+    ElementDescriptor* stored = reinterpret_cast<ElementDescriptor*>(bytes + layout.descriptors);
+    std::memcpy(stored, kPosQuatDescriptors, sizeof(kPosQuatDescriptors));
+    buffer->m_descriptors.set(stored);
+
+    OffsetPtr<void>* data = reinterpret_cast<OffsetPtr<void>*>(bytes + layout.dataPointers);
+    buffer->m_data.set(data);
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        new (&data[i]) OffsetPtr<void>();
+        data[i].set(bytes + layout.elements[i]);
+    }
+    // Past the arrays, up to the block's recorded size (usually nothing).
+    if (layout.end != requirements.size)
+        std::memset(bytes + layout.end, 0, requirements.size - layout.end);
+    return buffer;
 }
 
 Memory::Requirements DataBuffer::getPosVelAngVelMemoryRequirements(uint32_t length)
