@@ -455,13 +455,13 @@ Requirements AttribDataTransformBuffer::getPosVelAngVelMemoryRequirements(uint32
                                                                           Requirements& outBufferReqs)
 {
     outBufferReqs = QMP::DataBuffer::getPosVelAngVelMemoryRequirements(channelCount);
-    return AttribDataTransformBuffer::getMemoryRequirementsAround(outBufferReqs);
+    return getMemoryRequirementsAround(outBufferReqs);
 }
 
 AttribData* AttribDataTransformBuffer::init(QMP::Memory::Resource& resource, const Requirements& bufferReqs,
                                             uint32_t channelCount, uint16_t refCount, ChannelFill fill)
 {
-    const Requirements requirements = AttribDataTransformBuffer::getMemoryRequirementsAround(bufferReqs);
+    const Requirements requirements = getMemoryRequirementsAround(bufferReqs);
     if (fill == ChannelFill::Cleared)
     {
         AttribData* attrib = initAttrib(resource, requirements, ATTRIB_TYPE_TRANSFORM_BUFFER, refCount);
@@ -473,7 +473,7 @@ AttribData* AttribDataTransformBuffer::init(QMP::Memory::Resource& resource, con
     resource.align(16);
     uint8_t* block = static_cast<uint8_t*>(resource.alignAndIncrement(requirements));
     resource.align(16);
-    // The attribute's header is 32 bytes, where the buffer (at 16) starts.
+    // The attribute's own 32 bytes, then the buffer at its alignment.
     const uint32_t bufferOffset = alignUp(32u, bufferReqs.alignment);
     if (bufferOffset == 32)
         __builtin_memset(block, 0, 32);
@@ -495,7 +495,7 @@ AttribData* AttribDataTransformBuffer::create(AttribDataHandle& out, QMP::Memory
                                               uint16_t refCount)
 {
     AttribData* attrib =
-        createAttrib(out, allocator, AttribDataTransformBuffer::getMemoryRequirementsAround(bufferReqs), ATTRIB_TYPE_TRANSFORM_BUFFER, refCount);
+        createAttrib(out, allocator, getMemoryRequirementsAround(bufferReqs), ATTRIB_TYPE_TRANSFORM_BUFFER, refCount);
     if (!attrib)
         return nullptr;
     buildTransformBuffer(attrib->bytes(), bufferReqs, channelCount, refCount, false);
@@ -519,7 +519,7 @@ AttribData* AttribDataTransformBuffer::createPosVelAngVel(AttribDataHandle& out,
 Requirements AttribDataTransformBuffer::getInstanceMemoryRequirements(const AttribData* attrib)
 {
     const QMP::DataBuffer* buffer = static_cast<const AttribDataTransformBuffer*>(attrib)->m_transformBuffer.get();
-    return AttribDataTransformBuffer::getMemoryRequirementsAround({buffer->m_size, buffer->m_alignment});
+    return getMemoryRequirementsAround({buffer->m_size, buffer->m_alignment});
 }
 
 bool AttribDataTransformBuffer::locate(AttribData* attrib, uint32_t size)

@@ -99,17 +99,13 @@ void fillUsedFlags(DataBuffer::BitArray& bits, bool allUsed)
     return {static_cast<uint32_t>(size), static_cast<uint32_t>(alignment)};
 }
 
-[[gnu::always_inline]] inline DataBuffer* build(Memory::Resource& resource, const Memory::Requirements& requirements,
-                                               uint32_t elementCount,
-                                               const DataBuffer::ElementDescriptor* descriptors, uint32_t length,
-                                               bool allUsed)
+// The header, bit and word counts, descriptors and data pointers of a buffer
+// of that layout at `buffer`; the used-flag words and the padding are the
+// caller's.
+[[gnu::always_inline]] inline void writeParts(DataBuffer* buffer, const Layout& layout,
+                                              const Memory::Requirements& requirements, uint32_t elementCount,
+                                              const DataBuffer::ElementDescriptor* descriptors, uint32_t length)
 {
-    QMP_ASSERT(elementCount <= kMaxElements, "data buffer with %u elements", elementCount);
-    const Layout layout = computeLayout(elementCount, descriptors, length);
-    QMP_ASSERT(layout.end <= requirements.size, "data buffer requirements too small");
-    resource.align(16);
-    DataBuffer* buffer = static_cast<DataBuffer*>(
-        resource.alignAndIncrement(static_cast<uint32_t>(layout.end), requirements.alignment));
     buffer->m_size = requirements.size;
     buffer->m_alignment = requirements.alignment;
     buffer->m_length = length;
@@ -119,7 +115,6 @@ void fillUsedFlags(DataBuffer::BitArray& bits, bool allUsed)
     DataBuffer::BitArray* bits = at<DataBuffer::BitArray>(buffer, layout.usedFlags);
     bits->bitCount = length;
     bits->wordCount = wordCountFor(length);
-    fillUsedFlags(*bits, allUsed);
     buffer->m_usedFlags.set(bits);
 
     DataBuffer::ElementDescriptor* stored = at<DataBuffer::ElementDescriptor>(buffer, layout.descriptors);
@@ -133,6 +128,21 @@ void fillUsedFlags(DataBuffer::BitArray& bits, bool allUsed)
         new (&data[i]) OffsetPtr<void>();
         data[i].set(at<void>(buffer, layout.elements[i]));
     }
+}
+
+[[gnu::always_inline]] inline DataBuffer* build(Memory::Resource& resource, const Memory::Requirements& requirements,
+                                               uint32_t elementCount,
+                                               const DataBuffer::ElementDescriptor* descriptors, uint32_t length,
+                                               bool allUsed)
+{
+    QMP_ASSERT(elementCount <= kMaxElements, "data buffer with %u elements", elementCount);
+    const Layout layout = computeLayout(elementCount, descriptors, length);
+    QMP_ASSERT(layout.end <= requirements.size, "data buffer requirements too small");
+    resource.align(16);
+    DataBuffer* buffer = static_cast<DataBuffer*>(
+        resource.alignAndIncrement(static_cast<uint32_t>(layout.end), requirements.alignment));
+    writeParts(buffer, layout, requirements, elementCount, descriptors, length);
+    fillUsedFlags(*buffer->m_usedFlags.get(), allUsed);
     resource.align(16);
     return buffer;
 }
@@ -190,27 +200,7 @@ DataBuffer* DataBuffer::initPosQuatHeader(void* at, const Memory::Requirements& 
         __builtin_memset(bytes, 0, kFixedClear);
     else
         std::memset(bytes, 0, layout.elements[0]);
-    buffer->m_size = requirements.size;
-    buffer->m_alignment = requirements.alignment;
-    buffer->m_length = length;
-    buffer->m_elementCount = 2;
-
-    BitArray* bits = reinterpret_cast<BitArray*>(bytes + layout.usedFlags);
-    bits->bitCount = length;
-    bits->wordCount = wordCountFor(length);
-    buffer->m_usedFlags.set(bits);
-
-    ElementDescriptor* stored = reinterpret_cast<ElementDescriptor*>(bytes + layout.descriptors);
-    std::memcpy(stored, kPosQuatDescriptors, sizeof(kPosQuatDescriptors));
-    buffer->m_descriptors.set(stored);
-
-    OffsetPtr<void>* data = reinterpret_cast<OffsetPtr<void>*>(bytes + layout.dataPointers);
-    buffer->m_data.set(data);
-    for (uint32_t i = 0; i < 2; ++i)
-    {
-        new (&data[i]) OffsetPtr<void>();
-        data[i].set(bytes + layout.elements[i]);
-    }
+    writeParts(buffer, layout, requirements, 2, kPosQuatDescriptors, length);
     // Past the arrays, up to the block's recorded size (usually nothing).
     if (layout.end != requirements.size)
         std::memset(bytes + layout.end, 0, requirements.size - layout.end);
