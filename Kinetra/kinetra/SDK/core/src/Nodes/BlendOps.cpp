@@ -675,10 +675,10 @@ template <typename V, int kMax, typename Run>
 // is hoisted out of them: with a loop there, the compiler broadcasts every
 // polynomial coefficient before it and spills most to the stack, a cost that
 // a rig of one step pays in full.
-template <typename V, int kMax, typename Run>
+template <typename V, int kMax, typename Run, int kBlocks = kMax>
 [[gnu::always_inline]] inline void oneStep(uint32_t s, uint32_t n, Run& run)
 {
-    if (n > s + kMax * Lanes<V>::kChannels)
+    if (n > s + kBlocks * Lanes<V>::kChannels)
         __builtin_unreachable();
     runBlocks<V, kMax>(s, n, run);
 }
@@ -841,14 +841,31 @@ void twoPoseSixteen(const TwoPoseArrays& a, float w, uint32_t n)
     runBlocks<lanes16_t, 3>(0, n, run);
 }
 
-[[gnu::target("avx512f"), gnu::aligned(64), gnu::noinline]]
-void gridSixteenOneStep(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy, uint32_t n,
-                        Vector3* outPos, Quat* outAtt)
+// A rig of up to two blocks (32 channels), or of two steps of two (64), in
+// a function without the loop; the second steps through the rig with its
+// loop known to run once, which the compiler unrolls.
+template <int kBlocks>
+[[gnu::always_inline]] inline void gridSixteenShort(const Vector3* const pos[4], const Quat* const att[4], float wx,
+                                                    float wy, uint32_t n, Vector3* outPos, Quat* outAtt)
 {
     GridRun<lanes16_t> run{pos, att, {}, {}, outPos, outAtt};
     splatLanes(wx, run.wx);
     splatLanes(wy, run.wy);
-    oneStep<lanes16_t, 2>(0, n, run);
+    oneStep<lanes16_t, 2, GridRun<lanes16_t>, kBlocks>(0, n, run);
+}
+
+[[gnu::target("avx512f"), gnu::aligned(64), gnu::noinline]]
+void gridSixteenOneStep(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy, uint32_t n,
+                        Vector3* outPos, Quat* outAtt)
+{
+    gridSixteenShort<2>(pos, att, wx, wy, n, outPos, outAtt);
+}
+
+[[gnu::target("avx512f"), gnu::aligned(64), gnu::noinline]]
+void gridSixteenTwoSteps(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy, uint32_t n,
+                         Vector3* outPos, Quat* outAtt)
+{
+    gridSixteenShort<4>(pos, att, wx, wy, n, outPos, outAtt);
 }
 
 [[gnu::target("avx512f"), gnu::aligned(64)]]
@@ -857,6 +874,8 @@ void gridSixteen(const Vector3* const pos[4], const Quat* const att[4], float wx
 {
     if (n <= 2 * Lanes<lanes16_t>::kChannels)
         return gridSixteenOneStep(pos, att, wx, wy, n, outPos, outAtt);
+    if (n <= 4 * Lanes<lanes16_t>::kChannels)
+        return gridSixteenTwoSteps(pos, att, wx, wy, n, outPos, outAtt);
     GridRun<lanes16_t> run{pos, att, {}, {}, outPos, outAtt};
     splatLanes(wx, run.wx);
     splatLanes(wy, run.wy);
