@@ -62,12 +62,6 @@ void writeFixedDefaults(AttribData* attrib)
     }
 }
 
-Requirements transformBufferRequirements(const Requirements& bufferReqs)
-{
-    const uint32_t alignment = bufferReqs.alignment > 16 ? bufferReqs.alignment : 16;
-    return {alignUp(alignUp(32u, bufferReqs.alignment) + bufferReqs.size, 16u), alignment};
-}
-
 constexpr uint32_t kPhysicsNodeEmbeddedOffset = 48;
 constexpr uint32_t kPhysicsTrajectoryEmbeddedOffset = 176;
 
@@ -457,23 +451,17 @@ AttribData* AttribDataFloatArray::create(AttribDataHandle& out, QMP::MemoryAlloc
 }
 
 // Transform buffers.
-Requirements AttribDataTransformBuffer::getMemoryRequirements(uint32_t channelCount, Requirements& outBufferReqs)
-{
-    outBufferReqs = QMP::DataBuffer::getPosQuatMemoryRequirements(channelCount);
-    return transformBufferRequirements(outBufferReqs);
-}
-
 Requirements AttribDataTransformBuffer::getPosVelAngVelMemoryRequirements(uint32_t channelCount,
                                                                           Requirements& outBufferReqs)
 {
     outBufferReqs = QMP::DataBuffer::getPosVelAngVelMemoryRequirements(channelCount);
-    return transformBufferRequirements(outBufferReqs);
+    return getMemoryRequirementsAround(outBufferReqs);
 }
 
 AttribData* AttribDataTransformBuffer::init(QMP::Memory::Resource& resource, const Requirements& bufferReqs,
                                             uint32_t channelCount, uint16_t refCount, ChannelFill fill)
 {
-    const Requirements requirements = transformBufferRequirements(bufferReqs);
+    const Requirements requirements = getMemoryRequirementsAround(bufferReqs);
     if (fill == ChannelFill::Cleared)
     {
         AttribData* attrib = initAttrib(resource, requirements, ATTRIB_TYPE_TRANSFORM_BUFFER, refCount);
@@ -482,17 +470,24 @@ AttribData* AttribDataTransformBuffer::init(QMP::Memory::Resource& resource, con
     // Everything but the channel arrays is cleared, as initAttrib clears the
     // whole block: the arrays are most of it (32 bytes a channel), and their
     // maker is about to write them.
-    const QMP::DataBuffer::ByteRange channels = QMP::DataBuffer::getPosQuatChannelBytes(channelCount);
     resource.align(16);
     uint8_t* block = static_cast<uint8_t*>(resource.alignAndIncrement(requirements));
-    const uint32_t begin = alignUp(32u, bufferReqs.alignment) + channels.begin;
-    const uint32_t end = alignUp(32u, bufferReqs.alignment) + channels.end;
-    std::memset(block, 0, begin);
-    std::memset(block + end, 0, requirements.size - end);
-    AttribData* attrib = reinterpret_cast<AttribData*>(block);
-    attrib->setHeader(ATTRIB_TYPE_TRANSFORM_BUFFER, refCount, nullptr);
     resource.align(16);
-    return buildTransformBuffer(attrib->bytes(), bufferReqs, channelCount, refCount, false);
+    // The attribute's own 32 bytes, then the buffer at its alignment.
+    const uint32_t bufferOffset = alignUp(32u, bufferReqs.alignment);
+    if (bufferOffset == 32)
+        __builtin_memset(block, 0, 32);
+    else
+        std::memset(block, 0, bufferOffset);
+    AttribDataTransformBuffer* attrib = reinterpret_cast<AttribDataTransformBuffer*>(block);
+    attrib->setHeader(ATTRIB_TYPE_TRANSFORM_BUFFER, refCount, nullptr);
+    QMP::DataBuffer* buffer = QMP::DataBuffer::initPosQuatHeader(block + bufferOffset, bufferReqs, channelCount);
+    // Past the buffer's own block, up to the attribute's (usually nothing).
+    const uint32_t end = bufferOffset + bufferReqs.size;
+    if (end != requirements.size)
+        std::memset(block + end, 0, requirements.size - end);
+    attrib->m_transformBuffer.set(buffer);
+    return attrib;
 }
 
 AttribData* AttribDataTransformBuffer::create(AttribDataHandle& out, QMP::MemoryAllocator& allocator,
@@ -500,7 +495,7 @@ AttribData* AttribDataTransformBuffer::create(AttribDataHandle& out, QMP::Memory
                                               uint16_t refCount)
 {
     AttribData* attrib =
-        createAttrib(out, allocator, transformBufferRequirements(bufferReqs), ATTRIB_TYPE_TRANSFORM_BUFFER, refCount);
+        createAttrib(out, allocator, getMemoryRequirementsAround(bufferReqs), ATTRIB_TYPE_TRANSFORM_BUFFER, refCount);
     if (!attrib)
         return nullptr;
     buildTransformBuffer(attrib->bytes(), bufferReqs, channelCount, refCount, false);
@@ -524,7 +519,7 @@ AttribData* AttribDataTransformBuffer::createPosVelAngVel(AttribDataHandle& out,
 Requirements AttribDataTransformBuffer::getInstanceMemoryRequirements(const AttribData* attrib)
 {
     const QMP::DataBuffer* buffer = static_cast<const AttribDataTransformBuffer*>(attrib)->m_transformBuffer.get();
-    return transformBufferRequirements({buffer->m_size, buffer->m_alignment});
+    return getMemoryRequirementsAround({buffer->m_size, buffer->m_alignment});
 }
 
 bool AttribDataTransformBuffer::locate(AttribData* attrib, uint32_t size)

@@ -5,6 +5,7 @@
 // in a memory resource, copy, locate, dislocate, relocate).
 
 #include "KR/AttribData.h"
+#include "QMP/DataBuffer.h"
 #include "QMP/OffsetPtr.h"
 #include "QMP/Quat.h"
 
@@ -270,7 +271,19 @@ struct AttribDataTransformBuffer : AttribData
 
     // Also answers the data buffer's own requirements through outBufferReqs.
     static QMP::Memory::Requirements getMemoryRequirements(uint32_t channelCount,
-                                                           QMP::Memory::Requirements& outBufferReqs);
+                                                           QMP::Memory::Requirements& outBufferReqs)
+    {
+        outBufferReqs = QMP::DataBuffer::getPosQuatMemoryRequirements(channelCount);
+        return getMemoryRequirementsAround(outBufferReqs);
+    }
+    // The attribute's requirements around a data buffer's: the 32-byte header
+    // then the buffer at its alignment (16 at least), rounded to 16.
+    static QMP::Memory::Requirements getMemoryRequirementsAround(const QMP::Memory::Requirements& bufferReqs)
+    {
+        const uint32_t alignment = bufferReqs.alignment > 16 ? bufferReqs.alignment : 16;
+        return {QMP::Memory::alignUp(QMP::Memory::alignUp(32u, bufferReqs.alignment) + bufferReqs.size, 16u),
+                alignment};
+    }
     static QMP::Memory::Requirements getPosVelAngVelMemoryRequirements(uint32_t channelCount,
                                                                        QMP::Memory::Requirements& outBufferReqs);
     // A position-attitude buffer.

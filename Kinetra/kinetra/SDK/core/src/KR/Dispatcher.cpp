@@ -6,9 +6,11 @@
 #include "KR/Task.h"
 #include "KR/TaskQueue.h"
 #include "QMP/Assert.h"
+#include "QMP/DataBuffer.h"
 #include "QMP/Memory.h"
 #include "QMP/MemoryAllocator.h"
 
+#include <cstring>
 #include <new>
 
 namespace KR {
@@ -53,6 +55,8 @@ AttribData* Dispatcher::TaskParameters::createOutputAttribTransformBuffer(uint32
     const QMP::Memory::Requirements reqs = AttribDataTransformBuffer::getMemoryRequirements(numChannels, bufferReqs);
     if (param.m_lifespan == 0)
     {
+        const uint32_t size = reqs.size;
+        const uint32_t alignment = reqs.alignment;
         // Frame-local buffers live in the dispatcher's cached blocks, each big
         // enough for the network's largest rig.
         DispatcherBasic* basic = static_cast<DispatcherBasic*>(m_dispatcher);
@@ -60,14 +64,16 @@ AttribData* Dispatcher::TaskParameters::createOutputAttribTransformBuffer(uint32
                           ? m_dispatcher->getCachedBlock(reqs)
                           : m_dispatcher->getTempMemoryAllocator()->allocate(reqs.size, reqs.alignment);
         QMP_ASSERT(block, "out of frame memory for a transform buffer of %u channels", numChannels);
-        QMP::Memory::Resource resource{static_cast<uint8_t*>(block), reqs.size};
-        AttribData* attrib = AttribDataTransformBuffer::init(resource, bufferReqs, numChannels, 0, fill);
-        attrib->m_allocator = m_dispatcher->getTempMemoryAllocator();
-        // Written into the parameter field by field: a handle built on the
-        // stack and copied whole is read back wider than it was written,
-        // which stalls the copy.
+        AttribData* attrib = basic->initFrameTransformBuffer(block, reqs.size, bufferReqs, numChannels, fill);
+        // Written into the parameter field by field, from values the calls
+        // did not see: a handle built on the stack and copied whole, or the
+        // requirements read back from where they were stored for a call
+        // taking them by reference, are read wider than they were written,
+        // and that load waits until the stores have left for the cache,
+        // behind everything before them (the last task's blend among it).
         param.m_attribDataHandle.m_attribData = attrib;
-        param.m_attribDataHandle.m_format = reqs;
+        param.m_attribDataHandle.m_format.size = size;
+        param.m_attribDataHandle.m_format.alignment = alignment;
     }
     else
     {
@@ -196,6 +202,35 @@ void* DispatcherBasic::getCachedBlock(const QMP::Memory::Requirements&)
         return block;
     }
     return m_tempAllocator->allocate(m_blockSize, m_blockAlignment);
+}
+
+AttribData* DispatcherBasic::initFrameTransformBuffer(void* block, uint32_t size,
+                                                      const QMP::Memory::Requirements& bufferReqs,
+                                                      uint32_t numChannels, ChannelFill fill)
+{
+    uint8_t* bytes = static_cast<uint8_t*>(block);
+    if (m_frontSize != 0 && numChannels == m_frontChannels && m_tempAllocator == m_frontOwner)
+    {
+        // A whole-size copy, a few vector moves: past the front it writes
+        // channel bytes, which are cleared next or are the maker's to write.
+        std::memcpy(bytes, m_front, kFrontBytes);
+        if (fill == ChannelFill::Cleared)
+            std::memset(bytes + m_frontSize, 0, size - m_frontSize);
+        return reinterpret_cast<AttribData*>(bytes);
+    }
+    QMP::Memory::Resource resource{bytes, size};
+    AttribData* attrib = AttribDataTransformBuffer::init(resource, bufferReqs, numChannels, 0, fill);
+    attrib->m_allocator = m_tempAllocator;
+    const uint32_t front =
+        QMP::Memory::alignUp(32u, bufferReqs.alignment) + QMP::DataBuffer::getPosQuatChannelBytes(numChannels).begin;
+    if (front <= kFrontBytes && size >= kFrontBytes)
+    {
+        std::memcpy(m_front, bytes, kFrontBytes);
+        m_frontChannels = numChannels;
+        m_frontSize = front;
+        m_frontOwner = m_tempAllocator;
+    }
+    return attrib;
 }
 
 void DispatcherBasic::releaseCachedBlock(void* block)

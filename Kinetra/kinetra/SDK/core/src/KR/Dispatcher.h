@@ -124,8 +124,25 @@ public:
 
     uint32_t getCachedBlockSize() const { return m_blockSize; }
 
+    // Builds a frame-local position-attitude transform buffer attribute of
+    // `numChannels` (`size` bytes, its buffer's requirements `bufferReqs`, both
+    // the standard ones for that count) in `block`, as
+    // AttribDataTransformBuffer::init does, with the frame allocator as its owner.
+    AttribData* initFrameTransformBuffer(void* block, uint32_t size, const QMP::Memory::Requirements& bufferReqs,
+                                         uint32_t numChannels, ChannelFill fill);
+
 private:
     DispatcherBasic() = default;
+
+    // The bytes in front of the channel arrays of the last frame-local
+    // transform buffer built depend only on its channel count and its owner
+    // (every pointer in them is relative): the next one of that count is a
+    // copy of them. Kept for buffers whose front fits, up to 128 channels.
+    static constexpr uint32_t kFrontBytes = 128;
+    alignas(64) uint8_t m_front[kFrontBytes] = {};
+    uint32_t m_frontChannels = 0;
+    uint32_t m_frontSize = 0; // 0: nothing kept
+    QMP::MemoryAllocator* m_frontOwner = nullptr;
 
     struct FreeBlock
     {

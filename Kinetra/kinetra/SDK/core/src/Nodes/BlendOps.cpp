@@ -670,6 +670,19 @@ template <typename V, int kMax, typename Run>
     lastBlocks<kMax>(left, s, part, run);
 }
 
+// Channels [s, n) when they take one step (at most kMax blocks): runBlocks
+// with its loops known not to run. In a function of its own, so that nothing
+// is hoisted out of them: with a loop there, the compiler broadcasts every
+// polynomial coefficient before it and spills most to the stack, a cost that
+// a rig of one step pays in full.
+template <typename V, int kMax, typename Run, int kBlocks = kMax>
+[[gnu::always_inline]] inline void oneStep(uint32_t s, uint32_t n, Run& run)
+{
+    if (n > s + kBlocks * Lanes<V>::kChannels)
+        __builtin_unreachable();
+    runBlocks<V, kMax>(s, n, run);
+}
+
 // The sources' and the output's arrays of a two-source blend.
 struct TwoPoseArrays
 {
@@ -828,25 +841,70 @@ void twoPoseSixteen(const TwoPoseArrays& a, float w, uint32_t n)
     runBlocks<lanes16_t, 3>(0, n, run);
 }
 
+// A rig of up to two blocks (32 channels), or of two steps of two (64), in
+// a function without the loop; the second steps through the rig with its
+// loop known to run once, which the compiler unrolls.
+template <int kBlocks>
+[[gnu::always_inline]] inline void gridSixteenShort(const Vector3* const pos[4], const Quat* const att[4], float wx,
+                                                    float wy, uint32_t n, Vector3* outPos, Quat* outAtt)
+{
+    GridRun<lanes16_t> run{pos, att, {}, {}, outPos, outAtt};
+    splatLanes(wx, run.wx);
+    splatLanes(wy, run.wy);
+    oneStep<lanes16_t, 2, GridRun<lanes16_t>, kBlocks>(0, n, run);
+}
+
+[[gnu::target("avx512f"), gnu::aligned(64), gnu::noinline]]
+void gridSixteenOneStep(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy, uint32_t n,
+                        Vector3* outPos, Quat* outAtt)
+{
+    gridSixteenShort<2>(pos, att, wx, wy, n, outPos, outAtt);
+}
+
+[[gnu::target("avx512f"), gnu::aligned(64), gnu::noinline]]
+void gridSixteenTwoSteps(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy, uint32_t n,
+                         Vector3* outPos, Quat* outAtt)
+{
+    gridSixteenShort<4>(pos, att, wx, wy, n, outPos, outAtt);
+}
+
 [[gnu::target("avx512f"), gnu::aligned(64)]]
 void gridSixteen(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy, uint32_t n, Vector3* outPos,
                  Quat* outAtt)
 {
+    if (n <= 2 * Lanes<lanes16_t>::kChannels)
+        return gridSixteenOneStep(pos, att, wx, wy, n, outPos, outAtt);
+    if (n <= 4 * Lanes<lanes16_t>::kChannels)
+        return gridSixteenTwoSteps(pos, att, wx, wy, n, outPos, outAtt);
     GridRun<lanes16_t> run{pos, att, {}, {}, outPos, outAtt};
     splatLanes(wx, run.wx);
     splatLanes(wy, run.wy);
     runBlocks<lanes16_t, 2>(0, n, run);
 }
 
+// A rig of up to four blocks in one step of them all: no loop to hoist the
+// constants out of, and every block's chain in flight at once. (With a loop
+// around it, four blocks a step spill more than they gain: see foldSixteen.)
+[[gnu::target("avx512f"), gnu::aligned(64), gnu::noinline]]
+void foldSixteenOneStep(const Vector3* const* pos, const Quat* const* att, const float* weights, uint32_t count,
+                        uint32_t s, uint32_t n, Vector3* outPos, Quat* outAtt)
+{
+    FoldRun<lanes16_t> run(pos, att, weights, count, outPos, outAtt);
+    oneStep<lanes16_t, 4>(s, n, run);
+}
+
 [[gnu::target("avx512f"), gnu::aligned(64)]]
 void foldSixteen(const Vector3* const* pos, const Quat* const* att, const float* weights, uint32_t count, uint32_t s,
                  uint32_t n, Vector3* outPos, Quat* outAtt)
 {
+    if (n <= s + 4 * Lanes<lanes16_t>::kChannels)
+        return foldSixteenOneStep(pos, att, weights, count, s, n, outPos, outAtt);
     FoldRun<lanes16_t> run(pos, att, weights, count, outPos, outAtt);
     // A fold's chain is one blend per source long, so several blocks a step
-    // keep independent work in flight beside it; with the sources unrolled,
-    // four blocks' running blends and next sources fill every register and
-    // the rest goes through the stack: three are quicker.
+    // keep independent work in flight beside it; with the sources unrolled
+    // and a loop over the steps, four blocks' running blends and next
+    // sources fill every register and the rest goes through the stack: three
+    // are quicker.
     runBlocks<lanes16_t, 3>(s, n, run);
 }
 

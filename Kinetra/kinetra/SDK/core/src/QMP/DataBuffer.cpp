@@ -99,17 +99,13 @@ void fillUsedFlags(DataBuffer::BitArray& bits, bool allUsed)
     return {static_cast<uint32_t>(size), static_cast<uint32_t>(alignment)};
 }
 
-[[gnu::always_inline]] inline DataBuffer* build(Memory::Resource& resource, const Memory::Requirements& requirements,
-                                               uint32_t elementCount,
-                                               const DataBuffer::ElementDescriptor* descriptors, uint32_t length,
-                                               bool allUsed)
+// The header, bit and word counts, descriptors and data pointers of a buffer
+// of that layout at `buffer`; the used-flag words and the padding are the
+// caller's.
+[[gnu::always_inline]] inline void writeParts(DataBuffer* buffer, const Layout& layout,
+                                              const Memory::Requirements& requirements, uint32_t elementCount,
+                                              const DataBuffer::ElementDescriptor* descriptors, uint32_t length)
 {
-    QMP_ASSERT(elementCount <= kMaxElements, "data buffer with %u elements", elementCount);
-    const Layout layout = computeLayout(elementCount, descriptors, length);
-    QMP_ASSERT(layout.end <= requirements.size, "data buffer requirements too small");
-    resource.align(16);
-    DataBuffer* buffer = static_cast<DataBuffer*>(
-        resource.alignAndIncrement(static_cast<uint32_t>(layout.end), requirements.alignment));
     buffer->m_size = requirements.size;
     buffer->m_alignment = requirements.alignment;
     buffer->m_length = length;
@@ -119,7 +115,6 @@ void fillUsedFlags(DataBuffer::BitArray& bits, bool allUsed)
     DataBuffer::BitArray* bits = at<DataBuffer::BitArray>(buffer, layout.usedFlags);
     bits->bitCount = length;
     bits->wordCount = wordCountFor(length);
-    fillUsedFlags(*bits, allUsed);
     buffer->m_usedFlags.set(bits);
 
     DataBuffer::ElementDescriptor* stored = at<DataBuffer::ElementDescriptor>(buffer, layout.descriptors);
@@ -133,6 +128,21 @@ void fillUsedFlags(DataBuffer::BitArray& bits, bool allUsed)
         new (&data[i]) OffsetPtr<void>();
         data[i].set(at<void>(buffer, layout.elements[i]));
     }
+}
+
+[[gnu::always_inline]] inline DataBuffer* build(Memory::Resource& resource, const Memory::Requirements& requirements,
+                                               uint32_t elementCount,
+                                               const DataBuffer::ElementDescriptor* descriptors, uint32_t length,
+                                               bool allUsed)
+{
+    QMP_ASSERT(elementCount <= kMaxElements, "data buffer with %u elements", elementCount);
+    const Layout layout = computeLayout(elementCount, descriptors, length);
+    QMP_ASSERT(layout.end <= requirements.size, "data buffer requirements too small");
+    resource.align(16);
+    DataBuffer* buffer = static_cast<DataBuffer*>(
+        resource.alignAndIncrement(static_cast<uint32_t>(layout.end), requirements.alignment));
+    writeParts(buffer, layout, requirements, elementCount, descriptors, length);
+    fillUsedFlags(*buffer->m_usedFlags.get(), allUsed);
     resource.align(16);
     return buffer;
 }
@@ -150,11 +160,6 @@ DataBuffer* DataBuffer::init(Memory::Resource& resource, const Memory::Requireme
                              bool allUsed)
 {
     return build(resource, requirements, elementCount, descriptors, length, allUsed);
-}
-
-Memory::Requirements DataBuffer::getPosQuatMemoryRequirements(uint32_t length)
-{
-    return requirementsOf(2, kPosQuatDescriptors, length);
 }
 
 DataBuffer* DataBuffer::initPosQuat(Memory::Resource& resource, const Memory::Requirements& requirements,
@@ -177,6 +182,29 @@ DataBuffer* DataBuffer::createPosQuat(MemoryAllocator& allocator, const Memory::
         return nullptr;
     Memory::Resource resource{static_cast<uint8_t*>(block), requirements.size};
     return initPosQuat(resource, requirements, length);
+}
+
+DataBuffer* DataBuffer::initPosQuatHeader(void* at, const Memory::Requirements& requirements, uint32_t length)
+{
+    const Layout layout = computeLayout(2, kPosQuatDescriptors, length);
+    QMP_ASSERT(layout.end <= requirements.size && requirements.alignment == 16,
+               "position-attitude buffer requirements of %u channels do not fit its layout", length);
+    DataBuffer* buffer = static_cast<DataBuffer*>(at);
+    uint8_t* bytes = static_cast<uint8_t*>(at);
+    // The header, the used flags and the gap before the arrays are cleared
+    // first: a buffer of up to 128 channels has them in its first 96 bytes
+    // and at least that many in all, so a fixed-size clear (a few vector
+    // stores, no call) does it. Larger or empty ones take the library's.
+    constexpr uint64_t kFixedClear = 96;
+    if (layout.elements[0] <= kFixedClear && layout.end >= kFixedClear)
+        __builtin_memset(bytes, 0, kFixedClear);
+    else
+        std::memset(bytes, 0, layout.elements[0]);
+    writeParts(buffer, layout, requirements, 2, kPosQuatDescriptors, length);
+    // Past the arrays, up to the block's recorded size (usually nothing).
+    if (layout.end != requirements.size)
+        std::memset(bytes + layout.end, 0, requirements.size - layout.end);
+    return buffer;
 }
 
 Memory::Requirements DataBuffer::getPosVelAngVelMemoryRequirements(uint32_t length)

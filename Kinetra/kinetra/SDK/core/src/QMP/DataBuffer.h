@@ -77,6 +77,11 @@ struct DataBuffer
     static Memory::Requirements getPosQuatMemoryRequirements(uint32_t length);
     static DataBuffer* initPosQuat(Memory::Resource& resource, const Memory::Requirements& requirements,
                                    uint32_t length);
+    // initPosQuat's buffer at `at` (aligned to 16, `requirements` as for the
+    // length) with every byte but the channel arrays written: those hold what
+    // the memory held before, for a maker that writes all of them. The same
+    // bytes elsewhere as initPosQuat gives on cleared memory, in one call.
+    static DataBuffer* initPosQuatHeader(void* at, const Memory::Requirements& requirements, uint32_t length);
     static DataBuffer* createPosQuat(MemoryAllocator& allocator, const Memory::Requirements& requirements,
                                      uint32_t length);
     // Where such a buffer keeps its channels: bytes [begin, end) from its
@@ -128,6 +133,19 @@ struct DataBuffer
 };
 
 static_assert(sizeof(DataBuffer) == DataBuffer::kHeaderSize);
+
+// In line: every frame-local output of a blend or sampler asks for it. The
+// header, the bit count, word count and used-flag words, two descriptors and
+// two data pointers, rounded to 16; then two arrays of 16 bytes a padded
+// channel. (The general layout, DataBuffer.cpp's, gives the same.)
+inline Memory::Requirements DataBuffer::getPosQuatMemoryRequirements(uint32_t length)
+{
+    const uint64_t words = (uint64_t{length} + 31) / 32;
+    const uint64_t padded = (uint64_t{length} + 3) & ~uint64_t{3};
+    const uint64_t size = ((kHeaderSize + 8 + 4 * words + 2 * 12 + 2 * 4 + 15) & ~uint64_t{15}) + 2 * 16 * padded;
+    QMP_ASSERT(size <= 0xFFFFFFFFull, "data buffer of %u channels is too large", length);
+    return {static_cast<uint32_t>(size), 16};
+}
 static_assert(offsetof(DataBuffer, m_elementCount) == 16 && offsetof(DataBuffer, m_descriptors) == 20 &&
               offsetof(DataBuffer, m_data) == 24 && offsetof(DataBuffer, m_usedFlags) == 28);
 static_assert(sizeof(DataBuffer::ElementDescriptor) == 12);

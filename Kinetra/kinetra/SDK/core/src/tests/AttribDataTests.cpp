@@ -204,10 +204,11 @@ TEST_F(AttribDataTest, TransformBufferMatchesTheWrittenImage)
 // A transform buffer made with its channel arrays unwritten, in memory full of
 // 0xFF bytes, is byte for byte the cleared one once its arrays are written:
 // every byte outside them is cleared or set, whatever the channel count (the
-// flag words and the gap before the arrays change with it).
+// flag words and the gap before the arrays change with it, and past 128
+// channels the front no longer fits the fixed-size clear).
 TEST_F(AttribDataTest, UnwrittenTransformBufferIsTheClearedOneOnceItsChannelsAreWritten)
 {
-    for (uint32_t channels = 0; channels <= 70; ++channels)
+    for (uint32_t channels = 0; channels <= 140; ++channels)
     {
         SCOPED_TRACE(channels);
         QMP::Memory::Requirements bufferReqs;

@@ -49,6 +49,22 @@ TEST(DataBuffer, RequirementsTable)
     }
 }
 
+// The position-attitude requirements, worked out in line, are the general
+// layout's for its two elements at every length, across the used-flag word
+// boundaries.
+TEST(DataBuffer, PosQuatRequirementsAreTheGeneralLayouts)
+{
+    const DataBuffer::ElementDescriptor descriptors[2] = {{DataBuffer::kTypeVector3, 16, 16},
+                                                          {DataBuffer::kTypeQuat, 16, 16}};
+    for (uint32_t length = 0; length <= 300; ++length)
+    {
+        const QMP::Memory::Requirements general = DataBuffer::getMemoryRequirements(2, descriptors, length);
+        const QMP::Memory::Requirements posQuat = DataBuffer::getPosQuatMemoryRequirements(length);
+        EXPECT_EQ(posQuat.size, general.size) << length;
+        EXPECT_EQ(posQuat.alignment, general.alignment) << length;
+    }
+}
+
 TEST(DataBuffer, LayoutOfLength33)
 {
     Block block(1248);

@@ -1,7 +1,15 @@
 #include "NetworkFixture.h"
 
+#include "KR/AttribDataTypes.h"
+#include "KR/Dispatcher.h"
+#include "KR/Task.h"
+#include "QMP/DataBuffer.h"
+#include "QMP/FastHeapAllocator.h"
+#include "QMP/Quat.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -185,6 +193,76 @@ TEST_F(DispatcherTest, UnbuiltTaskStopsNamingItself)
     queue->addToQueue(queue->createIndependentTask(52, 1, 0));
     queue->finishQueuing();
     EXPECT_DEATH(dispatcher->execute(queue, nullptr), "task TaskHeadLookTransforms is not installed");
+}
+
+} // namespace
+
+namespace {
+
+// A frame-local transform buffer of each count, one after another in dirty
+// memory (every byte 0xFF) at the same place, as the tasks of a frame make
+// them: with its arrays written, each is byte for byte the one
+// AttribDataTransformBuffer::init builds in cleared memory, owned by the
+// frame allocator. The counts come again, change, and pass the sizes whose
+// front a dispatcher keeps (128 channels); then the frame allocator changes,
+// the count staying what it was.
+TEST(DispatcherFrameBufferTest, FrameLocalTransformBuffersAreTheInitOnesWhateverCameBefore)
+{
+    struct Make
+    {
+        uint32_t channels;
+        KR::ChannelFill fill;
+    };
+    const KR::ChannelFill U = KR::ChannelFill::Unwritten, C = KR::ChannelFill::Cleared;
+    const Make makes[] = {{16, U}, {16, U}, {16, C}, {60, U}, {16, U}, {5, C}, {5, U}, {128, U},
+                          {128, C}, {129, U}, {129, U}, {0, U}, {0, C}, {1, U}, {33, C}, {33, U}, {16, U}};
+    KR::DispatcherBasic* dispatcher = KR::DispatcherBasic::create();
+    QMP::FastHeapAllocator* heaps[2] = {QMP::FastHeapAllocator::create(64 * 1024),
+                                        QMP::FastHeapAllocator::create(64 * 1024)};
+    for (QMP::FastHeapAllocator* heap : heaps)
+    {
+        dispatcher->setTempMemoryAllocator(heap);
+        dispatcher->setPersistentMemoryAllocator(heap);
+        uint8_t* mark = heap->getCurrent();
+        for (const Make& make : makes)
+        {
+            SCOPED_TRACE(testing::Message() << make.channels << (make.fill == U ? " unwritten" : " cleared"));
+            QMP::Memory::Requirements bufferReqs;
+            const QMP::Memory::Requirements reqs =
+                KR::AttribDataTransformBuffer::getMemoryRequirements(make.channels, bufferReqs);
+            std::memset(heap->allocate(reqs.size + 64, 16), 0xFF, reqs.size + 64);
+            heap->setCurrent(mark);
+
+            KR::TaskParameter parameter;
+            parameter.m_taskParamFlags = KR::TPARAM_FLAG_OUTPUT;
+            KR::Dispatcher::TaskParameters p{&parameter, 1, dispatcher};
+            KR::AttribData* made = p.createOutputAttribTransformBuffer(0, make.channels, make.fill);
+
+            std::vector<uint8_t> storage(reqs.size + 16, 0);
+            QMP::Memory::Resource resource{
+                reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(storage.data()) + 15) & ~uintptr_t{15}),
+                reqs.size};
+            KR::AttribData* expected = KR::AttribDataTransformBuffer::init(resource, bufferReqs, make.channels, 1);
+            expected->m_allocator = heap;
+
+            KR::AttribData* both[2] = {made, expected};
+            for (KR::AttribData* attrib : both)
+            {
+                QMP::DataBuffer* buffer = static_cast<KR::AttribDataTransformBuffer*>(attrib)->m_transformBuffer.get();
+                for (uint32_t c = 0; c < ((make.channels + 3u) & ~3u); ++c)
+                {
+                    *buffer->getPosQuatChannelPos(c) = {float(c), 1.0f, 2.0f, 0.0f};
+                    *buffer->getPosQuatChannelQuat(c) = QMP::Quat::identity();
+                }
+            }
+            EXPECT_EQ(parameter.m_attribDataHandle.m_attribData, made);
+            EXPECT_EQ(std::memcmp(made, expected, reqs.size), 0);
+            heap->setCurrent(mark);
+        }
+    }
+    dispatcher->destroy();
+    for (QMP::FastHeapAllocator* heap : heaps)
+        QMP::FastHeapAllocator::destroy(heap);
 }
 
 } // namespace
