@@ -76,16 +76,6 @@ std::string mapAsset(const BipedDescription& d, uint32_t id, bool table)
 
 // The direction a part's joint twists about, in the part's frame: along a
 // capsule, else towards the joint's first child, else up.
-Vec3 twistAxis(const BipedDescription& d, const BipedPart& part)
-{
-    if (part.shape == BipedShapeKind::Capsule)
-        return part.axis;
-    for (const BipedJoint& j : d.joints)
-        if (j.parent == part.joint && length(j.offset) > 1e-6)
-            return normalised(j.offset);
-    return {0, 1, 0};
-}
-
 std::string physicsRigAsset(const BipedDescription& d, const BipedAssetIds& ids)
 {
     std::vector<Vec3> positions;
@@ -632,6 +622,16 @@ std::string networkAsset(const BipedDescription& d, const BipedAssetIds& ids)
 }
 
 } // namespace
+
+CharacterMath::Vec3 twistAxis(const BipedDescription& d, const BipedPart& part)
+{
+    if (part.shape == BipedShapeKind::Capsule)
+        return part.axis;
+    for (const BipedJoint& j : d.joints)
+        if (j.parent == part.joint && length(j.offset) > 1e-6)
+            return normalised(j.offset);
+    return {0, 1, 0};
+}
 
 BipedAssetIds bipedAssetIds(const BipedDescription& d)
 {

@@ -33,6 +33,11 @@ struct BipedAssetIds
 };
 BipedAssetIds bipedAssetIds(const BipedDescription& description);
 
+// A part's twist axis in its joint's frame: a capsule's own axis, else the way
+// to its joint's first child (up when it has none). Its physical joint twists
+// about it and swings it within its cone.
+CharacterMath::Vec3 twistAxis(const BipedDescription& description, const BipedPart& part);
+
 // The rig joints that animation channels drive, in channel order: every
 // joint but the trajectory joint (the trajectory has a channel of its own in
 // a clip), or the one joint of a one-joint rig.

@@ -80,8 +80,9 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // the ways into and out of the deflect's guard; the jog's five starts from standing and their mirrors; its ten stops
     // (five angles, each foot); the deflect's three cowers, the ways into and out of each and from each to the others
     // and the reflected ones; the deflect guard's four turns and its two shuffles along the line; the
-    // untrained deflect's six swipes
-    EXPECT_EQ(d.clips.size(), 414u);
+    // untrained deflect's six swipes; the floor sleep's way down, its three sleeping poses, the four changes between
+    // them, the five changes dreamt through, the ten dreams and the wake-up
+    EXPECT_EQ(d.clips.size(), 437u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }
