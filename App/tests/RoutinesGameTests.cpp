@@ -1617,8 +1617,9 @@ TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
 // routine asks for the sleep on the floor (routine type 3). It sleeps lying
 // on the bag, the "sleep" timer runs, a sleep animation plays 5 s after it
 // fell asleep, and woken it plays its wake-up back into the idle, the timer
-// cancelled. It walks onto the bag and stands there until it lies down,
-// and stands again once it is awake.
+// cancelled. It walks onto the bag and stands there until it lies down
+// curled on its side, still but for its breath until its dream twitches the
+// limbs of the training it dreams of, and stands again once it is awake.
 TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagWhereItSleepsUntilWoken)
 {
     // The walk to the bag was measured from just right of the middle
@@ -1694,11 +1695,68 @@ TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagWhereItSleepsUn
     EXPECT_LT(hip.y, 0.26f);
     EXPECT_LT(run.tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition().y, 0.4f);
     EXPECT_LT(flat(run.Pose().first), CharacterNavigator::kSettleDistance);
-    EXPECT_TRUE(stepUntil(120, [&] { return run.log.Saw("IdleVariant"); }));
-    bool sleepAnimation = false;
+    // Curled on its side: one leg lies on the other.
+    const auto at = [&run](int32_t tracker) { return run.tumbo->GetJointTracker(tracker).GetPosition(); };
+    EXPECT_GT(std::abs(at(Tumbo::kTrackerLeftAnkle).y - at(Tumbo::kTrackerRightAnkle).y), 0.08f);
+    // How far the hands and the feet move about the hips over some frames,
+    // at most: asleep they lie still but for its breath, dreaming they twitch.
+    struct LimbTravel {
+        float hands = 0.0f;
+        float feet = 0.0f;
+    };
+    const auto watch = [&](int32_t frames, const auto& until) {
+        const int32_t hands[] = {Tumbo::kTrackerLeftHandAttachment, Tumbo::kTrackerRightHandAttachment};
+        const int32_t feet[] = {Tumbo::kTrackerLeftAnkle, Tumbo::kTrackerRightAnkle};
+        const auto fromHips = [&at](int32_t tracker) {
+            const QMP::Vector3 p = at(tracker);
+            const QMP::Vector3 hips = at(Tumbo::kTrackerHip);
+            return QMP::Vector3(p.x - hips.x, p.y - hips.y, p.z - hips.z, 0.0f);
+        };
+        const auto apart = [](const QMP::Vector3& a, const QMP::Vector3& b) {
+            return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+        };
+        QMP::Vector3 handsFrom[2], feetFrom[2];
+        for (int32_t i = 0; i < 2; ++i) {
+            handsFrom[i] = fromHips(hands[i]);
+            feetFrom[i] = fromHips(feet[i]);
+        }
+        LimbTravel travel;
+        for (int32_t f = 0; f < frames && !until(); ++f) {
+            run.game.Driver().Step(1);
+            for (int32_t i = 0; i < 2; ++i) {
+                travel.hands = std::max(travel.hands, apart(fromHips(hands[i]), handsFrom[i]));
+                travel.feet = std::max(travel.feet, apart(fromHips(feet[i]), feetFrom[i]));
+            }
+        }
+        return travel;
+    };
+    // Its first second asleep (the first dream may come within two).
+    const LimbTravel still = watch(30, [&] { return run.log.Saw("IdleVariant"); });
+    (void)watch(120, [&] { return run.log.Saw("IdleVariant"); });
+    ASSERT_TRUE(run.log.Saw("IdleVariant"));
+    float dream = -1.0f;
     for (const auto& [name, value] : run.log.parameters)
-        sleepAnimation = sleepAnimation || (name == "ControlParameters|IdleType" && value >= 0.0f && value <= 3.0f);
-    EXPECT_TRUE(sleepAnimation);
+        if (name == "ControlParameters|IdleType")
+            dream = value;
+    const LimbTravel dreaming = watch(90, [] { return false; });
+    // The dream twitches the limbs of its training, lying as it was: a hand
+    // swipes for the deflection (0) or jabs for the punch bag (1), the feet
+    // kick for the trampoline (3); the wobble bag's (2) rolls the body.
+    ASSERT_GE(dream, 0.0f);
+    ASSERT_LE(dream, 3.0f);
+    std::printf("dream %.0f: still hands %.3f feet %.3f m, dreaming hands %.3f feet %.3f m\n", dream, still.hands,
+                still.feet, dreaming.hands, dreaming.feet);
+    if (dream == 3.0f) {
+        EXPECT_GT(dreaming.feet, 0.08f);
+        EXPECT_GT(dreaming.feet, 2.0f * dreaming.hands);
+    } else if (dream != 2.0f) {
+        EXPECT_GT(dreaming.hands, 0.08f);
+        EXPECT_GT(dreaming.hands, 2.0f * dreaming.feet);
+    }
+    EXPECT_GT(std::max(dreaming.hands, dreaming.feet), 5.0f * std::max(still.hands, still.feet));
+    run.tumbo->GetHipPositionAndExtents(hip, extents);
+    EXPECT_LT(hip.y, 0.26f);
+    EXPECT_LT(at(Tumbo::kTrackerHeadTop).y, 0.4f);
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kSleep);
 
     // Woken: the wake-up plays back into the idle and the routine ends; the

@@ -33,15 +33,15 @@ struct BipedAssetIds
 };
 BipedAssetIds bipedAssetIds(const BipedDescription& description);
 
+// A part's twist axis in its joint's frame: a capsule's own axis, else the way
+// to its joint's first child (up when it has none). Its physical joint twists
+// about it and swings it within its cone.
+CharacterMath::Vec3 twistAxis(const BipedDescription& description, const BipedPart& part);
+
 // The rig joints that animation channels drive, in channel order: every
 // joint but the trajectory joint (the trajectory has a channel of its own in
 // a clip), or the one joint of a one-joint rig.
 std::vector<int32_t> animatedJoints(const BipedDescription& description);
-
-// The direction a part's physical joint twists about, in the part's frame
-// (the joint frame's x axis): along a capsule, else towards the joint's first
-// child, else up. Its swing limits turn about the frame's y and z.
-CharacterMath::Vec3 twistAxis(const BipedDescription& description, const BipedPart& part);
 
 // One JSON value per asset, in identifier order. False with a reason when the
 // character cannot be expressed (more neighbour pairs than collision sets).

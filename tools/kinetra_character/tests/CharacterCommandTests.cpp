@@ -82,8 +82,9 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // and the reflected ones; the deflect guard's four turns and its two shuffles along the line; the
     // untrained deflect's six swipes; the twenty-one reactions to a poke (three on the belly, three on the chest,
     // two on each foot and the right foot's stamp, three on the left hand and two on the right, two on each eye and
-    // one on both); the walk's ten starts (five angles, each lead foot)
-    EXPECT_EQ(d.clips.size(), 445u);
+    // one on both); the walk's ten starts (five angles, each lead foot); the floor sleep's way down, its three
+    // sleeping poses, the four changes between them, the five changes dreamt through, the ten dreams and the wake-up
+    EXPECT_EQ(d.clips.size(), 468u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

@@ -2626,6 +2626,209 @@ TEST_F(ShippedMotions, TheMeditationsFallTopplesOntoItsBackLegsInTheAirAndStands
     EXPECT_GT(widestHands, 0.55); // the arms flung out wide as it wakes
 }
 
+// The floor sleep, every move of it within the body's joint limits and
+// nothing through the floor: the way down from the standing idle ends curled
+// on the Tumbo's side, its hips and head on the floor; the three sleeping
+// poses (curled on the side, on the back two ways) lie still but for a slow
+// breath and loop; the changes roll from one pose into another; and each
+// dream starts and ends in the pose it plays from and twitches the limbs of
+// the training it is named after more than the others: the legs kick out for
+// the trampoline, a fist jabs forward for the punch bag, an arm swipes out
+// for the deflection, the body rolls to and fro for the wobble bag and it
+// flinches, hands to its face, from the ball gun.
+TEST_F(ShippedMotions, TheTumboLiesDownCurledSleepsBreathingAndDreamsOfItsTrainings)
+{
+    std::vector<Vec3> bindPositions;
+    std::vector<Quat> bindRotations;
+    rig.bindWorld(bindPositions, bindRotations);
+    // Each physical joint's swing of its twist axis and twist about it, off
+    // the bind pose, stays within its cone and twist range.
+    auto withinJointLimits = [&](const MotionClip& c) {
+        std::vector<Vec3> positions;
+        std::vector<Quat> rotations;
+        for (uint32_t f = 0; f < c.frames; ++f)
+        {
+            KinetraTools::clipFramePose(rig, c, f, positions, rotations);
+            for (const KinetraTools::BipedPhysicalJoint& pj : rig.physicalJoints)
+            {
+                if (!pj.limited)
+                    continue;
+                const size_t child = size_t(rig.parts[size_t(pj.childPart)].joint);
+                const size_t parent = size_t(rig.parts[size_t(pj.parentPart)].joint);
+                const Quat bind = conjugate(bindRotations[parent]) * bindRotations[child];
+                const Quat now = conjugate(rotations[parent]) * rotations[child];
+                const Quat delta = normalised(conjugate(bind) * now);
+                const Vec3 axis = normalised(KinetraTools::twistAxis(rig, rig.parts[size_t(pj.childPart)]));
+                const double swing = std::acos(std::clamp(dot(axis, rotate(delta, axis)), -1.0, 1.0));
+                const double along = dot(Vec3{delta.x, delta.y, delta.z}, axis);
+                double twist = 2 * std::atan2(along, delta.w);
+                twist = twist > 3.14159265 ? twist - 2 * 3.14159265 : twist < -3.14159265 ? twist + 2 * 3.14159265 : twist;
+                const char* name = rig.joints[child].name.c_str();
+                EXPECT_LE(swing, std::max(pj.swing1, pj.swing2) + 0.02) << c.name << " " << name << " frame " << f;
+                EXPECT_GE(twist, pj.twistLow - 0.02) << c.name << " " << name << " frame " << f;
+                EXPECT_LE(twist, pj.twistHigh + 0.02) << c.name << " " << name << " frame " << f;
+            }
+            for (const char* joint : kPoints)
+                EXPECT_GT(jointAt(rig, c, f, joint).y, -0.02) << c.name << " " << joint << " below the floor at frame " << f;
+        }
+    };
+    auto lying = [&](const MotionClip& c, uint32_t from) {
+        for (uint32_t f = from; f < c.frames; ++f)
+        {
+            EXPECT_LT(jointAt(rig, c, f, "Hip").y, 0.2) << c.name << " frame " << f;
+            EXPECT_LT(jointAt(rig, c, f, "head_top").y, 0.3) << c.name << " frame " << f;
+        }
+    };
+    // Where the Hip's front (+z) points on a frame: up lying on the back,
+    // level on the side.
+    auto belly = [&](const MotionClip& c, uint32_t f) { return facing(c, f, "Hip"); };
+
+    const MotionClip& idle = clip("idle");
+    const MotionClip& curled = clip("sleepfoetal");
+    const MotionClip& back1 = clip("sleepback1");
+    const MotionClip& back2 = clip("sleepback2");
+    const MotionClip& down = clip("sleepliedown");
+    withinJointLimits(down);
+    EXPECT_LT(farthestApart(down, 0, idle, 0), 0.02);
+    EXPECT_LT(farthestApart(down, down.frames - 1, curled, 0), 1e-3);
+    EXPECT_LT(jointAt(rig, down, down.frames - 1, "head_top").y, 0.2);
+    EXPECT_GT(jointAt(rig, down, 0, "head_top").y, 0.8);
+    lying(down, uint32_t(2.3 * 30));
+
+    // Curled on its side: belly level, knees drawn up before the hips and the
+    // hands before the face; on the back the belly points up.
+    EXPECT_LT(std::abs(belly(curled, 0).y), 0.3);
+    for (const char* knee : {"lf_knee", "rt_knee"})
+        EXPECT_GT(dot(jointAt(rig, curled, 0, knee) - jointAt(rig, curled, 0, "Hip"), belly(curled, 0)), 0.1) << knee;
+    for (const char* palm : {"lf_palm", "rt_palm"})
+        EXPECT_GT(dot(jointAt(rig, curled, 0, palm) - jointAt(rig, curled, 0, "head"), belly(curled, 0)), 0.05) << palm;
+    for (const MotionClip* pose : {&back1, &back2})
+        EXPECT_GT(belly(*pose, 0).y, 0.9) << pose->name;
+    const MotionClip* poses[] = {&curled, &back1, &back2};
+    for (const MotionClip* pose : poses)
+    {
+        SCOPED_TRACE(pose->name);
+        withinJointLimits(*pose);
+        lying(*pose, 0);
+        EXPECT_LT(farthestApart(*pose, 0, *pose, pose->frames - 1), 1e-3);
+        double breath = 0;
+        for (uint32_t f = 0; f < pose->frames; ++f)
+            breath = std::max(breath, farthestApart(*pose, 0, *pose, f));
+        EXPECT_GT(breath, 0.005);
+        EXPECT_LT(breath, 0.06);
+        for (const MotionClip* other : poses)
+            if (other != pose)
+                EXPECT_GT(farthestApart(*pose, 0, *other, 0), 0.15) << other->name;
+    }
+
+    // A point's place in the hips' frame, so that a limb's own movement shows
+    // apart from the body's roll.
+    auto inHips = [&](const MotionClip& c, uint32_t f, const char* joint) {
+        std::vector<Vec3> positions;
+        std::vector<Quat> rotations;
+        KinetraTools::clipFramePose(rig, c, f, positions, rotations);
+        const size_t hip = size_t(rig.findJoint("Hip"));
+        return rotate(conjugate(rotations[hip]), positions[size_t(rig.findJoint(joint))] - positions[hip]);
+    };
+    enum class Named
+    {
+        Legs,
+        Fist,
+        Swipe,
+        Sway,
+        Flinch
+    };
+    struct Move
+    {
+        const char* name;
+        const MotionClip* from;
+        const MotionClip* to;
+        bool dreamt;
+        Named named;
+    };
+    const Move moves[] = {
+        {"sleepfoetal_to_back1", &curled, &back1, false, Named::Legs},
+        {"sleepfoetal_to_back2", &curled, &back2, false, Named::Legs},
+        {"sleepback2_to_foetal", &back2, &curled, false, Named::Legs},
+        {"dreamwobblebag_foetal_to_back1", &curled, &back1, true, Named::Sway},
+        {"dreamwobblebag_back1_to_foetal", &back1, &curled, true, Named::Sway},
+        {"dreampunchbag_back1_to_foetal", &back1, &curled, true, Named::Fist},
+        {"dreamballgun_back1_to_back2", &back1, &back2, true, Named::Flinch},
+        {"dreamdeflection_back1_to_back2", &back1, &back2, true, Named::Swipe},
+        {"dreamtramp", &curled, &curled, true, Named::Legs},
+        {"dreamtramp2", &curled, &curled, true, Named::Legs},
+        {"dreampunchbag", &curled, &curled, true, Named::Fist},
+        {"dreampunchbag2", &curled, &curled, true, Named::Fist},
+        {"dreampunchbagredux", &curled, &curled, true, Named::Fist},
+        {"dreamdeflection", &curled, &curled, true, Named::Swipe},
+        {"dreamdeflection2", &curled, &curled, true, Named::Swipe},
+        {"dreamwobblebag", &curled, &curled, true, Named::Sway},
+        {"dreamwobblebag2", &curled, &curled, true, Named::Sway},
+        {"dreamballgun", &curled, &curled, true, Named::Flinch},
+    };
+    for (const Move& m : moves)
+    {
+        SCOPED_TRACE(m.name);
+        const MotionClip& move = clip(m.name);
+        withinJointLimits(move);
+        lying(move, 0);
+        EXPECT_LT(farthestApart(move, 0, *m.from, 0), 1e-3);
+        EXPECT_LT(farthestApart(move, move.frames - 1, *m.to, 0), 1e-3);
+        if (!m.dreamt)
+            continue;
+        // The dream from where the move has come to its pose: how far the
+        // legs and the arms move in the hips' frame, how far the hips roll,
+        // how much nearer the hands come to the top of the head, how far a
+        // fist reaches out from its shoulder and a palm sweeps across.
+        const uint32_t start = m.from == m.to ? 0 : uint32_t(1.5 * 30);
+        double legs = 0, arms = 0, roll = 0, nearer = 0, reach = 0, across = 0;
+        const Vec3 belly0 = belly(move, start);
+        auto handsToFace = [&](uint32_t f) {
+            return std::min(length(jointAt(rig, move, f, "lf_palm") - jointAt(rig, move, f, "head_top")),
+                            length(jointAt(rig, move, f, "rt_palm") - jointAt(rig, move, f, "head_top")));
+        };
+        for (uint32_t f = start; f < move.frames; ++f)
+        {
+            for (const char* foot : {"lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
+                legs = std::max(legs, length(inHips(move, f, foot) - inHips(move, start, foot)));
+            for (const auto& [palm, shoulder] : {std::pair{"lf_palm", "lf_upArm"}, std::pair{"rt_palm", "rt_upArm"}})
+            {
+                const Vec3 at = inHips(move, f, palm), was = inHips(move, start, palm);
+                arms = std::max(arms, length(at - was));
+                reach = std::max(reach, length(at - inHips(move, f, shoulder)) - length(was - inHips(move, start, shoulder)));
+                across = std::max(across, std::abs(at.x - was.x));
+            }
+            roll = std::max(roll, std::acos(std::clamp(dot(belly(move, f), belly0), -1.0, 1.0)));
+            nearer = std::max(nearer, handsToFace(start) - handsToFace(f));
+        }
+        switch (m.named)
+        {
+        case Named::Legs:
+            EXPECT_GT(legs, 0.1);
+            EXPECT_GT(legs, 2 * arms);
+            break;
+        case Named::Fist:
+            EXPECT_GT(reach, 0.06);
+            EXPECT_LT(across, 0.05);
+            EXPECT_GT(arms, 2 * legs);
+            break;
+        case Named::Swipe:
+            EXPECT_GT(across, 0.1);
+            EXPECT_GT(arms, 2 * legs);
+            break;
+        case Named::Sway:
+            EXPECT_GT(roll, 0.12);
+            EXPECT_LT(legs, 0.05);
+            break;
+        case Named::Flinch:
+            EXPECT_GT(nearer, 0.03);
+            break;
+        }
+        if (m.named != Named::Sway)
+            EXPECT_LT(roll, 0.06);
+    }
+}
+
 // The idles the Tumbo plays on its own, each from standing and back to the
 // idle where it started: the floor training squats with its arms out in
 // front, stretches them overhead and bends to each side, its feet planted;
