@@ -75,13 +75,10 @@ bool ReadSeed(const char* text, int32_t& out)
 // few blocks of its own and of libdbus allocated at exit (SDL closes its D-Bus
 // connections but leaves the library's global state alone); they are made once
 // per run inside those libraries, and without this every windowed run would
-// end with a leak report and a failing exit status. Mesa's software driver,
-// running the GL calls on its own thread, now and then leaves that thread's
-// command buffers (about 320 KB, once per run) to the window system's
-// teardown after the checker has looked.
+// end with a leak report and a failing exit status.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\nleak:swrast_dri.so\n";
+    return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\n";
 }
 
 // Without this the checker lists the suppressions it used at every exit.
