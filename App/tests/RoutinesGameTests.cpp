@@ -1740,16 +1740,19 @@ TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagWhereItSleepsUn
             dream = value;
     const LimbTravel dreaming = watch(90, [] { return false; });
     // The dream twitches the limbs of its training, lying as it was: a hand
-    // swipes for the deflection (0) or jabs for the punch bag (1), the feet
-    // kick for the trampoline (3); the wobble bag's (2) rolls the body.
+    // swipes for the deflection (0, 7) or jabs for the punch bag (1, 6), the
+    // feet kick for the trampoline (3, 5); the wobble bag's (2, 8) rolls the
+    // body and the ball gun's (4) flinches.
     ASSERT_GE(dream, 0.0f);
-    ASSERT_LE(dream, 3.0f);
+    ASSERT_LE(dream, 8.0f);
+    const bool kicks = dream == 3.0f || dream == 5.0f;
+    const bool handsOnly = dream == 0.0f || dream == 7.0f || dream == 1.0f || dream == 6.0f;
     std::printf("dream %.0f: still hands %.3f feet %.3f m, dreaming hands %.3f feet %.3f m\n", dream, still.hands,
                 still.feet, dreaming.hands, dreaming.feet);
-    if (dream == 3.0f) {
+    if (kicks) {
         EXPECT_GT(dreaming.feet, 0.08f);
         EXPECT_GT(dreaming.feet, 2.0f * dreaming.hands);
-    } else if (dream != 2.0f) {
+    } else if (handsOnly) {
         EXPECT_GT(dreaming.hands, 0.08f);
         EXPECT_GT(dreaming.hands, 2.0f * dreaming.feet);
     }
