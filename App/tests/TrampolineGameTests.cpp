@@ -24,6 +24,7 @@
 #include "Trampoline/Trampoline.h"
 #include "UICanvas.h"
 #include "Progression.h"
+#include "TrainingProgressionData.h"
 #include "FlowManager.h"
 #include "UnlockManager.h"
 #include "Character/Tumbo/TumboRadar.h"
@@ -598,6 +599,23 @@ TEST(TrampolineGameTest, HeldByTheHeadAndDroppedOntoTheBedItBouncesOnFromTheLand
     EXPECT_EQ(outOfView, 0);
 }
 
+// The screens a training's end brings up (a new move's, a new level's),
+// each put away by its OK as a player does; false when they stay up.
+bool PutAwayTheTrainingsScreens(tavtest::CanvasGame& game)
+{
+    for (int screens = 0; screens < 4 && game.Has("_root.scr_levelup"); ++screens) {
+        game.StepUntilInputOpen();
+        game.Tap(632 + 88, 570 + 32);
+        for (int i = 0; i < 120 && game.Has("_root.scr_levelup") && UICanvas::GetInputDisableTime() <= 0; ++i)
+            game.Driver().Step(1);
+        for (int i = 0; i < 120 && !game.Has("_root.scr_levelup") && FlowManager::GetCurrentEventName() &&
+                        *FlowManager::GetCurrentEventName();
+             ++i)
+            game.Driver().Step(1);
+    }
+    return !game.Has("_root.scr_levelup");
+}
+
 // The first training on the placed trampoline played to its end (its star
 // jump) and its screens put away. False, with the reason recorded, when it
 // never ends or its screens stay up.
@@ -619,17 +637,7 @@ bool TrainToTheStarJump(tavtest::CanvasGame& game, const DynamicObject& placed)
         ADD_FAILURE() << "no new move shown";
         return false;
     }
-    for (int screens = 0; screens < 4 && game.Has("_root.scr_levelup"); ++screens) {
-        game.StepUntilInputOpen();
-        game.Tap(632 + 88, 570 + 32);
-        for (int i = 0; i < 120 && game.Has("_root.scr_levelup") && UICanvas::GetInputDisableTime() <= 0; ++i)
-            game.Driver().Step(1);
-        for (int i = 0; i < 120 && !game.Has("_root.scr_levelup") && FlowManager::GetCurrentEventName() &&
-                        *FlowManager::GetCurrentEventName();
-             ++i)
-            game.Driver().Step(1);
-    }
-    if (game.Has("_root.scr_levelup")) {
+    if (!PutAwayTheTrainingsScreens(game)) {
         ADD_FAILURE() << "the screens after the first training stay up";
         return false;
     }
@@ -668,6 +676,30 @@ TEST(TrampolineGameTest, AWholeTrainingWearsTheTrampolineOutAndTheShopSellsTheNe
         << "the new trampoline is out of view";
 }
 
+// The next trampoline bought for the coins a player saves up (given here)
+// and placed, once the view has come round to its mat; nullptr, with the
+// reason recorded, when it cannot be.
+DynamicObject* BuyAndPlaceTheNext(tavtest::CanvasGame& game)
+{
+    CurrencyManager::AddCoins(250, CurrencyManager::kSourceUncounted);
+    DynamicObject* placed = tavtest::BuyAndPlaceTrampoline(game);
+    if (!placed) {
+        ADD_FAILURE() << "no new trampoline placed";
+        return nullptr;
+    }
+    platform::shell::Point mat;
+    const auto matInView = [&] {
+        return tavtest::MatMiddle(placed->GetPosition(), &mat) && mat.y < 760.0f && mat.x >= 0.0f && mat.x < kWidth;
+    };
+    for (int i = 0; i < 10 * 60 && !matInView(); ++i)
+        game.Driver().Step(1);
+    if (!matInView()) {
+        ADD_FAILURE() << "the new trampoline is out of view";
+        return nullptr;
+    }
+    return placed;
+}
+
 // A second training in a row, as a player gets one: the first trampoline
 // trained to its star jump and broken, a new one bought and placed (as
 // above), its mat tapped. The second training takes fewer moves than the
@@ -693,17 +725,9 @@ TEST(TrampolineGameTest, ASecondTrainingOnANewTrampolineEndsWithTheTuckItUnlocks
     game.Driver().Step(3 * 60);
     ASSERT_FALSE(UnlockManager::IsUnlocked(group, TavStringT("Tuck")));
 
-    CurrencyManager::AddCoins(250, CurrencyManager::kSourceUncounted);
-    DynamicObject* placed = tavtest::BuyAndPlaceTrampoline(game);
-    ASSERT_NE(placed, nullptr) << "no new trampoline placed";
-    // The player taps the new mat once the view has come round to it.
-    platform::shell::Point mat;
-    const auto matInView = [&] {
-        return tavtest::MatMiddle(placed->GetPosition(), &mat) && mat.y < 760.0f && mat.x >= 0.0f && mat.x < kWidth;
-    };
-    for (int i = 0; i < 10 * 60 && !matInView(); ++i)
-        game.Driver().Step(1);
-    ASSERT_TRUE(matInView()) << "the new trampoline is out of view";
+    DynamicObject* placed = BuyAndPlaceTheNext(game);
+    ASSERT_NE(placed, nullptr);
+    // The player taps the new mat.
     const int32_t xpBefore = Progression::GetXp();
     const int32_t levelBefore = Progression::GetLevel();
     ASSERT_TRUE(TapTheMat(game, *placed));
@@ -731,6 +755,100 @@ TEST(TrampolineGameTest, ASecondTrainingOnANewTrampolineEndsWithTheTuckItUnlocks
     EXPECT_GT(flights.back().kneesUp, -0.1f) << "no tuck at the end\n" << Describe(flights);
     if (Progression::GetLevel() == levelBefore)
         EXPECT_EQ(Progression::GetXp() - xpBefore, 20) << "the training's experience";
+}
+
+// Trainings one after another on new trampolines, as a player gets them
+// (each trampoline wears out with its training, and the next is bought and
+// placed): the fourth training ends with the move it unlocks, the back flip,
+// the body turned over backwards, the head going down under the hips, the
+// legs together, where the bounces before it keep the head over the hips.
+// Four trainings done, the Tumbo gets onto the fifth trampoline by its hop
+// on: it stops farther out, takes off from the ground with both feet at
+// once, higher than a climb lifts them, and comes down onto the middle of the
+// bed, where it bounces on.
+TEST(TrampolineGameTest, TheFourthTrainingEndsWithTheBackFlipAndTheFifthHopsOnToTheMiddle)
+{
+    Court court;
+    ASSERT_TRUE(court.Open());
+    tavtest::CanvasGame& game = court.game;
+    Tumbo* tumbo = court.tumbo;
+    const TavStringT group(Trampoline::GetMovesUnlockableGroupName());
+    const char* const item = court.placed->GetShopName();
+    const DynamicObject* first = court.placed;
+    ASSERT_TRUE(TrainToTheStarJump(game, *first));
+    for (int frames = 0; frames < 20 * 60 && tavtest::InTheWorld(first); ++frames)
+        game.Driver().Step(1);
+    ASSERT_FALSE(tavtest::InTheWorld(first)) << "the used-up trampoline is still in the world";
+    game.Driver().Step(3 * 60);
+    std::vector<Flight> fourth;
+    for (uint32_t training = 2; training <= 4; ++training) {
+        SCOPED_TRACE(training);
+        DynamicObject* placed = BuyAndPlaceTheNext(game);
+        ASSERT_NE(placed, nullptr);
+        ASSERT_TRUE(TapTheMat(game, *placed));
+        BedWatch watch(*placed);
+        for (int frames = 0; frames < 120 * 60 && TrainingProgressionData::GetSessionCount(item) < training; ++frames) {
+            game.Driver().Step(1);
+            watch.Sample(*tumbo);
+        }
+        ASSERT_EQ(TrainingProgressionData::GetSessionCount(item), training) << "the training never ended";
+        for (int i = 0; i < 3 * 60; ++i) {
+            game.Driver().Step(1);
+            watch.Sample(*tumbo);
+        }
+        game.StepUntilHas("_root.scr_levelup", 3 * 60);
+        ASSERT_TRUE(PutAwayTheTrainingsScreens(game)) << "the screens after the training stay up";
+        for (int frames = 0; frames < 20 * 60 && tavtest::InTheWorld(placed); ++frames)
+            game.Driver().Step(1);
+        ASSERT_FALSE(tavtest::InTheWorld(placed)) << "the used-up trampoline is still in the world";
+        game.Driver().Step(3 * 60);
+        fourth = watch.Flights();
+    }
+    std::printf("fourth training, %zu flights:\n%s", fourth.size(), Describe(fourth).c_str());
+    EXPECT_TRUE(UnlockManager::IsUnlocked(group, TavStringT("BackFlip"))) << "the fourth training unlocked no flip";
+    ASSERT_GE(fourth.size(), 6u) << Describe(fourth);
+    for (size_t i = 0; i + 1 < fourth.size(); ++i)
+        EXPECT_LT(fourth[i].headDown, -0.3f) << "turned over before the last, flight " << i << "\n" << Describe(fourth);
+    EXPECT_GT(fourth.back().headDown, 0.3f) << "no back flip at the end\n" << Describe(fourth);
+    EXPECT_LT(fourth.back().widest, 0.35f) << "the back flip's legs apart";
+
+    // The fifth: from the tap until the hips come over the middle of the bed.
+    DynamicObject* placed = BuyAndPlaceTheNext(game);
+    ASSERT_NE(placed, nullptr);
+    const QMP::Vector3 middle = placed->GetPosition();
+    ASSERT_TRUE(TapTheMat(game, *placed));
+    float takeOff = -1.0f;     // m, the hips from the middle as both feet leave the ground
+    float bothUp = -1.0e9f;    // m, the lower ankle over the ground at its highest
+    bool overTheMiddle = false;
+    for (int frames = 0; frames < 30 * 60 && !overTheMiddle; ++frames) {
+        game.Driver().Step(1);
+        const QMP::Vector3 hip = Tracker(*tumbo, Tumbo::kTrackerHip);
+        const float feet = std::min(Tracker(*tumbo, Tumbo::kTrackerLeftAnkle).y,
+                                    Tracker(*tumbo, Tumbo::kTrackerRightAnkle).y) -
+                           middle.y;
+        if (takeOff < 0.0f && feet > 0.15f)
+            takeOff = Horizontal(hip, middle);
+        if (takeOff >= 0.0f) {
+            bothUp = std::max(bothUp, feet);
+            overTheMiddle = Horizontal(hip, middle) < 0.25f;
+        }
+    }
+    ASSERT_TRUE(overTheMiddle) << "the Tumbo never came over the middle of the bed (it took off " << takeOff
+                               << " m from it)";
+    BedWatch watch(*placed);
+    float farthest = 0.0f;
+    for (int i = 0; i < 6 * 60; ++i) {
+        game.Driver().Step(1);
+        watch.Sample(*tumbo);
+        farthest = std::max(farthest, Horizontal(Tracker(*tumbo, Tumbo::kTrackerHip), middle));
+    }
+    std::printf("fifth get-on: took off %.2f m from the middle, the feet up to %.2f m; then %zu flights, the hips "
+                "at most %.2f m off the middle\n",
+                double(takeOff), double(bothUp), watch.Flights().size(), double(farthest));
+    EXPECT_GT(takeOff, 1.2f) << "it took off from the trampoline's edge, not from the ground beyond it";
+    EXPECT_GT(bothUp, 0.4f) << "no hop: the feet never both went up together";
+    EXPECT_GE(watch.Flights().size(), 2u) << "it does not bounce on from the hop";
+    EXPECT_LT(farthest, 0.5f) << "it bounces off the middle of the bed";
 }
 
 } // namespace trampolinegame
