@@ -2951,11 +2951,16 @@ TEST_F(ShippedMotions, TheBackFlipsTurnTheBodyOverBackwardsClearOfTheFloor)
 
 // The trampoline's moves, each one bounce from the bed to the bed with the
 // bounce's marks where its bounce (the high one, or the low one for a move
-// thrown from it) has them: the star jump flings the arms and legs wide at
-// the top, the tuck pulls the knees up to the hips, the back flip turns the
-// body over backwards once round; each leaves the bed in the bounce's pose
-// and lands in it again (within 1 mm), the root risen to the bounce's top and
-// back down. In the low ones no joint goes further past its limits than in
+// thrown from it) has them, each in its own shape at the top: the star jump
+// flings the arms and legs wide, the tuck pulls the knees up to the hips, the
+// back flip turns the body over backwards once round, the barani forwards
+// with a half twist (landing facing back the way it came), the airwalk
+// strides one leg ahead and then the other, the guns point both arms ahead
+// at the shoulders, the face-down lies flat on its front in the air and the
+// lying-on-side on its side, the flare straddles the legs wide out in front.
+// Each leaves the bed in the bounce's pose and lands in it again (within
+// 1 mm, in the trajectory's frame), the root risen to the bounce's top and
+// back down. In the new ones no joint goes further past its limits than in
 // the bed's own crouch.
 TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirOwnShape)
 {
@@ -2963,7 +2968,13 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
     {
         Star,
         Tuck,
-        Flip
+        Flip,
+        Barani,
+        Airwalk,
+        Guns,
+        FaceDown,
+        OnSide,
+        Flare
     };
     struct Move
     {
@@ -2980,9 +2991,26 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
         {"trampstarlow", "bouncelow", 1.0, Shape::Star, true},
         {"tramptucklow", "bouncelow", 1.0, Shape::Tuck, true},
         {"trampbackfliplow", "bouncelow", 1.0, Shape::Flip, true},
+        {"trampbarani", "bouncehigh", 1.5, Shape::Barani, true},
+        {"trampbaranilow", "bouncelow", 1.0, Shape::Barani, true},
+        {"trampairwalk", "bouncehigh", 1.5, Shape::Airwalk, true},
+        {"trampairwalklow", "bouncelow", 1.0, Shape::Airwalk, true},
+        {"trampguns", "bouncehigh", 1.5, Shape::Guns, true},
+        {"trampgunslow", "bouncelow", 1.0, Shape::Guns, true},
+        {"trampfacedown", "bouncehigh", 1.5, Shape::FaceDown, true},
+        {"trampfacedownlow", "bouncelow", 1.0, Shape::FaceDown, true},
+        {"tramplyingonside", "bouncehigh", 1.5, Shape::OnSide, true},
+        {"trampflare", "bouncehigh", 1.5, Shape::Flare, true},
+        {"trampflarelow", "bouncelow", 1.0, Shape::Flare, true},
     };
+    // Where a joint is from the trajectory, in the trajectory's frame (x
+    // the Tumbo's left, z ahead).
     auto pose = [&](const MotionClip& c, uint32_t f, const char* joint) {
-        return jointAt(rig, c, f, joint) - jointAt(rig, c, f, "Trajectory");
+        std::vector<Vec3> positions;
+        std::vector<Quat> rotations;
+        KinetraTools::clipFramePose(rig, c, f, positions, rotations);
+        const size_t t = size_t(rig.trajectory);
+        return rotate(conjugate(rotations[t]), positions[size_t(rig.findJoint(joint))] - positions[t]);
     };
     auto far = [&](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
         double most = 0;
@@ -3012,6 +3040,14 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
         double strained = 0;
         bool behind = false;
         bool over = false;
+        bool ahead = false;
+        bool overForwards = false;
+        double leftLeads = 0;  // m, the left ankle ahead of the right at most
+        double rightLeads = 0; // and the right ahead of the left
+        double handsOut = -1e9; // m, the lower palm ahead of the hips where both are at the shoulders
+        double flat = -1e9;     // m, the head ahead of the hips where it is level with them
+        double sideways = -1e9; // m, the head to a side of the hips where it is level with them
+        double feetAhead = -1e9; // m, the nearer ankle ahead of the hips
         for (uint32_t f = 0; f < move.frames; ++f)
         {
             top = std::max(top, jointAt(rig, move, f, "Trajectory").y);
@@ -3025,6 +3061,22 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
             kneesUp = std::max(kneesUp, pose(move, f, "lf_knee").y - hip.y);
             behind |= head.z < hip.z - 0.2 && head.y > hip.y - 0.1;
             over |= behind && head.y < hip.y - 0.2;
+            ahead |= head.z > hip.z + 0.2 && head.y > hip.y - 0.1;
+            overForwards |= ahead && head.y < hip.y - 0.2;
+            const Vec3 left = pose(move, f, "lf_ankle");
+            const Vec3 right = pose(move, f, "rt_ankle");
+            leftLeads = std::max(leftLeads, left.z - right.z);
+            rightLeads = std::max(rightLeads, right.z - left.z);
+            feetAhead = std::max(feetAhead, std::min(left.z, right.z) - hip.z);
+            const Vec3 lp = pose(move, f, "lf_palm");
+            const Vec3 rp = pose(move, f, "rt_palm");
+            if (std::min(lp.y, rp.y) > hip.y + 0.2)
+                handsOut = std::max(handsOut, std::min(lp.z, rp.z) - hip.z);
+            if (std::abs(head.y - hip.y) < 0.2)
+            {
+                flat = std::max(flat, head.z - hip.z);
+                sideways = std::max(sideways, std::abs(head.x - hip.x));
+            }
             strained = std::max(strained, jointLimitUse(rig, move, f));
         }
         EXPECT_NEAR(top, m.top, 0.1);
@@ -3033,9 +3085,20 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
         // move's top would throw the body far over it.
         EXPECT_LT(fastestRise, 1.05 * std::sqrt(2.0 * 9.81 * top));
         EXPECT_NEAR(jointAt(rig, move, move.frames - 1, "Trajectory").y, 0.0, 1e-6);
+        const double turned = trajectoryHeading(move, move.frames - 1) - trajectoryHeading(move, 0);
         std::printf("%s: top %.2f m, fastest rise %.2f m/s, ankles %.2f m apart, knees %.2f m over the hips, "
-                    "limits %.2f\n",
-                    m.name, top, fastestRise, widest, kneesUp, strained);
+                    "strides %.2f/%.2f m, hands out %.2f m, flat %.2f m, sideways %.2f m, feet ahead %.2f m, "
+                    "turned %.2f, limits %.2f\n",
+                    m.name, top, fastestRise, widest, kneesUp, leftLeads, rightLeads, handsOut, flat, sideways,
+                    feetAhead, turned, strained);
+        // Only the barani turns round.
+        EXPECT_NEAR(std::cos(turned), m.shape == Shape::Barani ? -1.0 : 1.0, 1e-6);
+        if (m.shape != Shape::Flip)
+            EXPECT_FALSE(over);
+        if (m.shape != Shape::Barani)
+            EXPECT_FALSE(overForwards);
+        if (m.shape != Shape::Star && m.shape != Shape::Flare)
+            EXPECT_LT(widest, 0.3);
         // The bed's crouch itself bends the ankles a little past theirs
         // (1.16 of the ankle's cone): no joint goes further than that.
         if (m.withinLimits)
@@ -3045,18 +3108,39 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
         case Shape::Star:
             EXPECT_GT(widest, 0.4);
             EXPECT_LT(kneesUp, -0.1);
-            EXPECT_FALSE(over);
             break;
         case Shape::Tuck:
             // Tucked, the knees come up to the hips.
             EXPECT_LT(widest, 0.25);
             EXPECT_GT(kneesUp, -0.06);
-            EXPECT_FALSE(over);
             break;
         case Shape::Flip:
             EXPECT_LT(widest, 0.25);
             EXPECT_GT(kneesUp, -0.06);
             EXPECT_TRUE(over);
+            break;
+        case Shape::Barani:
+            EXPECT_GT(kneesUp, -0.06);
+            EXPECT_TRUE(overForwards);
+            EXPECT_FALSE(over);
+            break;
+        case Shape::Airwalk:
+            EXPECT_GT(leftLeads, 0.3);
+            EXPECT_GT(rightLeads, 0.3);
+            break;
+        case Shape::Guns:
+            EXPECT_GT(handsOut, 0.25);
+            break;
+        case Shape::FaceDown:
+            EXPECT_GT(flat, 0.35);
+            break;
+        case Shape::OnSide:
+            EXPECT_GT(sideways, 0.35);
+            EXPECT_LT(flat, 0.2);
+            break;
+        case Shape::Flare:
+            EXPECT_GT(widest, 0.35);
+            EXPECT_GT(feetAhead, 0.2);
             break;
         }
     }
