@@ -2974,7 +2974,8 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
         Guns,
         FaceDown,
         OnSide,
-        Flare
+        Flare,
+        Noob
     };
     struct Move
     {
@@ -3002,6 +3003,16 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
         {"tramplyingonside", "bouncehigh", 1.5, Shape::OnSide, true},
         {"trampflare", "bouncehigh", 1.5, Shape::Flare, true},
         {"trampflarelow", "bouncelow", 1.0, Shape::Flare, true},
+        {"trampnoob1", "bouncehigh", 1.5, Shape::Noob, true},   {"trampnoob1low", "bouncelow", 1.0, Shape::Noob, true},
+        {"trampnoob2", "bouncehigh", 1.5, Shape::Noob, true},   {"trampnoob2low", "bouncelow", 1.0, Shape::Noob, true},
+        {"trampnoob3", "bouncehigh", 1.5, Shape::Noob, true},   {"trampnoob3low", "bouncelow", 1.0, Shape::Noob, true},
+        {"trampnoob4", "bouncehigh", 1.5, Shape::Noob, true},   {"trampnoob4low", "bouncelow", 1.0, Shape::Noob, true},
+        {"trampnoob5", "bouncehigh", 1.5, Shape::Noob, true},   {"trampnoob5low", "bouncelow", 1.0, Shape::Noob, true},
+        {"trampnoob6", "bouncehigh", 1.5, Shape::Noob, true},   {"trampnoob6low", "bouncelow", 1.0, Shape::Noob, true},
+        {"trampnoob7", "bouncehigh", 1.5, Shape::Noob, true},   {"trampnoob7low", "bouncelow", 1.0, Shape::Noob, true},
+        {"trampnoob8", "bouncehigh", 1.5, Shape::Noob, true},   {"trampnoob8low", "bouncelow", 1.0, Shape::Noob, true},
+        {"trampnoob9", "bouncehigh", 1.5, Shape::Noob, true},   {"trampnoob9low", "bouncelow", 1.0, Shape::Noob, true},
+        {"trampnoob10", "bouncehigh", 1.5, Shape::Noob, true},  {"trampnoob10low", "bouncelow", 1.0, Shape::Noob, true},
     };
     // Where a joint is from the trajectory, in the trajectory's frame (x
     // the Tumbo's left, z ahead).
@@ -3048,6 +3059,8 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
         double flat = -1e9;     // m, the head ahead of the hips where it is level with them
         double sideways = -1e9; // m, the head to a side of the hips where it is level with them
         double feetAhead = -1e9; // m, the nearer ankle ahead of the hips
+        double handsUneven = 0;  // m, the left palm off the right's mirror image
+        double feetUneven = 0;   // m, the left ankle off the right's mirror image
         for (uint32_t f = 0; f < move.frames; ++f)
         {
             top = std::max(top, jointAt(rig, move, f, "Trajectory").y);
@@ -3070,6 +3083,8 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
             feetAhead = std::max(feetAhead, std::min(left.z, right.z) - hip.z);
             const Vec3 lp = pose(move, f, "lf_palm");
             const Vec3 rp = pose(move, f, "rt_palm");
+            handsUneven = std::max(handsUneven, length(lp - Vec3{-rp.x, rp.y, rp.z}));
+            feetUneven = std::max(feetUneven, length(left - Vec3{-right.x, right.y, right.z}));
             if (std::min(lp.y, rp.y) > hip.y + 0.2)
                 handsOut = std::max(handsOut, std::min(lp.z, rp.z) - hip.z);
             if (std::abs(head.y - hip.y) < 0.2)
@@ -3088,9 +3103,9 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
         const double turned = trajectoryHeading(move, move.frames - 1) - trajectoryHeading(move, 0);
         std::printf("%s: top %.2f m, fastest rise %.2f m/s, ankles %.2f m apart, knees %.2f m over the hips, "
                     "strides %.2f/%.2f m, hands out %.2f m, flat %.2f m, sideways %.2f m, feet ahead %.2f m, "
-                    "turned %.2f, limits %.2f\n",
+                    "uneven hands %.2f m and feet %.2f m, turned %.2f, limits %.2f\n",
                     m.name, top, fastestRise, widest, kneesUp, leftLeads, rightLeads, handsOut, flat, sideways,
-                    feetAhead, turned, strained);
+                    feetAhead, handsUneven, feetUneven, turned, strained);
         // Only the barani turns round.
         EXPECT_NEAR(std::cos(turned), m.shape == Shape::Barani ? -1.0 : 1.0, 1e-6);
         if (m.shape != Shape::Flip)
@@ -3142,8 +3157,27 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
             EXPECT_GT(widest, 0.35);
             EXPECT_GT(feetAhead, 0.2);
             break;
+        case Shape::Noob:
+            // A beginner's flail: the arms thrown about unevenly, one up and
+            // out and the other forward, a leg kicked up and the other
+            // hanging.
+            EXPECT_GT(handsUneven, 0.3);
+            EXPECT_GT(feetUneven, 0.15);
+            break;
         }
     }
+    // Each move of the air its own: at its top no two of the same bounce
+    // hold one pose (5 cm apart at least somewhere).
+    for (const Move& a : moves)
+        for (const Move& b : moves)
+        {
+            if (std::string(a.name) >= b.name || std::string(a.bounce) != b.bounce)
+                continue;
+            const MotionClip& ca = clip(a.name);
+            const MotionClip& cb = clip(b.name);
+            const uint32_t top = static_cast<uint32_t>(std::lround(0.5 * (ca.frames - 1)));
+            EXPECT_GT(far(ca, top, cb, top), 0.05) << a.name << " and " << b.name;
+        }
 }
 
 // The ways onto the trampoline, each from the standing idle onto the bed in
