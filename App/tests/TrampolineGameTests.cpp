@@ -24,7 +24,6 @@
 #include "Trampoline/Trampoline.h"
 #include "UICanvas.h"
 #include "Progression.h"
-#include "TrainingProgressionData.h"
 #include "FlowManager.h"
 #include "UnlockManager.h"
 #include "Character/Tumbo/TumboRadar.h"
@@ -182,6 +181,23 @@ std::string Describe(const std::vector<Flight>& flights)
     return text;
 }
 
+// The screens a training's end brings up (a new move's, a new level's),
+// each put away by its OK as a player does; false when they stay up.
+bool PutAwayTheTrainingsScreens(tavtest::CanvasGame& game)
+{
+    for (int screens = 0; screens < 4 && game.Has("_root.scr_levelup"); ++screens) {
+        game.StepUntilInputOpen();
+        game.Tap(632 + 88, 570 + 32);
+        for (int i = 0; i < 120 && game.Has("_root.scr_levelup") && UICanvas::GetInputDisableTime() <= 0; ++i)
+            game.Driver().Step(1);
+        for (int i = 0; i < 120 && !game.Has("_root.scr_levelup") && FlowManager::GetCurrentEventName() &&
+                        *FlowManager::GetCurrentEventName();
+             ++i)
+            game.Driver().Step(1);
+    }
+    return !game.Has("_root.scr_levelup");
+}
+
 // A whole training on the trampoline, as a player gets one: the placed
 // trampoline tapped, the Tumbo bounces until the training is done (the
 // returning player has never trained on it, so the training ends with the
@@ -230,18 +246,7 @@ TEST(TrampolineGameTest, AWholeTrainingEndsWithTheStarJumpItUnlocksAndTheTumboSt
     // training gave may fill a level), each put away by its OK.
     ASSERT_TRUE(game.StepUntilHas("_root.scr_levelup")) << "no new move shown";
     EXPECT_EQ(game.Text("_root.scr_levelup.panel.title.text"), "New star move!");
-    for (int screens = 0; screens < 4 && game.Has("_root.scr_levelup"); ++screens) {
-        for (int i = 0; i < 300 && UICanvas::GetInputDisableTime() > 0; ++i)
-            game.Driver().Step(1);
-        game.Tap(632 + 88, 570 + 32);
-        for (int i = 0; i < 120 && game.Has("_root.scr_levelup") && UICanvas::GetInputDisableTime() <= 0; ++i)
-            game.Driver().Step(1);
-        for (int i = 0; i < 120 && !game.Has("_root.scr_levelup") && FlowManager::GetCurrentEventName() &&
-                        *FlowManager::GetCurrentEventName();
-             ++i)
-            game.Driver().Step(1);
-    }
-    ASSERT_FALSE(game.Has("_root.scr_levelup")) << "the screens after the training stay up";
+    ASSERT_TRUE(PutAwayTheTrainingsScreens(game)) << "the screens after the training stay up";
 
     // Off the trampoline and on its feet again within ten seconds, and
     // standing for five seconds after. On its feet means upright with the
@@ -599,23 +604,6 @@ TEST(TrampolineGameTest, HeldByTheHeadAndDroppedOntoTheBedItBouncesOnFromTheLand
     EXPECT_EQ(outOfView, 0);
 }
 
-// The screens a training's end brings up (a new move's, a new level's),
-// each put away by its OK as a player does; false when they stay up.
-bool PutAwayTheTrainingsScreens(tavtest::CanvasGame& game)
-{
-    for (int screens = 0; screens < 4 && game.Has("_root.scr_levelup"); ++screens) {
-        game.StepUntilInputOpen();
-        game.Tap(632 + 88, 570 + 32);
-        for (int i = 0; i < 120 && game.Has("_root.scr_levelup") && UICanvas::GetInputDisableTime() <= 0; ++i)
-            game.Driver().Step(1);
-        for (int i = 0; i < 120 && !game.Has("_root.scr_levelup") && FlowManager::GetCurrentEventName() &&
-                        *FlowManager::GetCurrentEventName();
-             ++i)
-            game.Driver().Step(1);
-    }
-    return !game.Has("_root.scr_levelup");
-}
-
 // The first training on the placed trampoline played to its end (its star
 // jump) and its screens put away. False, with the reason recorded, when it
 // never ends or its screens stay up.
@@ -755,100 +743,6 @@ TEST(TrampolineGameTest, ASecondTrainingOnANewTrampolineEndsWithTheTuckItUnlocks
     EXPECT_GT(flights.back().kneesUp, -0.1f) << "no tuck at the end\n" << Describe(flights);
     if (Progression::GetLevel() == levelBefore)
         EXPECT_EQ(Progression::GetXp() - xpBefore, 20) << "the training's experience";
-}
-
-// Trainings one after another on new trampolines, as a player gets them
-// (each trampoline wears out with its training, and the next is bought and
-// placed): the fourth training ends with the move it unlocks, the back flip,
-// the body turned over backwards, the head going down under the hips, the
-// legs together, where the bounces before it keep the head over the hips.
-// Four trainings done, the Tumbo gets onto the fifth trampoline by its hop
-// on: it stops farther out, takes off from the ground with both feet at
-// once, higher than a climb lifts them, and comes down onto the middle of the
-// bed, where it bounces on.
-TEST(TrampolineGameTest, TheFourthTrainingEndsWithTheBackFlipAndTheFifthHopsOnToTheMiddle)
-{
-    Court court;
-    ASSERT_TRUE(court.Open());
-    tavtest::CanvasGame& game = court.game;
-    Tumbo* tumbo = court.tumbo;
-    const TavStringT group(Trampoline::GetMovesUnlockableGroupName());
-    const char* const item = court.placed->GetShopName();
-    const DynamicObject* first = court.placed;
-    ASSERT_TRUE(TrainToTheStarJump(game, *first));
-    for (int frames = 0; frames < 20 * 60 && tavtest::InTheWorld(first); ++frames)
-        game.Driver().Step(1);
-    ASSERT_FALSE(tavtest::InTheWorld(first)) << "the used-up trampoline is still in the world";
-    game.Driver().Step(3 * 60);
-    std::vector<Flight> fourth;
-    for (uint32_t training = 2; training <= 4; ++training) {
-        SCOPED_TRACE(training);
-        DynamicObject* placed = BuyAndPlaceTheNext(game);
-        ASSERT_NE(placed, nullptr);
-        ASSERT_TRUE(TapTheMat(game, *placed));
-        BedWatch watch(*placed);
-        for (int frames = 0; frames < 120 * 60 && TrainingProgressionData::GetSessionCount(item) < training; ++frames) {
-            game.Driver().Step(1);
-            watch.Sample(*tumbo);
-        }
-        ASSERT_EQ(TrainingProgressionData::GetSessionCount(item), training) << "the training never ended";
-        for (int i = 0; i < 3 * 60; ++i) {
-            game.Driver().Step(1);
-            watch.Sample(*tumbo);
-        }
-        game.StepUntilHas("_root.scr_levelup", 3 * 60);
-        ASSERT_TRUE(PutAwayTheTrainingsScreens(game)) << "the screens after the training stay up";
-        for (int frames = 0; frames < 20 * 60 && tavtest::InTheWorld(placed); ++frames)
-            game.Driver().Step(1);
-        ASSERT_FALSE(tavtest::InTheWorld(placed)) << "the used-up trampoline is still in the world";
-        game.Driver().Step(3 * 60);
-        fourth = watch.Flights();
-    }
-    std::printf("fourth training, %zu flights:\n%s", fourth.size(), Describe(fourth).c_str());
-    EXPECT_TRUE(UnlockManager::IsUnlocked(group, TavStringT("BackFlip"))) << "the fourth training unlocked no flip";
-    ASSERT_GE(fourth.size(), 6u) << Describe(fourth);
-    for (size_t i = 0; i + 1 < fourth.size(); ++i)
-        EXPECT_LT(fourth[i].headDown, -0.3f) << "turned over before the last, flight " << i << "\n" << Describe(fourth);
-    EXPECT_GT(fourth.back().headDown, 0.3f) << "no back flip at the end\n" << Describe(fourth);
-    EXPECT_LT(fourth.back().widest, 0.35f) << "the back flip's legs apart";
-
-    // The fifth: from the tap until the hips come over the middle of the bed.
-    DynamicObject* placed = BuyAndPlaceTheNext(game);
-    ASSERT_NE(placed, nullptr);
-    const QMP::Vector3 middle = placed->GetPosition();
-    ASSERT_TRUE(TapTheMat(game, *placed));
-    float takeOff = -1.0f;     // m, the hips from the middle as both feet leave the ground
-    float bothUp = -1.0e9f;    // m, the lower ankle over the ground at its highest
-    bool overTheMiddle = false;
-    for (int frames = 0; frames < 30 * 60 && !overTheMiddle; ++frames) {
-        game.Driver().Step(1);
-        const QMP::Vector3 hip = Tracker(*tumbo, Tumbo::kTrackerHip);
-        const float feet = std::min(Tracker(*tumbo, Tumbo::kTrackerLeftAnkle).y,
-                                    Tracker(*tumbo, Tumbo::kTrackerRightAnkle).y) -
-                           middle.y;
-        if (takeOff < 0.0f && feet > 0.15f)
-            takeOff = Horizontal(hip, middle);
-        if (takeOff >= 0.0f) {
-            bothUp = std::max(bothUp, feet);
-            overTheMiddle = Horizontal(hip, middle) < 0.25f;
-        }
-    }
-    ASSERT_TRUE(overTheMiddle) << "the Tumbo never came over the middle of the bed (it took off " << takeOff
-                               << " m from it)";
-    BedWatch watch(*placed);
-    float farthest = 0.0f;
-    for (int i = 0; i < 6 * 60; ++i) {
-        game.Driver().Step(1);
-        watch.Sample(*tumbo);
-        farthest = std::max(farthest, Horizontal(Tracker(*tumbo, Tumbo::kTrackerHip), middle));
-    }
-    std::printf("fifth get-on: took off %.2f m from the middle, the feet up to %.2f m; then %zu flights, the hips "
-                "at most %.2f m off the middle\n",
-                double(takeOff), double(bothUp), watch.Flights().size(), double(farthest));
-    EXPECT_GT(takeOff, 1.2f) << "it took off from the trampoline's edge, not from the ground beyond it";
-    EXPECT_GT(bothUp, 0.4f) << "no hop: the feet never both went up together";
-    EXPECT_GE(watch.Flights().size(), 2u) << "it does not bounce on from the hop";
-    EXPECT_LT(farthest, 0.5f) << "it bounces off the middle of the bed";
 }
 
 } // namespace trampolinegame

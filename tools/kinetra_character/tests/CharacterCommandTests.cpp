@@ -83,8 +83,10 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // untrained deflect's six swipes; the twenty-one reactions to a poke (three on the belly, three on the chest,
     // two on each foot and the right foot's stamp, three on the left hand and two on the right, two on each eye and
     // one on both); the walk's ten starts (five angles, each lead foot); the floor sleep's way down, its three
-    // sleeping poses, the four changes between them, the five changes dreamt through, the ten dreams and the wake-up
-    EXPECT_EQ(d.clips.size(), 468u);
+    // sleeping poses, the four changes between them, the five changes dreamt through, the ten dreams and the wake-up;
+    // the trampoline's hop on, its star jump, tuck and back flip from the low bounce, its barani, airwalk, guns,
+    // face-down and flare from either bounce, its lying-on-side and its ten beginner's flails from either bounce
+    EXPECT_EQ(d.clips.size(), 503u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }
