@@ -65,7 +65,12 @@ struct FileSystemState {
     // caller's own thread (below): one request runs at a time, in the order
     // they were posted.
     std::mutex executeMutex;
+    // Started by the first request posted to it (StartThreadOnce): a run
+    // whose requests are all synchronous ones finding nothing queued (the
+    // start before the first frame) never needs it.
     TavThread* thread = nullptr;
+    std::mutex threadMutex;
+    std::atomic<bool> threadStarted{false};
     std::atomic<bool> quit{false};
     // Temporary files of saves still open (file-system thread only): the
     // clean-up of stale temporaries must not take them.
@@ -794,12 +799,31 @@ void PostSync(TavFile* owner, TavFilePostParameters parameters, Condition done)
 
 // ---- Internal interface.
 
+namespace {
+
+void StartThreadOnce()
+{
+    if (g_state->threadStarted.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> lock(g_state->threadMutex);
+    if (g_state->thread)
+        return;
+    // The thread's function serves the queue until the file system stops, so
+    // it is started with a single run.
+    g_state->thread = TavThread::Create(kThreadName, FileSystemThreadMain, nullptr, TavThread::kDefaultPriority);
+    TavThread::Signal(g_state->thread);
+    g_state->threadStarted.store(true, std::memory_order_release);
+}
+
+} // namespace
+
 void TavFileSystemInternal::Post(TavFile* owner, const TavFilePostParameters& parameters)
 {
     {
         TavScopedLock lock(g_state->queueMutex);
         QueueRecord(owner, parameters);
     }
+    StartThreadOnce();
     g_state->wake.Signal();
 }
 
@@ -842,10 +866,6 @@ int32_t TavFile::InitialiseFileSystem()
     g_state->queueMutex.Initialise();
     g_state->sharedCompletion.Initialise();
     g_state->requestMutex.InitialiseRecursive();
-    // The thread's function serves the queue until the file system stops, so
-    // it is started with a single run.
-    g_state->thread = TavThread::Create(kThreadName, FileSystemThreadMain, nullptr, TavThread::kDefaultPriority);
-    TavThread::Signal(g_state->thread);
     g_initialised.store(1);
     return 1;
 }
@@ -858,9 +878,11 @@ void TavFile::ShutdownFileSystem()
     g_state->wake.Signal();
     // The queue's run ends after the requests already posted; then the
     // thread itself is stopped.
-    TavThread::WaitDone(g_state->thread);
-    TavThread::Destroy(g_state->thread);
-    g_state->thread = nullptr;
+    if (g_state->thread) {
+        TavThread::WaitDone(g_state->thread);
+        TavThread::Destroy(g_state->thread);
+        g_state->thread = nullptr;
+    }
     {
         TavScopedLock lock(g_state->queueMutex);
         while (CompleteFirstFinished()) {
