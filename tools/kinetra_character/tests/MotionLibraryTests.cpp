@@ -541,9 +541,24 @@ TEST_F(BipedMotion, AStrikesLimbGoesWhereItsPathAndHeightSay)
         }
         const Peak back = measure(limb, "right", "back", "mid");
         EXPECT_LT(back.contact.z, -0.1);
+        // Out past its own side, a little ahead.
+        for (const char* side : {"left", "right"})
+        {
+            SCOPED_TRACE(side);
+            const double sign = std::string(side) == "left" ? 1.0 : -1.0;
+            const Peak out = measure(limb, side, "side", "mid");
+            EXPECT_GT(sign * out.contact.x, std::fabs(hand ? shoulder.x : hip.x) + 0.08);
+            EXPECT_GT(out.contact.z, 0.0);
+            EXPECT_LT(out.otherMoved, 1e-9);
+            EXPECT_LT(out.endsOff, 1e-9);
+        }
         const Peak down = measure(limb, "left", "down", "low");
         EXPECT_GT(down.wound.y, down.contact.y + 0.05);
     }
+    // A hand's throat strike: between the shoulders and the head.
+    const Peak neck = measure("hand", "left", "straight", "neck");
+    EXPECT_GT(neck.contact.y, measure("hand", "left", "straight", "mid").contact.y + 0.03);
+    EXPECT_LT(neck.contact.y, measure("hand", "left", "straight", "high").contact.y - 0.03);
     // Both hands at once.
     const MotionClip both = build(rig, strikeJson(R"({"limb": "hand", "side": "both", "windup": 0.1, "contact": 0.3,
                                                       "duration": 0.7, "pose": "guard"})"))[0];
@@ -666,6 +681,8 @@ TEST_F(BipedMotion, BadMotionDescriptionsAreRefusedWithTheirPath)
         {R"({"clips": [{"name": "a", "formats": ["qsa"], "strike": {"limb": "hand", "side": "left", "path": "loop",
              "contact": 0.3, "duration": 0.7}}]})", "m.json: $.clips[0].strike.path"},
         {R"({"clips": [{"name": "a", "formats": ["qsa"], "strike": {"limb": "hand", "side": "left", "height": "top",
+             "contact": 0.3, "duration": 0.7}}]})", "m.json: $.clips[0].strike.height"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "strike": {"limb": "foot", "side": "left", "height": "neck",
              "contact": 0.3, "duration": 0.7}}]})", "m.json: $.clips[0].strike.height"},
         {R"({"clips": [{"name": "a", "formats": ["qsa"], "strike": {"limb": "hand", "side": "left", "contact": 0.7,
              "duration": 0.7}}]})", "m.json: $.clips[0].strike"},
@@ -3273,7 +3290,8 @@ TEST_F(ShippedMotions, EachAttackReachesFarthestOnItsHitMark)
                           {"cross", "rt_hand", "lf_hand", 0.2, false},
                           {"frontkick", "rt_toe", "lf_toe", 0.3, true},
                           {"knee", "rt_knee", "lf_knee", 0.15, false},
-                          {"headbutt", "Cowl_end", "lf_hand", 0.1, true}};
+                          {"headbutt", "Cowl_end", "lf_hand", 0.1, true},
+                          {"headbuttnew", "Cowl_end", "lf_hand", 0.1, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.clip);
@@ -3337,15 +3355,18 @@ TEST_F(ShippedMotions, EachAttackReachesFarthestOnItsHitMark)
 // where the limb stretches farthest from its shoulder or hip (in the body's
 // own frame, whatever the trajectory's jump and spin), a hand is below the
 // shoulders for a low strike, at them for a middle one, above them for a high
-// one and above the head for an uppercut; a foot is below the knee for a low
-// kick, between the knee and the hips for a middle one and above the hips
-// for a high one; ahead of the body, or behind it for a back strike.
+// one and above the head for an uppercut, a throat strike between the
+// shoulders and the chin; an elbow at the shoulders' height; a foot is below
+// the knee for a low kick, between the knee and the hips for a middle one and
+// above the hips for a high one; ahead of the body, behind it for a back
+// strike, or out past its own side for a side kick.
 TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
 {
     enum Height
     {
         kLow,
         kMid,
+        kNeck,
         kHigh,
         kRising, // up past the head
         kOver    // dropped from above the head onto the height
@@ -3353,16 +3374,45 @@ TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
     enum Way
     {
         kAhead,
-        kBehind
+        kBehind,
+        kOut // past the striking limb's own side
     };
     struct Strike
     {
         const char* clip;
-        const char* end; // "lf_hand", "rt_ankle", ... or "both_hand"
+        const char* end; // "lf_hand", "rt_ankle", "rt_elbow", ... or "both_hand"
         Height height;
         Way way;
     };
     const Strike strikes[] = {
+        {"sidekick", "rt_ankle", kMid, kOut},
+        {"sidekicknew", "lf_ankle", kMid, kOut},
+        {"stepinpunch", "rt_hand", kMid, kAhead},
+        {"throatpoke", "rt_hand", kNeck, kAhead},
+        {"haymaker", "rt_hand", kMid, kAhead},
+        {"haymakernew", "lf_hand", kMid, kAhead},
+        {"pokebag", "lf_hand", kMid, kAhead},
+        {"dropkick", "both_ankle", kMid, kAhead},
+        {"chops", "rt_hand", kMid, kAhead},
+        {"crosspalmthrust", "rt_hand", kMid, kAhead},
+        {"doublefistclub", "both_hand", kHigh, kAhead},
+        {"slap", "rt_hand", kHigh, kAhead},
+        {"slapnew", "lf_hand", kHigh, kAhead},
+        {"elbowthrust", "rt_elbow", kMid, kAhead},
+        {"sidekickmiss", "rt_ankle", kMid, kOut},
+        {"sidekicknewmiss", "lf_ankle", kMid, kOut},
+        {"stepinpunchmiss", "rt_hand", kMid, kAhead},
+        {"throatpokemiss", "rt_hand", kNeck, kAhead},
+        {"haymakermiss", "rt_hand", kMid, kAhead},
+        {"haymakernewmiss", "lf_hand", kMid, kAhead},
+        {"pokebagmiss", "lf_hand", kMid, kAhead},
+        {"dropkickmiss", "both_ankle", kMid, kAhead},
+        {"chopsmiss", "rt_hand", kLow, kAhead},
+        {"crosspalmthrustmiss", "rt_hand", kMid, kAhead},
+        {"doublefistclubmiss", "both_hand", kLow, kAhead},
+        {"slapmiss", "rt_hand", kHigh, kAhead},
+        {"slapnewmiss", "lf_hand", kHigh, kAhead},
+        {"elbowthrustmiss", "rt_elbow", kMid, kAhead},
         {"jabnew", "lf_hand", kMid, kAhead},
         {"crossnew", "rt_hand", kMid, kAhead},
         {"lefthooknew", "lf_hand", kMid, kAhead},
@@ -3453,7 +3503,7 @@ TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
         EXPECT_TRUE(seen.insert(s.clip).second);
         const MotionClip& move = clip(s.clip);
         const std::string end(s.end);
-        const bool hand = end.ends_with("hand");
+        const bool hand = end.ends_with("hand") || end.ends_with("elbow");
         // In the trajectory's frame, whatever its jump and spin.
         auto local = [&](uint32_t f, const std::string& joint) {
             std::vector<Vec3> positions;
@@ -3468,7 +3518,7 @@ TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
         for (const std::string& side : sides)
         {
             SCOPED_TRACE(side);
-            const std::string tip = side + (hand ? "hand" : "ankle");
+            const std::string tip = side + end.substr(end.find('_') + 1);
             // The strike's moment: the end of the fight's lunge window, which
             // runs to the contact; else where the limb reaches farthest its
             // own way (up, for the strikes that rise or drop from above).
@@ -3482,7 +3532,10 @@ TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
             {
                 auto reach = [&](uint32_t f) {
                     const Vec3 at = local(f, tip);
-                    return s.height >= kRising ? at.y : s.way == kAhead ? at.z : -at.z;
+                    return s.height >= kRising ? at.y
+                           : s.way == kAhead       ? at.z
+                           : s.way == kOut         ? (side == "lf_" ? at.x : -at.x)
+                                                   : -at.z;
                 };
                 for (uint32_t f = 1; f < move.frames; ++f)
                     if (reach(f) > reach(moment))
@@ -3495,6 +3548,13 @@ TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
             peaks[std::string(s.clip) + " " + side] = peak;
             if (s.way == kAhead)
                 EXPECT_GT(at.z, s.height >= kRising ? 0.05 : 0.12);
+            else if (s.way == kOut)
+            {
+                // Farther out than the hip it kicks from, and ahead of the body.
+                const double hipOut = std::fabs(local(moment, (side + "upLeg").c_str()).x);
+                EXPECT_GT(side == "lf_" ? at.x : -at.x, hipOut + 0.12);
+                EXPECT_GT(at.z, 0.05);
+            }
             else
                 EXPECT_LT(at.z, -0.2);
             if (hand)
@@ -3502,6 +3562,10 @@ TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
                 {
                 case kLow: EXPECT_LT(at.y, shoulder - 0.1); break;
                 case kMid: EXPECT_NEAR(at.y, shoulder, 0.06); break;
+                case kNeck:
+                    EXPECT_GT(at.y, shoulder + 0.03);
+                    EXPECT_LT(at.y, shoulder + 0.1);
+                    break;
                 case kHigh: EXPECT_GT(at.y, shoulder + 0.06); break;
                 case kRising:
                 case kOver: EXPECT_GT(at.y, head); break;
@@ -3517,6 +3581,7 @@ TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
                     EXPECT_GT(at.y, knee + 0.05);
                     EXPECT_LT(at.y, hips + 0.05);
                     break;
+                case kNeck: ADD_FAILURE() << "a throat strike is a hand's"; break;
                 case kHigh: EXPECT_GT(at.y, hips + 0.1); break;
                 case kRising:
                 case kOver: EXPECT_GT(at.y, hips + 0.25); break;
@@ -3544,6 +3609,36 @@ TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
                 EXPECT_EQ(hit->events[0].frame, track(move, "Lunge")->events[0].frames);
             }
         }
+    }
+    // A miss is its attack carried on past where the bag stood: the body
+    // comes to rest farther on, with no hit.
+    const std::pair<const char*, const char*> carriedPast[] = {
+        {"sidekick", "sidekickmiss"},
+        {"sidekicknew", "sidekicknewmiss"},
+        {"stepinpunch", "stepinpunchmiss"},
+        {"throatpoke", "throatpokemiss"},
+        {"haymaker", "haymakermiss"},
+        {"haymakernew", "haymakernewmiss"},
+        {"pokebag", "pokebagmiss"},
+        {"dropkick", "dropkickmiss"},
+        {"chops", "chopsmiss"},
+        {"crosspalmthrust", "crosspalmthrustmiss"},
+        {"doublefistclub", "doublefistclubmiss"},
+        {"slap", "slapmiss"},
+        {"slapnew", "slapnewmiss"},
+        {"elbowthrust", "elbowthrustmiss"},
+        {"headbuttnew", "headbuttnewmiss"},
+    };
+    for (const auto& [attack, miss] : carriedPast)
+    {
+        SCOPED_TRACE(miss);
+        const MotionClip& hit = clip(attack);
+        const MotionClip& past = clip(miss);
+        EXPECT_GT(jointAt(rig, past, past.frames - 1, "Trajectory").z,
+                  jointAt(rig, hit, hit.frames - 1, "Trajectory").z + 0.05);
+        EXPECT_GT(past.duration(), hit.duration());
+        EXPECT_EQ(track(past, "MeleeStrike"), nullptr);
+        ASSERT_NE(track(past, "Lunge"), nullptr);
     }
     // Named side by side: an uppercut rises far above a hook, a high kick
     // above a low one.
