@@ -87,8 +87,10 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // the fight's fifteen further attacks (two side kicks, the stepping punch, the throat poke, two haymakers, the
     // bag poke, the dropkick, the chops, the cross palm thrust, the elbow thrust, the two-fisted club, two slaps and
     // a headbutt), sixteen misses (each of those carried past, and the headbutt's) and the headbutt miss's mirror,
-    // and the fight's heavy stand
-    EXPECT_EQ(d.clips.size(), 501u);
+    // and the fight's heavy stand; the deflect's eleven further specials (the back fist, the newbie's two, the
+    // volley ball smash, the half back spring into a kick, the Kikouken palm thrust, the jumping splits, the spinning
+    // fists, the bum, the headbutts and the hip)
+    EXPECT_EQ(d.clips.size(), 512u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

@@ -3349,6 +3349,66 @@ TEST_F(ShippedMotions, EachAttackReachesFarthestOnItsHitMark)
         }
 }
 
+// The deflect's specials, each from the deflect's guard back to it.
+const char* const kDeflectSpecialClips[] = {
+    "superstrongpunch", "dragonpunch",        "doublefistpunch",    "spintypekick",     "trinitykick",
+    "flashkick",        "scorpionkick",       "helicopterkick",     "frontflipheelkickdeflect",
+    "handstandkick",    "capoeiraspinkick",   "frontflipheelkick",  "deflectbackfist",  "newbiedeflect1",
+    "newbiedeflect2",   "volleyballsmash",    "halfbackspringkick", "kikoukenpalmthrust",
+    "jumpingsplits",    "spinningfists",      "bumdeflect",         "headbuttsdeflect", "hipdeflect"};
+
+// The specials that meet the ball with the body rather than a fist or a
+// foot, at their contact mark: the bum deflect turns its back to the ball
+// (the trajectory half way round) and sticks its bottom out towards it, the
+// hips behind the heels; the headbutts throw the brow forward twice, the
+// second at the contact; the hip deflect bumps the hips out to the right,
+// the head leaning away over the left. Each turns back to face the ball and
+// ends in the deflect's guard, the trajectory where it stood.
+TEST_F(ShippedMotions, TheDeflectsBodySpecialsMeetTheBallWithTheBodyPartTheyAreNamedFor)
+{
+    const MotionClip& idle = clip("idle");
+    auto contactFrame = [&](const MotionClip& c) { return track(c, "Contact")->events[0].frame; };
+    auto forward = [&](const MotionClip& c, uint32_t f) {
+        std::vector<Vec3> positions;
+        std::vector<Quat> rotations;
+        KinetraTools::clipFramePose(rig, c, f, positions, rotations);
+        return rotate(rotations[size_t(rig.trajectory)], Vec3{0, 0, 1});
+    };
+    for (const char* name : {"bumdeflect", "headbuttsdeflect", "hipdeflect"})
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& c = clip(name);
+        ASSERT_NE(track(c, "Contact"), nullptr);
+        EXPECT_LT(farthestApart(c, 0, idle, 0), 0.02);
+        EXPECT_LT(farthestApart(c, c.frames - 1, idle, 0), 0.02);
+        EXPECT_GT(forward(c, c.frames - 1).z, 0.999);
+        for (uint32_t f = 0; f < c.frames; ++f)
+            EXPECT_LT(length(jointAt(rig, c, f, "Trajectory")), 1e-6) << "frame " << f;
+    }
+    const MotionClip& bum = clip("bumdeflect");
+    const uint32_t b = contactFrame(bum);
+    EXPECT_LT(forward(bum, b).z, -0.99);
+    const double heels = 0.5 * (jointAt(rig, bum, b, "lf_ankle").z + jointAt(rig, bum, b, "rt_ankle").z);
+    EXPECT_GT(jointAt(rig, bum, b, "Hip").z, heels + 0.04);
+    EXPECT_GT(jointAt(rig, bum, b, "Hip").z, jointAt(rig, bum, b, "head").z + 0.05);
+    const MotionClip& heads = clip("headbuttsdeflect");
+    const double start = jointAt(rig, heads, 0, "Cowl_end").z;
+    int butts = 0;
+    bool out = false;
+    for (uint32_t f = 0; f < heads.frames; ++f)
+    {
+        const bool ahead = jointAt(rig, heads, f, "Cowl_end").z > start + 0.08;
+        butts += ahead && !out;
+        out = ahead;
+    }
+    EXPECT_EQ(butts, 2);
+    EXPECT_GT(jointAt(rig, heads, contactFrame(heads), "Cowl_end").z, start + 0.08);
+    const MotionClip& hip = clip("hipdeflect");
+    const uint32_t h = contactFrame(hip);
+    EXPECT_LT(jointAt(rig, hip, h, "Hip").x, jointAt(rig, hip, 0, "Hip").x - 0.04);
+    EXPECT_GT(jointAt(rig, hip, h, "head").x, jointAt(rig, hip, h, "Hip").x + 0.04);
+}
+
 // The strikes outside the punch bag's table (its new attacks and misses,
 // the rally's returns, the deflect's specials, the trampoline's aerial
 // strikes) each throw the limb their name says, on its side, to its height:
@@ -3481,6 +3541,14 @@ TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
         {"frontflipheelkickdeflect", "rt_ankle", kOver, kAhead},
         {"handstandkick", "both_ankle", kRising, kAhead},
         {"capoeiraspinkick", "lf_ankle", kHigh, kAhead},
+        {"deflectbackfist", "rt_hand", kHigh, kAhead},
+        {"newbiedeflect1", "rt_hand", kMid, kAhead},
+        {"newbiedeflect2", "lf_hand", kMid, kAhead},
+        {"volleyballsmash", "rt_hand", kOver, kAhead},
+        {"halfbackspringkick", "rt_ankle", kRising, kAhead},
+        {"kikoukenpalmthrust", "both_hand", kMid, kAhead},
+        {"jumpingsplits", "both_ankle", kMid, kOut},
+        {"spinningfists", "both_hand", kMid, kAhead},
         {"frontflipheelkick", "lf_ankle", kMid, kAhead},
         {"tramppunchlow", "rt_hand", kMid, kAhead},
         {"tramppunchhigh", "rt_hand", kHigh, kAhead},
@@ -3647,10 +3715,12 @@ TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
     EXPECT_GT(peaks["trampkickhigh rt_"], peaks["trampkicklow rt_"] + 0.15);
     EXPECT_GT(peaks["tramppunchhigh rt_"], peaks["tramppunchlow rt_"] + 0.08);
     // The deflect's specials draw their trail over the swing (the routine
-    // draws it while their event 44 plays); the trampoline's keep its bounce.
-    for (const char* name : {"superstrongpunch", "dragonpunch", "doublefistpunch", "spintypekick", "trinitykick",
-                             "flashkick", "scorpionkick", "helicopterkick", "frontflipheelkickdeflect", "handstandkick",
-                             "capoeiraspinkick", "frontflipheelkick"})
+    // draws it while their event 44 plays) and mark their contact on track
+    // 26, inside the swing, where the game samples the striking joint for
+    // the ball's meeting point and time (without it a special's contact time
+    // is 0 and no ball comes soon enough for it); the trampoline's keep
+    // their bounce.
+    for (const char* name : kDeflectSpecialClips)
     {
         SCOPED_TRACE(name);
         const KinetraTools::MotionTrack* trail = track(clip(name), "Special");
@@ -3659,6 +3729,12 @@ TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
         EXPECT_EQ(trail->events[0].userData, 44u);
         EXPECT_GT(trail->events[0].frame, 0u);
         EXPECT_GT(trail->events[0].frames, 5u);
+        const KinetraTools::MotionTrack* contact = track(clip(name), "Contact");
+        ASSERT_NE(contact, nullptr);
+        EXPECT_EQ(contact->userData, 26u);
+        ASSERT_EQ(contact->events.size(), 1u);
+        EXPECT_GT(contact->events[0].frame, trail->events[0].frame);
+        EXPECT_LT(contact->events[0].frame, trail->events[0].frame + trail->events[0].frames);
     }
     const std::pair<const char*, const char*> aerial[] = {
         {"tramppunchlow", "bouncelow"},   {"trampkicklow", "bouncelow"},   {"spinkicklow", "bouncelow"},
