@@ -89,8 +89,9 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // a headbutt), sixteen misses (each of those carried past, and the headbutt's) and the headbutt miss's mirror,
     // and the fight's heavy stand; the deflect's eleven further specials (the back fist, the newbie's two, the
     // volley ball smash, the half back spring into a kick, the Kikouken palm thrust, the jumping splits, the spinning
-    // fists, the bum, the headbutts and the hip)
-    EXPECT_EQ(d.clips.size(), 512u);
+    // fists, the bum, the headbutts and the hip); the deflect guard's three stands and four idle variants; the
+    // rally's serve, header and thumbs-up
+    EXPECT_EQ(d.clips.size(), 522u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

@@ -1491,6 +1491,155 @@ TEST_F(ShippedMotions, TheGuardsShufflesStepAlongTheLineAndLoop)
     }
 }
 
+// The deflect guard's stands and idle variants are small shifts of the
+// guard, each from the pose the deflections start from back to it, the soles
+// where they stand, the trajectory still, within the body's joint limits and
+// each its own: the ready stand bobs twice on its knees with the hands coming
+// up, the second sways the weight onto each foot, the third looks round to
+// each side; the variants shake the hands out loose side to side, bounce
+// three times on the knees, look back over the right shoulder and stretch the
+// neck to each side.
+TEST_F(ShippedMotions, TheDeflectGuardsStandsAndIdleVariantsAreSmallShiftsOfTheGuard)
+{
+    const MotionClip& guard = clip("deflectpalm_forward_mid");
+    const char* const names[] = {"deflectstand",        "deflectstandsway",     "deflectstandlook",
+                                 "deflectvariantshake", "deflectvariantbounce", "deflectvariantlookback",
+                                 "deflectvariantneck"};
+    // How far a joint goes each way along an axis from the guard, in the clip.
+    auto range = [&](const MotionClip& c, const char* joint, int axis) {
+        double low = 0, high = 0;
+        for (uint32_t f = 0; f < c.frames; ++f)
+        {
+            const Vec3 d = jointAt(rig, c, f, joint) - jointAt(rig, guard, 0, joint);
+            const double v = axis == 0 ? d.x : axis == 1 ? d.y : d.z;
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+        return std::pair{low, high};
+    };
+    // How many times the hips sink at least `depth` below the guard's.
+    auto dips = [&](const MotionClip& c, double depth) {
+        int count = 0;
+        bool down = false;
+        for (uint32_t f = 0; f < c.frames; ++f)
+        {
+            const bool now = jointAt(rig, c, f, "Hip").y < jointAt(rig, guard, 0, "Hip").y - depth;
+            count += now && !down;
+            down = now;
+        }
+        return count;
+    };
+    for (const char* name : names)
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& c = clip(name);
+        EXPECT_LT(farthestApart(c, 0, guard, 0), 1e-3);
+        EXPECT_LT(farthestApart(c, c.frames - 1, guard, 0), 1e-3);
+        double strained = 0, farthest = 0;
+        for (uint32_t f = 0; f < c.frames; ++f)
+        {
+            strained = std::max(strained, jointLimitUse(rig, c, f));
+            farthest = std::max(farthest, farthestApart(c, f, guard, 0));
+            EXPECT_LT(length(jointAt(rig, c, f, "Trajectory")), 1e-6) << "frame " << f;
+            for (const char* foot : {"lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
+                EXPECT_LT(length(jointAt(rig, c, f, foot) - jointAt(rig, guard, 0, foot)), 0.01) << foot << " frame " << f;
+        }
+        EXPECT_LT(strained, 0.95) << "a joint comes to its limits";
+        EXPECT_GT(farthest, 0.03);
+        EXPECT_LT(farthest, 0.2);
+        for (const char* other : names)
+        {
+            if (other == name)
+                continue;
+            const MotionClip& o = clip(other);
+            double apart = 0;
+            for (uint32_t f = 0; f < std::max(c.frames, o.frames); ++f)
+                apart = std::max(apart, farthestApart(c, std::min(f, c.frames - 1), o, std::min(f, o.frames - 1)));
+            EXPECT_GT(apart, 0.03) << other;
+        }
+    }
+    const MotionClip& stand = clip("deflectstand");
+    EXPECT_EQ(dips(stand, 0.012), 2);
+    EXPECT_GT(range(stand, "lf_palm", 1).second, 0.05);
+    EXPECT_GT(range(stand, "rt_palm", 1).second, 0.05);
+    EXPECT_LT(range(clip("deflectstandsway"), "Hip", 0).first, -0.02);
+    EXPECT_GT(range(clip("deflectstandsway"), "Hip", 0).second, 0.02);
+    for (const char* look : {"deflectstandlook", "deflectvariantneck"})
+    {
+        SCOPED_TRACE(look);
+        const auto [right, left] = range(clip(look), "lf_pupilScale", 0);
+        EXPECT_LT(right, -0.02);
+        EXPECT_GT(left, 0.02);
+    }
+    const auto [lfIn, lfOut] = range(clip("deflectvariantshake"), "lf_middle_a", 0);
+    EXPECT_GT(lfOut - lfIn, 0.04);
+    EXPECT_EQ(dips(clip("deflectvariantbounce"), 0.012), 3);
+    // Over the right shoulder: the eyes turn to the right, nothing to the left.
+    const auto [backRight, backLeft] = range(clip("deflectvariantlookback"), "lf_pupilScale", 0);
+    EXPECT_LT(backRight, -0.04);
+    EXPECT_LT(backLeft, 0.005);
+}
+
+// The rally's serve, header and thumbs-up, from the standing idle back to
+// it: the serve tosses with the left hand (up above the shoulders) before the
+// right swings from behind the hips up and forward ahead of the chest above
+// the shoulders; the header dips and snaps the brow forward; the thumbs-up
+// holds the right fist up before the chest for half a second and more while
+// the left hand stays down.
+TEST_F(ShippedMotions, TheRallysServeTossesAndStrikesAndItsThumbsUpIsHeldBeforeTheChest)
+{
+    const MotionClip& idle = clip("idle");
+    const double shoulders = jointAt(rig, idle, 0, "lf_upArm").y;
+    const MotionClip& header = clip("rallyheader");
+    double brow = 0, sunk = 0;
+    for (uint32_t f = 0; f < header.frames; ++f)
+    {
+        brow = std::max(brow, jointAt(rig, header, f, "Cowl_end").z - jointAt(rig, idle, 0, "Cowl_end").z);
+        sunk = std::max(sunk, jointAt(rig, idle, 0, "Hip").y - jointAt(rig, header, f, "Hip").y);
+    }
+    EXPECT_GT(brow, 0.06);
+    EXPECT_GT(sunk, 0.01);
+    for (const char* name : {"rallyserve", "rallyheader", "rallythumbsup"})
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& c = clip(name);
+        EXPECT_LT(farthestApart(c, 0, idle, 0), 0.02);
+        EXPECT_LT(farthestApart(c, c.frames - 1, idle, 0), 0.02);
+        double strained = 0;
+        for (uint32_t f = 0; f < c.frames; ++f)
+        {
+            strained = std::max(strained, jointLimitUse(rig, c, f));
+            for (const char* foot : {"lf_ankle", "rt_ankle"})
+                EXPECT_LT(length(jointAt(rig, c, f, foot) - jointAt(rig, idle, 0, foot)), 0.01) << foot << " frame " << f;
+        }
+        EXPECT_LT(strained, 0.95) << "a joint comes to its limits";
+    }
+    const MotionClip& serve = clip("rallyserve");
+    uint32_t tossed = serve.frames, behind = serve.frames, struck = serve.frames;
+    for (uint32_t f = 0; f < serve.frames; ++f)
+    {
+        if (tossed == serve.frames && jointAt(rig, serve, f, "lf_palm").y > shoulders)
+            tossed = f;
+        if (behind == serve.frames && jointAt(rig, serve, f, "rt_palm").z < jointAt(rig, serve, f, "Hip").z - 0.05)
+            behind = f;
+        if (behind < f && struck == serve.frames && jointAt(rig, serve, f, "rt_palm").y > shoulders &&
+            jointAt(rig, serve, f, "rt_palm").z > jointAt(rig, serve, f, "spine_hi").z + 0.15)
+            struck = f;
+    }
+    EXPECT_LT(tossed, struck);
+    EXPECT_LT(behind, struck);
+    EXPECT_LT(struck, serve.frames);
+    const MotionClip& thumbs = clip("rallythumbsup");
+    uint32_t held = 0;
+    for (uint32_t f = 0; f < thumbs.frames; ++f)
+    {
+        const Vec3 fist = jointAt(rig, thumbs, f, "rt_palm");
+        held += fist.z > jointAt(rig, thumbs, f, "spine_hi").z + 0.1 && fist.y > jointAt(rig, thumbs, f, "Hip").y + 0.15;
+        EXPECT_LT(length(jointAt(rig, thumbs, f, "lf_palm") - jointAt(rig, idle, 0, "lf_palm")), 0.03) << "frame " << f;
+    }
+    EXPECT_GE(held, 15u);
+}
+
 // The punch bag's own moves out of the fight's guard: the hooks swing a fist
 // round at the head's height from the outside (the left hook's from the left,
 // the right's from the right), the low kick sweeps the left foot in at the
