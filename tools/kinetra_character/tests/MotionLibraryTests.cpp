@@ -819,6 +819,29 @@ TEST_F(ShippedMotions, AFightingStancesMirrorIsItsReflection)
     }
 }
 
+// The fight's heavy stand settles the guard back and down onto its rear
+// leg, the hands sinking a little, and comes up again into the guard it
+// began in, the feet where they stand.
+TEST_F(ShippedMotions, TheFightsHeavyStandSettlesBackOntoTheRearLegAndRisesIntoTheGuard)
+{
+    const MotionClip& guard = clip("fightstance");
+    const MotionClip& heavy = clip("fightstandheavy");
+    EXPECT_LT(farthestApart(heavy, 0, guard, 0), 1e-3);
+    EXPECT_LT(farthestApart(heavy, heavy.frames - 1, guard, 0), 0.01);
+    double sunk = 0, back = 0, handsDown = 0;
+    for (uint32_t f = 0; f < heavy.frames; ++f)
+    {
+        sunk = std::max(sunk, jointAt(rig, guard, 0, "Hip").y - jointAt(rig, heavy, f, "Hip").y);
+        back = std::max(back, jointAt(rig, guard, 0, "Hip").z - jointAt(rig, heavy, f, "Hip").z);
+        handsDown = std::max(handsDown, jointAt(rig, guard, 0, "lf_hand").y - jointAt(rig, heavy, f, "lf_hand").y);
+        for (const char* foot : {"lf_ball", "rt_ball"})
+            EXPECT_LT(length(jointAt(rig, heavy, f, foot) - jointAt(rig, guard, 0, foot)), 0.03) << foot << " frame " << f;
+    }
+    EXPECT_GT(sunk, 0.01);
+    EXPECT_GT(back, 0.01);
+    EXPECT_GT(handsDown, 0.02);
+}
+
 // At each of its tap marks the left hand is at its farthest forward: the arm
 // stretched out in front of the shoulder at shoulder height or above, toward
 // the glass the Tumbo has stepped up to; between the taps and at the ends it
