@@ -351,6 +351,64 @@ TEST_F(ShippedNetworksTest, TheWalkToIdleClipCarriesItsFootPlantEvents)
     EXPECT_NEAR(cache->GetDurationEventTime(node, 0, 2), 0.6f, 0.02f);
 }
 
+// The deflect's specials are sampled where the game samples them: the right
+// special's state, at its contact on track 26, for the point the minigame
+// aims a special's ball at and the time the ball must take to get there.
+// Each special the deflect data names makes its contact a moment into its
+// swing, with its striking joint (the middle of both, for two) out ahead of
+// the hips; every special the network holds marks one.
+TEST_F(ShippedNetworksTest, TheDeflectSpecialsMeetTheirBallAheadOfTheBodyAMomentIntoTheSwing)
+{
+    ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(m_types), 0);
+    AnimNetworkCache* cache = TavKinetra::GetNetworkDefinition(0)->GetCache();
+    ASSERT_NE(cache, nullptr);
+    const KR::NetworkDef& def = *TavKinetra::GetNetworkDefinition(0)->GetNetworkDef();
+    constexpr const char* kSpecials = "AnimationStates|Routines|Deflect|Deflect|SpecialRight|";
+    const std::string text = readText(std::string(TAV_SOURCE_DIR) + "/content/Media/GlobalData/DeflectData.json");
+    char message[256] = {};
+    std::unique_ptr<yajl_val_s, ExpectationTreeDeleter> tree(yajl_tree_parse(text.c_str(), message, sizeof message));
+    ASSERT_TRUE(tree) << message;
+    const char* listPath[] = {"Specials", nullptr};
+    yajl_val list = yajl_tree_get(tree.get(), listPath, yajl_t_array);
+    ASSERT_TRUE(list && list->u.array.len > 0);
+    for (size_t i = 0; i < list->u.array.len; ++i)
+    {
+        auto field = [&](const char* key) {
+            const char* path[] = {key, nullptr};
+            yajl_val v = yajl_tree_get(list->u.array.values[i], path, yajl_t_string);
+            return v ? std::string(YAJL_GET_STRING(v)) : std::string();
+        };
+        SCOPED_TRACE(field("Special"));
+        const uint16_t node = def.getNodeIDFromNodeName((kSpecials + field("KinetraPath")).c_str());
+        ASSERT_NE(node, KR::kInvalidNodeID);
+        const float contact = cache->GetDurationEventTime(node, 26, 0);
+        EXPECT_GT(contact, 0.2f);
+        EXPECT_LT(contact, cache->GetNodeClipDuration(node) - 0.2f);
+        QMP::Vector3 at, second, hips;
+        QMP::Quat orientation;
+        float time = 0.0f;
+        ASSERT_TRUE(cache->SampleJointPoseAtTime(node, field("KinetraJoint").c_str(), contact, 0, at, orientation, time));
+        if (!field("KinetraJoint2").empty())
+        {
+            ASSERT_TRUE(cache->SampleJointPoseAtTime(node, field("KinetraJoint2").c_str(), contact, 0, second,
+                                                     orientation, time));
+            at = (at + second) * 0.5f;
+        }
+        ASSERT_TRUE(cache->SampleJointPoseAtTime(node, "Hip", contact, 0, hips, orientation, time));
+        EXPECT_GT(at.z, hips.z + 0.12f) << at.x << ", " << at.y << ", " << at.z;
+    }
+    size_t specials = 0;
+    for (uint32_t n = 0; n < def.getNumNodeDefs(); ++n)
+    {
+        const char* name = cache->GetNodeName(n);
+        if (!name || std::string(name).rfind(kSpecials, 0) != 0 || cache->GetNodeClipDuration(n) <= 0.0f)
+            continue;
+        ++specials;
+        EXPECT_GT(cache->GetDurationEventTime(n, 26, 0), 0.1f) << name;
+    }
+    EXPECT_EQ(specials, 23u);
+}
+
 // The game aims a deflection by the nine variants of its move, sampled from
 // the main network where the game samples them: the hand (the forearm for the
 // block) at the move's contact mark (event 1 of the main track for the palm,
