@@ -83,8 +83,15 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // untrained deflect's six swipes; the twenty-one reactions to a poke (three on the belly, three on the chest,
     // two on each foot and the right foot's stamp, three on the left hand and two on the right, two on each eye and
     // one on both); the walk's ten starts (five angles, each lead foot); the floor sleep's way down, its three
-    // sleeping poses, the four changes between them, the five changes dreamt through, the ten dreams and the wake-up
-    EXPECT_EQ(d.clips.size(), 468u);
+    // sleeping poses, the four changes between them, the five changes dreamt through, the ten dreams and the wake-up;
+    // the fight's fifteen further attacks (two side kicks, the stepping punch, the throat poke, two haymakers, the
+    // bag poke, the dropkick, the chops, the cross palm thrust, the elbow thrust, the two-fisted club, two slaps and
+    // a headbutt), sixteen misses (each of those carried past, and the headbutt's) and the headbutt miss's mirror,
+    // and the fight's heavy stand; the deflect's eleven further specials (the back fist, the newbie's two, the
+    // volley ball smash, the half back spring into a kick, the Kikouken palm thrust, the jumping splits, the spinning
+    // fists, the bum, the headbutts and the hip); the deflect guard's three stands and four idle variants; the
+    // rally's serve, header and thumbs-up
+    EXPECT_EQ(d.clips.size(), 522u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }
