@@ -5,9 +5,10 @@
 //   node 2 "Grid" (children 3 to 6, weights from nodes 7 and 8);
 //   nodes 3 to 6 animation sources "A" to "D"; nodes 7 "X" and 8 "Y" float
 //   control parameters.
-// Every frame the pose equals the blend of the four clips' own samples, pair
-// A-B and pair C-D by the first weight and the results by the second, made
-// with the same kernels; at a corner it is that clip's pose.
+// Every frame the pose equals the weighted blend of the four clips' own
+// samples, worked out in doubles: pair A-B and pair C-D by the first weight,
+// the pairs by the second (the bilinear weights), each rotation on A's side
+// and the sum normalised; at a corner it is that clip's pose.
 
 #include "AssetWriter.h"
 #include "LoadedBundle.h"
@@ -26,7 +27,6 @@
 #include "KR/SimpleBundleReader.h"
 #include "KR/Task.h"
 #include "KR/TaskQueue.h"
-#include "Nodes/BlendOps.h"
 #include "QMP/DataBuffer.h"
 #include "QMP/FastHeapAllocator.h"
 #include "QMP/FreelistMemoryAllocator.h"
@@ -261,6 +261,38 @@ void expectPose(const QMP::DataBuffer* pose, const QMP::DataBuffer* expected, fl
     }
 }
 
+// The grid's weighted blend of four full samples in doubles into `out`.
+void gridReference(QMP::DataBuffer* const s[4], float w1, float w2, QMP::DataBuffer* out)
+{
+    const double a = w1, b = w2;
+    const double weights[4] = {(1 - a) * (1 - b), a * (1 - b), (1 - a) * b, a * b};
+    for (uint32_t c = 0; c < out->getLength(); ++c)
+    {
+        const QMP::Quat& first = *s[0]->getPosQuatChannelQuat(c);
+        double q[4] = {0, 0, 0, 0};
+        double p[3] = {0, 0, 0};
+        for (int i = 0; i < 4; ++i)
+        {
+            const QMP::Quat& r = *s[i]->getPosQuatChannelQuat(c);
+            const QMP::Vector3& v = *s[i]->getPosQuatChannelPos(c);
+            const double dot = double(first.x) * r.x + double(first.y) * r.y + double(first.z) * r.z +
+                               double(first.w) * r.w;
+            const double w = dot < 0.0 ? -weights[i] : weights[i];
+            q[0] += w * r.x;
+            q[1] += w * r.y;
+            q[2] += w * r.z;
+            q[3] += w * r.w;
+            p[0] += weights[i] * v.x;
+            p[1] += weights[i] * v.y;
+            p[2] += weights[i] * v.z;
+        }
+        const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+        *out->getPosQuatChannelQuat(c) = {float(q[0] / length), float(q[1] / length), float(q[2] / length),
+                                          float(q[3] / length)};
+        *out->getPosQuatChannelPos(c) = {float(p[0]), float(p[1]), float(p[2]), 0.0f};
+    }
+}
+
 TEST_P(GridEndToEnd, SweepMatchesTheBlendOfTheFourClips)
 {
     const bool opt = GetParam() == Form::BlendNxMOpt;
@@ -269,8 +301,6 @@ TEST_P(GridEndToEnd, SweepMatchesTheBlendOfTheFourClips)
     QMP::DataBuffer* samples[4];
     for (QMP::DataBuffer*& s : samples)
         s = QMP::DataBuffer::createPosQuat(heap, reqs, 3);
-    QMP::DataBuffer* pair0 = QMP::DataBuffer::createPosQuat(heap, reqs, 3);
-    QMP::DataBuffer* pair1 = QMP::DataBuffer::createPosQuat(heap, reqs, 3);
     QMP::DataBuffer* expected = QMP::DataBuffer::createPosQuat(heap, reqs, 3);
 
     // The control point walks inside the grid (the Opt form keeps all four
@@ -293,9 +323,7 @@ TEST_P(GridEndToEnd, SweepMatchesTheBlendOfTheFourClips)
         const bool grid = GetParam() != Form::Blend2x2;
         const float w1 = grid ? y : x;
         const float w2 = grid ? x : y;
-        KR::BlendOpsBase::blend2InterpAttInterpPos(pair0, samples[0], samples[1], w1);
-        KR::BlendOpsBase::blend2InterpAttInterpPos(pair1, samples[2], samples[3], w1);
-        KR::BlendOpsBase::blend2InterpAttInterpPos(expected, pair0, pair1, w2);
+        gridReference(samples, w1, w2, expected);
         SCOPED_TRACE(testing::Message() << "frame " << frame);
         expectPose(pose, expected, 2e-6f);
         if (opt && frame == 0)
@@ -303,7 +331,7 @@ TEST_P(GridEndToEnd, SweepMatchesTheBlendOfTheFourClips)
     }
 
     // At a corner: that clip's own pose (exactly where the Opt node passes
-    // the clip through).
+    // the clip through, its rotations normalised where the grid blends).
     setControls(1.0f, 0.0f);
     runFrame(kStep);
     time += kStep;
@@ -316,7 +344,11 @@ TEST_P(GridEndToEnd, SweepMatchesTheBlendOfTheFourClips)
     const int corner = GetParam() == Form::Blend2x2 ? 1 : 2;
     if (!opt)
     {
+        // The blend's rotations are unit ones; the clip's samples are within
+        // its quantisation of that.
         sampleClip(corner, time, expected);
+        for (uint32_t c = 0; c < expected->getLength(); ++c)
+            expected->getPosQuatChannelQuat(c)->normalise();
         expectPose(pose, expected, 2e-6f);
     }
     else
@@ -327,8 +359,6 @@ TEST_P(GridEndToEnd, SweepMatchesTheBlendOfTheFourClips)
     }
     for (QMP::DataBuffer* s : samples)
         heap.free(s);
-    heap.free(pair0);
-    heap.free(pair1);
     heap.free(expected);
 }
 
