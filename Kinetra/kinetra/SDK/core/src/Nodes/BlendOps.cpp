@@ -528,25 +528,30 @@ template <typename V>
 // B blocks from channel s on, the weighted blend of `count` sources
 // (kLastPart: the last block a part block): per channel, the sum of the
 // sources' attitudes by weight, each taken on the first one's side (its
-// weight negated where its dot product with the first is below 0), divided by
-// its length; the sum of the positions by weight. The sources are summed in
-// order, and the operations are those of BlendOpsBase::blendWeightedChannel,
-// lane by lane, so every width gives its bits. Where the sum has no length to
-// speak of (below kShortest squared) the first source's attitude is taken.
-// With kCount (not 0) the count is known when compiled and the sources are
-// unrolled.
+// weight negated where the sign bit of its dot product with the first is
+// set), divided by its length; the sum of the positions by weight. The
+// attitudes are summed in two halves, the even sources and the odd ones, then
+// added, so that four sources' products wait on two additions, not three;
+// positions are summed in order. The operations are those of
+// BlendOpsBase::blendWeightedChannel, lane by lane, so every width gives its
+// bits. Where the sum has no length to speak of (kShortestSquared) the first
+// source's attitude is taken. With kCount (not 0) the count is known when
+// compiled and the sources are unrolled.
 constexpr float kShortestSquared = 1e-12f;
 
 template <int B, bool kLastPart, Parts kParts, uint32_t kCount = 0, typename V>
-[[gnu::always_inline]] inline void weightedBlocks(const Vector3* const* pos, const Quat* const* att, const V* weights,
-                                                  uint32_t countIn, uint32_t s, uint32_t part, Vector3* outPos,
-                                                  Quat* outAtt)
+[[gnu::always_inline]] inline void weightedBlocks(const Vector3* const* pos, const Quat* const* att,
+                                                  const float* weights, uint32_t countIn, uint32_t s, uint32_t part,
+                                                  Vector3* outPos, Quat* outAtt)
 {
     using Int = typename Lanes<V>::Int;
     constexpr uint32_t kStep = Lanes<V>::kChannels;
     constexpr int32_t kSign = static_cast<int32_t>(0x80000000u);
     const uint32_t count = kCount != 0 ? kCount : countIn;
-    Channels<V> first[B], acc[B];
+    // acc the even sources' attitudes (and all positions), odd the odd ones'.
+    Channels<V> first[B], acc[B], odd[B];
+    V w0;
+    splatLanes(weights[0], w0);
 #pragma GCC unroll 8
     for (uint32_t b = 0; b < B; ++b)
     {
@@ -554,14 +559,16 @@ template <int B, bool kLastPart, Parts kParts, uint32_t kCount = 0, typename V>
                                    kLastPart && b == B - 1 ? part : 0);
         if constexpr (kParts != Parts::Positions)
             for (int i = 0; i < 4; ++i)
-                acc[b].att[i] = weights[0] * first[b].att[i];
+                acc[b].att[i] = w0 * first[b].att[i];
         if constexpr (kParts != Parts::Attitudes)
             for (int r = 0; r < 4; ++r)
-                acc[b].pos[r] = weights[0] * first[b].pos[r];
+                acc[b].pos[r] = w0 * first[b].pos[r];
     }
 #pragma GCC unroll 4
     for (uint32_t j = 1; j < count; ++j)
     {
+        V wj;
+        splatLanes(weights[j], wj);
 #pragma GCC unroll 8
         for (uint32_t b = 0; b < B; ++b)
         {
@@ -573,14 +580,14 @@ template <int B, bool kLastPart, Parts kParts, uint32_t kCount = 0, typename V>
                 const V* f = first[b].att;
                 const V* q = next.att;
                 const V c = (f[0] * q[0] + f[1] * q[1]) + (f[2] * q[2] + f[3] * q[3]);
-                const Int flip = (c < 0.0f) & kSign;
-                const V w = reinterpret_cast<V>(reinterpret_cast<Int>(weights[j]) ^ flip);
+                const V w = reinterpret_cast<V>(reinterpret_cast<Int>(wj) ^ (reinterpret_cast<Int>(c) & kSign));
+                V* sum = j % 2 == 0 ? acc[b].att : odd[b].att;
                 for (int i = 0; i < 4; ++i)
-                    acc[b].att[i] = acc[b].att[i] + w * q[i];
+                    sum[i] = j == 1 ? w * q[i] : sum[i] + w * q[i];
             }
             if constexpr (kParts != Parts::Attitudes)
                 for (int r = 0; r < 4; ++r)
-                    acc[b].pos[r] = acc[b].pos[r] + weights[j] * next.pos[r];
+                    acc[b].pos[r] = acc[b].pos[r] + wj * next.pos[r];
         }
     }
 #pragma GCC unroll 8
@@ -588,17 +595,22 @@ template <int B, bool kLastPart, Parts kParts, uint32_t kCount = 0, typename V>
     {
         if constexpr (kParts != Parts::Positions)
         {
-            const V* a = acc[b].att;
+            V* a = acc[b].att;
+            if (count > 1)
+                for (int i = 0; i < 4; ++i)
+                    a[i] = a[i] + odd[b].att[i];
             const V squared = (a[0] * a[0] + a[1] * a[1]) + (a[2] * a[2] + a[3] * a[3]);
+            // 1 / length as length / squared: the square root and the
+            // division wait on the sum only, not one on the other.
             V length;
             sqrtLanes(squared, length);
-            const V inverse = 1.0f / length;
+            const V inverse = length * (1.0f / squared);
             const Int keep = squared > kShortestSquared;
             for (int i = 0; i < 4; ++i)
             {
                 const Int scaled = reinterpret_cast<Int>(a[i] * inverse);
                 const Int own = reinterpret_cast<Int>(first[b].att[i]);
-                acc[b].att[i] = reinterpret_cast<V>((scaled & keep) | (own & ~keep));
+                a[i] = reinterpret_cast<V>((scaled & keep) | (own & ~keep));
             }
         }
         if constexpr (kParts != Parts::Attitudes)
@@ -711,19 +723,10 @@ template <typename V>
 struct WeightedRun
 {
     static constexpr bool kEvenSteps = false;
-    // The weights are set as far as count and read no further: the rest
-    // stays uninitialised (clearing it would be a kilobyte a call at sixteen
-    // lanes).
-    [[gnu::always_inline]] WeightedRun(const Vector3* const* pos_, const Quat* const* att_, const float* weights_,
-                                       uint32_t count_, Vector3* outPos_, Quat* outAtt_)
-        : pos(pos_), att(att_), count(count_), outPos(outPos_), outAtt(outAtt_)
-    {
-        for (uint32_t j = 0; j < count; ++j)
-            splatLanes(weights_[j], weights[j]);
-    }
     const Vector3* const* pos;
     const Quat* const* att;
-    V weights[BlendOpsBase::kMaxWeightedSources];
+    // Each weight is broadcast where it is used, straight from memory.
+    const float* weights;
     uint32_t count;
     Vector3* outPos;
     Quat* outAtt;
@@ -746,8 +749,8 @@ struct WeightedRun
     template <int B, bool kLastPart, uint32_t kCount>
     [[gnu::always_inline]] void countedBlocks(uint32_t s, uint32_t part)
     {
-        weightedBlocks<B, kLastPart, Parts::Attitudes, kCount>(pos, att, weights, count, s, part, outPos, outAtt);
-        weightedBlocks<B, kLastPart, Parts::Positions, kCount>(pos, att, weights, count, s, part, outPos, outAtt);
+        weightedBlocks<B, kLastPart, Parts::Attitudes, kCount, V>(pos, att, weights, count, s, part, outPos, outAtt);
+        weightedBlocks<B, kLastPart, Parts::Positions, kCount, V>(pos, att, weights, count, s, part, outPos, outAtt);
     }
 };
 
@@ -762,7 +765,7 @@ struct WeightedRun
 [[gnu::always_inline]] inline void weightedFour(const Vector3* const* pos, const Quat* const* att, const float* weights,
                                                 uint32_t count, uint32_t n, Vector3* outPos, Quat* outAtt)
 {
-    WeightedRun<lanes::lanes_t> run(pos, att, weights, count, outPos, outAtt);
+    WeightedRun<lanes::lanes_t> run{pos, att, weights, count, outPos, outAtt};
     runBlocks<lanes::lanes_t, 2>(0, n, run);
 }
 
@@ -782,7 +785,7 @@ void twoPoseEight(const TwoPoseArrays& a, float w, uint32_t n)
 void weightedEight(const Vector3* const* pos, const Quat* const* att, const float* weights, uint32_t count, uint32_t n,
                    Vector3* outPos, Quat* outAtt)
 {
-    WeightedRun<lanes8_t> run(pos, att, weights, count, outPos, outAtt);
+    WeightedRun<lanes8_t> run{pos, att, weights, count, outPos, outAtt};
     runBlocks<lanes8_t, 2>(0, n, run);
 }
 
@@ -807,7 +810,7 @@ void twoPoseSixteen(const TwoPoseArrays& a, float w, uint32_t n)
 void weightedSixteenOneStep(const Vector3* const* pos, const Quat* const* att, const float* weights, uint32_t count,
                             uint32_t n, Vector3* outPos, Quat* outAtt)
 {
-    WeightedRun<lanes16_t> run(pos, att, weights, count, outPos, outAtt);
+    WeightedRun<lanes16_t> run{pos, att, weights, count, outPos, outAtt};
     oneStep<lanes16_t, 2>(0, n, run);
 }
 
@@ -818,7 +821,7 @@ void weightedSixteenOneStep(const Vector3* const* pos, const Quat* const* att, c
 void weightedSixteen(const Vector3* const* pos, const Quat* const* att, const float* weights, uint32_t count,
                      uint32_t n, Vector3* outPos, Quat* outAtt)
 {
-    WeightedRun<lanes16_t> run(pos, att, weights, count, outPos, outAtt);
+    WeightedRun<lanes16_t> run{pos, att, weights, count, outPos, outAtt};
     runBlocks<lanes16_t, 2>(0, n, run);
 }
 
@@ -1220,26 +1223,30 @@ void BlendOpsBase::blendWeightedChannel(Quat* outAtt, Vector3* outPos, const Qua
 {
     const Quat& first = *att[0];
     const float w0 = weights[0];
-    float x = w0 * first.x, y = w0 * first.y, z = w0 * first.z, w = w0 * first.w;
+    // The even sources' attitudes and the odd ones', as the lanes sum them.
+    float sums[2][4] = {{w0 * first.x, w0 * first.y, w0 * first.z, w0 * first.w}, {}};
     float px = w0 * pos[0]->x, py = w0 * pos[0]->y, pz = w0 * pos[0]->z;
     for (uint32_t j = 1; j < count; ++j)
     {
         const Quat& q = *att[j];
         const float c = (first.x * q.x + first.y * q.y) + (first.z * q.z + first.w * q.w);
-        const float wq = c < 0.0f ? -weights[j] : weights[j];
-        x = x + wq * q.x;
-        y = y + wq * q.y;
-        z = z + wq * q.z;
-        w = w + wq * q.w;
+        const float wq = std::signbit(c) ? -weights[j] : weights[j];
+        float* sum = sums[j % 2];
+        const float terms[4] = {wq * q.x, wq * q.y, wq * q.z, wq * q.w};
+        for (int i = 0; i < 4; ++i)
+            sum[i] = j == 1 ? terms[i] : sum[i] + terms[i];
         px = px + weights[j] * pos[j]->x;
         py = py + weights[j] * pos[j]->y;
         pz = pz + weights[j] * pos[j]->z;
     }
-    const float squared = (x * x + y * y) + (z * z + w * w);
+    float a[4];
+    for (int i = 0; i < 4; ++i)
+        a[i] = count > 1 ? sums[0][i] + sums[1][i] : sums[0][i];
+    const float squared = (a[0] * a[0] + a[1] * a[1]) + (a[2] * a[2] + a[3] * a[3]);
     if (squared > kShortestSquared)
     {
-        const float inverse = 1.0f / std::sqrt(squared);
-        *outAtt = {x * inverse, y * inverse, z * inverse, w * inverse};
+        const float inverse = std::sqrt(squared) * (1.0f / squared);
+        *outAtt = {a[0] * inverse, a[1] * inverse, a[2] * inverse, a[3] * inverse};
     }
     else
         *outAtt = first;
@@ -1353,7 +1360,7 @@ void BlendOpsBase::accumulateWeighted(QMP::DataBuffer* acc, Quat* firsts, const 
         }
         const Quat& first = firsts[c];
         const float d = (first.x * q.x + first.y * q.y) + (first.z * q.z + first.w * q.w);
-        const float wq = d < 0.0f ? -f : f;
+        const float wq = std::signbit(d) ? -f : f;
         Quat& a = accAtt[c];
         a = {keep * a.x + wq * q.x, keep * a.y + wq * q.y, keep * a.z + wq * q.z, keep * a.w + wq * q.w};
         Vector3& r = accPos[c];
@@ -1373,7 +1380,7 @@ void BlendOpsBase::finishWeighted(QMP::DataBuffer* acc, const Quat* firsts)
         const float squared = (a.x * a.x + a.y * a.y) + (a.z * a.z + a.w * a.w);
         if (squared > kShortestSquared)
         {
-            const float inverse = 1.0f / std::sqrt(squared);
+            const float inverse = std::sqrt(squared) * (1.0f / squared);
             a = {a.x * inverse, a.y * inverse, a.z * inverse, a.w * inverse};
         }
         else

@@ -65,8 +65,8 @@ struct BlendOpsBase
 
     // Weighted blends of several sources: a channel's attitude is the sum of
     // the sources' attitudes by weight, each taken on the first one's side
-    // (negated where its dot product with the first is below 0: the shorter
-    // arc), divided by its length, or the first one's own where the sum has
+    // (negated where the sign bit of its dot product with the first is set:
+    // the shorter arc), divided by its length, or the first one's own where the sum has
     // next to no length (only sources that cancel make that); its position
     // is the sum of the positions by weight, the fourth float +0. Sums of
     // positive weights near 1 keep the blend within the sources' rotations.
@@ -102,7 +102,7 @@ struct BlendOpsBase
     // with no channel used; a channel the source holds and acc does not is
     // taken whole (its attitude also into firsts[c]), one both hold becomes
     // acc (1 - f) + f x source, f the clamped fraction, the source's attitude
-    // on the side of firsts[c]. finishWeighted then divides each attitude by
+    // on the side of firsts[c] (by the sign bit of their dot product). finishWeighted then divides each attitude by
     // its length (firsts[c] where it has next to none) and sets acc's full
     // flag: the blend foldWeights' weights describe.
     static void accumulateWeighted(QMP::DataBuffer* acc, QMP::Quat* firsts, const QMP::DataBuffer* source,
