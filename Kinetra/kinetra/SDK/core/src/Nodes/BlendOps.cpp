@@ -964,7 +964,8 @@ float clampedAlpha(float alpha)
 
 // out's used-flag words: the OR of the sources' words, in one pass. The
 // sources hold at least out's channels, so each has every word out has.
-void unionOfUsedWords(QMP::DataBuffer* out, const QMP::DataBuffer* const* sources, uint32_t count)
+[[gnu::always_inline]] inline void unionOfUsedWords(QMP::DataBuffer* out, const QMP::DataBuffer* const* sources,
+                                                    uint32_t count)
 {
     const uint32_t* words[BlendOpsBase::kMaxWeightedSources];
     for (uint32_t j = 0; j < count; ++j)
@@ -1253,13 +1254,18 @@ void BlendOpsBase::blendWeightedChannel(Quat* outAtt, Vector3* outPos, const Qua
     *outPos = {px, py, pz, 0.0f};
 }
 
-void BlendOpsBase::blendWeightedInterpAttInterpPosFull(QMP::DataBuffer* out, const QMP::DataBuffer* const* sources,
-                                                       const float* weights, uint32_t count)
+namespace {
+
+// blendWeightedInterpAttInterpPosFull, with kCount (not 0) the count known
+// when compiled: a small rig pays for little besides its blend.
+template <uint32_t kCount>
+void weightedFull(QMP::DataBuffer* out, const QMP::DataBuffer* const* sources, const float* weights,
+                  uint32_t countIn)
 {
-    QMP_ASSERT(count >= 1 && count <= kMaxWeightedSources, "a one-pass weighted blend of %u sources", count);
+    const uint32_t count = kCount != 0 ? kCount : countIn;
     const uint32_t n = out->getLength();
-    const Vector3* pos[kMaxWeightedSources];
-    const Quat* att[kMaxWeightedSources];
+    const Vector3* pos[BlendOpsBase::kMaxWeightedSources];
+    const Quat* att[BlendOpsBase::kMaxWeightedSources];
     for (uint32_t j = 0; j < count; ++j)
     {
         QMP_ASSERT(sources[j]->isFull() && sources[j]->getLength() >= n, "a one-pass blend source is not full");
@@ -1273,6 +1279,25 @@ void BlendOpsBase::blendWeightedInterpAttInterpPosFull(QMP::DataBuffer* out, con
     out->m_full = 1;
 }
 
+} // namespace
+
+void BlendOpsBase::blendWeightedInterpAttInterpPosFull(QMP::DataBuffer* out, const QMP::DataBuffer* const* sources,
+                                                       const float* weights, uint32_t count)
+{
+    QMP_ASSERT(count >= 1 && count <= kMaxWeightedSources, "a one-pass weighted blend of %u sources", count);
+    switch (count)
+    {
+    case 2:
+        return weightedFull<2>(out, sources, weights, count);
+    case 3:
+        return weightedFull<3>(out, sources, weights, count);
+    case 4:
+        return weightedFull<4>(out, sources, weights, count);
+    default:
+        return weightedFull<0>(out, sources, weights, count);
+    }
+}
+
 void BlendOpsBase::blend2x2InterpAttInterpPos(QMP::DataBuffer* out, const QMP::DataBuffer* const sources[4], float x,
                                               float y)
 {
@@ -1281,7 +1306,7 @@ void BlendOpsBase::blend2x2InterpAttInterpPos(QMP::DataBuffer* out, const QMP::D
     if (sources[0]->isFull() && sources[1]->isFull() && sources[2]->isFull() && sources[3]->isFull())
     {
         const float weights[4] = {(1.0f - wx) * (1.0f - wy), wx * (1.0f - wy), (1.0f - wx) * wy, wx * wy};
-        blendWeightedInterpAttInterpPosFull(out, sources, weights, 4);
+        weightedFull<4>(out, sources, weights, 4);
         return;
     }
     // Channel by channel: the sources holding it, their weights shifted as
