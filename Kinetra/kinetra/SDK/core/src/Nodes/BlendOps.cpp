@@ -1347,17 +1347,6 @@ void BlendOpsBase::blend2x2InterpAttInterpPos(QMP::DataBuffer* out, const QMP::D
     out->m_full = full ? 1 : 0;
 }
 
-void BlendOpsBase::foldWeights(const float* fractions, uint32_t count, float* weights)
-{
-    float later = 1.0f;
-    for (uint32_t j = count; j-- > 1;)
-    {
-        const float f = clampedAlpha(fractions[j]);
-        weights[j] = f * later;
-        later = later * (1.0f - f);
-    }
-    weights[0] = later;
-}
 
 void BlendOpsBase::accumulateWeighted(QMP::DataBuffer* acc, Quat* firsts, const QMP::DataBuffer* source,
                                       float fraction)

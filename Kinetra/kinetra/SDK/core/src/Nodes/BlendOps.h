@@ -96,7 +96,18 @@ struct BlendOpsBase
     // each fraction clamped to [0, 1]): source j's fraction times one minus
     // each later one, source 0 the product of one minus all of them
     // (fractions[0] is not read).
-    static void foldWeights(const float* fractions, uint32_t count, float* weights);
+    static void foldWeights(const float* fractions, uint32_t count, float* weights)
+    {
+        float later = 1.0f;
+        for (uint32_t j = count; j-- > 1;)
+        {
+            // Clamped as the interpolating kernels clamp: NaN gives 0.
+            const float f = fractions[j] > 0.0f ? (fractions[j] < 1.0f ? fractions[j] : 1.0f) : 0.0f;
+            weights[j] = f * later;
+            later = later * (1.0f - f);
+        }
+        weights[0] = later;
+    }
     // The running blend one source at a time, for sources that lack
     // channels (or more of them than the one-pass blend takes): `acc` starts
     // with no channel used; a channel the source holds and acc does not is

@@ -240,6 +240,42 @@ void slerpTrajectoryPosition(Dispatcher::TaskParameters* p, uint32_t k, const fl
     position->z = at.z;
 }
 
+// BlendAll's one pass when every source is full (kCount, when not 0, the
+// source count known when compiled: a small rig pays for little besides its
+// blend); false, with nothing made, when a source lacks channels.
+template <uint32_t kCount>
+bool blendAllFull(Dispatcher::TaskParameters* p, uint32_t kIn, const float* weights, uint32_t channels,
+                  bool slerpTrajectory)
+{
+    const uint32_t k = kCount != 0 ? kCount : kIn;
+    const DataBuffer* sources[BlendOpsBase::kMaxWeightedSources];
+    float fractions[BlendOpsBase::kMaxWeightedSources];
+    bool allFull = true;
+    float total = weights[0];
+    fractions[0] = 0.0f;
+    for (uint32_t j = 1; j <= k; ++j)
+    {
+        const DataBuffer* source = bufferOf(p, j);
+        QMP_ASSERT(source->getLength() >= channels, "a BlendAll source has fewer channels than the first");
+        allFull = allFull && source->isFull();
+        sources[j - 1] = source;
+        if (j >= 2)
+        {
+            fractions[j - 1] = foldFraction(total, weights[j - 1]);
+            total += weights[j - 1];
+        }
+    }
+    if (!allFull)
+        return false;
+    float sourceWeights[BlendOpsBase::kMaxWeightedSources];
+    BlendOpsBase::foldWeights(fractions, k, sourceWeights);
+    DataBuffer* out = createOutput(p, 0, channels, ChannelFill::Unwritten);
+    BlendOpsBase::blendWeightedInterpAttInterpPosFull(out, sources, sourceWeights, k);
+    if (slerpTrajectory && channels > 0)
+        slerpTrajectoryPosition(p, k, weights, out);
+    return true;
+}
+
 void blendAllTask(Dispatcher::TaskParameters* p, bool slerpTrajectory)
 {
     QMP_ASSERT(p->m_numParameters >= 3, "a BlendAll task needs a source and its weights");
@@ -258,35 +294,24 @@ void blendAllTask(Dispatcher::TaskParameters* p, bool slerpTrajectory)
     // The running blend's fractions, 1 - total / (total + w) at each step,
     // weigh the sources as one sum: one pass over memory when every source
     // is full, its weights worked out first.
-    if (k <= BlendOpsBase::kMaxWeightedSources)
+    switch (k)
     {
-        const DataBuffer* sources[BlendOpsBase::kMaxWeightedSources];
-        float fractions[BlendOpsBase::kMaxWeightedSources];
-        bool allFull = true;
-        float total = weights[0];
-        fractions[0] = 0.0f;
-        for (uint32_t j = 1; j <= k; ++j)
-        {
-            const DataBuffer* source = bufferOf(p, j);
-            QMP_ASSERT(source->getLength() >= channels, "a BlendAll source has fewer channels than the first");
-            allFull = allFull && source->isFull();
-            sources[j - 1] = source;
-            if (j >= 2)
-            {
-                fractions[j - 1] = foldFraction(total, weights[j - 1]);
-                total += weights[j - 1];
-            }
-        }
-        if (allFull)
-        {
-            float sourceWeights[BlendOpsBase::kMaxWeightedSources];
-            BlendOpsBase::foldWeights(fractions, k, sourceWeights);
-            DataBuffer* out = createOutput(p, 0, channels, ChannelFill::Unwritten);
-            BlendOpsBase::blendWeightedInterpAttInterpPosFull(out, sources, sourceWeights, k);
-            if (slerpTrajectory && channels > 0)
-                slerpTrajectoryPosition(p, k, weights, out);
+    case 2:
+        if (blendAllFull<2>(p, k, weights, channels, slerpTrajectory))
             return;
-        }
+        break;
+    case 3:
+        if (blendAllFull<3>(p, k, weights, channels, slerpTrajectory))
+            return;
+        break;
+    case 4:
+        if (blendAllFull<4>(p, k, weights, channels, slerpTrajectory))
+            return;
+        break;
+    default:
+        if (k <= BlendOpsBase::kMaxWeightedSources && blendAllFull<0>(p, k, weights, channels, slerpTrajectory))
+            return;
+        break;
     }
 
     // Otherwise a source at a time into the output.
