@@ -2,9 +2,10 @@
 
 // Blending of attitudes and whole transform buffers.
 //
-// The quaternion operations use the polynomial fast spherical interpolation
-// (shorter arc, results not normalised). The kernels blend two transform
-// buffers into a third, four channels at a time (eight or sixteen, on
+// The two-source quaternion operations use the polynomial fast spherical
+// interpolation (shorter arc, results not normalised); the blends of several
+// sources sum them by weight and normalise (see blendWeightedChannel). The
+// two-source kernels blend two transform buffers into a third, four channels at a time (eight or sixteen, on
 // processors with AVX or AVX-512, for the one-weight interpolating blends;
 // the bits are the same): on
 // the full path when both sources hold every channel, otherwise through the
@@ -113,9 +114,11 @@ struct BlendOpsBase
     // with no channel used; a channel the source holds and acc does not is
     // taken whole (its attitude also into firsts[c]), one both hold becomes
     // acc (1 - f) + f x source, f the clamped fraction, the source's attitude
-    // on the side of firsts[c] (by the sign bit of their dot product). finishWeighted then divides each attitude by
-    // its length (firsts[c] where it has next to none) and sets acc's full
-    // flag: the blend foldWeights' weights describe.
+    // on the side of firsts[c] (by the sign bit of their dot product).
+    // finishWeighted then divides each attitude by its length (firsts[c]
+    // where it has next to none) and sets acc's full flag: the blend
+    // foldWeights' weights describe, a channel's sources that lack it left
+    // out.
     static void accumulateWeighted(QMP::DataBuffer* acc, QMP::Quat* firsts, const QMP::DataBuffer* source,
                                    float fraction);
     static void finishWeighted(QMP::DataBuffer* acc, const QMP::Quat* firsts);

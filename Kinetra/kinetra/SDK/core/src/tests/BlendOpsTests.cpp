@@ -14,6 +14,7 @@
 #include "QMP/DataBuffer.h"
 #include "QMP/FastHeapAllocator.h"
 #include "QMP/Vpu.h"
+#include "WeightedBlendReference.h"
 
 #include <gtest/gtest.h>
 
@@ -334,34 +335,6 @@ ChannelPose blendReference(const ChannelPose& a, const ChannelPose& b, float t, 
     return out;
 }
 
-// The weighted blend of a channel in doubles: each attitude on the first
-// one's side, the sum normalised; positions summed.
-ChannelPose weightedReference(const ChannelPose* poses, const double* weights, int count)
-{
-    double q[4] = {0, 0, 0, 0};
-    double p[3] = {0, 0, 0};
-    const Quat& first = poses[0].att;
-    for (int j = 0; j < count; ++j)
-    {
-        const Quat& a = poses[j].att;
-        const double dot = double(first.x) * a.x + double(first.y) * a.y + double(first.z) * a.z +
-                           double(first.w) * a.w;
-        const double w = dot < 0.0 ? -weights[j] : weights[j];
-        q[0] += w * a.x;
-        q[1] += w * a.y;
-        q[2] += w * a.z;
-        q[3] += w * a.w;
-        p[0] += weights[j] * poses[j].pos.x;
-        p[1] += weights[j] * poses[j].pos.y;
-        p[2] += weights[j] * poses[j].pos.z;
-    }
-    const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-    ChannelPose out;
-    out.att = {float(q[0] / length), float(q[1] / length), float(q[2] / length), float(q[3] / length)};
-    out.pos = {float(p[0]), float(p[1]), float(p[2]), 0.0f};
-    return out;
-}
-
 // The full-path kernels against a plain channel-by-channel loop of reference
 // blends: the two-source one against the fast form and the exact slerp, the
 // weighted blends of the 2x2 grid and of running folds of three and four
@@ -454,8 +427,10 @@ TEST_F(BufferTest, FullPathKernelsFollowAPlainReferenceLoop)
                 EXPECT_TRUE(out->isFull());
                 for (uint32_t c = 0; c < channels; ++c)
                 {
-                    const ChannelPose poses[4] = {pose(0, c), pose(1, c), pose(2, c), pose(3, c)};
-                    const ChannelPose want = weightedReference(poses, k.weights, k.count);
+                    blendtest::Pose poses[4];
+                    for (int i = 0; i < 4; ++i)
+                        poses[i] = {pose(i, c).att, pose(i, c).pos};
+                    const blendtest::Pose want = blendtest::weightedReference(poses, k.weights, size_t(k.count));
                     const std::string what = std::to_string(channels) + " channels, " + w.name + ", " + k.name +
                                              ", channel " + std::to_string(c);
                     expectQuat(*out->getPosQuatChannelQuat(c), want.att, 1e-6f, what.c_str());
@@ -505,9 +480,9 @@ ChannelPose scalarKernelBlend(const ChannelPose& a, const ChannelPose& b, float 
 // at every vector width this processor runs, against the scalar form channel
 // by channel, to the bit: random rotations (a third of them on the far
 // hemisphere, one exactly opposite, and in one channel rotations whose
-// weighted sum cancels) and positions, random weights and the ends, every channel count up to 70 and 128 (whole blocks and every
-// part block of every width, one to four blocks a step), the padding
-// channels included. The kernels take the widest width; a game's outcome
+// weighted sum cancels) and positions, random weights and the ends, every
+// channel count up to 70 and 128 (whole blocks and every part block of every
+// width, one to four blocks a step), the padding channels included. The kernels take the widest width; a game's outcome
 // must not hang on which that is.
 TEST_F(BufferTest, EveryWidthGivesTheScalarBlendBits)
 {

@@ -13,6 +13,7 @@
 #include "AssetWriter.h"
 #include "LoadedBundle.h"
 #include "QueueAfterRoot.h"
+#include "WeightedBlendReference.h"
 
 #include "KR/AnimRigDef.h"
 #include "KR/AnimSource.h"
@@ -268,28 +269,12 @@ void gridReference(QMP::DataBuffer* const s[4], float w1, float w2, QMP::DataBuf
     const double weights[4] = {(1 - a) * (1 - b), a * (1 - b), (1 - a) * b, a * b};
     for (uint32_t c = 0; c < out->getLength(); ++c)
     {
-        const QMP::Quat& first = *s[0]->getPosQuatChannelQuat(c);
-        double q[4] = {0, 0, 0, 0};
-        double p[3] = {0, 0, 0};
+        blendtest::Pose poses[4];
         for (int i = 0; i < 4; ++i)
-        {
-            const QMP::Quat& r = *s[i]->getPosQuatChannelQuat(c);
-            const QMP::Vector3& v = *s[i]->getPosQuatChannelPos(c);
-            const double dot = double(first.x) * r.x + double(first.y) * r.y + double(first.z) * r.z +
-                               double(first.w) * r.w;
-            const double w = dot < 0.0 ? -weights[i] : weights[i];
-            q[0] += w * r.x;
-            q[1] += w * r.y;
-            q[2] += w * r.z;
-            q[3] += w * r.w;
-            p[0] += weights[i] * v.x;
-            p[1] += weights[i] * v.y;
-            p[2] += weights[i] * v.z;
-        }
-        const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-        *out->getPosQuatChannelQuat(c) = {float(q[0] / length), float(q[1] / length), float(q[2] / length),
-                                          float(q[3] / length)};
-        *out->getPosQuatChannelPos(c) = {float(p[0]), float(p[1]), float(p[2]), 0.0f};
+            poses[i] = {*s[i]->getPosQuatChannelQuat(c), *s[i]->getPosQuatChannelPos(c)};
+        const blendtest::Pose blended = blendtest::weightedReference(poses, weights, 4);
+        *out->getPosQuatChannelQuat(c) = blended.att;
+        *out->getPosQuatChannelPos(c) = blended.pos;
     }
 }
 

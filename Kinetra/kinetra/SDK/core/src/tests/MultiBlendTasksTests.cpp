@@ -12,6 +12,7 @@
 #include "Nodes/MultiBlendTasks.h"
 #include "QMP/DataBuffer.h"
 #include "QMP/FastHeapAllocator.h"
+#include "WeightedBlendReference.h"
 
 #include <gtest/gtest.h>
 
@@ -193,42 +194,10 @@ TEST_F(MultiBlendTask, Blend2x2AtX0Y1IsSource2AndGivesItsScratchBack)
     }
 }
 
-// The weighted blend of a channel in doubles: each attitude on the first
-// one's side, the sum normalised; positions summed.
-struct WeightedPose
-{
-    Quat att;
-    Vector3 pos;
-};
-
-WeightedPose weightedPoseReference(const std::vector<WeightedPose>& poses, const std::vector<double>& weights)
-{
-    double q[4] = {0, 0, 0, 0};
-    double p[3] = {0, 0, 0};
-    const Quat& first = poses[0].att;
-    for (size_t j = 0; j < poses.size(); ++j)
-    {
-        const Quat& a = poses[j].att;
-        const double dot =
-            double(first.x) * a.x + double(first.y) * a.y + double(first.z) * a.z + double(first.w) * a.w;
-        const double w = dot < 0.0 ? -weights[j] : weights[j];
-        q[0] += w * a.x;
-        q[1] += w * a.y;
-        q[2] += w * a.z;
-        q[3] += w * a.w;
-        p[0] += weights[j] * poses[j].pos.x;
-        p[1] += weights[j] * poses[j].pos.y;
-        p[2] += weights[j] * poses[j].pos.z;
-    }
-    const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-    return {{float(q[0] / length), float(q[1] / length), float(q[2] / length), float(q[3] / length)},
-            {float(p[0]), float(p[1]), float(p[2]), 0.0f}};
-}
-
 // A channel against its reference: attitudes within float rounding (the
 // same sign: a blend takes the first source's side), positions within a few
 // steps of float rounding of their size.
-void expectWeightedPose(const DataBuffer* got, uint32_t c, const WeightedPose& want)
+void expectWeightedPose(const DataBuffer* got, uint32_t c, const blendtest::Pose& want)
 {
     SCOPED_TRACE(testing::Message() << "channel " << c);
     const Quat& q = *got->getPosQuatChannelQuat(c);
@@ -243,7 +212,7 @@ void expectWeightedPose(const DataBuffer* got, uint32_t c, const WeightedPose& w
     EXPECT_EQ(p.w, 0.0f);
 }
 
-WeightedPose weightedPoseOf(const DataBuffer* b, uint32_t c)
+blendtest::Pose weightedPoseOf(const DataBuffer* b, uint32_t c)
 {
     return {*b->getPosQuatChannelQuat(c), *b->getPosQuatChannelPos(c)};
 }
@@ -312,7 +281,7 @@ TEST_F(MultiBlendTask, Blend2x2IsTheWeightedBlendOfItsSources)
                 EXPECT_TRUE(out->isChannelUsed(c)) << c;
                 const double pairWeight[2] = {!pairs[1] ? 1.0 : !pairs[0] ? 0.0 : 1.0 - y,
                                               !pairs[0] ? 1.0 : !pairs[1] ? 0.0 : y};
-                std::vector<WeightedPose> poses;
+                std::vector<blendtest::Pose> poses;
                 std::vector<double> weights;
                 for (int i = 0; i < 4; ++i)
                 {
@@ -323,7 +292,7 @@ TEST_F(MultiBlendTask, Blend2x2IsTheWeightedBlendOfItsSources)
                     poses.push_back(weightedPoseOf(bufferOf(s[i]), c));
                     weights.push_back(pairWeight[i / 2] * within);
                 }
-                expectWeightedPose(out, c, weightedPoseReference(poses, weights));
+                expectWeightedPose(out, c, blendtest::weightedReference(poses.data(), weights.data(), poses.size()));
             }
             EXPECT_EQ(out->isFull(), full);
         }
@@ -542,7 +511,7 @@ TEST_F(MultiBlendTask, BlendAllIsTheWeightedBlendOfItsSources)
             bool full = true;
             for (uint32_t c = 0; c < tc.channels; ++c)
             {
-                std::vector<WeightedPose> poses;
+                std::vector<blendtest::Pose> poses;
                 std::vector<double> weights;
                 for (size_t j = 0; j < k; ++j)
                 {
@@ -565,7 +534,7 @@ TEST_F(MultiBlendTask, BlendAllIsTheWeightedBlendOfItsSources)
                 if (oneSign && poses.size() == k)
                     for (size_t j = 0; j < k; ++j)
                         EXPECT_NEAR(weights[j], tc.weights[j] / sum, 1e-6) << j;
-                WeightedPose want = weightedPoseReference(poses, weights);
+                blendtest::Pose want = blendtest::weightedReference(poses.data(), weights.data(), poses.size());
                 if (c == 0 && fn == KR::TaskBlendAllTrajectoryDeltaAndTransformsSlerpTraj)
                 {
                     Vector3 at = *bufferOf(sources[0])->getPosQuatChannelPos(0);
