@@ -1,8 +1,9 @@
-// Blending four poses of 16, 60 and 128 joints: the Blend2x2 task (its three kernel steps per
-// group of four channels in one pass, output made by the dispatcher) and the
-// BlendAll task over the same four, against a plain per-joint loop doing the
-// same three slerps and lerps and a plain four-way weighted normalised-lerp
-// loop, in one run.
+// Blending four poses of 16, 60 and 128 joints: the Blend2x2 task (the four
+// summed by the grid's bilinear weights and normalised, in one pass, output
+// made by the dispatcher) and the BlendAll task over the same four by its
+// weights, against a plain per-joint loop of three slerps and lerps and a
+// plain four-way weighted normalised-lerp loop (what the tasks' times are
+// measured against), in one run.
 
 #include "KR/AttribDataTypes.h"
 #include "KR/Dispatcher.h"

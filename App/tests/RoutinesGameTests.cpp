@@ -1002,6 +1002,52 @@ TEST(RoutinesGameTest, BallAfterBallMakesTheTumboCowerFromTheNext)
     run.Stop();
 }
 
+// Between balls, in its deflect guard, the Tumbo stands ready: it bobs on
+// its knees, the hips sinking and coming back up again and again with the
+// hands coming up as they sink, its feet where they stand.
+TEST(RoutinesGameTest, BetweenBallsTheTumboBobsInItsDeflectGuardWithItsFeetStill)
+{
+    RoutineGameRun run;
+    ASSERT_TRUE(run.Start());
+    Routine_Deflect* deflect = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartTheDeflectTraining(run, deflect));
+    auto tracker = [&](int32_t t) { return run.tumbo->GetJointTracker(t).GetPosition(); };
+    ASSERT_TRUE(run.StepUntil([&] { return run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, DEFLECT_IDLE); }, 120));
+    run.game.Driver().Step(30);
+    const QMP::Vector3 leftFoot = tracker(Tumbo::kTrackerLeftAnkle), rightFoot = tracker(Tumbo::kTrackerRightAnkle);
+    std::vector<float> hips, hands;
+    float feetMoved = 0.0f;
+    for (int32_t f = 0; f < 180; ++f) {
+        run.game.Driver().Step(1);
+        const float hip = tracker(Tumbo::kTrackerHip).y;
+        hips.push_back(hip);
+        hands.push_back(0.5f * (tracker(Tumbo::kTrackerLeftHandAttachment).y +
+                                tracker(Tumbo::kTrackerRightHandAttachment).y) - hip);
+        feetMoved = std::max({feetMoved, (tracker(Tumbo::kTrackerLeftAnkle) - leftFoot).magnitude(),
+                              (tracker(Tumbo::kTrackerRightAnkle) - rightFoot).magnitude()});
+    }
+    EXPECT_EQ(deflect->GetState(), Routine_Deflect::kDeflecting);
+    const float top = *std::max_element(hips.begin(), hips.end());
+    const float bottom = *std::min_element(hips.begin(), hips.end());
+    // Each time the hips come down at least a centimetre below their top.
+    int32_t dips = 0;
+    bool down = false;
+    for (const float hip : hips) {
+        const bool now = hip < top - 0.01f;
+        dips += now && !down;
+        down = now;
+    }
+    const float handsRise = *std::max_element(hands.begin(), hands.end()) - *std::min_element(hands.begin(), hands.end());
+    std::printf("in the guard: the hips %.3f m up and down, %d dips in 3 s; the hands %.3f m; the feet %.3f m\n",
+                double(top - bottom), dips, double(handsRise), double(feetMoved));
+    EXPECT_GE(dips, 3);
+    EXPECT_GT(handsRise, 0.03f);
+    EXPECT_LT(feetMoved, 0.03f);
+    MinigameManager::StopActiveMinigame();
+    run.game.Driver().Step(4);
+    run.Stop();
+}
+
 namespace {
 
 namespace pp = platform::physics;
@@ -1889,9 +1935,28 @@ TEST(RoutinesGameTest, ABallTapServesABallThatATapSendsBackAndAMissEnds)
     auto* ballTap = run.Routine<Routine_BallTap>(RoutineKind::kBallTap);
     ASSERT_NE(ballTap, nullptr);
     const QMP::Vector3 camera = run.director->GetServices().GetCameraPosition();
+    // How far a hand is above the chest, and before it as the Tumbo faces.
+    auto handAboveChest = [&](int32_t hand) {
+        return run.tumbo->GetJointTracker(hand).GetPosition().y -
+               run.tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y;
+    };
+    auto handBeforeChest = [&](int32_t hand) {
+        const QMP::Vector3 d = run.tumbo->GetJointTracker(hand).GetPosition() -
+                               run.tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition();
+        const QMP::Vector3 facing = run.tumbo->GetFacing();
+        return d.x * facing.x + d.z * facing.z;
+    };
     run.director->PushRoutine(RoutineKind::kBallTap);
-    ASSERT_TRUE(run.StepUntil([&] { return ballTap->GetState() == Routine_BallTap::kJuggling; }, 3600))
+    // The serve: the left hand tosses the ball up above the chest.
+    float tossed = -1.0f;
+    ASSERT_TRUE(run.StepUntil(
+        [&] {
+            tossed = std::max(tossed, handAboveChest(Tumbo::kTrackerLeftHandAttachment));
+            return ballTap->GetState() == Routine_BallTap::kJuggling;
+        },
+        3600))
         << "state " << ballTap->GetState();
+    EXPECT_GT(tossed, 0.0f) << "the serve's toss";
     EXPECT_TRUE(run.log.Wrote("ControlParameters|RoutineType", 7.0f));
     // It stands where it walked to, before the camera.
     const QMP::Vector3 at = run.tumbo->GetRootPosition();
@@ -1917,8 +1982,20 @@ TEST(RoutinesGameTest, ABallTapServesABallThatATapSendsBackAndAMissEnds)
     const float struck = ball->GetPosition().z;
     run.game.Driver().Step(20);
     EXPECT_GT(ball->GetPosition().z, struck + 0.5f);
-    ASSERT_TRUE(run.StepUntil([&] { return run.director->GetCurrentRoutineKind() == RoutineKind::kIdle; }, 3600));
+    // One ball returned: a thumbs-up, the right fist held up before the
+    // chest, the left hand down, before it goes back to its idle.
+    int32_t thumbsUp = 0;
+    ASSERT_TRUE(run.StepUntil(
+        [&] {
+            thumbsUp += handBeforeChest(Tumbo::kTrackerRightHandAttachment) > 0.08f &&
+                        handAboveChest(Tumbo::kTrackerRightHandAttachment) > -0.12f &&
+                        handAboveChest(Tumbo::kTrackerLeftHandAttachment) < -0.15f;
+            return run.director->GetCurrentRoutineKind() == RoutineKind::kIdle;
+        },
+        3600));
     EXPECT_TRUE(run.log.Wrote("ControlParameters|BallTap_EndReaction", 1.0f));
+    std::printf("the serve's toss %.3f m above the chest; the thumbs-up held %d frames\n", double(tossed), thumbsUp);
+    EXPECT_GE(thumbsUp, 15) << "frames of the thumbs-up";
     EXPECT_TRUE(run.log.Saw("Stop"));
     // The ball missed goes within its three seconds.
     EXPECT_TRUE(run.StepUntil([&] { return !DynamicObject::Exists(ball); }, 400));

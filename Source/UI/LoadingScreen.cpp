@@ -111,6 +111,25 @@ void Quad(float x0, float y0, float x1, float y1, float u1, float v1, TavTexture
                                1, nullptr, nullptr, nullptr, nullptr, 0, 1);
 }
 
+// The default splash's picture: its top rows (1484 of the large picture's
+// 1536, 742 of the small one's 768) between these fractions of the screen's
+// height.
+constexpr float kSplashTop = 0.072183095f;
+constexpr float kSplashBottom = 0.84330988f;
+
+float SplashRows(float height)
+{
+    return height * 1484.0f / 1536.0f;
+}
+
+// The large default splash, and a copy of it at a third of its size (drawn
+// from it by averaging, so that it is the same picture as seen at that size):
+// a screen that shows no more rows than the copy holds draws the copy, whose
+// upload before the first frame is a ninth of the large one's.
+constexpr const char* kLargeSplash = "Loading_screen_HD.pvr";
+constexpr const char* kThirdSplash = "Loading_screen_HD_512.pvr";
+constexpr float kThirdSplashHeight = 512.0f;
+
 void DrawSplash(float W, float H)
 {
     TavTexture* s = g_state.splash;
@@ -121,8 +140,8 @@ void DrawSplash(float W, float H)
         Quad((W - drawnWidth) * 0.5f, 0.0f, (W + drawnWidth) * 0.5f, H, 1.0f, 1.0f, s, white);
         return;
     }
-    const float rows = IsLarge() ? 1484.0f : 742.0f;
-    const float top = 0.072183095f * H, bottom = 0.84330988f * H;
+    const float rows = SplashRows(h);
+    const float top = kSplashTop * H, bottom = kSplashBottom * H;
     const float drawnWidth = (bottom - top) * w / rows;
     Quad((W - drawnWidth) * 0.5f, top, (W + drawnWidth) * 0.5f, bottom, 1.0f, rows / h, s, white);
 }
@@ -213,12 +232,20 @@ void ReleaseImages()
 
 const char* LoadingScreen::GetSplashPath(int32_t style, bool largeScreen)
 {
+    return GetSplashPath(style, largeScreen, 0);
+}
+
+const char* LoadingScreen::GetSplashPath(int32_t style, bool largeScreen, int32_t screenHeight)
+{
     static std::string s_path;
     s_path = Folder(style);
+    const float shownRows = (kSplashBottom - kSplashTop) * static_cast<float>(screenHeight);
     if (!largeScreen)
         s_path += "Loading_screen_SD.tga";
+    else if (style == kLevelChange)
+        s_path += "Loading_screen_HD.jpg";
     else
-        s_path += style == kLevelChange ? "Loading_screen_HD.jpg" : "Loading_screen_HD.pvr";
+        s_path += screenHeight > 0 && shownRows <= SplashRows(kThirdSplashHeight) ? kThirdSplash : kLargeSplash;
     return s_path.c_str();
 }
 
@@ -240,7 +267,7 @@ void LoadingScreen::Begin(int32_t style, bool showTip, bool showPrivacyLink)
     g_state.style = style;
     g_state.showTip = showTip;
     g_state.showPrivacyLink = showPrivacyLink;
-    g_state.splash = Load(GetSplashPath(style, IsLarge()));
+    g_state.splash = Load(GetSplashPath(style, IsLarge(), TavScreen::GetHeight()));
     g_state.bar = Load(GetBarPath(style));
     g_state.barBackground = Load(GetBarBackgroundPath(style));
     g_state.tipCount = -1;
@@ -282,7 +309,9 @@ void LoadingScreen::Render()
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     TavGraphicsDevice::BeginRenderBlock();
-    TavScreen::SetAsRenderTarget();
+    // Drawn without depth: the screen's depth buffer is made for the first
+    // pass that uses it, not for the program's first frames.
+    TavScreen::SetAsColourTarget();
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     TavGraphicsDevice::ClearColour(white);
     StepProgress();

@@ -56,6 +56,9 @@ const char* GetPrivacyPolicyURL();
 
 // The folder and file names of a style's images, for a small or large screen.
 const char* GetSplashPath(int32_t style, bool largeScreen);
+// The splash for a screen of that many pixels' height: the smallest stored
+// picture that shows it without enlarging it (0: the largest).
+const char* GetSplashPath(int32_t style, bool largeScreen, int32_t screenHeight);
 const char* GetBarPath(int32_t style);
 const char* GetBarBackgroundPath(int32_t style);
 

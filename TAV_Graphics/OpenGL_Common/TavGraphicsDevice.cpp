@@ -134,7 +134,11 @@ void CreateScreenPair()
     d.screenTarget = TavRenderTarget::CreateForScreen(&DeviceId(), d.framebuffer, d.colourRenderbuffer,
                                                       TavGraphicsDevice::BackBufferFormatFor(d.glFormat),
                                                       d.multisample);
-    d.screenDepth = TavDepthBuffer::Create(&DeviceId(), d.width, d.height, d.depthFormat, d.multisample);
+    // The screen's depth buffer is made when it is first asked for
+    // (GetScreenDepthBuffer): the loading screen, the program's first
+    // frames, draws without one, and on a software rasteriser its storage
+    // (about 3 MB at 1136 x 640) is memory the first frame would otherwise
+    // wait for.
 }
 
 void DestroyScreenPair()
@@ -390,12 +394,14 @@ void TavGraphicsDevice::SetBackBuffer(const TavBackBufferDesc& desc)
     d.inRenderBlock = 0;
     LeaveCriticalSection();
 
+    // A depth buffer the screen had is made again for the new size.
+    const bool hadDepth = d.screenDepth != nullptr;
     DestroyScreenPair();
     CreateScreenPair();
     TavScreen::Initialise();
 
     EnterCriticalSection();
-    SetRenderTarget(d.screenDepth, d.screenTarget);
+    SetRenderTarget(hadDepth ? GetScreenDepthBuffer() : nullptr, d.screenTarget);
     ResetRenderStates();
     d.inRenderBlock = 0;
     LeaveCriticalSection();
@@ -1244,7 +1250,20 @@ void TavGraphicsDevice::BindTexture(int32_t unit, TavTexture* texture)
 // ---- screen and default resources ---------------------------------------------------
 
 TavRenderTarget* TavGraphicsDevice::GetScreenTarget() { return Device().screenTarget; }
-TavDepthBuffer* TavGraphicsDevice::GetScreenDepthBuffer() { return Device().screenDepth; }
+TavDepthBuffer* TavGraphicsDevice::GetScreenDepthBuffer()
+{
+    DeviceState& d = Device();
+    if (d.screenDepth || !d.initialised || !d.screenTarget)
+        return d.screenDepth;
+    // Under the lock: two threads asking at once make one.
+    EnterCriticalSection();
+    if (!d.screenDepth)
+        d.screenDepth = TavDepthBuffer::Create(&DeviceId(), d.width, d.height, d.depthFormat, d.multisample);
+    LeaveCriticalSection();
+    return d.screenDepth;
+}
+
+TavDepthBuffer* TavGraphicsDevice::GetScreenDepthBufferIfMade() { return Device().screenDepth; }
 int32_t TavGraphicsDevice::GetScreenWidth() { return Device().width; }
 int32_t TavGraphicsDevice::GetScreenHeight() { return Device().height; }
 uint32_t TavGraphicsDevice::GetScreenFramebuffer() { return Device().framebuffer; }

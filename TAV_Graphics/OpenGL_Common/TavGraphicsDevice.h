@@ -249,7 +249,11 @@ public:
     // ---- screen and default resources ---------------------------------------
 
     static TavRenderTarget* GetScreenTarget();
+    // The screen's depth buffer, made at the first call after the start or
+    // a new back buffer (a screen drawn without depth never makes one).
     static TavDepthBuffer* GetScreenDepthBuffer();
+    // The same without making it: null until something has asked for it.
+    static TavDepthBuffer* GetScreenDepthBufferIfMade();
     static int32_t GetScreenWidth();
     static int32_t GetScreenHeight();
     static uint32_t GetScreenFramebuffer();

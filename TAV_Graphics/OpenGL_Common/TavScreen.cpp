@@ -14,7 +14,6 @@ struct ScreenState {
     int32_t height = 0;
     TavRenderTarget* defaultTarget = nullptr;
     TavRenderTarget* currentTarget = nullptr;
-    TavDepthBuffer* depthBuffer = nullptr;
 };
 
 ScreenState& Screen()
@@ -32,7 +31,7 @@ void TavScreen::Initialise()
     screen.height = TavGraphicsDevice::GetScreenHeight();
     screen.defaultTarget = TavGraphicsDevice::GetScreenTarget();
     screen.currentTarget = screen.defaultTarget;
-    screen.depthBuffer = TavGraphicsDevice::GetScreenDepthBuffer();
+    // The depth buffer is the device's, made when a pass first binds it.
     // The application never binds a framebuffer of its own here, so no
     // wrappers of foreign framebuffers exist to be dropped.
 }
@@ -47,12 +46,12 @@ void TavScreen::BeginRender()
     TavGraphicsDevice::ForgetRenderTargets();
     if (screen.currentTarget)
         TavRenderTarget::SetMultisampleActive(screen.currentTarget, 1);
-    if (screen.depthBuffer)
-        TavDepthBuffer::SetMultisampleActive(screen.depthBuffer, 1);
+    if (TavDepthBuffer* depth = TavGraphicsDevice::GetScreenDepthBufferIfMade())
+        TavDepthBuffer::SetMultisampleActive(depth, 1);
     screen.currentTarget = screen.defaultTarget;
     {
         TavGraphicsLock lock;
-        SetAsRenderTarget();
+        Bind(TavGraphicsDevice::GetScreenDepthBufferIfMade());
     }
     TavGraphicsDevice::EndRenderBlock();
 }
@@ -61,7 +60,7 @@ void TavScreen::EndRender()
 {
     TavGraphicsLock lock;
     TavGraphicsDevice::BeginRenderBlock();
-    SetAsRenderTarget();
+    Bind(TavGraphicsDevice::GetScreenDepthBufferIfMade());
     if (TavGraphicsDevice::GetCapability(kTavCapFramebufferDiscard) && TavGL().DiscardFramebufferEXT) {
         static const GLenum kAttachments[2] = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
         TavGL().DiscardFramebufferEXT(GL_DRAW_FRAMEBUFFER_APPLE, 2, kAttachments);
@@ -69,11 +68,21 @@ void TavScreen::EndRender()
     TavGraphicsDevice::EndRenderBlock();
 }
 
-void TavScreen::SetAsRenderTarget()
+void TavScreen::Bind(TavDepthBuffer* depth)
 {
     ScreenState& screen = Screen();
-    TavGraphicsDevice::SetRenderTarget(screen.depthBuffer, screen.currentTarget);
+    TavGraphicsDevice::SetRenderTarget(depth, screen.currentTarget);
     TavGraphicsDevice::SetViewport(0, 0, screen.width, screen.height);
+}
+
+void TavScreen::SetAsRenderTarget()
+{
+    Bind(TavGraphicsDevice::GetScreenDepthBuffer());
+}
+
+void TavScreen::SetAsColourTarget()
+{
+    Bind(nullptr);
 }
 
 void TavScreen::ResolveMultisample()
@@ -89,7 +98,7 @@ TavRenderTarget* TavScreen::GetCurrentTarget()
 
 TavDepthBuffer* TavScreen::GetDepthBuffer()
 {
-    return Screen().depthBuffer;
+    return TavGraphicsDevice::GetScreenDepthBuffer();
 }
 
 int32_t TavScreen::GetWidth()

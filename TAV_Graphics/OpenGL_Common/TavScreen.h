@@ -24,12 +24,20 @@ public:
     static void BeginRender();
     static void EndRender();
     // Binds the current screen colour target with the screen depth buffer
-    // and sets the viewport to the screen size.
+    // (made at the first such bind) and sets the viewport to the screen size.
+    // BeginRender and EndRender bind the depth buffer only once it is made.
     static void SetAsRenderTarget();
+    // The same without a depth buffer: for screen passes that neither test
+    // nor write depth (the loading screen).
+    static void SetAsColourTarget();
     static void ResolveMultisample();
 
     static TavRenderTarget* GetCurrentTarget();
+    // The screen's depth buffer (made when first asked for).
     static TavDepthBuffer* GetDepthBuffer();
     static int32_t GetWidth();
     static int32_t GetHeight();
+
+private:
+    static void Bind(TavDepthBuffer* depth);
 };

@@ -61,7 +61,16 @@ struct FileSystemState {
     std::mutex finishMutex;
     std::condition_variable finishSignal;
     uint64_t finishCount = 0;
+    // Held while a request executes, on the thread or on a synchronous
+    // caller's own thread (below): one request runs at a time, in the order
+    // they were posted.
+    std::mutex executeMutex;
+    // Started by the first request posted to it (StartThreadOnce): a run
+    // whose requests are all synchronous ones finding nothing queued (the
+    // start before the first frame) never needs it.
     TavThread* thread = nullptr;
+    std::mutex threadMutex;
+    std::atomic<bool> threadStarted{false};
     std::atomic<bool> quit{false};
     // Temporary files of saves still open (file-system thread only): the
     // clean-up of stale temporaries must not take them.
@@ -628,6 +637,45 @@ void Execute(TavFileRequest& request)
     }
 }
 
+// The executor's private copy of a pending record (queue mutex held).
+void TakeRequest(TavFileRequest* record, TavFileRequest& work)
+{
+    work.id = record->id;
+    work.operation = record->operation;
+    std::memcpy(work.path, record->path, sizeof(work.path));
+    work.memoryId = record->memoryId;
+    work.count = record->count;
+    work.origin = record->origin;
+    work.buffer = record->buffer;
+    work.owner = record->owner;
+    record->resultValue = 0;
+    record->resultStatus = 0;
+    record->resultData = nullptr;
+    record->resultError = 0;
+}
+
+// An executed request's results back into its record, which moves from the
+// pending list to the finished one; its waiters are woken.
+void FinishRequest(TavFileRequest* record, const TavFileRequest& work)
+{
+    {
+        TavScopedLock lock(g_state->queueMutex);
+        record->resultValue = work.resultValue;
+        record->resultStatus = work.resultStatus;
+        record->resultData = work.resultData;
+        record->resultError = work.resultError;
+        g_state->pending.Remove(&record->queueNode);
+        g_state->finished.Append(&record->queueNode);
+        if (record->completion)
+            record->completion->Signal();
+    }
+    {
+        std::lock_guard<std::mutex> finish(g_state->finishMutex);
+        ++g_state->finishCount;
+    }
+    g_state->finishSignal.notify_all();
+}
+
 // The body of the file-system thread: one run of the thread, started once,
 // that serves the request queue until the file system stops.
 void FileSystemThreadMain(void*)
@@ -638,6 +686,7 @@ void FileSystemThreadMain(void*)
     for (;;) {
         g_state->wake.Wait();
         for (;;) {
+            std::lock_guard<std::mutex> executing(g_state->executeMutex);
             TavFileRequest* record;
             TavFileRequest work;
             {
@@ -646,34 +695,10 @@ void FileSystemThreadMain(void*)
                 if (!node)
                     break;
                 record = node->item;
-                work.id = record->id;
-                work.operation = record->operation;
-                std::memcpy(work.path, record->path, sizeof(work.path));
-                work.memoryId = record->memoryId;
-                work.count = record->count;
-                work.origin = record->origin;
-                work.buffer = record->buffer;
-                work.owner = record->owner;
-                record->resultValue = 0;
-                record->resultStatus = 0;
-                record->resultData = nullptr;
-                record->resultError = 0;
+                TakeRequest(record, work);
             }
             Execute(work);
-            TavScopedLock lock(g_state->queueMutex);
-            record->resultValue = work.resultValue;
-            record->resultStatus = work.resultStatus;
-            record->resultData = work.resultData;
-            record->resultError = work.resultError;
-            g_state->pending.Remove(&record->queueNode);
-            g_state->finished.Append(&record->queueNode);
-            if (record->completion)
-                record->completion->Signal();
-            {
-                std::lock_guard<std::mutex> finish(g_state->finishMutex);
-                ++g_state->finishCount;
-            }
-            g_state->finishSignal.notify_all();
+            FinishRequest(record, work);
         }
         if (g_state->quit.load())
             return;
@@ -709,6 +734,51 @@ void DrainUntil(Condition done)
     }
 }
 
+// A new pending record for the parameters (queue mutex held).
+TavFileRequest* QueueRecord(TavFile* owner, const TavFilePostParameters& parameters)
+{
+    if (parameters.result)
+        parameters.result->status = 3;
+    TavFileRequest* request = AllocateRecord(owner);
+    request->operation = parameters.operation;
+    if (parameters.operation == kTavFileOpLoad)
+        request->memoryId = &FileMemoryId();
+    if (parameters.path)
+        std::snprintf(request->path, sizeof(request->path), "%s", parameters.path);
+    request->buffer = parameters.buffer;
+    request->count = parameters.count;
+    request->origin = parameters.origin;
+    request->result = parameters.result;
+    request->completion = parameters.completion;
+    return request;
+}
+
+// A synchronous request that finds nothing queued before it and the thread
+// at rest is executed here, on the caller's thread, which would only wait
+// for it: handing it to the thread and back costs two wake-ups, and on a
+// busy machine each waits for a processor (the start's reads, one after the
+// other, waited milliseconds so before the first frame). False, with nothing
+// done, when requests are queued or the thread is at work: the request then
+// takes its place in the queue.
+bool ExecuteWhenIdle(TavFile* owner, const TavFilePostParameters& parameters)
+{
+    std::unique_lock<std::mutex> executing(g_state->executeMutex, std::try_to_lock);
+    if (!executing.owns_lock())
+        return false;
+    TavFileRequest* record;
+    TavFileRequest work;
+    {
+        TavScopedLock lock(g_state->queueMutex);
+        if (!g_state->pending.IsEmpty())
+            return false;
+        record = QueueRecord(owner, parameters);
+        TakeRequest(record, work);
+    }
+    Execute(work);
+    FinishRequest(record, work);
+    return true;
+}
+
 // Posts one request, waits for its execution and drains until `done`.
 template <typename Condition>
 void PostSync(TavFile* owner, TavFilePostParameters parameters, Condition done)
@@ -716,9 +786,11 @@ void PostSync(TavFile* owner, TavFilePostParameters parameters, Condition done)
     TAV_ASSERT(g_initialised.load() == 1, "the file system is not started");
     TAV_ASSERT(!t_isFileSystemThread, "a synchronous file request from the file-system thread");
     g_state->requestMutex.LockRecursive();
-    parameters.completion = &g_state->sharedCompletion;
-    TavFileSystemInternal::Post(owner, parameters);
-    g_state->sharedCompletion.Wait();
+    if (!ExecuteWhenIdle(owner, parameters)) {
+        parameters.completion = &g_state->sharedCompletion;
+        TavFileSystemInternal::Post(owner, parameters);
+        g_state->sharedCompletion.Wait();
+    }
     g_state->requestMutex.UnlockRecursive();
     DrainUntil(done);
 }
@@ -727,24 +799,31 @@ void PostSync(TavFile* owner, TavFilePostParameters parameters, Condition done)
 
 // ---- Internal interface.
 
+namespace {
+
+void StartThreadOnce()
+{
+    if (g_state->threadStarted.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> lock(g_state->threadMutex);
+    if (g_state->thread)
+        return;
+    // The thread's function serves the queue until the file system stops, so
+    // it is started with a single run.
+    g_state->thread = TavThread::Create(kThreadName, FileSystemThreadMain, nullptr, TavThread::kDefaultPriority);
+    TavThread::Signal(g_state->thread);
+    g_state->threadStarted.store(true, std::memory_order_release);
+}
+
+} // namespace
+
 void TavFileSystemInternal::Post(TavFile* owner, const TavFilePostParameters& parameters)
 {
     {
         TavScopedLock lock(g_state->queueMutex);
-        if (parameters.result)
-            parameters.result->status = 3;
-        TavFileRequest* request = AllocateRecord(owner);
-        request->operation = parameters.operation;
-        if (parameters.operation == kTavFileOpLoad)
-            request->memoryId = &FileMemoryId();
-        if (parameters.path)
-            std::snprintf(request->path, sizeof(request->path), "%s", parameters.path);
-        request->buffer = parameters.buffer;
-        request->count = parameters.count;
-        request->origin = parameters.origin;
-        request->result = parameters.result;
-        request->completion = parameters.completion;
+        QueueRecord(owner, parameters);
     }
+    StartThreadOnce();
     g_state->wake.Signal();
 }
 
@@ -787,10 +866,6 @@ int32_t TavFile::InitialiseFileSystem()
     g_state->queueMutex.Initialise();
     g_state->sharedCompletion.Initialise();
     g_state->requestMutex.InitialiseRecursive();
-    // The thread's function serves the queue until the file system stops, so
-    // it is started with a single run.
-    g_state->thread = TavThread::Create(kThreadName, FileSystemThreadMain, nullptr, TavThread::kDefaultPriority);
-    TavThread::Signal(g_state->thread);
     g_initialised.store(1);
     return 1;
 }
@@ -803,9 +878,11 @@ void TavFile::ShutdownFileSystem()
     g_state->wake.Signal();
     // The queue's run ends after the requests already posted; then the
     // thread itself is stopped.
-    TavThread::WaitDone(g_state->thread);
-    TavThread::Destroy(g_state->thread);
-    g_state->thread = nullptr;
+    if (g_state->thread) {
+        TavThread::WaitDone(g_state->thread);
+        TavThread::Destroy(g_state->thread);
+        g_state->thread = nullptr;
+    }
     {
         TavScopedLock lock(g_state->queueMutex);
         while (CompleteFirstFinished()) {

@@ -661,8 +661,10 @@ int32_t TavHTTP::Initialise(const TavHTTPSettings& settings)
         if (g_curlStarted)
             MakeUserAgent();
     }
+    // The thread starts with the first queued request: a run that sends
+    // nothing (and the start before the first frame) has no thread of its
+    // own competing for the processors.
     TavHTTPThread::Initialise();
-    TavHTTPThread::Start();
     g_initialised.store(1);
     return 1;
 }
@@ -752,6 +754,7 @@ int32_t Queue(const char* url, int32_t method, const void* body, int32_t bodySiz
     request->releaseWhenFinished = releaseWhenFinished;
     const int32_t id = request->id;
     TavHTTPThread::QueueRequest(request);
+    TavHTTPThread::Start();
     TavHTTPThread::Unlock();
     return id;
 }

@@ -256,6 +256,8 @@ int32_t TavHTTPThread::Initialise()
 
 int32_t TavHTTPThread::Start()
 {
+    if (g_state->thread)
+        return 1;
     g_state->wake.Initialise();
     g_state->stop.store(0);
     g_state->thread = TavThread::Create("TavHTTP Thread", &ThreadFunction, nullptr, -1);
@@ -302,7 +304,11 @@ void TavHTTPThread::Unlock()
 
 void TavHTTPThread::Wake()
 {
-    if (g_state && g_state->thread)
+    if (!g_state)
+        return;
+    // The thread is started by the first queued request, on any thread.
+    TavScopedLock lock(g_state->mutex);
+    if (g_state->thread)
         g_state->wake.Signal();
 }
 
@@ -374,5 +380,8 @@ int32_t TavHTTPThread::HasWork()
 
 int32_t TavHTTPThread::IsStarted()
 {
-    return (g_state && g_state->thread) ? 1 : 0;
+    if (!g_state)
+        return 0;
+    TavScopedLock lock(g_state->mutex);
+    return g_state->thread ? 1 : 0;
 }

@@ -59,7 +59,8 @@ public:
     // The 32 requests and responses, all free in id order; the HTTP mutex.
     static int32_t Initialise();
     // The wake event and the worker thread (woken once so that its loop
-    // starts).
+    // starts), once: the client calls it, under the HTTP mutex, as it queues
+    // a request; later calls do nothing.
     static int32_t Start();
     // Sets the stop flag, wakes the thread and waits for it: running
     // transfers are stopped, the multi handle ended, the pool freed.

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <strings.h>
 
 namespace pd = platform::device;
@@ -56,6 +57,9 @@ struct DeviceRecord {
         std::string installDate; // empty: the keychain has one
         std::string keychainCount;
     } sessionWrites;
+    // The keychain writes InitialiseDeviceId decided and SaveDeviceId makes;
+    // empty when there are none.
+    std::function<void()> deviceIdWrites;
 };
 
 DeviceRecord g_device;
@@ -238,39 +242,78 @@ void TavDevice::InitDeviceProperties()
     }
 }
 
-void TavDevice::InitialiseDeviceId(std::string* outId)
-{
+namespace {
+
+// The three keychain items of the identifier, made for one use.
+struct DeviceIdItems {
     TavKeyChain* local = TavKeyChain::Create("qmdeviceid");
     TavKeyChain* test = TavKeyChain::CreateWithAccessGroup("qmdeviceid", g_settings.testConfigurationGroup);
     TavKeyChain* shared = TavKeyChain::CreateWithAccessGroup("qmdeviceid_shared", g_settings.portalGroup);
+    DeviceIdItems() = default;
+    DeviceIdItems(const DeviceIdItems&) = delete;
+    DeviceIdItems& operator=(const DeviceIdItems&) = delete;
+    ~DeviceIdItems()
+    {
+        TavKeyChain::Destroy(local);
+        TavKeyChain::Destroy(test);
+        TavKeyChain::Destroy(shared);
+    }
+};
+
+} // namespace
+
+void TavDevice::InitialiseDeviceId(std::string* outId)
+{
+    // Read now; what is to be written is kept for SaveDeviceId.
     TavStringT value;
     TavStringT sharedValue;
     std::string id;
-    if (ReadKeychain(test, value)) {
-        id = value.CStr();
-        if (!ReadKeychain(shared, sharedValue))
-            WriteKeychain(shared, id.c_str());
-    } else if (ReadKeychain(local, value)) {
-        id = value.CStr();
-        if (ReadKeychain(shared, sharedValue)) {
-            // The shared copy has it: the local copy is no longer needed.
-            if (id == sharedValue.CStr())
-                TavKeyChain::Reset(local);
-        } else if (WriteKeychain(shared, id.c_str())) {
-            TavKeyChain::Reset(local);
+    std::function<void(DeviceIdItems&)> writes;
+    {
+        DeviceIdItems items;
+        if (ReadKeychain(items.test, value)) {
+            id = value.CStr();
+            if (!ReadKeychain(items.shared, sharedValue))
+                writes = [id](DeviceIdItems& to) { WriteKeychain(to.shared, id.c_str()); };
+        } else if (ReadKeychain(items.local, value)) {
+            id = value.CStr();
+            if (ReadKeychain(items.shared, sharedValue)) {
+                // The shared copy has it: the local copy is no longer needed.
+                if (id == sharedValue.CStr())
+                    writes = [](DeviceIdItems& to) { TavKeyChain::Reset(to.local); };
+            } else {
+                writes = [id](DeviceIdItems& to) {
+                    if (WriteKeychain(to.shared, id.c_str()))
+                        TavKeyChain::Reset(to.local);
+                };
+            }
+        } else if (ReadKeychain(items.shared, sharedValue)) {
+            id = sharedValue.CStr();
+            writes = [id](DeviceIdItems& to) { WriteKeychain(to.test, id.c_str()); };
+        } else {
+            id = pd::CreateUUIDText();
+            writes = [id](DeviceIdItems& to) {
+                if (WriteKeychain(to.shared, id.c_str()))
+                    WriteKeychain(to.test, id.c_str());
+            };
         }
-    } else if (ReadKeychain(shared, sharedValue)) {
-        id = sharedValue.CStr();
-        WriteKeychain(test, id.c_str());
-    } else {
-        id = pd::CreateUUIDText();
-        if (WriteKeychain(shared, id.c_str()))
-            WriteKeychain(test, id.c_str());
     }
-    TavKeyChain::Destroy(local);
-    TavKeyChain::Destroy(test);
-    TavKeyChain::Destroy(shared);
+    g_device.deviceIdWrites = nullptr;
+    if (writes) {
+        g_device.deviceIdWrites = [writes = std::move(writes)] {
+            DeviceIdItems items;
+            writes(items);
+        };
+    }
     *outId = id;
+}
+
+void TavDevice::SaveDeviceId()
+{
+    std::function<void()> writes = std::move(g_device.deviceIdWrites);
+    g_device.deviceIdWrites = nullptr;
+    if (writes)
+        writes();
 }
 
 void TavDevice::InitialiseSystem()
@@ -351,6 +394,7 @@ int32_t TavDevice::ParseSessionCount(std::string_view text)
 
 void TavDevice::SaveSessionTracker()
 {
+    SaveDeviceId();
     DeviceRecord::SessionWrites& writes = g_device.sessionWrites;
     if (!writes.pending)
         return;

@@ -91,8 +91,15 @@ public:
     // supported orientations, bundle texts, identifiers.
     static void InitDeviceProperties();
     // The persistent identifier, migrated between the local, test and shared
-    // keychain items (see the source for the order of cases).
+    // keychain items (see the source for the order of cases). The items are
+    // read now; the writes the migration needs (a new identifier's two
+    // copies, each replaced whole and synced) wait for SaveDeviceId, so that
+    // a first launch's first frame does not wait for the disk. A crash in
+    // between loses a new identifier: the next launch makes another.
     static void InitialiseDeviceId(std::string* outId);
+    // Makes the keychain writes InitialiseDeviceId left; nothing when there
+    // are none (SaveSessionTracker calls it first).
+    static void SaveDeviceId();
     // Engine system start: the device mutex and both clock offsets, the
     // foreground callback that recomputes them, the file system's folders,
     // the reachability registry.
@@ -101,7 +108,8 @@ public:
     // Once per launch when the system services start: the session counts
     // and the install date, read and this launch counted in memory.
     static void InitialiseSessionTracker();
-    // Writes what InitialiseSessionTracker counted (the count file, the
+    // Writes the identifier's keychain items (SaveDeviceId), then what
+    // InitialiseSessionTracker counted (the count file, the
     // keychain's count, a first install date), each replaced whole and
     // synced; nothing when there is nothing new. The application calls it
     // once its first frame is drawn (or when it ends first), so that the

@@ -1424,6 +1424,7 @@ const DormantCause kDormantCauses[] = {
     {"operator", "an operator the description does not compute"},
     {"leaf", "no template of its own and nothing beneath it to play"},
     {"unplayed", "nothing beneath it plays"},
+    {"unwired", "a clip no state, blend or switch plays"},
 };
 
 std::string causeNote(const std::string& key)
@@ -3392,6 +3393,13 @@ bool Compiler::run(CompileOutput& out)
         else if (n.kind == Kind::PassThrough || !n.note.empty())
         {
             const std::string why = n.note.empty() ? idleNote(static_cast<uint32_t>(i)) : n.note;
+            m_coverage.push_back("dormant " + std::to_string(i) + " " + n.path + " (" + why + ")");
+            dormant.push_back({static_cast<uint32_t>(i), why, m_coverage.size() - 1});
+        }
+        else if (n.kind == Kind::Clip && n.parent == kNoNode)
+        {
+            // Compiled (the game may still sample it), but nothing plays it.
+            const std::string why = causeNote("unwired");
             m_coverage.push_back("dormant " + std::to_string(i) + " " + n.path + " (" + why + ")");
             dormant.push_back({static_cast<uint32_t>(i), why, m_coverage.size() - 1});
         }

@@ -973,15 +973,16 @@ Vec3 quadratic(Vec3 a, Vec3 b, Vec3 c, double u)
 // strike meets the target ahead of it, a hook comes round from the limb's own
 // side onto the middle, a rising strike sweeps up from below to above the
 // height it names, a downward one is raised ahead above it and drops onto
-// it, a back strike drives behind. Heights are the limb's: a hand's low is
-// the belly, mid the shoulders, high the head; a foot's low the knees, mid
-// the hips, high the chest.
+// it, a back strike drives behind, a side strike goes out to the limb's own
+// side. Heights are the limb's: a hand's low is the belly, mid the
+// shoulders, neck the throat, high the head; a foot's low the knees, mid the
+// hips, high the chest.
 StrikePath strikePath(Vec3 root, double limb, bool hand, const std::string& path, int height, double sign)
 {
     const double side = std::fabs(root.x);
     double level;
     if (hand)
-        level = root.y + (height == 0 ? -0.65 : height == 1 ? 0.0 : 0.45) * limb;
+        level = root.y + (height == 0 ? -0.65 : height == 1 ? 0.0 : height == 3 ? 0.15 : 0.45) * limb;
     else
         level = root.y + (height == 0 ? -0.55 : height == 1 ? -0.15 : 0.45) * limb;
     const double reach = limb;
@@ -1013,6 +1014,14 @@ StrikePath strikePath(Vec3 root, double limb, bool hand, const std::string& path
         p.chamber = {x, level + 0.5 * limb, ahead(x, level + 0.5 * limb, reach)};
         p.target = {x, level, ahead(x, level, reach)};
         p.bend = {x, level + 0.5 * limb, p.target.z};
+    }
+    else if (path == "side")
+    {
+        // Out past the limb's own side, a little ahead: a hip opens no
+        // further, so a side kick leans its foot out as well as forward.
+        const double out = sign * (side + 0.55 * limb);
+        p.target = {out, level, ahead(out, level, reach)};
+        p.bend = {sign * side, level, 0.5 * (p.chamber.z + p.target.z)};
     }
     else if (path == "back")
     {
@@ -1058,11 +1067,16 @@ bool strikeClip(const BipedDescription& rig, const Value& v, double frequency, c
         return in.fail(o["limb"].path(), "\"hand\" or \"foot\"");
     if (side != "left" && side != "right" && side != "both")
         return in.fail(o["side"].path(), "\"left\", \"right\" or \"both\"");
-    if (path != "straight" && path != "hook" && path != "rising" && path != "down" && path != "back")
-        return in.fail(o["path"].path(), "\"straight\", \"hook\", \"rising\", \"down\" or \"back\"");
-    const int level = height == "low" ? 0 : height == "mid" ? 1 : height == "high" ? 2 : -1;
+    if (path != "straight" && path != "hook" && path != "rising" && path != "down" && path != "back" && path != "side")
+        return in.fail(o["path"].path(), "\"straight\", \"hook\", \"rising\", \"down\", \"back\" or \"side\"");
+    const int level = height == "low"                      ? 0
+                      : height == "mid"                    ? 1
+                      : height == "high"                   ? 2
+                      : height == "neck" && limb == "hand" ? 3
+                                                           : -1;
     if (level < 0)
-        return in.fail(o["height"].path(), "\"low\", \"mid\" or \"high\"");
+        return in.fail(o["height"].path(), limb == "hand" ? "\"low\", \"mid\", \"neck\" or \"high\""
+                                                          : "\"low\", \"mid\" or \"high\"");
     const double recover = contact + hold;
     if (!(windup > 0 && contact > windup && hold >= 0))
         return in.fail(o.path(), "0 < windup < contact, and contact + hold before the duration");

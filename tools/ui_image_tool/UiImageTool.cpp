@@ -382,6 +382,118 @@ bool Draw(std::string_view json, Picture* outPicture, std::vector<std::string>* 
     return true;
 }
 
+Picture Reduce(const Picture& source, int32_t width, int32_t height)
+{
+    // Each output pixel's span of source pixels along one axis: the source
+    // pixels it covers with the fraction of each that it covers.
+    struct Tap {
+        int32_t index;
+        double weight;
+    };
+    auto spans = [](int32_t from, int32_t to) {
+        std::vector<std::vector<Tap>> out(static_cast<size_t>(to));
+        const double step = static_cast<double>(from) / to;
+        for (int32_t i = 0; i < to; ++i) {
+            const double begin = i * step, end = (i + 1) * step;
+            for (int32_t k = static_cast<int32_t>(std::floor(begin)); k < from && k < end; ++k) {
+                const double covered = std::min(end, k + 1.0) - std::max(begin, static_cast<double>(k));
+                if (covered > 0.0)
+                    out[static_cast<size_t>(i)].push_back({k, covered / step});
+            }
+        }
+        return out;
+    };
+    const auto columns = spans(source.width, width);
+    const auto rows = spans(source.height, height);
+    Picture out;
+    out.width = width;
+    out.height = height;
+    out.pvrPixels = source.pvrPixels;
+    out.rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            // Colours are averaged weighted by their alpha, so that a
+            // transparent pixel's colour does not tint its neighbours.
+            double sum[4] = {0, 0, 0, 0};
+            for (const Tap& row : rows[static_cast<size_t>(y)]) {
+                for (const Tap& column : columns[static_cast<size_t>(x)]) {
+                    const uint8_t* p = &source.rgba[(static_cast<size_t>(row.index) * static_cast<size_t>(source.width) +
+                                                     static_cast<size_t>(column.index)) * 4];
+                    const double w = row.weight * column.weight;
+                    const double a = p[3] * w;
+                    sum[0] += p[0] * a;
+                    sum[1] += p[1] * a;
+                    sum[2] += p[2] * a;
+                    sum[3] += a;
+                }
+            }
+            uint8_t* q = &out.rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+            for (int c = 0; c < 3; ++c)
+                q[c] = sum[3] > 0.0 ? static_cast<uint8_t>(std::clamp(std::lround(sum[c] / sum[3]), 0L, 255L)) : 0;
+            q[3] = static_cast<uint8_t>(std::clamp(std::lround(sum[3]), 0L, 255L));
+        }
+    }
+    return out;
+}
+
+namespace {
+
+bool ReadText(const std::filesystem::path& path, std::string* out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+} // namespace
+
+bool DrawFile(const std::string& path, Picture* outPicture, std::vector<std::string>* outProblems)
+{
+    auto fail = [&](const std::string& why) {
+        if (outProblems)
+            outProblems->push_back(why);
+        return false;
+    };
+    std::string text;
+    if (!ReadText(path, &text))
+        return fail(path + ": cannot be read");
+    TavJSON doc;
+    const TavJSONValue* root = nullptr;
+    if (doc.Parse(text.data(), text.size()) == 1 && doc.GetRoot() && doc.GetRoot()->type == kTavJSONObject)
+        root = doc.GetRoot();
+    const char* from = root ? Text(root, "drawnFrom") : nullptr;
+    if (!from)
+        return Draw(text, outPicture, outProblems);
+    const std::filesystem::path larger = std::filesystem::path(path).parent_path() / from;
+    std::string largerText;
+    if (!ReadText(larger, &largerText))
+        return fail(path + ": drawnFrom " + from + " cannot be read");
+    TavJSON largerDoc;
+    if (largerDoc.Parse(largerText.data(), largerText.size()) == 1 && largerDoc.GetRoot() &&
+        largerDoc.GetRoot()->type == kTavJSONObject && Text(largerDoc.GetRoot(), "drawnFrom"))
+        return fail(path + ": drawnFrom " + from + " draws from another description itself");
+    Picture picture;
+    if (!Draw(largerText, &picture, outProblems))
+        return fail(path + ": drawnFrom " + from + " does not draw");
+    double w = 0, h = 0;
+    if (!Number(root, "width", &w) || !Number(root, "height", &h) || w < 1 || h < 1 || w > picture.width ||
+        h > picture.height || w != std::floor(w) || h != std::floor(h))
+        return fail(path + ": width and height must be whole numbers from 1 to the drawn picture's");
+    Picture reduced = Reduce(picture, static_cast<int32_t>(w), static_cast<int32_t>(h));
+    if (const char* pixels = Text(root, "pvrPixels")) {
+        if (std::strcmp(pixels, "rgb565") == 0)
+            reduced.pvrPixels = PvrPixels::kRGB565;
+        else if (std::strcmp(pixels, "rgba8888") == 0)
+            reduced.pvrPixels = PvrPixels::kRGBA8888;
+        else
+            return fail(path + ": pvrPixels must be \"rgba8888\" or \"rgb565\"");
+    }
+    *outPicture = std::move(reduced);
+    return true;
+}
+
 std::string WriteTga(const Picture& picture)
 {
     std::string out(18, '\0');
@@ -506,13 +618,11 @@ bool DrawFolder(const std::string& folder, const std::string& keyPrefix, std::ma
         const std::string path = it->path().generic_string();
         if (!it->is_regular_file() || !path.ends_with(kSuffix))
             continue;
-        std::ifstream in(it->path(), std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::string name = std::filesystem::relative(it->path(), folder).generic_string();
         const std::string output = name.substr(0, name.size() - kSuffix.size());
         Picture picture;
         std::string bytes;
-        if (!in.bad() && Draw(text, &picture, outProblems))
+        if (DrawFile(it->path().string(), &picture, outProblems))
             bytes = WriteFor(output, picture);
         if (bytes.empty()) {
             if (outProblems)

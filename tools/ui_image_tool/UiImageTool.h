@@ -54,6 +54,18 @@ inline constexpr int32_t kMaxTextSize = 256;
 // "horizontal", or text that is not UTF-8, a text size outside kMinTextSize
 // to kMaxTextSize or an alignment other than left, centre or right.
 bool Draw(std::string_view json, Picture* outPicture, std::vector<std::string>* outProblems);
+// The picture a description file makes. A description may instead draw
+// another one of its folder at a smaller size:
+//   {"drawnFrom": "Loading_screen_HD.pvr.image.json", "width": 341, "height": 512}
+// draws the named description at its own size, then averages it down (each
+// pixel the mean of the part of the larger picture it covers), so that the
+// smaller picture is the larger one as it would be seen at that size. Its
+// pvrPixels are the named one's unless it names its own. False, with
+// reasons, when a file does not read or draw, the named one itself draws
+// from another, or the size is not from 1 to the named picture's.
+bool DrawFile(const std::string& path, Picture* outPicture, std::vector<std::string>* outProblems);
+// `source` averaged down to width x height (each at most the source's).
+Picture Reduce(const Picture& source, int32_t width, int32_t height);
 // Uncompressed 32-bit TGA, rows top to bottom.
 std::string WriteTga(const Picture& picture);
 // 8-bit RGBA PNG; empty when libpng fails.

@@ -129,6 +129,24 @@ TEST(LoadingScreenFiles, EachStyleAndScreenSizeHasItsSplash)
     EXPECT_STREQ(LoadingScreen::GetSplashPath(2, false), "Media/Loading/LevelChange/Loading_screen_SD.tga");
     EXPECT_STREQ(LoadingScreen::GetSplashPath(1, true), "Media/Loading/Default/Loading_screen_HD.pvr");
     EXPECT_STREQ(LoadingScreen::GetSplashPath(1, false), "Media/Loading/Default/Loading_screen_SD.tga");
+    // The large default splash at the size a screen shows it: the copy of a
+    // third of its size holds 494.7 of the rows shown, enough up to a screen
+    // 641 pixels high; a level change's and a small screen's have one size.
+    struct Case {
+        int32_t style;
+        bool large;
+        int32_t height;
+        const char* path;
+    };
+    for (const Case& c : {Case{1, true, 640, "Media/Loading/Default/Loading_screen_HD_512.pvr"},
+                          Case{1, true, 641, "Media/Loading/Default/Loading_screen_HD_512.pvr"},
+                          Case{1, true, 480, "Media/Loading/Default/Loading_screen_HD_512.pvr"},
+                          Case{1, true, 642, "Media/Loading/Default/Loading_screen_HD.pvr"},
+                          Case{1, true, 1536, "Media/Loading/Default/Loading_screen_HD.pvr"},
+                          Case{1, true, 0, "Media/Loading/Default/Loading_screen_HD.pvr"},
+                          Case{1, false, 640, "Media/Loading/Default/Loading_screen_SD.tga"},
+                          Case{2, true, 640, "Media/Loading/LevelChange/Loading_screen_HD.jpg"}})
+        EXPECT_STREQ(LoadingScreen::GetSplashPath(c.style, c.large, c.height), c.path) << c.height;
     EXPECT_STREQ(LoadingScreen::GetBarPath(2), "Media/Loading/LevelChange/loading_bar.png");
     EXPECT_STREQ(LoadingScreen::GetBarBackgroundPath(1), "Media/Loading/Default/loading_bar_bg.png");
 }

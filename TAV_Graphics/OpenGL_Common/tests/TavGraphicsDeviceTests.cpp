@@ -1,5 +1,6 @@
 #include "DeviceTestSupport.h"
 #include "TavRenderTarget.h"
+#include "TavScreen.h"
 #include "TavTexture.h"
 #include "TavVertexBuffer.h"
 
@@ -209,6 +210,7 @@ TEST_F(RecordedDeviceTest, CullFaceSwapsOnTextureTargets)
 TEST_F(RecordedDeviceTest, BindingTheSamePairTwiceBindsOnce)
 {
     Start();
+    ASSERT_NE(TavGraphicsDevice::GetScreenDepthBuffer(), nullptr); // made before the binds
     TavGraphicsDevice::ForgetRenderTargets();
     gl.ClearCalls();
     BindScreen();
@@ -344,9 +346,12 @@ TEST_F(RecordedDeviceTest, GPUMemoryOfTheDefaultResources)
     const int64_t before = TavGraphicsDevice::GetRegisteredGPUBytes();
     Start();
     // Dynamic buffer 81984 x 16, three 8x8 RGBA textures, quad indices (no
-    // memory copy: mapping is on), the screen depth buffer 320 x 480 x 4.
-    const int64_t expected = 81984 * 16 + 3 * 256 + 24576 * 2 + 320 * 480 * 4;
+    // memory copy: mapping is on); the screen depth buffer, 320 x 480 x 4,
+    // once something asks for it.
+    const int64_t expected = 81984 * 16 + 3 * 256 + 24576 * 2;
     EXPECT_EQ(TavGraphicsDevice::GetRegisteredGPUBytes() - before, expected);
+    ASSERT_NE(TavGraphicsDevice::GetScreenDepthBuffer(), nullptr);
+    EXPECT_EQ(TavGraphicsDevice::GetRegisteredGPUBytes() - before, expected + 320 * 480 * 4);
     Stop();
     EXPECT_EQ(TavGraphicsDevice::GetRegisteredGPUBytes(), before);
 }
@@ -442,6 +447,39 @@ TEST_F(RecordedDeviceTest, NewBackBufferRebuildsTheScreenPair)
     gl.ClearCalls();
     TavGraphicsDevice::ApplyRenderStates();
     EXPECT_EQ(gl.Last("glViewport"), Rec::Call("glViewport", 0, 0, 480, 320));
+    EXPECT_EQ(TavGraphicsDevice::GetCriticalSectionDepth(), 0);
+}
+
+TEST_F(RecordedDeviceTest, TheScreensDepthBufferIsMadeWhenFirstAskedFor)
+{
+    // A start and a frame whose screen pass draws colour only (the loading
+    // screen's) make no depth storage; the first pass that asks for depth
+    // makes it once, at the screen's size.
+    Start();
+    TavScreen::Initialise();
+    EXPECT_EQ(TavGraphicsDevice::GetScreenDepthBufferIfMade(), nullptr);
+    TavScreen::BeginRender();
+    TavScreen::SetAsColourTarget();
+    TavScreen::EndRender();
+    EXPECT_EQ(gl.Count("glRenderbufferStorage"), 0u);
+    EXPECT_EQ(TavGraphicsDevice::GetBoundDepthBuffer(), nullptr);
+    EXPECT_EQ(TavGraphicsDevice::GetBoundColourTarget(), TavGraphicsDevice::GetScreenTarget());
+
+    TavScreen::SetAsRenderTarget();
+    TavDepthBuffer* depth = TavGraphicsDevice::GetScreenDepthBufferIfMade();
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(TavGraphicsDevice::GetBoundDepthBuffer(), depth);
+    EXPECT_EQ(gl.Count("glRenderbufferStorage"), 1u);
+    EXPECT_EQ(gl.Last("glRenderbufferStorage"),
+              Rec::Call("glRenderbufferStorage", GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, 320, 480));
+    EXPECT_EQ(TavGraphicsDevice::GetScreenDepthBuffer(), depth);
+    EXPECT_EQ(TavScreen::GetDepthBuffer(), depth);
+    // Later frames bind it with the screen.
+    TavScreen::SetAsColourTarget();
+    TavScreen::BeginRender();
+    EXPECT_EQ(TavGraphicsDevice::GetBoundDepthBuffer(), depth);
+    TavScreen::EndRender();
+    EXPECT_EQ(gl.Count("glRenderbufferStorage"), 1u);
     EXPECT_EQ(TavGraphicsDevice::GetCriticalSectionDepth(), 0);
 }
 

@@ -97,6 +97,8 @@ TEST_F(ShadowMapTest, ScreenFrameBindsTheScreenAndDiscardsDepth)
     EXPECT_EQ(TavScreen::GetWidth(), 320);
     EXPECT_EQ(TavScreen::GetHeight(), 480);
     TavTexture* texture = TavTexture::Create(&g_shadowTestId, "offscreen", 16, 16, 1, 3, 1, 0);
+    // A frame before drew with depth: the screen's depth buffer is made.
+    ASSERT_NE(TavGraphicsDevice::GetScreenDepthBuffer(), nullptr);
     TavGraphicsDevice::SetRenderTarget(nullptr, texture->GetRenderTarget(0));
     TavScreen::BeginRender();
     EXPECT_EQ(TavGraphicsDevice::GetBoundColourTarget(), TavGraphicsDevice::GetScreenTarget());

@@ -5,10 +5,15 @@
 #include "TavThread.h"
 #include "internal/TavFileSystemInternal.h"
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -395,15 +400,32 @@ int CountThreadsNamed(const std::string& name)
     return count;
 }
 
+// Has the file-system thread serve a request (a save it is posted) and
+// waits for it.
+void ServeOneAsynchronousRequest()
+{
+    TavEvent served;
+    served.Initialise();
+    TavFileRequestResult saved;
+    TavFile file;
+    file.SaveAsync("DOCUMENTS:served.sav", "1", 1, &saved, &served);
+    served.Wait();
+    TavFileSystemInternal::WaitForFileRequests(&file);
+    served.Destroy();
+    EXPECT_EQ(saved.status, 1);
+}
+
 TEST_F(TavFileSystemTest, RequestsRunOnTheNamedFileSystemThread)
 {
-    // The thread names itself before it serves anything, so once a request
-    // has been served the name is there. The system keeps the first 15
-    // characters of "File-System thread".
+    // The thread names itself before it serves anything, so once it has
+    // served a request the name is there (an asynchronous one: a synchronous
+    // request that finds the thread at rest runs on its caller's thread). The
+    // system keeps the first 15 characters of "File-System thread".
     // (A thread of an earlier file system may still be leaving the task list,
     // so the count is a lower bound.)
-    EXPECT_EQ(TavFile::Exists("nothing.bin"), 0);
+    ServeOneAsynchronousRequest();
     EXPECT_GE(CountThreadsNamed("File-System thr"), 1);
+    EXPECT_EQ(TavFile::Exists("nothing.bin"), 0);
     EXPECT_EQ(TavFile::IsFileSystemThread(), 0);
     // A second start changes nothing.
     EXPECT_EQ(TavFile::InitialiseFileSystem(), 1);
@@ -433,7 +455,68 @@ TEST_F(TavFileSystemTest, RequestsRunOnTheNamedFileSystemThread)
     EXPECT_TRUE(saver.m_requests.IsEmpty());
     EXPECT_EQ(TavFile::InitialiseFileSystem(), 1);
     EXPECT_EQ(LoadText("DOCUMENTS:last.sav"), "last");
+    ServeOneAsynchronousRequest();
     EXPECT_GE(CountThreadsNamed("File-System thr"), 1);
+}
+
+// The system call a thread of this process is in ("257 ..." for openat),
+// empty when it cannot be read.
+std::string SystemCallOf(pid_t thread)
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    std::string text;
+    std::getline(in, text);
+    return text;
+}
+
+TEST_F(TavFileSystemTest, ASynchronousRequestFindingTheThreadAtRestRunsOnItsCaller)
+{
+    // A load of a named pipe stays in its open until a writer comes: the
+    // thread found in that open is the one executing the load. With nothing
+    // queued, it is the caller's own, not the file-system thread.
+    ASSERT_EQ(mkfifo(Disk("res/pipe.bin").c_str(), 0600), 0);
+    std::atomic<pid_t> reader{0};
+    std::atomic<bool> loaded{false};
+    std::thread caller([&] {
+        reader = static_cast<pid_t>(syscall(SYS_gettid));
+        TavFile file;
+        file.Load("pipe.bin");
+        loaded = true;
+    });
+    bool opening = false;
+    const std::string openat = std::to_string(SYS_openat) + " ";
+    for (int i = 0; i < 5000 && !opening; ++i) {
+        const pid_t id = reader.load();
+        opening = id != 0 && SystemCallOf(id).rfind(openat, 0) == 0;
+        if (!opening)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(opening) << "the caller is in: " << SystemCallOf(reader.load());
+    // The writer's open lets the reader's finish; the load then ends (a pipe
+    // has no length to read whole, so it fails).
+    const int writer = open(Disk("res/pipe.bin").c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    close(writer);
+    caller.join();
+    EXPECT_TRUE(loaded.load());
+    // The file system serves the next requests as before.
+    WriteDisk("res/after.txt", "after");
+    EXPECT_EQ(LoadText("after.txt"), "after");
+}
+
+TEST_F(TavFileSystemTest, ASynchronousRequestQueuesBehindTheRequestsPostedBeforeIt)
+{
+    // An asynchronous save posted first is written before a load of the same
+    // file that follows it runs, wherever each runs.
+    for (int round = 0; round < 20; ++round) {
+        const std::string text = "round " + std::to_string(round);
+        TavFileRequestResult result;
+        TavFile saver;
+        saver.SaveAsync("DOCUMENTS:order.sav", text.data(), static_cast<int32_t>(text.size()), &result);
+        EXPECT_EQ(LoadText("DOCUMENTS:order.sav"), text) << round;
+        TavFileSystemInternal::WaitForFileRequests(&saver);
+        EXPECT_EQ(result.status, 1) << round;
+    }
 }
 
 TEST_F(TavFileSystemTest, DirectoryOperations)

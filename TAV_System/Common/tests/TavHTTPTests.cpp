@@ -5,6 +5,7 @@
 #include "TavString.h"
 #include "internal/TavCurlLibrary.h"
 #include "internal/TavHTTPInternal.h"
+#include "TavHTTPThread.h"
 
 #include "LazyLibrary.h"
 
@@ -684,7 +685,7 @@ protected:
     void SetUp() override
     {
         TavHTTPInternal::SetCurlLibraryName("libtav-no-such-curl.so.4");
-        testing::internal::CaptureStderr(); // the HTTP thread starts in SetUp
+        testing::internal::CaptureStderr(); // the failed open's line
         TavHTTPServerTest::SetUp();
     }
     void TearDown() override
@@ -699,15 +700,19 @@ protected:
 // error shows whether an open was tried.
 TEST_F(TavHTTPWithoutCurlTest, TheThreadOpensLibcurlOnlyForAQueuedRequest)
 {
-    // The thread SetUp started has run (the stop waits for its function).
+    // Nothing queued: no thread was started, and a stop after the start
+    // finds libcurl unopened.
+    EXPECT_EQ(TavHTTPThread::IsStarted(), 0);
     TavHTTP::Shutdown();
     EXPECT_EQ(TavHTTPInternal::CurlOpenError(), nullptr) << "libcurl was opened with nothing to send";
 
     TavHTTPSettings settings;
     ASSERT_EQ(TavHTTP::Initialise(settings), 1);
     Serve([](const tavtest::HttpRequest&) { return tavtest::HttpReply(); });
+    EXPECT_EQ(TavHTTPThread::IsStarted(), 0);
     const int32_t id = TavHTTP::GetAsync(Url().c_str(), nullptr, 0);
     ASSERT_GE(id, 0);
+    EXPECT_EQ(TavHTTPThread::IsStarted(), 1) << "the first queued request starts the thread";
     EXPECT_EQ(TavHTTPInternal::CurlOpenError(), nullptr) << "queueing opened libcurl on the caller's thread";
     TavHTTPResponse response;
     ASSERT_EQ(Poll(id, response), TavHTTP::kResponseDone);

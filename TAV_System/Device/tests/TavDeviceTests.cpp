@@ -187,11 +187,17 @@ TEST_F(TavDeviceStoreTest, IdentifierMigration)
             pd::SetKeychainAccessGroups({L, "T.group"});
         std::string id;
         TavDevice::InitialiseDeviceId(&id);
-        pd::SetKeychainAccessGroups({});
         if (std::string(c.id) == "new")
             EXPECT_EQ(id.size(), 36u) << c.name;
         else
             EXPECT_EQ(id, c.id) << c.name;
+        // Nothing is written until the save (the first frame's).
+        auto before = [](const char* text) { return std::string(text ? text : "<none>"); };
+        EXPECT_EQ(Read(L, "qmdeviceid"), before(c.local)) << c.name;
+        EXPECT_EQ(Read("T.group", "qmdeviceid"), before(c.test)) << c.name;
+        EXPECT_EQ(Read("S.group", "qmdeviceid_shared"), before(c.shared)) << c.name;
+        TavDevice::SaveDeviceId();
+        pd::SetKeychainAccessGroups({});
         auto expected = [&](const char* text) { return std::string(text) == "id" ? id : std::string(text); };
         EXPECT_EQ(Read(L, "qmdeviceid"), expected(c.localAfter)) << c.name;
         EXPECT_EQ(Read("T.group", "qmdeviceid"), expected(c.testAfter)) << c.name;

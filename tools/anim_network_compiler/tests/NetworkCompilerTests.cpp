@@ -795,6 +795,18 @@ TEST(NetworkCompilerDormantReasons, EachDormantNodeTakesTheFirstReasonMatchingIt
     EXPECT_NE(out.coverage.find("dormant 17 Mix (nothing beneath it plays): nothing mixes\n"), std::string::npos)
         << out.coverage;
     EXPECT_TRUE(out.unusedReasons.empty());
+    // So has a clip compiled beside a state's own that nothing plays: the
+    // game may still sample it, but no state, blend or switch takes it.
+    CompileInputs spare = inputs(kDescription, std::string(kNodes) + "17 - Idle|_00006_Yawn\n");
+    spare.dormantReasons = {"test_dormant.txt", "Idle|*\tunwired\tno idle variant is asked for\n*\t*\tthe rest\n"};
+    CompileOutput unwired;
+    ASSERT_TRUE(compileNetwork(spare, unwired, error)) << error;
+    EXPECT_NE(unwired.coverage.find("dormant 17 Idle|_00006_Yawn (a clip no state, blend or switch plays): no idle "
+                                    "variant is asked for\n"),
+              std::string::npos)
+        << unwired.coverage;
+    EXPECT_EQ(unwired.coverage.find("dormant 4 "), std::string::npos) << unwired.coverage;
+    EXPECT_TRUE(unwired.unusedReasons.empty());
 }
 
 TEST(NetworkCompilerDormantReasons, ABadReasonIsRefusedWithItsLine)

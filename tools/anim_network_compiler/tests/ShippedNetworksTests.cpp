@@ -184,6 +184,36 @@ struct ExpectationTreeDeleter
     void operator()(yajl_val v) const { yajl_tree_free(v); }
 };
 
+// The records of a game data file's list (a file under content/), each as
+// its string and integer fields by name (integers written out); empty when
+// the file or the list is missing.
+using ContentRecord = std::map<std::string, std::string>;
+std::vector<ContentRecord> contentRecords(const char* file, const char* list)
+{
+    const std::string text = readText(std::string(TAV_SOURCE_DIR) + "/content/" + file);
+    char message[256] = {};
+    std::unique_ptr<yajl_val_s, ExpectationTreeDeleter> tree(yajl_tree_parse(text.c_str(), message, sizeof message));
+    EXPECT_TRUE(tree) << file << ": " << message;
+    const char* path[] = {list, nullptr};
+    yajl_val records = tree ? yajl_tree_get(tree.get(), path, yajl_t_array) : nullptr;
+    std::vector<ContentRecord> out;
+    for (size_t i = 0; records && i < records->u.array.len; ++i)
+    {
+        yajl_val r = records->u.array.values[i];
+        ContentRecord fields;
+        for (size_t k = 0; YAJL_IS_OBJECT(r) && k < r->u.object.len; ++k)
+        {
+            yajl_val v = r->u.object.values[k];
+            if (YAJL_IS_STRING(v))
+                fields[r->u.object.keys[k]] = YAJL_GET_STRING(v);
+            else if (YAJL_IS_INTEGER(v))
+                fields[r->u.object.keys[k]] = std::to_string(YAJL_GET_INTEGER(v));
+        }
+        out.push_back(std::move(fields));
+    }
+    return out;
+}
+
 std::vector<Expectation> readExpectations(const std::string& type)
 {
     const std::string text = readText(std::string(ANIM_NETWORK_CONTENT_DIR) + "/" + type + ".json");
@@ -349,6 +379,54 @@ TEST_F(ShippedNetworksTest, TheWalkToIdleClipCarriesItsFootPlantEvents)
         EXPECT_GT(length, 0.0f);
     }
     EXPECT_NEAR(cache->GetDurationEventTime(node, 0, 2), 0.6f, 0.02f);
+}
+
+// The deflect's specials are sampled where the game samples them: the right
+// special's state, at its contact on track 26, for the point the minigame
+// aims a special's ball at and the time the ball must take to get there.
+// Each special the deflect data names makes its contact a moment into its
+// swing, with its striking joint (the middle of both, for two) out ahead of
+// the hips; every special the network holds marks one.
+TEST_F(ShippedNetworksTest, TheDeflectSpecialsMeetTheirBallAheadOfTheBodyAMomentIntoTheSwing)
+{
+    ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(m_types), 0);
+    AnimNetworkCache* cache = TavKinetra::GetNetworkDefinition(0)->GetCache();
+    ASSERT_NE(cache, nullptr);
+    const KR::NetworkDef& def = *TavKinetra::GetNetworkDefinition(0)->GetNetworkDef();
+    constexpr const char* kSpecials = "AnimationStates|Routines|Deflect|Deflect|SpecialRight|";
+    const std::vector<ContentRecord> records = contentRecords("Media/GlobalData/DeflectData.json", "Specials");
+    ASSERT_FALSE(records.empty());
+    for (ContentRecord special : records)
+    {
+        SCOPED_TRACE(special["Special"]);
+        const uint16_t node = def.getNodeIDFromNodeName((kSpecials + special["KinetraPath"]).c_str());
+        ASSERT_NE(node, KR::kInvalidNodeID);
+        const float contact = cache->GetDurationEventTime(node, 26, 0);
+        EXPECT_GT(contact, 0.2f);
+        EXPECT_LT(contact, cache->GetNodeClipDuration(node) - 0.2f);
+        QMP::Vector3 at, second, hips;
+        QMP::Quat orientation;
+        float time = 0.0f;
+        ASSERT_TRUE(cache->SampleJointPoseAtTime(node, special["KinetraJoint"].c_str(), contact, 0, at, orientation, time));
+        if (!special["KinetraJoint2"].empty())
+        {
+            ASSERT_TRUE(cache->SampleJointPoseAtTime(node, special["KinetraJoint2"].c_str(), contact, 0, second,
+                                                     orientation, time));
+            at = (at + second) * 0.5f;
+        }
+        ASSERT_TRUE(cache->SampleJointPoseAtTime(node, "Hip", contact, 0, hips, orientation, time));
+        EXPECT_GT(at.z, hips.z + 0.12f) << at.x << ", " << at.y << ", " << at.z;
+    }
+    size_t specials = 0;
+    for (uint32_t n = 0; n < def.getNumNodeDefs(); ++n)
+    {
+        const char* name = cache->GetNodeName(n);
+        if (!name || std::string(name).rfind(kSpecials, 0) != 0 || cache->GetNodeClipDuration(n) <= 0.0f)
+            continue;
+        ++specials;
+        EXPECT_GT(cache->GetDurationEventTime(n, 26, 0), 0.1f) << name;
+    }
+    EXPECT_EQ(specials, 23u);
 }
 
 // The game aims a deflection by the nine variants of its move, sampled from
@@ -2814,7 +2892,7 @@ struct SharedClip
     const char* why;
 };
 const std::map<std::string, SharedClip> kSharedClips = {
-    {"idle.asa", {110, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
+    {"idle.asa", {66, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
     {"jog.qsa", {8, 7, "the jog's scrambles"}},
     {"walk.qsa", {12, 1, "the walk, and the way onto the ice (the walk's starts copied under the skating)"}},
     {"walktoidle.qsa",
@@ -2935,30 +3013,23 @@ TEST_F(PlayerNetworkTest, EveryMoveARoutineAsksForPlaysItsOwnMotion)
     // Every strike move of the punch bag's data is one of the attacks above,
     // at the index and node its record names.
     {
-        const std::string text = readText(std::string(TAV_SOURCE_DIR) +
-                                          "/content/Media/Objects/Training/PunchBag/GlobalData.json");
-        char message[256] = {0};
-        std::unique_ptr<yajl_val_s, ExpectationTreeDeleter> tree(yajl_tree_parse(text.c_str(), message, sizeof message));
-        ASSERT_TRUE(tree) << message;
-        const char* movesPath[] = {"Moves", nullptr};
-        yajl_val records = yajl_tree_get(tree.get(), movesPath, yajl_t_array);
-        ASSERT_TRUE(records && records->u.array.len > 0);
-        for (size_t i = 0; i < records->u.array.len; ++i)
+        const std::vector<ContentRecord> records =
+            contentRecords("Media/Objects/Training/PunchBag/GlobalData.json", "Moves");
+        ASSERT_FALSE(records.empty());
+        for (size_t i = 0; i < records.size(); ++i)
         {
-            const char* namePath[] = {"KinetraPath", nullptr};
-            const char* indexPath[] = {"KinetraIndex", nullptr};
-            yajl_val node = yajl_tree_get(records->u.array.values[i], namePath, yajl_t_string);
-            yajl_val index = yajl_tree_get(records->u.array.values[i], indexPath, yajl_t_number);
-            ASSERT_TRUE(node && index) << "move " << i;
-            const std::string path = at(kFight, "Action|") + YAJL_GET_STRING(node);
+            ContentRecord record = records[i];
+            ASSERT_TRUE(!record["KinetraPath"].empty() && !record["KinetraIndex"].empty()) << "move " << i;
+            const int index = std::stoi(record["KinetraIndex"]);
+            const std::string path = at(kFight, "Action|") + record["KinetraPath"];
             bool found = false;
             for (const Move& move : moves)
             {
                 const MoveStep& last = move.steps.back();
                 found |= last.active && path == last.active && last.parameters.size() == 1 &&
-                         last.parameters[0].second == static_cast<float>(YAJL_GET_INTEGER(index));
+                         last.parameters[0].second == static_cast<float>(index);
             }
-            EXPECT_TRUE(found) << path << " at " << YAJL_GET_INTEGER(index) << " is no attack the table plays";
+            EXPECT_TRUE(found) << path << " at " << index << " is no attack the table plays";
         }
     }
     // No two moves' clips hold one motion, but for a declared mirror.

@@ -542,9 +542,24 @@ TEST_F(BipedMotion, AStrikesLimbGoesWhereItsPathAndHeightSay)
         }
         const Peak back = measure(limb, "right", "back", "mid");
         EXPECT_LT(back.contact.z, -0.1);
+        // Out past its own side, a little ahead.
+        for (const char* side : {"left", "right"})
+        {
+            SCOPED_TRACE(side);
+            const double sign = std::string(side) == "left" ? 1.0 : -1.0;
+            const Peak out = measure(limb, side, "side", "mid");
+            EXPECT_GT(sign * out.contact.x, std::fabs(hand ? shoulder.x : hip.x) + 0.08);
+            EXPECT_GT(out.contact.z, 0.0);
+            EXPECT_LT(out.otherMoved, 1e-9);
+            EXPECT_LT(out.endsOff, 1e-9);
+        }
         const Peak down = measure(limb, "left", "down", "low");
         EXPECT_GT(down.wound.y, down.contact.y + 0.05);
     }
+    // A hand's throat strike: between the shoulders and the head.
+    const Peak neck = measure("hand", "left", "straight", "neck");
+    EXPECT_GT(neck.contact.y, measure("hand", "left", "straight", "mid").contact.y + 0.03);
+    EXPECT_LT(neck.contact.y, measure("hand", "left", "straight", "high").contact.y - 0.03);
     // Both hands at once.
     const MotionClip both = build(rig, strikeJson(R"({"limb": "hand", "side": "both", "windup": 0.1, "contact": 0.3,
                                                       "duration": 0.7, "pose": "guard"})"))[0];
@@ -667,6 +682,8 @@ TEST_F(BipedMotion, BadMotionDescriptionsAreRefusedWithTheirPath)
         {R"({"clips": [{"name": "a", "formats": ["qsa"], "strike": {"limb": "hand", "side": "left", "path": "loop",
              "contact": 0.3, "duration": 0.7}}]})", "m.json: $.clips[0].strike.path"},
         {R"({"clips": [{"name": "a", "formats": ["qsa"], "strike": {"limb": "hand", "side": "left", "height": "top",
+             "contact": 0.3, "duration": 0.7}}]})", "m.json: $.clips[0].strike.height"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "strike": {"limb": "foot", "side": "left", "height": "neck",
              "contact": 0.3, "duration": 0.7}}]})", "m.json: $.clips[0].strike.height"},
         {R"({"clips": [{"name": "a", "formats": ["qsa"], "strike": {"limb": "hand", "side": "left", "contact": 0.7,
              "duration": 0.7}}]})", "m.json: $.clips[0].strike"},
@@ -801,6 +818,29 @@ TEST_F(ShippedMotions, AFightingStancesMirrorIsItsReflection)
         // Not a copy: the guard's lead hand changes sides.
         EXPECT_GT(std::abs(jointAt(rig, original, 0, "lf_hand").x - jointAt(rig, mirror, 0, "lf_hand").x), 0.03);
     }
+}
+
+// The fight's heavy stand settles the guard back and down onto its rear
+// leg, the hands sinking a little, and comes up again into the guard it
+// began in, the feet where they stand.
+TEST_F(ShippedMotions, TheFightsHeavyStandSettlesBackOntoTheRearLegAndRisesIntoTheGuard)
+{
+    const MotionClip& guard = clip("fightstance");
+    const MotionClip& heavy = clip("fightstandheavy");
+    EXPECT_LT(farthestApart(heavy, 0, guard, 0), 1e-3);
+    EXPECT_LT(farthestApart(heavy, heavy.frames - 1, guard, 0), 0.01);
+    double sunk = 0, back = 0, handsDown = 0;
+    for (uint32_t f = 0; f < heavy.frames; ++f)
+    {
+        sunk = std::max(sunk, jointAt(rig, guard, 0, "Hip").y - jointAt(rig, heavy, f, "Hip").y);
+        back = std::max(back, jointAt(rig, guard, 0, "Hip").z - jointAt(rig, heavy, f, "Hip").z);
+        handsDown = std::max(handsDown, jointAt(rig, guard, 0, "lf_hand").y - jointAt(rig, heavy, f, "lf_hand").y);
+        for (const char* foot : {"lf_ball", "rt_ball"})
+            EXPECT_LT(length(jointAt(rig, heavy, f, foot) - jointAt(rig, guard, 0, foot)), 0.03) << foot << " frame " << f;
+    }
+    EXPECT_GT(sunk, 0.01);
+    EXPECT_GT(back, 0.01);
+    EXPECT_GT(handsDown, 0.02);
 }
 
 // At each of its tap marks the left hand is at its farthest forward: the arm
@@ -1473,6 +1513,155 @@ TEST_F(ShippedMotions, TheGuardsShufflesStepAlongTheLineAndLoop)
         EXPECT_GT(rightUp, 0.01);
         EXPECT_LT(leftHighest, rightHighest);
     }
+}
+
+// The deflect guard's stands and idle variants are small shifts of the
+// guard, each from the pose the deflections start from back to it, the soles
+// where they stand, the trajectory still, within the body's joint limits and
+// each its own: the ready stand bobs twice on its knees with the hands coming
+// up, the second sways the weight onto each foot, the third looks round to
+// each side; the variants shake the hands out loose side to side, bounce
+// three times on the knees, look back over the right shoulder and stretch the
+// neck to each side.
+TEST_F(ShippedMotions, TheDeflectGuardsStandsAndIdleVariantsAreSmallShiftsOfTheGuard)
+{
+    const MotionClip& guard = clip("deflectpalm_forward_mid");
+    const char* const names[] = {"deflectstand",        "deflectstandsway",     "deflectstandlook",
+                                 "deflectvariantshake", "deflectvariantbounce", "deflectvariantlookback",
+                                 "deflectvariantneck"};
+    // How far a joint goes each way along an axis from the guard, in the clip.
+    auto range = [&](const MotionClip& c, const char* joint, int axis) {
+        double low = 0, high = 0;
+        for (uint32_t f = 0; f < c.frames; ++f)
+        {
+            const Vec3 d = jointAt(rig, c, f, joint) - jointAt(rig, guard, 0, joint);
+            const double v = axis == 0 ? d.x : axis == 1 ? d.y : d.z;
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+        return std::pair{low, high};
+    };
+    // How many times the hips sink at least `depth` below the guard's.
+    auto dips = [&](const MotionClip& c, double depth) {
+        int count = 0;
+        bool down = false;
+        for (uint32_t f = 0; f < c.frames; ++f)
+        {
+            const bool now = jointAt(rig, c, f, "Hip").y < jointAt(rig, guard, 0, "Hip").y - depth;
+            count += now && !down;
+            down = now;
+        }
+        return count;
+    };
+    for (const char* name : names)
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& c = clip(name);
+        EXPECT_LT(farthestApart(c, 0, guard, 0), 1e-3);
+        EXPECT_LT(farthestApart(c, c.frames - 1, guard, 0), 1e-3);
+        double strained = 0, farthest = 0;
+        for (uint32_t f = 0; f < c.frames; ++f)
+        {
+            strained = std::max(strained, jointLimitUse(rig, c, f));
+            farthest = std::max(farthest, farthestApart(c, f, guard, 0));
+            EXPECT_LT(length(jointAt(rig, c, f, "Trajectory")), 1e-6) << "frame " << f;
+            for (const char* foot : {"lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
+                EXPECT_LT(length(jointAt(rig, c, f, foot) - jointAt(rig, guard, 0, foot)), 0.01) << foot << " frame " << f;
+        }
+        EXPECT_LT(strained, 0.95) << "a joint comes to its limits";
+        EXPECT_GT(farthest, 0.03);
+        EXPECT_LT(farthest, 0.2);
+        for (const char* other : names)
+        {
+            if (other == name)
+                continue;
+            const MotionClip& o = clip(other);
+            double apart = 0;
+            for (uint32_t f = 0; f < std::max(c.frames, o.frames); ++f)
+                apart = std::max(apart, farthestApart(c, std::min(f, c.frames - 1), o, std::min(f, o.frames - 1)));
+            EXPECT_GT(apart, 0.03) << other;
+        }
+    }
+    const MotionClip& stand = clip("deflectstand");
+    EXPECT_EQ(dips(stand, 0.012), 2);
+    EXPECT_GT(range(stand, "lf_palm", 1).second, 0.05);
+    EXPECT_GT(range(stand, "rt_palm", 1).second, 0.05);
+    EXPECT_LT(range(clip("deflectstandsway"), "Hip", 0).first, -0.02);
+    EXPECT_GT(range(clip("deflectstandsway"), "Hip", 0).second, 0.02);
+    for (const char* look : {"deflectstandlook", "deflectvariantneck"})
+    {
+        SCOPED_TRACE(look);
+        const auto [right, left] = range(clip(look), "lf_pupilScale", 0);
+        EXPECT_LT(right, -0.02);
+        EXPECT_GT(left, 0.02);
+    }
+    const auto [lfIn, lfOut] = range(clip("deflectvariantshake"), "lf_middle_a", 0);
+    EXPECT_GT(lfOut - lfIn, 0.04);
+    EXPECT_EQ(dips(clip("deflectvariantbounce"), 0.012), 3);
+    // Over the right shoulder: the eyes turn to the right, nothing to the left.
+    const auto [backRight, backLeft] = range(clip("deflectvariantlookback"), "lf_pupilScale", 0);
+    EXPECT_LT(backRight, -0.04);
+    EXPECT_LT(backLeft, 0.005);
+}
+
+// The rally's serve, header and thumbs-up, from the standing idle back to
+// it: the serve tosses with the left hand (up above the shoulders) before the
+// right swings from behind the hips up and forward ahead of the chest above
+// the shoulders; the header dips and snaps the brow forward; the thumbs-up
+// holds the right fist up before the chest for half a second and more while
+// the left hand stays down.
+TEST_F(ShippedMotions, TheRallysServeTossesAndStrikesAndItsThumbsUpIsHeldBeforeTheChest)
+{
+    const MotionClip& idle = clip("idle");
+    const double shoulders = jointAt(rig, idle, 0, "lf_upArm").y;
+    const MotionClip& header = clip("rallyheader");
+    double brow = 0, sunk = 0;
+    for (uint32_t f = 0; f < header.frames; ++f)
+    {
+        brow = std::max(brow, jointAt(rig, header, f, "Cowl_end").z - jointAt(rig, idle, 0, "Cowl_end").z);
+        sunk = std::max(sunk, jointAt(rig, idle, 0, "Hip").y - jointAt(rig, header, f, "Hip").y);
+    }
+    EXPECT_GT(brow, 0.06);
+    EXPECT_GT(sunk, 0.01);
+    for (const char* name : {"rallyserve", "rallyheader", "rallythumbsup"})
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& c = clip(name);
+        EXPECT_LT(farthestApart(c, 0, idle, 0), 0.02);
+        EXPECT_LT(farthestApart(c, c.frames - 1, idle, 0), 0.02);
+        double strained = 0;
+        for (uint32_t f = 0; f < c.frames; ++f)
+        {
+            strained = std::max(strained, jointLimitUse(rig, c, f));
+            for (const char* foot : {"lf_ankle", "rt_ankle"})
+                EXPECT_LT(length(jointAt(rig, c, f, foot) - jointAt(rig, idle, 0, foot)), 0.01) << foot << " frame " << f;
+        }
+        EXPECT_LT(strained, 0.95) << "a joint comes to its limits";
+    }
+    const MotionClip& serve = clip("rallyserve");
+    uint32_t tossed = serve.frames, behind = serve.frames, struck = serve.frames;
+    for (uint32_t f = 0; f < serve.frames; ++f)
+    {
+        if (tossed == serve.frames && jointAt(rig, serve, f, "lf_palm").y > shoulders)
+            tossed = f;
+        if (behind == serve.frames && jointAt(rig, serve, f, "rt_palm").z < jointAt(rig, serve, f, "Hip").z - 0.05)
+            behind = f;
+        if (behind < f && struck == serve.frames && jointAt(rig, serve, f, "rt_palm").y > shoulders &&
+            jointAt(rig, serve, f, "rt_palm").z > jointAt(rig, serve, f, "spine_hi").z + 0.15)
+            struck = f;
+    }
+    EXPECT_LT(tossed, struck);
+    EXPECT_LT(behind, struck);
+    EXPECT_LT(struck, serve.frames);
+    const MotionClip& thumbs = clip("rallythumbsup");
+    uint32_t held = 0;
+    for (uint32_t f = 0; f < thumbs.frames; ++f)
+    {
+        const Vec3 fist = jointAt(rig, thumbs, f, "rt_palm");
+        held += fist.z > jointAt(rig, thumbs, f, "spine_hi").z + 0.1 && fist.y > jointAt(rig, thumbs, f, "Hip").y + 0.15;
+        EXPECT_LT(length(jointAt(rig, thumbs, f, "lf_palm") - jointAt(rig, idle, 0, "lf_palm")), 0.03) << "frame " << f;
+    }
+    EXPECT_GE(held, 15u);
 }
 
 // The punch bag's own moves out of the fight's guard: the hooks swing a fist
@@ -3480,7 +3669,8 @@ TEST_F(ShippedMotions, EachAttackReachesFarthestOnItsHitMark)
                           {"cross", "rt_hand", "lf_hand", 0.2, false},
                           {"frontkick", "rt_toe", "lf_toe", 0.3, true},
                           {"knee", "rt_knee", "lf_knee", 0.15, false},
-                          {"headbutt", "Cowl_end", "lf_hand", 0.1, true}};
+                          {"headbutt", "Cowl_end", "lf_hand", 0.1, true},
+                          {"headbuttnew", "Cowl_end", "lf_hand", 0.1, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.clip);
@@ -3538,21 +3728,84 @@ TEST_F(ShippedMotions, EachAttackReachesFarthestOnItsHitMark)
         }
 }
 
+// The deflect's specials, each from the deflect's guard back to it.
+const char* const kDeflectSpecialClips[] = {
+    "superstrongpunch", "dragonpunch",        "doublefistpunch",    "spintypekick",     "trinitykick",
+    "flashkick",        "scorpionkick",       "helicopterkick",     "frontflipheelkickdeflect",
+    "handstandkick",    "capoeiraspinkick",   "frontflipheelkick",  "deflectbackfist",  "newbiedeflect1",
+    "newbiedeflect2",   "volleyballsmash",    "halfbackspringkick", "kikoukenpalmthrust",
+    "jumpingsplits",    "spinningfists",      "bumdeflect",         "headbuttsdeflect", "hipdeflect"};
+
+// The specials that meet the ball with the body rather than a fist or a
+// foot, at their contact mark: the bum deflect turns its back to the ball
+// (the trajectory half way round) and sticks its bottom out towards it, the
+// hips behind the heels; the headbutts throw the brow forward twice, the
+// second at the contact; the hip deflect bumps the hips out to the right,
+// the head leaning away over the left. Each turns back to face the ball and
+// ends in the deflect's guard, the trajectory where it stood.
+TEST_F(ShippedMotions, TheDeflectsBodySpecialsMeetTheBallWithTheBodyPartTheyAreNamedFor)
+{
+    const MotionClip& idle = clip("idle");
+    auto contactFrame = [&](const MotionClip& c) { return track(c, "Contact")->events[0].frame; };
+    auto forward = [&](const MotionClip& c, uint32_t f) {
+        std::vector<Vec3> positions;
+        std::vector<Quat> rotations;
+        KinetraTools::clipFramePose(rig, c, f, positions, rotations);
+        return rotate(rotations[size_t(rig.trajectory)], Vec3{0, 0, 1});
+    };
+    for (const char* name : {"bumdeflect", "headbuttsdeflect", "hipdeflect"})
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& c = clip(name);
+        ASSERT_NE(track(c, "Contact"), nullptr);
+        EXPECT_LT(farthestApart(c, 0, idle, 0), 0.02);
+        EXPECT_LT(farthestApart(c, c.frames - 1, idle, 0), 0.02);
+        EXPECT_GT(forward(c, c.frames - 1).z, 0.999);
+        for (uint32_t f = 0; f < c.frames; ++f)
+            EXPECT_LT(length(jointAt(rig, c, f, "Trajectory")), 1e-6) << "frame " << f;
+    }
+    const MotionClip& bum = clip("bumdeflect");
+    const uint32_t b = contactFrame(bum);
+    EXPECT_LT(forward(bum, b).z, -0.99);
+    const double heels = 0.5 * (jointAt(rig, bum, b, "lf_ankle").z + jointAt(rig, bum, b, "rt_ankle").z);
+    EXPECT_GT(jointAt(rig, bum, b, "Hip").z, heels + 0.04);
+    EXPECT_GT(jointAt(rig, bum, b, "Hip").z, jointAt(rig, bum, b, "head").z + 0.05);
+    const MotionClip& heads = clip("headbuttsdeflect");
+    const double start = jointAt(rig, heads, 0, "Cowl_end").z;
+    int butts = 0;
+    bool out = false;
+    for (uint32_t f = 0; f < heads.frames; ++f)
+    {
+        const bool ahead = jointAt(rig, heads, f, "Cowl_end").z > start + 0.08;
+        butts += ahead && !out;
+        out = ahead;
+    }
+    EXPECT_EQ(butts, 2);
+    EXPECT_GT(jointAt(rig, heads, contactFrame(heads), "Cowl_end").z, start + 0.08);
+    const MotionClip& hip = clip("hipdeflect");
+    const uint32_t h = contactFrame(hip);
+    EXPECT_LT(jointAt(rig, hip, h, "Hip").x, jointAt(rig, hip, 0, "Hip").x - 0.04);
+    EXPECT_GT(jointAt(rig, hip, h, "head").x, jointAt(rig, hip, h, "Hip").x + 0.04);
+}
+
 // The strikes outside the punch bag's table (its new attacks and misses,
 // the rally's returns, the deflect's specials, the trampoline's aerial
 // strikes) each throw the limb their name says, on its side, to its height:
 // where the limb stretches farthest from its shoulder or hip (in the body's
 // own frame, whatever the trajectory's jump and spin), a hand is below the
 // shoulders for a low strike, at them for a middle one, above them for a high
-// one and above the head for an uppercut; a foot is below the knee for a low
-// kick, between the knee and the hips for a middle one and above the hips
-// for a high one; ahead of the body, or behind it for a back strike.
+// one and above the head for an uppercut, a throat strike between the
+// shoulders and the chin; an elbow at the shoulders' height; a foot is below
+// the knee for a low kick, between the knee and the hips for a middle one and
+// above the hips for a high one; ahead of the body, behind it for a back
+// strike, or out past its own side for a side kick.
 TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
 {
     enum Height
     {
         kLow,
         kMid,
+        kNeck,
         kHigh,
         kRising, // up past the head
         kOver    // dropped from above the head onto the height
@@ -3560,16 +3813,45 @@ TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
     enum Way
     {
         kAhead,
-        kBehind
+        kBehind,
+        kOut // past the striking limb's own side
     };
     struct Strike
     {
         const char* clip;
-        const char* end; // "lf_hand", "rt_ankle", ... or "both_hand"
+        const char* end; // "lf_hand", "rt_ankle", "rt_elbow", ... or "both_hand"
         Height height;
         Way way;
     };
     const Strike strikes[] = {
+        {"sidekick", "rt_ankle", kMid, kOut},
+        {"sidekicknew", "lf_ankle", kMid, kOut},
+        {"stepinpunch", "rt_hand", kMid, kAhead},
+        {"throatpoke", "rt_hand", kNeck, kAhead},
+        {"haymaker", "rt_hand", kMid, kAhead},
+        {"haymakernew", "lf_hand", kMid, kAhead},
+        {"pokebag", "lf_hand", kMid, kAhead},
+        {"dropkick", "both_ankle", kMid, kAhead},
+        {"chops", "rt_hand", kMid, kAhead},
+        {"crosspalmthrust", "rt_hand", kMid, kAhead},
+        {"doublefistclub", "both_hand", kHigh, kAhead},
+        {"slap", "rt_hand", kHigh, kAhead},
+        {"slapnew", "lf_hand", kHigh, kAhead},
+        {"elbowthrust", "rt_elbow", kMid, kAhead},
+        {"sidekickmiss", "rt_ankle", kMid, kOut},
+        {"sidekicknewmiss", "lf_ankle", kMid, kOut},
+        {"stepinpunchmiss", "rt_hand", kMid, kAhead},
+        {"throatpokemiss", "rt_hand", kNeck, kAhead},
+        {"haymakermiss", "rt_hand", kMid, kAhead},
+        {"haymakernewmiss", "lf_hand", kMid, kAhead},
+        {"pokebagmiss", "lf_hand", kMid, kAhead},
+        {"dropkickmiss", "both_ankle", kMid, kAhead},
+        {"chopsmiss", "rt_hand", kLow, kAhead},
+        {"crosspalmthrustmiss", "rt_hand", kMid, kAhead},
+        {"doublefistclubmiss", "both_hand", kLow, kAhead},
+        {"slapmiss", "rt_hand", kHigh, kAhead},
+        {"slapnewmiss", "lf_hand", kHigh, kAhead},
+        {"elbowthrustmiss", "rt_elbow", kMid, kAhead},
         {"jabnew", "lf_hand", kMid, kAhead},
         {"crossnew", "rt_hand", kMid, kAhead},
         {"lefthooknew", "lf_hand", kMid, kAhead},
@@ -3638,6 +3920,14 @@ TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
         {"frontflipheelkickdeflect", "rt_ankle", kOver, kAhead},
         {"handstandkick", "both_ankle", kRising, kAhead},
         {"capoeiraspinkick", "lf_ankle", kHigh, kAhead},
+        {"deflectbackfist", "rt_hand", kHigh, kAhead},
+        {"newbiedeflect1", "rt_hand", kMid, kAhead},
+        {"newbiedeflect2", "lf_hand", kMid, kAhead},
+        {"volleyballsmash", "rt_hand", kOver, kAhead},
+        {"halfbackspringkick", "rt_ankle", kRising, kAhead},
+        {"kikoukenpalmthrust", "both_hand", kMid, kAhead},
+        {"jumpingsplits", "both_ankle", kMid, kOut},
+        {"spinningfists", "both_hand", kMid, kAhead},
         {"frontflipheelkick", "lf_ankle", kMid, kAhead},
         {"tramppunchlow", "rt_hand", kMid, kAhead},
         {"tramppunchhigh", "rt_hand", kHigh, kAhead},
@@ -3660,7 +3950,7 @@ TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
         EXPECT_TRUE(seen.insert(s.clip).second);
         const MotionClip& move = clip(s.clip);
         const std::string end(s.end);
-        const bool hand = end.ends_with("hand");
+        const bool hand = end.ends_with("hand") || end.ends_with("elbow");
         // In the trajectory's frame, whatever its jump and spin.
         auto local = [&](uint32_t f, const std::string& joint) {
             std::vector<Vec3> positions;
@@ -3675,7 +3965,7 @@ TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
         for (const std::string& side : sides)
         {
             SCOPED_TRACE(side);
-            const std::string tip = side + (hand ? "hand" : "ankle");
+            const std::string tip = side + end.substr(end.find('_') + 1);
             // The strike's moment: the end of the fight's lunge window, which
             // runs to the contact; else where the limb reaches farthest its
             // own way (up, for the strikes that rise or drop from above).
@@ -3689,7 +3979,10 @@ TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
             {
                 auto reach = [&](uint32_t f) {
                     const Vec3 at = local(f, tip);
-                    return s.height >= kRising ? at.y : s.way == kAhead ? at.z : -at.z;
+                    return s.height >= kRising ? at.y
+                           : s.way == kAhead       ? at.z
+                           : s.way == kOut         ? (side == "lf_" ? at.x : -at.x)
+                                                   : -at.z;
                 };
                 for (uint32_t f = 1; f < move.frames; ++f)
                     if (reach(f) > reach(moment))
@@ -3702,6 +3995,13 @@ TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
             peaks[std::string(s.clip) + " " + side] = peak;
             if (s.way == kAhead)
                 EXPECT_GT(at.z, s.height >= kRising ? 0.05 : 0.12);
+            else if (s.way == kOut)
+            {
+                // Farther out than the hip it kicks from, and ahead of the body.
+                const double hipOut = std::fabs(local(moment, (side + "upLeg").c_str()).x);
+                EXPECT_GT(side == "lf_" ? at.x : -at.x, hipOut + 0.12);
+                EXPECT_GT(at.z, 0.05);
+            }
             else
                 EXPECT_LT(at.z, -0.2);
             if (hand)
@@ -3709,6 +4009,10 @@ TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
                 {
                 case kLow: EXPECT_LT(at.y, shoulder - 0.1); break;
                 case kMid: EXPECT_NEAR(at.y, shoulder, 0.06); break;
+                case kNeck:
+                    EXPECT_GT(at.y, shoulder + 0.03);
+                    EXPECT_LT(at.y, shoulder + 0.1);
+                    break;
                 case kHigh: EXPECT_GT(at.y, shoulder + 0.06); break;
                 case kRising:
                 case kOver: EXPECT_GT(at.y, head); break;
@@ -3724,6 +4028,7 @@ TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
                     EXPECT_GT(at.y, knee + 0.05);
                     EXPECT_LT(at.y, hips + 0.05);
                     break;
+                case kNeck: ADD_FAILURE() << "a throat strike is a hand's"; break;
                 case kHigh: EXPECT_GT(at.y, hips + 0.1); break;
                 case kRising:
                 case kOver: EXPECT_GT(at.y, hips + 0.25); break;
@@ -3752,6 +4057,36 @@ TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
             }
         }
     }
+    // A miss is its attack carried on past where the bag stood: the body
+    // comes to rest farther on, with no hit.
+    const std::pair<const char*, const char*> carriedPast[] = {
+        {"sidekick", "sidekickmiss"},
+        {"sidekicknew", "sidekicknewmiss"},
+        {"stepinpunch", "stepinpunchmiss"},
+        {"throatpoke", "throatpokemiss"},
+        {"haymaker", "haymakermiss"},
+        {"haymakernew", "haymakernewmiss"},
+        {"pokebag", "pokebagmiss"},
+        {"dropkick", "dropkickmiss"},
+        {"chops", "chopsmiss"},
+        {"crosspalmthrust", "crosspalmthrustmiss"},
+        {"doublefistclub", "doublefistclubmiss"},
+        {"slap", "slapmiss"},
+        {"slapnew", "slapnewmiss"},
+        {"elbowthrust", "elbowthrustmiss"},
+        {"headbuttnew", "headbuttnewmiss"},
+    };
+    for (const auto& [attack, miss] : carriedPast)
+    {
+        SCOPED_TRACE(miss);
+        const MotionClip& hit = clip(attack);
+        const MotionClip& past = clip(miss);
+        EXPECT_GT(jointAt(rig, past, past.frames - 1, "Trajectory").z,
+                  jointAt(rig, hit, hit.frames - 1, "Trajectory").z + 0.05);
+        EXPECT_GT(past.duration(), hit.duration());
+        EXPECT_EQ(track(past, "MeleeStrike"), nullptr);
+        ASSERT_NE(track(past, "Lunge"), nullptr);
+    }
     // Named side by side: an uppercut rises far above a hook, a high kick
     // above a low one.
     EXPECT_GT(peaks["dragonpunch rt_"], peaks["righthooknew rt_"] + 0.15);
@@ -3759,10 +4094,12 @@ TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
     EXPECT_GT(peaks["trampkickhigh rt_"], peaks["trampkicklow rt_"] + 0.15);
     EXPECT_GT(peaks["tramppunchhigh rt_"], peaks["tramppunchlow rt_"] + 0.08);
     // The deflect's specials draw their trail over the swing (the routine
-    // draws it while their event 44 plays); the trampoline's keep its bounce.
-    for (const char* name : {"superstrongpunch", "dragonpunch", "doublefistpunch", "spintypekick", "trinitykick",
-                             "flashkick", "scorpionkick", "helicopterkick", "frontflipheelkickdeflect", "handstandkick",
-                             "capoeiraspinkick", "frontflipheelkick"})
+    // draws it while their event 44 plays) and mark their contact on track
+    // 26, inside the swing, where the game samples the striking joint for
+    // the ball's meeting point and time (without it a special's contact time
+    // is 0 and no ball comes soon enough for it); the trampoline's keep
+    // their bounce.
+    for (const char* name : kDeflectSpecialClips)
     {
         SCOPED_TRACE(name);
         const KinetraTools::MotionTrack* trail = track(clip(name), "Special");
@@ -3771,6 +4108,12 @@ TEST_F(ShippedMotions, TheStrikesOutsideThePunchBagsTableReachAsTheirNamesSay)
         EXPECT_EQ(trail->events[0].userData, 44u);
         EXPECT_GT(trail->events[0].frame, 0u);
         EXPECT_GT(trail->events[0].frames, 5u);
+        const KinetraTools::MotionTrack* contact = track(clip(name), "Contact");
+        ASSERT_NE(contact, nullptr);
+        EXPECT_EQ(contact->userData, 26u);
+        ASSERT_EQ(contact->events.size(), 1u);
+        EXPECT_GT(contact->events[0].frame, trail->events[0].frame);
+        EXPECT_LT(contact->events[0].frame, trail->events[0].frame + trail->events[0].frames);
     }
     const std::pair<const char*, const char*> aerial[] = {
         {"tramppunchlow", "bouncelow"},   {"trampkicklow", "bouncelow"},   {"spinkicklow", "bouncelow"},

@@ -14,15 +14,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: ui_image_tool <image.json> <out.png|out.tga|out.pvr|out.jpg>\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "ui_image_tool: cannot read %s\n", argv[1]);
-        return 1;
-    }
-    const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     uiimage::Picture picture;
     std::vector<std::string> problems;
-    if (!uiimage::Draw(json, &picture, &problems)) {
+    if (!uiimage::DrawFile(argv[1], &picture, &problems)) {
         for (const std::string& p : problems)
             std::fprintf(stderr, "ui_image_tool: %s: %s\n", argv[1], p.c_str());
         return 1;

@@ -380,4 +380,72 @@ TEST(UiImageTool, PvrAndJpegCarryThePixelsAndTheNamePicksTheWriter)
     EXPECT_EQ(uiimage::WriteFor("x.jpg", p).substr(0, 2), jpeg.substr(0, 2));
 }
 
+TEST(UiImageTool, AReducedPictureIsTheMeanOfTheAreaEachPixelCovers)
+{
+    // 3 x 2 to 2 x 1: each output pixel covers one and a half columns.
+    Picture p;
+    p.width = 3;
+    p.height = 2;
+    p.pvrPixels = uiimage::PvrPixels::kRGB565;
+    p.rgba = {0,   0, 0, 255, 90, 0, 0, 255, 180, 0, 0, 255,
+              60,  0, 0, 255, 90, 0, 0, 255, 240, 0, 0, 255};
+    const Picture r = uiimage::Reduce(p, 2, 1);
+    ASSERT_EQ(r.width, 2);
+    ASSERT_EQ(r.height, 1);
+    EXPECT_EQ(r.pvrPixels, uiimage::PvrPixels::kRGB565);
+    // Left: column 0 whole (mean 30) and half of column 1 (90), 2 : 1.
+    EXPECT_EQ(At(r, 0, 0), 0xFF320000u);
+    // Right: half of column 1 (90) and column 2 whole (mean 210), 1 : 2.
+    EXPECT_EQ(At(r, 1, 0), 0xFFAA0000u);
+
+    // Colours weigh by their alpha: a clear pixel's colour does not show.
+    Picture q;
+    q.width = 2;
+    q.height = 1;
+    q.rgba = {255, 255, 255, 0, 10, 20, 30, 255};
+    EXPECT_EQ(At(uiimage::Reduce(q, 1, 1), 0, 0), 0x800A141Eu);
+    // The same size is the same picture.
+    EXPECT_EQ(uiimage::Reduce(p, 3, 2).rgba, p.rgba);
+}
+
+TEST(UiImageTool, ADescriptionDrawnFromAnotherIsItReducedToItsSize)
+{
+    tavtest::TempDir dir;
+    auto write = [&](const char* name, const std::string& text) {
+        std::ofstream(dir.Path() / name, std::ios::binary) << text;
+    };
+    write("big.pvr.image.json", R"({"width":40,"height":20,"pvrPixels":"rgb565","shapes":[
+        {"type":"rect","x":0,"y":0,"w":20,"h":20,"colour":"#FFFF0000"},
+        {"type":"circle","cx":30,"cy":10,"r":6,"colour":"#FF0000FF"}]})");
+    write("small.pvr.image.json", R"({"drawnFrom":"big.pvr.image.json","width":10,"height":5})");
+    Picture big, small;
+    std::vector<std::string> problems;
+    ASSERT_TRUE(uiimage::DrawFile((dir.Path() / "big.pvr.image.json").string(), &big, &problems));
+    ASSERT_TRUE(uiimage::DrawFile((dir.Path() / "small.pvr.image.json").string(), &small, &problems));
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(small.width, 10);
+    EXPECT_EQ(small.height, 5);
+    EXPECT_EQ(small.pvrPixels, uiimage::PvrPixels::kRGB565);
+    EXPECT_EQ(small.rgba, uiimage::Reduce(big, 10, 5).rgba);
+    EXPECT_EQ(At(small, 2, 2), 0xFFFF0000u);
+
+    // Its own pvrPixels win; a chain, a larger size, a missing or a broken
+    // description are refused.
+    write("own.pvr.image.json", R"({"drawnFrom":"big.pvr.image.json","width":10,"height":5,"pvrPixels":"rgba8888"})");
+    ASSERT_TRUE(uiimage::DrawFile((dir.Path() / "own.pvr.image.json").string(), &small, &problems));
+    EXPECT_EQ(small.pvrPixels, uiimage::PvrPixels::kRGBA8888);
+    write("chain.png.image.json", R"({"drawnFrom":"small.pvr.image.json","width":5,"height":2})");
+    write("larger.png.image.json", R"({"drawnFrom":"big.pvr.image.json","width":41,"height":20})");
+    write("missing.png.image.json", R"({"drawnFrom":"nothing.png.image.json","width":5,"height":2})");
+    write("broken.png.image.json", R"({"drawnFrom":"big.pvr.image.json","width":5})");
+    for (const char* name : {"chain.png.image.json", "larger.png.image.json", "missing.png.image.json",
+                             "broken.png.image.json", "absent.png.image.json"}) {
+        Picture untouched;
+        std::vector<std::string> why;
+        EXPECT_FALSE(uiimage::DrawFile((dir.Path() / name).string(), &untouched, &why)) << name;
+        EXPECT_FALSE(why.empty()) << name;
+        EXPECT_EQ(untouched.width, 0) << name;
+    }
+}
+
 } // namespace

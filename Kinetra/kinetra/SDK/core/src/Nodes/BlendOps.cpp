@@ -514,96 +514,105 @@ template <int B, bool kLastPart, Parts kParts, typename V>
     }
 }
 
-// B blocks from channel s on through the 2x2 grid: each pair by wx, then the
-// two results by wy (kLastPart: the last block a part block). The two pairs
-// are blended as 2B blocks in one step, so their chains overlap.
-template <int B, bool kLastPart, Parts kParts, typename V>
-[[gnu::always_inline]] inline void grid2x2Blocks(const Vector3* const pos[4], const Quat* const att[4], const V& wx,
-                                                 const V& wy, uint32_t s, uint32_t part, Vector3* outPos,
-                                                 Quat* outAtt)
+// The square root of every lane, correctly rounded as std::sqrt's. Math
+// functions leave errno alone in this library (its CMakeLists), so the lanes'
+// square roots compile to the vector unit's one instruction of this width.
+template <typename V>
+[[gnu::always_inline]] inline void sqrtLanes(const V& in, V& out)
 {
+#pragma GCC unroll 16
+    for (uint32_t i = 0; i < Lanes<V>::kChannels; ++i)
+        out[i] = __builtin_sqrtf(in[i]);
+}
+
+// B blocks from channel s on, the weighted blend of `count` sources
+// (kLastPart: the last block a part block): per channel, the sum of the
+// sources' attitudes by weight, each taken on the first one's side (its
+// weight negated where the sign bit of its dot product with the first is
+// set), divided by its length; the sum of the positions by weight. The
+// attitudes are summed in two halves, the even sources and the odd ones, then
+// added, so that four sources' products wait on two additions, not three;
+// positions are summed in order. The operations are those of
+// BlendOpsBase::blendWeightedChannel, lane by lane, so every width gives its
+// bits. Where the sum has no length to speak of (kShortestSquared) the first
+// source's attitude is taken. With kCount (not 0) the count is known when
+// compiled and the sources are unrolled.
+constexpr float kShortestSquared = 1e-12f;
+
+template <int B, bool kLastPart, Parts kParts, uint32_t kCount = 0, typename V>
+[[gnu::always_inline]] inline void weightedBlocks(const Vector3* const* pos, const Quat* const* att,
+                                                  const float* weights, uint32_t countIn, uint32_t s, uint32_t part,
+                                                  Vector3* outPos, Quat* outAtt)
+{
+    using Int = typename Lanes<V>::Int;
     constexpr uint32_t kStep = Lanes<V>::kChannels;
-    V wxs[2 * B], wys[B];
-#pragma GCC unroll 8
-    for (int b = 0; b < 2 * B; ++b)
-        wxs[b] = wx;
-#pragma GCC unroll 8
-    for (int b = 0; b < B; ++b)
-        wys[b] = wy;
-    // from[b] and to[b] hold sources 0 and 1, from[B + b] and to[B + b]
-    // sources 2 and 3.
-    Channels<V> from[2 * B], to[2 * B];
+    constexpr int32_t kSign = static_cast<int32_t>(0x80000000u);
+    const uint32_t count = kCount != 0 ? kCount : countIn;
+    // acc the even sources' attitudes (and all positions), odd the odd ones'.
+    Channels<V> first[B], acc[B], odd[B];
+    V w0;
+    splatLanes(weights[0], w0);
 #pragma GCC unroll 8
     for (uint32_t b = 0; b < B; ++b)
     {
-        const uint32_t kPart = kLastPart && b == B - 1 ? part : 0;
-        const uint32_t at = s + kStep * b;
-        loadChannels<true, kParts>(pos[0] + at, att[0] + at, from[b], kPart);
-        loadChannels<true, kParts>(pos[1] + at, att[1] + at, to[b], kPart);
-        loadChannels<true, kParts>(pos[2] + at, att[2] + at, from[B + b], kPart);
-        loadChannels<true, kParts>(pos[3] + at, att[3] + at, to[B + b], kPart);
+        loadChannels<true, kParts>(pos[0] + s + kStep * b, att[0] + s + kStep * b, first[b],
+                                   kLastPart && b == B - 1 ? part : 0);
+        if constexpr (kParts != Parts::Positions)
+            for (int i = 0; i < 4; ++i)
+                acc[b].att[i] = w0 * first[b].att[i];
+        if constexpr (kParts != Parts::Attitudes)
+            for (int r = 0; r < 4; ++r)
+                acc[b].pos[r] = w0 * first[b].pos[r];
     }
-    interpBlocks<2 * B, true, kParts>(from, to, wxs);
-    Channels<V> first[B], second[B];
+#pragma GCC unroll 4
+    for (uint32_t j = 1; j < count; ++j)
+    {
+        V wj;
+        splatLanes(weights[j], wj);
+#pragma GCC unroll 8
+        for (uint32_t b = 0; b < B; ++b)
+        {
+            Channels<V> next;
+            loadChannels<true, kParts>(pos[j] + s + kStep * b, att[j] + s + kStep * b, next,
+                                       kLastPart && b == B - 1 ? part : 0);
+            if constexpr (kParts != Parts::Positions)
+            {
+                const V* f = first[b].att;
+                const V* q = next.att;
+                const V c = (f[0] * q[0] + f[1] * q[1]) + (f[2] * q[2] + f[3] * q[3]);
+                const V w = reinterpret_cast<V>(reinterpret_cast<Int>(wj) ^ (reinterpret_cast<Int>(c) & kSign));
+                V* sum = j % 2 == 0 ? acc[b].att : odd[b].att;
+                for (int i = 0; i < 4; ++i)
+                    sum[i] = j == 1 ? w * q[i] : sum[i] + w * q[i];
+            }
+            if constexpr (kParts != Parts::Attitudes)
+                for (int r = 0; r < 4; ++r)
+                    acc[b].pos[r] = acc[b].pos[r] + wj * next.pos[r];
+        }
+    }
 #pragma GCC unroll 8
     for (uint32_t b = 0; b < B; ++b)
     {
         if constexpr (kParts != Parts::Positions)
+        {
+            V* a = acc[b].att;
+            if (count > 1)
+                for (int i = 0; i < 4; ++i)
+                    a[i] = a[i] + odd[b].att[i];
+            const V squared = (a[0] * a[0] + a[1] * a[1]) + (a[2] * a[2] + a[3] * a[3]);
+            // 1 / length as length / squared: the square root and the
+            // division wait on the sum only, not one on the other.
+            V length;
+            sqrtLanes(squared, length);
+            const V inverse = length * (1.0f / squared);
+            const Int keep = squared > kShortestSquared;
             for (int i = 0; i < 4; ++i)
             {
-                first[b].att[i] = from[b].att[i];
-                second[b].att[i] = from[B + b].att[i];
+                const Int scaled = reinterpret_cast<Int>(a[i] * inverse);
+                const Int own = reinterpret_cast<Int>(first[b].att[i]);
+                a[i] = reinterpret_cast<V>((scaled & keep) | (own & ~keep));
             }
-        if constexpr (kParts != Parts::Attitudes)
-            for (int r = 0; r < 4; ++r)
-            {
-                first[b].pos[r] = from[b].pos[r];
-                second[b].pos[r] = from[B + b].pos[r];
-            }
-    }
-    interpBlocks<B, true, kParts>(first, second, wys);
-#pragma GCC unroll 8
-    for (uint32_t b = 0; b < B; ++b)
-    {
-        if constexpr (kParts != Parts::Attitudes)
-            clearFourthFloats(first[b]);
-        storeChannels<true, kParts>(first[b], outPos + s + kStep * b, outAtt + s + kStep * b,
-                                    kLastPart && b == B - 1 ? part : 0);
-    }
-}
-
-// B blocks from channel s on, folded through `count` sources (kLastPart: the
-// last block a part block). With kCount (not 0) the count is known when
-// compiled and the steps are unrolled: the running blend then stays in
-// registers from one source to the next instead of going round a loop.
-template <int B, bool kLastPart, Parts kParts, uint32_t kCount = 0, typename V>
-[[gnu::always_inline]] inline void foldBlocks(const Vector3* const* pos, const Quat* const* att, const V* weights,
-                                              uint32_t countIn, uint32_t s, uint32_t part, Vector3* outPos,
-                                              Quat* outAtt)
-{
-    constexpr uint32_t kStep = Lanes<V>::kChannels;
-    const uint32_t count = kCount != 0 ? kCount : countIn;
-    Channels<V> acc[B], next[B];
-#pragma GCC unroll 8
-    for (uint32_t b = 0; b < B; ++b)
-        loadChannels<true, kParts>(pos[0] + s + kStep * b, att[0] + s + kStep * b, acc[b],
-                                   kLastPart && b == B - 1 ? part : 0);
-#pragma GCC unroll 4
-    for (uint32_t j = 1; j < count; ++j)
-    {
-        V w[B];
-#pragma GCC unroll 8
-        for (uint32_t b = 0; b < B; ++b)
-        {
-            loadChannels<true, kParts>(pos[j] + s + kStep * b, att[j] + s + kStep * b, next[b],
-                                       kLastPart && b == B - 1 ? part : 0);
-            w[b] = weights[j];
         }
-        interpBlocks<B, true, kParts>(acc, next, w);
-    }
-#pragma GCC unroll 8
-    for (uint32_t b = 0; b < B; ++b)
-    {
         if constexpr (kParts != Parts::Attitudes)
             clearFourthFloats(acc[b]);
         storeChannels<true, kParts>(acc[b], outPos + s + kStep * b, outAtt + s + kStep * b,
@@ -711,47 +720,20 @@ struct TwoPoseRun
 };
 
 template <typename V>
-struct GridRun
+struct WeightedRun
 {
     static constexpr bool kEvenSteps = false;
     const Vector3* const* pos;
     const Quat* const* att;
-    V wx, wy;
-    Vector3* outPos;
-    Quat* outAtt;
-    template <int B, bool kLastPart>
-    [[gnu::always_inline]] void blocks(uint32_t s, uint32_t part)
-    {
-        grid2x2Blocks<B, kLastPart, Parts::Attitudes>(pos, att, wx, wy, s, part, outPos, outAtt);
-        grid2x2Blocks<B, kLastPart, Parts::Positions>(pos, att, wx, wy, s, part, outPos, outAtt);
-    }
-};
-
-template <typename V>
-struct FoldRun
-{
-    // A fold's step is long (a blend per source): the steps are split evenly.
-    static constexpr bool kEvenSteps = true;
-    // The weights are set as far as count and read no further: the rest
-    // stays uninitialised (clearing it would be a kilobyte a call at sixteen
-    // lanes).
-    [[gnu::always_inline]] FoldRun(const Vector3* const* pos_, const Quat* const* att_, const float* weights_,
-                                   uint32_t count_, Vector3* outPos_, Quat* outAtt_)
-        : pos(pos_), att(att_), count(count_), outPos(outPos_), outAtt(outAtt_)
-    {
-        for (uint32_t j = 0; j < count; ++j)
-            splatLanes(weights_[j], weights[j]);
-    }
-    const Vector3* const* pos;
-    const Quat* const* att;
-    V weights[BlendOpsBase::kMaxFoldSources];
+    // Each weight is broadcast where it is used, straight from memory.
+    const float* weights;
     uint32_t count;
     Vector3* outPos;
     Quat* outAtt;
     template <int B, bool kLastPart>
     [[gnu::always_inline]] void blocks(uint32_t s, uint32_t part)
     {
-        // Folds of up to four sources, the common ones, are unrolled.
+        // Blends of up to four sources, the common ones, are unrolled.
         switch (count)
         {
         case 2:
@@ -767,8 +749,8 @@ struct FoldRun
     template <int B, bool kLastPart, uint32_t kCount>
     [[gnu::always_inline]] void countedBlocks(uint32_t s, uint32_t part)
     {
-        foldBlocks<B, kLastPart, Parts::Attitudes, kCount>(pos, att, weights, count, s, part, outPos, outAtt);
-        foldBlocks<B, kLastPart, Parts::Positions, kCount>(pos, att, weights, count, s, part, outPos, outAtt);
+        weightedBlocks<B, kLastPart, Parts::Attitudes, kCount, V>(pos, att, weights, count, s, part, outPos, outAtt);
+        weightedBlocks<B, kLastPart, Parts::Positions, kCount, V>(pos, att, weights, count, s, part, outPos, outAtt);
     }
 };
 
@@ -780,20 +762,11 @@ struct FoldRun
     runBlocks<lanes::lanes_t, 3>(s, n, run);
 }
 
-[[gnu::always_inline]] inline void gridFour(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy,
-                                            uint32_t s, uint32_t n, Vector3* outPos, Quat* outAtt)
+[[gnu::always_inline]] inline void weightedFour(const Vector3* const* pos, const Quat* const* att, const float* weights,
+                                                uint32_t count, uint32_t n, Vector3* outPos, Quat* outAtt)
 {
-    GridRun<lanes::lanes_t> run{pos, att, {}, {}, outPos, outAtt};
-    splatLanes(wx, run.wx);
-    splatLanes(wy, run.wy);
-    runBlocks<lanes::lanes_t, 2>(s, n, run);
-}
-
-[[gnu::always_inline]] inline void foldFour(const Vector3* const* pos, const Quat* const* att, const float* weights,
-                                            uint32_t count, uint32_t s, uint32_t n, Vector3* outPos, Quat* outAtt)
-{
-    FoldRun<lanes::lanes_t> run(pos, att, weights, count, outPos, outAtt);
-    runBlocks<lanes::lanes_t, 3>(s, n, run);
+    WeightedRun<lanes::lanes_t> run{pos, att, weights, count, outPos, outAtt};
+    runBlocks<lanes::lanes_t, 2>(0, n, run);
 }
 
 #if KR_BLEND_EIGHT_LANES
@@ -809,21 +782,11 @@ void twoPoseEight(const TwoPoseArrays& a, float w, uint32_t n)
 }
 
 [[gnu::target("avx"), gnu::aligned(64)]]
-void gridEight(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy, uint32_t n, Vector3* outPos,
-               Quat* outAtt)
+void weightedEight(const Vector3* const* pos, const Quat* const* att, const float* weights, uint32_t count, uint32_t n,
+                   Vector3* outPos, Quat* outAtt)
 {
-    GridRun<lanes8_t> run{pos, att, {}, {}, outPos, outAtt};
-    splatLanes(wx, run.wx);
-    splatLanes(wy, run.wy);
+    WeightedRun<lanes8_t> run{pos, att, weights, count, outPos, outAtt};
     runBlocks<lanes8_t, 2>(0, n, run);
-}
-
-[[gnu::target("avx"), gnu::aligned(64)]]
-void foldEight(const Vector3* const* pos, const Quat* const* att, const float* weights, uint32_t count, uint32_t s,
-               uint32_t n, Vector3* outPos, Quat* outAtt)
-{
-    FoldRun<lanes8_t> run(pos, att, weights, count, outPos, outAtt);
-    runBlocks<lanes8_t, 3>(s, n, run);
 }
 
 // Sixteen lanes, where the processor has AVX-512: four groups of four
@@ -841,71 +804,25 @@ void twoPoseSixteen(const TwoPoseArrays& a, float w, uint32_t n)
     runBlocks<lanes16_t, 3>(0, n, run);
 }
 
-// A rig of up to two blocks (32 channels), or of two steps of two (64), in
-// a function without the loop; the second steps through the rig with its
-// loop known to run once, which the compiler unrolls.
-template <int kBlocks>
-[[gnu::always_inline]] inline void gridSixteenShort(const Vector3* const pos[4], const Quat* const att[4], float wx,
-                                                    float wy, uint32_t n, Vector3* outPos, Quat* outAtt)
-{
-    GridRun<lanes16_t> run{pos, att, {}, {}, outPos, outAtt};
-    splatLanes(wx, run.wx);
-    splatLanes(wy, run.wy);
-    oneStep<lanes16_t, 2, GridRun<lanes16_t>, kBlocks>(0, n, run);
-}
-
+// A rig of up to two blocks (32 channels) in a function without the loop:
+// nothing is hoisted out of one, so a small rig does not pay for it.
 [[gnu::target("avx512f"), gnu::aligned(64), gnu::noinline]]
-void gridSixteenOneStep(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy, uint32_t n,
-                        Vector3* outPos, Quat* outAtt)
+void weightedSixteenOneStep(const Vector3* const* pos, const Quat* const* att, const float* weights, uint32_t count,
+                            uint32_t n, Vector3* outPos, Quat* outAtt)
 {
-    gridSixteenShort<2>(pos, att, wx, wy, n, outPos, outAtt);
+    WeightedRun<lanes16_t> run{pos, att, weights, count, outPos, outAtt};
+    oneStep<lanes16_t, 2>(0, n, run);
 }
 
-[[gnu::target("avx512f"), gnu::aligned(64), gnu::noinline]]
-void gridSixteenTwoSteps(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy, uint32_t n,
-                         Vector3* outPos, Quat* outAtt)
-{
-    gridSixteenShort<4>(pos, att, wx, wy, n, outPos, outAtt);
-}
-
+// A larger rig: its blocks two a step round a loop. (The caller sends a rig
+// of one step to the function above: this one's frame, set up for the loop,
+// would cost a small rig more than its blend.)
 [[gnu::target("avx512f"), gnu::aligned(64)]]
-void gridSixteen(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy, uint32_t n, Vector3* outPos,
-                 Quat* outAtt)
+void weightedSixteen(const Vector3* const* pos, const Quat* const* att, const float* weights, uint32_t count,
+                     uint32_t n, Vector3* outPos, Quat* outAtt)
 {
-    if (n <= 2 * Lanes<lanes16_t>::kChannels)
-        return gridSixteenOneStep(pos, att, wx, wy, n, outPos, outAtt);
-    if (n <= 4 * Lanes<lanes16_t>::kChannels)
-        return gridSixteenTwoSteps(pos, att, wx, wy, n, outPos, outAtt);
-    GridRun<lanes16_t> run{pos, att, {}, {}, outPos, outAtt};
-    splatLanes(wx, run.wx);
-    splatLanes(wy, run.wy);
+    WeightedRun<lanes16_t> run{pos, att, weights, count, outPos, outAtt};
     runBlocks<lanes16_t, 2>(0, n, run);
-}
-
-// A rig of up to four blocks in one step of them all: no loop to hoist the
-// constants out of, and every block's chain in flight at once. (With a loop
-// around it, four blocks a step spill more than they gain: see foldSixteen.)
-[[gnu::target("avx512f"), gnu::aligned(64), gnu::noinline]]
-void foldSixteenOneStep(const Vector3* const* pos, const Quat* const* att, const float* weights, uint32_t count,
-                        uint32_t s, uint32_t n, Vector3* outPos, Quat* outAtt)
-{
-    FoldRun<lanes16_t> run(pos, att, weights, count, outPos, outAtt);
-    oneStep<lanes16_t, 4>(s, n, run);
-}
-
-[[gnu::target("avx512f"), gnu::aligned(64)]]
-void foldSixteen(const Vector3* const* pos, const Quat* const* att, const float* weights, uint32_t count, uint32_t s,
-                 uint32_t n, Vector3* outPos, Quat* outAtt)
-{
-    if (n <= s + 4 * Lanes<lanes16_t>::kChannels)
-        return foldSixteenOneStep(pos, att, weights, count, s, n, outPos, outAtt);
-    FoldRun<lanes16_t> run(pos, att, weights, count, outPos, outAtt);
-    // A fold's chain is one blend per source long, so several blocks a step
-    // keep independent work in flight beside it; with the sources unrolled
-    // and a loop over the steps, four blocks' running blends and next
-    // sources fill every register and the rest goes through the stack: three
-    // are quicker.
-    runBlocks<lanes16_t, 3>(s, n, run);
 }
 
 #endif
@@ -941,28 +858,18 @@ void twoPose(Width width, const Vector3* pos0, const Vector3* pos1, const Quat* 
     twoPoseFour(a, w, 0, n);
 }
 
-void grid(Width width, const Vector3* const pos[4], const Quat* const att[4], float wx, float wy, uint32_t n,
-          Vector3* outPos, Quat* outAtt)
+void weighted(Width width, const Vector3* const* pos, const Quat* const* att, const float* weights, uint32_t count,
+              uint32_t n, Vector3* outPos, Quat* outAtt)
 {
 #if KR_BLEND_EIGHT_LANES
     if (width == Width::Sixteen)
-        return gridSixteen(pos, att, wx, wy, n, outPos, outAtt);
+        return n <= 2 * Lanes<lanes16_t>::kChannels
+                   ? weightedSixteenOneStep(pos, att, weights, count, n, outPos, outAtt)
+                   : weightedSixteen(pos, att, weights, count, n, outPos, outAtt);
     if (width == Width::Eight)
-        return gridEight(pos, att, wx, wy, n, outPos, outAtt);
+        return weightedEight(pos, att, weights, count, n, outPos, outAtt);
 #endif
-    gridFour(pos, att, wx, wy, 0, n, outPos, outAtt);
-}
-
-void fold(Width width, const Vector3* const* pos, const Quat* const* att, const float* weights, uint32_t count,
-          uint32_t s, uint32_t n, Vector3* outPos, Quat* outAtt)
-{
-#if KR_BLEND_EIGHT_LANES
-    if (width == Width::Sixteen)
-        return foldSixteen(pos, att, weights, count, s, n, outPos, outAtt);
-    if (width == Width::Eight)
-        return foldEight(pos, att, weights, count, s, n, outPos, outAtt);
-#endif
-    foldFour(pos, att, weights, count, s, n, outPos, outAtt);
+    weightedFour(pos, att, weights, count, n, outPos, outAtt);
 }
 
 } // namespace blendlanes
@@ -1032,18 +939,6 @@ void twoPoseMaskedBlend(const TwoPoseArrays& a, float w, uint32_t n, const uint3
     }
 }
 
-void gridBlend(const Vector3* const pos[4], const Quat* const att[4], float wx, float wy, uint32_t n,
-               Vector3* outPos, Quat* outAtt)
-{
-    blendlanes::grid(blendlanes::widest(), pos, att, wx, wy, n, outPos, outAtt);
-}
-
-void foldBlend(const Vector3* const* pos, const Quat* const* att, const float* weights, uint32_t count, uint32_t s,
-               uint32_t n, Vector3* outPos, Quat* outAtt)
-{
-    blendlanes::fold(blendlanes::widest(), pos, att, weights, count, s, n, outPos, outAtt);
-}
-
 // The feather blend's weights for the four channels from s on: alpha times
 // each bone weight (as channelWeight multiplies), alpha past them. Whole
 // blocks of bone weights are read as a vector; only the block holding the
@@ -1069,9 +964,10 @@ float clampedAlpha(float alpha)
 
 // out's used-flag words: the OR of the sources' words, in one pass. The
 // sources hold at least out's channels, so each has every word out has.
-void unionOfUsedWords(QMP::DataBuffer* out, const QMP::DataBuffer* const* sources, uint32_t count)
+[[gnu::always_inline]] inline void unionOfUsedWords(QMP::DataBuffer* out, const QMP::DataBuffer* const* sources,
+                                                    uint32_t count)
 {
-    const uint32_t* words[BlendOpsBase::kMaxFoldSources];
+    const uint32_t* words[BlendOpsBase::kMaxWeightedSources];
     for (uint32_t j = 0; j < count; ++j)
         words[j] = sources[j]->m_usedFlags->words();
     uint32_t* outWords = out->m_usedFlags->words();
@@ -1323,75 +1219,188 @@ void BlendOpsBase::featherBlend2AddAttInterpPos(QMP::DataBuffer* out, const QMP:
     blendKernel<AttMode::Add, PosMode::Carry>(out, src0, src1, alpha, numWeights, weights);
 }
 
-void BlendOpsBase::blend2x2InterpAttInterpPosFull(QMP::DataBuffer* out, const QMP::DataBuffer* const sources[4],
-                                                  float x, float y)
+void BlendOpsBase::blendWeightedChannel(Quat* outAtt, Vector3* outPos, const Quat* const* att,
+                                        const Vector3* const* pos, const float* weights, uint32_t count)
 {
-    const uint32_t n = out->getLength();
-    Vector3* outPos = positionsOf(out);
-    Quat* outAtt = attitudesOf(out);
-    const Vector3* pos[4];
-    const Quat* att[4];
-    for (int i = 0; i < 4; ++i)
+    const Quat& first = *att[0];
+    const float w0 = weights[0];
+    // The even sources' attitudes and the odd ones', as the lanes sum them.
+    float sums[2][4] = {{w0 * first.x, w0 * first.y, w0 * first.z, w0 * first.w}, {}};
+    float px = w0 * pos[0]->x, py = w0 * pos[0]->y, pz = w0 * pos[0]->z;
+    for (uint32_t j = 1; j < count; ++j)
     {
-        QMP_ASSERT(sources[i]->isFull() && sources[i]->getLength() >= n, "a one-pass 2x2 blend source is not full");
-        pos[i] = positionsOf(sources[i]);
-        att[i] = attitudesOf(sources[i]);
+        const Quat& q = *att[j];
+        const float c = (first.x * q.x + first.y * q.y) + (first.z * q.z + first.w * q.w);
+        const float wq = std::signbit(c) ? -weights[j] : weights[j];
+        float* sum = sums[j % 2];
+        const float terms[4] = {wq * q.x, wq * q.y, wq * q.z, wq * q.w};
+        for (int i = 0; i < 4; ++i)
+            sum[i] = j == 1 ? terms[i] : sum[i] + terms[i];
+        px = px + weights[j] * pos[j]->x;
+        py = py + weights[j] * pos[j]->y;
+        pz = pz + weights[j] * pos[j]->z;
+    }
+    float a[4];
+    for (int i = 0; i < 4; ++i)
+        a[i] = count > 1 ? sums[0][i] + sums[1][i] : sums[0][i];
+    const float squared = (a[0] * a[0] + a[1] * a[1]) + (a[2] * a[2] + a[3] * a[3]);
+    if (squared > kShortestSquared)
+    {
+        const float inverse = std::sqrt(squared) * (1.0f / squared);
+        *outAtt = {a[0] * inverse, a[1] * inverse, a[2] * inverse, a[3] * inverse};
+    }
+    else
+        *outAtt = first;
+    *outPos = {px, py, pz, 0.0f};
+}
+
+namespace {
+
+// blendWeightedInterpAttInterpPosFull, with kCount (not 0) the count known
+// when compiled: a small rig pays for little besides its blend.
+template <uint32_t kCount>
+void weightedFull(QMP::DataBuffer* out, const QMP::DataBuffer* const* sources, const float* weights,
+                  uint32_t countIn)
+{
+    const uint32_t count = kCount != 0 ? kCount : countIn;
+    const uint32_t n = out->getLength();
+    const Vector3* pos[BlendOpsBase::kMaxWeightedSources];
+    const Quat* att[BlendOpsBase::kMaxWeightedSources];
+    for (uint32_t j = 0; j < count; ++j)
+    {
+        QMP_ASSERT(sources[j]->isFull() && sources[j]->getLength() >= n, "a one-pass blend source is not full");
+        pos[j] = positionsOf(sources[j]);
+        att[j] = attitudesOf(sources[j]);
     }
     // The element arrays are padded to a multiple of four channels, so the
-    // last block is read and written whole, as the kernel passes do.
-    gridBlend(pos, att, clampedAlpha(x), clampedAlpha(y), n, outPos, outAtt);
-    unionOfUsedWords(out, sources, 4);
+    // last block is read and written whole.
+    blendlanes::weighted(blendlanes::widest(), pos, att, weights, count, n, positionsOf(out), attitudesOf(out));
+    unionOfUsedWords(out, sources, count);
     out->m_full = 1;
 }
 
-void BlendOpsBase::blendFoldInterpAttInterpPosFull(QMP::DataBuffer* out, const QMP::DataBuffer* const* sources,
-                                                   const float* fractions, uint32_t count, bool slerpChannel0Position)
+} // namespace
+
+void BlendOpsBase::blendWeightedInterpAttInterpPosFull(QMP::DataBuffer* out, const QMP::DataBuffer* const* sources,
+                                                       const float* weights, uint32_t count)
 {
-    QMP_ASSERT(count >= 2 && count <= kMaxFoldSources, "a one-pass fold of %u sources", count);
+    QMP_ASSERT(count >= 1 && count <= kMaxWeightedSources, "a one-pass weighted blend of %u sources", count);
+    switch (count)
+    {
+    case 2:
+        return weightedFull<2>(out, sources, weights, count);
+    case 3:
+        return weightedFull<3>(out, sources, weights, count);
+    case 4:
+        return weightedFull<4>(out, sources, weights, count);
+    default:
+        return weightedFull<0>(out, sources, weights, count);
+    }
+}
+
+void BlendOpsBase::blend2x2InterpAttInterpPos(QMP::DataBuffer* out, const QMP::DataBuffer* const sources[4], float x,
+                                              float y)
+{
+    const float wx = clampedAlpha(x);
+    const float wy = clampedAlpha(y);
+    if (sources[0]->isFull() && sources[1]->isFull() && sources[2]->isFull() && sources[3]->isFull())
+    {
+        const float weights[4] = {(1.0f - wx) * (1.0f - wy), wx * (1.0f - wy), (1.0f - wx) * wy, wx * wy};
+        weightedFull<4>(out, sources, weights, 4);
+        return;
+    }
+    // Channel by channel: the sources holding it, their weights shifted as
+    // the grid's rule says.
     const uint32_t n = out->getLength();
     Vector3* outPos = positionsOf(out);
     Quat* outAtt = attitudesOf(out);
-    const Vector3* pos[kMaxFoldSources];
-    const Quat* att[kMaxFoldSources];
-    float weights[kMaxFoldSources];
-    for (uint32_t j = 0; j < count; ++j)
+    bool full = true;
+    for (uint32_t c = 0; c < n; ++c)
     {
-        QMP_ASSERT(sources[j]->isFull() && sources[j]->getLength() >= n, "a one-pass fold source is not full");
-        pos[j] = positionsOf(sources[j]);
-        att[j] = attitudesOf(sources[j]);
-        weights[j] = clampedAlpha(fractions[j]);
-    }
-    uint32_t s = 0;
-    if (slerpChannel0Position && n > 0)
-    {
-        // Channel 0's position goes by the vector slerp at the unclamped
-        // fraction, from the running result's (its fourth float included) to
-        // the source's; as that fourth float is read, each step clears it, as
-        // the kernel passes do.
-        FourChannels acc[1], next[1];
-        loadChannels<true>(pos[0], att[0], acc[0]);
-        for (uint32_t j = 1; j < count; ++j)
+        bool held[4];
+        for (int i = 0; i < 4; ++i)
+            held[i] = sources[i]->isChannelUsed(c);
+        if (!held[0] && !held[1] && !held[2] && !held[3])
         {
-            loadChannels<true>(pos[j], att[j], next[0]);
-            const Vector3 from{acc[0].pos[0][0], acc[0].pos[0][1], acc[0].pos[0][2], acc[0].pos[0][3]};
-            Vector3 to;
-            Vector3::slerp(to, from, pos[j][0], fractions[j]);
-            lanes::lanes_t w[1];
-            splatLanes(weights[j], w[0]);
-            interpBlocks<1, true>(acc, next, w);
-            clearFourthFloats(acc[0]);
-            acc[0].pos[0][0] = to.x;
-            acc[0].pos[0][1] = to.y;
-            acc[0].pos[0][2] = to.z;
+            full = false;
+            continue;
         }
-        storeChannels<true>(acc[0], outPos, outAtt);
-        s = 4;
+        const float ty = !held[0] && !held[1] ? 1.0f : !held[2] && !held[3] ? 0.0f : wy;
+        const float t0 = !held[0] ? 1.0f : !held[1] ? 0.0f : wx;
+        const float t1 = !held[2] ? 1.0f : !held[3] ? 0.0f : wx;
+        const float grid[4] = {(1.0f - t0) * (1.0f - ty), t0 * (1.0f - ty), (1.0f - t1) * ty, t1 * ty};
+        const Quat* att[4];
+        const Vector3* pos[4];
+        float weights[4];
+        uint32_t count = 0;
+        for (int i = 0; i < 4; ++i)
+        {
+            if (!held[i])
+                continue;
+            att[count] = attitudesOf(sources[i]) + c;
+            pos[count] = positionsOf(sources[i]) + c;
+            weights[count++] = grid[i];
+        }
+        blendWeightedChannel(outAtt + c, outPos + c, att, pos, weights, count);
     }
-    // Each step waits on the one before: several blocks at a time give the
-    // processor independent chains to overlap.
-    foldBlend(pos, att, weights, count, s, n, outPos, outAtt);
-    unionOfUsedWords(out, sources, count);
-    out->m_full = 1;
+    unionOfUsedWords(out, sources, 4);
+    out->m_full = full ? 1 : 0;
+}
+
+
+void BlendOpsBase::accumulateWeighted(QMP::DataBuffer* acc, Quat* firsts, const QMP::DataBuffer* source,
+                                      float fraction)
+{
+    const float f = clampedAlpha(fraction);
+    const float keep = 1.0f - f;
+    const uint32_t n = acc->getLength();
+    Vector3* accPos = positionsOf(acc);
+    Quat* accAtt = attitudesOf(acc);
+    const Vector3* pos = positionsOf(source);
+    const Quat* att = attitudesOf(source);
+    for (uint32_t c = 0; c < n; ++c)
+    {
+        if (!source->isChannelUsed(c))
+            continue;
+        const Quat& q = att[c];
+        const Vector3& p = pos[c];
+        if (!acc->isChannelUsed(c))
+        {
+            accAtt[c] = q;
+            accPos[c] = {p.x, p.y, p.z, 0.0f};
+            firsts[c] = q;
+            acc->setChannelUsed(c);
+            continue;
+        }
+        const Quat& first = firsts[c];
+        const float d = (first.x * q.x + first.y * q.y) + (first.z * q.z + first.w * q.w);
+        const float wq = std::signbit(d) ? -f : f;
+        Quat& a = accAtt[c];
+        a = {keep * a.x + wq * q.x, keep * a.y + wq * q.y, keep * a.z + wq * q.z, keep * a.w + wq * q.w};
+        Vector3& r = accPos[c];
+        r = {keep * r.x + f * p.x, keep * r.y + f * p.y, keep * r.z + f * p.z, 0.0f};
+    }
+}
+
+void BlendOpsBase::finishWeighted(QMP::DataBuffer* acc, const Quat* firsts)
+{
+    const uint32_t n = acc->getLength();
+    Quat* accAtt = attitudesOf(acc);
+    for (uint32_t c = 0; c < n; ++c)
+    {
+        if (!acc->isChannelUsed(c))
+            continue;
+        Quat& a = accAtt[c];
+        const float squared = (a.x * a.x + a.y * a.y) + (a.z * a.z + a.w * a.w);
+        if (squared > kShortestSquared)
+        {
+            const float inverse = std::sqrt(squared) * (1.0f / squared);
+            a = {a.x * inverse, a.y * inverse, a.z * inverse, a.w * inverse};
+        }
+        else
+            a = firsts[c];
+    }
+    acc->calculateFullFlag();
 }
 
 uint32_t InterpSIMD_Pack4(QMP::DataBuffer* out, const QMP::DataBuffer* src0, const QMP::DataBuffer* src1,

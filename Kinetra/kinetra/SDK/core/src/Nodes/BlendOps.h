@@ -2,9 +2,10 @@
 
 // Blending of attitudes and whole transform buffers.
 //
-// The quaternion operations use the polynomial fast spherical interpolation
-// (shorter arc, results not normalised). The kernels blend two transform
-// buffers into a third, four channels at a time (eight or sixteen, on
+// The two-source quaternion operations use the polynomial fast spherical
+// interpolation (shorter arc, results not normalised); the blends of several
+// sources sum them by weight and normalise (see blendWeightedChannel). The
+// two-source kernels blend two transform buffers into a third, four channels at a time (eight or sixteen, on
 // processors with AVX or AVX-512, for the one-weight interpolating blends;
 // the bits are the same): on
 // the full path when both sources hold every channel, otherwise through the
@@ -63,23 +64,64 @@ struct BlendOpsBase
     static void blend2SubtractAttSubtractPos(QMP::DataBuffer* out, const QMP::DataBuffer* src0,
                                              const QMP::DataBuffer* src1, float alpha);
 
-    // The Blend2x2 chain in one pass over memory, four channels at a time in
-    // registers: blend2InterpAttInterpPos of sources 0 and 1 by x, of 2 and 3
-    // by x, then of those two by y, with the same bits, flags and padding
-    // channels as the three kernel passes through scratch buffers. Only for
-    // sources that are all full (the passes take the full path throughout
-    // exactly then) and hold at least out's channels.
-    static void blend2x2InterpAttInterpPosFull(QMP::DataBuffer* out, const QMP::DataBuffer* const sources[4], float x,
-                                               float y);
-    // The running blend of `count` full sources in one pass, as the kernel
-    // passes acc = blend2InterpAttInterpPos(acc, sources[j], fractions[j]) for
-    // j = 1 .. count - 1 from acc = sources[0] would give it (fractions[0] is
-    // not read). With `slerpChannel0Position` each step then sets channel 0's
-    // x, y and z to Vector3::slerp from acc's to the source's at the
-    // unclamped fraction.
-    static constexpr uint32_t kMaxFoldSources = 16;
-    static void blendFoldInterpAttInterpPosFull(QMP::DataBuffer* out, const QMP::DataBuffer* const* sources,
-                                                const float* fractions, uint32_t count, bool slerpChannel0Position);
+    // Weighted blends of several sources: a channel's attitude is the sum of
+    // the sources' attitudes by weight, each taken on the first one's side
+    // (negated where the sign bit of its dot product with the first is set:
+    // the shorter arc), divided by its length, or the first one's own where the sum has
+    // next to no length (only sources that cancel make that); its position
+    // is the sum of the positions by weight, the fourth float +0. Sums of
+    // positive weights near 1 keep the blend within the sources' rotations.
+    static constexpr uint32_t kMaxWeightedSources = 16;
+    // One channel of `count` (at least 1) attitudes and positions, summed
+    // first to last.
+    static void blendWeightedChannel(QMP::Quat* outAtt, QMP::Vector3* outPos, const QMP::Quat* const* att,
+                                     const QMP::Vector3* const* pos, const float* weights, uint32_t count);
+    // Every channel of `count` (1 to kMaxWeightedSources) full sources that
+    // hold at least out's channels, in one pass, each with the bits
+    // blendWeightedChannel gives it (the padding channels too); out's flags
+    // are the sources' union and it is full.
+    static void blendWeightedInterpAttInterpPosFull(QMP::DataBuffer* out, const QMP::DataBuffer* const* sources,
+                                                    const float* weights, uint32_t count);
+    // The 2x2 grid: the weighted blend of sources 0 to 3 by (1 - x)(1 - y),
+    // x (1 - y), (1 - x) y and x y, x and y clamped to [0, 1] (NaN gives 0).
+    // Pairs are 0-1 and 2-3: where a source lacks a channel its partner
+    // takes the pair's weight, and where a pair lacks it the other pair
+    // takes it all, as blending each pair by x and then the two by y would
+    // shift them. A channel that no source holds keeps what out held and
+    // clears out's full flag; out's flags are the sources' union. The
+    // sources hold at least out's channels.
+    static void blend2x2InterpAttInterpPos(QMP::DataBuffer* out, const QMP::DataBuffer* const sources[4], float x,
+                                           float y);
+    // The weights of a running blend of `count` sources (acc = source 0,
+    // then acc = blend(acc, source j, fractions[j]) for j = 1 .. count - 1,
+    // each fraction clamped to [0, 1]): source j's fraction times one minus
+    // each later one, source 0 the product of one minus all of them
+    // (fractions[0] is not read).
+    static void foldWeights(const float* fractions, uint32_t count, float* weights)
+    {
+        float later = 1.0f;
+        for (uint32_t j = count; j-- > 1;)
+        {
+            // Clamped as the interpolating kernels clamp: NaN gives 0.
+            const float f = fractions[j] > 0.0f ? (fractions[j] < 1.0f ? fractions[j] : 1.0f) : 0.0f;
+            weights[j] = f * later;
+            later = later * (1.0f - f);
+        }
+        weights[0] = later;
+    }
+    // The running blend one source at a time, for sources that lack
+    // channels (or more of them than the one-pass blend takes): `acc` starts
+    // with no channel used; a channel the source holds and acc does not is
+    // taken whole (its attitude also into firsts[c]), one both hold becomes
+    // acc (1 - f) + f x source, f the clamped fraction, the source's attitude
+    // on the side of firsts[c] (by the sign bit of their dot product).
+    // finishWeighted then divides each attitude by its length (firsts[c]
+    // where it has next to none) and sets acc's full flag: the blend
+    // foldWeights' weights describe, a channel's sources that lack it left
+    // out.
+    static void accumulateWeighted(QMP::DataBuffer* acc, QMP::Quat* firsts, const QMP::DataBuffer* source,
+                                   float fraction);
+    static void finishWeighted(QMP::DataBuffer* acc, const QMP::Quat* firsts);
 
     static void featherBlend2InterpAttInterpPos(QMP::DataBuffer* out, const QMP::DataBuffer* src0,
                                                 const QMP::DataBuffer* src1, float alpha, uint32_t numWeights,

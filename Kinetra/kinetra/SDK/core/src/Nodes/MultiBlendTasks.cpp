@@ -34,46 +34,38 @@ DataBuffer* createOutput(Dispatcher::TaskParameters* p, uint32_t index, uint32_t
     return attrib->m_transformBuffer.get();
 }
 
-// Scratch buffers for intermediate results. The frame heap's position is
-// noted before the first one and written back when the task is done, which
-// gives every scratch buffer back at once; each is also handed to the
-// allocator's free for allocators that are not a bump heap.
-class Scratch
+// A frame-local array of attitudes, given back when the task is done: the
+// frame heap's position is noted before it and written back afterwards, and
+// it is handed to the allocator's free for allocators that are not a bump
+// heap.
+class FrameAttitudes
 {
 public:
-    explicit Scratch(Dispatcher::TaskParameters* p)
+    FrameAttitudes(Dispatcher::TaskParameters* p, uint32_t count)
         : m_allocator(p->m_dispatcher->getTempMemoryAllocator())
         , m_heap(dynamic_cast<QMP::FastHeapAllocator*>(m_allocator))
         , m_position(m_heap ? m_heap->getCurrent() : nullptr)
     {
         QMP_ASSERT(m_allocator, "a multi-source blend task has no frame allocator");
+        m_data = static_cast<Quat*>(m_allocator->allocate(sizeof(Quat) * std::max(count, 1u), alignof(Quat)));
+        QMP_ASSERT(m_data, "out of frame memory for %u attitudes", count);
     }
-    ~Scratch()
+    ~FrameAttitudes()
     {
-        for (uint32_t i = m_count; i-- > 0;)
-            m_allocator->free(m_blocks[i]);
+        m_allocator->free(m_data);
         if (m_heap)
             m_heap->setCurrent(m_position);
     }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
+    FrameAttitudes(const FrameAttitudes&) = delete;
+    FrameAttitudes& operator=(const FrameAttitudes&) = delete;
 
-    DataBuffer* create(const QMP::Memory::Requirements& requirements, uint32_t channels)
-    {
-        QMP_ASSERT(m_count < kMaxBlocks, "too many scratch buffers");
-        DataBuffer* buffer = DataBuffer::createPosQuat(*m_allocator, requirements, channels);
-        QMP_ASSERT(buffer, "out of frame memory for a scratch buffer of %u channels", channels);
-        m_blocks[m_count++] = buffer;
-        return buffer;
-    }
+    Quat* data() const { return m_data; }
 
 private:
-    static constexpr uint32_t kMaxBlocks = 2;
     QMP::MemoryAllocator* m_allocator;
     QMP::FastHeapAllocator* m_heap;
     uint8_t* m_position;
-    void* m_blocks[kMaxBlocks] = {};
-    uint32_t m_count = 0;
+    Quat* m_data = nullptr;
 };
 
 // A weight input; an empty one (an unconnected control parameter) or one that
@@ -181,26 +173,11 @@ void blend2x2Task(Dispatcher::TaskParameters* p)
     const uint32_t channels = s[0]->getLength();
     for (const DataBuffer* source : s)
         QMP_ASSERT(source->getLength() >= channels, "a Blend2x2 source has fewer channels than the first");
-    DataBuffer* out;
-    if (s[0]->isFull() && s[1]->isFull() && s[2]->isFull() && s[3]->isFull())
-    {
-        // The three passes would all take the kernel's full path: one pass
-        // over memory instead, with the same bits. It writes every channel,
-        // so the output's arrays need no clearing first.
-        out = createOutput(p, 0, channels, ChannelFill::Unwritten);
-        BlendOpsBase::blend2x2InterpAttInterpPosFull(out, s, x, y);
-    }
-    else
-    {
-        out = createOutput(p, 0, channels);
-        Scratch scratch(p);
-        const QMP::Memory::Requirements requirements = DataBuffer::getPosQuatMemoryRequirements(channels);
-        DataBuffer* a = scratch.create(requirements, channels);
-        DataBuffer* b = scratch.create(requirements, channels);
-        BlendOpsBase::blend2InterpAttInterpPos(a, s[0], s[1], x);
-        BlendOpsBase::blend2InterpAttInterpPos(b, s[2], s[3], x);
-        BlendOpsBase::blend2InterpAttInterpPos(out, a, b, y);
-    }
+    // With every source full the blend writes every channel, so the
+    // output's arrays need no clearing first.
+    const bool allFull = s[0]->isFull() && s[1]->isFull() && s[2]->isFull() && s[3]->isFull();
+    DataBuffer* out = createOutput(p, 0, channels, allFull ? ChannelFill::Unwritten : ChannelFill::Cleared);
+    BlendOpsBase::blend2x2InterpAttInterpPos(out, s, x, y);
     if constexpr (T == Traj2x2::Rule)
     {
         if (channels > 0)
@@ -242,6 +219,63 @@ float foldFraction(float total, float w)
     return std::isfinite(ratio) ? ratio : 0.0f;
 }
 
+// Channel 0's position for the slerped trajectory: the vector slerp at each
+// step's unclamped fraction, from the running result's (the first source's
+// fourth float included, +0 after each step) to the source's.
+void slerpTrajectoryPosition(Dispatcher::TaskParameters* p, uint32_t k, const float* weights, DataBuffer* out)
+{
+    Vector3 at = *bufferOf(p, 1)->getPosQuatChannelPos(0);
+    float total = weights[0];
+    for (uint32_t j = 2; j <= k; ++j)
+    {
+        const float f = foldFraction(total, weights[j - 1]);
+        total += weights[j - 1];
+        Vector3 to;
+        Vector3::slerp(to, at, *bufferOf(p, j)->getPosQuatChannelPos(0), f);
+        at = {to.x, to.y, to.z, 0.0f};
+    }
+    Vector3* position = out->getPosQuatChannelPos(0);
+    position->x = at.x;
+    position->y = at.y;
+    position->z = at.z;
+}
+
+// BlendAll's one pass when every source is full (kCount, when not 0, the
+// source count known when compiled: a small rig pays for little besides its
+// blend); false, with nothing made, when a source lacks channels.
+template <uint32_t kCount>
+bool blendAllFull(Dispatcher::TaskParameters* p, uint32_t kIn, const float* weights, uint32_t channels,
+                  bool slerpTrajectory)
+{
+    const uint32_t k = kCount != 0 ? kCount : kIn;
+    const DataBuffer* sources[BlendOpsBase::kMaxWeightedSources];
+    float fractions[BlendOpsBase::kMaxWeightedSources];
+    bool allFull = true;
+    float total = weights[0];
+    fractions[0] = 0.0f;
+    for (uint32_t j = 1; j <= k; ++j)
+    {
+        const DataBuffer* source = bufferOf(p, j);
+        QMP_ASSERT(source->getLength() >= channels, "a BlendAll source has fewer channels than the first");
+        allFull = allFull && source->isFull();
+        sources[j - 1] = source;
+        if (j >= 2)
+        {
+            fractions[j - 1] = foldFraction(total, weights[j - 1]);
+            total += weights[j - 1];
+        }
+    }
+    if (!allFull)
+        return false;
+    float sourceWeights[BlendOpsBase::kMaxWeightedSources];
+    BlendOpsBase::foldWeights(fractions, k, sourceWeights);
+    DataBuffer* out = createOutput(p, 0, channels, ChannelFill::Unwritten);
+    BlendOpsBase::blendWeightedInterpAttInterpPosFull(out, sources, sourceWeights, k);
+    if (slerpTrajectory && channels > 0)
+        slerpTrajectoryPosition(p, k, weights, out);
+    return true;
+}
+
 void blendAllTask(Dispatcher::TaskParameters* p, bool slerpTrajectory)
 {
     QMP_ASSERT(p->m_numParameters >= 3, "a BlendAll task needs a source and its weights");
@@ -251,77 +285,53 @@ void blendAllTask(Dispatcher::TaskParameters* p, bool slerpTrajectory)
     const float* weights = weightsAttrib->values<float>();
     const DataBuffer* first = bufferOf(p, 1);
     const uint32_t channels = first->getLength();
-
-    // The temporaries take the first source's own size when it is the larger.
-    const QMP::Memory::Requirements standard = DataBuffer::getPosQuatMemoryRequirements(channels);
-    QMP::Memory::Requirements requirements = standard;
-    requirements.size = std::max<uint32_t>(requirements.size, first->m_size);
-    requirements.alignment = std::max<uint32_t>(requirements.alignment, first->m_alignment);
-
-    // When every source is full, every pass takes the kernel's full path, and
-    // when the temporaries share the output's standard layout the last
-    // temporary is byte-copied whole into the output: one pass over memory
-    // straight into the output then gives the same channels and flags. That
-    // pass writes every channel, so the output's arrays need no clearing.
-    if (k >= 2 && k <= BlendOpsBase::kMaxFoldSources && requirements.size == standard.size &&
-        requirements.alignment == standard.alignment)
+    if (k == 1)
     {
-        const DataBuffer* sources[BlendOpsBase::kMaxFoldSources];
-        float fractions[BlendOpsBase::kMaxFoldSources];
-        bool allFull = true;
-        float total = weights[0];
-        for (uint32_t j = 1; j <= k; ++j)
-        {
-            const DataBuffer* source = bufferOf(p, j);
-            QMP_ASSERT(source->getLength() >= channels, "a BlendAll source has fewer channels than the first");
-            allFull = allFull && source->isFull();
-            sources[j - 1] = source;
-            fractions[j - 1] = 0.0f;
-            if (j >= 2)
-            {
-                fractions[j - 1] = foldFraction(total, weights[j - 1]);
-                total += weights[j - 1];
-            }
-        }
-        if (allFull)
-        {
-            DataBuffer* out = createOutput(p, 0, channels, ChannelFill::Unwritten);
-            QMP_ASSERT(out->m_size == standard.size && out->m_alignment == standard.alignment &&
-                           out->getElementCount() == 2,
-                       "a BlendAll output of %u channels in a layout of its own", channels);
-            BlendOpsBase::blendFoldInterpAttInterpPosFull(out, sources, fractions, k, slerpTrajectory);
-            return;
-        }
+        copyWhole(createOutput(p, 0, channels), first);
+        return;
     }
 
-    DataBuffer* out = createOutput(p, 0, channels);
-    Scratch scratch(p);
-    DataBuffer* temps[2] = {scratch.create(requirements, channels), scratch.create(requirements, channels)};
+    // The running blend's fractions, 1 - total / (total + w) at each step,
+    // weigh the sources as one sum: one pass over memory when every source
+    // is full, its weights worked out first.
+    switch (k)
+    {
+    case 2:
+        if (blendAllFull<2>(p, k, weights, channels, slerpTrajectory))
+            return;
+        break;
+    case 3:
+        if (blendAllFull<3>(p, k, weights, channels, slerpTrajectory))
+            return;
+        break;
+    case 4:
+        if (blendAllFull<4>(p, k, weights, channels, slerpTrajectory))
+            return;
+        break;
+    default:
+        if (k <= BlendOpsBase::kMaxWeightedSources && blendAllFull<0>(p, k, weights, channels, slerpTrajectory))
+            return;
+        break;
+    }
 
-    const DataBuffer* acc = first;
+    // Otherwise a source at a time into the output.
+    DataBuffer* out = createOutput(p, 0, channels);
+    uint32_t* words = out->m_usedFlags->words();
+    std::fill(words, words + out->m_usedFlags->wordCount, 0u);
+    FrameAttitudes firsts(p, channels);
     float total = weights[0];
+    BlendOpsBase::accumulateWeighted(out, firsts.data(), first, 1.0f);
     for (uint32_t j = 2; j <= k; ++j)
     {
         const DataBuffer* source = bufferOf(p, j);
         QMP_ASSERT(source->getLength() >= channels, "a BlendAll source has fewer channels than the first");
-        const float wj = weights[j - 1];
-        const float sum = total + wj;
-        const float f = foldFraction(total, wj);
-        DataBuffer* dest = acc == temps[0] ? temps[1] : temps[0];
-        BlendOpsBase::blend2InterpAttInterpPos(dest, acc, source, f);
-        if (slerpTrajectory && channels > 0)
-        {
-            Vector3 position;
-            Vector3::slerp(position, *acc->getPosQuatChannelPos(0), *source->getPosQuatChannelPos(0), f);
-            Vector3* at = dest->getPosQuatChannelPos(0);
-            at->x = position.x;
-            at->y = position.y;
-            at->z = position.z;
-        }
-        total = sum;
-        acc = dest;
+        const float f = foldFraction(total, weights[j - 1]);
+        total += weights[j - 1];
+        BlendOpsBase::accumulateWeighted(out, firsts.data(), source, f);
     }
-    copyWhole(out, acc);
+    BlendOpsBase::finishWeighted(out, firsts.data());
+    if (slerpTrajectory && channels > 0)
+        slerpTrajectoryPosition(p, k, weights, out);
 }
 
 } // namespace

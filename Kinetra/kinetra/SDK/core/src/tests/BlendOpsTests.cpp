@@ -14,9 +14,11 @@
 #include "QMP/DataBuffer.h"
 #include "QMP/FastHeapAllocator.h"
 #include "QMP/Vpu.h"
+#include "WeightedBlendReference.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -333,15 +335,15 @@ ChannelPose blendReference(const ChannelPose& a, const ChannelPose& b, float t, 
     return out;
 }
 
-// The full-path kernels (two sources, the 2x2 grid, the fold of three and of
-// four sources) against a plain channel-by-channel loop of the reference
-// blends: random rotations, a third of the second sources' rotations on the
-// far hemisphere, one exactly opposite; channel counts that are and are not
-// whole blocks of four or eight (the eight-lane steps of one, two and three
-// blocks, with and without a last half block); weights at 0, at 1 and
-// between. Against the
-// one-channel fast form the kernels agree to rounding; against the exact
-// slerp to the fast form's accuracy (chained blends add up their errors).
+// The full-path kernels against a plain channel-by-channel loop of reference
+// blends: the two-source one against the fast form and the exact slerp, the
+// weighted blends of the 2x2 grid and of running folds of three and four
+// sources against the weighted blend in doubles, their weights worked out in
+// doubles from the grid's x and y and from the fold's fractions. Random
+// rotations, a third of the other sources' rotations on the far hemisphere,
+// one exactly opposite; channel counts that are and are not whole blocks of
+// four, eight or sixteen; weights at 0, at 1 and between. The weighted blends
+// agree to float rounding.
 TEST_F(BufferTest, FullPathKernelsFollowAPlainReferenceLoop)
 {
     struct Case
@@ -355,7 +357,7 @@ TEST_F(BufferTest, FullPathKernelsFollowAPlainReferenceLoop)
     };
     std::mt19937 rng(2024);
     std::uniform_real_distribution<float> u(-3.0f, 3.0f);
-    for (uint32_t channels : {1u, 3u, 4u, 5u, 7u, 8u, 12u, 13u, 16u, 20u, 28u, 60u, 61u, 128u})
+    for (uint32_t channels : {1u, 3u, 4u, 5u, 7u, 8u, 12u, 13u, 16u, 20u, 28u, 33u, 60u, 61u, 128u})
     {
         QMP::DataBuffer* s[4];
         for (QMP::DataBuffer*& b : s)
@@ -386,52 +388,54 @@ TEST_F(BufferTest, FullPathKernelsFollowAPlainReferenceLoop)
         QMP::DataBuffer* out = buffer(channels);
         for (const Case& w : weightCases)
         {
-            const float fractions3[3] = {0.0f, w.x, w.y};
-            const float fractions4[4] = {0.0f, w.x, w.y, w.z};
-            enum Kernel
-            {
-                Two,
-                Grid,
-                FoldThree,
-                FoldFour
-            };
-            for (Kernel kernel : {Two, Grid, FoldThree, FoldFour})
-            {
-                if (kernel == Two)
-                    BlendOpsBase::blend2InterpAttInterpPos(out, s[0], s[1], w.x);
-                else if (kernel == Grid)
-                    BlendOpsBase::blend2x2InterpAttInterpPosFull(out, s, w.x, w.y);
-                else if (kernel == FoldThree)
-                    BlendOpsBase::blendFoldInterpAttInterpPosFull(out, s, fractions3, 3, false);
-                else
-                    BlendOpsBase::blendFoldInterpAttInterpPosFull(out, s, fractions4, 4, false);
-                EXPECT_TRUE(out->isFull());
-                const int steps = kernel == Two ? 1 : kernel == FoldFour || kernel == Grid ? 3 : 2;
-                for (bool fast : {true, false})
+            BlendOpsBase::blend2InterpAttInterpPos(out, s[0], s[1], w.x);
+            EXPECT_TRUE(out->isFull());
+            for (bool fast : {true, false})
+                for (uint32_t c = 0; c < channels; ++c)
                 {
-                    const float attTolerance = fast ? 2e-6f * float(steps) : 1.6e-4f * float(steps);
-                    for (uint32_t c = 0; c < channels; ++c)
-                    {
-                        ChannelPose want;
-                        if (kernel == Two)
-                            want = blendReference(pose(0, c), pose(1, c), w.x, fast);
-                        else if (kernel == Grid)
-                            want = blendReference(blendReference(pose(0, c), pose(1, c), w.x, fast),
-                                                  blendReference(pose(2, c), pose(3, c), w.x, fast), w.y, fast);
-                        else
-                        {
-                            want = pose(0, c);
-                            const float* fractions = kernel == FoldThree ? fractions3 : fractions4;
-                            for (int j = 1; j <= steps; ++j)
-                                want = blendReference(want, pose(j, c), fractions[j], fast);
-                        }
-                        const std::string what = std::to_string(channels) + " channels, " + w.name + ", kernel " +
-                                                 std::to_string(kernel) + ", channel " + std::to_string(c) +
-                                                 (fast ? ", fast form" : ", exact slerp");
-                        expectQuat(*out->getPosQuatChannelQuat(c), want.att, attTolerance, what.c_str());
-                        expectVec(*out->getPosQuatChannelPos(c), want.pos, 1e-5f, what.c_str());
-                        EXPECT_EQ(out->getPosQuatChannelPos(c)->w, 0.0f) << what;
-                    }
+                    const ChannelPose want = blendReference(pose(0, c), pose(1, c), w.x, fast);
+                    const std::string what = std::to_string(channels) + " channels, " + w.name + ", channel " +
+                                             std::to_string(c) + (fast ? ", fast form" : ", exact slerp");
+                    expectQuat(*out->getPosQuatChannelQuat(c), want.att, fast ? 2e-6f : 1.6e-4f, what.c_str());
+                    expectVec(*out->getPosQuatChannelPos(c), want.pos, 1e-5f, what.c_str());
+                    EXPECT_EQ(out->getPosQuatChannelPos(c)->w, 0.0f) << what;
+                }
+
+            const double x = w.x, y = w.y;
+            const double grid[4] = {(1 - x) * (1 - y), x * (1 - y), (1 - x) * y, x * y};
+            const float fractions[4] = {0.0f, w.x, w.y, w.z};
+            const double fold3[3] = {(1 - x) * (1 - y), x * (1 - y), y};
+            const double fold4[4] = {(1 - x) * (1 - y) * (1 - double(w.z)), x * (1 - y) * (1 - double(w.z)),
+                                     y * (1 - double(w.z)), w.z};
+            struct Weighted
+            {
+                const char* name;
+                int count;
+                const double* weights;
+            };
+            for (const Weighted& k : {Weighted{"grid", 4, grid}, Weighted{"fold of three", 3, fold3},
+                                      Weighted{"fold of four", 4, fold4}})
+            {
+                if (k.weights == grid)
+                    BlendOpsBase::blend2x2InterpAttInterpPos(out, s, w.x, w.y);
+                else
+                {
+                    float weights[4];
+                    BlendOpsBase::foldWeights(fractions, uint32_t(k.count), weights);
+                    BlendOpsBase::blendWeightedInterpAttInterpPosFull(out, s, weights, uint32_t(k.count));
+                }
+                EXPECT_TRUE(out->isFull());
+                for (uint32_t c = 0; c < channels; ++c)
+                {
+                    blendtest::Pose poses[4];
+                    for (int i = 0; i < 4; ++i)
+                        poses[i] = {pose(i, c).att, pose(i, c).pos};
+                    const blendtest::Pose want = blendtest::weightedReference(poses, k.weights, size_t(k.count));
+                    const std::string what = std::to_string(channels) + " channels, " + w.name + ", " + k.name +
+                                             ", channel " + std::to_string(c);
+                    expectQuat(*out->getPosQuatChannelQuat(c), want.att, 1e-6f, what.c_str());
+                    expectVec(*out->getPosQuatChannelPos(c), want.pos, 4e-6f, what.c_str());
+                    EXPECT_EQ(out->getPosQuatChannelPos(c)->w, 0.0f) << what;
                 }
             }
         }
@@ -472,13 +476,13 @@ ChannelPose scalarKernelBlend(const ChannelPose& a, const ChannelPose& b, float 
     return out;
 }
 
-// The one-pass blends (two sources, the 2x2 grid, folds of two to five
-// sources) at every vector width this processor runs, against the scalar
-// form channel by channel, to the bit: random rotations (a third of them on
-// the far hemisphere, one exactly opposite) and positions, random weights
-// and the ends, every channel count up to 70 and 128 (whole blocks and every
-// part block of every width, one to four blocks a step), the padding
-// channels included. The kernels take the widest width; a game's outcome
+// The one-pass blends (two sources, weighted blends of one to five sources)
+// at every vector width this processor runs, against the scalar form channel
+// by channel, to the bit: random rotations (a third of them on the far
+// hemisphere, one exactly opposite, and in one channel rotations whose
+// weighted sum cancels) and positions, random weights and the ends, every
+// channel count up to 70 and 128 (whole blocks and every part block of every
+// width, one to four blocks a step), the padding channels included. The kernels take the widest width; a game's outcome
 // must not hang on which that is.
 TEST_F(BufferTest, EveryWidthGivesTheScalarBlendBits)
 {
@@ -517,6 +521,12 @@ TEST_F(BufferTest, EveryWidthGivesTheScalarBlendBits)
             }
         }
         att[1][n / 2] = -att[0][n / 2];
+        // Rotations that cancel in pairs: with the weights below, the sums of
+        // the first one (weight 0), of three and of five have no length.
+        const uint32_t cancelling = n / 3;
+        const Quat pairs[kSources] = {{0, 0, 0, 1}, {1, 0, 0, 0}, {-1, 0, 0, 0}, {0, 1, 0, 0}, {0, -1, 0, 0}};
+        for (uint32_t i = 0; i < kSources; ++i)
+            att[i][cancelling] = pairs[i];
         QMP::DataBuffer* out = buffer(n);
         Vector3* outPos = out->getPosQuatChannelPos(0);
         Quat* outAtt = out->getPosQuatChannelQuat(0);
@@ -525,6 +535,11 @@ TEST_F(BufferTest, EveryWidthGivesTheScalarBlendBits)
         float w[kSources];
         for (uint32_t i = 0; i < kSources; ++i)
             w[i] = n % 5 == 0 ? ends[i % 3] : unit(rng);
+        if (n % 7 == 3)
+        {
+            const float cancel[kSources] = {0.0f, 0.5f, 0.5f, 0.25f, 0.25f};
+            std::copy(cancel, cancel + kSources, w);
+        }
         const Vector3* const cpos[kSources] = {pos[0], pos[1], pos[2], pos[3], pos[4]};
         const Quat* const catt[kSources] = {att[0], att[1], att[2], att[3], att[4]};
         for (Width width : widths)
@@ -542,25 +557,23 @@ TEST_F(BufferTest, EveryWidthGivesTheScalarBlendBits)
             };
             KR::blendlanes::twoPose(width, pos[0], pos[1], att[0], att[1], w[1], n, outPos, outAtt);
             expectBits("two sources", 0, [&](uint32_t c) { return scalarKernelBlend(pose(0, c), pose(1, c), w[1]); });
-            KR::blendlanes::grid(width, cpos, catt, w[1], w[2], n, outPos, outAtt);
-            expectBits("grid", 0, [&](uint32_t c) {
-                return scalarKernelBlend(scalarKernelBlend(pose(0, c), pose(1, c), w[1]),
-                                         scalarKernelBlend(pose(2, c), pose(3, c), w[1]), w[2]);
-            });
-            for (uint32_t count = 2; count <= kSources; ++count)
-                for (uint32_t from : {0u, 4u})
-                {
-                    if (from >= padded)
-                        continue;
-                    KR::blendlanes::fold(width, cpos, catt, w, count, from, n, outPos, outAtt);
-                    const std::string kernel = "fold of " + std::to_string(count) + " from " + std::to_string(from);
-                    expectBits(kernel.c_str(), from, [&](uint32_t c) {
-                        ChannelPose acc = pose(0, c);
-                        for (uint32_t j = 1; j < count; ++j)
-                            acc = scalarKernelBlend(acc, pose(j, c), w[j]);
-                        return acc;
-                    });
-                }
+            for (uint32_t count = 1; count <= kSources; ++count)
+            {
+                KR::blendlanes::weighted(width, cpos, catt, w, count, n, outPos, outAtt);
+                const std::string kernel = "weighted blend of " + std::to_string(count);
+                expectBits(kernel.c_str(), 0, [&](uint32_t c) {
+                    const Quat* a[kSources];
+                    const Vector3* p[kSources];
+                    for (uint32_t j = 0; j < count; ++j)
+                    {
+                        a[j] = &att[j][c];
+                        p[j] = &pos[j][c];
+                    }
+                    ChannelPose r;
+                    BlendOpsBase::blendWeightedChannel(&r.att, &r.pos, a, p, w, count);
+                    return r;
+                });
+            }
             if (testing::Test::HasFailure())
                 return;
         }

@@ -5,13 +5,15 @@
 //   node 2 "Grid" (children 3 to 6, weights from nodes 7 and 8);
 //   nodes 3 to 6 animation sources "A" to "D"; nodes 7 "X" and 8 "Y" float
 //   control parameters.
-// Every frame the pose equals the blend of the four clips' own samples, pair
-// A-B and pair C-D by the first weight and the results by the second, made
-// with the same kernels; at a corner it is that clip's pose.
+// Every frame the pose equals the weighted blend of the four clips' own
+// samples, worked out in doubles: pair A-B and pair C-D by the first weight,
+// the pairs by the second (the bilinear weights), each rotation on A's side
+// and the sum normalised; at a corner it is that clip's pose.
 
 #include "AssetWriter.h"
 #include "LoadedBundle.h"
 #include "QueueAfterRoot.h"
+#include "WeightedBlendReference.h"
 
 #include "KR/AnimRigDef.h"
 #include "KR/AnimSource.h"
@@ -26,7 +28,6 @@
 #include "KR/SimpleBundleReader.h"
 #include "KR/Task.h"
 #include "KR/TaskQueue.h"
-#include "Nodes/BlendOps.h"
 #include "QMP/DataBuffer.h"
 #include "QMP/FastHeapAllocator.h"
 #include "QMP/FreelistMemoryAllocator.h"
@@ -261,6 +262,22 @@ void expectPose(const QMP::DataBuffer* pose, const QMP::DataBuffer* expected, fl
     }
 }
 
+// The grid's weighted blend of four full samples in doubles into `out`.
+void gridReference(QMP::DataBuffer* const s[4], float w1, float w2, QMP::DataBuffer* out)
+{
+    const double a = w1, b = w2;
+    const double weights[4] = {(1 - a) * (1 - b), a * (1 - b), (1 - a) * b, a * b};
+    for (uint32_t c = 0; c < out->getLength(); ++c)
+    {
+        blendtest::Pose poses[4];
+        for (int i = 0; i < 4; ++i)
+            poses[i] = {*s[i]->getPosQuatChannelQuat(c), *s[i]->getPosQuatChannelPos(c)};
+        const blendtest::Pose blended = blendtest::weightedReference(poses, weights, 4);
+        *out->getPosQuatChannelQuat(c) = blended.att;
+        *out->getPosQuatChannelPos(c) = blended.pos;
+    }
+}
+
 TEST_P(GridEndToEnd, SweepMatchesTheBlendOfTheFourClips)
 {
     const bool opt = GetParam() == Form::BlendNxMOpt;
@@ -269,8 +286,6 @@ TEST_P(GridEndToEnd, SweepMatchesTheBlendOfTheFourClips)
     QMP::DataBuffer* samples[4];
     for (QMP::DataBuffer*& s : samples)
         s = QMP::DataBuffer::createPosQuat(heap, reqs, 3);
-    QMP::DataBuffer* pair0 = QMP::DataBuffer::createPosQuat(heap, reqs, 3);
-    QMP::DataBuffer* pair1 = QMP::DataBuffer::createPosQuat(heap, reqs, 3);
     QMP::DataBuffer* expected = QMP::DataBuffer::createPosQuat(heap, reqs, 3);
 
     // The control point walks inside the grid (the Opt form keeps all four
@@ -293,9 +308,7 @@ TEST_P(GridEndToEnd, SweepMatchesTheBlendOfTheFourClips)
         const bool grid = GetParam() != Form::Blend2x2;
         const float w1 = grid ? y : x;
         const float w2 = grid ? x : y;
-        KR::BlendOpsBase::blend2InterpAttInterpPos(pair0, samples[0], samples[1], w1);
-        KR::BlendOpsBase::blend2InterpAttInterpPos(pair1, samples[2], samples[3], w1);
-        KR::BlendOpsBase::blend2InterpAttInterpPos(expected, pair0, pair1, w2);
+        gridReference(samples, w1, w2, expected);
         SCOPED_TRACE(testing::Message() << "frame " << frame);
         expectPose(pose, expected, 2e-6f);
         if (opt && frame == 0)
@@ -303,7 +316,7 @@ TEST_P(GridEndToEnd, SweepMatchesTheBlendOfTheFourClips)
     }
 
     // At a corner: that clip's own pose (exactly where the Opt node passes
-    // the clip through).
+    // the clip through, its rotations normalised where the grid blends).
     setControls(1.0f, 0.0f);
     runFrame(kStep);
     time += kStep;
@@ -316,7 +329,11 @@ TEST_P(GridEndToEnd, SweepMatchesTheBlendOfTheFourClips)
     const int corner = GetParam() == Form::Blend2x2 ? 1 : 2;
     if (!opt)
     {
+        // The blend's rotations are unit ones; the clip's samples are within
+        // its quantisation of that.
         sampleClip(corner, time, expected);
+        for (uint32_t c = 0; c < expected->getLength(); ++c)
+            expected->getPosQuatChannelQuat(c)->normalise();
         expectPose(pose, expected, 2e-6f);
     }
     else
@@ -327,8 +344,6 @@ TEST_P(GridEndToEnd, SweepMatchesTheBlendOfTheFourClips)
     }
     for (QMP::DataBuffer* s : samples)
         heap.free(s);
-    heap.free(pair0);
-    heap.free(pair1);
     heap.free(expected);
 }
 

@@ -12,6 +12,7 @@
 #include "Nodes/MultiBlendTasks.h"
 #include "QMP/DataBuffer.h"
 #include "QMP/FastHeapAllocator.h"
+#include "WeightedBlendReference.h"
 
 #include <gtest/gtest.h>
 
@@ -52,23 +53,6 @@ void expectChannel(const DataBuffer* got, const DataBuffer* want, uint32_t c, fl
     EXPECT_NEAR(q.y, r.y, tolerance);
     EXPECT_NEAR(q.z, r.z, tolerance);
     EXPECT_NEAR(q.w, r.w, tolerance);
-}
-
-// Same channel values (padding channels included), flags and full flag.
-void expectSameBits(const DataBuffer* got, const DataBuffer* want)
-{
-    ASSERT_EQ(got->getLength(), want->getLength());
-    const uint32_t padded = (want->getLength() + 3u) & ~3u;
-    EXPECT_EQ(std::memcmp(got->getPosQuatChannelPos(0), want->getPosQuatChannelPos(0), 16u * padded), 0)
-        << "positions";
-    EXPECT_EQ(std::memcmp(got->getPosQuatChannelQuat(0), want->getPosQuatChannelQuat(0), 16u * padded), 0)
-        << "attitudes";
-    ASSERT_EQ(got->m_usedFlags->wordCount, want->m_usedFlags->wordCount);
-    EXPECT_EQ(std::memcmp(got->m_usedFlags->words(), want->m_usedFlags->words(), 4u * want->m_usedFlags->wordCount),
-              0)
-        << "used flags";
-    EXPECT_EQ(got->m_full, want->m_full);
-    EXPECT_EQ(got->m_size, want->m_size);
 }
 
 bool finiteChannel(const DataBuffer* b, uint32_t c)
@@ -210,21 +194,159 @@ TEST_F(MultiBlendTask, Blend2x2AtX0Y1IsSource2AndGivesItsScratchBack)
     }
 }
 
-TEST_F(MultiBlendTask, Blend2x2BlendsPairsByXThenByY)
+// A channel against its reference: attitudes within float rounding (the
+// same sign: a blend takes the first source's side), positions within a few
+// steps of float rounding of their size.
+void expectWeightedPose(const DataBuffer* got, uint32_t c, const blendtest::Pose& want)
 {
-    const KR::AttribDataHandle s[4] = {source(5, 0.1f), source(5, 0.4f), source(5, 0.7f), source(5, 1.0f, {3})};
-    const DataBuffer* out = run2x2(KR::TaskBlend2x2TransformBuffsInterpAttInterpPos, s, 0.3f, 0.6f);
-    DataBuffer* a = buffer(5);
-    DataBuffer* b = buffer(5);
-    DataBuffer* want = buffer(5);
-    BlendOpsBase::blend2InterpAttInterpPos(a, bufferOf(s[0]), bufferOf(s[1]), 0.3f);
-    BlendOpsBase::blend2InterpAttInterpPos(b, bufferOf(s[2]), bufferOf(s[3]), 0.3f);
-    BlendOpsBase::blend2InterpAttInterpPos(want, a, b, 0.6f);
-    for (uint32_t c = 0; c < 5; ++c)
-        expectChannel(out, want, c, 0.0f, "three kernel passes");
-    // Channel 3 is missing from one source only: present, full flag kept.
-    EXPECT_TRUE(out->isChannelUsed(3));
-    EXPECT_TRUE(out->isFull());
+    SCOPED_TRACE(testing::Message() << "channel " << c);
+    const Quat& q = *got->getPosQuatChannelQuat(c);
+    EXPECT_NEAR(q.x, want.att.x, 1e-6f);
+    EXPECT_NEAR(q.y, want.att.y, 1e-6f);
+    EXPECT_NEAR(q.z, want.att.z, 1e-6f);
+    EXPECT_NEAR(q.w, want.att.w, 1e-6f);
+    const Vector3& p = *got->getPosQuatChannelPos(c);
+    EXPECT_NEAR(p.x, want.pos.x, 1e-6f * std::max(1.0f, std::fabs(want.pos.x)));
+    EXPECT_NEAR(p.y, want.pos.y, 1e-6f * std::max(1.0f, std::fabs(want.pos.y)));
+    EXPECT_NEAR(p.z, want.pos.z, 1e-6f * std::max(1.0f, std::fabs(want.pos.z)));
+    EXPECT_EQ(p.w, 0.0f);
+}
+
+blendtest::Pose weightedPoseOf(const DataBuffer* b, uint32_t c)
+{
+    return {*b->getPosQuatChannelQuat(c), *b->getPosQuatChannelPos(c)};
+}
+
+// The 2x2 grid against the weighted blend in doubles of the sources holding
+// each channel by the bilinear weights, a lacking source's weight given to its
+// pair partner and a lacking pair's to the other pair: full sources (the
+// one-pass blend) and sources lacking channels, weights within [0, 1],
+// clamped and not finite. Channels that no source holds are left unused.
+struct GridBlendCase
+{
+    const char* name;
+    uint32_t channels;
+    float x, y;
+    std::vector<std::vector<uint32_t>> missing; // per source
+};
+
+TEST_F(MultiBlendTask, Blend2x2IsTheWeightedBlendOfItsSources)
+{
+    const GridBlendCase cases[] = {
+        {"sixteen, full", 16, 0.3f, 0.6f, {{}, {}, {}, {}}},
+        {"sixty, full", 60, 0.75f, 0.2f, {{}, {}, {}, {}}},
+        {"a part block, full", 37, 0.5f, 0.5f, {{}, {}, {}, {}}},
+        {"a corner", 9, 0.0f, 1.0f, {{}, {}, {}, {}}},
+        {"clamped", 11, -0.5f, 1.75f, {{}, {}, {}, {}}},
+        {"not finite", 7, std::nanf(""), INFINITY, {{}, {}, {}, {}}},
+        {"one source lacking", 12, 0.3f, 0.6f, {{}, {}, {}, {3, 7}}},
+        {"source 0 lacking", 12, 0.3f, 0.6f, {{0, 5}, {}, {}, {}}},
+        {"a pair lacking", 12, 0.4f, 0.7f, {{2}, {2}, {}, {}}},
+        {"the other pair lacking", 12, 0.4f, 0.7f, {{}, {}, {2, 9}, {2}}},
+        {"one of each pair", 12, 0.4f, 0.7f, {{4}, {}, {}, {4}}},
+        {"none holds one", 12, 0.3f, 0.6f, {{1}, {1}, {1}, {1}}},
+        {"three lacking", 20, 0.9f, 0.1f, {{6}, {6}, {6}, {}}},
+    };
+    std::mt19937 rng(31);
+    for (const GridBlendCase& tc : cases)
+    {
+        SCOPED_TRACE(tc.name);
+        KR::AttribDataHandle s[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            s[i] = randomSource(tc.channels, rng);
+            for (uint32_t c : tc.missing[i])
+                bufferOf(s[i])->setChannelUnused(c);
+            bufferOf(s[i])->calculateFullFlag();
+        }
+        const double x = std::isfinite(tc.x) ? std::clamp(double(tc.x), 0.0, 1.0) : 0.0;
+        const double y = std::isfinite(tc.y) ? std::clamp(double(tc.y), 0.0, 1.0) : 0.0;
+        for (KR::Dispatcher::TaskFn fn : {KR::TaskBlend2x2TransformBuffsInterpAttInterpPos,
+                                          KR::TaskBlend2x2TrajectoryDeltaAndTransformsInterpTraj})
+        {
+            const DataBuffer* out = run2x2(fn, s, tc.x, tc.y);
+            bool full = true;
+            for (uint32_t c = 0; c < tc.channels; ++c)
+            {
+                bool held[4];
+                for (int i = 0; i < 4; ++i)
+                    held[i] = bufferOf(s[i])->isChannelUsed(c);
+                const bool pairs[2] = {held[0] || held[1], held[2] || held[3]};
+                if (!pairs[0] && !pairs[1])
+                {
+                    EXPECT_FALSE(out->isChannelUsed(c)) << c;
+                    full = false;
+                    continue;
+                }
+                EXPECT_TRUE(out->isChannelUsed(c)) << c;
+                const double pairWeight[2] = {!pairs[1] ? 1.0 : !pairs[0] ? 0.0 : 1.0 - y,
+                                              !pairs[0] ? 1.0 : !pairs[1] ? 0.0 : y};
+                std::vector<blendtest::Pose> poses;
+                std::vector<double> weights;
+                for (int i = 0; i < 4; ++i)
+                {
+                    if (!held[i])
+                        continue;
+                    const int partner = i ^ 1;
+                    const double within = !held[partner] ? 1.0 : (i & 1) ? x : 1.0 - x;
+                    poses.push_back(weightedPoseOf(bufferOf(s[i]), c));
+                    weights.push_back(pairWeight[i / 2] * within);
+                }
+                expectWeightedPose(out, c, blendtest::weightedReference(poses.data(), weights.data(), poses.size()));
+            }
+            EXPECT_EQ(out->isFull(), full);
+        }
+    }
+}
+
+// A channel that every source holds gets the same bits whichever way the
+// task takes (one pass over full sources, or channel by channel where some
+// lack channels), and those of the one-channel blend: its value does not hang
+// on other channels. Sources 1 to 3 may be longer than source 0; the padding
+// channels of the one pass are blended too.
+TEST_F(MultiBlendTask, Blend2x2ChannelsAreTheSameOnBothPaths)
+{
+    const uint32_t sizes[][2] = {{1, 1}, {4, 4}, {5, 5}, {16, 16}, {37, 37}, {60, 60}, {13, 40}};
+    std::mt19937 rng(17);
+    for (const auto& size : sizes)
+    {
+        const uint32_t channels = size[0];
+        SCOPED_TRACE(testing::Message() << channels << " channels");
+        KR::AttribDataHandle s[4] = {randomSource(channels, rng), randomSource(size[1], rng),
+                                     randomSource(size[1], rng), randomSource(size[1], rng)};
+        const DataBuffer* full = run2x2(KR::TaskBlend2x2TransformBuffsInterpAttInterpPos, s, 0.3f, 0.6f);
+        const float wx = 0.3f, wy = 0.6f;
+        const float weights[4] = {(1.0f - wx) * (1.0f - wy), wx * (1.0f - wy), (1.0f - wx) * wy, wx * wy};
+        for (uint32_t c = 0; c < paddedLength(channels); ++c)
+        {
+            const Quat* att[4];
+            const Vector3* pos[4];
+            for (int i = 0; i < 4; ++i)
+            {
+                att[i] = bufferOf(s[i])->getPosQuatChannelQuat(c);
+                pos[i] = bufferOf(s[i])->getPosQuatChannelPos(c);
+            }
+            Quat q;
+            Vector3 p;
+            BlendOpsBase::blendWeightedChannel(&q, &p, att, pos, weights, 4);
+            EXPECT_EQ(std::memcmp(&q, full->getPosQuatChannelQuat(c), sizeof(Quat)), 0) << c;
+            EXPECT_EQ(std::memcmp(&p, full->getPosQuatChannelPos(c), sizeof(Vector3)), 0) << c;
+        }
+        EXPECT_TRUE(full->isFull());
+        // The last channel lacking from source 3: every other channel as before.
+        bufferOf(s[3])->setChannelUnused(channels - 1);
+        bufferOf(s[3])->calculateFullFlag();
+        const DataBuffer* partial = run2x2(KR::TaskBlend2x2TransformBuffsInterpAttInterpPos, s, 0.3f, 0.6f);
+        for (uint32_t c = 0; c + 1 < channels; ++c)
+        {
+            EXPECT_EQ(std::memcmp(partial->getPosQuatChannelQuat(c), full->getPosQuatChannelQuat(c), sizeof(Quat)), 0)
+                << c;
+            EXPECT_EQ(std::memcmp(partial->getPosQuatChannelPos(c), full->getPosQuatChannelPos(c), sizeof(Vector3)),
+                      0)
+                << c;
+        }
+        EXPECT_TRUE(partial->isFull());
+    }
 }
 
 // Task 35's channel 0 against the pair weights: which sources hold it, X, Y,
@@ -316,33 +438,124 @@ TEST_F(MultiBlendTask, BlendAllWithOneSourceIsAByteCopy)
     }
 }
 
-TEST_F(MultiBlendTask, BlendAllFoldsInOrder)
+// BlendAll against the weighted blend in doubles its running fractions
+// describe: with weights of one sign each source by its weight over their
+// sum; with negative, zero-sum or not finite ones, the product of the clamped
+// fractions (a zero total or a fraction that is not finite keeping the
+// running result). Full sources (one pass, more sources than it takes
+// included) and sources lacking channels (a channel a source lacks keeps the
+// running blend as it is; one the running blend lacks is the source's whole).
+// Task 43 then re-blends channel 0's position by the vector slerp at each
+// step; task 44 leaves it as blended.
+struct FoldBlendCase
 {
-    const KR::AttribDataHandle s[3] = {source(5, 0.1f), source(5, 0.6f), source(5, 1.1f, {4})};
-    // Weights (1, 1, 2): 0.5, then 0.5.
-    const DataBuffer* out = runAll(KR::TaskBlendAllTransformBuffsInterpAttInterpPos, {s[0], s[1], s[2]}, {1, 1, 2});
-    DataBuffer* step = buffer(5);
-    DataBuffer* want = buffer(5);
-    BlendOpsBase::blend2InterpAttInterpPos(step, bufferOf(s[0]), bufferOf(s[1]), 0.5f);
-    BlendOpsBase::blend2InterpAttInterpPos(want, step, bufferOf(s[2]), 0.5f);
-    for (uint32_t c = 0; c < 5; ++c)
-        expectChannel(out, want, c, 0.0f, "(1, 1, 2)");
+    const char* name;
+    uint32_t channels;
+    std::vector<float> weights;
+    std::vector<std::vector<uint32_t>> missing; // per source, none when shorter
+};
 
-    // Task 43 re-blends channel 0's position by slerp at each step; task 44
-    // leaves it as the kernel blended it.
-    const DataBuffer* slerped =
-        runAll(KR::TaskBlendAllTrajectoryDeltaAndTransformsSlerpTraj, {s[0], s[1], s[2]}, {1, 1, 2});
-    Vector3 p;
-    Vector3::slerp(p, *bufferOf(s[0])->getPosQuatChannelPos(0), *bufferOf(s[1])->getPosQuatChannelPos(0), 0.5f);
-    Vector3 q;
-    Vector3::slerp(q, p, *bufferOf(s[2])->getPosQuatChannelPos(0), 0.5f);
-    EXPECT_NEAR(slerped->getPosQuatChannelPos(0)->x, q.x, 1e-6f);
-    EXPECT_NEAR(slerped->getPosQuatChannelPos(0)->y, q.y, 1e-6f);
-    EXPECT_NEAR(slerped->getPosQuatChannelPos(0)->z, q.z, 1e-6f);
-    expectChannel(slerped, want, 2, 0.0f, "other channels as task 38");
-    const DataBuffer* interp =
-        runAll(KR::TaskBlendAllTrajectoryDeltaAndTransformsInterpTraj, {s[0], s[1], s[2]}, {1, 1, 2});
-    expectChannel(interp, want, 0, 0.0f, "task 44 as blended");
+TEST_F(MultiBlendTask, BlendAllIsTheWeightedBlendOfItsSources)
+{
+    const FoldBlendCase cases[] = {
+        {"two", 6, {1, 3}, {}},
+        {"(1, 1, 2)", 5, {1, 1, 2}, {}},
+        {"four, sixteen channels", 16, {1, 2, 3, 4}, {}},
+        {"four, sixty", 60, {1, 2, 3, 4}, {}},
+        {"a zero total", 5, {1, -1, 1, 2}, {}},
+        {"fractions outside 0 to 1", 9, {-2, 1, 0.5f, 3, -0.25f}, {}},
+        {"not finite", 7, {std::nanf(""), 1, INFINITY, 2}, {}},
+        {"all zero", 3, {0, 0, 0}, {}},
+        {"many", 17, {1, 0.5f, 2, 0.1f, 3, 1, 1, 0.7f, 2, 5, 1, 0.2f}, {}},
+        {"more than one pass takes", 4, std::vector<float>(20, 1.0f), {}},
+        {"one lacking", 8, {1, 2, 3}, {{}, {}, {4}}},
+        {"the first lacking", 8, {1, 2, 3}, {{0, 4}, {}, {}}},
+        {"all but one lacking", 8, {1, 2, 3, 4}, {{5}, {5}, {}, {5}}},
+        {"none holds one", 8, {1, 2, 3}, {{6}, {6}, {6}}},
+    };
+    std::mt19937 rng(23);
+    for (const FoldBlendCase& tc : cases)
+    {
+        SCOPED_TRACE(tc.name);
+        const size_t k = tc.weights.size();
+        std::vector<KR::AttribDataHandle> sources;
+        for (size_t i = 0; i < k; ++i)
+        {
+            sources.push_back(randomSource(tc.channels + (i == 0 ? 0u : uint32_t(i % 3)), rng));
+            if (i < tc.missing.size())
+            {
+                for (uint32_t c : tc.missing[i])
+                    bufferOf(sources[i])->setChannelUnused(c);
+                bufferOf(sources[i])->calculateFullFlag();
+            }
+        }
+        // The running fractions, as the node's weights give them.
+        std::vector<double> fractions(k, 0.0);
+        float total = tc.weights[0];
+        for (size_t j = 1; j < k; ++j)
+        {
+            const float sum = total + tc.weights[j];
+            const float ratio = sum != 0.0f ? 1.0f - total / sum : 0.0f;
+            fractions[j] = std::isfinite(ratio) ? std::clamp(double(ratio), 0.0, 1.0) : 0.0;
+            total = sum;
+        }
+        const bool oneSign = std::all_of(tc.weights.begin(), tc.weights.end(), [](float w) { return w > 0.0f; });
+        double sum = 0.0;
+        for (float w : tc.weights)
+            sum += w;
+        for (KR::Dispatcher::TaskFn fn : {KR::TaskBlendAllTransformBuffsInterpAttInterpPos,
+                                          KR::TaskBlendAllTrajectoryDeltaAndTransformsSlerpTraj,
+                                          KR::TaskBlendAllTrajectoryDeltaAndTransformsInterpTraj})
+        {
+            const DataBuffer* out = runAll(fn, sources, tc.weights);
+            bool full = true;
+            for (uint32_t c = 0; c < tc.channels; ++c)
+            {
+                std::vector<blendtest::Pose> poses;
+                std::vector<double> weights;
+                for (size_t j = 0; j < k; ++j)
+                {
+                    if (!bufferOf(sources[j])->isChannelUsed(c))
+                        continue;
+                    // Each later source holding it takes its fraction of
+                    // what came before; the first holding it starts whole.
+                    for (double& w : weights)
+                        w *= 1.0 - fractions[j];
+                    weights.push_back(poses.empty() ? 1.0 : fractions[j]);
+                    poses.push_back(weightedPoseOf(bufferOf(sources[j]), c));
+                }
+                if (poses.empty())
+                {
+                    EXPECT_FALSE(out->isChannelUsed(c)) << c;
+                    full = false;
+                    continue;
+                }
+                EXPECT_TRUE(out->isChannelUsed(c)) << c;
+                if (oneSign && poses.size() == k)
+                    for (size_t j = 0; j < k; ++j)
+                        EXPECT_NEAR(weights[j], tc.weights[j] / sum, 1e-6) << j;
+                blendtest::Pose want = blendtest::weightedReference(poses.data(), weights.data(), poses.size());
+                if (c == 0 && fn == KR::TaskBlendAllTrajectoryDeltaAndTransformsSlerpTraj)
+                {
+                    Vector3 at = *bufferOf(sources[0])->getPosQuatChannelPos(0);
+                    float running = tc.weights[0];
+                    for (size_t j = 1; j < k; ++j)
+                    {
+                        const float all = running + tc.weights[j];
+                        const float ratio = all != 0.0f ? 1.0f - running / all : 0.0f;
+                        Vector3 to;
+                        Vector3::slerp(to, at, *bufferOf(sources[j])->getPosQuatChannelPos(0),
+                                       std::isfinite(ratio) ? ratio : 0.0f);
+                        at = {to.x, to.y, to.z, 0.0f};
+                        running = all;
+                    }
+                    want.pos = at;
+                }
+                expectWeightedPose(out, c, want);
+            }
+            EXPECT_EQ(out->isFull(), full);
+        }
+    }
 }
 
 TEST_F(MultiBlendTask, BlendAllZeroTotalKeepsTheRunningResult)
@@ -372,106 +585,6 @@ TEST_F(MultiBlendTask, BlendAllZeroTotalKeepsTheRunningResult)
         {
             ASSERT_TRUE(finiteChannel(kept, c)) << c;
             expectChannel(kept, bufferOf(s[0]), c, 2e-6f, "(1, -1)");
-        }
-    }
-}
-
-// When every source holds every channel the grid runs in one pass; it must
-// give the bits of the three kernel passes, padding channels and flags
-// included. Sources 1 to 3 may be longer than source 0.
-struct GridBitsCase
-{
-    const char* name;
-    uint32_t channels, longer;
-    float x, y;
-};
-
-TEST_F(MultiBlendTask, Blend2x2OnFullSourcesGivesTheBitsOfThePairwisePasses)
-{
-    const GridBitsCase cases[] = {
-        {"one channel", 1, 1, 0.3f, 0.6f},     {"a whole block", 4, 4, 0.5f, 0.5f},
-        {"a part block", 5, 5, 0.25f, 0.8f},   {"sixty", 60, 60, 0.3f, 0.6f},
-        {"longer sources", 13, 40, 0.7f, 0.1f}, {"ends", 9, 9, 0.0f, 1.0f},
-        {"clamped", 11, 11, -0.5f, 1.75f},      {"not finite", 7, 7, std::nanf(""), INFINITY},
-    };
-    std::mt19937 rng(17);
-    for (const GridBitsCase& tc : cases)
-    {
-        SCOPED_TRACE(tc.name);
-        const KR::AttribDataHandle s[4] = {randomSource(tc.channels, rng), randomSource(tc.longer, rng),
-                                           randomSource(tc.longer, rng), randomSource(tc.longer, rng)};
-        // The task reads a weight that is not finite as 0.
-        const float x = std::isfinite(tc.x) ? tc.x : 0.0f;
-        const float y = std::isfinite(tc.y) ? tc.y : 0.0f;
-        DataBuffer* a = buffer(tc.channels);
-        DataBuffer* b = buffer(tc.channels);
-        DataBuffer* want = buffer(tc.channels);
-        BlendOpsBase::blend2InterpAttInterpPos(a, bufferOf(s[0]), bufferOf(s[1]), x);
-        BlendOpsBase::blend2InterpAttInterpPos(b, bufferOf(s[2]), bufferOf(s[3]), x);
-        BlendOpsBase::blend2InterpAttInterpPos(want, a, b, y);
-        for (KR::Dispatcher::TaskFn fn : {KR::TaskBlend2x2TransformBuffsInterpAttInterpPos,
-                                          KR::TaskBlend2x2TrajectoryDeltaAndTransformsInterpTraj})
-            expectSameBits(run2x2(fn, s, tc.x, tc.y), want);
-    }
-}
-
-// BlendAll on full sources runs its fold in one pass; it must give the bits
-// of the running kernel passes (and, for task 43, of the vector slerp of
-// channel 0's position at each step), whatever the weights.
-struct FoldBitsCase
-{
-    const char* name;
-    uint32_t channels;
-    std::vector<float> weights;
-};
-
-TEST_F(MultiBlendTask, BlendAllOnFullSourcesGivesTheBitsOfThePairwisePasses)
-{
-    const FoldBitsCase cases[] = {
-        {"two", 6, {1, 3}},
-        {"four", 60, {1, 2, 3, 4}},
-        {"a zero total", 5, {1, -1, 1, 2}},
-        {"fractions outside 0 to 1", 9, {-2, 1, 0.5f, 3, -0.25f}},
-        {"not finite", 7, {std::nanf(""), 1, INFINITY, 2}},
-        {"all zero", 3, {0, 0, 0}},
-        {"many", 17, {1, 0.5f, 2, 0.1f, 3, 1, 1, 0.7f, 2, 5, 1, 0.2f}},
-        {"more than one pass takes", 4, std::vector<float>(20, 1.0f)},
-    };
-    std::mt19937 rng(23);
-    for (const FoldBitsCase& tc : cases)
-    {
-        SCOPED_TRACE(tc.name);
-        std::vector<KR::AttribDataHandle> sources;
-        for (size_t i = 0; i < tc.weights.size(); ++i)
-            sources.push_back(randomSource(tc.channels + (i == 0 ? 0u : uint32_t(i % 3)), rng));
-        for (bool slerpTrajectory : {false, true})
-        {
-            SCOPED_TRACE(slerpTrajectory ? "task 43" : "task 38");
-            const DataBuffer* acc = bufferOf(sources[0]);
-            float total = tc.weights[0];
-            for (size_t j = 1; j < sources.size(); ++j)
-            {
-                const float sum = total + tc.weights[j];
-                const float ratio = sum != 0.0f ? 1.0f - total / sum : 0.0f;
-                const float f = std::isfinite(ratio) ? ratio : 0.0f;
-                DataBuffer* dest = buffer(tc.channels);
-                const DataBuffer* source = bufferOf(sources[j]);
-                BlendOpsBase::blend2InterpAttInterpPos(dest, acc, source, f);
-                if (slerpTrajectory)
-                {
-                    Vector3 p;
-                    Vector3::slerp(p, *acc->getPosQuatChannelPos(0), *source->getPosQuatChannelPos(0), f);
-                    dest->getPosQuatChannelPos(0)->x = p.x;
-                    dest->getPosQuatChannelPos(0)->y = p.y;
-                    dest->getPosQuatChannelPos(0)->z = p.z;
-                }
-                total = sum;
-                acc = dest;
-            }
-            expectSameBits(runAll(slerpTrajectory ? KR::TaskBlendAllTrajectoryDeltaAndTransformsSlerpTraj
-                                                  : KR::TaskBlendAllTransformBuffsInterpAttInterpPos,
-                                  sources, tc.weights),
-                           acc);
         }
     }
 }

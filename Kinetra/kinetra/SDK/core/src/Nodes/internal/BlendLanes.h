@@ -31,12 +31,9 @@ Width widest();
 // blend2InterpAttInterpPos's full path; w already clamped.
 void twoPose(Width width, const QMP::Vector3* pos0, const QMP::Vector3* pos1, const QMP::Quat* att0,
              const QMP::Quat* att1, float w, uint32_t n, QMP::Vector3* outPos, QMP::Quat* outAtt);
-// blend2x2InterpAttInterpPosFull's channels; wx and wy already clamped.
-void grid(Width width, const QMP::Vector3* const pos[4], const QMP::Quat* const att[4], float wx, float wy, uint32_t n,
-          QMP::Vector3* outPos, QMP::Quat* outAtt);
-// blendFoldInterpAttInterpPosFull's channels [s, n) (s a multiple of four);
-// weights already clamped, weights[0] not read.
-void fold(Width width, const QMP::Vector3* const* pos, const QMP::Quat* const* att, const float* weights,
-          uint32_t count, uint32_t s, uint32_t n, QMP::Vector3* outPos, QMP::Quat* outAtt);
+// blendWeightedInterpAttInterpPosFull's channels: `count` sources (1 to
+// BlendOpsBase::kMaxWeightedSources) by their weights.
+void weighted(Width width, const QMP::Vector3* const* pos, const QMP::Quat* const* att, const float* weights,
+              uint32_t count, uint32_t n, QMP::Vector3* outPos, QMP::Quat* outAtt);
 
 } // namespace KR::blendlanes
