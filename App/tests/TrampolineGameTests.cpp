@@ -80,11 +80,13 @@ constexpr float kInTheAir = 1.2f;
 constexpr float kOnTheBed = 0.75f;
 
 // The shape of the body through one flight off the bed: how wide the
-// ankles went apart and how high the knees came up to the hips.
+// ankles went apart, how high the knees came up to the hips and how far the
+// head went down under them (a body turned over in the air).
 struct Flight {
-    float highest = -1.0e9f;  // m, the hips over the bed
-    float widest = 0.0f;      // m, ankle to ankle
-    float kneesUp = -1.0e9f;  // m, the higher knee over the hips
+    float highest = -1.0e9f;   // m, the hips over the bed
+    float widest = 0.0f;       // m, ankle to ankle
+    float kneesUp = -1.0e9f;   // m, the higher knee over the hips
+    float headDown = -1.0e9f;  // m, the top of the head under the hips
 };
 
 // Watches the Tumbo on a trampoline's bed, frame by frame: each time its
@@ -111,6 +113,7 @@ public:
             m_flight.highest = std::max(m_flight.highest, over);
             m_flight.widest = std::max(m_flight.widest, std::hypot(left.x - right.x, left.y - right.y, left.z - right.z));
             m_flight.kneesUp = std::max(m_flight.kneesUp, knees - hip.y);
+            m_flight.headDown = std::max(m_flight.headDown, hip.y - Tracker(tumbo, Tumbo::kTrackerHeadTop).y);
             if (over < kOnTheBed) {
                 m_inAir = false;
                 if (onIt)
@@ -169,12 +172,30 @@ std::string Describe(const std::vector<Flight>& flights)
 {
     std::string text;
     for (const Flight& f : flights) {
-        char line[120];
-        std::snprintf(line, sizeof line, "  up %.2f m, ankles %.2f m apart, knees %.2f m over the hips\n",
-                      double(f.highest), double(f.widest), double(f.kneesUp));
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "  up %.2f m, ankles %.2f m apart, knees %.2f m over the hips, head %.2f m under them\n",
+                      double(f.highest), double(f.widest), double(f.kneesUp), double(f.headDown));
         text += line;
     }
     return text;
+}
+
+// The screens a training's end brings up (a new move's, a new level's),
+// each put away by its OK as a player does; false when they stay up.
+bool PutAwayTheTrainingsScreens(tavtest::CanvasGame& game)
+{
+    for (int screens = 0; screens < 4 && game.Has("_root.scr_levelup"); ++screens) {
+        game.StepUntilInputOpen();
+        game.Tap(632 + 88, 570 + 32);
+        for (int i = 0; i < 120 && game.Has("_root.scr_levelup") && UICanvas::GetInputDisableTime() <= 0; ++i)
+            game.Driver().Step(1);
+        for (int i = 0; i < 120 && !game.Has("_root.scr_levelup") && FlowManager::GetCurrentEventName() &&
+                        *FlowManager::GetCurrentEventName();
+             ++i)
+            game.Driver().Step(1);
+    }
+    return !game.Has("_root.scr_levelup");
 }
 
 // A whole training on the trampoline, as a player gets one: the placed
@@ -225,18 +246,7 @@ TEST(TrampolineGameTest, AWholeTrainingEndsWithTheStarJumpItUnlocksAndTheTumboSt
     // training gave may fill a level), each put away by its OK.
     ASSERT_TRUE(game.StepUntilHas("_root.scr_levelup")) << "no new move shown";
     EXPECT_EQ(game.Text("_root.scr_levelup.panel.title.text"), "New star move!");
-    for (int screens = 0; screens < 4 && game.Has("_root.scr_levelup"); ++screens) {
-        for (int i = 0; i < 300 && UICanvas::GetInputDisableTime() > 0; ++i)
-            game.Driver().Step(1);
-        game.Tap(632 + 88, 570 + 32);
-        for (int i = 0; i < 120 && game.Has("_root.scr_levelup") && UICanvas::GetInputDisableTime() <= 0; ++i)
-            game.Driver().Step(1);
-        for (int i = 0; i < 120 && !game.Has("_root.scr_levelup") && FlowManager::GetCurrentEventName() &&
-                        *FlowManager::GetCurrentEventName();
-             ++i)
-            game.Driver().Step(1);
-    }
-    ASSERT_FALSE(game.Has("_root.scr_levelup")) << "the screens after the training stay up";
+    ASSERT_TRUE(PutAwayTheTrainingsScreens(game)) << "the screens after the training stay up";
 
     // Off the trampoline and on its feet again within ten seconds, and
     // standing for five seconds after. On its feet means upright with the
@@ -330,9 +340,12 @@ TEST(TrampolineGameTest, OnceTappedTheRadarLeavesTheTrampolineOutAsTheTumboWalks
 // it knows or another item's, the training's own unlock aside), where
 // without it the ordinary bounces keep the legs together until the
 // training's last. Watched over the first flights: a move flings the ankles
-// apart (the star jump) or brings the knees up to the hips (the tuck).
-// Whatever a move's landing does, the body is never seen inside the
-// trampoline (its hips under the bed's top, over the frame).
+// apart (the star jump), brings the knees up to the hips (the tuck), or
+// turns the body over backwards, the head going down under the hips (the
+// back flip); each of the three shows in the juice's minute, each in its own
+// shape, and no other flight turns the body over. Whatever a move's landing
+// does, the body is never seen inside the trampoline (its hips under the
+// bed's top, over the frame).
 TEST(TrampolineGameTest, TumboJuiceDrunkBeforeATrainingShowsMovesOnTheBouncesBeforeItsLast)
 {
     // The press-ups start (kPressUpsStart). From the one just left of the
@@ -354,7 +367,10 @@ TEST(TrampolineGameTest, TumboJuiceDrunkBeforeATrainingShowsMovesOnTheBouncesBef
     ASSERT_TRUE(TapTheMat(game, *placed));
     BedWatch watch(*placed);
     // Within the juice's minute, until the training's end.
-    const auto shows = [](const Flight& f) { return f.widest > 0.45f || f.kneesUp > -0.1f; };
+    const auto star = [](const Flight& f) { return f.widest > 0.45f; };
+    const auto turnedOver = [](const Flight& f) { return f.headDown > 0.3f; };
+    const auto tuck = [&](const Flight& f) { return f.kneesUp > -0.1f && !turnedOver(f); };
+    const auto shows = [&](const Flight& f) { return star(f) || tuck(f) || turnedOver(f); };
     int frames = 0;
     int inside = 0;
     for (; frames < 50 * 60 && !UnlockManager::IsUnlocked(group, TavStringT("StarJump")); ++frames) {
@@ -369,6 +385,20 @@ TEST(TrampolineGameTest, TumboJuiceDrunkBeforeATrainingShowsMovesOnTheBouncesBef
     ASSERT_GE(flights.size(), 6u) << Describe(flights);
     const long moves = std::count_if(flights.begin(), flights.end(), shows);
     EXPECT_GE(moves, 3) << "the juiced Tumbo bounced plainly\n" << Describe(flights);
+    EXPECT_GE(std::count_if(flights.begin(), flights.end(), star), 1) << "no star jump\n" << Describe(flights);
+    EXPECT_GE(std::count_if(flights.begin(), flights.end(), tuck), 1) << "no tuck\n" << Describe(flights);
+    for (const Flight& f : flights) {
+        if (!turnedOver(f))
+            continue;
+        // A back flip: the body over and back, legs together, knees tucked.
+        EXPECT_LT(f.widest, 0.35f) << Describe(flights);
+        EXPECT_GT(f.kneesUp, 0.0f) << Describe(flights);
+    }
+    EXPECT_GE(std::count_if(flights.begin(), flights.end(), turnedOver), 1) << "no back flip\n" << Describe(flights);
+    // The plain bounces keep the body upright, the head over the hips.
+    for (const Flight& f : flights)
+        if (!shows(f))
+            EXPECT_LT(f.headDown, -0.3f) << Describe(flights);
 }
 
 // The Tumbo bouncing on the placed trampoline, taken by one part of its
@@ -595,17 +625,7 @@ bool TrainToTheStarJump(tavtest::CanvasGame& game, const DynamicObject& placed)
         ADD_FAILURE() << "no new move shown";
         return false;
     }
-    for (int screens = 0; screens < 4 && game.Has("_root.scr_levelup"); ++screens) {
-        game.StepUntilInputOpen();
-        game.Tap(632 + 88, 570 + 32);
-        for (int i = 0; i < 120 && game.Has("_root.scr_levelup") && UICanvas::GetInputDisableTime() <= 0; ++i)
-            game.Driver().Step(1);
-        for (int i = 0; i < 120 && !game.Has("_root.scr_levelup") && FlowManager::GetCurrentEventName() &&
-                        *FlowManager::GetCurrentEventName();
-             ++i)
-            game.Driver().Step(1);
-    }
-    if (game.Has("_root.scr_levelup")) {
+    if (!PutAwayTheTrainingsScreens(game)) {
         ADD_FAILURE() << "the screens after the first training stay up";
         return false;
     }
@@ -644,6 +664,30 @@ TEST(TrampolineGameTest, AWholeTrainingWearsTheTrampolineOutAndTheShopSellsTheNe
         << "the new trampoline is out of view";
 }
 
+// The next trampoline bought for the coins a player saves up (given here)
+// and placed, once the view has come round to its mat; nullptr, with the
+// reason recorded, when it cannot be.
+DynamicObject* BuyAndPlaceTheNext(tavtest::CanvasGame& game)
+{
+    CurrencyManager::AddCoins(250, CurrencyManager::kSourceUncounted);
+    DynamicObject* placed = tavtest::BuyAndPlaceTrampoline(game);
+    if (!placed) {
+        ADD_FAILURE() << "no new trampoline placed";
+        return nullptr;
+    }
+    platform::shell::Point mat;
+    const auto matInView = [&] {
+        return tavtest::MatMiddle(placed->GetPosition(), &mat) && mat.y < 760.0f && mat.x >= 0.0f && mat.x < kWidth;
+    };
+    for (int i = 0; i < 10 * 60 && !matInView(); ++i)
+        game.Driver().Step(1);
+    if (!matInView()) {
+        ADD_FAILURE() << "the new trampoline is out of view";
+        return nullptr;
+    }
+    return placed;
+}
+
 // A second training in a row, as a player gets one: the first trampoline
 // trained to its star jump and broken, a new one bought and placed (as
 // above), its mat tapped. The second training takes fewer moves than the
@@ -669,17 +713,9 @@ TEST(TrampolineGameTest, ASecondTrainingOnANewTrampolineEndsWithTheTuckItUnlocks
     game.Driver().Step(3 * 60);
     ASSERT_FALSE(UnlockManager::IsUnlocked(group, TavStringT("Tuck")));
 
-    CurrencyManager::AddCoins(250, CurrencyManager::kSourceUncounted);
-    DynamicObject* placed = tavtest::BuyAndPlaceTrampoline(game);
-    ASSERT_NE(placed, nullptr) << "no new trampoline placed";
-    // The player taps the new mat once the view has come round to it.
-    platform::shell::Point mat;
-    const auto matInView = [&] {
-        return tavtest::MatMiddle(placed->GetPosition(), &mat) && mat.y < 760.0f && mat.x >= 0.0f && mat.x < kWidth;
-    };
-    for (int i = 0; i < 10 * 60 && !matInView(); ++i)
-        game.Driver().Step(1);
-    ASSERT_TRUE(matInView()) << "the new trampoline is out of view";
+    DynamicObject* placed = BuyAndPlaceTheNext(game);
+    ASSERT_NE(placed, nullptr);
+    // The player taps the new mat.
     const int32_t xpBefore = Progression::GetXp();
     const int32_t levelBefore = Progression::GetLevel();
     ASSERT_TRUE(TapTheMat(game, *placed));

@@ -2298,6 +2298,22 @@ std::vector<Move> routineMoves()
                     clip,
                     nullptr};
     };
+    // The ways onto the trampoline, from the standing idle by the get-on's
+    // expertise in the trampoline's table (the climb, the hop).
+    auto trampolineGetOn = [&](const char* name, float expertise, const char* node, const char* clip) {
+        static std::vector<std::string> paths;
+        paths.push_back(std::string("AnimationStates|Routines|Trampoline|TrampolineNoGravity|TrampolineAnimation|"
+                                    "StandingIdle_To_Trampoline|") +
+                        node);
+        return Move{name,
+                    "Source/AI/Routines/Routine_Trampoline.cpp",
+                    {{"DoRoutine",
+                      {{"ControlParameters|RoutineType", 1.0f}, {"ControlParameters|Expertise", expertise}},
+                      nullptr,
+                      paths.back().c_str()}},
+                    clip,
+                    nullptr};
+    };
     // A deflect special, taken from the deflect's guard by the special's index
     // in the deflect data, on the side the ball comes from (the left one is
     // the right's through a mirror node).
@@ -2601,6 +2617,9 @@ std::vector<Move> routineMoves()
         trampolineMove("star jump on the trampoline", 0.0f, "_23025_X_H", "trampstar.qsa"),
         trampolineMove("tuck on the trampoline", 1.0f, "_23014_Somersault_H", "trampmove.qsa"),
         trampolineMove("back flip on the trampoline", 2.0f, "_23015_Corkscrew_H", "trampbackflip.qsa"),
+        trampolineGetOn("climb onto the trampoline", 0.0f, "_02504_StandingIdleToTrampolineIdleLeft_Cautious1",
+                        "trampclimb.qsa"),
+        trampolineGetOn("hop onto the trampoline", 1.0f, "_23004_Gettingontrampoline_mid_L0", "trampgetonhop.qsa"),
         deflectSpecial("dragon punch", "DeflectSpecialRight", 0.0f, "_190018_Oneshot_DragonPunch", "dragonpunch.qsa"),
         deflectSpecial("dragon punch from the left", "DeflectSpecialLeft", 0.0f, "_190018_Oneshot_DragonPunch",
                        "dragonpunch.qsa"),
@@ -2873,7 +2892,7 @@ struct SharedClip
     const char* why;
 };
 const std::map<std::string, SharedClip> kSharedClips = {
-    {"idle.asa", {105, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
+    {"idle.asa", {66, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
     {"jog.qsa", {8, 7, "the jog's scrambles"}},
     {"walk.qsa", {12, 1, "the walk, and the way onto the ice (the walk's starts copied under the skating)"}},
     {"walktoidle.qsa",

@@ -84,6 +84,8 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // two on each foot and the right foot's stamp, three on the left hand and two on the right, two on each eye and
     // one on both); the walk's ten starts (five angles, each lead foot); the floor sleep's way down, its three
     // sleeping poses, the four changes between them, the five changes dreamt through, the ten dreams and the wake-up;
+    // the trampoline's hop on, its star jump, tuck and back flip from the low bounce, its barani, airwalk, guns,
+    // face-down and flare from either bounce, its lying-on-side and its ten beginner's flails from either bounce;
     // the fight's fifteen further attacks (two side kicks, the stepping punch, the throat poke, two haymakers, the
     // bag poke, the dropkick, the chops, the cross palm thrust, the elbow thrust, the two-fisted club, two slaps and
     // a headbutt), sixteen misses (each of those carried past, and the headbutt's) and the headbutt miss's mirror,
@@ -91,7 +93,7 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // volley ball smash, the half back spring into a kick, the Kikouken palm thrust, the jumping splits, the spinning
     // fists, the bum, the headbutts and the hip); the deflect guard's three stands and four idle variants; the
     // rally's serve, header and thumbs-up
-    EXPECT_EQ(d.clips.size(), 522u);
+    EXPECT_EQ(d.clips.size(), 557u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <set>
@@ -3138,46 +3139,117 @@ TEST_F(ShippedMotions, TheBackFlipsTurnTheBodyOverBackwardsClearOfTheFloor)
 }
 
 // The trampoline's moves, each one bounce from the bed to the bed with the
-// bounce's marks where the jump idle has them: the star jump flings the arms
-// and legs wide at the top, the tuck pulls the knees up to the chest, the back
-// flip turns the body over backwards once round; each lands on the bed in the
-// pose it left it in, the root risen and back down.
+// bounce's marks where its bounce (the high one, or the low one for a move
+// thrown from it) has them, each in its own shape at the top: the star jump
+// flings the arms and legs wide, the tuck pulls the knees up to the hips, the
+// back flip turns the body over backwards once round, the barani forwards
+// with a half twist (landing facing back the way it came), the airwalk
+// strides one leg ahead and then the other, the guns point both arms ahead
+// at the shoulders, the face-down lies flat on its front in the air and the
+// lying-on-side on its side, the flare straddles the legs wide out in front.
+// Each leaves the bed in the bounce's pose and lands in it again (within
+// 1 mm, in the trajectory's frame), the root risen to the bounce's top and
+// back down. In the new ones no joint goes further past its limits than in
+// the bed's own crouch.
 TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirOwnShape)
 {
-    const MotionClip& bounce = clip("bouncehigh");
-    const KinetraTools::MotionTrack* marks = track(bounce, "Bounce");
-    ASSERT_NE(marks, nullptr);
+    enum class Shape
+    {
+        Star,
+        Tuck,
+        Flip,
+        Barani,
+        Airwalk,
+        Guns,
+        FaceDown,
+        OnSide,
+        Flare,
+        Noob
+    };
+    struct Move
+    {
+        const char* name;
+        const char* bounce;
+        double top; // m, the trajectory's height at the top of the bounce
+        Shape shape;
+        bool withinLimits;
+    };
+    const Move moves[] = {
+        {"trampstar", "bouncehigh", 1.5, Shape::Star, false},
+        {"trampmove", "bouncehigh", 1.5, Shape::Tuck, false},
+        {"trampbackflip", "bouncehigh", 1.5, Shape::Flip, false},
+        {"trampstarlow", "bouncelow", 1.0, Shape::Star, true},
+        {"tramptucklow", "bouncelow", 1.0, Shape::Tuck, true},
+        {"trampbackfliplow", "bouncelow", 1.0, Shape::Flip, true},
+        {"trampbarani", "bouncehigh", 1.5, Shape::Barani, true},
+        {"trampbaranilow", "bouncelow", 1.0, Shape::Barani, true},
+        {"trampairwalk", "bouncehigh", 1.5, Shape::Airwalk, true},
+        {"trampairwalklow", "bouncelow", 1.0, Shape::Airwalk, true},
+        {"trampguns", "bouncehigh", 1.5, Shape::Guns, true},
+        {"trampgunslow", "bouncelow", 1.0, Shape::Guns, true},
+        {"trampfacedown", "bouncehigh", 1.5, Shape::FaceDown, true},
+        {"trampfacedownlow", "bouncelow", 1.0, Shape::FaceDown, true},
+        {"tramplyingonside", "bouncehigh", 1.5, Shape::OnSide, true},
+        {"trampflare", "bouncehigh", 1.5, Shape::Flare, true},
+        {"trampflarelow", "bouncelow", 1.0, Shape::Flare, true},
+        {"trampnoob1", "bouncehigh", 1.5, Shape::Noob, true},   {"trampnoob1low", "bouncelow", 1.0, Shape::Noob, true},
+        {"trampnoob2", "bouncehigh", 1.5, Shape::Noob, true},   {"trampnoob2low", "bouncelow", 1.0, Shape::Noob, true},
+        {"trampnoob3", "bouncehigh", 1.5, Shape::Noob, true},   {"trampnoob3low", "bouncelow", 1.0, Shape::Noob, true},
+        {"trampnoob4", "bouncehigh", 1.5, Shape::Noob, true},   {"trampnoob4low", "bouncelow", 1.0, Shape::Noob, true},
+        {"trampnoob5", "bouncehigh", 1.5, Shape::Noob, true},   {"trampnoob5low", "bouncelow", 1.0, Shape::Noob, true},
+        {"trampnoob6", "bouncehigh", 1.5, Shape::Noob, true},   {"trampnoob6low", "bouncelow", 1.0, Shape::Noob, true},
+        {"trampnoob7", "bouncehigh", 1.5, Shape::Noob, true},   {"trampnoob7low", "bouncelow", 1.0, Shape::Noob, true},
+        {"trampnoob8", "bouncehigh", 1.5, Shape::Noob, true},   {"trampnoob8low", "bouncelow", 1.0, Shape::Noob, true},
+        {"trampnoob9", "bouncehigh", 1.5, Shape::Noob, true},   {"trampnoob9low", "bouncelow", 1.0, Shape::Noob, true},
+        {"trampnoob10", "bouncehigh", 1.5, Shape::Noob, true},  {"trampnoob10low", "bouncelow", 1.0, Shape::Noob, true},
+    };
+    // Where a joint is from the trajectory, in the trajectory's frame (x
+    // the Tumbo's left, z ahead).
     auto pose = [&](const MotionClip& c, uint32_t f, const char* joint) {
-        return jointAt(rig, c, f, joint) - jointAt(rig, c, f, "Trajectory");
+        std::vector<Vec3> positions;
+        std::vector<Quat> rotations;
+        KinetraTools::clipFramePose(rig, c, f, positions, rotations);
+        const size_t t = size_t(rig.trajectory);
+        return rotate(conjugate(rotations[t]), positions[size_t(rig.findJoint(joint))] - positions[t]);
     };
     auto far = [&](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
         double most = 0;
-        for (const char* joint : {"Hip", "head_top", "lf_palm", "rt_palm", "lf_ankle", "rt_ankle"})
+        for (const char* joint : kPoints)
             most = std::max(most, length(pose(a, fa, joint) - pose(b, fb, joint)));
         return most;
     };
-    struct Shape
+    for (const Move& m : moves)
     {
-        double widest, kneesUp;
-        bool over;
-    };
-    std::map<std::string, Shape> shapes;
-    for (const char* name : {"trampstar", "trampmove", "trampbackflip"})
-    {
-        SCOPED_TRACE(name);
-        const MotionClip& move = clip(name);
+        SCOPED_TRACE(m.name);
+        const MotionClip& bounce = clip(m.bounce);
+        const KinetraTools::MotionTrack* marks = track(bounce, "Bounce");
+        ASSERT_NE(marks, nullptr);
+        const MotionClip& move = clip(m.name);
         EXPECT_EQ(move.frames, bounce.frames);
         const KinetraTools::MotionTrack* own = track(move, "Bounce");
         ASSERT_NE(own, nullptr);
         ASSERT_EQ(own->events.size(), marks->events.size());
         for (size_t e = 0; e < marks->events.size(); ++e)
             EXPECT_EQ(own->events[e].frame, marks->events[e].frame);
-        EXPECT_LT(far(move, 0, bounce, 0), 0.02);
-        EXPECT_LT(far(move, move.frames - 1, bounce, 0), 0.02);
+        EXPECT_LT(far(move, 0, bounce, 0), 1e-3);
+        EXPECT_LT(far(move, move.frames - 1, bounce, 0), 1e-3);
         double top = 0;
         double fastestRise = 0;
-        Shape s{0, -1e9, false};
+        double widest = 0;
+        double kneesUp = -1e9;
+        double strained = 0;
         bool behind = false;
+        bool over = false;
+        bool ahead = false;
+        bool overForwards = false;
+        double leftLeads = 0;  // m, the left ankle ahead of the right at most
+        double rightLeads = 0; // and the right ahead of the left
+        double handsOut = -1e9; // m, the lower palm ahead of the hips where both are at the shoulders
+        double flat = -1e9;     // m, the head ahead of the hips where it is level with them
+        double sideways = -1e9; // m, the head to a side of the hips where it is level with them
+        double feetAhead = -1e9; // m, the nearer ankle ahead of the hips
+        double handsUneven = 0;  // m, the left palm off the right's mirror image
+        double feetUneven = 0;   // m, the left ankle off the right's mirror image
         for (uint32_t f = 0; f < move.frames; ++f)
         {
             top = std::max(top, jointAt(rig, move, f, "Trajectory").y);
@@ -3187,29 +3259,164 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
                                                         move.sampleFrequency);
             const Vec3 hip = pose(move, f, "Hip");
             const Vec3 head = pose(move, f, "head_top");
-            s.widest = std::max(s.widest, pose(move, f, "lf_ankle").x - pose(move, f, "rt_ankle").x);
-            s.kneesUp = std::max(s.kneesUp, pose(move, f, "lf_knee").y - hip.y);
+            widest = std::max(widest, pose(move, f, "lf_ankle").x - pose(move, f, "rt_ankle").x);
+            kneesUp = std::max(kneesUp, pose(move, f, "lf_knee").y - hip.y);
             behind |= head.z < hip.z - 0.2 && head.y > hip.y - 0.1;
-            s.over |= behind && head.y < hip.y - 0.2;
+            over |= behind && head.y < hip.y - 0.2;
+            ahead |= head.z > hip.z + 0.2 && head.y > hip.y - 0.1;
+            overForwards |= ahead && head.y < hip.y - 0.2;
+            const Vec3 left = pose(move, f, "lf_ankle");
+            const Vec3 right = pose(move, f, "rt_ankle");
+            leftLeads = std::max(leftLeads, left.z - right.z);
+            rightLeads = std::max(rightLeads, right.z - left.z);
+            feetAhead = std::max(feetAhead, std::min(left.z, right.z) - hip.z);
+            const Vec3 lp = pose(move, f, "lf_palm");
+            const Vec3 rp = pose(move, f, "rt_palm");
+            handsUneven = std::max(handsUneven, length(lp - Vec3{-rp.x, rp.y, rp.z}));
+            feetUneven = std::max(feetUneven, length(left - Vec3{-right.x, right.y, right.z}));
+            if (std::min(lp.y, rp.y) > hip.y + 0.2)
+                handsOut = std::max(handsOut, std::min(lp.z, rp.z) - hip.z);
+            if (std::abs(head.y - hip.y) < 0.2)
+            {
+                flat = std::max(flat, head.z - hip.z);
+                sideways = std::max(sideways, std::abs(head.x - hip.x));
+            }
+            strained = std::max(strained, jointLimitUse(rig, move, f));
         }
-        EXPECT_NEAR(top, 1.5, 0.1);
+        EXPECT_NEAR(top, m.top, 0.1);
         // The simulated body leaves the bed at its hips' fastest rise and
         // then flies freely: hips rising faster than a free flight to the
         // move's top would throw the body far over it.
         EXPECT_LT(fastestRise, 1.05 * std::sqrt(2.0 * 9.81 * top));
         EXPECT_NEAR(jointAt(rig, move, move.frames - 1, "Trajectory").y, 0.0, 1e-6);
-        shapes[name] = s;
+        const double turned = trajectoryHeading(move, move.frames - 1) - trajectoryHeading(move, 0);
+        std::printf("%s: top %.2f m, fastest rise %.2f m/s, ankles %.2f m apart, knees %.2f m over the hips, "
+                    "strides %.2f/%.2f m, hands out %.2f m, flat %.2f m, sideways %.2f m, feet ahead %.2f m, "
+                    "uneven hands %.2f m and feet %.2f m, turned %.2f, limits %.2f\n",
+                    m.name, top, fastestRise, widest, kneesUp, leftLeads, rightLeads, handsOut, flat, sideways,
+                    feetAhead, handsUneven, feetUneven, turned, strained);
+        // Only the barani turns round.
+        EXPECT_NEAR(std::cos(turned), m.shape == Shape::Barani ? -1.0 : 1.0, 1e-6);
+        if (m.shape != Shape::Flip)
+            EXPECT_FALSE(over);
+        if (m.shape != Shape::Barani)
+            EXPECT_FALSE(overForwards);
+        if (m.shape != Shape::Star && m.shape != Shape::Flare)
+            EXPECT_LT(widest, 0.3);
+        // The bed's crouch itself bends the ankles a little past theirs
+        // (1.16 of the ankle's cone): no joint goes further than that.
+        if (m.withinLimits)
+            EXPECT_LE(strained, std::max(1.0, jointLimitUse(rig, bounce, 0)) + 1e-9) << "a joint goes past its limits";
+        switch (m.shape)
+        {
+        case Shape::Star:
+            EXPECT_GT(widest, 0.4);
+            EXPECT_LT(kneesUp, -0.1);
+            break;
+        case Shape::Tuck:
+            // Tucked, the knees come up to the hips.
+            EXPECT_LT(widest, 0.25);
+            EXPECT_GT(kneesUp, -0.06);
+            break;
+        case Shape::Flip:
+            EXPECT_LT(widest, 0.25);
+            EXPECT_GT(kneesUp, -0.06);
+            EXPECT_TRUE(over);
+            break;
+        case Shape::Barani:
+            EXPECT_GT(kneesUp, -0.06);
+            EXPECT_TRUE(overForwards);
+            EXPECT_FALSE(over);
+            break;
+        case Shape::Airwalk:
+            EXPECT_GT(leftLeads, 0.3);
+            EXPECT_GT(rightLeads, 0.3);
+            break;
+        case Shape::Guns:
+            EXPECT_GT(handsOut, 0.25);
+            break;
+        case Shape::FaceDown:
+            EXPECT_GT(flat, 0.35);
+            break;
+        case Shape::OnSide:
+            EXPECT_GT(sideways, 0.35);
+            EXPECT_LT(flat, 0.2);
+            break;
+        case Shape::Flare:
+            EXPECT_GT(widest, 0.35);
+            EXPECT_GT(feetAhead, 0.2);
+            break;
+        case Shape::Noob:
+            // A beginner's flail: the arms thrown about unevenly, one up and
+            // out and the other forward, a leg kicked up and the other
+            // hanging.
+            EXPECT_GT(handsUneven, 0.3);
+            EXPECT_GT(feetUneven, 0.15);
+            break;
+        }
     }
-    EXPECT_GT(shapes["trampstar"].widest, 0.4);
-    EXPECT_LT(shapes["trampmove"].widest, 0.25);
-    EXPECT_LT(shapes["trampbackflip"].widest, 0.25);
-    // Tucked, the knees come up to the hips.
-    EXPECT_GT(shapes["trampmove"].kneesUp, -0.06);
-    EXPECT_GT(shapes["trampbackflip"].kneesUp, -0.06);
-    EXPECT_LT(shapes["trampstar"].kneesUp, -0.1);
-    EXPECT_TRUE(shapes["trampbackflip"].over);
-    EXPECT_FALSE(shapes["trampstar"].over);
-    EXPECT_FALSE(shapes["trampmove"].over);
+    // Each move of the air its own: at its top no two of the same bounce
+    // hold one pose (5 cm apart at least somewhere).
+    for (const Move& a : moves)
+        for (const Move& b : moves)
+        {
+            if (std::string(a.name) >= b.name || std::string(a.bounce) != b.bounce)
+                continue;
+            const MotionClip& ca = clip(a.name);
+            const MotionClip& cb = clip(b.name);
+            const uint32_t top = static_cast<uint32_t>(std::lround(0.5 * (ca.frames - 1)));
+            EXPECT_GT(far(ca, top, cb, top), 0.05) << a.name << " and " << b.name;
+        }
+}
+
+// The ways onto the trampoline, each from the standing idle onto the bed in
+// the pose the bounce starts from (within 1 mm), at the bed's height and as
+// far on as its get-on walks the Tumbo out from the middle (the climb 1.2 m,
+// the hop 1.6 m). The hop takes off from the standing idle with both feet
+// at once and flies onto the bed, no joint further past its limits than in
+// the bed's own crouch.
+TEST_F(ShippedMotions, TheWaysOntoTheTrampolineEndInTheBouncesPoseAtTheMiddle)
+{
+    struct Way
+    {
+        const char* name;
+        double distance; // m, from the middle where the get-on starts
+        bool hop;
+    };
+    const MotionClip& idle = clip("idle");
+    const MotionClip& bounce = clip("bounceidle");
+    auto pose = [&](const MotionClip& c, uint32_t f, const char* joint) {
+        return jointAt(rig, c, f, joint) - jointAt(rig, c, f, "Trajectory");
+    };
+    for (const Way& w : {Way{"trampclimb", 1.2, false}, Way{"trampgetonhop", 1.6, true}})
+    {
+        SCOPED_TRACE(w.name);
+        const MotionClip& way = clip(w.name);
+        const uint32_t last = way.frames - 1;
+        double ends = 0;
+        for (const char* joint : kPoints)
+            ends = std::max(ends, length(pose(way, last, joint) - pose(bounce, 0, joint)));
+        EXPECT_LT(ends, 1e-3);
+        const Vec3 end = jointAt(rig, way, last, "Trajectory");
+        EXPECT_NEAR(end.z, w.distance, 1e-6);
+        EXPECT_NEAR(end.y, 0.22, 1e-6);
+        EXPECT_NEAR(end.x, 0.0, 1e-6);
+        if (!w.hop)
+            continue;
+        EXPECT_LT(farthestApart(way, 0, idle, 0), 0.01);
+        // Both feet off the ground at once, higher than the bed.
+        double bothUp = 0;
+        double strained = 0;
+        for (uint32_t f = 0; f < way.frames; ++f)
+        {
+            bothUp = std::max(bothUp, std::min(jointAt(rig, way, f, "lf_ankle").y, jointAt(rig, way, f, "rt_ankle").y) -
+                                          jointAt(rig, idle, 0, "lf_ankle").y);
+            strained = std::max(strained, jointLimitUse(rig, way, f));
+        }
+        std::printf("%s: both feet up %.2f m, limits %.2f\n", w.name, bothUp, strained);
+        EXPECT_GT(bothUp, 0.3);
+        EXPECT_LE(strained, std::max(1.0, jointLimitUse(rig, bounce, 0)) + 1e-9) << "a joint goes past its limits";
+    }
 }
 
 // Pushing the roundabout on, slowly or fast, the hands stay out in front on
