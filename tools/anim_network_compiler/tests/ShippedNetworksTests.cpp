@@ -701,6 +701,8 @@ TEST_F(ShippedNetworksTest, TheMotionsThePlayerPlaysOnceAreCompiledToPlayOnce)
                    "(the routine's next cower always differs): a cycle, it ends as it began"},
         {"cower2", "the second cower's loop, as the first's"},
         {"cower3", "the third cower's loop, as the first's"},
+        {"step", "the shuffle's step on the spot: played once, a walk's last turn on the spot made no headway "
+                 "and the temple's seat was never reached"},
         {"punchmiss", "the fight's miss: played once (the miss itself plays through and hands back to the guard), "
                       "the fight at the dummy went on past 20000 frames and the strikes at a held bag swung it "
                       "0.13 m; why is not yet known"},
@@ -1171,86 +1173,85 @@ float HeadingChange(float from, float to)
     return std::remainder(to - from, 360.0f);
 }
 
-// A step asked for with its turn, its way and its reach turns the body by
-// the turn and carries it that far its way: from the standing idle, the step
-// plays the turns about the angle (on the spot, or a whole step between the
-// rows about its way) and the body ends back in the idle facing the new way.
-// A walk stopped with an angle turns through it as it stops, and the stop
-// ends in the idle on both feet.
-TEST_F(PlayerNetworkTest, AStepTurnsTheBodyByItsAngleAndAStopTurnsAsItStops)
+// A walk stopped with an angle turns through it as it stops: the stop plays
+// its foot's turns about AngleIn (the other foot's mirrored for the other
+// side) to its end, the idle takes over facing the new way, and the body
+// stands still on both feet, side by side across the new heading and on
+// the ground.
+TEST_F(PlayerNetworkTest, AWalkStoppedWithAnAngleTurnsThroughItAndEndsStillOnBothFeet)
 {
-    struct Case
+    for (const float angle : {0.0f, -45.0f, 90.0f, -135.0f, 170.0f})
     {
-        const char* request;
-        float strafeAngle;
-        float strafeDistance;
-        float angleIn;
-        float along; // how far the body travels its way at least (the step's way from the start)
-    };
-    const Case cases[] = {
-        {"Strafe", 0.0f, 0.0f, -90.0f, 0.0f},  {"Strafe", 0.0f, 0.0f, 90.0f, 0.0f},
-        {"Strafe", 0.0f, 0.0f, -135.0f, 0.0f}, {"Strafe", 30.0f, 0.0f, 180.0f, 0.0f},
-        {"Strafe", 0.0f, 1.0f, -45.0f, 0.25f}, {"Strafe", -90.0f, 1.0f, 90.0f, 0.25f},
-        {"Strafe", 135.0f, 0.5f, 0.0f, 0.09f}, {"Stop", 0.0f, 0.0f, -90.0f, 0.0f},
-        {"Stop", 0.0f, 0.0f, 45.0f, 0.0f},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(std::string(c.request) + " " + std::to_string(c.strafeAngle) + " " +
-                     std::to_string(c.strafeDistance) + " " + std::to_string(c.angleIn));
+        SCOPED_TRACE(angle);
         kinetratesting::BipedWorld world;
         std::string error;
         ASSERT_TRUE(world.create(error)) << error;
         AnimNetworkInstance& instance = *world.character->GetNetworkInstance();
         const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
+        const KR::PhysicsRig* rig = KR::getPhysicsRig(instance.GetNetwork());
+        ASSERT_NE(rig, nullptr);
+        const int32_t ankles[2] = {rig->getDef()->getPartIndexFromName("lf_ankle", false),
+                                   rig->getDef()->getPartIndexFromName("rt_ankle", false)};
+        ASSERT_GE(ankles[0], 0);
+        ASSERT_GE(ankles[1], 0);
+        auto ankle = [&](int side) { return rig->getPart(ankles[side])->getPosition(); };
         const uint16_t idle = def->getNodeIDFromNodeName("AnimationStates|Idle");
         const uint16_t walk = def->getNodeIDFromNodeName("AnimationStates|Walk|_02001_Walk");
+        const uint16_t stopping = def->getNodeIDFromNodeName("AnimationStates|Walk_To_Idle");
         const uint16_t angleIn = def->getNodeIDFromNodeName("ControlParameters|AngleIn");
-        const uint16_t strafeAngle = def->getNodeIDFromNodeName("ControlParameters|Strafe_Angle");
-        const uint16_t strafeDistance = def->getNodeIDFromNodeName("ControlParameters|Strafe_Distance");
-        const uint32_t request = def->getMessageIDFromMessageName(c.request);
         const uint32_t walkRequest = def->getMessageIDFromMessageName("Walk");
-        ASSERT_NE(request, KR::NetworkDef::kMessageIDNotFound);
+        const uint32_t stopRequest = def->getMessageIDFromMessageName("Stop");
+        ASSERT_NE(stopRequest, KR::NetworkDef::kMessageIDNotFound);
         for (int32_t f = 0; f < 30; ++f)
             world.step();
-        const bool stop = std::string(c.request) == "Stop";
-        if (stop)
+        const float floor = std::min(ankle(0).y, ankle(1).y);
+        for (int32_t f = 0; f < 300 && !(instance.IsNodeActive(walk) && f > 90); ++f)
         {
-            for (int32_t f = 0; f < 300 && !(instance.IsNodeActive(walk) && f > 90); ++f)
-            {
-                instance.BroadcastRequest(walkRequest, true);
-                world.step();
-            }
-            ASSERT_TRUE(instance.IsNodeActive(walk));
-        }
-        const float heading = GameHeading(world);
-        const QMP::Vector3 start = world.character->GetController()->GetPosition();
-        for (int32_t f = 0; f < 20; ++f)
-        {
-            instance.SetControlParameterFloat(angleIn, c.angleIn);
-            instance.SetControlParameterFloat(strafeAngle, c.strafeAngle);
-            instance.SetControlParameterFloat(strafeDistance, c.strafeDistance);
-            instance.BroadcastRequest(request, true);
+            instance.BroadcastRequest(walkRequest, true);
             world.step();
         }
-        const uint16_t move = def->getNodeIDFromNodeName(stop ? "AnimationStates|Walk_To_Idle" : "AnimationStates|Step|DistanceBlend");
-        ASSERT_TRUE(instance.IsNodeActive(move));
+        ASSERT_TRUE(instance.IsNodeActive(walk));
+        const float heading = GameHeading(world);
+        for (int32_t f = 0; f < 20; ++f)
+        {
+            instance.SetControlParameterFloat(angleIn, angle);
+            instance.BroadcastRequest(stopRequest, f == 0);
+            world.step();
+        }
+        ASSERT_TRUE(instance.IsNodeActive(stopping));
+        // Asked once, the stop plays on to its end.
         int32_t settled = 0;
+        int32_t stopFrames = 20;
         for (int32_t f = 0; f < 600 && settled < 30; ++f)
         {
             world.step();
+            stopFrames += instance.IsNodeActive(stopping) ? 1 : 0;
             settled = instance.IsNodeActive(idle) ? settled + 1 : 0;
         }
         ASSERT_EQ(settled, 30) << "never back in the idle";
-        EXPECT_NEAR(std::remainder(HeadingChange(heading, GameHeading(world)) - c.angleIn, 360.0f), 0.0f, 6.0f);
-        if (c.along > 0.0f)
+        EXPECT_GT(stopFrames, 30) << "the stop was cut short";
+        EXPECT_NEAR(std::remainder(HeadingChange(heading, GameHeading(world)) - angle, 360.0f), 0.0f, 6.0f);
+        // Still on both feet: neither ankle moves over a further third of a
+        // second, both down where they stood before the walk, a stance's
+        // width apart across the heading (negative to the left, the body's +x).
+        const QMP::Vector3 before[2] = {ankle(0), ankle(1)};
+        for (int32_t f = 0; f < 20; ++f)
+            world.step();
+        const float h = GameHeading(world) * (3.14159265f / 180.0f);
+        const QMP::Vector3 across(std::cos(h), 0.0f, std::sin(h), 0.0f);
+        for (int side = 0; side < 2; ++side)
         {
-            // The way is the step's angle from the start's heading (negative
-            // to the left, which is the body's +x).
-            const float way = (heading + c.strafeAngle) * (3.14159265f / 180.0f);
-            const QMP::Vector3 moved = world.character->GetController()->GetPosition() - start;
-            EXPECT_GT(moved.x * -std::sin(way) + moved.z * std::cos(way), c.along);
+            const QMP::Vector3 moved = ankle(side) - before[side];
+            EXPECT_LT(std::sqrt(moved.x * moved.x + moved.y * moved.y + moved.z * moved.z), 0.005f) << side;
+            EXPECT_NEAR(ankle(side).y, floor, 0.02f) << side;
         }
+        const QMP::Vector3 apart = ankle(0) - ankle(1);
+        std::printf("stop %.0f: turned %.1f, ankles %.3f m apart across, %.3f along\n", double(angle),
+                    double(HeadingChange(heading, GameHeading(world))),
+                    double(apart.x * across.x + apart.z * across.z),
+                    double(apart.z * across.x - apart.x * across.z));
+        EXPECT_GT(std::fabs(apart.x * across.x + apart.z * across.z), 0.08f);
+        EXPECT_LT(std::fabs(apart.z * across.x - apart.x * across.z), 0.06f);
     }
 }
 
@@ -2885,6 +2886,7 @@ const std::map<std::string, SharedClip> kSharedClips = {
     {"jog.qsa", {8, 7, "the jog's scrambles"}},
     {"walk.qsa", {12, 1, "the walk, and the way onto the ice (the walk's starts copied under the skating)"}},
     {"walktoidle.qsa", {3, 0, "the get-up's steadying of a body on its feet"}},
+    {"step.qsa", {20, 20, "the step turns for every angle"}},
     {"lieback.qsa", {4, 0, "the tickles and the thrown reactions lying on the back"}},
     {"liefront.qsa", {2, 0, "the poses and reactions lying on the front"}},
     {"kumbara.qsa", {4, 0, "a held pose with the arms out, for the skating get-ups"}},

@@ -56,8 +56,7 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // six key-pose clips, run, the two get-ups (from the
     // back and from the front), the level-up start and end, the three trampoline bounces, its climb, its move and its
     // exit, the jump off a high place, the skating get-on and glide, the spin's start, reach and its mirror,
-    // the fifteen step turns (three ways, five turns) and five turns stepped on the spot, the fighting stance's
-    // four shuffle steps; the guard and its mirror, the four lunges (the right one
+    // the step, the fighting stance's four shuffle steps; the guard and its mirror, the four lunges (the right one
     // the left's mirror), the taunt, two misses, the freeze's eight statues, the screen tap, the wardrobe's pose
     // and seven reactions (three of them outfit changes), the five attacks (jab, cross, front kick, knee and head
     // butt) and their mirrors, the six turns on the spot and their mirrors, the celebration and the two
@@ -86,7 +85,7 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // two on each foot and the right foot's stamp, three on the left hand and two on the right, two on each eye and
     // one on both); the walk's ten starts (five angles, each lead foot); the floor sleep's way down, its three
     // sleeping poses, the four changes between them, the five changes dreamt through, the ten dreams and the wake-up
-    EXPECT_EQ(d.clips.size(), 507u);
+    EXPECT_EQ(d.clips.size(), 488u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }
