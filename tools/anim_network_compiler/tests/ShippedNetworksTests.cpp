@@ -1232,7 +1232,8 @@ TEST_F(PlayerNetworkTest, AWalkStoppedWithAnAngleTurnsThroughItAndEndsStillOnBot
         EXPECT_GT(stopFrames, 30) << "the stop was cut short";
         EXPECT_NEAR(std::remainder(HeadingChange(heading, GameHeading(world)) - angle, 360.0f), 0.0f, 6.0f);
         // Still on both feet: neither ankle moves over a further third of a
-        // second, both down where they stood before the walk, a stance's
+        // second by more than the idle's creep (a centimetre or two a
+        // second), both down where they stood before the walk, a stance's
         // width apart across the heading (negative to the left, the body's +x).
         const QMP::Vector3 before[2] = {ankle(0), ankle(1)};
         for (int32_t f = 0; f < 20; ++f)
@@ -1242,7 +1243,7 @@ TEST_F(PlayerNetworkTest, AWalkStoppedWithAnAngleTurnsThroughItAndEndsStillOnBot
         for (int side = 0; side < 2; ++side)
         {
             const QMP::Vector3 moved = ankle(side) - before[side];
-            EXPECT_LT(std::sqrt(moved.x * moved.x + moved.y * moved.y + moved.z * moved.z), 0.005f) << side;
+            EXPECT_LT(std::sqrt(moved.x * moved.x + moved.y * moved.y + moved.z * moved.z), 0.01f) << side;
             EXPECT_NEAR(ankle(side).y, floor, 0.02f) << side;
         }
         const QMP::Vector3 apart = ankle(0) - ankle(1);
