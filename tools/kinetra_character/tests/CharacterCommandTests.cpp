@@ -51,8 +51,7 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     KinetraTools::BundleDescription d;
     std::string error;
     ASSERT_TRUE(KinetraTools::readBundleDescription(a, d, error)) << error;
-    // idle, walk and jog in two formats; the jog's eight cut turns (four angles, each lead foot); walk-to-idle
-    // (the get-up's steadying) and the walk's twenty stops (each angle and lead foot, settled and quick),
+    // idle, walk and jog in two formats; the jog's eight cut turns (four angles, each lead foot); walk-to-idle,
     // six key-pose clips, run, the two get-ups (from the
     // back and from the front), the level-up start and end, the three trampoline bounces, its climb, its move and its
     // exit, the jump off a high place, the skating get-on and glide, the spin's start, reach and its mirror,
@@ -85,7 +84,7 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // two on each foot and the right foot's stamp, three on the left hand and two on the right, two on each eye and
     // one on both); the walk's ten starts (five angles, each lead foot); the floor sleep's way down, its three
     // sleeping poses, the four changes between them, the five changes dreamt through, the ten dreams and the wake-up
-    EXPECT_EQ(d.clips.size(), 488u);
+    EXPECT_EQ(d.clips.size(), 468u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }
