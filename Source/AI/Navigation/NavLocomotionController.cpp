@@ -70,10 +70,14 @@ void NavLocomotionController::PrepareFrame()
     const int32_t n = std::min(path.nextPoint, last);
 
     // A very short segment next: once close to the point kept from the last
-    // update, steer for the point after it (the path's index stays).
+    // update, steer for the point after it (the path's index stays). The
+    // end has no point after it: a path replanned from where the character
+    // stands is one short segment onto the end, and looking past it would
+    // leave the approach without a direction, the stop placed for no
+    // approach at all.
     int32_t from = -1;
     int32_t to = -1;
-    if (n == 1) {
+    if (n == 1 && last > 1) {
         from = 0;
         to = 1;
     } else if (n + 1 == last) {

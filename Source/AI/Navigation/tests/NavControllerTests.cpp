@@ -258,6 +258,43 @@ TEST_F(Controllers, TheStartsAndTheJogsStopTurnByTheirOwnStepsTheWalksStopByRoot
     }
 }
 
+// A walk whose path is replanned from where the character stands (a
+// routine moving its spot replans every update) is one short segment onto
+// the end: the stop is still asked for where its travel carries the
+// character onto the end, along the way it comes, not once it is there.
+TEST_F(Controllers, AReplannedShortWalkStopsWhereItsStopCarriesItOntoTheEnd)
+{
+    SampleCache cache;
+    character.cache = &cache;
+    // Every walk stop travels 0.13 m ahead.
+    for (uint32_t entry = 41; entry <= 60; ++entry)
+        cache.Set(entry, 0.0f, 0.13f);
+    character.Flag(NavCharacter::kMain, LOCOMOTION);
+    character.Flag(NavCharacter::kMain, WALKING);
+    struct Case {
+        float at;   // along the way, the end 0.4 m on
+        bool stops; // the stop asked for
+    };
+    const Case cases[] = {{0.1f, false}, {0.25f, true}, {0.3f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        character.requests.clear();
+        character.rootMotions.clear();
+        character.position = Vector3(0.0f, 0.0f, c.at, 0.0f);
+        // Planned from here: the path's first point is where it stands.
+        Path({{0.0f, 0.0f, 0.4f}});
+        auto& controller = static_cast<NavLocomotionController&>(Start(NavController::kLocomotion));
+        controller.Update(0.02f);
+        EXPECT_EQ(character.Requested(Request::Stop), c.stops);
+        EXPECT_EQ(controller.GetPhase(), c.stops ? 2 : 1);
+        if (c.stops) {
+            // The correction only takes up what the stop leaves: it ends on the end.
+            ASSERT_EQ(character.rootMotions.size(), 1u);
+            EXPECT_NEAR(c.at + 0.13f + character.rootMotions.back().offset.z, 0.4f, 1e-4f);
+        }
+    }
+}
+
 TEST_F(Controllers, ACornerIsCutWhenItsLineTouchesTheTurningCircle)
 {
     character.Flag(NavCharacter::kMain, LOCOMOTION);
