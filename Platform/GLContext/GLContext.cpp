@@ -153,6 +153,18 @@ int ChooseSoftwareRasteriserThreads()
     return threads;
 }
 
+bool DriverGLThreadToAsk(bool softwareOnly, const char* userSetting)
+{
+    return softwareOnly && !userSetting;
+}
+
+bool ChooseDriverGLThread()
+{
+    if (!DriverGLThreadToAsk(OnlySoftwareDevices(), std::getenv("mesa_glthread")))
+        return false;
+    return setenv("mesa_glthread", "true", 0) == 0;
+}
+
 Context::Context() = default;
 
 std::unique_ptr<Context> Context::Create(Api api)
