@@ -107,6 +107,8 @@ public:
 
     // Makes the context current on the calling thread; null clears the
     // thread's current context. Returns false when the platform refuses.
+    // The context the thread had is let go only once every call made on it
+    // has been carried out (see FinishBeforeLettingGo in the source).
     static bool SetCurrent(Context* context);
     static Context* Current();
 
