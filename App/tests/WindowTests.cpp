@@ -418,6 +418,18 @@ protected:
         EXPECT_EQ(lifeCycle.back(), "Life cycle: terminating");
     }
 
+    // The window's close button pressed on the program's window, `width`
+    // pixels wide: the run ends cleanly, its last frame saved.
+    void CloseAndExpectCleanEnd(Window window, int width)
+    {
+        ASSERT_NE(window, 0u) << "the program showed no window\n" << Err();
+        SendClose(window);
+        ExpectCleanEnd();
+        Image saved;
+        EXPECT_TRUE(ReadPng(ShotPath(), saved));
+        EXPECT_EQ(saved.width, width);
+    }
+
     tavtest::TempDir m_temp;
     std::unique_ptr<tavtest::VirtualDisplay> m_server;
     std::unique_ptr<Process> m_program;
@@ -625,13 +637,7 @@ TEST_F(WindowTest, ASeededRunInTheWindowPlaysWhatTheSameHeadlessRunPlays)
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheRun)
 {
-    Window window = Start(320, 200);
-    ASSERT_NE(window, 0u) << "the program showed no window\n" << Err();
-    SendClose(window);
-    ExpectCleanEnd();
-    Image saved;
-    EXPECT_TRUE(ReadPng(ShotPath(), saved));
-    EXPECT_EQ(saved.width, 320);
+    CloseAndExpectCleanEnd(Start(320, 200), 320);
 }
 
 // While the game loads, its GL context goes back and forth between the
@@ -640,13 +646,7 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRun)
 // then ends the run as cleanly as a close in the game.
 TEST_F(WindowTest, ClosingTheWindowWhileTheGameLoadsEndsTheRun)
 {
-    Window window = StartLoading(320, 200);
-    ASSERT_NE(window, 0u) << "the program showed no window\n" << Err();
-    SendClose(window);
-    ExpectCleanEnd();
-    Image saved;
-    EXPECT_TRUE(ReadPng(ShotPath(), saved));
-    EXPECT_EQ(saved.width, 320);
+    CloseAndExpectCleanEnd(StartLoading(320, 200), 320);
 }
 
 } // namespace

@@ -245,18 +245,25 @@ TEST(RasteriserThreads, AreAskedOnlyOfASoftwareRendererWhoseUserLeftThemAlone)
 
 namespace {
 
-// The threads of this process named as Mesa's rasteriser names its own.
-int RasteriserThreadsRunning()
+// The threads of this process whose names `named` takes.
+template <typename Named>
+int ThreadsRunning(Named named)
 {
     int count = 0;
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
         std::ifstream comm(task.path() / "comm");
         std::string name;
-        if (std::getline(comm, name) && name.rfind("llvmpipe-", 0) == 0)
+        if (std::getline(comm, name) && named(name))
             ++count;
     }
     return count;
+}
+
+// The threads of this process named as Mesa's rasteriser names its own.
+int RasteriserThreadsRunning()
+{
+    return ThreadsRunning([](const std::string& name) { return name.rfind("llvmpipe-", 0) == 0; });
 }
 
 } // namespace
@@ -303,19 +310,11 @@ namespace {
 // "<process>:gl<n>".
 int DriverGLThreadsRunning()
 {
-    int count = 0;
-    std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        if (!std::getline(comm, name))
-            continue;
+    return ThreadsRunning([](const std::string& name) {
         const size_t colon = name.rfind(":gl");
-        if (colon != std::string::npos && colon + 3 < name.size() &&
-            name.find_first_not_of("0123456789", colon + 3) == std::string::npos)
-            ++count;
-    }
-    return count;
+        return colon != std::string::npos && colon + 3 < name.size() &&
+               name.find_first_not_of("0123456789", colon + 3) == std::string::npos;
+    });
 }
 
 } // namespace
