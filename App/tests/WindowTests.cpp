@@ -297,6 +297,17 @@ protected:
     // window's id (0 when it did not).
     Window Start(int width, int height, const std::vector<std::string>& options = {})
     {
+        const Window window = StartLoading(width, height, options);
+        // The loading screen (white beside its splash) gives way to the game.
+        if (!window || !WaitFor([&] { return !IsWhite(PixelOf(window, 2, height / 2)); }))
+            return 0;
+        return window;
+    }
+
+    // The same, waiting only until the window shows its first frame: the
+    // game is loading then.
+    Window StartLoading(int width, int height, const std::vector<std::string>& options = {})
+    {
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         std::vector<std::string> argv{TUMBO_EXECUTABLE, "--windowed", "--size", size, "--scale", "2", "--data-dir",
                                       m_temp.Str() + "/data", "--screenshot", ShotPath()};
@@ -327,9 +338,6 @@ protected:
                 find();
                 return false;
             }))
-            return 0;
-        // Then the loading screen (white beside its splash) gives way to the game.
-        if (!WaitFor([&] { return !IsWhite(PixelOf(window, 2, height / 2)); }))
             return 0;
         return window;
     }
@@ -408,6 +416,18 @@ protected:
         const auto lifeCycle = LinesStartingWith(Out(), "Life cycle:");
         ASSERT_FALSE(lifeCycle.empty());
         EXPECT_EQ(lifeCycle.back(), "Life cycle: terminating");
+    }
+
+    // The window's close button pressed on the program's window, `width`
+    // pixels wide: the run ends cleanly, its last frame saved.
+    void CloseAndExpectCleanEnd(Window window, int width)
+    {
+        ASSERT_NE(window, 0u) << "the program showed no window\n" << Err();
+        SendClose(window);
+        ExpectCleanEnd();
+        Image saved;
+        EXPECT_TRUE(ReadPng(ShotPath(), saved));
+        EXPECT_EQ(saved.width, width);
     }
 
     tavtest::TempDir m_temp;
@@ -617,13 +637,16 @@ TEST_F(WindowTest, ASeededRunInTheWindowPlaysWhatTheSameHeadlessRunPlays)
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheRun)
 {
-    Window window = Start(320, 200);
-    ASSERT_NE(window, 0u) << "the program showed no window\n" << Err();
-    SendClose(window);
-    ExpectCleanEnd();
-    Image saved;
-    EXPECT_TRUE(ReadPng(ShotPath(), saved));
-    EXPECT_EQ(saved.width, 320);
+    CloseAndExpectCleanEnd(Start(320, 200), 320);
+}
+
+// While the game loads, its GL context goes back and forth between the
+// loading worker and the main thread while the loading screen is drawn and
+// shown, and the driver may run the calls on a thread of its own: a close
+// then ends the run as cleanly as a close in the game.
+TEST_F(WindowTest, ClosingTheWindowWhileTheGameLoadsEndsTheRun)
+{
+    CloseAndExpectCleanEnd(StartLoading(320, 200), 320);
 }
 
 } // namespace

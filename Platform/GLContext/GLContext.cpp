@@ -95,6 +95,24 @@ GLenum RenderbufferFormat(platform::shell::DrawableColourFormat format)
     return format == platform::shell::DrawableColourFormat::RGB565 ? GL_RGB565 : GL_RGBA8_OES;
 }
 
+// Called while the thread's context is still current, just before the
+// thread lets it go (released, another one made current, or destroyed).
+// With the driver's GL thread (mesa_glthread) the calls made here may still
+// be queued or running on that thread, and Mesa's release was seen not to
+// wait for them: the next thread to make the context current then changes the
+// context's window bindings while the GL thread still works on them. Seen
+// on the software renderer as the context went from the loading worker back
+// to the main thread: the window's framebuffer gone from under the next
+// frame's present (a crash in the driver) or the window's back buffer kept
+// for ever (a leak at exit). A flush is not enough; the finish waits until
+// the GL thread has carried out every call, and costs nothing where the
+// context stays on one thread, as it does once the game runs.
+void FinishBeforeLettingGo()
+{
+    if (t_current)
+        glFinish();
+}
+
 } // namespace
 
 int RasteriserThreadsToAsk(bool softwareOnly, const char* userSetting, int cores)
@@ -153,6 +171,18 @@ int ChooseSoftwareRasteriserThreads()
     return threads;
 }
 
+bool DriverGLThreadToAsk(bool softwareOnly, const char* userSetting)
+{
+    return softwareOnly && !userSetting;
+}
+
+bool ChooseDriverGLThread()
+{
+    if (!DriverGLThreadToAsk(OnlySoftwareDevices(), std::getenv("mesa_glthread")))
+        return false;
+    return setenv("mesa_glthread", "true", 0) == 0;
+}
+
 Context::Context() = default;
 
 std::unique_ptr<Context> Context::Create(Api api)
@@ -160,6 +190,8 @@ std::unique_ptr<Context> Context::Create(Api api)
     std::unique_ptr<Context> context(new Context());
     context->m_api = api;
     Context* previous = t_current;
+    // Making the new context lets the thread's one go for a while.
+    FinishBeforeLettingGo();
 
     if (void* window = DesktopWindow()) {
         auto* sdlWindow = static_cast<SDL_Window*>(window);
@@ -234,11 +266,19 @@ bool Context::IsSoftwareRasteriser(std::string_view renderer)
 Context::~Context()
 {
     Context* previous = t_current;
-    if ((m_readFramebuffer || m_frameFence) && MakeCurrentHere()) {
+    bool here = previous == this;
+    if (!here && (m_readFramebuffer || m_frameFence)) {
+        FinishBeforeLettingGo();
+        here = MakeCurrentHere();
+        if (here)
+            t_current = this;
+    }
+    if (here) {
         if (m_readFramebuffer)
             glDeleteFramebuffers(1, &m_readFramebuffer);
         if (m_frameFence)
             glDeleteSync(static_cast<GLsync>(m_frameFence));
+        FinishBeforeLettingGo();
     }
     // Nothing may stay current on a context about to go.
     if (m_sdlContext)
@@ -269,11 +309,15 @@ bool Context::MakeCurrentHere()
 bool Context::SetCurrent(Context* context)
 {
     if (context) {
+        if (context == t_current)
+            return context->MakeCurrentHere();
+        FinishBeforeLettingGo();
         if (!context->MakeCurrentHere())
             return false;
         t_current = context;
         return true;
     }
+    FinishBeforeLettingGo();
     // Clear whichever kind of context this thread has.
     if (Context* current = t_current; current && current->m_sdlContext)
         sdl::Get().GL_MakeCurrent(static_cast<SDL_Window*>(current->m_window), nullptr);
