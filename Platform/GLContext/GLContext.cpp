@@ -95,18 +95,19 @@ GLenum RenderbufferFormat(platform::shell::DrawableColourFormat format)
     return format == platform::shell::DrawableColourFormat::RGB565 ? GL_RGB565 : GL_RGBA8_OES;
 }
 
-// Called while the thread's context is still current, just before the
-// thread lets it go (released, another one made current, or destroyed).
-// With the driver's GL thread (mesa_glthread) the calls made here may still
-// be queued or running on that thread, and Mesa's release was seen not to
-// wait for them: the next thread to make the context current then changes the
-// context's window bindings while the GL thread still works on them. Seen
-// on the software renderer as the context went from the loading worker back
-// to the main thread: the window's framebuffer gone from under the next
-// frame's present (a crash in the driver) or the window's back buffer kept
-// for ever (a leak at exit). A flush is not enough; the finish waits until
-// the GL thread has carried out every call, and costs nothing where the
-// context stays on one thread, as it does once the game runs.
+// Called while the thread's context is still current, just before the thread
+// lets it go (released, another one made current, or destroyed). With the
+// driver's GL thread (mesa_glthread, which a user may turn on in the
+// environment) the calls made here may still be queued or running on that
+// thread, and Mesa's release was seen not to wait for them: the next thread to
+// make the context current then changes the context's window bindings while
+// the GL thread still works on them. Seen on the software renderer as the
+// context went from the loading worker back to the main thread: the window's
+// framebuffer gone from under the next frame's present (a crash in the driver)
+// or the window's back buffer kept for ever (a leak at exit). A flush is not
+// enough; the finish waits until the GL thread has carried out every call, and
+// costs nothing where the context stays on one thread, as it does once the
+// game runs.
 void FinishBeforeLettingGo()
 {
     if (t_current)
@@ -169,18 +170,6 @@ int ChooseSoftwareRasteriserThreads()
     if (setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0) != 0)
         return 0;
     return threads;
-}
-
-bool DriverGLThreadToAsk(bool softwareOnly, const char* userSetting)
-{
-    return softwareOnly && !userSetting;
-}
-
-bool ChooseDriverGLThread()
-{
-    if (!DriverGLThreadToAsk(OnlySoftwareDevices(), std::getenv("mesa_glthread")))
-        return false;
-    return setenv("mesa_glthread", "true", 0) == 0;
 }
 
 Context::Context() = default;

@@ -78,19 +78,6 @@ int RasteriserThreadsToAsk(bool softwareOnly, const char* userSetting, int cores
 // count asked for, 0 when it left the driver alone.
 int ChooseSoftwareRasteriserThreads();
 
-// Whether Mesa is asked to run the GL calls on a thread of its own
-// (mesa_glthread): the calling thread then only records each call, and the
-// driver's thread checks and carries it out while the game goes on to its
-// next work. On the software renderer the checking is about a third of the
-// main thread's frame. Asked only where every EGL device is a software one,
-// as above, and never over a setting the user made (`userSetting`: the
-// variable as found, null when unset).
-bool DriverGLThreadToAsk(bool softwareOnly, const char* userSetting);
-
-// Asks for the driver's GL thread when DriverGLThreadToAsk says so. Must run
-// before anything loads the GL driver, as above. True when it asked.
-bool ChooseDriverGLThread();
-
 class Context
 {
 public:
