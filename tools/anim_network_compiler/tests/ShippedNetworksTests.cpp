@@ -33,11 +33,14 @@
 #include "TavFile.h"
 #include "TavKinetra.h"
 
+#include "KR/AnimSource.h"
 #include "KR/AttribAddress.h"
+#include "KR/AttribDataSourceAnim.h"
 #include "KR/AttribDataTypes.h"
 #include "KR/AttribSemantics.h"
 #include "KR/Network.h"
 #include "KR/NetworkDef.h"
+#include "QMP/Memory.h"
 
 #include <yajl/yajl_tree.h>
 
@@ -889,6 +892,33 @@ TEST_F(ShippedNetworksTest, TheMotionsThePlayerPlaysOnceAreCompiledToPlayOnce)
 class PlayerNetworkTest : public testing::Test
 {
 };
+
+// Every clip node of the player's network has its playback cache from the
+// network's start: a move first asked for minutes into the game samples its
+// clip without a frame's allocation (before, each node's cache was made on its
+// first sample, through the persistent allocator's growing chunks).
+TEST_F(PlayerNetworkTest, EveryClipNodeHasItsPlaybackCacheFromTheStart)
+{
+    kinetratesting::BipedWorld world;
+    std::string error;
+    ASSERT_TRUE(world.create(error)) << error;
+    KR::Network* net = world.character->GetNetworkInstance()->GetNetwork();
+    ASSERT_NE(net, nullptr);
+    const KR::NetworkDef* def = net->getNetworkDef();
+    const uint16_t set = net->getActiveAnimSetIndex();
+    const int64_t before = QMP::Memory::allocatedBytes();
+    uint32_t clips = 0;
+    for (uint32_t n = 0; n < def->getNumNodeDefs(); ++n)
+    {
+        const KR::AttribDataSourceAnim* attrib = def->getSourceAnim(static_cast<uint16_t>(n), set);
+        if (!attrib || !attrib->m_source || attrib->m_source->m_formatID != KR::ANIM_FORMAT_QSA)
+            continue;
+        EXPECT_NE(net->getQSAPlaybackCache(static_cast<uint16_t>(n), attrib->m_source), nullptr) << n;
+        ++clips;
+    }
+    EXPECT_GT(clips, 400u);
+    EXPECT_EQ(QMP::Memory::allocatedBytes(), before) << "a clip node's cache was made on its first sample";
+}
 
 // The player's network on the generated biped with its physics rig and
 // behaviour character, standing on the ground.

@@ -5,6 +5,7 @@
 #include "KR/AnimSourceNSA.h"
 #include "KR/AnimSourceQSA.h"
 #include "KR/PlaybackCacheKeyframe.h"
+#include "KR/AttribDataSourceAnim.h"
 #include "KR/AttribDataTypes.h"
 #include "KR/AttribSemantics.h"
 #include "KR/CharacterController.h"
@@ -314,9 +315,36 @@ bool Network::setActiveAnimSet(uint32_t animSet)
     m_dispatcher->setCachedBlockRequirements(
         AttribDataTransformBuffer::getMemoryRequirements(m_netDef->getMaxBoneCount(), bufferReqs));
     reserveQSASampleContext(m_netDef->getMaxBoneCount());
+    makePlaybackCaches(static_cast<uint16_t>(animSet));
     if (AnimSetChangedFn hook = Manager::getAnimSetChangedHook())
         hook(this, animSet);
     return true;
+}
+
+// Every clip node's playback cache for the set's clips, made now: a node
+// first sampled later (an animal's first trot, a move first asked for minutes
+// into the game) then finds its cache and the frame allocates nothing. Clips
+// the definition has not bound yet get theirs on their first sample.
+void Network::makePlaybackCaches(uint16_t animSet)
+{
+    for (uint32_t n = 0; n < m_netDef->getNumNodeDefs(); ++n)
+    {
+        const uint16_t node = static_cast<uint16_t>(n);
+        const AttribDataSourceAnim* attrib = m_netDef->getSourceAnim(node, animSet);
+        if (!attrib || !attrib->m_source)
+            continue;
+        switch (attrib->m_source->m_formatID)
+        {
+        case ANIM_FORMAT_QSA: getQSAPlaybackCache(node, attrib->m_source); break;
+        case ANIM_FORMAT_NSA: getNSAPlaybackCache(node, attrib->m_source); break;
+        case ANIM_FORMAT_ASA:
+        case ANIM_FORMAT_MBA:
+            if (attrib->m_rigToAnimMap)
+                getKeyframePlaybackCache(node, attrib->m_source, attrib->m_rigToAnimMap);
+            break;
+        default: break;
+        }
+    }
 }
 
 uint16_t Network::getActiveAnimSetIndex() const

@@ -303,6 +303,7 @@ public:
 
 private:
     void reserveQSASampleContext(uint32_t numRigChannels);
+    void makePlaybackCaches(uint16_t animSet);
     void createRootTask(bool wantTransforms, bool wantTrajectory, bool wantSampledEvents);
     bool isSemanticAvailable(uint16_t outputNode, uint16_t semantic) const;
     void initNodeConnections(uint16_t nodeID);

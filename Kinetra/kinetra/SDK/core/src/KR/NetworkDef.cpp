@@ -498,6 +498,11 @@ bool prepareClip(AnimSourceBase* source, uint32_t size, const AttribDataSourceAn
 
 } // namespace
 
+AttribDataSourceAnim* NetworkDef::getSourceAnim(uint16_t nodeID, uint16_t animSet) const
+{
+    return nodeID < m_numNodes && animSet < m_numAnimSets ? sourceAnimAttrib(getNodeDef(nodeID), animSet) : nullptr;
+}
+
 bool NetworkDef::loadAnimationsForAnimSet(uint16_t animSet)
 {
     if (animSet >= m_numAnimSets)

@@ -19,6 +19,7 @@
 namespace KR {
 
 struct AnimRigDef;
+struct AttribDataSourceAnim;
 struct Message;
 
 struct NodeIDList
@@ -106,6 +107,9 @@ public:
     // definition does not have.
     bool loadAnimationsForAnimSet(uint16_t animSet);
     bool unloadAnimationsForAnimSet(uint16_t animSet);
+    // Node `nodeID`'s clip attribute in `animSet`; null for a node that plays
+    // no clip.
+    AttribDataSourceAnim* getSourceAnim(uint16_t nodeID, uint16_t animSet) const;
 
     AnimRigDef* getRig(uint16_t animSet) const;
     void* getCharacterControllerDef(uint16_t animSet) const;
