@@ -8,7 +8,7 @@
 #include "Quests/Component/QuestComponentLocomotion.h"
 #include "Quests/Component/QuestComponentRepair.h"
 #include "Quests/Component/QuestComponentRoutines.h"
-#include "Quests/Component/QuestComponentStanding.h"
+#include "Quests/Component/QuestComponentPlayer.h"
 #include "Quests/Component/QuestComponentTime.h"
 #include "Quests/Component/QuestComponentToys.h"
 #include "Quests/Component/QuestComponentTraining.h"

@@ -1,4 +1,4 @@
-#include "Quests/Component/QuestComponentStanding.h"
+#include "Quests/Component/QuestComponentPlayer.h"
 
 #include "Quests/QuestManager.h"
 
