@@ -321,7 +321,16 @@ struct PokeCase {
     const char* name;
     int32_t limb;  // the limb the finger lands on
     float least;   // m the touched part moves across the ground at least
+    QMP::Vector3 on{};  // where on the limb's end part (in its frame)
 };
+
+// Where the finger lands for a poke.
+QMP::Vector3 Poked(const PokeCase& c)
+{
+    QMP::Vector3 at = LimbEnd(c.limb);
+    tavtest::BodyPartPoint(*Player(), c.limb, -1, c.on, &at);
+    return at;
+}
 
 // The pokes were measured on the Tumbo just after its walk-on start (chance
 // second 0).
@@ -410,8 +419,8 @@ TEST_P(PokeGameTest, APokeMovesThePartItTouchedAndNotTheWholeTumbo)
 // over the standing body and laid it down (its chest from 0.64 m to 0.19 m
 // in a second) before it stood up again. The table it prints is the
 // chest's height every half second. `wait` frames after it first stands
-// still the poke comes, as soon as the part shows. A poke on the head from
-// the front has no reaction to play, so it pushes whether or not one is due.
+// still the poke comes, as soon as the part shows. A poke on the crown has
+// no reaction to play, so it pushes whether or not one is due.
 void PokeTheStandingTumbo(tavtest::HeadlessGame& game, const PokeCase& c, int wait, bool reactionSpent)
 {
     bool still = false;
@@ -432,7 +441,7 @@ void PokeTheStandingTumbo(tavtest::HeadlessGame& game, const PokeCase& c, int wa
     InteractionCamera::TouchedLimb limb;
     // A hand swinging with the idle may stand in front of the head.
     for (int i = 0; i < 300; ++i) {
-        if (Pixel(LimbEnd(c.limb), &at) && tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb) &&
+        if (Pixel(Poked(c), &at) && tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb) &&
             limb.limbIndex == c.limb)
             break;
         Frames(game.Driver(), 1);
@@ -440,7 +449,7 @@ void PokeTheStandingTumbo(tavtest::HeadlessGame& game, const PokeCase& c, int wa
     ASSERT_TRUE(tavtest::StandsUpright(*Player()));
     const float standing = LimbEnd(5).y;
     const QMP::Vector3 start = LimbEnd(c.limb);
-    ASSERT_TRUE(Pixel(start, &at));
+    ASSERT_TRUE(Pixel(Poked(c), &at));
     ASSERT_TRUE(tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb));
     ASSERT_EQ(limb.limbIndex, c.limb);
     game.Driver().TouchBegan(3, at);
@@ -499,7 +508,7 @@ protected:
 
 TEST_P(PokeOnTheHeadGameTest, ThePokeFromAnyMomentOfTheIdleLeavesTheTumboOnItsFeet)
 {
-    PokeTheStandingTumbo(game, PokeCase{"head", 2, 0.08f}, GetParam(), false);
+    PokeTheStandingTumbo(game, PokeCase{"crown", 2, 0.08f, tavtest::kHeadCrown}, GetParam(), false);
 }
 
 INSTANTIATE_TEST_SUITE_P(InteractionGameTest, PokeOnTheHeadGameTest, ::testing::Values(30, 60, 120, 240, 270, 300),

@@ -109,31 +109,28 @@ TEST_F(ReactionGameTest, AfterAThrowTheCameraFollowsAndFramesTheTumbo)
 }
 
 // A part of a limb of the Tumbo's behaviour body (-1: the limb's last), its
-// world position; false without it.
-bool LimbPart(Tumbo& tumbo, int32_t limb, int32_t part, QMP::Vector3* out)
+// world position, or a point fixed on it; false without it.
+bool LimbPart(Tumbo& tumbo, int32_t limb, int32_t part, QMP::Vector3* out, const QMP::Vector3& on = {})
 {
-    const SR::Character* behaviour = tumbo.GetSomatraCharacter();
-    const SR::Body* body = behaviour ? behaviour->getBody() : nullptr;
-    const SR::Limb* l = body ? body->getLimb(limb) : nullptr;
-    if (!l)
-        return false;
-    const KR::PhysicsRig::Part* p = l->getPart(part < 0 ? l->getTotalNumParts() - 1 : static_cast<uint32_t>(part));
-    if (!p)
-        return false;
-    *out = p->getPosition();
-    return true;
+    return tavtest::BodyPartPoint(tumbo, limb, part, on, out);
 }
 
 // The Tumbo standing idle in the middle of the courtyard, facing the view,
 // poked once where the screen shows its belly (the spine's part below the
-// chest) or its left hand: it plays the poked part's own reaction, so within
-// two seconds a hand comes to the front of its belly, or the poked hand
-// comes up before it, where a poke's push would only have shoved the part
-// along the ray. It is back standing afterwards.
+// chest), its left hand, its face or its crown: it plays the poked part's own
+// reaction, so within two seconds a hand comes to the front of its belly,
+// the poked hand comes up before it, or both hands come up before its face,
+// where a poke's push would only have shoved the part along the ray; a poke
+// on the crown is such a push, and no hand goes to the face. It is back
+// standing afterwards.
+enum class Shows { kHandOnBelly, kPokedHandUp, kHandsOnFace, kPush };
 struct PokeCase {
     const char* name;
     int32_t limb;
-    int32_t part;  // -1: the limb's last (the hand)
+    int32_t part;  // -1: the limb's last (the hand, the head)
+    QMP::Vector3 on;  // the point poked, on the part
+    int32_t headSpot;  // the head's spot the poke finds (-1: none)
+    Shows shows;
 };
 
 class APoke : public ReactionGameTest, public ::testing::WithParamInterface<PokeCase> {
@@ -149,28 +146,34 @@ TEST_P(APoke, PlaysThePokedPartsReaction)
     ASSERT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE)) << "the Tumbo never stood idle";
     game.Driver().Step(60);
     QMP::Vector3 poked;
-    ASSERT_TRUE(LimbPart(*tumbo, c.limb, c.part, &poked));
+    ASSERT_TRUE(LimbPart(*tumbo, c.limb, c.part, &poked, c.on));
     platform::shell::Point at;
     ASSERT_TRUE(Pixel(poked, &at));
     InteractionCamera::TouchedLimb touched;
     ASSERT_TRUE(tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &touched));
     ASSERT_EQ(touched.limbIndex, c.limb) << "the poke lands on another limb";
+    EXPECT_EQ(touched.headSpot, c.headSpot);
     QMP::Vector3 hands[2];
     ASSERT_TRUE(LimbPart(*tumbo, 0, -1, &hands[0]) && LimbPart(*tumbo, 1, -1, &hands[1]));
     const QMP::Vector3 facing = tumbo->GetFacing();
     game.Driver().TouchBegan(1, at);
     game.Driver().Step(2);
     game.Driver().TouchEnded(1);
-    float nearest = 1.0e9f;  // a hand's nearest to the belly's front
-    float rise = 0.0f;       // the poked hand's highest rise
+    float nearest = 1.0e9f;      // a hand's nearest to the belly's front
+    float rise = 0.0f;           // the poked hand's highest rise
+    float bothOnFace = 1.0e9f;   // the nearer both hands come to the face together
+    float eitherOnFace = 1.0e9f; // the nearest either hand comes to the face
     for (int i = 0; i < 2 * 60; ++i) {
         game.Driver().Step(1);
-        QMP::Vector3 belly, hand[2];
+        QMP::Vector3 belly, hand[2], face;
         ASSERT_TRUE(LimbPart(*tumbo, 5, 1, &belly) && LimbPart(*tumbo, 0, -1, &hand[0]) &&
-                    LimbPart(*tumbo, 1, -1, &hand[1]));
+                    LimbPart(*tumbo, 1, -1, &hand[1]) && LimbPart(*tumbo, 2, -1, &face, tavtest::kHeadFace));
         const QMP::Vector3 front(belly.x + 0.09f * facing.x, belly.y + 0.05f, belly.z + 0.09f * facing.z);
-        for (const QMP::Vector3& h : hand)
+        for (const QMP::Vector3& h : hand) {
             nearest = std::min(nearest, (h - front).magnitude());
+            eitherOnFace = std::min(eitherOnFace, (h - face).magnitude());
+        }
+        bothOnFace = std::min(bothOnFace, std::max((hand[0] - face).magnitude(), (hand[1] - face).magnitude()));
         rise = std::max(rise, hand[0].y - hands[0].y);
     }
     int fallen = 0;
@@ -178,20 +181,27 @@ TEST_P(APoke, PlaysThePokedPartsReaction)
         game.Driver().Step(30);
         fallen += tavtest::StandsUpright(*tumbo) ? 0 : 1;
     }
-    std::printf("%s: touched limb %d part %d; a hand's nearest to the belly's front %.3f m, the left hand rose "
-                "%.3f m\n",
-                c.name, touched.limbIndex, touched.partIndex, double(nearest), double(rise));
-    if (c.limb == 5) {
+    std::printf("%s: touched limb %d part %d spot %d; a hand's nearest to the belly's front %.3f m, the left hand "
+                "rose %.3f m, both hands within %.3f m of the face, either within %.3f m\n",
+                c.name, touched.limbIndex, touched.partIndex, touched.headSpot, double(nearest), double(rise),
+                double(bothOnFace), double(eitherOnFace));
+    switch (c.shows) {
+    case Shows::kHandOnBelly:
         EXPECT_EQ(touched.partIndex, 1) << "the poke lands on the chest";
         EXPECT_LT(nearest, 0.12f) << "no hand went to the belly";
-    } else {
-        EXPECT_GT(rise, 0.12f) << "the poked hand did not come up";
+        break;
+    case Shows::kPokedHandUp: EXPECT_GT(rise, 0.12f) << "the poked hand did not come up"; break;
+    case Shows::kHandsOnFace: EXPECT_LT(bothOnFace, 0.15f) << "the hands did not come to the face"; break;
+    case Shows::kPush: EXPECT_GT(eitherOnFace, 0.25f) << "a hand went to the face"; break;
     }
     EXPECT_EQ(fallen, 0) << "the poke felled the Tumbo";
 }
 
 INSTANTIATE_TEST_SUITE_P(ReactionGameTest, APoke,
-                         ::testing::Values(PokeCase{"onTheBelly", 5, 1}, PokeCase{"onTheLeftHand", 0, -1}),
+                         ::testing::Values(PokeCase{"onTheBelly", 5, 1, {}, -1, Shows::kHandOnBelly},
+                                           PokeCase{"onTheLeftHand", 0, -1, {}, -1, Shows::kPokedHandUp},
+                                           PokeCase{"onTheFace", 2, -1, tavtest::kHeadFace, 8, Shows::kHandsOnFace},
+                                           PokeCase{"onTheCrown", 2, -1, tavtest::kHeadCrown, -1, Shows::kPush}),
                          [](const ::testing::TestParamInfo<PokeCase>& info) { return std::string(info.param.name); });
 
 } // namespace reactiongame

@@ -8,7 +8,6 @@
 #include "MarginBounds.h"
 #include "Controllers/CameraControllerFramer.h"
 #include "DynamicObject/CustomGrabPoint.h"
-#include "AnimNetworkInstance.h"
 #include "Character.h"
 #include "GameWorld.h"
 #include "Interactions/Interaction.h"
@@ -20,6 +19,7 @@
 #include "Entity/Physics/PhysicsEntity.h"
 #include "TavDevice.h"
 #include "TavMatrix.h"
+#include "platform/physics/RigidActor.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -258,26 +258,26 @@ void CameraUtilities::GetCharacterBounds(std::span<const LimbParts> limbs, Aabb*
     outBox->max = hi;
 }
 
-int32_t CameraUtilities::ClassifyHeadSpot(const Vector4& hitPoint, const Vector4& bonePosition,
-                                          const Quaternion& boneRotation)
+int32_t CameraUtilities::ClassifyHeadSpot(const Vector4& hitPoint, const Vector4& facePosition,
+                                          const Quaternion& faceRotation)
 {
-    const Vector4 ax = RotateVectorByQuaternion(boneRotation, Vector4(1.0f, 0.0f, 0.0f, 0.0f));
-    if (Distance3(hitPoint, bonePosition) <= kHeadCentreRadius)
+    const Vector4 ax = RotateVectorByQuaternion(faceRotation, Vector4(1.0f, 0.0f, 0.0f, 0.0f));
+    if (Distance3(hitPoint, facePosition) <= kHeadCentreRadius)
         return 8;
-    const Vector4 right(bonePosition.x + kHeadSideOffset * ax.x, bonePosition.y + kHeadSideOffset * ax.y,
-                        bonePosition.z + kHeadSideOffset * ax.z, 1.0f);
+    const Vector4 right(facePosition.x + kHeadSideOffset * ax.x, facePosition.y + kHeadSideOffset * ax.y,
+                        facePosition.z + kHeadSideOffset * ax.z, 1.0f);
     if (Distance3(hitPoint, right) <= kHeadSideRadius)
         return 6;
-    const Vector4 left(bonePosition.x - kHeadSideOffset * ax.x, bonePosition.y - kHeadSideOffset * ax.y,
-                       bonePosition.z - kHeadSideOffset * ax.z, 1.0f);
+    const Vector4 left(facePosition.x - kHeadSideOffset * ax.x, facePosition.y - kHeadSideOffset * ax.y,
+                       facePosition.z - kHeadSideOffset * ax.z, 1.0f);
     if (Distance3(hitPoint, left) <= kHeadSideRadius)
         return 7;
     return -1;
 }
 
 bool CameraUtilities::GetTouchedLimb(const CameraRay& ray, const Vector4& characterPosition,
-                                     std::span<const LimbParts> limbs, const Vector4* headBonePosition,
-                                     const Quaternion* headBoneRotation, TouchedLimb* out)
+                                     std::span<const LimbParts> limbs, const Vector4* facePosition,
+                                     const Quaternion* faceRotation, TouchedLimb* out)
 {
     if (!out)
         return false;
@@ -321,8 +321,8 @@ bool CameraUtilities::GetTouchedLimb(const CameraRay& ray, const Vector4& charac
             }
         }
     }
-    if (out->limbIndex == 2 && headBonePosition && headBoneRotation)
-        out->headSpot = ClassifyHeadSpot(out->hitPoint, *headBonePosition, *headBoneRotation);
+    if (out->limbIndex == 2 && facePosition && faceRotation)
+        out->headSpot = ClassifyHeadSpot(out->hitPoint, *facePosition, *faceRotation);
     return out->limbIndex != -1;
 }
 
@@ -358,15 +358,24 @@ bool ReadPlayerBody(const Character& character, PlayerBody* out)
     return true;
 }
 
-bool ReadHeadBone(const Character& character, Vector4* outPosition, Quaternion* outRotation)
+// The behaviour body's head limb, whose last part is the head.
+constexpr uint32_t kHeadLimb = 2;
+// The middle of the face in the head part's frame (the head joint's: x to
+// the character's left, y up, z forward): just below and between the eyes,
+// at the front of the head. The head's reaction spots are measured about it:
+// carried by the head's physics part, they go where the body puts the head,
+// and no clip's channel moves them.
+constexpr pp::Vec3 kFaceOnHeadPart{0.0f, 0.05f, 0.09f};
+
+// The face point and the head part's rotation; false without a head part.
+bool ReadFacePoint(const PlayerBody& body, Vector4* outPosition, Quaternion* outRotation)
 {
-    const AnimNetworkInstance* instance = character.GetNetworkInstance();
-    QMP::Vector3 p;
-    QMP::Quat q;
-    if (!instance || !instance->GetJointWorldPose("Cowl_end", &p, &q))
+    if (body.limbCount <= kHeadLimb || body.limbs[kHeadLimb].parts.empty() || !body.limbs[kHeadLimb].parts.back())
         return false;
-    *outPosition = Vector4(p.x, p.y, p.z, 1.0f);
-    *outRotation = Quaternion(q.x, q.y, q.z, q.w);
+    const pp::Transform pose = body.limbs[kHeadLimb].parts.back()->globalPose();
+    const pp::Vec3 face = pose.transform(kFaceOnHeadPart);
+    *outPosition = Vector4(face.x, face.y, face.z, 1.0f);
+    *outRotation = Quaternion(pose.q.x, pose.q.y, pose.q.z, pose.q.w);
     return true;
 }
 
@@ -383,11 +392,11 @@ bool CameraUtilities::GetTouchedLimb(const Camera* camera, const Character& char
     if (!ScreenToWorldRay(camera, x, y, &ray) || !ReadPlayerBody(character, &body))
         return false;
     const QMP::Vector3& root = character.GetRootPosition();
-    Vector4 bone;
+    Vector4 face;
     Quaternion rotation;
-    const bool hasHead = ReadHeadBone(character, &bone, &rotation);
+    const bool hasHead = ReadFacePoint(body, &face, &rotation);
     return GetTouchedLimb(ray, Vector4(root.x, root.y, root.z, 1.0f),
-                          std::span<const LimbParts>(body.limbs, body.limbCount), hasHead ? &bone : nullptr,
+                          std::span<const LimbParts>(body.limbs, body.limbCount), hasHead ? &face : nullptr,
                           hasHead ? &rotation : nullptr, out);
 }
 

@@ -110,18 +110,18 @@ struct TouchedLimb {
 // The part the ray strikes most head-on (limbs 0 and 1 from part 2, the
 // others from part 1; each shape's widened bounds as a sphere), after a coarse
 // test against the sphere of radius 1 around `characterPosition`. On the head
-// limb (2) with a head bone, the spot: 8 within 0.09 of the bone, 6 within
+// limb (2) with a face point, the spot: 8 within 0.09 of the point, 6 within
 // 0.1 of 0.12 along its local +x, 7 along -x. True when a part was hit.
 bool GetTouchedLimb(const CameraRay& ray, const Vector4& characterPosition, std::span<const LimbParts> limbs,
-                    const Vector4* headBonePosition, const Quaternion* headBoneRotation, TouchedLimb* out);
+                    const Vector4* facePosition, const Quaternion* faceRotation, TouchedLimb* out);
 // The same for pixel (x, y) through `camera` on `character` (its behaviour
-// body's limbs, the animation rig's "Cowl_end" bone for the head spots).
+// body's limbs; the head spots about the middle of the face, a point fixed on
+// the head limb's last part).
 // False without a camera or a behaviour body.
 bool GetTouchedLimb(const Camera* camera, const Character& character, float x, float y, TouchedLimb* out);
 // The same for pixel (x, y) through the main camera on the player character
-// (the world's first character: its behaviour body's limbs and the animation
-// rig's "Cowl_end" bone). False without a camera, a player character or a
-// behaviour body.
+// (the world's first character: its behaviour body's limbs and face point).
+// False without a camera, a player character or a behaviour body.
 bool GetTouchedLimb(float x, float y, TouchedLimb* out);
 // GetCharacterBounds over the character's behaviour body; false, with the
 // empty box, without one.
@@ -129,8 +129,8 @@ bool GetCharacterBounds(const Character& character, Aabb* outBox);
 // The player character's bounds (GetCharacterBounds over its behaviour
 // body); false, with the empty box, without one.
 bool GetPlayerBounds(Aabb* outBox);
-// The head spot of a hit point near the head bone: 8, 6, 7 or -1.
-int32_t ClassifyHeadSpot(const Vector4& hitPoint, const Vector4& bonePosition, const Quaternion& boneRotation);
+// The head spot of a hit point near the face point: 8, 6, 7 or -1.
+int32_t ClassifyHeadSpot(const Vector4& hitPoint, const Vector4& facePosition, const Quaternion& faceRotation);
 
 // Whether every corner of the box is inside the camera's frustum; false
 // without a camera.

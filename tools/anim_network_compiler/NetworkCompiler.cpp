@@ -1354,6 +1354,29 @@ struct Component
     std::vector<int> children;
 };
 
+// A leaf named "SOURCE_DESTINATION" after two of its siblings is its
+// machine's transition between them, though a clip's number leads the name
+// ("_10009_Suspicious__10005_Happy" beside the states "_10009_Suspicious" and
+// "_10005_Happy"); trailing digits tell copies apart.
+bool namesSiblingTransition(const std::vector<Component>& components, const Component& leaf)
+{
+    if (!leaf.children.empty() || leaf.parent < 0)
+        return false;
+    const auto& siblings = components[static_cast<size_t>(leaf.parent)].children;
+    auto sibling = [&](const std::string& name) {
+        for (int s : siblings)
+            if (&components[static_cast<size_t>(s)] != &leaf && components[static_cast<size_t>(s)].name == name)
+                return true;
+        return false;
+    };
+    const std::string& name = leaf.name;
+    for (size_t bar = name.find('_', 1); bar != std::string::npos; bar = name.find('_', bar + 1))
+        if (sibling(name.substr(0, bar)) &&
+            (sibling(name.substr(bar + 1)) || sibling(stripDigits(name.substr(bar + 1)))))
+            return true;
+    return false;
+}
+
 struct State
 {
     std::string name;
@@ -1748,7 +1771,7 @@ bool Compiler::classify()
                 }
             continue;
         }
-        bool clipLike = isClipName(c.name);
+        bool clipLike = isClipName(c.name) && !namesSiblingTransition(m_components, c);
         for (auto& [pattern, jsonPath] : m_description.clipNodes)
             clipLike = clipLike || globMatch(pattern, c.path);
         const size_t ci = static_cast<size_t>(&c - m_components.data());

@@ -269,7 +269,7 @@ TEST_F(CameraPickingTest, LimbPickPrefersTheHeadOnPartAndNamesTheHeadSpots)
     EXPECT_EQ(touched.limbIndex, -1);
     EXPECT_EQ(touched.distance, FLT_MAX);
 
-    // The head spots around "Cowl_end", whose local x is world -z here.
+    // The head spots around the face point, whose local x is world -z here.
     const Quaternion turned(0.0f, std::sqrt(0.5f), 0.0f, std::sqrt(0.5f));
     const Vector4 p(0.0f, 1.5f, 0.0f, 1.0f);
     struct Case {

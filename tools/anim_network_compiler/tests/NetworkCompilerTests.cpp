@@ -920,6 +920,23 @@ Tree compiledAssets(const CompileInputs& in)
     return tree;
 }
 
+// A transition between two states named by their clips' numbers is the
+// machine's transition, though its name starts like a clip's: a leaf named
+// SOURCE_DESTINATION after two of its siblings, a copy with a digit more.
+TEST(NetworkCompilerTransitions, ATransitionNamedAfterNumberedStatesIsNoClip)
+{
+    const std::string nodes = std::string(kNodes) + "17 - Sub|_00006_C|_00006_C\n18 - Sub|_00006_C_B\n19 - Sub|_00006_C_B1\n";
+    Tree tree = compiledAssets(inputs(withTransition("{\"match\": \"Sub|_00006_C_B*\", \"clipEnd\": true}, "), nodes));
+    ASSERT_TRUE(tree);
+    yajl_val net = at(tree.get(), {"assets", "3", "networkDef"});
+    for (const char* n : {"18", "19"})
+    {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(integer(at(net, {"nodes", n, "type"})), 402);
+        EXPECT_EQ(integers(at(net, {"nodes", n, "children"})), (std::vector<long long>{17, 13}));
+    }
+}
+
 TEST(NetworkCompilerBehaviours, BehavioursByNameGatheredByTheirGrouper)
 {
     CompileOutput out;

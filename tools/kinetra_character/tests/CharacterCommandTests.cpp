@@ -92,8 +92,10 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // and the fight's heavy stand; the deflect's eleven further specials (the back fist, the newbie's two, the
     // volley ball smash, the half back spring into a kick, the Kikouken palm thrust, the jumping splits, the spinning
     // fists, the bum, the headbutts and the hip); the deflect guard's three stands and four idle variants; the
-    // rally's serve, header and thumbs-up
-    EXPECT_EQ(d.clips.size(), 557u);
+    // rally's serve, header and thumbs-up; the face's four glances (the left one's mirror the right), its upper and
+    // lower lids, its closed eyes, a wink and its mirror, its thirteen emotions (the suspicious look left's mirror
+    // the right) and the dizzy face
+    EXPECT_EQ(d.clips.size(), 580u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

@@ -1800,6 +1800,165 @@ TEST_F(ShippedMotions, TheIdlesSmallVariationsAreEachTheirOwn)
     EXPECT_GT(at(breath, 1.2, "rt_upArm").y, at(breath, 0, "rt_upArm").y + 0.01);
 }
 
+// The face's own moves: each turns the eyes (the pupil-scale joints, which
+// carry the drawn eye, its lid and its brow) and the head the way it is
+// named, holds it to loop, and leaves the body standing as in the idle. The
+// rig has no lids, so an eye that closes is drawn in under them.
+TEST_F(ShippedMotions, TheFacesTurnTheEyesAndHeadAsNamedAndEachIsItsOwn)
+{
+    // Where each eye sits and which way it looks, in the head's frame, and
+    // which way the head faces and its left side points in the character's.
+    struct Face
+    {
+        Vec3 eye[2];
+        Vec3 look[2];
+        Vec3 head;
+        Vec3 headLeft;
+    };
+    const auto face = [&](const MotionClip& c, double seconds) {
+        std::vector<Vec3> p;
+        std::vector<Quat> r;
+        KinetraTools::clipFramePose(rig, c, std::min(c.frames - 1, static_cast<uint32_t>(std::lround(seconds * 30.0))),
+                                    p, r);
+        const size_t h = size_t(rig.findJoint("head"));
+        Face out;
+        out.head = rotate(r[h], Vec3{0, 0, 1});
+        out.headLeft = rotate(r[h], Vec3{1, 0, 0});
+        const char* eyes[2] = {"lf_pupilScale", "rt_pupilScale"};
+        for (int e = 0; e < 2; ++e)
+        {
+            const size_t j = size_t(rig.findJoint(eyes[e]));
+            out.eye[e] = rotate(conjugate(r[h]), p[j] - p[h]);
+            out.look[e] = rotate(conjugate(r[h]), rotate(r[j], Vec3{0, 0, 1}));
+        }
+        return out;
+    };
+    const MotionClip& idle = clip("idle");
+    const Face rest = face(idle, 0);
+    const char* kFaces[] = {"eyesleft",          "eyesleft_mirror",    "eyesup",
+                            "eyesdown",          "eyesupperlidsdown",  "eyeslowerlidsup",
+                            "eyesclosed",        "winkleft",           "winkleft_mirror",
+                            "faceangry",         "facebored",          "facehappy",
+                            "facevhappy",        "facesad",            "facesurprise",
+                            "faceannoyed",       "facesuspicious",     "facesuspiciousleft",
+                            "facesuspiciousleft_mirror", "facewary",   "facefocus",
+                            "facerelaxed",       "faceweird"};
+    std::vector<std::vector<double>> signatures;
+    for (const char* name : kFaces)
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& c = clip(name);
+        for (const char* still : {"Hip", "lf_palm", "rt_palm", "lf_ankle", "rt_ankle"})
+            for (uint32_t f = 0; f < c.frames; f += 5)
+                EXPECT_LT(length(jointAt(rig, c, f, still) - jointAt(rig, idle, 0, still)), 1e-3) << still << " " << f;
+        const Face first = face(c, 0), last = face(c, c.duration());
+        std::vector<double> signature;
+        for (const Vec3& v : {first.head, first.headLeft, first.look[0], first.look[1], (first.eye[0] - rest.eye[0]) * 20.0,
+                              (first.eye[1] - rest.eye[1]) * 20.0})
+            signature.insert(signature.end(), {v.x, v.y, v.z});
+        EXPECT_LT(length(first.head - last.head) + length(first.look[0] - last.look[0]) +
+                      length(first.look[1] - last.look[1]) + length(first.eye[0] - last.eye[0]) +
+                      length(first.eye[1] - last.eye[1]),
+                  1e-4)
+            << "ends where it began, to loop";
+        signatures.push_back(signature);
+    }
+    for (size_t a = 0; a < signatures.size(); ++a)
+        for (size_t b = a + 1; b < signatures.size(); ++b)
+        {
+            double apart = 0;
+            for (size_t k = 0; k < signatures[a].size(); ++k)
+                apart = std::max(apart, std::fabs(signatures[a][k] - signatures[b][k]));
+            EXPECT_GT(apart, 0.05) << kFaces[a] << " and " << kFaces[b] << " look alike";
+        }
+
+    const auto eyesIn = [&](const Face& f, int e) { return rest.eye[e].z - f.eye[e].z; };
+    const auto eyesUp = [&](const Face& f, int e) { return f.eye[e].y - rest.eye[e].y; };
+    // Glances: both eyes the named way, the head after them.
+    for (const auto& [name, x, y] : {std::tuple{"eyesleft", 1, 0}, std::tuple{"eyesleft_mirror", -1, 0},
+                                     std::tuple{"eyesup", 0, 1}, std::tuple{"eyesdown", 0, -1}})
+    {
+        SCOPED_TRACE(name);
+        const Face f = face(clip(name), 0.5);
+        for (int e = 0; e < 2; ++e)
+        {
+            EXPECT_GT(f.look[e].x * x + f.look[e].y * y, 0.25) << e;
+            EXPECT_LT(std::fabs(f.look[e].x * y) + std::fabs(f.look[e].y * x), 0.02) << e;
+        }
+        EXPECT_GT(f.head.x * x + f.head.y * y, 0.05);
+    }
+    // Closing: the eyes drawn in; a wink only one of them.
+    for (const auto& [name, in, up] : {std::tuple{"eyesupperlidsdown", 0.004, -0.003},
+                                       std::tuple{"eyeslowerlidsup", 0.004, 0.002}, std::tuple{"eyesclosed", 0.01, 0.0}})
+    {
+        SCOPED_TRACE(name);
+        const Face f = face(clip(name), 0.5);
+        for (int e = 0; e < 2; ++e)
+        {
+            EXPECT_GT(eyesIn(f, e), in) << e;
+            if (up != 0.0)
+                EXPECT_GT(eyesUp(f, e) * (up > 0 ? 1 : -1), std::fabs(up)) << e;
+        }
+    }
+    EXPECT_LT(face(clip("eyesupperlidsdown"), 0.5).look[0].y, -0.2);
+    for (const auto& [name, shut] : {std::pair{"winkleft", 0}, std::pair{"winkleft_mirror", 1}})
+    {
+        SCOPED_TRACE(name);
+        const Face f = face(clip(name), 0.5);
+        EXPECT_GT(eyesIn(f, shut), 0.01);
+        EXPECT_LT(length(f.eye[1 - shut] - rest.eye[1 - shut]), 1e-4);
+        EXPECT_LT(length(f.look[1 - shut] - Vec3{0, 0, 1}), 1e-4);
+    }
+    // The emotions.
+    const Face angry = face(clip("faceangry"), 0), sad = face(clip("facesad"), 0);
+    EXPECT_LT(angry.head.y, -0.15);
+    EXPECT_LT(angry.look[0].x, -0.15); // brows in, the eyes turned in with them
+    EXPECT_GT(angry.look[1].x, 0.15);
+    EXPECT_LT(sad.head.y, angry.head.y - 0.2); // sadness hangs the head lowest
+    EXPECT_LT(sad.look[0].y, -0.25);
+    const Face surprise = face(clip("facesurprise"), 0);
+    EXPECT_GT(surprise.head.y, 0.1);
+    for (int e = 0; e < 2; ++e)
+    {
+        EXPECT_LT(eyesIn(surprise, e), -0.006) << e; // wide eyes, out of the face
+        EXPECT_GT(eyesUp(surprise, e), 0.004) << e;
+        EXPECT_GT(face(clip("faceannoyed"), 0).look[e].y, 0.3) << e; // eyes rolled up
+        EXPECT_GT(eyesIn(face(clip("facesuspicious"), 0), e), 0.004) << e;
+        EXPECT_GT(face(clip("facehappy"), 0).eye[e].y - rest.eye[e].y, 0.003) << e;
+        EXPECT_GT(face(clip("facevhappy"), 0).eye[e].y, face(clip("facehappy"), 0).eye[e].y + 0.001) << e;
+        EXPECT_GT(face(clip("facesuspiciousleft"), 0).look[e].x, 0.25) << e;
+        EXPECT_LT(face(clip("facesuspiciousleft_mirror"), 0).look[e].x, -0.25) << e;
+        EXPECT_LT(face(clip("facebored"), 0).look[e].y, -0.2) << e;
+        EXPECT_LT(face(clip("facerelaxed"), 0).look[e].y, -0.05) << e;
+        EXPECT_GT(face(clip("facerelaxed"), 0).look[e].y, -0.2) << e;
+    }
+    EXPECT_LT(face(clip("faceannoyed"), 0).head.x, -0.15); // turned away
+    EXPECT_GT(face(clip("facebored"), 0).headLeft.y, 0.1);  // the head lolls
+    EXPECT_LT(face(clip("facerelaxed"), 0).headLeft.y, -0.05);
+    const Face focus = face(clip("facefocus"), 0);
+    EXPECT_LT(focus.look[0].x, -0.1); // both eyes on one near point
+    EXPECT_GT(focus.look[1].x, 0.1);
+    EXPECT_GT(jointAt(rig, clip("facefocus"), 0, "head_top").z, jointAt(rig, idle, 0, "head_top").z + 0.005);
+    // The very happy face bobs its head twice.
+    const MotionClip& vhappy = clip("facevhappy");
+    for (double t : {0.25, 0.75})
+        EXPECT_GT(face(vhappy, t).head.y, face(vhappy, 0).head.y + 0.05) << t;
+    // The wary eyes dart from side to side.
+    EXPECT_GT(face(clip("facewary"), 0).look[0].x, 0.15);
+    EXPECT_LT(face(clip("facewary"), 0.5).look[0].x, -0.15);
+    // The dizzy eyes roll round against each other.
+    const MotionClip& weird = clip("faceweird");
+    EXPECT_GT(face(weird, 0.25).look[0].x, 0.2);
+    EXPECT_LT(face(weird, 0.25).look[1].x, -0.2);
+    EXPECT_LT(face(weird, 0.75).look[0].x, -0.2);
+    EXPECT_GT(face(weird, 0.75).look[1].x, 0.2);
+    for (int e = 0; e < 2; ++e)
+    {
+        EXPECT_LT(face(weird, 0).look[e].y, -0.2) << e;
+        EXPECT_GT(face(weird, 0.5).look[e].y, 0.2) << e;
+    }
+}
+
 // The floor training goes down from the idle into a deep squat with the arms
 // out in front, and round its three poses: the squat, a stretch up on its
 // full height with both hands high over the head, and a bend to one side and
