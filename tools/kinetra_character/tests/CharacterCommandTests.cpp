@@ -93,7 +93,7 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // volley ball smash, the half back spring into a kick, the Kikouken palm thrust, the jumping splits, the spinning
     // fists, the bum, the headbutts and the hip); the deflect guard's three stands and four idle variants; the
     // rally's serve, header and thumbs-up
-    EXPECT_EQ(d.clips.size(), 557u);
+    EXPECT_EQ(d.clips.size(), 574u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }
