@@ -7,6 +7,8 @@
 // it in view. Each checked by the body's pose (hips, ankles, knees) and
 // where it shows on the screen.
 
+#include "AnimNetworkInstance.h"
+#include "AnimationStateFlag.h"
 #include "CanvasGame.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
@@ -275,6 +277,49 @@ TEST(TrampolineGameTest, AWholeTrainingEndsWithTheStarJumpItUnlocksAndTheTumboSt
                 double(stood + 1 - kOnItsFeet) / 60.0, double(lowest), double(highest));
     EXPECT_EQ(down, 0) << "it went down after the training (lowest hips " << lowest << " m)";
     EXPECT_LT(highest, 0.6f) << "it is still bouncing: the trampoline never let it go";
+}
+
+// The Tumbo's heading about +y (radians, + to its left): its hips' forward
+// axis.
+float Heading(const Tumbo& tumbo)
+{
+    const QMP::Vector3 forward = tumbo.GetJointTracker(Tumbo::kTrackerHip)
+                                     .GetOrientation()
+                                     .rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f));
+    return std::atan2(forward.x, forward.z);
+}
+
+// The placed trampoline tapped: the Tumbo walks up to the bed's side nearest
+// it, facing the middle, and climbs on; the way on turns it on the way by
+// the angle it arrived at (here some 37 degrees to the right of the bed's
+// front), so that it stands on the bed facing the bed's front, whichever
+// side it came from. Read from its hips as the climb starts and as the
+// first bounce does.
+TEST(TrampolineGameTest, WalkedUpToAtAnAngleTheTumboClimbsOnTurnedToTheBedsFront)
+{
+    constexpr float kDegrees = 180.0f / 3.14159265f;
+    Court court;
+    ASSERT_TRUE(court.Open());
+    tavtest::CanvasGame& game = court.game;
+    Tumbo* tumbo = court.tumbo;
+    ASSERT_TRUE(TapTheMat(game, *court.placed));
+    int frames = 0;
+    for (; frames < 60 * 60 && !tumbo->HasFlag(AnimNetworkInstance::kMainFlags, TRAMPOLINE_NO_GRAVITY); ++frames)
+        game.Driver().Step(1);
+    ASSERT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kMainFlags, TRAMPOLINE_NO_GRAVITY)) << "it never climbed on";
+    const float arrived = Heading(*tumbo) * kDegrees;
+    const float fromTheMiddle = Horizontal(Tracker(*tumbo, Tumbo::kTrackerHip), court.placed->GetPosition());
+    for (int i = 0; i < 5 * 60 && !tumbo->HasFlag(AnimNetworkInstance::kMainFlags, TRAMPOLINE_JUMP_IDLE); ++i)
+        game.Driver().Step(1);
+    ASSERT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kMainFlags, TRAMPOLINE_JUMP_IDLE)) << "it never bounced";
+    const float onTheBed = Heading(*tumbo) * kDegrees;
+    std::printf("climbing on after %d frames %.2f m from the middle, heading %.0f deg; on the bed heading %.0f deg, "
+                "%.2f m from the middle\n",
+                frames, double(fromTheMiddle), double(arrived), double(onTheBed),
+                double(Horizontal(Tracker(*tumbo, Tumbo::kTrackerHip), court.placed->GetPosition())));
+    // It came up at an angle to the bed's front.
+    EXPECT_GT(std::abs(arrived), 20.0f);
+    EXPECT_LT(std::abs(onTheBed), 25.0f) << "it stands on the bed facing the way it came";
 }
 
 // Whether the character's radar leaves the trampoline out of its senses:
