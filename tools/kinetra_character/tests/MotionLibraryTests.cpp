@@ -752,6 +752,20 @@ protected:
         const Vec3 forward = rotate(rotations[size_t(rig.trajectory)], Vec3{0, 0, 1});
         return std::atan2(forward.x, forward.z);
     }
+    // A clip's trajectory turned to the left by degrees at its end (within
+    // half a degree), a half turn round by the left.
+    void expectTurnedLeftBy(const MotionClip& c, double degrees) const
+    {
+        const double pi = 3.14159265358979;
+        const double end = trajectoryHeading(c, c.frames - 1) * 180.0 / pi;
+        if (degrees == 180)
+        {
+            EXPECT_NEAR(std::abs(end), 180.0, 0.5);
+            EXPECT_GT(trajectoryHeading(c, c.frames / 2), 0.5);
+        }
+        else
+            EXPECT_NEAR(end, degrees, 0.5);
+    }
     // Where a joint's +z points on a frame.
     Vec3 facing(const MotionClip& c, uint32_t f, const char* joint) const
     {
@@ -1410,7 +1424,6 @@ TEST_F(ShippedMotions, TheCowersDuckUnderTheArmsAndEachMoveJoinsItsPoses)
 // keeps them in step.
 TEST_F(ShippedMotions, TheGuardsTurnsTurnTheBodyByTheirAngleAndEndInTheGuard)
 {
-    const double pi = 3.14159265358979;
     const MotionClip& guard = clip("deflectpalm_forward_mid");
     struct Case
     {
@@ -1426,14 +1439,7 @@ TEST_F(ShippedMotions, TheGuardsTurnsTurnTheBodyByTheirAngleAndEndInTheGuard)
         const uint32_t last = turn.frames - 1;
         EXPECT_EQ(turn.frames, 25u);
         EXPECT_LT(farthestApart(turn, 0, guard, 0), 1e-3);
-        const double end = trajectoryHeading(turn, last) * 180.0 / pi;
-        if (c.degrees == 180)
-        {
-            EXPECT_NEAR(std::abs(end), 180.0, 0.5);
-            EXPECT_GT(trajectoryHeading(turn, turn.frames / 2), 0.5); // round by the left
-        }
-        else
-            EXPECT_NEAR(end, c.degrees, 0.5);
+        expectTurnedLeftBy(turn, c.degrees);
         // At its end the body stands in the guard, turned with the trajectory.
         const double a = trajectoryHeading(turn, last);
         for (const char* joint : kPoints)
@@ -3483,14 +3489,8 @@ TEST_F(ShippedMotions, TheWaysOntoTheTrampolineEndInTheBouncesPoseAtTheMiddle)
         EXPECT_NEAR(end.z, w.distance, 1e-6);
         EXPECT_NEAR(end.y, 0.22, 1e-6);
         EXPECT_NEAR(end.x, 0.0, 1e-6);
+        expectTurnedLeftBy(way, w.degrees);
         const double turned = trajectoryHeading(way, last) * 180.0 / pi;
-        if (w.degrees == 180)
-        {
-            EXPECT_NEAR(std::abs(turned), 180.0, 0.5);
-            EXPECT_GT(trajectoryHeading(way, way.frames / 2), 0.5); // round by the left
-        }
-        else
-            EXPECT_NEAR(turned, w.degrees, 0.5);
         double bothUp = 0;      // m, the lower ankle over the ground at most
         double strained = 0;
         double handsDown = 1e9; // m, the lower palm over what the Tumbo stands on, at least
