@@ -3524,11 +3524,11 @@ TEST_F(ShippedMotions, TheWaysOntoTheTrampolineEndInTheBouncesPoseAtTheMiddle)
         case Way::Expert:
             EXPECT_LT(farthestApart(way, 0, idle, 0), 0.01);
             EXPECT_GT(bothUp, 0.45);
-            EXPECT_GT(kneesUp, -0.1);
+            EXPECT_GT(kneesUp, -0.08);
             break;
         case Way::Beginner:
             EXPECT_LT(bothUp, 0.25);
-            EXPECT_LT(handsDown, 0.35);
+            EXPECT_LT(handsDown, 0.25);
             EXPECT_GT(leanedOver, 0.25);
             break;
         }
