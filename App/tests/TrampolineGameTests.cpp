@@ -7,6 +7,8 @@
 // it in view. Each checked by the body's pose (hips, ankles, knees) and
 // where it shows on the screen.
 
+#include "AnimNetworkInstance.h"
+#include "AnimationStateFlag.h"
 #include "CanvasGame.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
@@ -276,6 +278,92 @@ TEST(TrampolineGameTest, AWholeTrainingEndsWithTheStarJumpItUnlocksAndTheTumboSt
     EXPECT_EQ(down, 0) << "it went down after the training (lowest hips " << lowest << " m)";
     EXPECT_LT(highest, 0.6f) << "it is still bouncing: the trampoline never let it go";
 }
+
+// The Tumbo's heading about +y (radians, + to its left): its hips' forward
+// axis.
+float Heading(const Tumbo& tumbo)
+{
+    const QMP::Vector3 forward = tumbo.GetJointTracker(Tumbo::kTrackerHip)
+                                     .GetOrientation()
+                                     .rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f));
+    return std::atan2(forward.x, forward.z);
+}
+
+// The placed trampoline, first slid over the ground by a finger on its mat
+// (pixels across and down the screen, 6 a frame) or left where it was
+// placed, then tapped: the Tumbo walks up to the bed's side nearest it,
+// facing the middle, and climbs on; the way on turns it on the way by the
+// angle it arrived at, so that it stands on the bed facing the bed's front,
+// whichever side it came from. Read from its hips as the climb starts and as
+// the first bounce does. As placed it comes up at some 37 degrees to the
+// right of the front, the mat slid right 81, far left 28 to the left, left
+// and up 162 to the left, right and up 103 to the right: it ends within 5
+// degrees of the front (straight, the way on kept the angle it came at).
+struct ApproachCase {
+    const char* name;
+    float right; // px the mat is slid to the right first
+    float down;  // px the mat is slid down first
+};
+
+void PrintTo(const ApproachCase& approach, std::ostream* out)
+{
+    *out << approach.name;
+}
+
+class WalkedUpToAtAnAngle : public ::testing::TestWithParam<ApproachCase> {};
+
+TEST_P(WalkedUpToAtAnAngle, TheTumboClimbsOnTurnedToTheBedsFront)
+{
+    const ApproachCase& approach = GetParam();
+    constexpr float kDegrees = 180.0f / 3.14159265f;
+    Court court;
+    ASSERT_TRUE(court.Open());
+    tavtest::CanvasGame& game = court.game;
+    Tumbo* tumbo = court.tumbo;
+    if (approach.right != 0.0f || approach.down != 0.0f) {
+        const QMP::Vector3 start = court.placed->GetPosition();
+        const QMP::Vector3 middle(start.x, start.y + 0.2f, start.z);
+        platform::shell::Point finger;
+        ASSERT_TRUE(tavtest::DragObjectIntoView(game.Driver(), *court.placed, kWidth, kHeight, &finger, 1, &middle));
+        game.Driver().TouchBegan(4, finger);
+        game.Driver().Step(2);
+        const int steps = int(std::max(std::abs(approach.right), std::abs(approach.down)) / 6.0f);
+        for (int i = 0; i < steps; ++i) {
+            finger = {finger.x + approach.right / float(steps), finger.y + approach.down / float(steps)};
+            game.Driver().TouchMoved(4, finger);
+            game.Driver().Step(2);
+        }
+        game.Driver().Step(20);
+        game.Driver().TouchEnded(4);
+        game.Driver().Step(60);
+        ASSERT_GT(Horizontal(court.placed->GetPosition(), start), 0.5f) << "the trampoline stayed where it was";
+    }
+    ASSERT_TRUE(TapTheMat(game, *court.placed));
+    int frames = 0;
+    for (; frames < 60 * 60 && !tumbo->HasFlag(AnimNetworkInstance::kMainFlags, TRAMPOLINE_NO_GRAVITY); ++frames)
+        game.Driver().Step(1);
+    ASSERT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kMainFlags, TRAMPOLINE_NO_GRAVITY)) << "it never climbed on";
+    const float arrived = Heading(*tumbo) * kDegrees;
+    const float fromTheMiddle = Horizontal(Tracker(*tumbo, Tumbo::kTrackerHip), court.placed->GetPosition());
+    for (int i = 0; i < 5 * 60 && !tumbo->HasFlag(AnimNetworkInstance::kMainFlags, TRAMPOLINE_JUMP_IDLE); ++i)
+        game.Driver().Step(1);
+    ASSERT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kMainFlags, TRAMPOLINE_JUMP_IDLE)) << "it never bounced";
+    const float onTheBed = Heading(*tumbo) * kDegrees;
+    std::printf("climbing on after %d frames %.2f m from the middle, heading %.0f deg; on the bed heading %.0f deg, "
+                "%.2f m from the middle\n",
+                frames, double(fromTheMiddle), double(arrived), double(onTheBed),
+                double(Horizontal(Tracker(*tumbo, Tumbo::kTrackerHip), court.placed->GetPosition())));
+    // It came up at an angle to the bed's front.
+    EXPECT_GT(std::abs(arrived), 20.0f);
+    EXPECT_LT(std::abs(onTheBed), 25.0f) << "it stands on the bed facing the way it came";
+}
+
+INSTANTIATE_TEST_SUITE_P(TrampolineGameTest, WalkedUpToAtAnAngle,
+                         ::testing::Values(ApproachCase{"AsPlaced", 0.0f, 0.0f}, ApproachCase{"SlidRight", 240.0f, 0.0f},
+                                           ApproachCase{"SlidFarLeft", -480.0f, 0.0f},
+                                           ApproachCase{"SlidLeftAndUp", -300.0f, -100.0f},
+                                           ApproachCase{"SlidRightAndUp", 240.0f, -100.0f}),
+                         [](const ::testing::TestParamInfo<ApproachCase>& info) { return std::string(info.param.name); });
 
 // Whether the character's radar leaves the trampoline out of its senses:
 // each of its shapes' contacts felt as no knock (the contact-ignore bit in

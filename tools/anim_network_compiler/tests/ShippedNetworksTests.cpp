@@ -2922,7 +2922,7 @@ struct SharedClip
     const char* why;
 };
 const std::map<std::string, SharedClip> kSharedClips = {
-    {"idle.asa", {41, 0, "the rest pose: the standing idles and every move not yet made"}},
+    {"idle.asa", {24, 0, "the rest pose: the standing idles and every move not yet made"}},
     {"jog.qsa", {8, 7, "the jog's scrambles"}},
     {"walk.qsa", {12, 1, "the walk, and the way onto the ice (the walk's starts copied under the skating)"}},
     {"walktoidle.qsa",

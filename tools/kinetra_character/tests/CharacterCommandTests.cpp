@@ -94,8 +94,10 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // fists, the bum, the headbutts and the hip); the deflect guard's three stands and four idle variants; the
     // rally's serve, header and thumbs-up; the face's four glances (the left one's mirror the right), its upper and
     // lower lids, its closed eyes, a wink and its mirror, its thirteen emotions (the suspicious look left's mirror
-    // the right) and the dizzy face
-    EXPECT_EQ(d.clips.size(), 580u);
+    // the right) and the dizzy face; the trampoline's pirouette, pike, whirlwind kick and Egyptian pose (high and
+    // low), its climb and hop turned by 90 and 180 degrees, and the expert's bound and the beginner's crawl on,
+    // straight and turned
+    EXPECT_EQ(d.clips.size(), 597u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

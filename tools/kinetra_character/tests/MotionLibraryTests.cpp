@@ -752,6 +752,20 @@ protected:
         const Vec3 forward = rotate(rotations[size_t(rig.trajectory)], Vec3{0, 0, 1});
         return std::atan2(forward.x, forward.z);
     }
+    // A clip's trajectory turned to the left by degrees at its end (within
+    // half a degree), a half turn round by the left.
+    void expectTurnedLeftBy(const MotionClip& c, double degrees) const
+    {
+        const double pi = 3.14159265358979;
+        const double end = trajectoryHeading(c, c.frames - 1) * 180.0 / pi;
+        if (degrees == 180)
+        {
+            EXPECT_NEAR(std::abs(end), 180.0, 0.5);
+            EXPECT_GT(trajectoryHeading(c, c.frames / 2), 0.5);
+        }
+        else
+            EXPECT_NEAR(end, degrees, 0.5);
+    }
     // Where a joint's +z points on a frame.
     Vec3 facing(const MotionClip& c, uint32_t f, const char* joint) const
     {
@@ -1410,7 +1424,6 @@ TEST_F(ShippedMotions, TheCowersDuckUnderTheArmsAndEachMoveJoinsItsPoses)
 // keeps them in step.
 TEST_F(ShippedMotions, TheGuardsTurnsTurnTheBodyByTheirAngleAndEndInTheGuard)
 {
-    const double pi = 3.14159265358979;
     const MotionClip& guard = clip("deflectpalm_forward_mid");
     struct Case
     {
@@ -1426,14 +1439,7 @@ TEST_F(ShippedMotions, TheGuardsTurnsTurnTheBodyByTheirAngleAndEndInTheGuard)
         const uint32_t last = turn.frames - 1;
         EXPECT_EQ(turn.frames, 25u);
         EXPECT_LT(farthestApart(turn, 0, guard, 0), 1e-3);
-        const double end = trajectoryHeading(turn, last) * 180.0 / pi;
-        if (c.degrees == 180)
-        {
-            EXPECT_NEAR(std::abs(end), 180.0, 0.5);
-            EXPECT_GT(trajectoryHeading(turn, turn.frames / 2), 0.5); // round by the left
-        }
-        else
-            EXPECT_NEAR(end, c.degrees, 0.5);
+        expectTurnedLeftBy(turn, c.degrees);
         // At its end the body stands in the guard, turned with the trajectory.
         const double a = trajectoryHeading(turn, last);
         for (const char* joint : kPoints)
@@ -3308,10 +3314,12 @@ TEST_F(ShippedMotions, TheBackFlipsTurnTheBodyOverBackwardsClearOfTheFloor)
 // lying-on-side on its side, the flare straddles the legs wide out in front.
 // Each leaves the bed in the bounce's pose and lands in it again (within
 // 1 mm, in the trajectory's frame), the root risen to the bounce's top and
-// back down. In the new ones no joint goes further past its limits than in
-// the bed's own crouch.
+// back down, and in none does a joint go further past its limits than in the
+// bed's own crouch: the simulated body holds a move by its joints, and a pose
+// past their limits is one it fights all the way up and down.
 TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirOwnShape)
 {
+    const double pi = 3.14159265358979;
     enum class Shape
     {
         Star,
@@ -3323,7 +3331,11 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
         FaceDown,
         OnSide,
         Flare,
-        Noob
+        Noob,
+        Pirouette,
+        Pike,
+        WhirlwindKick,
+        Egyptian
     };
     struct Move
     {
@@ -3331,36 +3343,42 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
         const char* bounce;
         double top; // m, the trajectory's height at the top of the bounce
         Shape shape;
-        bool withinLimits;
     };
     const Move moves[] = {
-        {"trampstar", "bouncehigh", 1.5, Shape::Star, false},
-        {"trampmove", "bouncehigh", 1.5, Shape::Tuck, false},
-        {"trampbackflip", "bouncehigh", 1.5, Shape::Flip, false},
-        {"trampstarlow", "bouncelow", 1.0, Shape::Star, true},
-        {"tramptucklow", "bouncelow", 1.0, Shape::Tuck, true},
-        {"trampbackfliplow", "bouncelow", 1.0, Shape::Flip, true},
-        {"trampbarani", "bouncehigh", 1.5, Shape::Barani, true},
-        {"trampbaranilow", "bouncelow", 1.0, Shape::Barani, true},
-        {"trampairwalk", "bouncehigh", 1.5, Shape::Airwalk, true},
-        {"trampairwalklow", "bouncelow", 1.0, Shape::Airwalk, true},
-        {"trampguns", "bouncehigh", 1.5, Shape::Guns, true},
-        {"trampgunslow", "bouncelow", 1.0, Shape::Guns, true},
-        {"trampfacedown", "bouncehigh", 1.5, Shape::FaceDown, true},
-        {"trampfacedownlow", "bouncelow", 1.0, Shape::FaceDown, true},
-        {"tramplyingonside", "bouncehigh", 1.5, Shape::OnSide, true},
-        {"trampflare", "bouncehigh", 1.5, Shape::Flare, true},
-        {"trampflarelow", "bouncelow", 1.0, Shape::Flare, true},
-        {"trampnoob1", "bouncehigh", 1.5, Shape::Noob, true},   {"trampnoob1low", "bouncelow", 1.0, Shape::Noob, true},
-        {"trampnoob2", "bouncehigh", 1.5, Shape::Noob, true},   {"trampnoob2low", "bouncelow", 1.0, Shape::Noob, true},
-        {"trampnoob3", "bouncehigh", 1.5, Shape::Noob, true},   {"trampnoob3low", "bouncelow", 1.0, Shape::Noob, true},
-        {"trampnoob4", "bouncehigh", 1.5, Shape::Noob, true},   {"trampnoob4low", "bouncelow", 1.0, Shape::Noob, true},
-        {"trampnoob5", "bouncehigh", 1.5, Shape::Noob, true},   {"trampnoob5low", "bouncelow", 1.0, Shape::Noob, true},
-        {"trampnoob6", "bouncehigh", 1.5, Shape::Noob, true},   {"trampnoob6low", "bouncelow", 1.0, Shape::Noob, true},
-        {"trampnoob7", "bouncehigh", 1.5, Shape::Noob, true},   {"trampnoob7low", "bouncelow", 1.0, Shape::Noob, true},
-        {"trampnoob8", "bouncehigh", 1.5, Shape::Noob, true},   {"trampnoob8low", "bouncelow", 1.0, Shape::Noob, true},
-        {"trampnoob9", "bouncehigh", 1.5, Shape::Noob, true},   {"trampnoob9low", "bouncelow", 1.0, Shape::Noob, true},
-        {"trampnoob10", "bouncehigh", 1.5, Shape::Noob, true},  {"trampnoob10low", "bouncelow", 1.0, Shape::Noob, true},
+        {"trampstar", "bouncehigh", 1.5, Shape::Star},
+        {"trampmove", "bouncehigh", 1.5, Shape::Tuck},
+        {"trampbackflip", "bouncehigh", 1.5, Shape::Flip},
+        {"trampstarlow", "bouncelow", 1.0, Shape::Star},
+        {"tramptucklow", "bouncelow", 1.0, Shape::Tuck},
+        {"trampbackfliplow", "bouncelow", 1.0, Shape::Flip},
+        {"trampbarani", "bouncehigh", 1.5, Shape::Barani},
+        {"trampbaranilow", "bouncelow", 1.0, Shape::Barani},
+        {"trampairwalk", "bouncehigh", 1.5, Shape::Airwalk},
+        {"trampairwalklow", "bouncelow", 1.0, Shape::Airwalk},
+        {"trampguns", "bouncehigh", 1.5, Shape::Guns},
+        {"trampgunslow", "bouncelow", 1.0, Shape::Guns},
+        {"trampfacedown", "bouncehigh", 1.5, Shape::FaceDown},
+        {"trampfacedownlow", "bouncelow", 1.0, Shape::FaceDown},
+        {"tramplyingonside", "bouncehigh", 1.5, Shape::OnSide},
+        {"trampflare", "bouncehigh", 1.5, Shape::Flare},
+        {"trampflarelow", "bouncelow", 1.0, Shape::Flare},
+        {"trampnoob1", "bouncehigh", 1.5, Shape::Noob},   {"trampnoob1low", "bouncelow", 1.0, Shape::Noob},
+        {"trampnoob2", "bouncehigh", 1.5, Shape::Noob},   {"trampnoob2low", "bouncelow", 1.0, Shape::Noob},
+        {"trampnoob3", "bouncehigh", 1.5, Shape::Noob},   {"trampnoob3low", "bouncelow", 1.0, Shape::Noob},
+        {"trampnoob4", "bouncehigh", 1.5, Shape::Noob},   {"trampnoob4low", "bouncelow", 1.0, Shape::Noob},
+        {"trampnoob5", "bouncehigh", 1.5, Shape::Noob},   {"trampnoob5low", "bouncelow", 1.0, Shape::Noob},
+        {"trampnoob6", "bouncehigh", 1.5, Shape::Noob},   {"trampnoob6low", "bouncelow", 1.0, Shape::Noob},
+        {"trampnoob7", "bouncehigh", 1.5, Shape::Noob},   {"trampnoob7low", "bouncelow", 1.0, Shape::Noob},
+        {"trampnoob8", "bouncehigh", 1.5, Shape::Noob},   {"trampnoob8low", "bouncelow", 1.0, Shape::Noob},
+        {"trampnoob9", "bouncehigh", 1.5, Shape::Noob},   {"trampnoob9low", "bouncelow", 1.0, Shape::Noob},
+        {"trampnoob10", "bouncehigh", 1.5, Shape::Noob},  {"trampnoob10low", "bouncelow", 1.0, Shape::Noob},
+        {"trampuber1", "bouncehigh", 1.5, Shape::Pirouette},
+        {"trampuber1low", "bouncelow", 1.0, Shape::Pirouette},
+        {"trampuber2", "bouncehigh", 1.5, Shape::Pike},
+        {"trampuber2low", "bouncelow", 1.0, Shape::Pike},
+        {"trampstreetfighter", "bouncehigh", 1.5, Shape::WhirlwindKick},
+        {"trampegyptian", "bouncehigh", 1.5, Shape::Egyptian},
+        {"trampegyptianlow", "bouncelow", 1.0, Shape::Egyptian},
     };
     // Where a joint is from the trajectory, in the trajectory's frame (x
     // the Tumbo's left, z ahead).
@@ -3409,6 +3427,9 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
         double feetAhead = -1e9; // m, the nearer ankle ahead of the hips
         double handsUneven = 0;  // m, the left palm off the right's mirror image
         double feetUneven = 0;   // m, the left ankle off the right's mirror image
+        double twisted = 0;      // rad, the trajectory turned off its first heading at most
+        double frontAndBack = -1e9; // m, the left palm ahead of the hips and the right behind them, the lesser
+        uint32_t mostUneven = 0;    // the frame the hands are farthest from each other's mirror image
         for (uint32_t f = 0; f < move.frames; ++f)
         {
             top = std::max(top, jointAt(rig, move, f, "Trajectory").y);
@@ -3431,7 +3452,12 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
             feetAhead = std::max(feetAhead, std::min(left.z, right.z) - hip.z);
             const Vec3 lp = pose(move, f, "lf_palm");
             const Vec3 rp = pose(move, f, "rt_palm");
+            if (length(lp - Vec3{-rp.x, rp.y, rp.z}) > handsUneven)
+                mostUneven = f;
             handsUneven = std::max(handsUneven, length(lp - Vec3{-rp.x, rp.y, rp.z}));
+            frontAndBack = std::max(frontAndBack, std::min(lp.z - hip.z, hip.z - rp.z));
+            twisted = std::max(twisted, std::abs(std::remainder(trajectoryHeading(move, f) - trajectoryHeading(move, 0),
+                                                                2 * pi)));
             feetUneven = std::max(feetUneven, length(left - Vec3{-right.x, right.y, right.z}));
             if (std::min(lp.y, rp.y) > hip.y + 0.2)
                 handsOut = std::max(handsOut, std::min(lp.z, rp.z) - hip.z);
@@ -3451,9 +3477,10 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
         const double turned = trajectoryHeading(move, move.frames - 1) - trajectoryHeading(move, 0);
         std::printf("%s: top %.2f m, fastest rise %.2f m/s, ankles %.2f m apart, knees %.2f m over the hips, "
                     "strides %.2f/%.2f m, hands out %.2f m, flat %.2f m, sideways %.2f m, feet ahead %.2f m, "
-                    "uneven hands %.2f m and feet %.2f m, turned %.2f, limits %.2f\n",
+                    "uneven hands %.2f m (most on frame %u) and feet %.2f m, hands front and back %.2f m, "
+                    "twisted %.2f, turned %.2f, limits %.2f\n",
                     m.name, top, fastestRise, widest, kneesUp, leftLeads, rightLeads, handsOut, flat, sideways,
-                    feetAhead, handsUneven, feetUneven, turned, strained);
+                    feetAhead, handsUneven, mostUneven, feetUneven, frontAndBack, twisted, turned, strained);
         // Only the barani turns round.
         EXPECT_NEAR(std::cos(turned), m.shape == Shape::Barani ? -1.0 : 1.0, 1e-6);
         if (m.shape != Shape::Flip)
@@ -3464,8 +3491,11 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
             EXPECT_LT(widest, 0.3);
         // The bed's crouch itself bends the ankles a little past theirs
         // (1.16 of the ankle's cone): no joint goes further than that.
-        if (m.withinLimits)
-            EXPECT_LE(strained, std::max(1.0, jointLimitUse(rig, bounce, 0)) + 1e-9) << "a joint goes past its limits";
+        EXPECT_LE(strained, std::max(1.0, jointLimitUse(rig, bounce, 0)) + 1e-9) << "a joint goes past its limits";
+        // Only the pirouette and the whirlwind kick spin round in the air
+        // (the barani's half twist aside).
+        if (m.shape != Shape::Pirouette && m.shape != Shape::WhirlwindKick && m.shape != Shape::Barani)
+            EXPECT_LT(twisted, 0.1);
         switch (m.shape)
         {
         case Shape::Star:
@@ -3512,6 +3542,30 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
             EXPECT_GT(handsUneven, 0.3);
             EXPECT_GT(feetUneven, 0.15);
             break;
+        case Shape::Pirouette:
+            // A whole turn about the upright body, the legs together and
+            // straight under it.
+            EXPECT_GT(twisted, 3.0);
+            EXPECT_LT(kneesUp, -0.15);
+            EXPECT_LT(std::max(leftLeads, rightLeads), 0.1);
+            break;
+        case Shape::Pike:
+            // Both legs straight out ahead together, not spread.
+            EXPECT_GT(feetAhead, 0.25);
+            EXPECT_LT(widest, 0.25);
+            break;
+        case Shape::WhirlwindKick:
+            // A whole turn with the right leg kicked out ahead of the left.
+            EXPECT_GT(twisted, 3.0);
+            EXPECT_GT(rightLeads, 0.25);
+            EXPECT_LT(leftLeads, 0.05);
+            break;
+        case Shape::Egyptian:
+            // One hand up ahead and the other behind, struck past the top.
+            EXPECT_GT(frontAndBack, 0.05);
+            EXPECT_GT(handsUneven, 0.3);
+            EXPECT_GT(mostUneven, (move.frames - 1) / 2 + 1);
+            break;
         }
     }
     // Each move of the air its own: at its top no two of the same bounce
@@ -3529,25 +3583,59 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
 }
 
 // The ways onto the trampoline, each from the standing idle onto the bed in
-// the pose the bounce starts from (within 1 mm), at the bed's height and as
-// far on as its get-on walks the Tumbo out from the middle (the climb 1.2 m,
-// the hop 1.6 m). The hop takes off from the standing idle with both feet
-// at once and flies onto the bed, no joint further past its limits than in
-// the bed's own crouch.
+// the pose the bounce starts from (within 1 mm, in the trajectory's frame),
+// at the bed's height and as far on as its get-on walks the Tumbo out from
+// the middle (the climb and the beginner's 1.2 m, the hop and the expert's
+// 1.6 m), no joint further past its limits than in the bed's own crouch.
+// The Tumbo walks up facing the middle; a way on for one that arrives turned
+// from the bed's front turns it by that angle to the left on the way (round
+// by the left for 180, the trajectory carrying the turn), and the front way
+// not at all. The hop and the expert's bound take off from the standing
+// idle with both feet at once and fly onto the bed, the expert's higher and
+// tucked; the beginner bends over with its hands down at the frame and
+// crawls up a knee at a time.
 TEST_F(ShippedMotions, TheWaysOntoTheTrampolineEndInTheBouncesPoseAtTheMiddle)
 {
-    struct Way
+    const double pi = 3.14159265358979;
+    enum class Way
+    {
+        Climb,
+        Hop,
+        Expert,
+        Beginner
+    };
+    struct Case
     {
         const char* name;
         double distance; // m, from the middle where the get-on starts
-        bool hop;
+        double degrees;  // turned to the left on the way
+        Way way;
     };
     const MotionClip& idle = clip("idle");
     const MotionClip& bounce = clip("bounceidle");
+    // Where a joint is from the trajectory, in the trajectory's frame.
     auto pose = [&](const MotionClip& c, uint32_t f, const char* joint) {
-        return jointAt(rig, c, f, joint) - jointAt(rig, c, f, "Trajectory");
+        std::vector<Vec3> positions;
+        std::vector<Quat> rotations;
+        KinetraTools::clipFramePose(rig, c, f, positions, rotations);
+        const size_t t = size_t(rig.trajectory);
+        return rotate(conjugate(rotations[t]), positions[size_t(rig.findJoint(joint))] - positions[t]);
     };
-    for (const Way& w : {Way{"trampclimb", 1.2, false}, Way{"trampgetonhop", 1.6, true}})
+    const Case cases[] = {
+        {"trampclimb", 1.2, 0, Way::Climb},
+        {"trampclimb90", 1.2, 90, Way::Climb},
+        {"trampclimb180", 1.2, 180, Way::Climb},
+        {"trampgetonhop", 1.6, 0, Way::Hop},
+        {"trampgetonhop90", 1.6, 90, Way::Hop},
+        {"trampgetonhop180", 1.6, 180, Way::Hop},
+        {"trampgetonexpert", 1.6, 0, Way::Expert},
+        {"trampgetonexpert90", 1.6, 90, Way::Expert},
+        {"trampgetonexpert180", 1.6, 180, Way::Expert},
+        {"trampgetonnoob", 1.2, 0, Way::Beginner},
+        {"trampgetonnoob90", 1.2, 90, Way::Beginner},
+        {"trampgetonnoob180", 1.2, 180, Way::Beginner},
+    };
+    for (const Case& w : cases)
     {
         SCOPED_TRACE(w.name);
         const MotionClip& way = clip(w.name);
@@ -3560,21 +3648,49 @@ TEST_F(ShippedMotions, TheWaysOntoTheTrampolineEndInTheBouncesPoseAtTheMiddle)
         EXPECT_NEAR(end.z, w.distance, 1e-6);
         EXPECT_NEAR(end.y, 0.22, 1e-6);
         EXPECT_NEAR(end.x, 0.0, 1e-6);
-        if (!w.hop)
-            continue;
-        EXPECT_LT(farthestApart(way, 0, idle, 0), 0.01);
-        // Both feet off the ground at once, higher than the bed.
-        double bothUp = 0;
+        expectTurnedLeftBy(way, w.degrees);
+        const double turned = trajectoryHeading(way, last) * 180.0 / pi;
+        double bothUp = 0;      // m, the lower ankle over the ground at most
         double strained = 0;
+        double handsDown = 1e9; // m, the lower palm over what the Tumbo stands on, at least
+        double leanedOver = 0;  // m, the head ahead of the hips at most
+        double kneesUp = -1e9;  // m, the lower knee over the hips at most
         for (uint32_t f = 0; f < way.frames; ++f)
         {
             bothUp = std::max(bothUp, std::min(jointAt(rig, way, f, "lf_ankle").y, jointAt(rig, way, f, "rt_ankle").y) -
                                           jointAt(rig, idle, 0, "lf_ankle").y);
             strained = std::max(strained, jointLimitUse(rig, way, f));
+            const Vec3 hip = pose(way, f, "Hip");
+            handsDown = std::min(handsDown, std::min(pose(way, f, "lf_palm").y, pose(way, f, "rt_palm").y));
+            leanedOver = std::max(leanedOver, pose(way, f, "head_top").z - hip.z);
+            kneesUp = std::max(kneesUp, std::min(pose(way, f, "lf_knee").y, pose(way, f, "rt_knee").y) - hip.y);
         }
-        std::printf("%s: both feet up %.2f m, limits %.2f\n", w.name, bothUp, strained);
-        EXPECT_GT(bothUp, 0.3);
+        std::printf("%s: turned %.1f deg, both feet up %.2f m, knees %.2f m over the hips, hands %.2f m over the "
+                    "ground, head %.2f m ahead of the hips, limits %.2f\n",
+                    w.name, turned, bothUp, kneesUp, handsDown, leanedOver, strained);
         EXPECT_LE(strained, std::max(1.0, jointLimitUse(rig, bounce, 0)) + 1e-9) << "a joint goes past its limits";
+        switch (w.way)
+        {
+        case Way::Climb:
+            // One foot at a time: the other stays down.
+            EXPECT_LT(bothUp, 0.25);
+            break;
+        case Way::Hop:
+            EXPECT_LT(farthestApart(way, 0, idle, 0), 0.01);
+            EXPECT_GT(bothUp, 0.3);
+            EXPECT_LT(kneesUp, -0.1);
+            break;
+        case Way::Expert:
+            EXPECT_LT(farthestApart(way, 0, idle, 0), 0.01);
+            EXPECT_GT(bothUp, 0.45);
+            EXPECT_GT(kneesUp, -0.08);
+            break;
+        case Way::Beginner:
+            EXPECT_LT(bothUp, 0.25);
+            EXPECT_LT(handsDown, 0.25);
+            EXPECT_GT(leanedOver, 0.25);
+            break;
+        }
     }
 }
 
