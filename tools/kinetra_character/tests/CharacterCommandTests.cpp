@@ -92,8 +92,9 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // and the fight's heavy stand; the deflect's eleven further specials (the back fist, the newbie's two, the
     // volley ball smash, the half back spring into a kick, the Kikouken palm thrust, the jumping splits, the spinning
     // fists, the bum, the headbutts and the hip); the deflect guard's three stands and four idle variants; the
-    // rally's serve, header and thumbs-up
-    EXPECT_EQ(d.clips.size(), 557u);
+    // rally's serve, header and thumbs-up; the first run's entrance boxing; the exit's bow, its way up from the bow,
+    // its wave with either hand and its wave with both; the yoga's way up onto one foot, its pose and the way down
+    EXPECT_EQ(d.clips.size(), 566u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }
