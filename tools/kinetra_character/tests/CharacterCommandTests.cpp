@@ -93,8 +93,9 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // volley ball smash, the half back spring into a kick, the Kikouken palm thrust, the jumping splits, the spinning
     // fists, the bum, the headbutts and the hip); the deflect guard's three stands and four idle variants; the
     // rally's serve, header and thumbs-up; the first run's entrance boxing; the exit's bow, its way up from the bow,
-    // its wave with either hand and its wave with both; the yoga's way up onto one foot, its pose and the way down
-    EXPECT_EQ(d.clips.size(), 566u);
+    // its wave with either hand and its wave with both; the yoga's way up onto one foot, its pose and the way down;
+    // the landing on the feet, the medium jump on the spot and the balloon held up
+    EXPECT_EQ(d.clips.size(), 569u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

@@ -4392,7 +4392,7 @@ constexpr StandingMove kStandingMoves[] = {
     {"exitbowtoidle", nullptr, "idle", false},  {"exitwave", "idle", "idle", false},
     {"exitwave_mirror", "idle", "idle", false}, {"exitwaveagain", "idle", "idle", false},
     {"yogain", "idle", "yogaidle", true},       {"yogaidle", "yogaidle", "yogaidle", true},
-    {"yogaout", "yogaidle", "idle", true},
+    {"yogaout", "yogaidle", "idle", true},      {"balloonhold", "balloonhold", "balloonhold", false},
 };
 
 TEST_F(ShippedMotions, TheMovesStoodOnTheSpotKeepTheSolesStillAndJoinTheirNeighbours)
@@ -4559,4 +4559,75 @@ TEST_F(ShippedMotions, TheYogaPoseIsHeldBalancedOnOneFootWithThePalmsTogether)
     }
     EXPECT_GT(breath, 0.004) << "it breathes";
     EXPECT_LT(breath, 0.04) << "and holds still";
+}
+
+// The landing takes the fall in the knees: from the fall's pose, the arms up
+// and out, the feet meet the floor where the body stands and stay there flat
+// while the knees bend out ahead of them and the hips sink, and it rises into
+// the idle. The medium jump dips into the knees, leaves the floor with both
+// feet well up and comes down onto the spot it left. The balloon's hold keeps
+// the right hand up above the shoulders while the left hangs.
+TEST_F(ShippedMotions, TheLandingBendsTheKneesTheJumpLeavesTheFloorAndTheBalloonIsHeldUp)
+{
+    const MotionClip& idle = clip("idle");
+    const double hips = jointAt(rig, idle, 0, "Hip").y;
+    const double shoulders = jointAt(rig, idle, 0, "lf_upArm").y;
+    auto sole = [&](const MotionClip& c, uint32_t f) {
+        double most = 0;
+        for (const char* foot : {"lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
+            most = std::max(most, length(jointAt(rig, c, f, foot) - jointAt(rig, idle, 0, foot)));
+        return most;
+    };
+    auto lowest = [&](const MotionClip& c, uint32_t from, uint32_t to) {
+        double low = hips;
+        for (uint32_t f = from; f < to; ++f)
+            low = std::min(low, jointAt(rig, c, f, "Hip").y);
+        return low;
+    };
+    for (const char* name : {"feetland", "jumpmediumspot", "balloonhold"})
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& c = clip(name);
+        double strained = 0;
+        for (uint32_t f = 0; f < c.frames; ++f)
+        {
+            strained = std::max(strained, jointLimitUse(rig, c, f));
+            EXPECT_LT(length(jointAt(rig, c, f, "Trajectory")), 1e-6) << "frame " << f;
+        }
+        EXPECT_LT(strained, 0.9) << "a joint comes to its limits";
+    }
+
+    const MotionClip& land = clip("feetland");
+    for (const char* palm : {"lf_palm", "rt_palm"})
+        EXPECT_GT(jointAt(rig, land, 0, palm).y, jointAt(rig, land, 0, "Hip").y + 0.1) << palm << " up in the fall";
+    const uint32_t touch = uint32_t(0.12 * land.sampleFrequency + 0.5);
+    uint32_t bent = 0;
+    for (uint32_t f = touch; f < land.frames; ++f)
+    {
+        EXPECT_LT(sole(land, f), 0.01) << "frame " << f;
+        bent += jointAt(rig, land, f, "lf_knee").z > jointAt(rig, land, f, "lf_ankle").z + 0.04 &&
+                jointAt(rig, land, f, "rt_knee").z > jointAt(rig, land, f, "rt_ankle").z + 0.04;
+    }
+    EXPECT_GE(bent, 6u) << "the knees come out ahead of the feet";
+    EXPECT_LT(lowest(land, touch, land.frames), hips - 0.04) << "the hips sink";
+    EXPECT_LT(farthestApart(land, land.frames - 1, idle, 0), 0.02);
+
+    const MotionClip& jump = clip("jumpmediumspot");
+    EXPECT_LT(farthestApart(jump, 0, idle, 0), 0.02);
+    EXPECT_LT(farthestApart(jump, jump.frames - 1, idle, 0), 0.02);
+    uint32_t top = 0;
+    for (uint32_t f = 0; f < jump.frames; ++f)
+        if (jointAt(rig, jump, f, "Hip").y > jointAt(rig, jump, top, "Hip").y)
+            top = f;
+    for (const char* ankle : {"lf_ankle", "rt_ankle"})
+        EXPECT_GT(jointAt(rig, jump, top, ankle).y - jointAt(rig, idle, 0, ankle).y, 0.25) << ankle << " off the floor";
+    EXPECT_LT(lowest(jump, 0, top), hips - 0.02) << "it dips before it springs";
+    EXPECT_LT(lowest(jump, top, jump.frames), hips - 0.03) << "and lands in its knees";
+
+    const MotionClip& balloon = clip("balloonhold");
+    for (uint32_t f = 0; f < balloon.frames; ++f)
+    {
+        EXPECT_GT(jointAt(rig, balloon, f, "rt_palm").y, shoulders + 0.05) << "frame " << f;
+        EXPECT_LT(length(jointAt(rig, balloon, f, "lf_palm") - jointAt(rig, idle, 0, "lf_palm")), 0.03) << "frame " << f;
+    }
 }
