@@ -94,8 +94,9 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // fists, the bum, the headbutts and the hip); the deflect guard's three stands and four idle variants; the
     // rally's serve, header and thumbs-up; the first run's entrance boxing; the exit's bow, its way up from the bow,
     // its wave with either hand and its wave with both; the yoga's way up onto one foot, its pose and the way down;
-    // the landing on the feet, the medium jump on the spot and the balloon held up
-    EXPECT_EQ(d.clips.size(), 569u);
+    // the landing on the feet, the medium jump on the spot and the balloon held up; the stroked head's four leaning
+    // poses and its way back to the idle
+    EXPECT_EQ(d.clips.size(), 574u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

@@ -4393,6 +4393,11 @@ constexpr StandingMove kStandingMoves[] = {
     {"exitwave_mirror", "idle", "idle", false}, {"exitwaveagain", "idle", "idle", false},
     {"yogain", "idle", "yogaidle", true},       {"yogaidle", "yogaidle", "yogaidle", true},
     {"yogaout", "yogaidle", "idle", true},      {"balloonhold", "balloonhold", "balloonhold", false},
+    {"strokefrontextend", "strokefrontextend", "strokefrontextend", false},
+    {"strokebackextend", "strokebackextend", "strokebackextend", false},
+    {"strokefrontcompress", "strokefrontcompress", "strokefrontcompress", false},
+    {"strokebackcompress", "strokebackcompress", "strokebackcompress", false},
+    {"stroketoidle", "strokefrontcompress", "idle", false},
 };
 
 TEST_F(ShippedMotions, TheMovesStoodOnTheSpotKeepTheSolesStillAndJoinTheirNeighbours)
@@ -4629,5 +4634,43 @@ TEST_F(ShippedMotions, TheLandingBendsTheKneesTheJumpLeavesTheFloorAndTheBalloon
     {
         EXPECT_GT(jointAt(rig, balloon, f, "rt_palm").y, shoulders + 0.05) << "frame " << f;
         EXPECT_LT(length(jointAt(rig, balloon, f, "lf_palm") - jointAt(rig, idle, 0, "lf_palm")), 0.03) << "frame " << f;
+    }
+}
+
+// A stroked head leans into the hand: towards the front with the finger at
+// the front, towards the back with it behind; rubbed, the neck stretches out
+// with the chin lifted into the hand, and only touched, the head draws down
+// with the chin tucked between the raised shoulders.
+TEST_F(ShippedMotions, AStrokedHeadLeansIntoTheHandFrontOrBackStretchedOrDrawnIn)
+{
+    const MotionClip& idle = clip("idle");
+    const Vec3 top = jointAt(rig, idle, 0, "head_top");
+    const double shoulders = jointAt(rig, idle, 0, "lf_upArm").y;
+    struct Pose
+    {
+        const char* clip;
+        double way;    // +1 leans to the front, -1 to the back
+        bool stretched;
+    };
+    for (const Pose& p : {Pose{"strokefrontextend", 1, true}, Pose{"strokebackextend", -1, true},
+                          Pose{"strokefrontcompress", 1, false}, Pose{"strokebackcompress", -1, false}})
+    {
+        SCOPED_TRACE(p.clip);
+        const MotionClip& c = clip(p.clip);
+        for (uint32_t f = 0; f < c.frames; f += 5)
+        {
+            EXPECT_GT(p.way * (jointAt(rig, c, f, "head_top").z - top.z), 0.03) << "frame " << f;
+            const double raised = jointAt(rig, c, f, "lf_upArm").y - shoulders;
+            if (p.stretched)
+                EXPECT_LT(raised, 0.005) << "frame " << f;
+            else
+                EXPECT_GT(raised, 0.01) << "the shoulders drawn up, frame " << f;
+        }
+        // The chin: lifted, the face turns up from the neck's way; tucked, down.
+        const double chin = facing(c, 0, "head").y - facing(c, 0, "neck").y;
+        if (p.stretched)
+            EXPECT_GT(chin, 0.05);
+        else
+            EXPECT_LT(chin, -0.05);
     }
 }
