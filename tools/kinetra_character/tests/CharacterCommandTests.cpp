@@ -95,8 +95,8 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // rally's serve, header and thumbs-up; the first run's entrance boxing; the exit's bow, its way up from the bow,
     // its wave with either hand and its wave with both; the yoga's way up onto one foot, its pose and the way down;
     // the landing on the feet, the medium jump on the spot and the balloon held up; the stroked head's four leaning
-    // poses and its way back to the idle
-    EXPECT_EQ(d.clips.size(), 574u);
+    // poses and its way back to the idle; the climb up onto a ledge; the tickled curl on the back
+    EXPECT_EQ(d.clips.size(), 576u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

@@ -4674,3 +4674,67 @@ TEST_F(ShippedMotions, AStrokedHeadLeansIntoTheHandFrontOrBackStretchedOrDrawnIn
             EXPECT_LT(chin, -0.05);
     }
 }
+
+// The climb up onto a ledge, whose edge is the trajectory: it starts hanging
+// by its hands, the palms on the edge ahead of the chest and the hips well
+// below it; the hands keep to the edge while the body is pulled up, the
+// right knee comes up with its foot onto the top ahead of the edge, and it
+// stands up in the idle on the ledge.
+TEST_F(ShippedMotions, TheClimbPullsUpOntoTheLedgeByTheHandsAndStandsOnIt)
+{
+    const MotionClip& idle = clip("idle");
+    const MotionClip& climb = clip("climbup");
+    for (const char* palm : {"lf_palm", "rt_palm"})
+    {
+        const Vec3 p = jointAt(rig, climb, 0, palm);
+        EXPECT_LT(std::abs(p.y), 0.12) << palm << " on the edge";
+        EXPECT_GT(p.z, jointAt(rig, climb, 0, "spine_hi").z + 0.1) << palm << " ahead of the chest";
+    }
+    EXPECT_LT(jointAt(rig, climb, 0, "Hip").y, -0.25) << "hanging below the edge";
+    uint32_t kneeUp = 0;
+    double strained = 0;
+    for (uint32_t f = 0; f < climb.frames; ++f)
+    {
+        strained = std::max(strained, jointLimitUse(rig, climb, f));
+        EXPECT_LT(length(jointAt(rig, climb, f, "Trajectory")), 1e-6) << "frame " << f;
+        if (jointAt(rig, climb, f, "Hip").y < 0)
+            for (const char* palm : {"lf_palm", "rt_palm"})
+                EXPECT_LT(std::abs(jointAt(rig, climb, f, palm).y), 0.15) << palm << " off the edge, frame " << f;
+        const Vec3 foot = jointAt(rig, climb, f, "rt_ankle");
+        kneeUp += std::abs(foot.y) < 0.05 && foot.z > 0 &&
+                  jointAt(rig, climb, f, "rt_knee").z > jointAt(rig, climb, f, "lf_knee").z + 0.1;
+    }
+    EXPECT_GE(kneeUp, 3u) << "the right foot onto the top, its knee up ahead";
+    EXPECT_LT(strained, 0.95) << "a joint comes to its limits";
+    EXPECT_LT(farthestApart(climb, climb.frames - 1, idle, 0), 0.02);
+}
+
+// The tickled Tumbo's curl lies on its back, the head back behind the hips
+// near the floor and the knees pulled up above the hips, every joint above
+// the floor, shivering a little, a loop within the limits.
+TEST_F(ShippedMotions, TheCurlLiesOnTheBackWithTheKneesPulledUp)
+{
+    const MotionClip& curl = clip("foetal");
+    EXPECT_LT(farthestApart(curl, 0, curl, curl.frames - 1), 0.01);
+    double strained = 0, shiver = 0;
+    std::vector<Vec3> positions;
+    std::vector<Quat> rotations;
+    for (uint32_t f = 0; f < curl.frames; ++f)
+    {
+        SCOPED_TRACE(f);
+        strained = std::max(strained, jointLimitUse(rig, curl, f));
+        shiver = std::max(shiver, farthestApart(curl, f, curl, 0));
+        const Vec3 hip = jointAt(rig, curl, f, "Hip"), head = jointAt(rig, curl, f, "head");
+        EXPECT_LT(hip.y, 0.15);
+        EXPECT_LT(head.z, hip.z - 0.2) << "the head back behind the hips";
+        EXPECT_LT(head.y, 0.35);
+        for (const char* knee : {"lf_knee", "rt_knee"})
+            EXPECT_GT(jointAt(rig, curl, f, knee).y, hip.y + 0.1) << knee << " pulled up";
+        KinetraTools::clipFramePose(rig, curl, f, positions, rotations);
+        for (size_t j = 0; j < positions.size(); ++j)
+            if (int(j) != rig.trajectory)
+                EXPECT_GT(positions[j].y, 0.0) << rig.joints[j].name << " under the floor";
+    }
+    EXPECT_GT(shiver, 0.003) << "it shivers";
+    EXPECT_LT(strained, 0.95) << "a joint comes to its limits";
+}
