@@ -85,6 +85,18 @@ void StartPlaying(tavtest::HeadlessGame& game, PlayingTumbo* out)
     out->def = out->instance->GetDefinition()->GetNetworkDef();
 }
 
+// Steps the game until the network node plays, at most `most` refreshes;
+// how many it took.
+int32_t StepUntilActive(tavtest::HeadlessGame& game, AnimNetworkInstance& instance, uint16_t node, int32_t most)
+{
+    int32_t frames = 0;
+    while (frames < most && !instance.IsNodeActive(node)) {
+        game.Driver().Step(1);
+        ++frames;
+    }
+    return frames;
+}
+
 // The Tumbo asked to tap the screen walks up to the camera and plays the
 // tap's clip there: the network's tap node is active with the tap's own
 // length, and the body does what the clip shows: the left hand, by the side
@@ -108,11 +120,7 @@ TEST(MotionGameTest, TheTapOnTheScreenPlaysItsOwnClipAndTheHandGoesOutToTheGlass
     const HandOffset resting = HandFromRoot(*tumbo, tavtest::LimbEnd(*tumbo, 0));
     EXPECT_LT(resting.ahead, 0.12f);
     ASSERT_NE(director->RequestTapScreen(), nullptr);
-    int32_t frames = 0;
-    while (frames < 3600 && !instance->IsNodeActive(tap)) {
-        game.Driver().Step(1);
-        ++frames;
-    }
+    const int32_t frames = StepUntilActive(game, *instance, tap, 3600);
     ASSERT_TRUE(instance->IsNodeActive(tap)) << "no tap within " << frames << " frames";
 
     // While the tap plays: the hand out in front and up, farther than the
@@ -643,11 +651,7 @@ TEST(MotionGameTest, AskedForItsYogaTheTumboBalancesOnOneFootWithItsPalmsTogethe
     const uint16_t pose = started.def->getNodeIDFromNodeName("AnimationStates|Routines|Yoga|Yoga|_25506_YogaIdle");
     ASSERT_NE(pose, KR::kInvalidNodeID);
     ASSERT_NE(started.director->RequestYoga(), nullptr);
-    int32_t frames = 0;
-    while (frames < 3600 && !started.instance->IsNodeActive(pose)) {
-        game.Driver().Step(1);
-        ++frames;
-    }
+    const int32_t frames = StepUntilActive(game, *started.instance, pose, 3600);
     ASSERT_TRUE(started.instance->IsNodeActive(pose)) << "no yoga within " << frames << " frames";
     game.Driver().Step(60);
     const QMP::Vector3 standing = tumbo->GetJointTracker(Tumbo::kTrackerLeftAnkle).GetPosition();
