@@ -6,7 +6,8 @@
 // with the move's own clip, its head on the dummy, whose navigation obstacle
 // is lifted for the fight; dropped during the fight, it gets up with the fast
 // get-up's own clip, quicker than the ordinary one; asked to investigate, it
-// has its own close look at an animal.
+// has its own close look at an animal; asked for its yoga, it balances on one
+// foot with its palms together.
 
 #include "AIDirector.h"
 #include "AnimationStateFlag.h"
@@ -84,6 +85,18 @@ void StartPlaying(tavtest::HeadlessGame& game, PlayingTumbo* out)
     out->def = out->instance->GetDefinition()->GetNetworkDef();
 }
 
+// Steps the game until the network node plays, at most `most` refreshes;
+// how many it took.
+int32_t StepUntilActive(tavtest::HeadlessGame& game, AnimNetworkInstance& instance, uint16_t node, int32_t most)
+{
+    int32_t frames = 0;
+    while (frames < most && !instance.IsNodeActive(node)) {
+        game.Driver().Step(1);
+        ++frames;
+    }
+    return frames;
+}
+
 // The Tumbo asked to tap the screen walks up to the camera and plays the
 // tap's clip there: the network's tap node is active with the tap's own
 // length, and the body does what the clip shows: the left hand, by the side
@@ -107,11 +120,7 @@ TEST(MotionGameTest, TheTapOnTheScreenPlaysItsOwnClipAndTheHandGoesOutToTheGlass
     const HandOffset resting = HandFromRoot(*tumbo, tavtest::LimbEnd(*tumbo, 0));
     EXPECT_LT(resting.ahead, 0.12f);
     ASSERT_NE(director->RequestTapScreen(), nullptr);
-    int32_t frames = 0;
-    while (frames < 3600 && !instance->IsNodeActive(tap)) {
-        game.Driver().Step(1);
-        ++frames;
-    }
+    const int32_t frames = StepUntilActive(game, *instance, tap, 3600);
     ASSERT_TRUE(instance->IsNodeActive(tap)) << "no tap within " << frames << " frames";
 
     // While the tap plays: the hand out in front and up, farther than the
@@ -625,6 +634,53 @@ TEST(MotionGameTest, KnockedDownInTheDummysFightTheTumboSpringsUpFasterThanItsOr
         game.App().Terminate();
     }
     EXPECT_LT(rise[0], 0.7f * rise[1]) << "fast " << rise[0] << " s, ordinary " << rise[1] << " s";
+}
+
+// Asked for its yoga, a returning player's Tumbo holds its own pose: on its
+// left foot, the right knee drawn up in front of it with the right foot
+// well off the floor, the palms together before its chest; it keeps its
+// balance there, upright, the standing foot where it was. (With the standing
+// idle the yoga borrowed, both feet stayed on the floor, the hands apart.)
+TEST(MotionGameTest, AskedForItsYogaTheTumboBalancesOnOneFootWithItsPalmsTogether)
+{
+    tavtest::HeadlessGame game;
+    PlayingTumbo started;
+    StartPlaying(game, &started);
+    ASSERT_FALSE(HasFatalFailure());
+    Tumbo* tumbo = started.tumbo;
+    const uint16_t pose = started.def->getNodeIDFromNodeName("AnimationStates|Routines|Yoga|Yoga|_25506_YogaIdle");
+    ASSERT_NE(pose, KR::kInvalidNodeID);
+    ASSERT_NE(started.director->RequestYoga(), nullptr);
+    const int32_t frames = StepUntilActive(game, *started.instance, pose, 3600);
+    ASSERT_TRUE(started.instance->IsNodeActive(pose)) << "no yoga within " << frames << " frames";
+    game.Driver().Step(60);
+    const QMP::Vector3 standing = tumbo->GetJointTracker(Tumbo::kTrackerLeftAnkle).GetPosition();
+    int32_t raised = 0, together = 0, held = 0;
+    float footUp = 0.0f, palmsApart = 1.0f, slid = 0.0f;
+    for (int32_t i = 0; i < 180 && started.instance->IsNodeActive(pose); ++i, ++held) {
+        game.Driver().Step(1);
+        ASSERT_TRUE(tavtest::StandsUpright(*tumbo))
+            << "frame " << i << ": hips " << tavtest::HipHeight(*tumbo) << " m, tilt " << tavtest::TiltDegrees(*tumbo);
+        const QMP::Vector3 left = tumbo->GetJointTracker(Tumbo::kTrackerLeftAnkle).GetPosition();
+        const QMP::Vector3 right = tumbo->GetJointTracker(Tumbo::kTrackerRightAnkle).GetPosition();
+        const HandOffset knee = HandFromRoot(*tumbo, tumbo->GetJointTracker(Tumbo::kTrackerRightKnee).GetPosition());
+        footUp = std::max(footUp, right.y - left.y);
+        raised += right.y - left.y > 0.05f && knee.ahead > 0.08f;
+        const float apart = (tumbo->GetJointTracker(Tumbo::kTrackerLeftHandAttachment).GetPosition() -
+                             tumbo->GetJointTracker(Tumbo::kTrackerRightHandAttachment).GetPosition())
+                                .magnitude();
+        palmsApart = std::min(palmsApart, apart);
+        together += apart < 0.08f;
+        slid = std::max(slid, (left - standing).magnitude());
+    }
+    std::printf("yoga: right foot up to %.3f m over the left (%d of %d frames), hands %.3f m apart at the closest "
+                "(%d together), standing foot slid %.3f m\n",
+                double(footUp), raised, held, double(palmsApart), together, double(slid));
+    EXPECT_EQ(held, 180) << "the pose ended early";
+    EXPECT_GE(raised, 160) << "the right foot at most " << footUp << " m over the left";
+    EXPECT_GE(together, 160) << "the hands at least " << palmsApart << " m apart";
+    EXPECT_LT(slid, 0.03f) << "the standing foot slid";
+    game.App().Terminate();
 }
 
 } // namespace

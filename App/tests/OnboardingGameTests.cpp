@@ -21,15 +21,19 @@
 #include "GameWorld.h"
 #include "Tutorial/Tutorial.h"
 #include "Tutorial/TutorialManager.h"
+#include "TumboBody.h"
+#include "TumboStanding.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -170,6 +174,70 @@ TEST(OnboardingGameTest, APlayerFollowsTheMentorThroughItsPopups)
     EXPECT_FALSE(game.Visible("_root.currency"));
     EXPECT_EQ(game.SavedStep(), "TumboBoxing");
     EXPECT_EQ(Step(), "TumboBoxing");
+}
+
+// The Tumbo's hands as its body holds them: how far each is in front of the
+// hips along the way the Tumbo faces, and above them.
+struct HandsFromHips {
+    float ahead[2];
+    float up[2];
+};
+
+HandsFromHips Hands(Tumbo& tumbo)
+{
+    const QMP::Vector3& hip = tumbo.GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    const QMP::Vector3 facing = tumbo.GetFacing();
+    HandsFromHips out{};
+    for (int32_t hand = 0; hand < 2; ++hand) {
+        const QMP::Vector3 p = tavtest::LimbEnd(tumbo, hand);
+        out.ahead[hand] = (p.x - hip.x) * facing.x + (p.z - hip.z) * facing.z;
+        out.up[hand] = p.y - hip.y;
+    }
+    return out;
+}
+
+// A player follows the mentor to the boxing step, and the Tumbo comes in
+// boxing: both fists come up in front of its chest, well before and above
+// where they hang in the idle, and stay up in a guard for a second and more
+// while it stays on its feet; then they come down by its sides again.
+TEST(OnboardingGameTest, AtTheBoxingStepTheTumboPutsUpItsFistsInAGuard)
+{
+    OnboardingGame game;
+    game.Start();
+    ASSERT_NE(Player(), nullptr);
+    ASSERT_TRUE(game.StepUntil([&] { return game.ShowsWords(kIntro); }, 20 * kSecond)) << game.PopupWords();
+    ASSERT_TRUE(game.CloseIntoWords(kMentor1)) << game.PopupWords();
+    ASSERT_TRUE(game.CloseIntoWords(kMentor2)) << game.PopupWords();
+    game.Tap(kIntroOkX, kIntroOkY);
+    ASSERT_TRUE(game.StepUntil([&] { return Step() == "TumboBoxing"; }, 2 * kSecond)) << Step();
+    Tumbo* tumbo = Player();
+    ASSERT_NE(tumbo, nullptr);
+    // The hands as the boxing goes on, over five seconds.
+    std::vector<HandsFromHips> seen;
+    bool upright = true;
+    for (int i = 0; i < 5 * kSecond; ++i) {
+        game.Driver().Step(1);
+        seen.push_back(Hands(*tumbo));
+        upright = upright && tavtest::StandsUpright(*tumbo);
+    }
+    EXPECT_TRUE(upright) << "hips " << tavtest::HipHeight(*tumbo) << " m, tilt " << tavtest::TiltDegrees(*tumbo);
+    // Then the idle: the hands hang by the sides.
+    game.Driver().Step(2 * kSecond);
+    const HandsFromHips resting = Hands(*tumbo);
+    for (int32_t hand = 0; hand < 2; ++hand) {
+        EXPECT_LT(resting.ahead[hand], 0.1f) << "hand " << hand;
+        EXPECT_LT(resting.up[hand], 0.05f) << "hand " << hand;
+    }
+    int guarded = 0;
+    float highest = -1.0f;
+    for (const HandsFromHips& h : seen) {
+        bool guard = true;
+        for (int32_t hand = 0; hand < 2; ++hand)
+            guard = guard && h.ahead[hand] > resting.ahead[hand] + 0.12f && h.up[hand] > resting.up[hand] + 0.18f;
+        guarded += guard;
+        highest = std::max(highest, std::min(h.up[0], h.up[1]));
+    }
+    EXPECT_GE(guarded, kSecond) << "both fists up at most " << highest << " m over the hips";
 }
 
 // From the profile a real run saved when the quests step came (a minute of

@@ -1,6 +1,6 @@
 // A returning player strokes the standing Tumbo: a finger held on the top of
 // its head and rubbed a little pays the stroke's experience, as it does in
-// the first minutes.
+// the first minutes, and the Tumbo leans its head into the finger.
 
 #include "CanvasGame.h"
 #include "HeadlessGame.h"
@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 namespace stroke_game_tests {
@@ -30,12 +32,18 @@ std::string Situation(const Tumbo* tumbo, const platform::shell::Point& at)
            std::to_string(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION));
 }
 
+// What a test watches of the Tumbo as it is stroked: once before the finger
+// comes down, on every refresh while it is held and rubbed, and once a
+// second and a half after it is lifted.
+enum class StrokePhase { Before, Held, After };
+using StrokeWatch = std::function<void(Tumbo&, StrokePhase)>;
+
 // The XP bar's figures after a finger held half a second on the top of the
 // standing Tumbo's head, then rubbed to and fro by `reach` pixels either
 // side every five refreshes for two seconds, as the first run's stroke is,
 // and lifted. `before` gets the figures at the start; `situation` what lay
-// under the finger.
-std::string AfterAStroke(float reach, std::string* before, std::string* situation)
+// under the finger; `watch`, when given, sees the Tumbo as it goes.
+std::string AfterAStroke(float reach, std::string* before, std::string* situation, const StrokeWatch& watch = {})
 {
     tavtest::CanvasGame game;
     game.Start();
@@ -51,15 +59,26 @@ std::string AfterAStroke(float reach, std::string* before, std::string* situatio
     if (!tavtest::ScreenPixel(QMP::Vector3(top.x, top.y - 0.03f, top.z), 1024, 768, &at))
         return "(the head is off the screen)";
     *situation = Situation(tumbo, at);
+    auto step = [&](int refreshes) {
+        for (int i = 0; i < refreshes; ++i) {
+            game.Driver().Step(1);
+            if (watch)
+                watch(*tumbo, StrokePhase::Held);
+        }
+    };
+    if (watch)
+        watch(*tumbo, StrokePhase::Before);
     game.Driver().TouchBegan(40, at);
-    game.Driver().Step(30);
+    step(30);
     const float rub[4][2] = {{reach, 1.0f}, {-reach, 1.0f}, {reach, -1.0f}, {-reach, -1.0f}};
     for (int i = 0; i < 24; ++i) {
         game.Driver().TouchMoved(40, {at.x + rub[i % 4][0], at.y + rub[i % 4][1]});
-        game.Driver().Step(5);
+        step(5);
     }
     game.Driver().TouchEnded(40);
     game.Driver().Step(90);
+    if (watch)
+        watch(*tumbo, StrokePhase::After);
     return game.Text("_root.xp_menu.bar.amount.text");
 }
 
@@ -72,6 +91,42 @@ TEST(StrokeGameTest, ARubOfAHundredthOfTheScreenOnTheStandingTumboPaysExperience
     const std::string after = AfterAStroke(10.0f, &before, &situation);
     ASSERT_EQ(before, "233 / 250");
     EXPECT_EQ(after, "237 / 250") << "at the hold: " << situation;
+}
+
+// How far the top of the Tumbo's head is ahead of its hips, along the way
+// it faces.
+float HeadLean(Tumbo& tumbo)
+{
+    const QMP::Vector3 top = tumbo.GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition();
+    const QMP::Vector3 hip = tumbo.GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    const QMP::Vector3 facing = tumbo.GetFacing();
+    return (top.x - hip.x) * facing.x + (top.z - hip.z) * facing.z;
+}
+
+// Stroked, the Tumbo leans its head into the finger: with the finger on the
+// front of the top of its head, as the camera shows it, the head leans
+// forward into it, well past where the idle holds it, and once the finger
+// is lifted it stands as before. (With the idle the stroke borrowed, the
+// head stayed where it was.)
+TEST(StrokeGameTest, TheStrokedTumboLeansItsHeadIntoTheFinger)
+{
+    float resting = 0.0f, farthest = -1.0f, after = 0.0f;
+    int leaning = 0;
+    std::string before, situation;
+    AfterAStroke(10.0f, &before, &situation, [&](Tumbo& tumbo, StrokePhase phase) {
+        const float lean = HeadLean(tumbo);
+        if (phase == StrokePhase::Before)
+            resting = lean;
+        else if (phase == StrokePhase::After)
+            after = lean;
+        else {
+            farthest = std::max(farthest, lean);
+            leaning += lean > resting + 0.03f;
+        }
+    });
+    EXPECT_GE(leaning, 60) << "the head " << resting << " m ahead of the hips at rest, at most " << farthest
+                           << " m stroked; at the hold: " << situation;
+    EXPECT_NEAR(after, resting, 0.015f) << "the head stays leaning once the finger is lifted";
 }
 
 // The first run's rub in pixels (three either side) on the 1024-wide

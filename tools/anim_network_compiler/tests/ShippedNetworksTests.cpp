@@ -768,8 +768,6 @@ CompiledLoops readCompiledLoops(yajl_val root)
 TEST_F(ShippedNetworksTest, TheMotionsThePlayerPlaysOnceAreCompiledToPlayOnce)
 {
     const std::map<std::string, const char*> loopsToItsEnd = {
-        {"idle", "the standing idle, borrowed by states with no motion of their own yet: a cycle, run on past its "
-                 "end it stands as it did"},
         {"walk", "the walk cycle the walk loops on, borrowed by the walk's starts"},
         {"backflip", "the entrance's flip, repeated until its last flip"},
         {"fightstance", "the guard below the fighting turn's blend, the same guard the fight holds between moves"},
@@ -2210,6 +2208,12 @@ std::vector<Move> routineMoves()
     const MoveStep scrubStart{"DoRoutine", {scrubType}, nullptr,
                               "AnimationStates|Routines|ScrubFloor|StandingIdle_To_ScrubFloor|_02100_StandingIdleToScrubFloor"};
     const MoveStep scrubbing{nullptr, {scrubType}, nullptr, "AnimationStates|Routines|ScrubFloor|ScrubFloor|_01200_ScrubFloor"};
+    // The yoga: up into its pose on one foot, held, and down again.
+    constexpr const char* yoga = "Source/AI/Routines/Routine_Sneeze.cpp";
+    const std::pair<const char*, float> yogaType{"ControlParameters|RoutineType", 9.0f};
+    const MoveStep yogaStart{"DoRoutine", {yogaType}, nullptr,
+                             "AnimationStates|Routines|Yoga|Idle_To_Yoga|_25505_Idle_To_YogaIdle"};
+    const MoveStep yogaHeld{nullptr, {yogaType}, nullptr, "AnimationStates|Routines|Yoga|Yoga|_25506_YogaIdle"};
     // The back flips: in with a spring off both feet, a flip, a second one
     // and the landing that stands up again.
     constexpr const char* flipping = "Source/AI/Routines/Routine_BeingTickled.cpp";
@@ -2580,6 +2584,12 @@ std::vector<Move> routineMoves()
           {"Stop", {scrubType}, nullptr,
            "AnimationStates|Routines|ScrubFloor|ScrubFloor_To_StandingIdle|_02101_ScrubFloorToStandingIdle"}},
          "scrubout.qsa", nullptr},
+        {"up into the yoga's pose", yoga, {yogaStart}, "yogain.qsa", nullptr},
+        {"the yoga's pose held", yoga, {yogaStart, yogaHeld}, "yogaidle.qsa", nullptr},
+        {"down from the yoga's pose", yoga,
+         {yogaStart, yogaHeld,
+          {"Stop", {yogaType}, nullptr, "AnimationStates|Routines|Yoga|Yoga_To_Idle|_25507_YogaIdle_To_Idle2"}},
+         "yogaout.qsa", nullptr},
         {"way into the deflect's guard", "Source/AI/Routines/Routine_Deflect.cpp",
          {{"DoRoutine", {{"ControlParameters|RoutineType", 5.0f}}, nullptr,
            "AnimationStates|Routines|Deflect|FromIdle|_190016_IdleToBumbloDeflectionIdle"}},
@@ -2922,7 +2932,7 @@ struct SharedClip
     const char* why;
 };
 const std::map<std::string, SharedClip> kSharedClips = {
-    {"idle.asa", {24, 0, "the rest pose: the standing idles and every move not yet made"}},
+    {"idle.asa", {14, 0, "the rest pose: the standing idles and every move not yet made"}},
     {"jog.qsa", {8, 7, "the jog's scrambles"}},
     {"walk.qsa", {12, 1, "the walk, and the way onto the ice (the walk's starts copied under the skating)"}},
     {"walktoidle.qsa",

@@ -96,8 +96,11 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // lower lids, its closed eyes, a wink and its mirror, its thirteen emotions (the suspicious look left's mirror
     // the right) and the dizzy face; the trampoline's pirouette, pike, whirlwind kick and Egyptian pose (high and
     // low), its climb and hop turned by 90 and 180 degrees, and the expert's bound and the beginner's crawl on,
-    // straight and turned
-    EXPECT_EQ(d.clips.size(), 597u);
+    // straight and turned; the first run's entrance boxing; the exit's bow, its way up from the bow, its wave with
+    // either hand and its wave with both; the yoga's way up onto one foot, its pose and the way down; the landing on
+    // the feet, the medium jump on the spot and the balloon held up; the stroked head's four leaning poses and its
+    // way back to the idle; the climb up onto a ledge; the tickled curl on the back
+    EXPECT_EQ(d.clips.size(), 616u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

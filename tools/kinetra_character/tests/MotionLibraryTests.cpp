@@ -4649,3 +4649,367 @@ TEST_F(SampleClips, EverySampleClipSamplesOnTheGeneratedRig)
 }
 
 } // namespace
+
+// The moves the Tumbo makes standing where it is, each from where the network
+// joins it (the standing idle, or a pose of its own routine) back to where
+// the next move takes it up: the soles flat and still on the floor, the
+// trajectory at rest, no joint past nine tenths of its limits, and no two
+// of them alike.
+struct StandingMove
+{
+    const char* clip;
+    const char* from; // the clip whose first frame it starts from ("idle": the standing idle)
+    const char* to;   // the clip whose first frame it ends on
+    bool onOneFoot;   // stood on the left foot, the right drawn up
+};
+constexpr StandingMove kStandingMoves[] = {
+    {"demostart", "idle", "idle", false},       {"exitbow", "idle", "idle", false},
+    {"exitbowtoidle", nullptr, "idle", false},  {"exitwave", "idle", "idle", false},
+    {"exitwave_mirror", "idle", "idle", false}, {"exitwaveagain", "idle", "idle", false},
+    {"yogain", "idle", "yogaidle", true},       {"yogaidle", "yogaidle", "yogaidle", true},
+    {"yogaout", "yogaidle", "idle", true},      {"balloonhold", "balloonhold", "balloonhold", false},
+    {"strokefrontextend", "strokefrontextend", "strokefrontextend", false},
+    {"strokebackextend", "strokebackextend", "strokebackextend", false},
+    {"strokefrontcompress", "strokefrontcompress", "strokefrontcompress", false},
+    {"strokebackcompress", "strokebackcompress", "strokebackcompress", false},
+    {"stroketoidle", "strokefrontcompress", "idle", false},
+};
+
+TEST_F(ShippedMotions, TheMovesStoodOnTheSpotKeepTheSolesStillAndJoinTheirNeighbours)
+{
+    const MotionClip& idle = clip("idle");
+    for (const StandingMove& m : kStandingMoves)
+    {
+        SCOPED_TRACE(m.clip);
+        const MotionClip& c = clip(m.clip);
+        if (m.from)
+            EXPECT_LT(farthestApart(c, 0, clip(m.from), 0), 0.02);
+        EXPECT_LT(farthestApart(c, c.frames - 1, clip(m.to), 0), 0.02);
+        double strained = 0, drift = 0;
+        for (uint32_t f = 0; f < c.frames; ++f)
+        {
+            strained = std::max(strained, jointLimitUse(rig, c, f));
+            EXPECT_LT(length(jointAt(rig, c, f, "Trajectory")), 1e-6) << "frame " << f;
+            for (const char* foot : {"lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
+                if (!m.onOneFoot || foot[0] == 'l')
+                    drift = std::max(drift, length(jointAt(rig, c, f, foot) - jointAt(rig, idle, 0, foot)));
+        }
+        EXPECT_LT(drift, 0.01) << "the feet move";
+        EXPECT_LT(strained, 0.9) << "a joint comes to its limits";
+        for (const StandingMove& o : kStandingMoves)
+        {
+            if (&o == &m)
+                continue;
+            const MotionClip& other = clip(o.clip);
+            double apart = 0;
+            for (uint32_t f = 0; f < std::max(c.frames, other.frames); ++f)
+                apart = std::max(apart,
+                                 farthestApart(c, std::min(f, c.frames - 1), other, std::min(f, other.frames - 1)));
+            EXPECT_GT(apart, 0.05) << o.clip;
+        }
+    }
+}
+// The first run's entrance boxes: the fists come up before the chest into a
+// guard and stay up, the knees bounce twice, the left arm straightens in a
+// jab and then the right. The exit bows, bending forward at the hips with the
+// head well down and ahead, holds it and rises (and the bow's way back to the
+// idle starts from its bottom); its waves lift a hand above the shoulders and
+// wave it from side to side while the other hangs by the side, and the wave
+// again waves both.
+TEST_F(ShippedMotions, TheEntranceBoxesInAGuardAndTheExitBowsAndWaves)
+{
+    const MotionClip& idle = clip("idle");
+    const double shoulders = jointAt(rig, idle, 0, "lf_upArm").y;
+    auto reach = [&](const MotionClip& c, uint32_t f, const char* side) {
+        const std::string s(side);
+        return length(jointAt(rig, c, f, (s + "_palm").c_str()) - jointAt(rig, c, f, (s + "_upArm").c_str()));
+    };
+    const MotionClip& boxing = clip("demostart");
+    uint32_t guarded = 0, dips = 0, jabbed[2] = {boxing.frames, boxing.frames};
+    bool down = false;
+    for (uint32_t f = 0; f < boxing.frames; ++f)
+    {
+        bool guard = true;
+        for (const char* palm : {"lf_palm", "rt_palm"})
+        {
+            const Vec3 p = jointAt(rig, boxing, f, palm);
+            guard = guard && p.z > jointAt(rig, boxing, f, "spine_hi").z + 0.15 && p.y > shoulders - 0.03;
+        }
+        guarded += guard;
+        const bool sunk = jointAt(rig, boxing, f, "Hip").y < jointAt(rig, idle, 0, "Hip").y - 0.012;
+        dips += sunk && !down;
+        down = sunk;
+        for (int s = 0; s < 2; ++s)
+            if (jabbed[s] == boxing.frames && reach(boxing, f, s == 0 ? "lf" : "rt") > 0.29 &&
+                jointAt(rig, boxing, f, s == 0 ? "lf_palm" : "rt_palm").z > jointAt(rig, boxing, f, "spine_hi").z + 0.2)
+                jabbed[s] = f;
+    }
+    EXPECT_GE(guarded, 45u) << "the fists are up before the chest for 1.5 s and more";
+    EXPECT_EQ(dips, 2u);
+    EXPECT_LT(jabbed[0], jabbed[1]);
+    EXPECT_LT(jabbed[1], boxing.frames);
+
+    const MotionClip& bow = clip("exitbow");
+    uint32_t lowest = 0;
+    for (uint32_t f = 0; f < bow.frames; ++f)
+        if (jointAt(rig, bow, f, "head_top").y < jointAt(rig, bow, lowest, "head_top").y)
+            lowest = f;
+    const Vec3 bowed = jointAt(rig, bow, lowest, "head_top") - jointAt(rig, idle, 0, "head_top");
+    EXPECT_LT(bowed.y, -0.15);
+    EXPECT_GT(bowed.z, 0.25);
+    uint32_t held = 0;
+    for (uint32_t f = 0; f < bow.frames; ++f)
+        held += jointAt(rig, bow, f, "head_top").y < jointAt(rig, bow, lowest, "head_top").y + 0.01;
+    EXPECT_GE(held, 12u) << "the bow is held";
+    EXPECT_LT(farthestApart(clip("exitbowtoidle"), 0, bow, lowest), 0.02);
+
+    struct Wave
+    {
+        const char* clip;
+        bool left, right; // the hands it waves
+    };
+    for (const Wave& w :
+         {Wave{"exitwave", false, true}, Wave{"exitwave_mirror", true, false}, Wave{"exitwaveagain", true, true}})
+    {
+        SCOPED_TRACE(w.clip);
+        const MotionClip& c = clip(w.clip);
+        for (const auto& [waves, palm] : {std::pair{w.left, "lf_palm"}, std::pair{w.right, "rt_palm"}})
+        {
+            SCOPED_TRACE(palm);
+            uint32_t up = 0, sways = 0;
+            double low = jointAt(rig, c, 0, palm).x, high = low, away = 0;
+            int way = 0; // +1 going left, -1 going right, 0 not yet
+            for (uint32_t f = 0; f < c.frames; ++f)
+            {
+                const Vec3 p = jointAt(rig, c, f, palm);
+                away = std::max(away, length(p - jointAt(rig, idle, 0, palm)));
+                if (p.y < shoulders)
+                    continue;
+                ++up;
+                // A sway is a turn back across after 5 cm or more one way.
+                if (way >= 0)
+                    high = std::max(high, p.x);
+                if (way <= 0)
+                    low = std::min(low, p.x);
+                if (way >= 0 && p.x < high - 0.05)
+                {
+                    sways += way > 0;
+                    way = -1;
+                    low = p.x;
+                }
+                else if (way <= 0 && p.x > low + 0.05)
+                {
+                    sways += way < 0;
+                    way = 1;
+                    high = p.x;
+                }
+            }
+            if (waves)
+            {
+                EXPECT_GE(up, 30u) << "the hand is up for a second and more";
+                EXPECT_GE(sways, 2u) << "it waves to and fro";
+            }
+            else
+                EXPECT_LT(away, 0.03) << "the other hand hangs by the side";
+        }
+    }
+}
+
+// The yoga's pose is held balanced on the left foot: the hips over it, the
+// right knee drawn up with the foot off the floor, the palms pressed together
+// before the chest; the pose breathes a little and loops, the way in rises
+// into it and the way out comes down onto both feet.
+TEST_F(ShippedMotions, TheYogaPoseIsHeldBalancedOnOneFootWithThePalmsTogether)
+{
+    const MotionClip& idle = clip("idle");
+    const MotionClip& pose = clip("yogaidle");
+    double breath = 0;
+    for (uint32_t f = 0; f < pose.frames; ++f)
+    {
+        SCOPED_TRACE(f);
+        breath = std::max(breath, farthestApart(pose, f, pose, 0));
+        const Vec3 left = jointAt(rig, pose, f, "lf_ankle"), right = jointAt(rig, pose, f, "rt_ankle");
+        EXPECT_LT(std::abs(jointAt(rig, pose, f, "Hip").x - left.x), 0.03) << "the hips over the left foot";
+        EXPECT_GT(right.y - jointAt(rig, idle, 0, "rt_ankle").y, 0.06) << "the right foot up";
+        EXPECT_GT(jointAt(rig, pose, f, "rt_knee").z, 0.12) << "the right knee drawn up ahead";
+        const Vec3 lp = jointAt(rig, pose, f, "lf_palm"), rp = jointAt(rig, pose, f, "rt_palm");
+        EXPECT_LT(length(lp - rp), 0.05) << "the palms together";
+        EXPECT_GT(0.5 * (lp.z + rp.z), jointAt(rig, pose, f, "spine_hi").z + 0.12) << "before the chest";
+        EXPECT_GT(0.5 * (lp.y + rp.y), jointAt(rig, pose, f, "spine_mid").y) << "at the chest's height";
+    }
+    EXPECT_GT(breath, 0.004) << "it breathes";
+    EXPECT_LT(breath, 0.04) << "and holds still";
+}
+
+// The landing takes the fall in the knees: from the fall's pose, the arms up
+// and out, the feet meet the floor where the body stands and stay there flat
+// while the knees bend out ahead of them and the hips sink, and it rises into
+// the idle. The medium jump dips into the knees, leaves the floor with both
+// feet well up and comes down onto the spot it left. The balloon's hold keeps
+// the right hand up above the shoulders while the left hangs.
+TEST_F(ShippedMotions, TheLandingBendsTheKneesTheJumpLeavesTheFloorAndTheBalloonIsHeldUp)
+{
+    const MotionClip& idle = clip("idle");
+    const double hips = jointAt(rig, idle, 0, "Hip").y;
+    const double shoulders = jointAt(rig, idle, 0, "lf_upArm").y;
+    auto sole = [&](const MotionClip& c, uint32_t f) {
+        double most = 0;
+        for (const char* foot : {"lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
+            most = std::max(most, length(jointAt(rig, c, f, foot) - jointAt(rig, idle, 0, foot)));
+        return most;
+    };
+    auto lowest = [&](const MotionClip& c, uint32_t from, uint32_t to) {
+        double low = hips;
+        for (uint32_t f = from; f < to; ++f)
+            low = std::min(low, jointAt(rig, c, f, "Hip").y);
+        return low;
+    };
+    for (const char* name : {"feetland", "jumpmediumspot", "balloonhold"})
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& c = clip(name);
+        double strained = 0;
+        for (uint32_t f = 0; f < c.frames; ++f)
+        {
+            strained = std::max(strained, jointLimitUse(rig, c, f));
+            EXPECT_LT(length(jointAt(rig, c, f, "Trajectory")), 1e-6) << "frame " << f;
+        }
+        EXPECT_LT(strained, 0.9) << "a joint comes to its limits";
+    }
+
+    const MotionClip& land = clip("feetland");
+    for (const char* palm : {"lf_palm", "rt_palm"})
+        EXPECT_GT(jointAt(rig, land, 0, palm).y, jointAt(rig, land, 0, "Hip").y + 0.1) << palm << " up in the fall";
+    const uint32_t touch = uint32_t(0.12 * land.sampleFrequency + 0.5);
+    uint32_t bent = 0;
+    for (uint32_t f = touch; f < land.frames; ++f)
+    {
+        EXPECT_LT(sole(land, f), 0.01) << "frame " << f;
+        bent += jointAt(rig, land, f, "lf_knee").z > jointAt(rig, land, f, "lf_ankle").z + 0.04 &&
+                jointAt(rig, land, f, "rt_knee").z > jointAt(rig, land, f, "rt_ankle").z + 0.04;
+    }
+    EXPECT_GE(bent, 6u) << "the knees come out ahead of the feet";
+    EXPECT_LT(lowest(land, touch, land.frames), hips - 0.04) << "the hips sink";
+    EXPECT_LT(farthestApart(land, land.frames - 1, idle, 0), 0.02);
+
+    const MotionClip& jump = clip("jumpmediumspot");
+    EXPECT_LT(farthestApart(jump, 0, idle, 0), 0.02);
+    EXPECT_LT(farthestApart(jump, jump.frames - 1, idle, 0), 0.02);
+    uint32_t top = 0;
+    for (uint32_t f = 0; f < jump.frames; ++f)
+        if (jointAt(rig, jump, f, "Hip").y > jointAt(rig, jump, top, "Hip").y)
+            top = f;
+    for (const char* ankle : {"lf_ankle", "rt_ankle"})
+        EXPECT_GT(jointAt(rig, jump, top, ankle).y - jointAt(rig, idle, 0, ankle).y, 0.25) << ankle << " off the floor";
+    EXPECT_LT(lowest(jump, 0, top), hips - 0.02) << "it dips before it springs";
+    EXPECT_LT(lowest(jump, top, jump.frames), hips - 0.03) << "and lands in its knees";
+
+    const MotionClip& balloon = clip("balloonhold");
+    for (uint32_t f = 0; f < balloon.frames; ++f)
+    {
+        EXPECT_GT(jointAt(rig, balloon, f, "rt_palm").y, shoulders + 0.05) << "frame " << f;
+        EXPECT_LT(length(jointAt(rig, balloon, f, "lf_palm") - jointAt(rig, idle, 0, "lf_palm")), 0.03) << "frame " << f;
+    }
+}
+
+// A stroked head leans into the hand: towards the front with the finger at
+// the front, towards the back with it behind; rubbed, the neck stretches out
+// with the chin lifted into the hand, and only touched, the head draws down
+// with the chin tucked between the raised shoulders.
+TEST_F(ShippedMotions, AStrokedHeadLeansIntoTheHandFrontOrBackStretchedOrDrawnIn)
+{
+    const MotionClip& idle = clip("idle");
+    const Vec3 top = jointAt(rig, idle, 0, "head_top");
+    const double shoulders = jointAt(rig, idle, 0, "lf_upArm").y;
+    struct Pose
+    {
+        const char* clip;
+        double way;    // +1 leans to the front, -1 to the back
+        bool stretched;
+    };
+    for (const Pose& p : {Pose{"strokefrontextend", 1, true}, Pose{"strokebackextend", -1, true},
+                          Pose{"strokefrontcompress", 1, false}, Pose{"strokebackcompress", -1, false}})
+    {
+        SCOPED_TRACE(p.clip);
+        const MotionClip& c = clip(p.clip);
+        for (uint32_t f = 0; f < c.frames; f += 5)
+        {
+            EXPECT_GT(p.way * (jointAt(rig, c, f, "head_top").z - top.z), 0.03) << "frame " << f;
+            const double raised = jointAt(rig, c, f, "lf_upArm").y - shoulders;
+            if (p.stretched)
+                EXPECT_LT(raised, 0.005) << "frame " << f;
+            else
+                EXPECT_GT(raised, 0.01) << "the shoulders drawn up, frame " << f;
+        }
+        // The chin: lifted, the face turns up from the neck's way; tucked, down.
+        const double chin = facing(c, 0, "head").y - facing(c, 0, "neck").y;
+        if (p.stretched)
+            EXPECT_GT(chin, 0.05);
+        else
+            EXPECT_LT(chin, -0.05);
+    }
+}
+
+// The climb up onto a ledge, whose edge is the trajectory: it starts hanging
+// by its hands, the palms on the edge ahead of the chest and the hips well
+// below it; the hands keep to the edge while the body is pulled up, the
+// right knee comes up with its foot onto the top ahead of the edge, and it
+// stands up in the idle on the ledge.
+TEST_F(ShippedMotions, TheClimbPullsUpOntoTheLedgeByTheHandsAndStandsOnIt)
+{
+    const MotionClip& idle = clip("idle");
+    const MotionClip& climb = clip("climbup");
+    for (const char* palm : {"lf_palm", "rt_palm"})
+    {
+        const Vec3 p = jointAt(rig, climb, 0, palm);
+        EXPECT_LT(std::abs(p.y), 0.12) << palm << " on the edge";
+        EXPECT_GT(p.z, jointAt(rig, climb, 0, "spine_hi").z + 0.1) << palm << " ahead of the chest";
+    }
+    EXPECT_LT(jointAt(rig, climb, 0, "Hip").y, -0.25) << "hanging below the edge";
+    uint32_t kneeUp = 0;
+    double strained = 0;
+    for (uint32_t f = 0; f < climb.frames; ++f)
+    {
+        strained = std::max(strained, jointLimitUse(rig, climb, f));
+        EXPECT_LT(length(jointAt(rig, climb, f, "Trajectory")), 1e-6) << "frame " << f;
+        if (jointAt(rig, climb, f, "Hip").y < 0)
+            for (const char* palm : {"lf_palm", "rt_palm"})
+                EXPECT_LT(std::abs(jointAt(rig, climb, f, palm).y), 0.15) << palm << " off the edge, frame " << f;
+        const Vec3 foot = jointAt(rig, climb, f, "rt_ankle");
+        kneeUp += std::abs(foot.y) < 0.05 && foot.z > 0 &&
+                  jointAt(rig, climb, f, "rt_knee").z > jointAt(rig, climb, f, "lf_knee").z + 0.1;
+    }
+    EXPECT_GE(kneeUp, 3u) << "the right foot onto the top, its knee up ahead";
+    EXPECT_LT(strained, 0.95) << "a joint comes to its limits";
+    EXPECT_LT(farthestApart(climb, climb.frames - 1, idle, 0), 0.02);
+}
+
+// The tickled Tumbo's curl lies on its back, the head back behind the hips
+// near the floor and the knees pulled up above the hips, every joint above
+// the floor, shivering a little, a loop within the limits.
+TEST_F(ShippedMotions, TheCurlLiesOnTheBackWithTheKneesPulledUp)
+{
+    const MotionClip& curl = clip("foetal");
+    EXPECT_LT(farthestApart(curl, 0, curl, curl.frames - 1), 0.01);
+    double strained = 0, shiver = 0;
+    std::vector<Vec3> positions;
+    std::vector<Quat> rotations;
+    for (uint32_t f = 0; f < curl.frames; ++f)
+    {
+        SCOPED_TRACE(f);
+        strained = std::max(strained, jointLimitUse(rig, curl, f));
+        shiver = std::max(shiver, farthestApart(curl, f, curl, 0));
+        const Vec3 hip = jointAt(rig, curl, f, "Hip"), head = jointAt(rig, curl, f, "head");
+        EXPECT_LT(hip.y, 0.15);
+        EXPECT_LT(head.z, hip.z - 0.2) << "the head back behind the hips";
+        EXPECT_LT(head.y, 0.35);
+        for (const char* knee : {"lf_knee", "rt_knee"})
+            EXPECT_GT(jointAt(rig, curl, f, knee).y, hip.y + 0.1) << knee << " pulled up";
+        KinetraTools::clipFramePose(rig, curl, f, positions, rotations);
+        for (size_t j = 0; j < positions.size(); ++j)
+            if (int(j) != rig.trajectory)
+                EXPECT_GT(positions[j].y, 0.0) << rig.joints[j].name << " under the floor";
+    }
+    EXPECT_GT(shiver, 0.003) << "it shivers";
+    EXPECT_LT(strained, 0.95) << "a joint comes to its limits";
+}
