@@ -68,22 +68,23 @@ bool StandsOnTheGround(const Tumbo& tumbo)
 
 // Steps until the Tumbo, having gone down, stands upright on the ground
 // again and stays so for a second, within `seconds`; a line for the table
-// says how it went.
+// says how it went. A body that rolls through an upright pose and goes
+// down again has not stood yet: the stand that counts is the one that
+// lasts the second.
 bool StandsAgain(tavtest::HeadlessGame& game, const Tumbo& tumbo, const char* name, float seconds, std::string& table)
 {
     bool wentDown = !StandsOnTheGround(tumbo);
     int stoodAt = -1;
-    for (int i = 0; i < int(60.0f * seconds) && stoodAt < 0; ++i) {
+    int upFor = 0;
+    bool held = false;
+    for (int i = 0; !held && (i < int(60.0f * seconds) || upFor > 0); ++i) {
         game.Driver().Step(1);
         const bool up = StandsOnTheGround(tumbo);
         wentDown = wentDown || !up;
-        if (wentDown && up)
+        upFor = wentDown && up ? upFor + 1 : 0;
+        if (upFor == 1)
             stoodAt = i;
-    }
-    bool held = stoodAt >= 0;
-    for (int i = 0; held && i < 60; ++i) {
-        game.Driver().Step(1);
-        held = StandsOnTheGround(tumbo);
+        held = upFor > 60;
     }
     char line[200];
     std::snprintf(line, sizeof line, "%-22s went down %s, %s after %.1f s (hips %.2f m, tilt %.0f deg)\n", name,

@@ -176,11 +176,16 @@ TEST(TumboLifeGameTest, StandingTheBodysMeasuresShowItOnItsFeet)
 }
 
 // A hard knock on a leg and a shove along x, over the first frames: the
-// Tumbo goes down. True once its hips lie on the ground (and, with
-// `fallen`, its fallen time runs), within ten seconds.
+// Tumbo goes down. True once it lies on the ground, its hips and its head
+// down (and, with `fallen`, its fallen time runs), within ten seconds.
 // The hips of a body lying on the ground are lower than this: the get-up's
 // lift lays the lying clip's pose, which holds them 0.22-0.24 m up.
 constexpr float kLyingHips = 0.3f;
+// The top of the head of a body lying on the ground is lower than this
+// (0.05-0.32 m on its side or its back); a body knocked into a crouch, its
+// hips as low, holds its head about 0.65 m up, and may stand up again from
+// there.
+constexpr float kLyingHead = 0.35f;
 
 bool PushOverUntilLying(LivingGame& run, bool fallen)
 {
@@ -193,6 +198,7 @@ bool PushOverUntilLying(LivingGame& run, bool fallen)
     for (int i = 0; i < 600; ++i) {
         run.game.Driver().Step(1);
         if (run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y < kLyingHips &&
+            run.tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition().y < kLyingHead &&
             (!fallen || Parameter(*run.tumbo, "ControlParameters|FallenTime") > 0.0f))
             return true;
     }

@@ -82,6 +82,32 @@ TEST(BalanceAssistant, LimitedForceIsHalfThePelvisMassSplitAndReactsAQuarterPerF
     const BalanceAssistance stepping = f.run();
     EXPECT_FALSE(stepping.footSupports[1]);
     EXPECT_NEAR(stepping.footForces[0].x, 0.5f * F, 1e-3f);
+
+    // With no foot on the ground there is nothing to take the push back
+    // through: no push at all (the orientation's torque stays).
+    for (const bool stepsWithTheOther : {false, true})
+    {
+        AssistantFixture g;
+        g.inputs.assistanceParameters.reactThroughFeet = true;
+        g.body.setPosition(Vector3(3.0f, 1.0f, 0.0f));
+        g.fb.legEndPartStates[0].inContact = false;
+        if (stepsWithTheOther)
+            g.fb.legIsStepping[1] = true;
+        else
+            g.fb.legEndPartStates[1].inContact = false;
+        const BalanceAssistance off = g.run();
+        EXPECT_FALSE(off.force) << stepsWithTheOther;
+        EXPECT_EQ(off.pelvisForce.magnitude() + off.chestForce.magnitude(), 0.0f) << stepsWithTheOther;
+        EXPECT_FALSE(off.footSupports[0] || off.footSupports[1]) << stepsWithTheOther;
+        EXPECT_TRUE(off.torque) << stepsWithTheOther;
+    }
+    // Not taken back through the feet, the push holds a body off its feet
+    // as before.
+    f.fb.legIsStepping[1] = false;
+    f.fb.legEndPartStates[0].inContact = false;
+    f.fb.legEndPartStates[1].inContact = false;
+    f.inputs.assistanceParameters.reactThroughFeet = false;
+    EXPECT_NEAR(f.run().pelvisForce.x, -0.6f * F, 1e-3f);
 }
 
 TEST(BalanceAssistant, OrientationPushTurnsTheUpAxisAndIsLimited)

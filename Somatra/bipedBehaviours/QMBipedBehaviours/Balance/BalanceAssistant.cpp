@@ -82,6 +82,15 @@ BalanceAssistance computeBalanceAssistance(const BalanceAssistantInputs& inputs,
                 out.footSupports[i] = true;
             }
         }
+        // Taken back through the feet, the push needs a foot on the ground
+        // to push from: a body off its feet (held up by a hand, in the air)
+        // has nothing to take it back through, and a push then would be a
+        // hand from outside holding it still.
+        if (Q.reactThroughFeet && supporting < 0.5f)
+        {
+            out.footSupports[0] = out.footSupports[1] = false;
+            return out;
+        }
         footCentre = footCentre * (1.0f / (1.0e-10f + float(numLegs)));
         supportVelocity = supportVelocity * (1.0f / (1.0e-10f + supporting));
 
