@@ -1276,6 +1276,94 @@ float GameHeading(const kinetratesting::BipedWorld& world)
     return -2.0f * std::atan2(q.y, q.w) * (180.0f / 3.14159265f);
 }
 
+float HeadingChange(float from, float to)
+{
+    return std::remainder(to - from, 360.0f);
+}
+
+// A walk stopped with an angle turns through it as it stops: the stop plays
+// its foot's turns about AngleIn (the other foot's mirrored for the other
+// side) to its end, the idle takes over facing the new way, and the body
+// stands still on both feet, side by side across the new heading and on
+// the ground.
+TEST_F(PlayerNetworkTest, AWalkStoppedWithAnAngleTurnsThroughItAndEndsStillOnBothFeet)
+{
+    for (const float angle : {0.0f, -45.0f, 90.0f, -135.0f, 170.0f})
+    {
+        SCOPED_TRACE(angle);
+        kinetratesting::BipedWorld world;
+        std::string error;
+        ASSERT_TRUE(world.create(error)) << error;
+        AnimNetworkInstance& instance = *world.character->GetNetworkInstance();
+        const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
+        const KR::PhysicsRig* rig = KR::getPhysicsRig(instance.GetNetwork());
+        ASSERT_NE(rig, nullptr);
+        const int32_t ankles[2] = {rig->getDef()->getPartIndexFromName("lf_ankle", false),
+                                   rig->getDef()->getPartIndexFromName("rt_ankle", false)};
+        ASSERT_GE(ankles[0], 0);
+        ASSERT_GE(ankles[1], 0);
+        auto ankle = [&](int side) { return rig->getPart(ankles[side])->getPosition(); };
+        const uint16_t idle = def->getNodeIDFromNodeName("AnimationStates|Idle");
+        const uint16_t walk = def->getNodeIDFromNodeName("AnimationStates|Walk|_02001_Walk");
+        const uint16_t stopping = def->getNodeIDFromNodeName("AnimationStates|Walk_To_Idle");
+        const uint16_t angleIn = def->getNodeIDFromNodeName("ControlParameters|AngleIn");
+        const uint32_t walkRequest = def->getMessageIDFromMessageName("Walk");
+        const uint32_t stopRequest = def->getMessageIDFromMessageName("Stop");
+        ASSERT_NE(stopRequest, KR::NetworkDef::kMessageIDNotFound);
+        for (int32_t f = 0; f < 30; ++f)
+            world.step();
+        const float floor = std::min(ankle(0).y, ankle(1).y);
+        for (int32_t f = 0; f < 300 && !(instance.IsNodeActive(walk) && f > 90); ++f)
+        {
+            instance.BroadcastRequest(walkRequest, true);
+            world.step();
+        }
+        ASSERT_TRUE(instance.IsNodeActive(walk));
+        const float heading = GameHeading(world);
+        for (int32_t f = 0; f < 20; ++f)
+        {
+            instance.SetControlParameterFloat(angleIn, angle);
+            instance.BroadcastRequest(stopRequest, f == 0);
+            world.step();
+        }
+        ASSERT_TRUE(instance.IsNodeActive(stopping));
+        // Asked once, the stop plays on to its end.
+        int32_t settled = 0;
+        int32_t stopFrames = 20;
+        for (int32_t f = 0; f < 600 && settled < 30; ++f)
+        {
+            world.step();
+            stopFrames += instance.IsNodeActive(stopping) ? 1 : 0;
+            settled = instance.IsNodeActive(idle) ? settled + 1 : 0;
+        }
+        ASSERT_EQ(settled, 30) << "never back in the idle";
+        EXPECT_GT(stopFrames, 30) << "the stop was cut short";
+        EXPECT_NEAR(std::remainder(HeadingChange(heading, GameHeading(world)) - angle, 360.0f), 0.0f, 6.0f);
+        // Still on both feet: neither ankle moves over a further third of a
+        // second by more than the idle's creep (a centimetre or two a
+        // second), both down where they stood before the walk, a stance's
+        // width apart across the heading (negative to the left, the body's +x).
+        const QMP::Vector3 before[2] = {ankle(0), ankle(1)};
+        for (int32_t f = 0; f < 20; ++f)
+            world.step();
+        const float h = GameHeading(world) * (3.14159265f / 180.0f);
+        const QMP::Vector3 across(std::cos(h), 0.0f, std::sin(h), 0.0f);
+        for (int side = 0; side < 2; ++side)
+        {
+            const QMP::Vector3 moved = ankle(side) - before[side];
+            EXPECT_LT(std::sqrt(moved.x * moved.x + moved.y * moved.y + moved.z * moved.z), 0.01f) << side;
+            EXPECT_NEAR(ankle(side).y, floor, 0.02f) << side;
+        }
+        const QMP::Vector3 apart = ankle(0) - ankle(1);
+        std::printf("stop %.0f: turned %.1f, ankles %.3f m apart across, %.3f along\n", double(angle),
+                    double(HeadingChange(heading, GameHeading(world))),
+                    double(apart.x * across.x + apart.z * across.z),
+                    double(apart.z * across.x - apart.x * across.z));
+        EXPECT_GT(std::fabs(apart.x * across.x + apart.z * across.z), 0.08f);
+        EXPECT_LT(std::fabs(apart.z * across.x - apart.x * across.z), 0.06f);
+    }
+}
+
 // Keeps a node's pose past each update, to be read with NodePose().
 void KeepNodePose(KR::Network& network, uint16_t node)
 {
@@ -2925,8 +3013,7 @@ const std::map<std::string, SharedClip> kSharedClips = {
     {"idle.asa", {66, 0, "the rest pose: the standing idles, the dizzy face, and every move not yet made"}},
     {"jog.qsa", {8, 7, "the jog's scrambles"}},
     {"walk.qsa", {12, 1, "the walk, and the way onto the ice (the walk's starts copied under the skating)"}},
-    {"walktoidle.qsa",
-     {23, 20, "the walk's stops for every angle and foot, and the get-up's steadying of a body on its feet"}},
+    {"walktoidle.qsa", {3, 0, "the get-up's steadying of a body on its feet"}},
     {"step.qsa", {20, 20, "the step turns for every angle"}},
     {"lieback.qsa", {4, 0, "the tickles and the thrown reactions lying on the back"}},
     {"liefront.qsa", {2, 0, "the poses and reactions lying on the front"}},

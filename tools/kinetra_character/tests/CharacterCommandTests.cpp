@@ -51,7 +51,8 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     KinetraTools::BundleDescription d;
     std::string error;
     ASSERT_TRUE(KinetraTools::readBundleDescription(a, d, error)) << error;
-    // idle, walk and jog in two formats; the jog's eight cut turns (four angles, each lead foot); walk-to-idle,
+    // idle, walk and jog in two formats; the jog's eight cut turns (four angles, each lead foot); walk-to-idle
+    // (the get-up's steadying) and the walk's twenty stops (each angle and lead foot, settled and quick),
     // six key-pose clips, run, the two get-ups (from the
     // back and from the front), the level-up start and end, the three trampoline bounces, its climb, its move and its
     // exit, the jump off a high place, the skating get-on and glide, the spin's start, reach and its mirror,
@@ -93,7 +94,7 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // volley ball smash, the half back spring into a kick, the Kikouken palm thrust, the jumping splits, the spinning
     // fists, the bum, the headbutts and the hip); the deflect guard's three stands and four idle variants; the
     // rally's serve, header and thumbs-up
-    EXPECT_EQ(d.clips.size(), 557u);
+    EXPECT_EQ(d.clips.size(), 577u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }
