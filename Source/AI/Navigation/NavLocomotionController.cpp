@@ -217,6 +217,10 @@ void NavLocomotionController::Moving(float dt)
                     requested = true;
                 }
             } else if (Has(NavCharacter::kUnion, LOCOMOTION)) {
+                // The walk's stop plays the steps for the foot it was placed
+                // by, the one the walk is on now.
+                if (!Running() && !Has(NavCharacter::kUnion, TO_IDLE))
+                    character.ChooseWalkStop(m_foot);
                 character.SendRequest(NavCharacter::Request::Stop);
                 requested = true;
             }

@@ -200,6 +200,43 @@ TEST_F(Controllers, TheWalksStopIsHeldUntilTheCharacterIsBackInItsIdle)
     }
 }
 
+// The walk's stop is chosen for the foot the walk is on as it is asked for,
+// the one its placement read from the walk's sync position (0.1 to 1.1 the
+// left foot's plant); the jog's stop is not the walk's to choose.
+TEST_F(Controllers, TheWalksStopIsChosenForTheFootTheWalkIsOn)
+{
+    const struct {
+        bool running;
+        float sync;
+        std::vector<int32_t> chosen;
+    } cases[] = {
+        {false, 0.5f, {0}}, {false, 1.05f, {0}}, {false, 1.5f, {1}}, {false, 0.05f, {1}}, {true, 0.5f, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.running ? "jog " : "walk ") << c.sync);
+        character.ClearFlags();
+        character.walkStops.clear();
+        character.requests.clear();
+        character.Flag(NavCharacter::kMain, LOCOMOTION);
+        character.Flag(NavCharacter::kMain, c.running ? JOGGING : WALKING);
+        character.walkSync = c.sync;
+        character.jogSync = c.sync;
+        character.position = Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+        Path({{0.0f, 0.0f, 1.0f}}, c.running ? NavLocomotionController::kRun : 0u);
+        auto& controller = static_cast<NavLocomotionController&>(Start(NavController::kLocomotion));
+        character.position = Vector3(0.0f, 0.0f, 1.0f, 0.0f);
+        controller.Update(0.02f);
+        ASSERT_EQ(controller.GetPhase(), 2);
+        EXPECT_TRUE(character.Requested(Request::Stop));
+        EXPECT_EQ(character.walkStops, c.chosen);
+        // Held in the stop, it is chosen no more.
+        character.ClearFlags();
+        character.Flag(NavCharacter::kMain, TO_IDLE);
+        controller.Update(0.02f);
+        EXPECT_EQ(character.walkStops, c.chosen);
+    }
+}
+
 // The scramble into hiding is one clip whatever AngleIn says and does not
 // turn: its correction turns the character to the facing, the way the signed
 // angles go (negative towards its +X side), over the correction's 0.4 s.
