@@ -367,10 +367,12 @@ TEST(NavigationGameTest, ATapOnTheGroundShowsAWhiteRingWhereTheTumboWalksUntilIt
 
 
 // A tap on the ground sends the Tumbo walking there, and it stops with its
-// own stop's steps: once the stop begins, a foot still lifts off the ground
-// and comes down further on along the way, and when the stop is over the
-// Tumbo stands on the spot with both feet down and still, side by side
-// across its heading.
+// own stop's steps, the stop for the foot it stands on: the foot planted as
+// the stop begins (the slower of the two) is the one the playing stop is
+// for, the foot in the air comes down further on along the way, and the
+// body is carried no faster than it walked. When the stop is over the Tumbo
+// stands on the spot with both feet down and still, side by side across its
+// heading.
 TEST(NavigationGameTest, AWalkTappedOnTheGroundEndsWithTheStopsOwnStepsOntoBothFeet)
 {
     tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kPressUpsStart});
@@ -390,11 +392,36 @@ TEST(NavigationGameTest, AWalkTappedOnTheGroundEndsWithTheStopsOwnStepsOntoBothF
         return tumbo->GetJointTracker(side == 0 ? Tumbo::kTrackerLeftAnkle : Tumbo::kTrackerRightAnkle).GetPosition();
     };
     const float floor = std::min(ankle(0).y, ankle(1).y);
+    const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
+    const uint16_t stops[2] = {def->getNodeIDFromNodeName("AnimationStates|Walk_To_Idle|Walk_To_Idle_LF|Switch1"),
+                               def->getNodeIDFromNodeName("AnimationStates|Walk_To_Idle|Walk_To_Idle_RF|Switch1")};
+    ASSERT_NE(stops[0], KR::kInvalidNodeID);
+    ASSERT_NE(stops[1], KR::kInvalidNodeID);
+    auto flat = [](const QMP::Vector3& v) { return std::hypot(v.x, v.z); };
     game.Tap(tapX, tapY);
     int32_t frame = 0;
-    for (; frame < 1800 && !instance->IsNodeActive(stop); ++frame)
+    // The walk's top speed, and each foot's move in the walk's last frame
+    // (the frame after it already plays the stop's pose).
+    float walked = 0.0f;
+    float footMoved[2] = {0.0f, 0.0f};
+    float lastMoved[2] = {0.0f, 0.0f};
+    QMP::Vector3 root = tumbo->GetRootPosition();
+    for (; frame < 1800 && !instance->IsNodeActive(stop); ++frame) {
+        const QMP::Vector3 feet[2] = {ankle(0), ankle(1)};
         game.Driver().Step(1);
+        for (int side = 0; side < 2; ++side) {
+            footMoved[side] = lastMoved[side];
+            lastMoved[side] = flat(ankle(side) - feet[side]);
+        }
+        if (!instance->IsNodeActive(stop))
+            walked = std::max(walked, flat(tumbo->GetRootPosition() - root) * 60.0f);
+        root = tumbo->GetRootPosition();
+    }
     ASSERT_TRUE(instance->IsNodeActive(stop)) << "the walk never stopped";
+    const int planted = footMoved[0] < footMoved[1] ? 0 : 1;
+    EXPECT_TRUE(instance->IsNodeActive(stops[planted]))
+        << "the stop for the foot in the air plays (feet moved " << footMoved[0] << " and " << footMoved[1] << " m)";
+    float fastest = 0.0f;
     // The way the walk came as its stop began.
     const QMP::Vector3 forward = tumbo->GetRootOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f));
     const float fx = forward.x / std::hypot(forward.x, forward.z);
@@ -408,14 +435,20 @@ TEST(NavigationGameTest, AWalkTappedOnTheGroundEndsWithTheStopsOwnStepsOntoBothF
     for (; frame < 1800 && instance->IsNodeActive(stop); ++frame) {
         game.Driver().Step(1);
         ++stopFrames;
+        fastest = std::max(fastest, flat(tumbo->GetRootPosition() - root) * 60.0f);
+        root = tumbo->GetRootPosition();
         for (int side = 0; side < 2; ++side) {
             const QMP::Vector3 a = ankle(side);
             on[side] = std::max(on[side], (a.x - atStop[side].x) * fx + (a.z - atStop[side].z) * fz);
             lifted[side] = std::max(lifted[side], a.y - floor);
         }
     }
-    std::printf("stop: %d frames, feet lifted %.3f and %.3f m, at most %.3f and %.3f m further on\n", stopFrames,
-                double(lifted[0]), double(lifted[1]), double(on[0]), double(on[1]));
+    std::printf("stop: %d frames on foot %d, feet lifted %.3f and %.3f m, at most %.3f and %.3f m further on; "
+                "walked at %.2f m/s, stopped at %.2f m/s at most\n",
+                stopFrames, planted, double(lifted[0]), double(lifted[1]), double(on[0]), double(on[1]),
+                double(walked), double(fastest));
+    EXPECT_LT(fastest, walked * 1.1f) << "the stop slid the body";
+    EXPECT_GT(on[1 - planted], 0.08f) << "the foot in the air did not step on";
     EXPECT_GT(stopFrames, 30) << "the stop was over at once";
     EXPECT_GT(std::max(on[0], on[1]), 0.08f) << "no foot stepped on in the stop";
     // Over: on the spot, both feet down and still, side by side.
