@@ -1281,6 +1281,28 @@ float HeadingChange(float from, float to)
     return std::remainder(to - from, 360.0f);
 }
 
+// A biped world with the player's network, its instance, definition and
+// physics rig.
+struct PlayerNetworkWorld
+{
+    kinetratesting::BipedWorld world;
+    AnimNetworkInstance* instance = nullptr;
+    const KR::NetworkDef* def = nullptr;
+    const KR::PhysicsRig* rig = nullptr;
+
+    bool create(std::string& error)
+    {
+        if (!world.create(error))
+            return false;
+        instance = world.character->GetNetworkInstance();
+        def = instance->GetDefinition()->GetNetworkDef();
+        rig = KR::getPhysicsRig(instance->GetNetwork());
+        if (!rig)
+            error = "no physics rig";
+        return rig != nullptr;
+    }
+};
+
 // A walk stopped with an angle turns through it as it stops, on the foot it
 // is on: the stop chosen for the planted foot (as the navigator chooses it,
 // from the walk's sync position: 0.1 to 1.1 the left foot's plant) plays
@@ -1301,13 +1323,13 @@ TEST_F(PlayerNetworkTest, AWalkStoppedWithAnAngleTurnsThroughItOnItsFootAndEndsS
                          Case{170.0f, 0}})
     {
         SCOPED_TRACE(testing::Message() << c.angle << " foot " << c.foot);
-        kinetratesting::BipedWorld world;
+        PlayerNetworkWorld player;
         std::string error;
-        ASSERT_TRUE(world.create(error)) << error;
-        AnimNetworkInstance& instance = *world.character->GetNetworkInstance();
-        const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
-        const KR::PhysicsRig* rig = KR::getPhysicsRig(instance.GetNetwork());
-        ASSERT_NE(rig, nullptr);
+        ASSERT_TRUE(player.create(error)) << error;
+        kinetratesting::BipedWorld& world = player.world;
+        AnimNetworkInstance& instance = *player.instance;
+        const KR::NetworkDef* def = player.def;
+        const KR::PhysicsRig* rig = player.rig;
         const int32_t ankles[2] = {rig->getDef()->getPartIndexFromName("lf_ankle", false),
                                    rig->getDef()->getPartIndexFromName("rt_ankle", false)};
         ASSERT_GE(ankles[0], 0);
@@ -1592,20 +1614,18 @@ TEST_F(PlayerNetworkTest, ThePassiveDeflectCowersInThePoseItsTypeNamesAndMovesOn
     // Cowers of type `from` (moving on to `to` when it differs) until
     // `idle` has played for a third of a second.
     auto cower = [&](int from, int to, const char* move, Posed& out) {
-        kinetratesting::BipedWorld world;
+        PlayerNetworkWorld player;
         std::string error;
-        ASSERT_TRUE(world.create(error)) << error;
-        AnimNetworkInstance& instance = *world.character->GetNetworkInstance();
-        const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
-        const KR::PhysicsRig* rig = KR::getPhysicsRig(instance.GetNetwork());
-        ASSERT_NE(rig, nullptr);
+        ASSERT_TRUE(player.create(error)) << error;
+        kinetratesting::BipedWorld& world = player.world;
+        AnimNetworkInstance& instance = *player.instance;
         auto node = [&](const std::string& path) {
-            const uint16_t id = def->getNodeIDFromNodeName(path.c_str());
+            const uint16_t id = player.def->getNodeIDFromNodeName(path.c_str());
             EXPECT_NE(id, KR::kInvalidNodeID) << path;
             return id;
         };
         auto part = [&](const char* name) {
-            return rig->getPart(rig->getDef()->getPartIndexFromName(name, false))->getPosition();
+            return player.rig->getPart(player.rig->getDef()->getPartIndexFromName(name, false))->getPosition();
         };
         const uint16_t routineType = node("ControlParameters|RoutineType");
         const uint16_t type = node("ControlParameters|DeflectCowerType");
@@ -1615,7 +1635,7 @@ TEST_F(PlayerNetworkTest, ThePassiveDeflectCowersInThePoseItsTypeNamesAndMovesOn
         const uint16_t moving = node(passive + "Transition|Switch7");
         const uint16_t moveNode = move ? node(passive + move) : KR::kInvalidNodeID;
         const uint16_t last = node(passive + idles[to]);
-        const uint32_t deflectPassive = def->getMessageIDFromMessageName("DeflectPassive");
+        const uint32_t deflectPassive = player.def->getMessageIDFromMessageName("DeflectPassive");
         ASSERT_TRUE(IntoTheDeflectGuard(world, instance)) << "never in the deflect's guard";
         const float guardHips = part("Hip").y;
         bool moved = move == nullptr;
