@@ -7,7 +7,9 @@
 #include "HeadlessGame.h"
 
 #include "AIDirector.h"
+#include "AnimNetworkDef.h"
 #include "AnimNetworkInstance.h"
+#include "KR/NetworkDef.h"
 #include "AnimationStateFlag.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "CharacterNavigator.h"
@@ -32,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -299,6 +302,30 @@ const MinigameZone* DestinationRing()
     return nullptr;
 }
 
+// A point of the bare ground below the middle of the view (1024 x 768) more
+// than 1.5 m from `from`, and its pixel; false when the view shows none.
+bool BareGroundAwayFrom(const QMP::Vector3& from, Vector4* ground, float* tapX, float* tapY)
+{
+    for (const auto& [x, y] : {std::pair{300.0f, 620.0f}, std::pair{720.0f, 620.0f}, std::pair{300.0f, 540.0f},
+                               std::pair{720.0f, 540.0f}, std::pair{200.0f, 700.0f}, std::pair{820.0f, 700.0f},
+                               std::pair{400.0f, 700.0f}, std::pair{620.0f, 700.0f}}) {
+        Vector4 hit;
+        TouchHitRecord record;
+        bool tumboHit = false;
+        const bool bare =
+            !Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(x, y, 0.0f, 0.0f), &tumboHit, &record) &&
+            !tumboHit;
+        if (bare && tavtest::GameCamera().RaycastFromScreen(x, y, &hit) &&
+            std::hypot(hit.x - from.x, hit.z - from.z) > 1.5f) {
+            *ground = hit;
+            *tapX = x;
+            *tapY = y;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 // A tap on the ground sends the Tumbo there, and a white ring lies on the
@@ -316,24 +343,7 @@ TEST(NavigationGameTest, ATapOnTheGroundShowsAWhiteRingWhereTheTumboWalksUntilIt
     const QMP::Vector3 from = tumbo->GetRootPosition();
     Vector4 ground;
     float tapX = 0.0f, tapY = 0.0f;
-    for (const auto& [x, y] : {std::pair{300.0f, 620.0f}, std::pair{720.0f, 620.0f}, std::pair{300.0f, 540.0f},
-                               std::pair{720.0f, 540.0f}, std::pair{200.0f, 700.0f}, std::pair{820.0f, 700.0f},
-                               std::pair{400.0f, 700.0f}, std::pair{620.0f, 700.0f}}) {
-        Vector4 hit;
-        TouchHitRecord record;
-        bool tumboHit = false;
-        const bool bare =
-            !Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(x, y, 0.0f, 0.0f), &tumboHit, &record) &&
-            !tumboHit;
-        if (bare && tavtest::GameCamera().RaycastFromScreen(x, y, &hit) &&
-            std::hypot(hit.x - from.x, hit.z - from.z) > 1.5f) {
-            ground = hit;
-            tapX = x;
-            tapY = y;
-            break;
-        }
-    }
-    ASSERT_GT(tapX, 0.0f) << "no ground in the view away from the Tumbo";
+    ASSERT_TRUE(BareGroundAwayFrom(from, &ground, &tapX, &tapY)) << "no ground in the view away from the Tumbo";
     game.Tap(tapX, tapY);
     const MinigameZone* ring = DestinationRing();
     for (int i = 0; i < 60 && !ring; ++i) {
@@ -355,6 +365,113 @@ TEST(NavigationGameTest, ATapOnTheGroundShowsAWhiteRingWhereTheTumboWalksUntilIt
         << "hips " << tavtest::HipHeight(*tumbo) << " m, tilt " << tavtest::TiltDegrees(*tumbo);
 }
 
+
+// A tap on the ground sends the Tumbo walking there, and it stops with its
+// own stop's steps, the stop for the foot it stands on: the foot planted as
+// the stop begins (the slower of the two) is the one the playing stop is
+// for, the foot in the air comes down further on along the way, and the
+// body is carried no faster than it walked. When the stop is over the Tumbo
+// stands on the spot with both feet down and still, side by side across its
+// heading.
+TEST(NavigationGameTest, AWalkTappedOnTheGroundEndsWithTheStopsOwnStepsOntoBothFeet)
+{
+    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kPressUpsStart});
+    game.Start();
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    AnimNetworkInstance* instance = tumbo->GetNetworkInstance();
+    ASSERT_NE(instance, nullptr);
+    const uint16_t stop =
+        instance->GetDefinition()->GetNetworkDef()->getNodeIDFromNodeName("AnimationStates|Walk_To_Idle");
+    ASSERT_NE(stop, KR::kInvalidNodeID);
+    const QMP::Vector3 from = tumbo->GetRootPosition();
+    Vector4 ground;
+    float tapX = 0.0f, tapY = 0.0f;
+    ASSERT_TRUE(BareGroundAwayFrom(from, &ground, &tapX, &tapY)) << "no ground in the view away from the Tumbo";
+    auto ankle = [tumbo](int side) {
+        return tumbo->GetJointTracker(side == 0 ? Tumbo::kTrackerLeftAnkle : Tumbo::kTrackerRightAnkle).GetPosition();
+    };
+    const float floor = std::min(ankle(0).y, ankle(1).y);
+    const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
+    const uint16_t stops[2] = {def->getNodeIDFromNodeName("AnimationStates|Walk_To_Idle|Walk_To_Idle_LF|Switch1"),
+                               def->getNodeIDFromNodeName("AnimationStates|Walk_To_Idle|Walk_To_Idle_RF|Switch1")};
+    ASSERT_NE(stops[0], KR::kInvalidNodeID);
+    ASSERT_NE(stops[1], KR::kInvalidNodeID);
+    auto flat = [](const QMP::Vector3& v) { return std::hypot(v.x, v.z); };
+    game.Tap(tapX, tapY);
+    int32_t frame = 0;
+    // The walk's top speed, and each foot's move in the walk's last frame
+    // (the frame after it already plays the stop's pose).
+    float walked = 0.0f;
+    float footMoved[2] = {0.0f, 0.0f};
+    float lastMoved[2] = {0.0f, 0.0f};
+    QMP::Vector3 root = tumbo->GetRootPosition();
+    for (; frame < 1800 && !instance->IsNodeActive(stop); ++frame) {
+        const QMP::Vector3 feet[2] = {ankle(0), ankle(1)};
+        game.Driver().Step(1);
+        for (int side = 0; side < 2; ++side) {
+            footMoved[side] = lastMoved[side];
+            lastMoved[side] = flat(ankle(side) - feet[side]);
+        }
+        if (!instance->IsNodeActive(stop))
+            walked = std::max(walked, flat(tumbo->GetRootPosition() - root) * 60.0f);
+        root = tumbo->GetRootPosition();
+    }
+    ASSERT_TRUE(instance->IsNodeActive(stop)) << "the walk never stopped";
+    const int planted = footMoved[0] < footMoved[1] ? 0 : 1;
+    EXPECT_TRUE(instance->IsNodeActive(stops[planted]))
+        << "the stop for the foot in the air plays (feet moved " << footMoved[0] << " and " << footMoved[1] << " m)";
+    float fastest = 0.0f;
+    // The way the walk came as its stop began.
+    const QMP::Vector3 forward = tumbo->GetRootOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f));
+    const float fx = forward.x / std::hypot(forward.x, forward.z);
+    const float fz = forward.z / std::hypot(forward.x, forward.z);
+    const QMP::Vector3 atStop[2] = {ankle(0), ankle(1)};
+    // Each foot's farthest along the way and highest off the ground while
+    // the stop plays.
+    float on[2] = {0.0f, 0.0f};
+    float lifted[2] = {0.0f, 0.0f};
+    int32_t stopFrames = 0;
+    for (; frame < 1800 && instance->IsNodeActive(stop); ++frame) {
+        game.Driver().Step(1);
+        ++stopFrames;
+        fastest = std::max(fastest, flat(tumbo->GetRootPosition() - root) * 60.0f);
+        root = tumbo->GetRootPosition();
+        for (int side = 0; side < 2; ++side) {
+            const QMP::Vector3 a = ankle(side);
+            on[side] = std::max(on[side], (a.x - atStop[side].x) * fx + (a.z - atStop[side].z) * fz);
+            lifted[side] = std::max(lifted[side], a.y - floor);
+        }
+    }
+    std::printf("stop: %d frames on foot %d, feet lifted %.3f and %.3f m, at most %.3f and %.3f m further on; "
+                "walked at %.2f m/s, stopped at %.2f m/s at most\n",
+                stopFrames, planted, double(lifted[0]), double(lifted[1]), double(on[0]), double(on[1]),
+                double(walked), double(fastest));
+    EXPECT_LT(fastest, walked * 1.1f) << "the stop slid the body";
+    EXPECT_GT(on[1 - planted], 0.08f) << "the foot in the air did not step on";
+    EXPECT_GT(stopFrames, 30) << "the stop was over at once";
+    EXPECT_GT(std::max(on[0], on[1]), 0.08f) << "no foot stepped on in the stop";
+    // Over: on the spot, both feet down and still, side by side.
+    for (int i = 0; i < 120 && !tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE); ++i)
+        game.Driver().Step(1);
+    const QMP::Vector3 settled[2] = {ankle(0), ankle(1)};
+    game.Driver().Step(20);
+    for (int side = 0; side < 2; ++side) {
+        const QMP::Vector3 moved = ankle(side) - settled[side];
+        // (The idle creeps the body a centimetre or two a second.)
+        EXPECT_LT(std::sqrt(moved.x * moved.x + moved.y * moved.y + moved.z * moved.z), 0.02f) << "foot " << side;
+        EXPECT_LT(ankle(side).y - floor, 0.02f) << "foot " << side;
+    }
+    const QMP::Vector3 heading = tumbo->GetRootOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f));
+    const float hx = heading.x / std::hypot(heading.x, heading.z);
+    const float hz = heading.z / std::hypot(heading.x, heading.z);
+    const QMP::Vector3 apart = ankle(0) - ankle(1);
+    EXPECT_GT(std::fabs(apart.x * hz - apart.z * hx), 0.08f) << "the feet are not side by side";
+    EXPECT_LT(std::fabs(apart.x * hx + apart.z * hz), 0.08f) << "one foot stands ahead of the other";
+    const QMP::Vector3 at = tumbo->GetRootPosition();
+    EXPECT_LT(std::hypot(at.x - ground.x, at.z - ground.z), CharacterNavigator::kSettleDistance);
+    EXPECT_TRUE(tavtest::StandsUpright(*tumbo));
+}
 } // namespace navigation_game_tests
 
 namespace navigation_game_tests {

@@ -57,6 +57,10 @@ public:
     virtual void SendRequest(Request request) = 0;
     // The clip node's sync-event position, -1 when it has none.
     virtual float GetClipSyncEventPosition(Clip clip) const = 0;
+    // The walk's next stop starts on `foot` (0 left): the network plays the
+    // stops for that foot planted, the ones the stop was placed by. Asked
+    // for just before the stop's request.
+    virtual void ChooseWalkStop(int32_t foot) = 0;
 
     virtual void ClearRootMotion() = 0;
     virtual void SetRootMotion(const QMP::Vector3& offset, float yaw, float duration) = 0;

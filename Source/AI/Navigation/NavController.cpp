@@ -50,6 +50,23 @@ float NavController::SignedAngleTo(const QMP::Vector3& direction) const
     return m_side.dot(direction) > 0.0f ? -degrees : degrees;
 }
 
+bool NavController::SettleOntoTarget(float duration)
+{
+    NavCharacter& character = Character();
+    if (character.IsRootMotionRunning())
+        return false;
+    RefreshFrame(true);
+    QMP::Vector3 rest = m_target - m_position;
+    rest.y = 0.0f;
+    rest.w = 0.0f;
+    const float turn = SignedAngleTo(m_facing);
+    if (rest.x != 0.0f || rest.z != 0.0f || turn != 0.0f) {
+        character.ClearRootMotion();
+        character.SetRootMotion(rest, turn * (3.1415927f / 180.0f), duration);
+    }
+    return true;
+}
+
 QMP::Vector3 NavMath::HorizontalDirection(const QMP::Vector3& from, const QMP::Vector3& to)
 {
     const float x = to.x - from.x;

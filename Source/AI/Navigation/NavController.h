@@ -56,6 +56,11 @@ protected:
     // Degrees from the forward axis to a direction, negative when it lies
     // towards the side axis.
     float SignedAngleTo(const QMP::Vector3& direction) const;
+    // What an authored step or stop left over, carried as root motion over
+    // `duration`: the rest of the way onto the target and the rest of the
+    // turn to the facing (a blend of the network's motions lands near,
+    // not on, them). False while other root motion still runs.
+    bool SettleOntoTarget(float duration);
     bool Has(NavCharacter::FlagSet set, uint32_t flag) const { return Character().HasFlag(set, flag); }
     bool HasMainOrDestination(uint32_t flag) const
     {

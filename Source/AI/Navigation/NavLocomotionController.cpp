@@ -217,6 +217,10 @@ void NavLocomotionController::Moving(float dt)
                     requested = true;
                 }
             } else if (Has(NavCharacter::kUnion, LOCOMOTION)) {
+                // The walk's stop plays the steps for the foot it was placed
+                // by, the one the walk is on now.
+                if (!Running() && !Has(NavCharacter::kUnion, TO_IDLE))
+                    character.ChooseWalkStop(m_foot);
                 character.SendRequest(NavCharacter::Request::Stop);
                 requested = true;
             }
@@ -228,11 +232,12 @@ void NavLocomotionController::Moving(float dt)
                 correction.y = 0.0f;
                 correction.w = 0.0f;
                 character.ClearRootMotion();
-                // The jog's stop turns onto AngleIn by its own steps. The
-                // walk's is one clip whatever AngleIn says, and it does not
-                // turn: the correction turns the character to the facing over
-                // the same time.
-                const float turn = Running() ? 0.0f : m_facingAngle * (kPi / 180.0f);
+                // The walk's and the jog's stops blend their turns about
+                // AngleIn and turn the character to the facing themselves.
+                // The scramble into hiding is one clip whatever AngleIn says,
+                // and does not turn: there the correction turns the character
+                // to the facing over the same time.
+                const float turn = path.IsHideMove() ? m_facingAngle * (kPi / 180.0f) : 0.0f;
                 character.SetRootMotion(correction, turn, 0.4f);
             }
             return;
@@ -327,8 +332,9 @@ void NavLocomotionController::Moving(float dt)
 void NavLocomotionController::Stopping()
 {
     const bool hide = m_path->IsHideMove();
-    // The network's stop waits for the request once more in its own state:
-    // it is held until the character is back in its idle.
+    // The network's jog stop waits for the request once more in its own
+    // state (the walk's plays to its end): it is held until the character is
+    // back in its idle.
     if (!hide && Has(NavCharacter::kUnion, TO_IDLE))
         Character().SendRequest(NavCharacter::Request::Stop);
     if (!hide && Has(NavCharacter::kMain, WALKING))
@@ -337,6 +343,6 @@ void NavLocomotionController::Stopping()
         m_phase = 3;
     else if (hide && Has(NavCharacter::kUnion, HIDE))
         m_phase = 3;
-    else if (!hide && Has(NavCharacter::kMain, IDLE))
+    else if (!hide && Has(NavCharacter::kMain, IDLE) && SettleOntoTarget(0.2f))
         m_phase = 3;
 }

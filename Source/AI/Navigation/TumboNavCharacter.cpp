@@ -127,6 +127,16 @@ float TumboNavCharacter::GetClipSyncEventPosition(Clip clip) const
                                                                 : MainNode_AnimationStates_Jog__03001_Jog);
 }
 
+// The stop's machine enters the state it is set to the next time it plays
+// (its first, the left foot's, otherwise). A blend-tree state is its output
+// node, the switch between its two sides.
+void TumboNavCharacter::ChooseWalkStop(int32_t foot)
+{
+    m_tumbo.SetStateMachineState("AnimationStates|Walk_To_Idle", foot != 0
+                                                                    ? "AnimationStates|Walk_To_Idle|Walk_To_Idle_RF|Switch1"
+                                                                    : "AnimationStates|Walk_To_Idle|Walk_To_Idle_LF|Switch1");
+}
+
 void TumboNavCharacter::ClearRootMotion()
 {
     m_tumbo.ClearRootMotion();

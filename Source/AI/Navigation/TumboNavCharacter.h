@@ -22,6 +22,7 @@ public:
     void SetParameter(Param parameter, float value) override;
     void SendRequest(Request request) override;
     float GetClipSyncEventPosition(Clip clip) const override;
+    void ChooseWalkStop(int32_t foot) override;
     void ClearRootMotion() override;
     void SetRootMotion(const QMP::Vector3& offset, float yaw, float duration) override;
     bool IsRootMotionRunning() const override;

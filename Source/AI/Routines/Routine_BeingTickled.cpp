@@ -2,19 +2,35 @@
 
 #include "RoutineSteps.h"
 
+#include "Character/Tumbo/Tumbo.h"
+
 #include <algorithm>
+#include <cmath>
 
 using namespace RoutineSteps;
 
 namespace {
 
 constexpr const char* kScrambleAmount = "ControlParameters|ScrambleAmount";
+// Hips slower than this (m/s): the tickled-down body lies at rest.
+constexpr float kRestingSpeed = 0.1f;
 // The story told when the character has been tickled down long enough.
 constexpr int32_t kTickledStory = 15;
 
 } // namespace
 
 // --- Being tickled.
+
+Routine_BeingTickled::Routine_BeingTickled(AIDirector& director)
+    : Routine(director), m_body(RoutineCharacter::For(director))
+{
+}
+
+RoutineCharacter& Routine_BeingTickled::Body() const
+{
+    RoutineCharacter* override = RoutineCharacter::GetOverride();
+    return override ? *override : *m_body;
+}
 
 float Routine_BeingTickled::GetUpTime(int32_t level)
 {
@@ -74,11 +90,31 @@ void Routine_BeingTickled::Update(float dt)
     const bool heldDown = services.CountTouchInteractions() >= 2 || services.CountAttachedBalloons() >= 2;
     if (heldDown || m_tickleTime < getUpTime)
         return;
+    // The scramble waits for the body to lie at rest on the ground: asked
+    // for while it still sank (tickled onto its hands and knees and going
+    // down), the scramble's keyframes took a body in mid-fall, the scramble
+    // was over in a few frames and the body fell out of it; asked for while
+    // it sat up it scrambled up from the seat, not from where it lay.
+    if (!LiesAtRest())
+        return;
     services.SetParameter(kScrambleAmount, 1.0f);
     Send("TickleGetUp");
     services.SetStateMachineState("AnimationStates", "AnimationStates|ScrambleGetUp|ClosestAnim1");
     services.DetachAllBalloons();
     m_state = 4;
+}
+
+bool Routine_BeingTickled::LiesAtRest() const
+{
+    const RoutineCharacter& body = Body();
+    const QMP::Vector3 v = body.GetJointVelocity(Tumbo::kTrackerHip);
+    if (v.x * v.x + v.y * v.y + v.z * v.z > kRestingSpeed * kRestingSpeed)
+        return false;
+    // Lying, not sitting: the torso far from upright.
+    const QMP::Vector3 hip = body.GetJointPosition(Tumbo::kTrackerHip);
+    const QMP::Vector3 chest = body.GetJointPosition(Tumbo::kTrackerSpineHi);
+    const float across = std::hypot(chest.x - hip.x, chest.z - hip.z);
+    return std::atan2(across, chest.y - hip.y) * (180.0f / 3.14159265f) > Tumbo::kKnockedOverDegrees;
 }
 
 void Routine_BeingTickled::OnStopRequested()

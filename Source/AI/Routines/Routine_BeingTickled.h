@@ -7,11 +7,14 @@
 // director on an object's scripted behaviour until the character is idle.
 
 #include "Routine.h"
+#include "RoutineCharacter.h"
 #include "RoutineSteps.h"
+
+#include <memory>
 
 class Routine_BeingTickled final : public Routine {
 public:
-    explicit Routine_BeingTickled(AIDirector& director) : Routine(director) {}
+    explicit Routine_BeingTickled(AIDirector& director);
 
     int32_t GetKind() const override { return RoutineKind::kBeingTickled; }
     const char* GetName() const { return "Tickled"; }
@@ -27,6 +30,11 @@ protected:
     void OnStopRequested() override;
 
 private:
+    RoutineCharacter& Body() const;
+    // The tickled-down body lies still on the ground, its torso laid down.
+    bool LiesAtRest() const;
+
+    std::unique_ptr<RoutineCharacter> m_body;
     // 0 tickled, 4 finished.
     int32_t m_state = 0;
     float m_tickleTime = 0.0f;

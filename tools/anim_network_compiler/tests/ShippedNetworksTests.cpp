@@ -1274,6 +1274,189 @@ float GameHeading(const kinetratesting::BipedWorld& world)
     return -2.0f * std::atan2(q.y, q.w) * (180.0f / 3.14159265f);
 }
 
+float HeadingChange(float from, float to)
+{
+    return std::remainder(to - from, 360.0f);
+}
+
+// A biped world with the player's network, its instance, definition and
+// physics rig.
+struct PlayerNetworkWorld
+{
+    kinetratesting::BipedWorld world;
+    AnimNetworkInstance* instance = nullptr;
+    const KR::NetworkDef* def = nullptr;
+    const KR::PhysicsRig* rig = nullptr;
+
+    bool create(std::string& error)
+    {
+        if (!world.create(error))
+            return false;
+        instance = world.character->GetNetworkInstance();
+        def = instance->GetDefinition()->GetNetworkDef();
+        rig = KR::getPhysicsRig(instance->GetNetwork());
+        if (!rig)
+            error = "no physics rig";
+        return rig != nullptr;
+    }
+};
+
+// A walk stopped with an angle turns through it as it stops, on the foot it
+// is on: the stop chosen for the planted foot (as the navigator chooses it,
+// from the walk's sync position: 0.1 to 1.1 the left foot's plant) plays
+// that foot's turns about AngleIn (the other foot's mirrored for the other
+// side) to its end. The planted foot stays down while the other swings
+// first; the body is carried on no faster than it walked, a step's length
+// or so, and comes to rest; the idle takes over facing the new way, and the
+// body stands still on both feet, side by side across the new heading and
+// on the ground.
+TEST_F(PlayerNetworkTest, AWalkStoppedWithAnAngleTurnsThroughItOnItsFootAndEndsStillOnBothFeet)
+{
+    struct Case
+    {
+        float angle;
+        int foot; // planted as the stop is asked for, 0 left
+    };
+    for (const Case c : {Case{0.0f, 0}, Case{0.0f, 1}, Case{-45.0f, 0}, Case{90.0f, 1}, Case{-135.0f, 1},
+                         Case{170.0f, 0}})
+    {
+        SCOPED_TRACE(testing::Message() << c.angle << " foot " << c.foot);
+        PlayerNetworkWorld player;
+        std::string error;
+        ASSERT_TRUE(player.create(error)) << error;
+        kinetratesting::BipedWorld& world = player.world;
+        AnimNetworkInstance& instance = *player.instance;
+        const KR::NetworkDef* def = player.def;
+        const KR::PhysicsRig* rig = player.rig;
+        const int32_t ankles[2] = {rig->getDef()->getPartIndexFromName("lf_ankle", false),
+                                   rig->getDef()->getPartIndexFromName("rt_ankle", false)};
+        ASSERT_GE(ankles[0], 0);
+        ASSERT_GE(ankles[1], 0);
+        auto ankle = [&](int side) { return rig->getPart(ankles[side])->getPosition(); };
+        auto ground = [](const QMP::Vector3& v) { return std::sqrt(v.x * v.x + v.z * v.z); };
+        const uint16_t idle = def->getNodeIDFromNodeName("AnimationStates|Idle");
+        const uint16_t walk = def->getNodeIDFromNodeName("AnimationStates|Walk|_02001_Walk");
+        const uint16_t stopping = def->getNodeIDFromNodeName("AnimationStates|Walk_To_Idle");
+        const uint16_t stops[2] = {def->getNodeIDFromNodeName("AnimationStates|Walk_To_Idle|Walk_To_Idle_LF|Switch1"),
+                                   def->getNodeIDFromNodeName("AnimationStates|Walk_To_Idle|Walk_To_Idle_RF|Switch1")};
+        const uint16_t angleIn = def->getNodeIDFromNodeName("ControlParameters|AngleIn");
+        const uint32_t walkRequest = def->getMessageIDFromMessageName("Walk");
+        const uint32_t stopRequest = def->getMessageIDFromMessageName("Stop");
+        ASSERT_NE(stopRequest, KR::NetworkDef::kMessageIDNotFound);
+        ASSERT_NE(stops[0], KR::kInvalidNodeID);
+        ASSERT_NE(stops[1], KR::kInvalidNodeID);
+        for (int32_t f = 0; f < 30; ++f)
+            world.step();
+        const float floor = std::min(ankle(0).y, ankle(1).y);
+        // Walked for a second and a half, on until the foot is well into
+        // its plant.
+        const float from = c.foot == 0 ? 0.3f : 1.3f;
+        auto onFoot = [&] {
+            const float sync = instance.GetNodeSyncEventPosition(walk);
+            return sync >= from && sync <= from + 0.2f;
+        };
+        for (int32_t f = 0; f < 400 && !(instance.IsNodeActive(walk) && f > 90 && onFoot()); ++f)
+        {
+            instance.BroadcastRequest(walkRequest, true);
+            world.step();
+        }
+        ASSERT_TRUE(instance.IsNodeActive(walk));
+        ASSERT_TRUE(onFoot());
+        const float heading = GameHeading(world);
+        // The walk's speed over its last steps.
+        QMP::Vector3 last = world.character->GetController()->GetPosition();
+        float walked = 0.0f;
+        // Measured up to the same point of the next stride.
+        for (int32_t f = 0; f < 80 && (f < 10 || !onFoot()); ++f)
+        {
+            instance.BroadcastRequest(walkRequest, true);
+            world.step();
+            const QMP::Vector3 now = world.character->GetController()->GetPosition();
+            walked = std::max(walked, ground(now - last) / kinetratesting::BipedWorld::kStep);
+            last = now;
+        }
+        ASSERT_TRUE(onFoot());
+        instance.SetStateMachineState(stopping, stops[c.foot]);
+        const QMP::Vector3 walking[2] = {ankle(0), ankle(1)};
+        const QMP::Vector3 start = world.character->GetController()->GetPosition();
+        float fastest = 0.0f;
+        // The planted foot from the stop's first frame on (the stop's pose
+        // takes it where its clip has it then), and where it was in the walk.
+        QMP::Vector3 planted;
+        float plantedMoved = 0.0f;
+        float plantedJump = 0.0f;
+        for (int32_t f = 0; f < 20; ++f)
+        {
+            instance.SetControlParameterFloat(angleIn, c.angle);
+            instance.BroadcastRequest(stopRequest, f == 0);
+            world.step();
+            const QMP::Vector3 now = world.character->GetController()->GetPosition();
+            fastest = std::max(fastest, ground(now - last) / kinetratesting::BipedWorld::kStep);
+            last = now;
+            if (f == 0)
+            {
+                planted = ankle(c.foot);
+                plantedJump = ground(planted - walking[c.foot]);
+            }
+            plantedMoved = std::max(plantedMoved, ground(ankle(c.foot) - planted));
+        }
+        ASSERT_TRUE(instance.IsNodeActive(stopping));
+        EXPECT_TRUE(instance.IsNodeActive(stops[c.foot])) << "the other foot's stop plays";
+        const float swung = ground(ankle(1 - c.foot) - walking[1 - c.foot]);
+        // Asked once, the stop plays on to its end.
+        int32_t settled = 0;
+        int32_t stopFrames = 20;
+        for (int32_t f = 0; f < 600 && settled < 30; ++f)
+        {
+            world.step();
+            stopFrames += instance.IsNodeActive(stopping) ? 1 : 0;
+            settled = instance.IsNodeActive(idle) ? settled + 1 : 0;
+            const QMP::Vector3 now = world.character->GetController()->GetPosition();
+            fastest = std::max(fastest, ground(now - last) / kinetratesting::BipedWorld::kStep);
+            last = now;
+        }
+        ASSERT_EQ(settled, 30) << "never back in the idle";
+        EXPECT_GT(stopFrames, 30) << "the stop was cut short";
+        EXPECT_NEAR(std::remainder(HeadingChange(heading, GameHeading(world)) - c.angle, 360.0f), 0.0f, 6.0f);
+        const float carried = ground(world.character->GetController()->GetPosition() - start);
+        std::printf("stop %.0f foot %d: walked at %.2f m/s, stop at most %.2f m/s and %.3f m on; the planted foot "
+                    "%.3f m from the walk's and %.3f m on in 0.33 s, the other %.3f m on\n",
+                    double(c.angle), c.foot, double(walked), double(fastest), double(carried), double(plantedJump),
+                    double(plantedMoved), double(swung));
+        // (The stop's clip takes the planted foot 3 cm off where the walk had
+        // it as it starts; the other foot's stop cut the swinging foot's step
+        // short, 0.13 m on, and stepped the planted one.)
+        EXPECT_LT(plantedJump, 0.05f) << "the stop's pose put the planted foot elsewhere";
+        EXPECT_LT(plantedMoved, 0.045f) << "the planted foot stepped first";
+        EXPECT_GT(swung, 0.15f) << "the foot in the air did not carry on its step";
+        EXPECT_LT(fastest, walked * 1.1f) << "the stop slid the body";
+        EXPECT_GT(carried, 0.1f);
+        EXPECT_LT(carried, 0.7f);
+        // Still on both feet: neither ankle moves over a further third of a
+        // second by more than the idle's creep (a centimetre or two a
+        // second), both down where they stood before the walk, a stance's
+        // width apart across the heading (negative to the left, the body's +x).
+        const QMP::Vector3 before[2] = {ankle(0), ankle(1)};
+        for (int32_t f = 0; f < 20; ++f)
+            world.step();
+        const float h = GameHeading(world) * (3.14159265f / 180.0f);
+        const QMP::Vector3 across(std::cos(h), 0.0f, std::sin(h), 0.0f);
+        for (int side = 0; side < 2; ++side)
+        {
+            const QMP::Vector3 moved = ankle(side) - before[side];
+            EXPECT_LT(std::sqrt(moved.x * moved.x + moved.y * moved.y + moved.z * moved.z), 0.01f) << side;
+            EXPECT_NEAR(ankle(side).y, floor, 0.02f) << side;
+        }
+        const QMP::Vector3 apart = ankle(0) - ankle(1);
+        std::printf("stop %.0f: turned %.1f, ankles %.3f m apart across, %.3f along\n", double(c.angle),
+                    double(HeadingChange(heading, GameHeading(world))),
+                    double(apart.x * across.x + apart.z * across.z),
+                    double(apart.z * across.x - apart.x * across.z));
+        EXPECT_GT(std::fabs(apart.x * across.x + apart.z * across.z), 0.08f);
+        EXPECT_LT(std::fabs(apart.z * across.x - apart.x * across.z), 0.06f);
+    }
+}
+
 // Keeps a node's pose past each update, to be read with NodePose().
 void KeepNodePose(KR::Network& network, uint16_t node)
 {
@@ -1429,20 +1612,18 @@ TEST_F(PlayerNetworkTest, ThePassiveDeflectCowersInThePoseItsTypeNamesAndMovesOn
     // Cowers of type `from` (moving on to `to` when it differs) until
     // `idle` has played for a third of a second.
     auto cower = [&](int from, int to, const char* move, Posed& out) {
-        kinetratesting::BipedWorld world;
+        PlayerNetworkWorld player;
         std::string error;
-        ASSERT_TRUE(world.create(error)) << error;
-        AnimNetworkInstance& instance = *world.character->GetNetworkInstance();
-        const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
-        const KR::PhysicsRig* rig = KR::getPhysicsRig(instance.GetNetwork());
-        ASSERT_NE(rig, nullptr);
+        ASSERT_TRUE(player.create(error)) << error;
+        kinetratesting::BipedWorld& world = player.world;
+        AnimNetworkInstance& instance = *player.instance;
         auto node = [&](const std::string& path) {
-            const uint16_t id = def->getNodeIDFromNodeName(path.c_str());
+            const uint16_t id = player.def->getNodeIDFromNodeName(path.c_str());
             EXPECT_NE(id, KR::kInvalidNodeID) << path;
             return id;
         };
         auto part = [&](const char* name) {
-            return rig->getPart(rig->getDef()->getPartIndexFromName(name, false))->getPosition();
+            return player.rig->getPart(player.rig->getDef()->getPartIndexFromName(name, false))->getPosition();
         };
         const uint16_t routineType = node("ControlParameters|RoutineType");
         const uint16_t type = node("ControlParameters|DeflectCowerType");
@@ -1452,7 +1633,7 @@ TEST_F(PlayerNetworkTest, ThePassiveDeflectCowersInThePoseItsTypeNamesAndMovesOn
         const uint16_t moving = node(passive + "Transition|Switch7");
         const uint16_t moveNode = move ? node(passive + move) : KR::kInvalidNodeID;
         const uint16_t last = node(passive + idles[to]);
-        const uint32_t deflectPassive = def->getMessageIDFromMessageName("DeflectPassive");
+        const uint32_t deflectPassive = player.def->getMessageIDFromMessageName("DeflectPassive");
         ASSERT_TRUE(IntoTheDeflectGuard(world, instance)) << "never in the deflect's guard";
         const float guardHips = part("Hip").y;
         bool moved = move == nullptr;
@@ -2935,8 +3116,7 @@ const std::map<std::string, SharedClip> kSharedClips = {
     {"idle.asa", {14, 0, "the rest pose: the standing idles and every move not yet made"}},
     {"jog.qsa", {8, 7, "the jog's scrambles"}},
     {"walk.qsa", {12, 1, "the walk, and the way onto the ice (the walk's starts copied under the skating)"}},
-    {"walktoidle.qsa",
-     {23, 20, "the walk's stops for every angle and foot, and the get-up's steadying of a body on its feet"}},
+    {"walktoidle.qsa", {3, 0, "the get-up's steadying of a body on its feet"}},
     {"step.qsa", {20, 20, "the step turns for every angle"}},
     {"lieback.qsa", {4, 0, "the tickles and the thrown reactions lying on the back"}},
     {"liefront.qsa", {2, 0, "the poses and reactions lying on the front"}},

@@ -51,7 +51,8 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     KinetraTools::BundleDescription d;
     std::string error;
     ASSERT_TRUE(KinetraTools::readBundleDescription(a, d, error)) << error;
-    // idle, walk and jog in two formats; the jog's eight cut turns (four angles, each lead foot); walk-to-idle,
+    // idle, walk and jog in two formats; the jog's eight cut turns (four angles, each lead foot); walk-to-idle
+    // (the get-up's steadying) and the walk's twenty stops (each angle and lead foot, settled and quick),
     // six key-pose clips, run, the two get-ups (from the
     // back and from the front), the level-up start and end, the three trampoline bounces, its climb, its move and its
     // exit, the jump off a high place, the skating get-on and glide, the spin's start, reach and its mirror,
@@ -100,7 +101,7 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // either hand and its wave with both; the yoga's way up onto one foot, its pose and the way down; the landing on
     // the feet, the medium jump on the spot and the balloon held up; the stroked head's four leaning poses and its
     // way back to the idle; the climb up onto a ledge; the tickled curl on the back
-    EXPECT_EQ(d.clips.size(), 616u);
+    EXPECT_EQ(d.clips.size(), 636u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

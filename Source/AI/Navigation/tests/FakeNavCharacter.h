@@ -53,6 +53,7 @@ public:
     void SetParameter(Param p, float value) override { parameters[static_cast<size_t>(p)] = value; }
     void SendRequest(Request r) override { requests.push_back(r); }
     float GetClipSyncEventPosition(Clip clip) const override { return clip == Clip::Walk ? walkSync : jogSync; }
+    void ChooseWalkStop(int32_t foot) override { walkStops.push_back(foot); }
     void ClearRootMotion() override { ++rootMotionClears; }
     void SetRootMotion(const QMP::Vector3& offset, float yaw, float duration) override
     {
@@ -103,6 +104,7 @@ public:
     std::vector<Request> requests;
     float walkSync = -1.0f;
     float jogSync = -1.0f;
+    std::vector<int32_t> walkStops;
     int32_t rootMotionClears = 0;
     std::vector<RootMotionCall> rootMotions;
     bool rootMotionRunning = false;

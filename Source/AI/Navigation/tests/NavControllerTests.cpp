@@ -200,32 +200,71 @@ TEST_F(Controllers, TheWalksStopIsHeldUntilTheCharacterIsBackInItsIdle)
     }
 }
 
-// The network's one stop clip does not turn: the stop's correction turns the
-// character to the facing, the way the signed angles go (negative towards
-// its +X side), over the correction's 0.4 s.
-TEST_F(Controllers, TheWalksStopTurnsTheCharacterToTheFacing)
+// The walk's stop is chosen for the foot the walk is on as it is asked for,
+// the one its placement read from the walk's sync position (0.1 to 1.1 the
+// left foot's plant); the jog's stop is not the walk's to choose.
+TEST_F(Controllers, TheWalksStopIsChosenForTheFootTheWalkIsOn)
 {
-    character.Flag(NavCharacter::kMain, LOCOMOTION);
-    character.Flag(NavCharacter::kMain, WALKING);
-    for (const float side : {1.0f, -1.0f}) {
-        character.rootMotions.clear();
+    const struct {
+        bool running;
+        float sync;
+        std::vector<int32_t> chosen;
+    } cases[] = {
+        {false, 0.5f, {0}}, {false, 1.05f, {0}}, {false, 1.5f, {1}}, {false, 0.05f, {1}}, {true, 0.5f, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.running ? "jog " : "walk ") << c.sync);
+        character.ClearFlags();
+        character.walkStops.clear();
+        character.requests.clear();
+        character.Flag(NavCharacter::kMain, LOCOMOTION);
+        character.Flag(NavCharacter::kMain, c.running ? JOGGING : WALKING);
+        character.walkSync = c.sync;
+        character.jogSync = c.sync;
         character.position = Vector3(0.0f, 0.0f, 0.0f, 0.0f);
-        Path({{0.0f, 0.0f, 1.0f}}, 0, Vector3(side, 0.0f, 0.0f, 0.0f));
+        Path({{0.0f, 0.0f, 1.0f}}, c.running ? NavLocomotionController::kRun : 0u);
         auto& controller = static_cast<NavLocomotionController&>(Start(NavController::kLocomotion));
         character.position = Vector3(0.0f, 0.0f, 1.0f, 0.0f);
         controller.Update(0.02f);
-        ASSERT_EQ(controller.GetPhase(), 2) << side;
-        ASSERT_EQ(character.rootMotions.size(), 1u) << side;
-        EXPECT_NEAR(character.rootMotions.back().yaw, -side * 1.5707964f, 1e-4f) << side;
-        EXPECT_NEAR(character.ParamValue(P::AngleIn), -side * 90.0f, 1e-3f) << side;
+        ASSERT_EQ(controller.GetPhase(), 2);
+        EXPECT_TRUE(character.Requested(Request::Stop));
+        EXPECT_EQ(character.walkStops, c.chosen);
+        // Held in the stop, it is chosen no more.
+        character.ClearFlags();
+        character.Flag(NavCharacter::kMain, TO_IDLE);
+        controller.Update(0.02f);
+        EXPECT_EQ(character.walkStops, c.chosen);
     }
 }
 
-// The starts turn by their own steps, blended about AngleOut, and so does
-// the jog's stop about AngleIn: the navigator asks for the angle and turns
-// the character by root motion no more; the walk's one stop clip still
-// leaves its turn to it.
-TEST_F(Controllers, TheStartsAndTheJogsStopTurnByTheirOwnStepsTheWalksStopByRootMotion)
+// The scramble into hiding is one clip whatever AngleIn says and does not
+// turn: its correction turns the character to the facing, the way the signed
+// angles go (negative towards its +X side), over the correction's 0.4 s.
+TEST_F(Controllers, TheScrambleIntoHidingIsTurnedToTheFacingByItsCorrection)
+{
+    for (const float side : {1.0f, -1.0f}) {
+        SCOPED_TRACE(side);
+        character.ClearFlags();
+        character.Flag(NavCharacter::kMain, LOCOMOTION);
+        character.Flag(NavCharacter::kMain, JOGGING);
+        character.rootMotions.clear();
+        character.position = Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+        Path({{0.0f, 0.0f, 1.0f}}, NavLocomotionController::kHide, Vector3(side, 0.0f, 0.0f, 0.0f));
+        auto& controller = static_cast<NavLocomotionController&>(Start(NavController::kLocomotion));
+        character.position = Vector3(0.0f, 0.0f, 1.0f, 0.0f);
+        controller.Update(0.02f);
+        ASSERT_EQ(controller.GetPhase(), 2);
+        EXPECT_TRUE(character.Requested(Request::Hide));
+        ASSERT_EQ(character.rootMotions.size(), 1u);
+        EXPECT_NEAR(character.rootMotions.back().yaw, -side * 1.5707964f, 1e-4f);
+        EXPECT_EQ(character.rootMotions.back().duration, 0.4f);
+    }
+}
+
+// The starts turn by their own steps, blended about AngleOut, and so do
+// the walk's and the jog's stops about AngleIn: the navigator asks for the
+// angle and turns the character by root motion no more.
+TEST_F(Controllers, TheStartsAndStopsTurnByTheirOwnSteps)
 {
     for (const bool running : {false, true}) {
         SCOPED_TRACE(running ? "jog" : "walk");
@@ -254,7 +293,7 @@ TEST_F(Controllers, TheStartsAndTheJogsStopTurnByTheirOwnStepsTheWalksStopByRoot
         ASSERT_EQ(stopping.GetPhase(), 2);
         EXPECT_NEAR(character.ParamValue(P::AngleIn), -90.0f, 1e-3f);
         ASSERT_EQ(character.rootMotions.size(), 1u);
-        EXPECT_NEAR(character.rootMotions.back().yaw, running ? 0.0f : -1.5707964f, 1e-4f);
+        EXPECT_EQ(character.rootMotions.back().yaw, 0.0f);
     }
 }
 

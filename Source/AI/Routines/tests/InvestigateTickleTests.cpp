@@ -1,7 +1,10 @@
+#include "FakeRoutineCharacter.h"
 #include "FakeRoutineServices.h"
 #include "Routine_BeingTickled.h"
 #include "Routine_Investigate.h"
 #include "RoutineSteps.h"
+
+#include "Character/Tumbo/Tumbo.h"
 
 using namespace routine_test;
 using namespace RoutineSteps;
@@ -142,7 +145,18 @@ TEST_F(InvestigateTest, ARemovedTargetStopsTheWalk)
     EXPECT_EQ(again.GetState(), 5);
 }
 
-class TickledTest : public RoutineWorld {};
+// The tickled body lies still on its back unless a test moves it.
+class TickledTest : public RoutineWorld {
+protected:
+    void SetUp() override
+    {
+        body.joints[Tumbo::kTrackerHip] = QMP::Vector3(0.0f, 0.12f, 0.0f, 1.0f);
+        body.joints[Tumbo::kTrackerSpineHi] = QMP::Vector3(0.0f, 0.14f, 0.3f, 1.0f);
+        RoutineCharacter::SetOverride(&body);
+    }
+    void TearDown() override { RoutineCharacter::SetOverride(nullptr); }
+    FakeRoutineCharacter body;
+};
 
 TEST_F(TickledTest, TheGetUpTimeGrowsWithTheLevel)
 {
@@ -175,6 +189,38 @@ TEST_F(TickledTest, TwoFingersHoldItDownAndReleasingOneLetsItUpTheNextFrame)
     tickled.Deactivate();
     EXPECT_FALSE(Posted(kEventFailed, 3));
     EXPECT_FLOAT_EQ(world.parameters["ControlParameters|ScrambleAmount"], 0.0f);
+}
+
+// Its time up, the tickled body scrambles up once it lies at rest on the
+// ground: not while it still sinks (the scramble's keyframes took a body in
+// mid-fall and it fell out of the scramble), nor while it sits up.
+TEST_F(TickledTest, TheScrambleWaitsForTheBodyToLieAtRest)
+{
+    const struct {
+        const char* name;
+        QMP::Vector3 hipVelocity;
+        QMP::Vector3 chest;
+        bool scrambles;
+    } cases[] = {
+        {"lying still", QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), QMP::Vector3(0.0f, 0.14f, 0.3f, 1.0f), true},
+        {"sinking", QMP::Vector3(0.0f, -0.4f, 0.1f, 0.0f), QMP::Vector3(0.0f, 0.14f, 0.3f, 1.0f), false},
+        {"sitting up", QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), QMP::Vector3(0.0f, 0.4f, 0.1f, 1.0f), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.calls.clear();
+        world.requests.clear();
+        world.playerLevel = 1;
+        body.hipVelocity = c.hipVelocity;
+        body.joints[Tumbo::kTrackerSpineHi] = c.chest;
+        Routine_BeingTickled& tickled = Start<Routine_BeingTickled>(RoutineKind::kBeingTickled);
+        world.unionOnly = {Flag::kTickle, Flag::kTickleFallen};
+        for (int32_t i = 0; i < 30; ++i)
+            tickled.CallUpdate(0.1f);
+        EXPECT_EQ(tickled.GetState() == 4, c.scrambles);
+        EXPECT_EQ(world.Count("TickleGetUp"), c.scrambles ? 1 : 0);
+        tickled.Deactivate();
+    }
 }
 
 TEST_F(TickledTest, ItGetsUpAfterItsTimeAndTheStoryNeedsThePlayersConsent)

@@ -17,6 +17,7 @@
 #include "AnimNetworkInstance.h"
 
 #include "KR/Network.h"
+#include "PhysicsLayer/PhysicsRig.h"
 #include "SR/Character.h"
 
 #include <cstddef>
@@ -95,6 +96,21 @@ void Tumbo::UpdateBodyMeasures(float dt)
                                                     {forward},   {side},          {velocity},      {&stepping},
                                                     {&steps},    {&fractions[0]}, {&fractions[1]}};
             character->writeBehaviourOutputControlParams(kBalance, balance, static_cast<uint32_t>(std::size(balance)));
+            // A fallen body still lying on the floor has not found its
+            // balance again, whatever the balance reads for a step or two
+            // from a foot left under the centre of mass as the body goes
+            // down over it: it stays fallen, its time running on, and does
+            // not stand still.
+            const float fallen = m_ids.measures[kMeasureFallen] != KR::kInvalidNodeID
+                                     ? instance->GetControlParameterFloat(m_ids.measures[kMeasureFallen])
+                                     : 0.0f;
+            if (fallen > 0.0f && lost < fallen) {
+                const KR::PhysicsRig* rig = KR::getPhysicsRig(instance->GetNetwork());
+                if (rig && m_getUpDrive.Lies(*rig)) {
+                    lost = fallen + dt;
+                    steady = 0.0f;
+                }
+            }
             measure(kMeasureStandingStill, steady);
             measure(kMeasureFallen, lost);
             measure(kMeasureSteppingTime, stepping);
