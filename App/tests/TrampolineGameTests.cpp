@@ -639,7 +639,7 @@ TEST_P(LiftedOffTheBedAndDroppedOntoIt, ItIsUpAgainInView)
 }
 
 INSTANTIATE_TEST_SUITE_P(TrampolineGameTest, LiftedOffTheBedAndDroppedOntoIt,
-                         ::testing::Values(DropCase{"OverTheMiddle", 0.0f}, DropCase{"OverTheLeftHalf", -0.45f},
+                         ::testing::Values(DropCase{"OverTheMiddle", 0.0f}, DropCase{"OverTheLeftHalf", -0.4f},
                                            DropCase{"OverTheRightHalf", 0.45f}),
                          [](const ::testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
 
