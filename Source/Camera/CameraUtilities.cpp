@@ -19,7 +19,6 @@
 #include "Entity/Physics/PhysicsEntity.h"
 #include "TavDevice.h"
 #include "TavMatrix.h"
-#include "platform/physics/RigidActor.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -365,17 +364,18 @@ constexpr uint32_t kHeadLimb = 2;
 // at the front of the head. The head's reaction spots are measured about it:
 // carried by the head's physics part, they go where the body puts the head,
 // and no clip's channel moves them.
-constexpr pp::Vec3 kFaceOnHeadPart{0.0f, 0.05f, 0.09f};
+constexpr float kFaceOnHeadPart[3] = {0.0f, 0.05f, 0.09f};
 
 // The face point and the head part's rotation; false without a head part.
 bool ReadFacePoint(const PlayerBody& body, Vector4* outPosition, Quaternion* outRotation)
 {
     if (body.limbCount <= kHeadLimb || body.limbs[kHeadLimb].parts.empty() || !body.limbs[kHeadLimb].parts.back())
         return false;
-    const pp::Transform pose = body.limbs[kHeadLimb].parts.back()->globalPose();
-    const pp::Vec3 face = pose.transform(kFaceOnHeadPart);
-    *outPosition = Vector4(face.x, face.y, face.z, 1.0f);
-    *outRotation = Quaternion(pose.q.x, pose.q.y, pose.q.z, pose.q.w);
+    float face[3];
+    float rotation[4];
+    SceneQueries::PointOnActor(*body.limbs[kHeadLimb].parts.back(), kFaceOnHeadPart, face, rotation);
+    *outPosition = Vector4(face[0], face[1], face[2], 1.0f);
+    *outRotation = Quaternion(rotation[0], rotation[1], rotation[2], rotation[3]);
     return true;
 }
 

@@ -129,6 +129,20 @@ WorldBox SceneQueries::ActorBounds(const pp::RigidActor& actor)
     return out;
 }
 
+void SceneQueries::PointOnActor(const pp::RigidActor& actor, const float local[3], float outWorld[3],
+                                float outRotation[4])
+{
+    const pp::Transform pose = actor.globalPose();
+    const pp::Vec3 world = pose.transform(pp::Vec3{local[0], local[1], local[2]});
+    outWorld[0] = world.x;
+    outWorld[1] = world.y;
+    outWorld[2] = world.z;
+    outRotation[0] = pose.q.x;
+    outRotation[1] = pose.q.y;
+    outRotation[2] = pose.q.z;
+    outRotation[3] = pose.q.w;
+}
+
 const pp::Scene* SceneQueries::SceneOf(const pp::RigidActor* actor)
 {
     return actor ? actor->scene() : nullptr;

@@ -94,4 +94,9 @@ int32_t SweepBoxTouching(const platform::physics::Scene& scene, const float half
 // The world box the whole actor fills (all its shapes).
 WorldBox ActorBounds(const platform::physics::RigidActor& actor);
 
+// Where a point fixed on the actor (in the actor's own frame, metres) is in
+// the world now, and the actor's rotation (x, y, z, w).
+void PointOnActor(const platform::physics::RigidActor& actor, const float local[3], float outWorld[3],
+                  float outRotation[4]);
+
 } // namespace SceneQueries
