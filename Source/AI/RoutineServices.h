@@ -55,6 +55,9 @@ public:
     // The move is over with the character settled at the navigator's
     // destination (the reachable point nearest the spot asked for).
     virtual bool HasNavigatorArrived() const { return false; }
+    // Where the navigator's move ends: the reachable point nearest the spot
+    // asked for; false with no move planned.
+    virtual bool GetNavigatorDestination(QMP::Vector3*) const { return false; }
 
     // --- Interests: a handle, 0 for none.
     virtual uint32_t RegisterInterest(int32_t, bool, float, float, DynamicObject*) { return 0; }

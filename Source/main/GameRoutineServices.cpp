@@ -153,6 +153,14 @@ public:
         const CharacterNavigator* navigator = GameTumboWiring::GetNavigator();
         return navigator && navigator->HasArrived();
     }
+    bool GetNavigatorDestination(QMP::Vector3* out) const override
+    {
+        const CharacterNavigator* navigator = GameTumboWiring::GetNavigator();
+        if (!navigator || navigator->GetState() == CharacterNavigator::kIdle || navigator->GetPath().pointCount == 0)
+            return false;
+        *out = navigator->GetPath().end;
+        return true;
+    }
 
     const char* GetLevelName() const override
     {

@@ -53,6 +53,7 @@ void Routine_InterestingObject::OnActivate()
     m_state = 0;
     m_holding = false;
     m_tied = false;
+    m_arrivedInReach = false;
 }
 
 void Routine_InterestingObject::OnDeactivate()
@@ -75,6 +76,13 @@ void Routine_InterestingObject::OnStopRequested()
     } else {
         m_state = 3;
     }
+}
+
+bool Routine_InterestingObject::WithinReach(const QMP::Vector3& from, const QMP::Vector3& point)
+{
+    const float dx = from.x - point.x;
+    const float dz = from.z - point.z;
+    return dx * dx + dz * dz < kGrabReach * kGrabReach;
 }
 
 bool Routine_InterestingObject::GrabPoint(QMP::Vector3* out) const
@@ -112,7 +120,15 @@ void Routine_InterestingObject::Update(float dt)
             world.SetNavigatorDestination(p, facing);
             services.UpdateNavigator(dt);
             const QMP::Vector3 h = world.GetJointPosition(ObjectRoutineWorld::kHip);
-            if ((h.x - p.x) * (h.x - p.x) + (h.z - p.z) * (h.z - p.z) < kGrabReach * kGrabReach)
+            // The walk brought the character to where it ends, the nearest
+            // point the navigation reaches (an object's own bar stands in
+            // it): with that spot within reach, the grab goes on from there
+            // though the body stands a little short of the spot, as the
+            // navigator lets an arrival.
+            m_arrivedInReach = services.GetNavigatorState() == CharacterNavigator::kMoveOver &&
+                               services.HasNavigatorArrived() && services.GetNavigatorDestination(&m_spot) &&
+                               WithinReach(m_spot, p);
+            if (WithinReach(h, p) || m_arrivedInReach)
                 GrabStep();
             else if (services.GetNavigatorState() == CharacterNavigator::kMoveOver)
                 // The walk is over out of reach (short of a spot it could not
@@ -164,7 +180,9 @@ void Routine_InterestingObject::GrabStep()
     const float dx = h.x - p.x;
     const float dz = h.z - p.z;
     const float flat = std::sqrt(dx * dx + dz * dz);
-    if (m_holding || flat >= kGrabReach) {
+    // Near enough: the hips within reach, or the spot the walk arrived at
+    // while the object stays in reach of it.
+    if (m_holding || !(flat < kGrabReach || (m_arrivedInReach && WithinReach(m_spot, p)))) {
         const float dy = h.y - p.y;
         // Tied on, the hands hold the object whether or not the network has
         // counted one of them holding yet: an object that gets away that
@@ -184,6 +202,7 @@ void Routine_InterestingObject::GrabStep()
             } else {
                 // The object got away: walk to it again.
                 m_state = 0;
+                m_arrivedInReach = false;
             }
         }
     } else {

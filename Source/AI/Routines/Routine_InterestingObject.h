@@ -46,6 +46,8 @@ protected:
     void OnStopRequested() override;
 
 private:
+    // The point is within the grab's reach horizontally.
+    static bool WithinReach(const QMP::Vector3& from, const QMP::Vector3& point);
     bool GrabPoint(QMP::Vector3* out) const;
     void GrabStep();
     void AttachHands();
@@ -54,6 +56,10 @@ private:
     int32_t m_state = -1;
     bool m_holding = false;
     bool m_tied = false;
+    // The walk arrived at its spot (m_spot) with the grab point within
+    // reach of it: the grab goes on from where the character stands.
+    bool m_arrivedInReach = false;
+    QMP::Vector3 m_spot{0.0f, 0.0f, 0.0f, 1.0f};
     DynamicObject* m_object = nullptr;
     uint32_t m_joints[2] = {0, 0};
 };

@@ -105,6 +105,15 @@ public:
         ++navStops;
     }
     bool HasNavigatorArrived() const override { return navState == 2 && settled; }
+    // The move's reachable end: where it was asked to go, or `reachableEnd`
+    // when set (the spot asked for lies where the navigation does not reach).
+    bool GetNavigatorDestination(QMP::Vector3* out) const override
+    {
+        if (navState == -1 || goTos.empty())
+            return false;
+        *out = hasReachableEnd ? reachableEnd : goTos.back().first;
+        return true;
+    }
 
     uint32_t RegisterInterest(int32_t type, bool forced, float low, float high, DynamicObject* object) override
     {
@@ -216,6 +225,8 @@ public:
     // or not.
     bool endShort = false;
     bool settled = false;
+    bool hasReachableEnd = false;
+    QMP::Vector3 reachableEnd{0.0f, 0.0f, 0.0f, 1.0f};
     int32_t navUpdates = 0;
     int32_t navStops = 0;
     std::vector<std::pair<QMP::Vector3, QMP::Vector3>> goTos;

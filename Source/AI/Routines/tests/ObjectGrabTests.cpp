@@ -391,6 +391,71 @@ TEST_F(InterestingObjectTest, AWalkOverOutOfReachIsWalkedAgainToWhereTheObjectIs
     grab.Deactivate();
 }
 
+// The navigation keeps the character out of the object's own footprint, so
+// its walk to the grab point ends at the nearest point it reaches. Arrived
+// there, a little short of it as an arrival may be, the grab starts when
+// that spot is within the half-metre reach of the grab point, though the
+// hips are not; a walk given up short, or one whose end is itself out of
+// reach, walks again. A grab begun so lets go when the object is dragged
+// away.
+TEST_F(InterestingObjectTest, AWalkArrivedAtTheNearestSpotItReachesGrabsWhenThatSpotIsInReach)
+{
+    struct Case {
+        const char* name;
+        bool arrived;
+        float endZ;
+        bool grabs;
+    };
+    // The grab point at z 2; the hips stop at z 1.42, 0.58 m short of it.
+    const Case cases[] = {
+        {"arrived at a spot within reach", true, 1.55f, true},
+        {"given up short of a spot within reach", false, 1.55f, false},
+        {"arrived at a spot out of reach", true, 1.45f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.requests.clear();
+        objects.made.clear();
+        objects.liveJoints.clear();
+        Routine_InterestingObject& grab = Begin();
+        const size_t walks = world.goTos.size();
+        objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, 1.42f, 1.0f);
+        world.hasReachableEnd = true;
+        world.reachableEnd = QMP::Vector3(0.0f, 0.0f, c.endZ, 1.0f);
+        world.settled = c.arrived;
+        world.endShort = true;
+        grab.CallUpdate(0.1f);
+        EXPECT_EQ(world.Count("StartGrab"), c.grabs ? 1 : 0);
+        EXPECT_EQ(objects.made.size(), c.grabs ? 2u : 0u);
+        if (c.grabs) {
+            // The network shows the grab: it holds on from there.
+            world.main = {GRABBING};
+            grab.CallUpdate(0.1f);
+            EXPECT_EQ(grab.GetState(), 1);
+            EXPECT_TRUE(grab.HasJoints());
+            EXPECT_EQ(world.goTos.size(), walks);
+            // Dragged 1.5 m on before any hand held: the hands let go.
+            objects.grabPoints[Obj(2)] = {Point(QMP::Vector3(0.0f, 1.0f, 3.5f, 1.0f))};
+            world.main.clear();
+            grab.CallUpdate(0.1f);
+            EXPECT_FALSE(grab.HasJoints());
+            EXPECT_EQ(grab.GetState(), 0);
+            objects.grabPoints[Obj(2)] = {Point(QMP::Vector3(0.0f, 1.0f, 2.0f, 1.0f))};
+        } else {
+            EXPECT_EQ(world.navState, -1) << "the move over short is stopped";
+            world.endShort = false;
+            grab.CallUpdate(0.1f);
+            EXPECT_EQ(world.goTos.size(), walks + 1) << "not walked again";
+        }
+        world.main.clear();
+        world.endShort = false;
+        world.settled = false;
+        world.hasReachableEnd = false;
+        grab.Deactivate();
+        EXPECT_TRUE(objects.liveJoints.empty());
+    }
+}
+
 TEST_F(InterestingObjectTest, DraggedAwayItLetsGoOnlyOnceNoHandHolds)
 {
     struct Case {
