@@ -787,7 +787,6 @@ TEST_F(ShippedNetworksTest, TheMotionsThePlayerPlaysOnceAreCompiledToPlayOnce)
                       "0.13 m; why is not yet known"},
     };
     const std::map<std::string, const char*> loopsEndingElsewhere = {
-        {"sit", "the meditation's seat, breathing: its last breath a hair off its first"},
         {"scrubloop", "the scrubbing cycle: its last stroke a hair off its first"},
     };
 
@@ -3123,7 +3122,6 @@ const std::map<std::string, SharedClip> kSharedClips = {
     {"kumbara.qsa", {4, 0, "a held pose with the arms out, for the skating get-ups"}},
     {"getup.qsa", {5, 0, "the get-ups for every angle"}},
     {"getupfront.qsa", {4, 0, "the get-ups from the front for every angle"}},
-    {"sit.qsa", {4, 0, "the meditation's seat"}},
     {"crouch.qsa", {3, 0, "the knee-bending moves"}},
     {"skate.qsa", {2, 0, "the skating strides and poses"}},
     {"shuffleforward.qsa", {2, 1, "the fight's long shuffle forward (the short one's steps)"}},

@@ -2981,6 +2981,51 @@ TEST_F(ShippedMotions, TheMeditationsFallTopplesOntoItsBackLegsInTheAirAndStands
     EXPECT_GT(widestHands, 0.55); // the arms flung out wide as it wakes
 }
 
+// The meditation's two seats, blended by how high it floats: the low seat on
+// the floor, the hands resting down by the sides, and the high one the same
+// cross-legged seat lifted a centimetre or two off it (no more: the
+// feet stay down by the floor as it bobs between half and full height), the
+// torso drawn up with the palms pressed together before the chest. Each
+// loops, within the body's joint limits, nothing through the floor.
+TEST_F(ShippedMotions, TheMeditationFloatsFromTheSeatOnTheFloorWithThePalmsTogether)
+{
+    const MotionClip& low = clip("sit");
+    const MotionClip& high = clip("meditatehigh");
+    for (const MotionClip* c : {&low, &high})
+    {
+        SCOPED_TRACE(c == &low ? "low" : "high");
+        EXPECT_LT(farthestApart(*c, 0, *c, c->frames - 1), 1e-3) << "it loops";
+        double strained = 0;
+        for (uint32_t f = 0; f < c->frames; ++f)
+        {
+            strained = std::max(strained, jointLimitUse(rig, *c, f));
+            for (const char* joint : kPoints)
+                EXPECT_GT(jointAt(rig, *c, f, joint).y, -0.03) << joint << " below the floor at frame " << f;
+        }
+        EXPECT_LT(strained, 0.9) << "a joint comes to its limits";
+    }
+    for (uint32_t f = 0; f < low.frames; ++f)
+        EXPECT_GT(length(jointAt(rig, low, f, "lf_palm") - jointAt(rig, low, f, "rt_palm")), 0.25) << "frame " << f;
+    const double seated = jointAt(rig, low, 0, "Hip").y;
+    for (uint32_t f = 0; f < high.frames; ++f)
+    {
+        const Vec3 hip = jointAt(rig, high, f, "Hip");
+        EXPECT_GT(hip.y, seated + 0.01) << "frame " << f;
+        EXPECT_LT(hip.y, seated + 0.03) << "frame " << f;
+        const Vec3 lp = jointAt(rig, high, f, "lf_palm"), rp = jointAt(rig, high, f, "rt_palm");
+        EXPECT_LT(length(lp - rp), 0.06) << "frame " << f;
+        EXPECT_GT(lp.z, hip.z + 0.1) << "before the chest, frame " << f;
+        EXPECT_GT(lp.y, hip.y + 0.15) << "frame " << f;
+        EXPECT_LT(lp.y, jointAt(rig, high, f, "head").y) << "frame " << f;
+        // The same seat: the knees and feet where the low seat has them
+        // about the hips.
+        for (const char* joint : {"lf_knee", "rt_knee", "lf_ankle", "rt_ankle"})
+            EXPECT_LT(length((jointAt(rig, high, f, joint) - hip) - (jointAt(rig, low, 0, joint) - jointAt(rig, low, 0, "Hip"))),
+                      0.01)
+                << joint << " frame " << f;
+    }
+}
+
 // The floor sleep, every move of it within the body's joint limits and
 // nothing through the floor: the way down from the standing idle ends curled
 // on the Tumbo's side, its hips and head on the floor; the three sleeping
@@ -3335,7 +3380,8 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
         Pirouette,
         Pike,
         WhirlwindKick,
-        Egyptian
+        Egyptian,
+        Seated
     };
     struct Move
     {
@@ -3379,6 +3425,8 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
         {"trampstreetfighter", "bouncehigh", 1.5, Shape::WhirlwindKick},
         {"trampegyptian", "bouncehigh", 1.5, Shape::Egyptian},
         {"trampegyptianlow", "bouncelow", 1.0, Shape::Egyptian},
+        {"trampmeditation", "bouncehigh", 1.5, Shape::Seated},
+        {"trampmeditationlow", "bouncelow", 1.0, Shape::Seated},
     };
     // Where a joint is from the trajectory, in the trajectory's frame (x
     // the Tumbo's left, z ahead).
@@ -3429,6 +3477,8 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
         double feetUneven = 0;   // m, the left ankle off the right's mirror image
         double twisted = 0;      // rad, the trajectory turned off its first heading at most
         double frontAndBack = -1e9; // m, the left palm ahead of the hips and the right behind them, the lesser
+        double kneesApart = 0;      // m, knee to knee at most
+        double palmsTogether = 1e9; // m, palm to palm at the least
         uint32_t mostUneven = 0;    // the frame the hands are farthest from each other's mirror image
         for (uint32_t f = 0; f < move.frames; ++f)
         {
@@ -3459,6 +3509,8 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
             twisted = std::max(twisted, std::abs(std::remainder(trajectoryHeading(move, f) - trajectoryHeading(move, 0),
                                                                 2 * pi)));
             feetUneven = std::max(feetUneven, length(left - Vec3{-right.x, right.y, right.z}));
+            kneesApart = std::max(kneesApart, pose(move, f, "lf_knee").x - pose(move, f, "rt_knee").x);
+            palmsTogether = std::min(palmsTogether, length(lp - rp));
             if (std::min(lp.y, rp.y) > hip.y + 0.2)
                 handsOut = std::max(handsOut, std::min(lp.z, rp.z) - hip.z);
             if (std::abs(head.y - hip.y) < 0.2)
@@ -3565,6 +3617,17 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
             EXPECT_GT(frontAndBack, 0.05);
             EXPECT_GT(handsUneven, 0.3);
             EXPECT_GT(mostUneven, (move.frames - 1) / 2 + 1);
+            break;
+        case Shape::Seated:
+            // The meditation's seat held in the air: the legs folded up ahead
+            // of the hips, the knees apart and about as high as the hips, the
+            // palms pressed together before the chest.
+            std::printf("%s: knees %.2f m apart, palms %.3f m apart\n", m.name, kneesApart, palmsTogether);
+            EXPECT_GT(kneesUp, -0.1);
+            EXPECT_GT(kneesApart, 0.15);
+            EXPECT_GT(feetAhead, 0.2);
+            EXPECT_LT(palmsTogether, 0.06);
+            EXPECT_LT(std::max(leftLeads, rightLeads), 0.1);
             break;
         }
     }
