@@ -101,8 +101,9 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // either hand and its wave with both; the yoga's way up onto one foot, its pose and the way down; the landing on
     // the feet, the medium jump on the spot and the balloon held up; the stroked head's four leaning poses and its
     // way back to the idle; the climb up onto a ledge; the tickled curl on the back; the meditation's high seat
-    // and the trampoline's seat in the air from either bounce
-    EXPECT_EQ(d.clips.size(), 639u);
+    // and the trampoline's seat in the air from either bounce; the fight's right knee carried past, and its flying
+    // knee and that carried past
+    EXPECT_EQ(d.clips.size(), 642u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

@@ -4066,6 +4066,81 @@ TEST_F(ShippedMotions, EachAttackReachesFarthestOnItsHitMark)
         }
 }
 
+// The knee strikes: from the fight's guard the right knee is driven up ahead
+// of the hips to about their height, the shin hanging down from it (a knee,
+// not a kick), the other leg left under the body, and back into the guard
+// where the lunge left the trajectory. The flying knee dips and leaves the
+// floor with both feet, striking at the top of its jump. A strike that lands
+// marks its hit on the knee's farthest frame (user value 46 on track 26); a
+// miss marks only its lunge and is carried farther on. No joint goes
+// further past its limits than in the guard itself (its rear elbow is bent
+// past the elbow's).
+TEST_F(ShippedMotions, TheKneeStrikesDriveTheKneeUpAheadOfTheHips)
+{
+    struct Case
+    {
+        const char* clip;
+        bool flying;
+        bool lands;
+        double lunge; // m, where the trajectory ends ahead
+    };
+    const Case cases[] = {{"kneemiss", false, false, 0.15}, {"flyingknee", true, true, 0.2}, {"flyingkneemiss", true, false, 0.35}};
+    const MotionClip& guard = clip("knee");
+    auto pose = [&](const MotionClip& c, uint32_t f, const char* joint) {
+        std::vector<Vec3> positions;
+        std::vector<Quat> rotations;
+        KinetraTools::clipFramePose(rig, c, f, positions, rotations);
+        const size_t t = size_t(rig.trajectory);
+        return rotate(conjugate(rotations[t]), positions[size_t(rig.findJoint(joint))] - positions[t]);
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.clip);
+        const MotionClip& c = clip(k.clip);
+        double strained = 0;
+        uint32_t strike = 0;
+        for (uint32_t f = 0; f < c.frames; ++f)
+        {
+            strained = std::max(strained, jointLimitUse(rig, c, f));
+            if (pose(c, f, "rt_knee").z > pose(c, strike, "rt_knee").z)
+                strike = f;
+        }
+        EXPECT_LE(strained, std::max(1.0, jointLimitUse(rig, guard, 0)) + 1e-9) << "a joint goes past its limits";
+        for (const char* joint : kPoints)
+        {
+            EXPECT_LT(length(pose(c, 0, joint) - pose(guard, 0, joint)), 0.01) << joint << " from the guard";
+            EXPECT_LT(length(pose(c, c.frames - 1, joint) - pose(guard, 0, joint)), 0.01) << joint << " back in the guard";
+        }
+        EXPECT_NEAR(jointAt(rig, c, c.frames - 1, "Trajectory").z, k.lunge, 1e-6);
+        const Vec3 hip = pose(c, strike, "Hip"), knee = pose(c, strike, "rt_knee");
+        std::printf("%s: the knee %.2f m ahead of the hips and %.2f m over them on frame %u, the ankle %.2f m ahead of "
+                    "it, the left knee %.2f m behind it, limits %.2f\n",
+                    k.clip, knee.z - hip.z, knee.y - hip.y, strike, pose(c, strike, "rt_ankle").z - knee.z,
+                    knee.z - pose(c, strike, "lf_knee").z, strained);
+        EXPECT_GT(knee.z - hip.z, 0.15);
+        EXPECT_GT(knee.y, hip.y - 0.1);
+        EXPECT_LT(pose(c, strike, "rt_ankle").z, knee.z + 0.06);
+        EXPECT_LT(pose(c, strike, "rt_ankle").y, knee.y - 0.1);
+        EXPECT_LT(pose(c, strike, "lf_knee").z, knee.z - 0.1);
+        for (const char* ankle : {"lf_ankle", "rt_ankle"})
+            if (k.flying)
+                EXPECT_GT(jointAt(rig, c, strike, ankle).y, jointAt(rig, c, 0, ankle).y + 0.1) << ankle << " off the floor";
+        const KinetraTools::MotionTrack* hit = track(c, "MeleeStrike");
+        ASSERT_EQ(hit != nullptr, k.lands);
+        const KinetraTools::MotionTrack* lunge = track(c, "Lunge");
+        ASSERT_NE(lunge, nullptr);
+        ASSERT_EQ(lunge->events.size(), 1u);
+        EXPECT_LE(lunge->events[0].frame + lunge->events[0].frames, strike + 1);
+        if (hit)
+        {
+            EXPECT_EQ(hit->runtimeID, 26u);
+            ASSERT_EQ(hit->events.size(), 1u);
+            EXPECT_EQ(hit->events[0].userData, 46u);
+            EXPECT_LE(std::abs(int(hit->events[0].frame) - int(strike)), 2);
+        }
+    }
+}
+
 // The deflect's specials, each from the deflect's guard back to it.
 const char* const kDeflectSpecialClips[] = {
     "superstrongpunch", "dragonpunch",        "doublefistpunch",    "spintypekick",     "trinitykick",
