@@ -1766,7 +1766,7 @@ TEST_F(ShippedMotions, TheIdlesSmallVariationsAreEachTheirOwn)
     const auto at = [&](const MotionClip& c, double seconds, const char* joint) {
         return jointAt(rig, c, std::min(c.frames - 1, static_cast<uint32_t>(std::lround(seconds * 30.0))), joint);
     };
-    for (const char* name : {"weightshift", "headsway", "foottap", "breathedeep", "eyelook"})
+    for (const char* name : {"weightshift", "headsway", "foottap", "breathedeep", "eyelook", "twiddleknees"})
     {
         SCOPED_TRACE(name);
         const MotionClip& c = clip(name);
@@ -1801,6 +1801,30 @@ TEST_F(ShippedMotions, TheIdlesSmallVariationsAreEachTheirOwn)
         up = raised;
     }
     EXPECT_EQ(taps, 3);
+    // The knees twiddled: bent over the feet, drawn in towards each other
+    // and out again twice while the feet stay where they stand.
+    const MotionClip& twiddle = clip("twiddleknees");
+    const auto kneesApart = [&](uint32_t f) {
+        return jointAt(rig, twiddle, f, "lf_knee").x - jointAt(rig, twiddle, f, "rt_knee").x;
+    };
+    const double apart = kneesApart(0);
+    int ins = 0, outs = 0;
+    bool in = false, out = false;
+    double strained = 0;
+    for (uint32_t f = 0; f < twiddle.frames; ++f)
+    {
+        strained = std::max(strained, jointLimitUse(rig, twiddle, f));
+        ins += kneesApart(f) < apart - 0.02 && !in;
+        outs += kneesApart(f) > apart + 0.02 && !out;
+        in = kneesApart(f) < apart - 0.02;
+        out = kneesApart(f) > apart + 0.02;
+    }
+    std::printf("twiddleknees: the knees %.3f m apart standing, %.3f m at the middle, limits %.2f\n", apart,
+                kneesApart(twiddle.frames / 2), strained);
+    EXPECT_EQ(ins, 2);
+    EXPECT_EQ(outs, 2);
+    EXPECT_LT(strained, 0.9) << "a joint comes to its limits";
+    EXPECT_GT(at(twiddle, 1.5, "lf_knee").z, at(twiddle, 1.5, "lf_ankle").z + 0.05) << "the knees bent over the feet";
     const MotionClip& breath = clip("breathedeep");
     EXPECT_GT(at(breath, 1.2, "lf_upArm").y, at(breath, 0, "lf_upArm").y + 0.01);
     EXPECT_GT(at(breath, 1.2, "rt_upArm").y, at(breath, 0, "rt_upArm").y + 0.01);
