@@ -3122,7 +3122,6 @@ const std::map<std::string, SharedClip> kSharedClips = {
     {"kumbara.qsa", {4, 0, "a held pose with the arms out, for the skating get-ups"}},
     {"getup.qsa", {5, 0, "the get-ups for every angle"}},
     {"getupfront.qsa", {4, 0, "the get-ups from the front for every angle"}},
-    {"skate.qsa", {2, 0, "the skating strides and poses"}},
     {"shuffleforward.qsa", {2, 1, "the fight's long shuffle forward (the short one's steps)"}},
     {"shuffleback.qsa", {4, 1, "the fight's long and extra shuffles back"}},
     {"shuffleleft.qsa", {2, 1, "the fight's long shuffle left"}},

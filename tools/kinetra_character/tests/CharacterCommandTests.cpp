@@ -102,8 +102,9 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // the feet, the medium jump on the spot and the balloon held up; the stroked head's four leaning poses and its
     // way back to the idle; the climb up onto a ledge; the tickled curl on the back; the meditation's high seat
     // and the trampoline's seat in the air from either bounce; the fight's right knee carried past, and its flying
-    // knee and that carried past; the idle's twiddled knees in place of the crouch they shared
-    EXPECT_EQ(d.clips.size(), 642u);
+    // knee and that carried past; the idle's twiddled knees in place of the crouch they shared; the skating's long
+    // stride
+    EXPECT_EQ(d.clips.size(), 643u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

@@ -2537,6 +2537,45 @@ TEST_F(ShippedMotions, TheSkatingPosesGlideOnAtTheStridesSpeedAndComeBackToIt)
         }
 }
 
+// The long stride glides on at the stride's speed, half as long again: from
+// the stride's pose the left foot pushes out wider than the stride's push,
+// then the body glides on the right foot, the left drawn back under it, and
+// it ends in the stride's pose where a stride takes over. Within the body's
+// joint limits.
+TEST_F(ShippedMotions, TheLongStridePushesWiderAndGlidesLongerThanTheStride)
+{
+    const MotionClip& stride = clip("skate");
+    const MotionClip& longer = clip("skatelongstride");
+    const auto local = [&](const MotionClip& c, uint32_t f, const char* joint) {
+        return jointAt(rig, c, f, joint) - jointAt(rig, c, f, "Trajectory");
+    };
+    const auto speed = [&](const MotionClip& c) {
+        return (jointAt(rig, c, c.frames - 1, "Trajectory").z - jointAt(rig, c, 0, "Trajectory").z) /
+               (double(c.frames - 1) / 30.0);
+    };
+    EXPECT_NEAR(speed(longer), speed(stride), 0.02);
+    EXPECT_GE(longer.frames, stride.frames * 3 / 2);
+    const auto widest = [&](const MotionClip& c) {
+        double out = 0;
+        for (uint32_t f = 0; f < c.frames; ++f)
+            out = std::max(out, local(c, f, "lf_ankle").x - local(c, 0, "lf_ankle").x);
+        return out;
+    };
+    std::printf("the stride's push %.3f m out, the long stride's %.3f m\n", widest(stride), widest(longer));
+    EXPECT_GT(widest(longer), widest(stride) + 0.04);
+    double strained = 0;
+    for (uint32_t f = 0; f < longer.frames; ++f)
+    {
+        strained = std::max(strained, jointLimitUse(rig, longer, f));
+        if (f > 0)
+            EXPECT_GE(jointAt(rig, longer, f, "Trajectory").z, jointAt(rig, longer, f - 1, "Trajectory").z) << f;
+    }
+    EXPECT_LT(strained, 0.9) << "a joint comes to its limits";
+    for (const char* joint : kPoints)
+        for (uint32_t f : {0u, longer.frames - 1})
+            EXPECT_LT(length(local(longer, f, joint) - local(stride, 0, joint)), 1e-6) << joint << " " << f;
+}
+
 // The three jumps off a high place last alike and carry the Tumbo as far,
 // to stand at the end; the longer the jump, the deeper its crouch before
 // take-off; the hop and the leap swing the arms up over the head on the way.
