@@ -47,6 +47,18 @@ Vec3 jointAt(const KinetraTools::BipedDescription& rig, const MotionClip& clip, 
     return positions[size_t(rig.findJoint(name))];
 }
 
+// Where a joint is from the trajectory, in the trajectory's frame (x the
+// character's left, z ahead), whatever the trajectory's travel and turn.
+Vec3 jointFromTrajectory(const KinetraTools::BipedDescription& rig, const MotionClip& clip, uint32_t frame,
+                         const char* name)
+{
+    std::vector<Vec3> positions;
+    std::vector<Quat> rotations;
+    KinetraTools::clipFramePose(rig, clip, frame, positions, rotations);
+    const size_t t = size_t(rig.trajectory);
+    return rotate(conjugate(rotations[t]), positions[size_t(rig.findJoint(name))] - positions[t]);
+}
+
 // How far into its limits the body's most strained physical joint is at a
 // frame: 1 on the edge of a swing's ellipse or at a twist limit. The joint's
 // rotation is read in its own frame as the physics rig builds it (x along
@@ -3493,13 +3505,7 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
     };
     // Where a joint is from the trajectory, in the trajectory's frame (x
     // the Tumbo's left, z ahead).
-    auto pose = [&](const MotionClip& c, uint32_t f, const char* joint) {
-        std::vector<Vec3> positions;
-        std::vector<Quat> rotations;
-        KinetraTools::clipFramePose(rig, c, f, positions, rotations);
-        const size_t t = size_t(rig.trajectory);
-        return rotate(conjugate(rotations[t]), positions[size_t(rig.findJoint(joint))] - positions[t]);
-    };
+    auto pose = [&](const MotionClip& c, uint32_t f, const char* joint) { return jointFromTrajectory(rig, c, f, joint); };
     auto far = [&](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
         double most = 0;
         for (const char* joint : kPoints)
@@ -3740,13 +3746,7 @@ TEST_F(ShippedMotions, TheWaysOntoTheTrampolineEndInTheBouncesPoseAtTheMiddle)
     const MotionClip& idle = clip("idle");
     const MotionClip& bounce = clip("bounceidle");
     // Where a joint is from the trajectory, in the trajectory's frame.
-    auto pose = [&](const MotionClip& c, uint32_t f, const char* joint) {
-        std::vector<Vec3> positions;
-        std::vector<Quat> rotations;
-        KinetraTools::clipFramePose(rig, c, f, positions, rotations);
-        const size_t t = size_t(rig.trajectory);
-        return rotate(conjugate(rotations[t]), positions[size_t(rig.findJoint(joint))] - positions[t]);
-    };
+    auto pose = [&](const MotionClip& c, uint32_t f, const char* joint) { return jointFromTrajectory(rig, c, f, joint); };
     const Case cases[] = {
         {"trampclimb", 1.2, 0, Way::Climb},
         {"trampclimb90", 1.2, 90, Way::Climb},
@@ -4149,13 +4149,7 @@ TEST_F(ShippedMotions, TheKneeStrikesDriveTheKneeUpAheadOfTheHips)
     };
     const Case cases[] = {{"kneemiss", false, false, 0.15}, {"flyingknee", true, true, 0.2}, {"flyingkneemiss", true, false, 0.35}};
     const MotionClip& guard = clip("knee");
-    auto pose = [&](const MotionClip& c, uint32_t f, const char* joint) {
-        std::vector<Vec3> positions;
-        std::vector<Quat> rotations;
-        KinetraTools::clipFramePose(rig, c, f, positions, rotations);
-        const size_t t = size_t(rig.trajectory);
-        return rotate(conjugate(rotations[t]), positions[size_t(rig.findJoint(joint))] - positions[t]);
-    };
+    auto pose = [&](const MotionClip& c, uint32_t f, const char* joint) { return jointFromTrajectory(rig, c, f, joint); };
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.clip);
