@@ -3119,7 +3119,6 @@ const std::map<std::string, SharedClip> kSharedClips = {
     {"step.qsa", {20, 20, "the step turns for every angle"}},
     {"lieback.qsa", {4, 0, "the tickles and the thrown reactions lying on the back"}},
     {"liefront.qsa", {2, 0, "the poses and reactions lying on the front"}},
-    {"kumbara.qsa", {4, 0, "a held pose with the arms out, for the skating get-ups"}},
     {"getup.qsa", {5, 0, "the get-ups for every angle"}},
     {"getupfront.qsa", {4, 0, "the get-ups from the front for every angle"}},
     {"shuffleforward.qsa", {2, 1, "the fight's long shuffle forward (the short one's steps)"}},

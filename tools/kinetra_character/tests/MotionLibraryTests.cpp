@@ -2775,6 +2775,67 @@ TEST_F(ShippedMotions, TheGetUpsPushUpFromTheFrontOrSitUpFromTheBackAndStandUpOn
     }
 }
 
+// The get-ups on the ice, each from the lying pose the get-up drive lays the
+// body in: up as the ordinary get-up from the front or the back rises into
+// its crouch, then the arms thrown out wide for balance as it straightens,
+// and into the skating stride's pose, on the spot. The clumsy one's rise
+// wobbles first, the torso swaying one way and the other with the arms
+// windmilling, and takes longer. Nothing goes through the floor, and no
+// joint further past its limits than in the ordinary get-up.
+TEST_F(ShippedMotions, TheSkatingGetUpsRiseWithTheArmsOutIntoTheStride)
+{
+    struct Case
+    {
+        const char* name;
+        const char* ordinary; // the get-up it rises like
+        const char* lying;
+        bool wobbles;
+    };
+    const Case cases[] = {{"skategetupfront", "getupfromfront", "liefront", false},
+                          {"skategetupback", "getupfromback", "lieback", false},
+                          {"skategetupfrontbumblo", "getupfromfront", "liefront", true},
+                          {"skategetupbackbumblo", "getupfromback", "lieback", true}};
+    const MotionClip& stride = clip("skate");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const MotionClip& up = clip(c.name);
+        const MotionClip& ordinary = clip(c.ordinary);
+        EXPECT_LT(farthestApart(up, 0, clip(c.lying), 0), 0.02);
+        EXPECT_LT(farthestApart(up, up.frames - 1, stride, 0), 0.02);
+        EXPECT_LT(length(jointAt(rig, up, up.frames - 1, "Trajectory")), 1e-6);
+        double strained = 0, ordinaryStrained = 0, widest = 0, swayLeft = 0, swayRight = 0;
+        for (uint32_t f = 0; f < ordinary.frames; ++f)
+            ordinaryStrained = std::max(ordinaryStrained, jointLimitUse(rig, ordinary, f));
+        const uint32_t crouched = static_cast<uint32_t>(1.55 * 30);
+        for (uint32_t f = 0; f < up.frames; ++f)
+        {
+            strained = std::max(strained, jointLimitUse(rig, up, f));
+            for (const char* joint : kPoints)
+                EXPECT_GT(jointAt(rig, up, f, joint).y, -0.03) << joint << " below the floor at frame " << f;
+            if (f < crouched)
+                continue;
+            widest = std::max(widest, jointAt(rig, up, f, "lf_palm").x - jointAt(rig, up, f, "rt_palm").x);
+            const double sway = jointAt(rig, up, f, "head_top").x - jointAt(rig, up, f, "Hip").x;
+            swayLeft = std::max(swayLeft, sway);
+            swayRight = std::max(swayRight, -sway);
+        }
+        std::printf("%s: the palms %.2f m apart at the widest, the head %.2f m left and %.2f m right of the hips, "
+                    "limits %.2f (the ordinary get-up's %.2f)\n",
+                    c.name, widest, swayLeft, swayRight, strained, ordinaryStrained);
+        EXPECT_LE(strained, std::max(1.0, ordinaryStrained) + 1e-9) << "a joint goes past its limits";
+        EXPECT_GT(widest, 0.6) << "the arms out for balance";
+        if (c.wobbles)
+        {
+            EXPECT_GT(swayLeft, 0.05);
+            EXPECT_GT(swayRight, 0.05);
+            EXPECT_GT(up.frames, ordinary.frames + 30);
+        }
+        else
+            EXPECT_LT(std::max(swayLeft, swayRight), 0.03);
+    }
+}
+
 // The fast get-ups of the punch bag and the dummy, from the same lying
 // poses into the same idle: from the front the Tumbo throws its hands under
 // its shoulders and springs its knees under it, from the back it tucks its
