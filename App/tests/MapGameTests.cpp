@@ -441,12 +441,21 @@ TEST(TempleGameTest, TheTumboMeditatesInTheTempleSeatedAndStillForItsFifteenSeco
     // Seated for as long as the meditation lasts, and once settled (two
     // seconds on) the hips still. The seat ends where the Tumbo leaves its
     // seated pose or its hips lift off the seat to stand up.
+    // As it floats up off its seat its palms come together before its
+    // chest, from its hands resting by its sides as it sat down.
     QMP::Vector3 settled;
     float drift = 0.0f;
     float highest = 0.0f;
+    const auto handsApart = [&] {
+        const QMP::Vector3 left = at(Tumbo::kTrackerLeftHandAttachment), right = at(Tumbo::kTrackerRightHandAttachment);
+        return std::hypot(left.x - right.x, left.y - right.y, left.z - right.z);
+    };
+    const float handsSeated = handsApart();
+    float handsNearest = handsSeated;
     int seated = 0;
     for (; seated < 20 * 60 && Seated(SeatOf(*tumbo)); ++seated) {
         const QMP::Vector3 hip = at(Tumbo::kTrackerHip);
+        handsNearest = std::min(handsNearest, handsApart());
         if (seated > 2 * 60 && hip.y > settled.y + 0.03f)
             break;
         highest = std::max(highest, hip.y);
@@ -464,7 +473,11 @@ TEST(TempleGameTest, TheTumboMeditatesInTheTempleSeatedAndStillForItsFifteenSeco
     }
     std::printf("seated for %.1f s, the hips moving %.3f m at most; then %s\n", double(seated) / 60.0,
                 double(drift), Describe(SeatOf(*tumbo)).c_str());
+    std::printf("the hands %.2f m apart as it sat down, %.2f m at the nearest\n", double(handsSeated),
+                double(handsNearest));
     EXPECT_LT(seated, 20 * 60) << "it never got up";
+    EXPECT_GT(handsSeated, 0.25f) << "the hands did not rest by the sides";
+    EXPECT_LT(handsNearest, 0.1f) << "the palms never came together";
     EXPECT_LT(drift, 0.05f) << "the hips did not keep still";
 
     // Then on its feet again within ten seconds, by the way of the fall when

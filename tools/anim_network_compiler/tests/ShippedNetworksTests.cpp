@@ -787,7 +787,6 @@ TEST_F(ShippedNetworksTest, TheMotionsThePlayerPlaysOnceAreCompiledToPlayOnce)
                       "0.13 m; why is not yet known"},
     };
     const std::map<std::string, const char*> loopsEndingElsewhere = {
-        {"sit", "the meditation's seat, breathing: its last breath a hair off its first"},
         {"scrubloop", "the scrubbing cycle: its last stroke a hair off its first"},
     };
 
@@ -3120,12 +3119,8 @@ const std::map<std::string, SharedClip> kSharedClips = {
     {"step.qsa", {20, 20, "the step turns for every angle"}},
     {"lieback.qsa", {4, 0, "the tickles and the thrown reactions lying on the back"}},
     {"liefront.qsa", {2, 0, "the poses and reactions lying on the front"}},
-    {"kumbara.qsa", {4, 0, "a held pose with the arms out, for the skating get-ups"}},
     {"getup.qsa", {5, 0, "the get-ups for every angle"}},
     {"getupfront.qsa", {4, 0, "the get-ups from the front for every angle"}},
-    {"sit.qsa", {4, 0, "the meditation's seat"}},
-    {"crouch.qsa", {3, 0, "the knee-bending moves"}},
-    {"skate.qsa", {2, 0, "the skating strides and poses"}},
     {"shuffleforward.qsa", {2, 1, "the fight's long shuffle forward (the short one's steps)"}},
     {"shuffleback.qsa", {4, 1, "the fight's long and extra shuffles back"}},
     {"shuffleleft.qsa", {2, 1, "the fight's long shuffle left"}},

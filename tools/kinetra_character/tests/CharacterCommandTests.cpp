@@ -100,8 +100,11 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // straight and turned; the first run's entrance boxing; the exit's bow, its way up from the bow, its wave with
     // either hand and its wave with both; the yoga's way up onto one foot, its pose and the way down; the landing on
     // the feet, the medium jump on the spot and the balloon held up; the stroked head's four leaning poses and its
-    // way back to the idle; the climb up onto a ledge; the tickled curl on the back
-    EXPECT_EQ(d.clips.size(), 636u);
+    // way back to the idle; the climb up onto a ledge; the tickled curl on the back; the meditation's high seat
+    // and the trampoline's seat in the air from either bounce; the fight's right knee carried past, and its flying
+    // knee and that carried past; the idle's twiddled knees in place of the crouch they shared; the skating's long
+    // stride; the skating get-ups from the front and the back, and their clumsy ones
+    EXPECT_EQ(d.clips.size(), 647u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

@@ -47,6 +47,18 @@ Vec3 jointAt(const KinetraTools::BipedDescription& rig, const MotionClip& clip, 
     return positions[size_t(rig.findJoint(name))];
 }
 
+// Where a joint is from the trajectory, in the trajectory's frame (x the
+// character's left, z ahead), whatever the trajectory's travel and turn.
+Vec3 jointFromTrajectory(const KinetraTools::BipedDescription& rig, const MotionClip& clip, uint32_t frame,
+                         const char* name)
+{
+    std::vector<Vec3> positions;
+    std::vector<Quat> rotations;
+    KinetraTools::clipFramePose(rig, clip, frame, positions, rotations);
+    const size_t t = size_t(rig.trajectory);
+    return rotate(conjugate(rotations[t]), positions[size_t(rig.findJoint(name))] - positions[t]);
+}
+
 // How far into its limits the body's most strained physical joint is at a
 // frame: 1 on the edge of a swing's ellipse or at a twist limit. The joint's
 // rotation is read in its own frame as the physics rig builds it (x along
@@ -1766,7 +1778,7 @@ TEST_F(ShippedMotions, TheIdlesSmallVariationsAreEachTheirOwn)
     const auto at = [&](const MotionClip& c, double seconds, const char* joint) {
         return jointAt(rig, c, std::min(c.frames - 1, static_cast<uint32_t>(std::lround(seconds * 30.0))), joint);
     };
-    for (const char* name : {"weightshift", "headsway", "foottap", "breathedeep", "eyelook"})
+    for (const char* name : {"weightshift", "headsway", "foottap", "breathedeep", "eyelook", "twiddleknees"})
     {
         SCOPED_TRACE(name);
         const MotionClip& c = clip(name);
@@ -1801,6 +1813,30 @@ TEST_F(ShippedMotions, TheIdlesSmallVariationsAreEachTheirOwn)
         up = raised;
     }
     EXPECT_EQ(taps, 3);
+    // The knees twiddled: bent over the feet, drawn in towards each other
+    // and out again twice while the feet stay where they stand.
+    const MotionClip& twiddle = clip("twiddleknees");
+    const auto kneesApart = [&](uint32_t f) {
+        return jointAt(rig, twiddle, f, "lf_knee").x - jointAt(rig, twiddle, f, "rt_knee").x;
+    };
+    const double apart = kneesApart(0);
+    int ins = 0, outs = 0;
+    bool in = false, out = false;
+    double strained = 0;
+    for (uint32_t f = 0; f < twiddle.frames; ++f)
+    {
+        strained = std::max(strained, jointLimitUse(rig, twiddle, f));
+        ins += kneesApart(f) < apart - 0.02 && !in;
+        outs += kneesApart(f) > apart + 0.02 && !out;
+        in = kneesApart(f) < apart - 0.02;
+        out = kneesApart(f) > apart + 0.02;
+    }
+    std::printf("twiddleknees: the knees %.3f m apart standing, %.3f m at the middle, limits %.2f\n", apart,
+                kneesApart(twiddle.frames / 2), strained);
+    EXPECT_EQ(ins, 2);
+    EXPECT_EQ(outs, 2);
+    EXPECT_LT(strained, 0.9) << "a joint comes to its limits";
+    EXPECT_GT(at(twiddle, 1.5, "lf_knee").z, at(twiddle, 1.5, "lf_ankle").z + 0.05) << "the knees bent over the feet";
     const MotionClip& breath = clip("breathedeep");
     EXPECT_GT(at(breath, 1.2, "lf_upArm").y, at(breath, 0, "lf_upArm").y + 0.01);
     EXPECT_GT(at(breath, 1.2, "rt_upArm").y, at(breath, 0, "rt_upArm").y + 0.01);
@@ -2513,6 +2549,45 @@ TEST_F(ShippedMotions, TheSkatingPosesGlideOnAtTheStridesSpeedAndComeBackToIt)
         }
 }
 
+// The long stride glides on at the stride's speed, half as long again: from
+// the stride's pose the left foot pushes out wider than the stride's push,
+// then the body glides on the right foot, the left drawn back under it, and
+// it ends in the stride's pose where a stride takes over. Within the body's
+// joint limits.
+TEST_F(ShippedMotions, TheLongStridePushesWiderAndGlidesLongerThanTheStride)
+{
+    const MotionClip& stride = clip("skate");
+    const MotionClip& longer = clip("skatelongstride");
+    const auto local = [&](const MotionClip& c, uint32_t f, const char* joint) {
+        return jointAt(rig, c, f, joint) - jointAt(rig, c, f, "Trajectory");
+    };
+    const auto speed = [&](const MotionClip& c) {
+        return (jointAt(rig, c, c.frames - 1, "Trajectory").z - jointAt(rig, c, 0, "Trajectory").z) /
+               (double(c.frames - 1) / 30.0);
+    };
+    EXPECT_NEAR(speed(longer), speed(stride), 0.02);
+    EXPECT_GE(longer.frames, stride.frames * 3 / 2);
+    const auto widest = [&](const MotionClip& c) {
+        double out = 0;
+        for (uint32_t f = 0; f < c.frames; ++f)
+            out = std::max(out, local(c, f, "lf_ankle").x - local(c, 0, "lf_ankle").x);
+        return out;
+    };
+    std::printf("the stride's push %.3f m out, the long stride's %.3f m\n", widest(stride), widest(longer));
+    EXPECT_GT(widest(longer), widest(stride) + 0.04);
+    double strained = 0;
+    for (uint32_t f = 0; f < longer.frames; ++f)
+    {
+        strained = std::max(strained, jointLimitUse(rig, longer, f));
+        if (f > 0)
+            EXPECT_GE(jointAt(rig, longer, f, "Trajectory").z, jointAt(rig, longer, f - 1, "Trajectory").z) << f;
+    }
+    EXPECT_LT(strained, 0.9) << "a joint comes to its limits";
+    for (const char* joint : kPoints)
+        for (uint32_t f : {0u, longer.frames - 1})
+            EXPECT_LT(length(local(longer, f, joint) - local(stride, 0, joint)), 1e-6) << joint << " " << f;
+}
+
 // The three jumps off a high place last alike and carry the Tumbo as far,
 // to stand at the end; the longer the jump, the deeper its crouch before
 // take-off; the hop and the leap swing the arms up over the head on the way.
@@ -2697,6 +2772,67 @@ TEST_F(ShippedMotions, TheGetUpsPushUpFromTheFrontOrSitUpFromTheBackAndStandUpOn
                         << foot << " frame " << f;
         }
         EXPECT_GT(risen, 6u); // a fifth of a second or more
+    }
+}
+
+// The get-ups on the ice, each from the lying pose the get-up drive lays the
+// body in: up as the ordinary get-up from the front or the back rises into
+// its crouch, then the arms thrown out wide for balance as it straightens,
+// and into the skating stride's pose, on the spot. The clumsy one's rise
+// wobbles first, the torso swaying one way and the other with the arms
+// windmilling, and takes longer. Nothing goes through the floor, and no
+// joint further past its limits than in the ordinary get-up.
+TEST_F(ShippedMotions, TheSkatingGetUpsRiseWithTheArmsOutIntoTheStride)
+{
+    struct Case
+    {
+        const char* name;
+        const char* ordinary; // the get-up it rises like
+        const char* lying;
+        bool wobbles;
+    };
+    const Case cases[] = {{"skategetupfront", "getupfromfront", "liefront", false},
+                          {"skategetupback", "getupfromback", "lieback", false},
+                          {"skategetupfrontbumblo", "getupfromfront", "liefront", true},
+                          {"skategetupbackbumblo", "getupfromback", "lieback", true}};
+    const MotionClip& stride = clip("skate");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const MotionClip& up = clip(c.name);
+        const MotionClip& ordinary = clip(c.ordinary);
+        EXPECT_LT(farthestApart(up, 0, clip(c.lying), 0), 0.02);
+        EXPECT_LT(farthestApart(up, up.frames - 1, stride, 0), 0.02);
+        EXPECT_LT(length(jointAt(rig, up, up.frames - 1, "Trajectory")), 1e-6);
+        double strained = 0, ordinaryStrained = 0, widest = 0, swayLeft = 0, swayRight = 0;
+        for (uint32_t f = 0; f < ordinary.frames; ++f)
+            ordinaryStrained = std::max(ordinaryStrained, jointLimitUse(rig, ordinary, f));
+        const uint32_t crouched = static_cast<uint32_t>(1.55 * 30);
+        for (uint32_t f = 0; f < up.frames; ++f)
+        {
+            strained = std::max(strained, jointLimitUse(rig, up, f));
+            for (const char* joint : kPoints)
+                EXPECT_GT(jointAt(rig, up, f, joint).y, -0.03) << joint << " below the floor at frame " << f;
+            if (f < crouched)
+                continue;
+            widest = std::max(widest, jointAt(rig, up, f, "lf_palm").x - jointAt(rig, up, f, "rt_palm").x);
+            const double sway = jointAt(rig, up, f, "head_top").x - jointAt(rig, up, f, "Hip").x;
+            swayLeft = std::max(swayLeft, sway);
+            swayRight = std::max(swayRight, -sway);
+        }
+        std::printf("%s: the palms %.2f m apart at the widest, the head %.2f m left and %.2f m right of the hips, "
+                    "limits %.2f (the ordinary get-up's %.2f)\n",
+                    c.name, widest, swayLeft, swayRight, strained, ordinaryStrained);
+        EXPECT_LE(strained, std::max(1.0, ordinaryStrained) + 1e-9) << "a joint goes past its limits";
+        EXPECT_GT(widest, 0.6) << "the arms out for balance";
+        if (c.wobbles)
+        {
+            EXPECT_GT(swayLeft, 0.05);
+            EXPECT_GT(swayRight, 0.05);
+            EXPECT_GT(up.frames, ordinary.frames + 30);
+        }
+        else
+            EXPECT_LT(std::max(swayLeft, swayRight), 0.03);
     }
 }
 
@@ -2979,6 +3115,51 @@ TEST_F(ShippedMotions, TheMeditationsFallTopplesOntoItsBackLegsInTheAirAndStands
     }
     EXPECT_GT(onItsBack, 15u); // on its back for more than half a second
     EXPECT_GT(widestHands, 0.55); // the arms flung out wide as it wakes
+}
+
+// The meditation's two seats, blended by how high it floats: the low seat on
+// the floor, the hands resting down by the sides, and the high one the same
+// cross-legged seat lifted a centimetre or two off it (no more: the
+// feet stay down by the floor as it bobs between half and full height), the
+// torso drawn up with the palms pressed together before the chest. Each
+// loops, within the body's joint limits, nothing through the floor.
+TEST_F(ShippedMotions, TheMeditationFloatsFromTheSeatOnTheFloorWithThePalmsTogether)
+{
+    const MotionClip& low = clip("sit");
+    const MotionClip& high = clip("meditatehigh");
+    for (const MotionClip* c : {&low, &high})
+    {
+        SCOPED_TRACE(c == &low ? "low" : "high");
+        EXPECT_LT(farthestApart(*c, 0, *c, c->frames - 1), 1e-3) << "it loops";
+        double strained = 0;
+        for (uint32_t f = 0; f < c->frames; ++f)
+        {
+            strained = std::max(strained, jointLimitUse(rig, *c, f));
+            for (const char* joint : kPoints)
+                EXPECT_GT(jointAt(rig, *c, f, joint).y, -0.03) << joint << " below the floor at frame " << f;
+        }
+        EXPECT_LT(strained, 0.9) << "a joint comes to its limits";
+    }
+    for (uint32_t f = 0; f < low.frames; ++f)
+        EXPECT_GT(length(jointAt(rig, low, f, "lf_palm") - jointAt(rig, low, f, "rt_palm")), 0.25) << "frame " << f;
+    const double seated = jointAt(rig, low, 0, "Hip").y;
+    for (uint32_t f = 0; f < high.frames; ++f)
+    {
+        const Vec3 hip = jointAt(rig, high, f, "Hip");
+        EXPECT_GT(hip.y, seated + 0.01) << "frame " << f;
+        EXPECT_LT(hip.y, seated + 0.03) << "frame " << f;
+        const Vec3 lp = jointAt(rig, high, f, "lf_palm"), rp = jointAt(rig, high, f, "rt_palm");
+        EXPECT_LT(length(lp - rp), 0.06) << "frame " << f;
+        EXPECT_GT(lp.z, hip.z + 0.1) << "before the chest, frame " << f;
+        EXPECT_GT(lp.y, hip.y + 0.15) << "frame " << f;
+        EXPECT_LT(lp.y, jointAt(rig, high, f, "head").y) << "frame " << f;
+        // The same seat: the knees and feet where the low seat has them
+        // about the hips.
+        for (const char* joint : {"lf_knee", "rt_knee", "lf_ankle", "rt_ankle"})
+            EXPECT_LT(length((jointAt(rig, high, f, joint) - hip) - (jointAt(rig, low, 0, joint) - jointAt(rig, low, 0, "Hip"))),
+                      0.01)
+                << joint << " frame " << f;
+    }
 }
 
 // The floor sleep, every move of it within the body's joint limits and
@@ -3335,7 +3516,8 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
         Pirouette,
         Pike,
         WhirlwindKick,
-        Egyptian
+        Egyptian,
+        Seated
     };
     struct Move
     {
@@ -3379,16 +3561,12 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
         {"trampstreetfighter", "bouncehigh", 1.5, Shape::WhirlwindKick},
         {"trampegyptian", "bouncehigh", 1.5, Shape::Egyptian},
         {"trampegyptianlow", "bouncelow", 1.0, Shape::Egyptian},
+        {"trampmeditation", "bouncehigh", 1.5, Shape::Seated},
+        {"trampmeditationlow", "bouncelow", 1.0, Shape::Seated},
     };
     // Where a joint is from the trajectory, in the trajectory's frame (x
     // the Tumbo's left, z ahead).
-    auto pose = [&](const MotionClip& c, uint32_t f, const char* joint) {
-        std::vector<Vec3> positions;
-        std::vector<Quat> rotations;
-        KinetraTools::clipFramePose(rig, c, f, positions, rotations);
-        const size_t t = size_t(rig.trajectory);
-        return rotate(conjugate(rotations[t]), positions[size_t(rig.findJoint(joint))] - positions[t]);
-    };
+    auto pose = [&](const MotionClip& c, uint32_t f, const char* joint) { return jointFromTrajectory(rig, c, f, joint); };
     auto far = [&](const MotionClip& a, uint32_t fa, const MotionClip& b, uint32_t fb) {
         double most = 0;
         for (const char* joint : kPoints)
@@ -3429,6 +3607,8 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
         double feetUneven = 0;   // m, the left ankle off the right's mirror image
         double twisted = 0;      // rad, the trajectory turned off its first heading at most
         double frontAndBack = -1e9; // m, the left palm ahead of the hips and the right behind them, the lesser
+        double kneesApart = 0;      // m, knee to knee at most
+        double palmsTogether = 1e9; // m, palm to palm at the least
         uint32_t mostUneven = 0;    // the frame the hands are farthest from each other's mirror image
         for (uint32_t f = 0; f < move.frames; ++f)
         {
@@ -3459,6 +3639,8 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
             twisted = std::max(twisted, std::abs(std::remainder(trajectoryHeading(move, f) - trajectoryHeading(move, 0),
                                                                 2 * pi)));
             feetUneven = std::max(feetUneven, length(left - Vec3{-right.x, right.y, right.z}));
+            kneesApart = std::max(kneesApart, pose(move, f, "lf_knee").x - pose(move, f, "rt_knee").x);
+            palmsTogether = std::min(palmsTogether, length(lp - rp));
             if (std::min(lp.y, rp.y) > hip.y + 0.2)
                 handsOut = std::max(handsOut, std::min(lp.z, rp.z) - hip.z);
             if (std::abs(head.y - hip.y) < 0.2)
@@ -3566,6 +3748,17 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
             EXPECT_GT(handsUneven, 0.3);
             EXPECT_GT(mostUneven, (move.frames - 1) / 2 + 1);
             break;
+        case Shape::Seated:
+            // The meditation's seat held in the air: the legs folded up ahead
+            // of the hips, the knees apart and about as high as the hips, the
+            // palms pressed together before the chest.
+            std::printf("%s: knees %.2f m apart, palms %.3f m apart\n", m.name, kneesApart, palmsTogether);
+            EXPECT_GT(kneesUp, -0.1);
+            EXPECT_GT(kneesApart, 0.15);
+            EXPECT_GT(feetAhead, 0.2);
+            EXPECT_LT(palmsTogether, 0.06);
+            EXPECT_LT(std::max(leftLeads, rightLeads), 0.1);
+            break;
         }
     }
     // Each move of the air its own: at its top no two of the same bounce
@@ -3614,13 +3807,7 @@ TEST_F(ShippedMotions, TheWaysOntoTheTrampolineEndInTheBouncesPoseAtTheMiddle)
     const MotionClip& idle = clip("idle");
     const MotionClip& bounce = clip("bounceidle");
     // Where a joint is from the trajectory, in the trajectory's frame.
-    auto pose = [&](const MotionClip& c, uint32_t f, const char* joint) {
-        std::vector<Vec3> positions;
-        std::vector<Quat> rotations;
-        KinetraTools::clipFramePose(rig, c, f, positions, rotations);
-        const size_t t = size_t(rig.trajectory);
-        return rotate(conjugate(rotations[t]), positions[size_t(rig.findJoint(joint))] - positions[t]);
-    };
+    auto pose = [&](const MotionClip& c, uint32_t f, const char* joint) { return jointFromTrajectory(rig, c, f, joint); };
     const Case cases[] = {
         {"trampclimb", 1.2, 0, Way::Climb},
         {"trampclimb90", 1.2, 90, Way::Climb},
@@ -4001,6 +4188,75 @@ TEST_F(ShippedMotions, EachAttackReachesFarthestOnItsHitMark)
                 apart = std::max(apart, length(jointAt(rig, x, fx, end) - jointAt(rig, y, fy, end)));
             EXPECT_GT(apart, 0.08) << cases[a].clip << " and " << cases[b].clip;
         }
+}
+
+// The knee strikes: from the fight's guard the right knee is driven up ahead
+// of the hips to about their height, the shin hanging down from it (a knee,
+// not a kick), the other leg left under the body, and back into the guard
+// where the lunge left the trajectory. The flying knee dips and leaves the
+// floor with both feet, striking at the top of its jump. A strike that lands
+// marks its hit on the knee's farthest frame (user value 46 on track 26); a
+// miss marks only its lunge and is carried farther on. No joint goes
+// further past its limits than in the guard itself (its rear elbow is bent
+// past the elbow's).
+TEST_F(ShippedMotions, TheKneeStrikesDriveTheKneeUpAheadOfTheHips)
+{
+    struct Case
+    {
+        const char* clip;
+        bool flying;
+        bool lands;
+        double lunge; // m, where the trajectory ends ahead
+    };
+    const Case cases[] = {{"kneemiss", false, false, 0.15}, {"flyingknee", true, true, 0.2}, {"flyingkneemiss", true, false, 0.35}};
+    const MotionClip& guard = clip("knee");
+    auto pose = [&](const MotionClip& c, uint32_t f, const char* joint) { return jointFromTrajectory(rig, c, f, joint); };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.clip);
+        const MotionClip& c = clip(k.clip);
+        double strained = 0;
+        uint32_t strike = 0;
+        for (uint32_t f = 0; f < c.frames; ++f)
+        {
+            strained = std::max(strained, jointLimitUse(rig, c, f));
+            if (pose(c, f, "rt_knee").z > pose(c, strike, "rt_knee").z)
+                strike = f;
+        }
+        EXPECT_LE(strained, std::max(1.0, jointLimitUse(rig, guard, 0)) + 1e-9) << "a joint goes past its limits";
+        for (const char* joint : kPoints)
+        {
+            EXPECT_LT(length(pose(c, 0, joint) - pose(guard, 0, joint)), 0.01) << joint << " from the guard";
+            EXPECT_LT(length(pose(c, c.frames - 1, joint) - pose(guard, 0, joint)), 0.01) << joint << " back in the guard";
+        }
+        EXPECT_NEAR(jointAt(rig, c, c.frames - 1, "Trajectory").z, k.lunge, 1e-6);
+        const Vec3 hip = pose(c, strike, "Hip"), knee = pose(c, strike, "rt_knee");
+        std::printf("%s: the knee %.2f m ahead of the hips and %.2f m over them on frame %u, the ankle %.2f m ahead of "
+                    "it, the left knee %.2f m behind it, limits %.2f\n",
+                    k.clip, knee.z - hip.z, knee.y - hip.y, strike, pose(c, strike, "rt_ankle").z - knee.z,
+                    knee.z - pose(c, strike, "lf_knee").z, strained);
+        EXPECT_GT(knee.z - hip.z, 0.15);
+        EXPECT_GT(knee.y, hip.y - 0.1);
+        EXPECT_LT(pose(c, strike, "rt_ankle").z, knee.z + 0.06);
+        EXPECT_LT(pose(c, strike, "rt_ankle").y, knee.y - 0.1);
+        EXPECT_LT(pose(c, strike, "lf_knee").z, knee.z - 0.1);
+        for (const char* ankle : {"lf_ankle", "rt_ankle"})
+            if (k.flying)
+                EXPECT_GT(jointAt(rig, c, strike, ankle).y, jointAt(rig, c, 0, ankle).y + 0.1) << ankle << " off the floor";
+        const KinetraTools::MotionTrack* hit = track(c, "MeleeStrike");
+        ASSERT_EQ(hit != nullptr, k.lands);
+        const KinetraTools::MotionTrack* lunge = track(c, "Lunge");
+        ASSERT_NE(lunge, nullptr);
+        ASSERT_EQ(lunge->events.size(), 1u);
+        EXPECT_LE(lunge->events[0].frame + lunge->events[0].frames, strike + 1);
+        if (hit)
+        {
+            EXPECT_EQ(hit->runtimeID, 26u);
+            ASSERT_EQ(hit->events.size(), 1u);
+            EXPECT_EQ(hit->events[0].userData, 46u);
+            EXPECT_LE(std::abs(int(hit->events[0].frame) - int(strike)), 2);
+        }
+    }
 }
 
 // The deflect's specials, each from the deflect's guard back to it.
