@@ -12,6 +12,7 @@
 // layer, what the layer adds around Bullet's own step (`layer_own_pct`).
 
 #include "StandingBiped.h"
+#include "StandingBipedStart.h"
 
 #include "platform/physics/Articulation.h"
 #include "platform/physics/Material.h"
@@ -378,20 +379,6 @@ struct RawBiped
 
 // ------------------------------------------------------------ the runs
 
-bool start(standingbiped::StandingBiped& biped)
-{
-    std::string error;
-    if (!biped.create(error))
-        return false;
-    QMBipedBehaviours::BalanceBehaviour* balance = biped.startStandingBalance();
-    if (!balance)
-        return false;
-    balance->getData().stepWithLegs = false;
-    for (int i = 0; i < kWarmUp; ++i)
-        biped.step();
-    return true;
-}
-
 enum class Through
 {
     layer,
@@ -409,7 +396,7 @@ void stepping(benchmark::State& state)
     while (state.KeepRunningBatch(kWindow))
     {
         auto biped = std::make_unique<standingbiped::StandingBiped>();
-        if (!start(*biped))
+        if (!StartStandingBiped(*biped, kWarmUp))
         {
             state.SkipWithError("the standing biped did not build");
             return;

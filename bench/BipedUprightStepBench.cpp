@@ -14,6 +14,7 @@
 
 #include "CountingNew.h"
 #include "StandingBiped.h"
+#include "StandingBipedStart.h"
 
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/Behaviours/Behaviours.h"
@@ -30,20 +31,6 @@ namespace {
 
 constexpr int kWarmUp = 4;
 constexpr int kWindow = 30; // frames timed per start
-
-bool start(standingbiped::StandingBiped& biped)
-{
-    std::string error;
-    if (!biped.create(error))
-        return false;
-    QMBipedBehaviours::BalanceBehaviour* balance = biped.startStandingBalance();
-    if (!balance)
-        return false;
-    balance->getData().stepWithLegs = false;
-    for (int i = 0; i < kWarmUp; ++i)
-        biped.step();
-    return true;
-}
 
 // Both runs step the whole character, so the body moves the same way in
 // each; one times the whole frame, the other only its physics step.
@@ -64,7 +51,7 @@ void runStanding(benchmark::State& state)
     while (state.KeepRunningBatch(kWindow))
     {
         auto biped = std::make_unique<standingbiped::StandingBiped>();
-        if (!start(*biped))
+        if (!StartStandingBiped(*biped, kWarmUp))
         {
             state.SkipWithError("the standing biped did not build");
             return;
