@@ -201,3 +201,10 @@ RoutineCharacter* RoutineCharacter::GetOverride()
     return g_override;
 }
 
+float RoutineCharacter::TrunkTiltDegrees() const
+{
+    const QMP::Vector3 hip = GetJointPosition(Tumbo::kTrackerHip);
+    const QMP::Vector3 chest = GetJointPosition(Tumbo::kTrackerSpineHi);
+    const float across = std::hypot(chest.x - hip.x, chest.z - hip.z);
+    return std::atan2(across, chest.y - hip.y) * (180.0f / 3.14159265f);
+}

@@ -85,6 +85,11 @@ public:
     // it as it lies, at rest.
     virtual void PlaceBody(const QMP::Vector3& /*position*/) {}
 
+    // How far the trunk leans from upright, in degrees: the line from the
+    // hips to the top of the spine against the vertical (the trunk, not the
+    // head: a poke on the head bends the neck far over a body that stands).
+    float TrunkTiltDegrees() const;
+
     // The character of that director, for a routine to keep: its Tumbo, or
     // the still one when it has none.
     static std::unique_ptr<RoutineCharacter> For(AIDirector& director);

@@ -111,10 +111,7 @@ bool Routine_BeingTickled::LiesAtRest() const
     if (v.x * v.x + v.y * v.y + v.z * v.z > kRestingSpeed * kRestingSpeed)
         return false;
     // Lying, not sitting: the torso far from upright.
-    const QMP::Vector3 hip = body.GetJointPosition(Tumbo::kTrackerHip);
-    const QMP::Vector3 chest = body.GetJointPosition(Tumbo::kTrackerSpineHi);
-    const float across = std::hypot(chest.x - hip.x, chest.z - hip.z);
-    return std::atan2(across, chest.y - hip.y) * (180.0f / 3.14159265f) > Tumbo::kKnockedOverDegrees;
+    return body.TrunkTiltDegrees() > Tumbo::kKnockedOverDegrees;
 }
 
 void Routine_BeingTickled::OnStopRequested()

@@ -441,17 +441,13 @@ bool Routine_Recovery::StandsOnItsFeet(float tilt) const
 {
     const RoutineCharacter& body = Body();
     const QMP::Vector3 hip = body.GetJointPosition(Tumbo::kTrackerHip);
-    // The trunk, not the head: a poke on the head bends the neck far over
-    // a body that stands.
-    const QMP::Vector3 chest = body.GetJointPosition(Tumbo::kTrackerSpineHi);
     float c = 0.0f;
     if (!body.CastDown(hip, kLongRay, &c) || c <= Tumbo::kLyingHipHeight)
         return false;
     const QMP::Vector3 v = body.GetCentreOfMassVelocity();
     if (v.x * v.x + v.z * v.z > kStandingSpeed * kStandingSpeed)
         return false;
-    const float across = std::hypot(chest.x - hip.x, chest.z - hip.z);
-    return std::atan2(across, chest.y - hip.y) * (180.0f / 3.14159265f) < tilt;
+    return body.TrunkTiltDegrees() < tilt;
 }
 
 bool Routine_Recovery::StaggersOnItsFeet() const
@@ -463,12 +459,10 @@ bool Routine_Recovery::StaggersOnItsFeet() const
     // As StandsOnItsFeet, without its speed: the stagger carries the body
     // along faster than a standing one is ever pushed.
     const QMP::Vector3 hip = body.GetJointPosition(Tumbo::kTrackerHip);
-    const QMP::Vector3 chest = body.GetJointPosition(Tumbo::kTrackerSpineHi);
     float c = 0.0f;
     if (!body.CastDown(hip, kLongRay, &c) || c <= Tumbo::kLyingHipHeight)
         return false;
-    const float across = std::hypot(chest.x - hip.x, chest.z - hip.z);
-    return std::atan2(across, chest.y - hip.y) * (180.0f / 3.14159265f) < kStandingTilt;
+    return body.TrunkTiltDegrees() < kStandingTilt;
 }
 
 bool Routine_Recovery::LiesDown() const
@@ -485,9 +479,7 @@ bool Routine_Recovery::LiesDown() const
         return false;
     if (c <= Tumbo::kLyingHipHeight)
         return true;
-    const QMP::Vector3 chest = body.GetJointPosition(Tumbo::kTrackerSpineHi);
-    const float across = std::hypot(chest.x - hip.x, chest.z - hip.z);
-    return std::atan2(across, chest.y - hip.y) * (180.0f / 3.14159265f) > Tumbo::kKnockedOverDegrees;
+    return body.TrunkTiltDegrees() > Tumbo::kKnockedOverDegrees;
 }
 
 void Routine_Recovery::SetGetUpPose()
