@@ -1174,8 +1174,8 @@ TEST(RoutinesGameTest, APanicWithoutCoverRunsToTheFartherSpotHidesThreeSecondsAn
 }
 
 // With a crate beside it the panic runs the Tumbo behind it (the crate's
-// -z side, its own depth away from its middle) and it hides there; no barrel
-// is put down.
+// -z side, its own depth away from its middle), scrambling there bent low
+// with its hands flung up, and it hides there; no barrel is put down.
 TEST(RoutinesGameTest, APanicRunsTheTumboBehindTheNearestCoverWhereItHides)
 {
     RoutineGameRun run;
@@ -1193,9 +1193,31 @@ TEST(RoutinesGameTest, APanicRunsTheTumboBehindTheNearestCoverWhereItHides)
     ASSERT_NE(run.director->RequestPanic(at, facing, Routine_Panic::kCover), nullptr);
     EXPECT_EQ(panic->GetCover(), crate);
     const auto hips = [&run] { return run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition(); };
-    for (int32_t i = 0; i < 900 && !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, HIDE); ++i)
+    // The run is a frightened scramble: bent low, the head well ahead of
+    // the hips the way it runs, the hands flung up near the chest's height
+    // (the upright jog's stay 0.18 m below it).
+    const auto tracked = [&run](int32_t t) { return run.tumbo->GetJointTracker(t).GetPosition(); };
+    float leanMost = 0.0f, handHighest = -1.0f;
+    int32_t running = 0;
+    for (int32_t i = 0; i < 900 && !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, HIDE); ++i) {
         run.game.Driver().Step(1);
+        if (!run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, JOGGING))
+            continue;
+        ++running;
+        const QMP::Vector3 facing = run.tumbo->GetFacing();
+        const QMP::Vector3 lean = tracked(Tumbo::kTrackerHeadTop) - tracked(Tumbo::kTrackerHip);
+        leanMost = std::max(leanMost, lean.x * facing.x + lean.z * facing.z);
+        for (int32_t hand : {Tumbo::kTrackerLeftHandAttachment, Tumbo::kTrackerRightHandAttachment})
+            handHighest = std::max(handHighest, tracked(hand).y - tracked(Tumbo::kTrackerSpineHi).y);
+    }
+    std::printf("the scramble: %d frames, the head up to %.3f m ahead of the hips, a hand up to %.3f m about the "
+                "chest\n",
+                running, double(leanMost), double(handHighest));
+    EXPECT_GT(running, 10);
+    EXPECT_GT(leanMost, 0.1f);
+    EXPECT_GT(handHighest, -0.12f);
     ASSERT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, HIDE)) << "at " << hips().x << " " << hips().z;
+    std::printf("hiding %.3f m from behind the crate\n", double(Flat(hips(), centre.x, centre.z - size.z)));
     EXPECT_LT(Flat(hips(), centre.x, centre.z - size.z), 0.5f) << hips().x << " " << hips().z;
     EXPECT_TRUE(Barrels().empty());
     run.Stop();
