@@ -1175,7 +1175,8 @@ TEST(RoutinesGameTest, APanicWithoutCoverRunsToTheFartherSpotHidesThreeSecondsAn
 
 // With a crate beside it the panic runs the Tumbo behind it (the crate's
 // -z side, its own depth away from its middle), scrambling there bent low
-// with its hands flung up, and it hides there; no barrel is put down.
+// with its hands flung up and braking on its own steps into the crouch, and
+// it hides there; no barrel is put down.
 TEST(RoutinesGameTest, APanicRunsTheTumboBehindTheNearestCoverWhereItHides)
 {
     RoutineGameRun run;
@@ -1198,11 +1199,21 @@ TEST(RoutinesGameTest, APanicRunsTheTumboBehindTheNearestCoverWhereItHides)
     // (the upright jog's stay 0.18 m below it).
     const auto tracked = [&run](int32_t t) { return run.tumbo->GetJointTracker(t).GetPosition(); };
     float leanMost = 0.0f, handHighest = -1.0f;
-    int32_t running = 0;
+    int32_t running = 0, braking = 0;
+    QMP::Vector3 brakeFrom;
+    float braked = 0.0f;
     for (int32_t i = 0; i < 900 && !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, HIDE); ++i) {
         run.game.Driver().Step(1);
-        if (!run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, JOGGING))
+        if (!run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, JOGGING)) {
+            // Between the run and the hide the scramble brakes into the
+            // crouch on its own steps.
+            if (running > 0) {
+                if (braking++ == 0)
+                    brakeFrom = hips();
+                braked = Flat(hips(), brakeFrom.x, brakeFrom.z);
+            }
             continue;
+        }
         ++running;
         const QMP::Vector3 facing = run.tumbo->GetFacing();
         const QMP::Vector3 lean = tracked(Tumbo::kTrackerHeadTop) - tracked(Tumbo::kTrackerHip);
@@ -1216,8 +1227,12 @@ TEST(RoutinesGameTest, APanicRunsTheTumboBehindTheNearestCoverWhereItHides)
     EXPECT_GT(running, 10);
     EXPECT_GT(leanMost, 0.1f);
     EXPECT_GT(handHighest, -0.12f);
+    // The scramble's own braking steps into the crouch last longer than a
+    // blend from the run straight into the hide (25 frames).
+    EXPECT_GT(braking, 40);
     ASSERT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, HIDE)) << "at " << hips().x << " " << hips().z;
-    std::printf("hiding %.3f m from behind the crate\n", double(Flat(hips(), centre.x, centre.z - size.z)));
+    std::printf("braking into the hide %d frames over %.3f m; hiding %.3f m from behind the crate\n", braking,
+                double(braked), double(Flat(hips(), centre.x, centre.z - size.z)));
     EXPECT_LT(Flat(hips(), centre.x, centre.z - size.z), 0.5f) << hips().x << " " << hips().z;
     EXPECT_TRUE(Barrels().empty());
     run.Stop();
