@@ -2002,7 +2002,21 @@ TEST(RoutinesGameTest, ABallTapServesABallThatATapSendsBackAndAMissEnds)
     ASSERT_NE(ball, nullptr);
     // Out towards the camera, over the ground.
     const QMP::Vector3 served = ball->GetPosition();
-    run.game.Driver().Step(20);
+    // Waiting for the ball in its ready stance it keeps its spot: its idle
+    // takes no shuffling steps off it.
+    float drifted = 0.0f;
+    int32_t ready = 0;
+    for (int32_t i = 0; i < 20; ++i) {
+        run.game.Driver().Step(1);
+        if (!run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, BALLTAP_IDLE))
+            continue;
+        ++ready;
+        const QMP::Vector3 now = run.tumbo->GetRootPosition();
+        drifted = std::max(drifted, std::hypot(now.x - at.x, now.z - at.z));
+    }
+    std::printf("the ready stance: %d frames, %.4f m off its spot\n", ready, double(drifted));
+    EXPECT_GT(ready, 10);
+    EXPECT_LT(drifted, 0.02f) << "off its spot in the ready stance";
     ASSERT_TRUE(DynamicObject::Exists(ball));
     const QMP::Vector3 out = ball->GetPosition();
     EXPECT_GT(out.z, served.z + 0.5f);
