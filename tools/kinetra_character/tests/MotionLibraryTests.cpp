@@ -799,6 +799,41 @@ protected:
         KinetraTools::clipFramePose(rig, c, f, positions, rotations);
         return rotate(rotations[size_t(rig.findJoint(joint))], Vec3{0, 0, 1});
     }
+    // Each clip of a family named PREFIX, its angle in degrees, "_" and its
+    // foot ("lf" or "rf"), traced by its name.
+    template <typename Each>
+    void forEachAngleAndFoot(const char* prefix, std::initializer_list<int> angles, Each each) const
+    {
+        for (const int degrees : angles)
+            for (const char* foot : {"lf", "rf"})
+            {
+                const std::string name = prefix + std::to_string(degrees) + "_" + foot;
+                SCOPED_TRACE(name);
+                each(clip(name.c_str()), degrees, std::string(foot) == "lf");
+            }
+    }
+    // A stop from the jog: at the jog's speed as it begins, the braking foot
+    // (the one the name does not give) already down and the named one
+    // landing, the body come round by `turn` (+ to the left), and still at
+    // the end on both feet.
+    void expectBrakesFromTheJog(const MotionClip& stop, double turn, bool namedLeft) const
+    {
+        const double pi = 3.14159265358979;
+        const double jogSpeed = gaitSpeed(clip("jog"));
+        const uint32_t last = stop.frames - 1;
+        EXPECT_NEAR(std::remainder(trajectoryHeading(stop, last) - turn, 2 * pi), 0.0, 0.01);
+        const Vec3 first = (jointAt(rig, stop, 1, "Trajectory") - jointAt(rig, stop, 0, "Trajectory")) *
+                           double(stop.sampleFrequency);
+        EXPECT_NEAR(length(first), jogSpeed, 0.1 * jogSpeed);
+        for (const char* joint : {"Trajectory", "lf_ankle", "rt_ankle"})
+            EXPECT_LT(length(jointAt(rig, stop, last, joint) - jointAt(rig, stop, last - 3, joint)), 1e-3) << joint;
+        const KinetraTools::MotionTrack* plants = track(stop, "Footplant");
+        ASSERT_NE(plants, nullptr);
+        ASSERT_GE(plants->events.size(), 2u);
+        EXPECT_EQ(plants->events[0].frame, 0u);
+        EXPECT_EQ(plants->events[0].userData, namedLeft ? 1u : 0u);
+        EXPECT_EQ(plants->events[1].userData, namedLeft ? 0u : 1u);
+    }
     // A gait cycle's mean speed over the ground.
     double gaitSpeed(const MotionClip& gait) const
     {
@@ -2678,70 +2713,52 @@ TEST_F(ShippedMotions, TheScrambleAndTheFightsJogRunOnTheJogsFootfallsInTheirOwn
 // events 0 and 1) are the braking foot's and the named foot's.
 TEST_F(ShippedMotions, EachScrambleIntoHidingBrakesTurnsAsNamedAndEndsCrouchedInTheHide)
 {
-    const double pi = 3.14159265358979;
     const MotionClip& hide = clip("hide");
     const MotionClip& scramble = clip("scrambleloop");
-    const double jogSpeed = gaitSpeed(clip("jog"));
     const auto fromHip = [&](const MotionClip& c, uint32_t f, const char* joint) {
         return jointFromTrajectory(rig, c, f, joint) - jointFromTrajectory(rig, c, f, "Hip");
     };
-    for (const int degrees : {0, 90})
-        for (const char* foot : {"lf", "rf"})
+    forEachAngleAndFoot("scrambletohide_r", {0, 90}, [&](const MotionClip& move, int degrees, bool left) {
+        expectBrakesFromTheJog(move, -degrees * 3.14159265358979 / 180, left);
+        const uint32_t last = move.frames - 1;
+        EXPECT_LT(length(jointAt(rig, move, last, "head_top") - jointAt(rig, move, last - 3, "head_top")), 1e-3);
+        // Set off in the scramble's carriage, as the scramble's braking
+        // foot lands (the arms swing with the stop's own steps, the palms
+        // printed); end in the hide's.
+        const uint32_t braking = left ? 1u : 0u;
+        uint32_t landing = 0;
+        for (const auto& e : track(scramble, "Footsteps")->events)
+            if (e.userData == braking)
+                landing = e.frame;
+        const double head = length(fromHip(move, 0, "head_top") - fromHip(scramble, landing, "head_top"));
+        double start = 0, end = 0;
+        for (const char* joint : {"head_top", "lf_palm", "rt_palm"})
         {
-            const std::string name = "scrambletohide_r" + std::to_string(degrees) + "_" + foot;
-            SCOPED_TRACE(name);
-            const MotionClip& move = clip(name.c_str());
-            const uint32_t last = move.frames - 1;
-            EXPECT_NEAR(std::remainder(trajectoryHeading(move, last) + degrees * pi / 180, 2 * pi), 0.0, 0.01);
-            const Vec3 first = (jointAt(rig, move, 1, "Trajectory") - jointAt(rig, move, 0, "Trajectory")) *
-                               double(move.sampleFrequency);
-            EXPECT_NEAR(length(first), jogSpeed, 0.1 * jogSpeed);
-            for (const char* joint : {"Trajectory", "lf_ankle", "rt_ankle", "head_top"})
-                EXPECT_LT(length(jointAt(rig, move, last, joint) - jointAt(rig, move, last - 3, joint)), 1e-3) << joint;
-            // Set off in the scramble's carriage, as the scramble's braking
-            // foot lands (the arms swing with the stop's own steps, the palms
-            // printed); end in the hide's.
-            const uint32_t braking = std::string(foot) == "lf" ? 1u : 0u;
-            uint32_t landing = 0;
-            for (const auto& e : track(scramble, "Footsteps")->events)
-                if (e.userData == braking)
-                    landing = e.frame;
-            const double head = length(fromHip(move, 0, "head_top") - fromHip(scramble, landing, "head_top"));
-            double start = 0, end = 0;
-            for (const char* joint : {"head_top", "lf_palm", "rt_palm"})
-            {
-                start = std::max(start, length(fromHip(move, 0, joint) - fromHip(scramble, landing, joint)));
-                end = std::max(end, length(fromHip(move, last, joint) - fromHip(hide, 0, joint)));
-            }
-            const double hips = std::abs(jointFromTrajectory(rig, move, last, "Hip").y -
-                                         jointFromTrajectory(rig, hide, 0, "Hip").y);
-            double strained = 0, legs = 0, stopLegs = 0;
-            const MotionClip& stop =
-                clip(("jogstop_l" + std::to_string(degrees) + "_" + (std::string(foot) == "lf" ? "rf" : "lf")).c_str());
-            for (uint32_t f = 0; f < move.frames; ++f)
-                strained = std::max(strained, jointLimitUse(rig, move, f, false));
-            for (uint32_t f = 0; f < move.frames; ++f)
-                legs = std::max(legs, jointLimitUse(rig, move, f));
-            for (uint32_t f = 0; f < stop.frames; ++f)
-                stopLegs = std::max(stopLegs, jointLimitUse(rig, stop, f));
-            std::printf("%s: the head %.4f m and the palms %.4f m off the scramble's at the start, %.4f m off the "
-                        "hide's at the end, "
-                        "the hips %.3f m off the hide's; the upper body's limits %.2f (the hide's %.2f), the legs' "
-                        "%.2f (the jog's stop turned the other way's %.2f)\n",
-                        name.c_str(), head, start, end, hips, strained, jointLimitUse(rig, hide, 0, false), legs,
-                        stopLegs);
-            EXPECT_LT(head, 0.01);
-            EXPECT_LT(end, 0.01);
-            EXPECT_LT(hips, 0.03);
-            EXPECT_LE(strained, std::max(0.9, jointLimitUse(rig, hide, 0, false)) + 1e-6);
-            const KinetraTools::MotionTrack* plants = track(move, "Footplant");
-            ASSERT_NE(plants, nullptr);
-            ASSERT_GE(plants->events.size(), 2u);
-            EXPECT_EQ(plants->events[0].frame, 0u);
-            EXPECT_EQ(plants->events[0].userData, std::string(foot) == "lf" ? 1u : 0u);
-            EXPECT_EQ(plants->events[1].userData, std::string(foot) == "lf" ? 0u : 1u);
-            EXPECT_NE(track(move, "FootstepMarkup"), nullptr);
+            start = std::max(start, length(fromHip(move, 0, joint) - fromHip(scramble, landing, joint)));
+            end = std::max(end, length(fromHip(move, last, joint) - fromHip(hide, 0, joint)));
         }
+        const double hips =
+            std::abs(jointFromTrajectory(rig, move, last, "Hip").y - jointFromTrajectory(rig, hide, 0, "Hip").y);
+        double strained = 0, legs = 0, stopLegs = 0;
+        const MotionClip& stop = clip(("jogstop_l" + std::to_string(degrees) + (left ? "_rf" : "_lf")).c_str());
+        for (uint32_t f = 0; f < move.frames; ++f)
+        {
+            strained = std::max(strained, jointLimitUse(rig, move, f, false));
+            legs = std::max(legs, jointLimitUse(rig, move, f));
+        }
+        for (uint32_t f = 0; f < stop.frames; ++f)
+            stopLegs = std::max(stopLegs, jointLimitUse(rig, stop, f));
+        std::printf("%s: the head %.4f m and the palms %.4f m off the scramble's at the start, %.4f m off the hide's "
+                    "at the end, the hips %.3f m off the hide's; the upper body's limits %.2f (the hide's %.2f), the "
+                    "legs' %.2f (the jog's stop turned the other way's %.2f)\n",
+                    move.name.c_str(), head, start, end, hips, strained, jointLimitUse(rig, hide, 0, false), legs,
+                    stopLegs);
+        EXPECT_LT(head, 0.01);
+        EXPECT_LT(end, 0.01);
+        EXPECT_LT(hips, 0.03);
+        EXPECT_LE(strained, std::max(0.9, jointLimitUse(rig, hide, 0, false)) + 1e-6);
+        EXPECT_NE(track(move, "FootstepMarkup"), nullptr);
+    });
 }
 
 // The ways onto the ice, one a turn and a foot: from the standing idle the
@@ -2753,47 +2770,41 @@ TEST_F(ShippedMotions, EachWayOntoTheIcePushesOffWithItsFootAndTurnsIntoTheStrid
 {
     const MotionClip& idle = clip("idle");
     const MotionClip& skate = clip("skate");
-    for (const int degrees : {0, 45, 90, 135, 180})
-        for (const char* foot : {"lf", "rf"})
+    forEachAngleAndFoot("skatestart_l", {0, 45, 90, 135, 180}, [&](const MotionClip& start, int degrees, bool left) {
+        const uint32_t last = start.frames - 1;
+        expectTurnedLeftBy(start, degrees);
+        double joinsIdle = 0, joinsStride = 0;
+        for (const char* joint : kPoints)
         {
-            const std::string name = "skatestart_l" + std::to_string(degrees) + "_" + foot;
-            SCOPED_TRACE(name);
-            const MotionClip& start = clip(name.c_str());
-            const uint32_t last = start.frames - 1;
-            expectTurnedLeftBy(start, degrees);
-            double joinsIdle = 0, joinsStride = 0;
-            for (const char* joint : kPoints)
-            {
-                joinsIdle = std::max(joinsIdle, length(jointAt(rig, start, 0, joint) - jointAt(rig, idle, 0, joint)));
-                joinsStride = std::max(joinsStride, length(jointFromTrajectory(rig, start, last, joint) -
-                                                           jointFromTrajectory(rig, skate, 0, joint)));
-            }
-            EXPECT_LT(joinsIdle, 0.005);
-            EXPECT_LT(joinsStride, 1e-6);
-            // Ahead along the heading it turned to.
-            const Vec3 travel = jointAt(rig, start, last, "Trajectory") - jointAt(rig, start, 0, "Trajectory");
-            const double heading = trajectoryHeading(start, last);
-            EXPECT_GT(travel.x * std::sin(heading) + travel.z * std::cos(heading), 0.3);
-            // The named foot presses out to its side; the other stays under the body.
-            const bool left = std::string(foot) == "lf";
-            const char* pushing = left ? "lf_ankle" : "rt_ankle";
-            const char* gliding = left ? "rt_ankle" : "lf_ankle";
-            double out = 0, otherOut = 0, strained = 0;
-            for (uint32_t f = 0; f < start.frames; ++f)
-            {
-                const double side = left ? 1.0 : -1.0;
-                out = std::max(out, side * (jointFromTrajectory(rig, start, f, pushing).x -
-                                            jointFromTrajectory(rig, start, 0, pushing).x));
-                otherOut = std::max(otherOut, -side * (jointFromTrajectory(rig, start, f, gliding).x -
-                                                       jointFromTrajectory(rig, start, 0, gliding).x));
-                strained = std::max(strained, jointLimitUse(rig, start, f));
-            }
-            std::printf("%s: the idle's pose %.4f m off, the pushing foot %.3f m out (the other %.3f m), limits %.2f\n",
-                        name.c_str(), joinsIdle, out, otherOut, strained);
-            EXPECT_GT(out, 0.06);
-            EXPECT_GT(out, otherOut + 0.04);
-            EXPECT_LT(strained, 0.9) << "a joint comes to its limits";
+            joinsIdle = std::max(joinsIdle, length(jointAt(rig, start, 0, joint) - jointAt(rig, idle, 0, joint)));
+            joinsStride = std::max(joinsStride, length(jointFromTrajectory(rig, start, last, joint) -
+                                                       jointFromTrajectory(rig, skate, 0, joint)));
         }
+        EXPECT_LT(joinsIdle, 0.005);
+        EXPECT_LT(joinsStride, 1e-6);
+        // Ahead along the heading it turned to.
+        const Vec3 travel = jointAt(rig, start, last, "Trajectory") - jointAt(rig, start, 0, "Trajectory");
+        const double heading = trajectoryHeading(start, last);
+        EXPECT_GT(travel.x * std::sin(heading) + travel.z * std::cos(heading), 0.3);
+        // The named foot presses out to its side; the other stays under the body.
+        const char* pushing = left ? "lf_ankle" : "rt_ankle";
+        const char* gliding = left ? "rt_ankle" : "lf_ankle";
+        double out = 0, otherOut = 0, strained = 0;
+        for (uint32_t f = 0; f < start.frames; ++f)
+        {
+            const double side = left ? 1.0 : -1.0;
+            out = std::max(out, side * (jointFromTrajectory(rig, start, f, pushing).x -
+                                        jointFromTrajectory(rig, start, 0, pushing).x));
+            otherOut = std::max(otherOut, -side * (jointFromTrajectory(rig, start, f, gliding).x -
+                                                   jointFromTrajectory(rig, start, 0, gliding).x));
+            strained = std::max(strained, jointLimitUse(rig, start, f));
+        }
+        std::printf("%s: the idle's pose %.4f m off, the pushing foot %.3f m out (the other %.3f m), limits %.2f\n",
+                    start.name.c_str(), joinsIdle, out, otherOut, strained);
+        EXPECT_GT(out, 0.06);
+        EXPECT_GT(out, otherOut + 0.04);
+        EXPECT_LT(strained, 0.9) << "a joint comes to its limits";
+    });
 }
 
 // The three jumps off a high place last alike and carry the Tumbo as far,
@@ -4978,31 +4989,9 @@ TEST_F(ShippedMotions, EachStartSetsOffTurningAsItIsNamedAndEndsAtItsGaitsSpeed)
 // standing still on both feet.
 TEST_F(ShippedMotions, EachJogStopBrakesOnOneFootTurnsAsItIsNamedAndStandsStill)
 {
-    const double pi = 3.14159265358979;
-    const double jogSpeed = gaitSpeed(clip("jog"));
-    for (const int degrees : {0, 45, 90, 135, 180})
-        for (const char* foot : {"lf", "rf"})
-        {
-            const std::string name = "jogstop_l" + std::to_string(degrees) + "_" + foot;
-            SCOPED_TRACE(name);
-            const MotionClip& stop = clip(name.c_str());
-            const uint32_t last = stop.frames - 1;
-            const double turn = degrees * pi / 180;
-            EXPECT_NEAR(std::remainder(trajectoryHeading(stop, last) - turn, 2 * pi), 0.0, 0.01);
-            const Vec3 first = (jointAt(rig, stop, 1, "Trajectory") - jointAt(rig, stop, 0, "Trajectory")) *
-                               double(stop.sampleFrequency);
-            EXPECT_NEAR(length(first), jogSpeed, 0.1 * jogSpeed);
-            // Still at the end, on both feet.
-            for (const char* joint : {"Trajectory", "lf_ankle", "rt_ankle"})
-                EXPECT_LT(length(jointAt(rig, stop, last, joint) - jointAt(rig, stop, last - 3, joint)), 1e-3) << joint;
-            // The braking foot is down from the start; the named one lands.
-            const KinetraTools::MotionTrack* plants = track(stop, "Footplant");
-            ASSERT_NE(plants, nullptr);
-            ASSERT_GE(plants->events.size(), 2u);
-            EXPECT_EQ(plants->events[0].frame, 0u);
-            EXPECT_EQ(plants->events[0].userData, std::string(foot) == "lf" ? 1u : 0u);
-            EXPECT_EQ(plants->events[1].userData, std::string(foot) == "lf" ? 0u : 1u);
-        }
+    forEachAngleAndFoot("jogstop_l", {0, 45, 90, 135, 180}, [&](const MotionClip& stop, int degrees, bool left) {
+        expectBrakesFromTheJog(stop, degrees * 3.14159265358979 / 180, left);
+    });
 }
 
 class SampleClips : public testing::Test
