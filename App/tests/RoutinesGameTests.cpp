@@ -1174,8 +1174,9 @@ TEST(RoutinesGameTest, APanicWithoutCoverRunsToTheFartherSpotHidesThreeSecondsAn
 }
 
 // With a crate beside it the panic runs the Tumbo behind it (the crate's
-// -z side, its own depth away from its middle) and it hides there; no barrel
-// is put down.
+// -z side, its own depth away from its middle), scrambling there bent low
+// with its hands flung up and braking on its own steps into the crouch, and
+// it hides there; no barrel is put down.
 TEST(RoutinesGameTest, APanicRunsTheTumboBehindTheNearestCoverWhereItHides)
 {
     RoutineGameRun run;
@@ -1193,9 +1194,45 @@ TEST(RoutinesGameTest, APanicRunsTheTumboBehindTheNearestCoverWhereItHides)
     ASSERT_NE(run.director->RequestPanic(at, facing, Routine_Panic::kCover), nullptr);
     EXPECT_EQ(panic->GetCover(), crate);
     const auto hips = [&run] { return run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition(); };
-    for (int32_t i = 0; i < 900 && !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, HIDE); ++i)
+    // The run is a frightened scramble: bent low, the head well ahead of
+    // the hips the way it runs, the hands flung up near the chest's height
+    // (the upright jog's stay 0.18 m below it).
+    const auto tracked = [&run](int32_t t) { return run.tumbo->GetJointTracker(t).GetPosition(); };
+    float leanMost = 0.0f, handHighest = -1.0f;
+    int32_t running = 0, braking = 0;
+    QMP::Vector3 brakeFrom;
+    float braked = 0.0f;
+    for (int32_t i = 0; i < 900 && !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, HIDE); ++i) {
         run.game.Driver().Step(1);
+        if (!run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, JOGGING)) {
+            // Between the run and the hide the scramble brakes into the
+            // crouch on its own steps.
+            if (running > 0) {
+                if (braking++ == 0)
+                    brakeFrom = hips();
+                braked = Flat(hips(), brakeFrom.x, brakeFrom.z);
+            }
+            continue;
+        }
+        ++running;
+        const QMP::Vector3 facing = run.tumbo->GetFacing();
+        const QMP::Vector3 lean = tracked(Tumbo::kTrackerHeadTop) - tracked(Tumbo::kTrackerHip);
+        leanMost = std::max(leanMost, lean.x * facing.x + lean.z * facing.z);
+        for (int32_t hand : {Tumbo::kTrackerLeftHandAttachment, Tumbo::kTrackerRightHandAttachment})
+            handHighest = std::max(handHighest, tracked(hand).y - tracked(Tumbo::kTrackerSpineHi).y);
+    }
+    std::printf("the scramble: %d frames, the head up to %.3f m ahead of the hips, a hand up to %.3f m about the "
+                "chest\n",
+                running, double(leanMost), double(handHighest));
+    EXPECT_GT(running, 10);
+    EXPECT_GT(leanMost, 0.1f);
+    EXPECT_GT(handHighest, -0.12f);
+    // The scramble's own braking steps into the crouch last longer than a
+    // blend from the run straight into the hide (25 frames).
+    EXPECT_GT(braking, 40);
     ASSERT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, HIDE)) << "at " << hips().x << " " << hips().z;
+    std::printf("braking into the hide %d frames over %.3f m; hiding %.3f m from behind the crate\n", braking,
+                double(braked), double(Flat(hips(), centre.x, centre.z - size.z)));
     EXPECT_LT(Flat(hips(), centre.x, centre.z - size.z), 0.5f) << hips().x << " " << hips().z;
     EXPECT_TRUE(Barrels().empty());
     run.Stop();
@@ -1965,7 +2002,21 @@ TEST(RoutinesGameTest, ABallTapServesABallThatATapSendsBackAndAMissEnds)
     ASSERT_NE(ball, nullptr);
     // Out towards the camera, over the ground.
     const QMP::Vector3 served = ball->GetPosition();
-    run.game.Driver().Step(20);
+    // Waiting for the ball in its ready stance it keeps its spot: its idle
+    // takes no shuffling steps off it.
+    float drifted = 0.0f;
+    int32_t ready = 0;
+    for (int32_t i = 0; i < 20; ++i) {
+        run.game.Driver().Step(1);
+        if (!run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, BALLTAP_IDLE))
+            continue;
+        ++ready;
+        const QMP::Vector3 now = run.tumbo->GetRootPosition();
+        drifted = std::max(drifted, std::hypot(now.x - at.x, now.z - at.z));
+    }
+    std::printf("the ready stance: %d frames, %.4f m off its spot\n", ready, double(drifted));
+    EXPECT_GT(ready, 10);
+    EXPECT_LT(drifted, 0.02f) << "off its spot in the ready stance";
     ASSERT_TRUE(DynamicObject::Exists(ball));
     const QMP::Vector3 out = ball->GetPosition();
     EXPECT_GT(out.z, served.z + 0.5f);

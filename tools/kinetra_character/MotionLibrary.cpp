@@ -251,6 +251,55 @@ bool findLegs(const BipedDescription& rig, const Value& where, const char* what,
     return true;
 }
 
+// The body a stepping motion carries over its legs: the upper body's pose
+// (a lean, the arms up) and how much lower the hips go than the steps need,
+// the legs bending deeper over the same plants. A gait holds its start; a
+// footwork eases from its start to its end over the clip.
+struct CarriedPose
+{
+    std::map<int32_t, Quat> from, to;
+    double crouchFrom = 0, crouchTo = 0;
+
+    // The pose `u` (0 to 1) of the way from the start to the end onto the
+    // frame; the crouch there.
+    double applyOn(const BipedDescription& rig, MotionClip& clip, uint32_t frame, double u) const
+    {
+        for (const auto& [joint, q] : from)
+        {
+            const auto end = to.find(joint);
+            clip.rotations[frame][size_t(joint)] =
+                normalised(rig.joints[size_t(joint)].rotation * slerp(q, end != to.end() ? end->second : q, u));
+        }
+        for (const auto& [joint, q] : to)
+            if (!from.count(joint))
+                clip.rotations[frame][size_t(joint)] = normalised(rig.joints[size_t(joint)].rotation * slerp(Quat{}, q, u));
+        return crouchFrom + (crouchTo - crouchFrom) * u;
+    }
+};
+
+// `pose` and `crouch`, and with `ends` also `endPose` and `endCrouch` (the
+// end's default is the start's).
+bool readCarriedPose(const BipedDescription& rig, const Value& v, Object& o, bool ends, CarriedPose& out)
+{
+    if (o.has("pose") && !readRotations(rig, o["pose"], out.from))
+        return false;
+    if (o.has("crouch"))
+        out.crouchFrom = o["crouch"].f32();
+    out.to = out.from;
+    out.crouchTo = out.crouchFrom;
+    if (ends && o.has("endPose"))
+    {
+        out.to.clear();
+        if (!readRotations(rig, o["endPose"], out.to))
+            return false;
+    }
+    if (ends && o.has("endCrouch"))
+        out.crouchTo = o["endCrouch"].f32();
+    if (v.in().ok() && !(out.crouchFrom >= 0 && out.crouchFrom <= 0.5 && out.crouchTo >= 0 && out.crouchTo <= 0.5))
+        return v.in().fail(o.path(), "a crouch of 0 to 0.5 m");
+    return v.in().ok();
+}
+
 // A gait kind's settings for legs of that length; false for an unknown kind.
 bool gaitDefaults(const std::string& kind, double legLength, GaitSettings& g)
 {
@@ -302,6 +351,9 @@ bool gaitClip(const BipedDescription& rig, const Value& v, double frequency, Mot
         g.armSwing = o["armSwing"].f32();
     if (o.has("turnRadius"))
         g.turnRadius = o["turnRadius"].f32();
+    CarriedPose carried;
+    if (!readCarriedPose(rig, v, o, false, carried))
+        return false;
     o.done();
     if (!v.in().ok())
         return false;
@@ -363,8 +415,9 @@ bool gaitClip(const BipedDescription& rig, const Value& v, double frequency, Mot
         clip.positions[f][size_t(rig.trajectory)] = trajectoryAt(t);
         clip.rotations[f][size_t(rig.trajectory)] =
             normalised(heading(t) * rig.joints[size_t(rig.trajectory)].rotation);
+        const double crouch = carried.applyOn(rig, clip, f, 0);
         Vec3 hip = rig.joints[size_t(rig.root)].offset;
-        hip.y += -pelvisDrop - g.bob * 0.5 * (1 + std::cos(4 * kPi * phase));
+        hip.y += -pelvisDrop - crouch - g.bob * 0.5 * (1 + std::cos(4 * kPi * phase));
         clip.positions[f][size_t(rig.root)] = hip;
         for (int s = 0; s < 2; ++s)
         {
@@ -387,7 +440,7 @@ bool gaitClip(const BipedDescription& rig, const Value& v, double frequency, Mot
             // Arms swing against the legs.
             if (arms[s] >= 0)
                 clip.rotations[f][size_t(arms[s])] =
-                    normalised(rig.joints[size_t(arms[s])].rotation *
+                    normalised(clip.rotations[f][size_t(arms[s])] *
                                axisAngle({1, 0, 0}, g.armSwing * std::cos(2 * kPi * footPhase)));
         }
     }
@@ -501,6 +554,9 @@ bool footworkClip(const BipedDescription& rig, const Value& v, double frequency,
     }
     Legs legSet;
     if (!findLegs(rig, v, "footwork", legSet))
+        return false;
+    CarriedPose carried;
+    if (!readCarriedPose(rig, v, o, true, carried))
         return false;
     o.done();
     if (!v.in().ok())
@@ -688,8 +744,11 @@ bool footworkClip(const BipedDescription& rig, const Value& v, double frequency,
     for (uint32_t f = 0; f < frames; ++f)
     {
         const double t = f / frequency;
+        // The body comes into its end's carriage by halfway through the
+        // stillness the steps end in, and holds it.
+        const double crouch = carried.applyOn(rig, clip, f, smoothStep(t / (0.5 * (w.motionEnd + w.duration))));
         Vec3 hip = rig.joints[size_t(rig.root)].offset;
-        hip.y -= drop[f];
+        hip.y -= drop[f] + crouch;
         clip.positions[f][size_t(rig.root)] = hip;
         const Quat heading = axisAngle({0, 1, 0}, headingAt(t));
         for (int s = 0; s < 2; ++s)
@@ -703,7 +762,7 @@ bool footworkClip(const BipedDescription& rig, const Value& v, double frequency,
                 const Vec3 home = bind[size_t(legs[s][2])] - bind[size_t(rig.trajectory)];
                 const double swing = std::clamp((ahead.z - home.z) / (0.5 * g.stride), -1.0, 1.0);
                 clip.rotations[f][size_t(arms[s])] =
-                    normalised(rig.joints[size_t(arms[s])].rotation * axisAngle({1, 0, 0}, g.armSwing * swing));
+                    normalised(clip.rotations[f][size_t(arms[s])] * axisAngle({1, 0, 0}, g.armSwing * swing));
             }
         }
     }

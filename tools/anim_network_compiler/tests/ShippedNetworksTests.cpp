@@ -768,7 +768,6 @@ CompiledLoops readCompiledLoops(yajl_val root)
 TEST_F(ShippedNetworksTest, TheMotionsThePlayerPlaysOnceAreCompiledToPlayOnce)
 {
     const std::map<std::string, const char*> loopsToItsEnd = {
-        {"walk", "the walk cycle the walk loops on, borrowed by the walk's starts"},
         {"backflip", "the entrance's flip, repeated until its last flip"},
         {"fightstance", "the guard below the fighting turn's blend, the same guard the fight holds between moves"},
         {"pressuphold", "the press-up's hold below its start and finish blends, held while the press-ups go on"},
@@ -3112,9 +3111,9 @@ struct SharedClip
     const char* why;
 };
 const std::map<std::string, SharedClip> kSharedClips = {
-    {"idle.asa", {14, 0, "the rest pose: the standing idles and every move not yet made"}},
-    {"jog.qsa", {8, 7, "the jog's scrambles"}},
-    {"walk.qsa", {12, 1, "the walk, and the way onto the ice (the walk's starts copied under the skating)"}},
+    {"idle.asa", {12, 0, "the rest pose: the standing idles and every move not yet made"}},
+    {"walk.qsa", {2, 1, "the walk, and the walk state's node named for the jog"}},
+    {"scrambletohide_r90_lf.qsa", {2, 2, "the scramble into hiding turning right onto the left foot, which the right foot's group holds under the straight-on clip's number"}},
     {"walktoidle.qsa", {3, 0, "the get-up's steadying of a body on its feet"}},
     {"step.qsa", {20, 20, "the step turns for every angle"}},
     {"lieback.qsa", {4, 0, "the tickles and the thrown reactions lying on the back"}},

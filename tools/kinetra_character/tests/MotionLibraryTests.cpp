@@ -63,7 +63,10 @@ Vec3 jointFromTrajectory(const KinetraTools::BipedDescription& rig, const Motion
 // frame: 1 on the edge of a swing's ellipse or at a twist limit. The joint's
 // rotation is read in its own frame as the physics rig builds it (x along
 // the child part's twist axis, the swings about y and z), from the bind pose.
-double jointLimitUse(const KinetraTools::BipedDescription& rig, const MotionClip& clip, uint32_t frame)
+// Without `legs`, the joints into the thighs, shins and feet are left out (a
+// stepping motion's legs follow their feet by IK).
+double jointLimitUse(const KinetraTools::BipedDescription& rig, const MotionClip& clip, uint32_t frame,
+                     bool legs = true)
 {
     std::vector<Vec3> positions, bindPositions;
     std::vector<Quat> rotations, bindRotations;
@@ -76,6 +79,10 @@ double jointLimitUse(const KinetraTools::BipedDescription& rig, const MotionClip
             continue;
         const size_t c = size_t(rig.parts[size_t(pj.childPart)].joint);
         const size_t p = size_t(rig.parts[size_t(pj.parentPart)].joint);
+        const std::string& name = rig.joints[c].name;
+        if (!legs && (name.find("Leg") != std::string::npos || name.find("knee") != std::string::npos ||
+                      name.find("ankle") != std::string::npos))
+            continue;
         const Quat axes = between({1, 0, 0}, KinetraTools::twistAxis(rig, rig.parts[size_t(pj.childPart)]));
         const Quat bind = conjugate(bindRotations[p]) * bindRotations[c] * axes;
         Quat q = conjugate(bind) * conjugate(rotations[p]) * rotations[c] * axes;
@@ -670,6 +677,12 @@ TEST_F(BipedMotion, BadMotionDescriptionsAreRefusedWithTheirPath)
          "m.json: $.clips[0].gait"},
         {R"({"clips": [{"name": "a", "formats": ["qsa"], "gait": {"kind": "walk", "turnRadius": 0.1}}]})",
          "m.json: $.clips[0].gait.turnRadius"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "gait": {"kind": "jog", "crouch": 0.9}}]})",
+         "m.json: $.clips[0].gait"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "gait": {"kind": "jog", "endPose": {}}}]})",
+         "m.json: $.clips[0].gait: unknown key \"endPose\""},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "footwork": {"move": "jogStop", "lead": "left",
+             "endPose": {"tail": [0, 0, 0]}}}]})", "m.json: $.clips[0].footwork.endPose.tail"},
         {R"({"clips": [{"name": "a", "formats": ["qsa"], "keyPoses": [{"time": 0}, {"time": 1}],
              "tracks": [{"kind": "curve", "name": "t", "userData": 0, "runtimeID": 1, "events": []}]}]})",
          "m.json: $.clips[0].tracks[0].kind"},
@@ -785,6 +798,41 @@ protected:
         std::vector<Quat> rotations;
         KinetraTools::clipFramePose(rig, c, f, positions, rotations);
         return rotate(rotations[size_t(rig.findJoint(joint))], Vec3{0, 0, 1});
+    }
+    // Each clip of a family named PREFIX, its angle in degrees, "_" and its
+    // foot ("lf" or "rf"), traced by its name.
+    template <typename Each>
+    void forEachAngleAndFoot(const char* prefix, std::initializer_list<int> angles, Each each) const
+    {
+        for (const int degrees : angles)
+            for (const char* foot : {"lf", "rf"})
+            {
+                const std::string name = prefix + std::to_string(degrees) + "_" + foot;
+                SCOPED_TRACE(name);
+                each(clip(name.c_str()), degrees, std::string(foot) == "lf");
+            }
+    }
+    // A stop from the jog: at the jog's speed as it begins, the braking foot
+    // (the one the name does not give) already down and the named one
+    // landing, the body come round by `turn` (+ to the left), and still at
+    // the end on both feet.
+    void expectBrakesFromTheJog(const MotionClip& stop, double turn, bool namedLeft) const
+    {
+        const double pi = 3.14159265358979;
+        const double jogSpeed = gaitSpeed(clip("jog"));
+        const uint32_t last = stop.frames - 1;
+        EXPECT_NEAR(std::remainder(trajectoryHeading(stop, last) - turn, 2 * pi), 0.0, 0.01);
+        const Vec3 first = (jointAt(rig, stop, 1, "Trajectory") - jointAt(rig, stop, 0, "Trajectory")) *
+                           double(stop.sampleFrequency);
+        EXPECT_NEAR(length(first), jogSpeed, 0.1 * jogSpeed);
+        for (const char* joint : {"Trajectory", "lf_ankle", "rt_ankle"})
+            EXPECT_LT(length(jointAt(rig, stop, last, joint) - jointAt(rig, stop, last - 3, joint)), 1e-3) << joint;
+        const KinetraTools::MotionTrack* plants = track(stop, "Footplant");
+        ASSERT_NE(plants, nullptr);
+        ASSERT_GE(plants->events.size(), 2u);
+        EXPECT_EQ(plants->events[0].frame, 0u);
+        EXPECT_EQ(plants->events[0].userData, namedLeft ? 1u : 0u);
+        EXPECT_EQ(plants->events[1].userData, namedLeft ? 0u : 1u);
     }
     // A gait cycle's mean speed over the ground.
     double gaitSpeed(const MotionClip& gait) const
@@ -2586,6 +2634,177 @@ TEST_F(ShippedMotions, TheLongStridePushesWiderAndGlidesLongerThanTheStride)
     for (const char* joint : kPoints)
         for (uint32_t f : {0u, longer.frames - 1})
             EXPECT_LT(length(local(longer, f, joint) - local(stride, 0, joint)), 1e-6) << joint << " " << f;
+}
+
+// The jog's frightened scramble and the fight's jog with the guard up run at
+// the jog's pace on the jog's footfalls and legs, so the jog's blend into the
+// scramble keeps the feet where they fall and the fight reads the jog's
+// speed: the scramble bent low with the head up and the arms flailing wide,
+// the fight's jog with both hands held up before the chest. Each loops; the
+// upper body stays within the joints' limits and the legs no further into
+// them than the jog's own.
+TEST_F(ShippedMotions, TheScrambleAndTheFightsJogRunOnTheJogsFootfallsInTheirOwnCarriage)
+{
+    const MotionClip& jog = clip("jog");
+    const auto local = [&](const MotionClip& c, uint32_t f, const char* joint) {
+        return jointFromTrajectory(rig, c, f, joint);
+    };
+    // How far the palms travel about the chest over a loop.
+    const auto flail = [&](const MotionClip& c) {
+        double most = 0;
+        for (uint32_t f = 0; f < c.frames; ++f)
+            for (uint32_t g = 0; g < c.frames; ++g)
+                most = std::max(most, length((local(c, f, "lf_palm") - local(c, f, "spine_hi")) -
+                                             (local(c, g, "lf_palm") - local(c, g, "spine_hi"))));
+        return most;
+    };
+    struct Case
+    {
+        const char* name;
+        double lowerBy;   // the head below the jog's, at least
+        bool handsUp;     // both palms above the chest on every frame
+        double flailMore; // the palms' travel beyond the jog's, at least
+    };
+    for (const Case& c : {Case{"scrambleloop", 0.04, false, 0.05}, Case{"fightjog", 0.0, true, -1.0}})
+    {
+        SCOPED_TRACE(c.name);
+        const MotionClip& run = clip(c.name);
+        ASSERT_EQ(run.frames, jog.frames);
+        EXPECT_NEAR(gaitSpeed(run), gaitSpeed(jog), 1e-6);
+        const KinetraTools::MotionTrack* steps = track(run, "Footsteps");
+        const KinetraTools::MotionTrack* jogSteps = track(jog, "Footsteps");
+        ASSERT_NE(steps, nullptr);
+        ASSERT_EQ(steps->events.size(), jogSteps->events.size());
+        for (size_t e = 0; e < steps->events.size(); ++e)
+            EXPECT_EQ(steps->events[e].frame, jogSteps->events[e].frame);
+        double strained = 0, lowest = 1e9, jogLowest = 1e9;
+        for (uint32_t f = 0; f < run.frames; ++f)
+        {
+            strained = std::max(strained, jointLimitUse(rig, run, f, false));
+            EXPECT_LE(jointLimitUse(rig, run, f), std::max(0.9, jointLimitUse(rig, jog, f)) + 1e-6) << f;
+            // The feet land where the jog's land.
+            for (const char* foot : {"lf_ankle", "rt_ankle"})
+                EXPECT_LT(length(local(run, f, foot) - local(jog, f, foot)), 1e-3) << foot << " " << f;
+            lowest = std::min(lowest, local(run, f, "head_top").y);
+            jogLowest = std::min(jogLowest, local(jog, f, "head_top").y);
+            if (c.handsUp)
+                for (const char* palm : {"lf_palm", "rt_palm"})
+                    EXPECT_GT(local(run, f, palm).y, local(run, f, "spine_hi").y) << palm << " " << f;
+        }
+        std::printf("%s: the head %.3f m below the jog's, the palm's travel %.3f m (the jog's %.3f), the upper "
+                    "body's limits %.2f\n",
+                    c.name, jogLowest - lowest, flail(run), flail(jog), strained);
+        EXPECT_GE(jogLowest - lowest, c.lowerBy);
+        if (c.flailMore > 0)
+            EXPECT_GT(flail(run), flail(jog) + c.flailMore);
+        EXPECT_LT(strained, 0.9) << "a joint comes to its limits";
+        for (const char* joint : kPoints)
+            EXPECT_LT(length(local(run, 0, joint) - local(run, run.frames - 1, joint)), 1e-3) << joint;
+    }
+}
+
+// The scramble into hiding, straight on or turning 90 degrees to the right,
+// on either foot: it sets off at the jog's speed in the scramble's carriage,
+// the other foot braking and the named one stepping, comes round as named,
+// and ends still, crouched in the hide's pose with the arms over the head
+// where the hide's loop takes over, the upper body no further into its
+// joints' limits than the hide's own pose (its elbows bent past theirs) and
+// the legs than the jog's stops. The first two plants (the network cache's
+// events 0 and 1) are the braking foot's and the named foot's.
+TEST_F(ShippedMotions, EachScrambleIntoHidingBrakesTurnsAsNamedAndEndsCrouchedInTheHide)
+{
+    const MotionClip& hide = clip("hide");
+    const MotionClip& scramble = clip("scrambleloop");
+    const auto fromHip = [&](const MotionClip& c, uint32_t f, const char* joint) {
+        return jointFromTrajectory(rig, c, f, joint) - jointFromTrajectory(rig, c, f, "Hip");
+    };
+    forEachAngleAndFoot("scrambletohide_r", {0, 90}, [&](const MotionClip& move, int degrees, bool left) {
+        expectBrakesFromTheJog(move, -degrees * 3.14159265358979 / 180, left);
+        const uint32_t last = move.frames - 1;
+        EXPECT_LT(length(jointAt(rig, move, last, "head_top") - jointAt(rig, move, last - 3, "head_top")), 1e-3);
+        // Set off in the scramble's carriage, as the scramble's braking
+        // foot lands (the arms swing with the stop's own steps, the palms
+        // printed); end in the hide's.
+        const uint32_t braking = left ? 1u : 0u;
+        uint32_t landing = 0;
+        for (const auto& e : track(scramble, "Footsteps")->events)
+            if (e.userData == braking)
+                landing = e.frame;
+        const double head = length(fromHip(move, 0, "head_top") - fromHip(scramble, landing, "head_top"));
+        double start = 0, end = 0;
+        for (const char* joint : {"head_top", "lf_palm", "rt_palm"})
+        {
+            start = std::max(start, length(fromHip(move, 0, joint) - fromHip(scramble, landing, joint)));
+            end = std::max(end, length(fromHip(move, last, joint) - fromHip(hide, 0, joint)));
+        }
+        const double hips =
+            std::abs(jointFromTrajectory(rig, move, last, "Hip").y - jointFromTrajectory(rig, hide, 0, "Hip").y);
+        double strained = 0, legs = 0, stopLegs = 0;
+        const MotionClip& stop = clip(("jogstop_l" + std::to_string(degrees) + (left ? "_rf" : "_lf")).c_str());
+        for (uint32_t f = 0; f < move.frames; ++f)
+        {
+            strained = std::max(strained, jointLimitUse(rig, move, f, false));
+            legs = std::max(legs, jointLimitUse(rig, move, f));
+        }
+        for (uint32_t f = 0; f < stop.frames; ++f)
+            stopLegs = std::max(stopLegs, jointLimitUse(rig, stop, f));
+        std::printf("%s: the head %.4f m and the palms %.4f m off the scramble's at the start, %.4f m off the hide's "
+                    "at the end, the hips %.3f m off the hide's; the upper body's limits %.2f (the hide's %.2f), the "
+                    "legs' %.2f (the jog's stop turned the other way's %.2f)\n",
+                    move.name.c_str(), head, start, end, hips, strained, jointLimitUse(rig, hide, 0, false), legs,
+                    stopLegs);
+        EXPECT_LT(head, 0.01);
+        EXPECT_LT(end, 0.01);
+        EXPECT_LT(hips, 0.03);
+        EXPECT_LE(strained, std::max(0.9, jointLimitUse(rig, hide, 0, false)) + 1e-6);
+        EXPECT_NE(track(move, "FootstepMarkup"), nullptr);
+    });
+}
+
+// The ways onto the ice, one a turn and a foot: from the standing idle the
+// Tumbo bends into the skating stride's knees, turns by the angle, pushes
+// off with the named foot pressed out to its side while it glides on the
+// other, and ends in the skating stride's first pose, ahead along its new
+// heading, where the stride takes over. Within the body's joint limits.
+TEST_F(ShippedMotions, EachWayOntoTheIcePushesOffWithItsFootAndTurnsIntoTheStride)
+{
+    const MotionClip& idle = clip("idle");
+    const MotionClip& skate = clip("skate");
+    forEachAngleAndFoot("skatestart_l", {0, 45, 90, 135, 180}, [&](const MotionClip& start, int degrees, bool left) {
+        const uint32_t last = start.frames - 1;
+        expectTurnedLeftBy(start, degrees);
+        double joinsIdle = 0, joinsStride = 0;
+        for (const char* joint : kPoints)
+        {
+            joinsIdle = std::max(joinsIdle, length(jointAt(rig, start, 0, joint) - jointAt(rig, idle, 0, joint)));
+            joinsStride = std::max(joinsStride, length(jointFromTrajectory(rig, start, last, joint) -
+                                                       jointFromTrajectory(rig, skate, 0, joint)));
+        }
+        EXPECT_LT(joinsIdle, 0.005);
+        EXPECT_LT(joinsStride, 1e-6);
+        // Ahead along the heading it turned to.
+        const Vec3 travel = jointAt(rig, start, last, "Trajectory") - jointAt(rig, start, 0, "Trajectory");
+        const double heading = trajectoryHeading(start, last);
+        EXPECT_GT(travel.x * std::sin(heading) + travel.z * std::cos(heading), 0.3);
+        // The named foot presses out to its side; the other stays under the body.
+        const char* pushing = left ? "lf_ankle" : "rt_ankle";
+        const char* gliding = left ? "rt_ankle" : "lf_ankle";
+        double out = 0, otherOut = 0, strained = 0;
+        for (uint32_t f = 0; f < start.frames; ++f)
+        {
+            const double side = left ? 1.0 : -1.0;
+            out = std::max(out, side * (jointFromTrajectory(rig, start, f, pushing).x -
+                                        jointFromTrajectory(rig, start, 0, pushing).x));
+            otherOut = std::max(otherOut, -side * (jointFromTrajectory(rig, start, f, gliding).x -
+                                                   jointFromTrajectory(rig, start, 0, gliding).x));
+            strained = std::max(strained, jointLimitUse(rig, start, f));
+        }
+        std::printf("%s: the idle's pose %.4f m off, the pushing foot %.3f m out (the other %.3f m), limits %.2f\n",
+                    start.name.c_str(), joinsIdle, out, otherOut, strained);
+        EXPECT_GT(out, 0.06);
+        EXPECT_GT(out, otherOut + 0.04);
+        EXPECT_LT(strained, 0.9) << "a joint comes to its limits";
+    });
 }
 
 // The three jumps off a high place last alike and carry the Tumbo as far,
@@ -4770,31 +4989,9 @@ TEST_F(ShippedMotions, EachStartSetsOffTurningAsItIsNamedAndEndsAtItsGaitsSpeed)
 // standing still on both feet.
 TEST_F(ShippedMotions, EachJogStopBrakesOnOneFootTurnsAsItIsNamedAndStandsStill)
 {
-    const double pi = 3.14159265358979;
-    const double jogSpeed = gaitSpeed(clip("jog"));
-    for (const int degrees : {0, 45, 90, 135, 180})
-        for (const char* foot : {"lf", "rf"})
-        {
-            const std::string name = "jogstop_l" + std::to_string(degrees) + "_" + foot;
-            SCOPED_TRACE(name);
-            const MotionClip& stop = clip(name.c_str());
-            const uint32_t last = stop.frames - 1;
-            const double turn = degrees * pi / 180;
-            EXPECT_NEAR(std::remainder(trajectoryHeading(stop, last) - turn, 2 * pi), 0.0, 0.01);
-            const Vec3 first = (jointAt(rig, stop, 1, "Trajectory") - jointAt(rig, stop, 0, "Trajectory")) *
-                               double(stop.sampleFrequency);
-            EXPECT_NEAR(length(first), jogSpeed, 0.1 * jogSpeed);
-            // Still at the end, on both feet.
-            for (const char* joint : {"Trajectory", "lf_ankle", "rt_ankle"})
-                EXPECT_LT(length(jointAt(rig, stop, last, joint) - jointAt(rig, stop, last - 3, joint)), 1e-3) << joint;
-            // The braking foot is down from the start; the named one lands.
-            const KinetraTools::MotionTrack* plants = track(stop, "Footplant");
-            ASSERT_NE(plants, nullptr);
-            ASSERT_GE(plants->events.size(), 2u);
-            EXPECT_EQ(plants->events[0].frame, 0u);
-            EXPECT_EQ(plants->events[0].userData, std::string(foot) == "lf" ? 1u : 0u);
-            EXPECT_EQ(plants->events[1].userData, std::string(foot) == "lf" ? 0u : 1u);
-        }
+    forEachAngleAndFoot("jogstop_l", {0, 45, 90, 135, 180}, [&](const MotionClip& stop, int degrees, bool left) {
+        expectBrakesFromTheJog(stop, degrees * 3.14159265358979 / 180, left);
+    });
 }
 
 class SampleClips : public testing::Test
