@@ -235,24 +235,13 @@ const ParamTemplate kParams[] = {
 };
 
 // The behaviour library's defaults, for the behaviours the descriptions use.
-// A behaviour's parameters are one integer and one float array, its control
-// values first and its message values after them; a value past an array's
-// end keeps the behaviour's own value at creation.
 struct BehaviourTemplate
 {
     int32_t id;
     const char* parameters;
 };
-// Balance: legs and arms support and step at full strength, and the balance
-// assistant holds the pelvis upright and the centre of mass over the feet at
-// full strength (floats 19 and 20), its push taken back through the
-// supporting feet (int 2) and its acceleration limited to 45 body lengths
-// per squared time unit (float 49; its creation value 0 would leave the push
-// unlimited). Floats 21 to 48 carry the behaviour's values at creation.
 const BehaviourTemplate kBehaviours[] = {
-    {5, R"({"ints": [0, 0, 1], "floats": [0, 0, 0, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1,)"
-        R"( 1, 2, 0, 0.8, 1, 0.3, 1, 0, 20, 1, 0.07, 0.1, 0.4, 1, -45, 25, -30, 30, -45, 45, 0.4, 1, 0.3, 0.4,)"
-        R"( 1, 0, 1, 0.2, 45]})"},
+    {5, R"({"ints": [0, 0, 0], "floats": [0, 0, 0, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1]})"},
 };
 
 // The behaviour library's behaviours by ID (1-25): a leaf named after one
@@ -265,17 +254,6 @@ const char* const kBehaviourNames[] = {
     "IdleAwake",  "LegsPedal",       "Look",           "Observe",      "Protect",         // 16-20
     "ReachForBody", "ReachForWorld", "Shield",         "ShieldAction", "Writhe",          // 21-25
 };
-
-// How many animation inputs (poses) each behaviour takes, by ID.
-const uint32_t kBehaviourAnimationInputs[] = {
-    0,                   // no behaviour 0
-    1, 0, 0, 0, 2,       // 1-5
-    0, 0, 0, 0, 0,       // 6-10
-    0, 0, 0, 0, 0,       // 11-15
-    1, 0, 0, 0, 0,       // 16-20
-    1, 0, 1, 1, 1,       // 21-25
-};
-static_assert(std::size(kBehaviourAnimationInputs) == std::size(kBehaviourNames));
 
 int32_t behaviourByName(const std::string& name)
 {
@@ -2908,20 +2886,9 @@ std::string Compiler::write()
             t.key("findGeneratingNode").value("nodeBehaviourFindGeneratingNodeForSemantic");
             t.key("attribs").beginArray();
             t.beginObject().key("behaviourSetup").beginObject().key("behaviourID").value(n.behaviour);
-            // One entry per animation input of the behaviour, the node's
-            // children first: an input the description connects to nothing
-            // is marked unconnected, and the runtime feeds it the body's
-            // default pose. Left out, the behaviour never got a pose: a
-            // Balance with no pose of its own stood on feet placed at its
-            // hips, saw a foot on the wrong side of its stance in every
-            // step and stepped without end.
             t.key("inputs").beginArray();
-            const uint32_t inputs = n.behaviour > 0 && n.behaviour < static_cast<int32_t>(std::size(kBehaviourAnimationInputs))
-                                        ? kBehaviourAnimationInputs[n.behaviour]
-                                        : 0u;
-            const size_t declared = std::max<size_t>(inputs, n.children.size());
-            for (size_t k = 0; k < declared; ++k)
-                t.value(k < n.children.size() ? n.children[k] : kNoNode);
+            for (uint32_t c : n.children)
+                t.value(c);
             t.endArray().endObject().endObject();
             t.beginObject().key("behaviourParameters").raw(parameters).endObject();
             t.endArray();
