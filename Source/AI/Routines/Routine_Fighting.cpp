@@ -195,6 +195,8 @@ QMP::Vector3 Routine_Fighting::StrikeImpulse(const QMP::Vector3& velocity, const
         return {};
     QMP::Vector3 u = velocity * (1.0f / q);
     u = u + (normal - u) * 0.2f;
+    if (u.dot(normal) < 0.0f)
+        return {};
     u.normalise();
     const float k = q < 5.0f ? 5.0f : std::min(q, 10.0f);
     return u * (k * power);

@@ -68,8 +68,11 @@ public:
     // The recency part of a move's score.
     static float RecencyPenalty(int32_t move);
     // The striking part's impulse: v / |v|^2 moved 20 % towards the contact
-    // normal, normalised, times |v|^2 limited to [5, 10] and the power; zero
-    // for a joint at rest.
+    // normal (which points into the struck object), normalised, times |v|^2
+    // limited to [5, 10] and the power; zero for a joint at rest, and zero
+    // when that direction points out of the object: a part drawing back while
+    // it still touches would pull the object towards the striker, and a
+    // contact only pushes.
     static QMP::Vector3 StrikeImpulse(const QMP::Vector3& velocity, const QMP::Vector3& normal, float power);
     // The tracker (0..4) and the rig part name of a striking joint type.
     static int32_t TrackerOfJoint(int32_t joint, bool mirrored);

@@ -224,6 +224,29 @@ TEST(FightHit, TheDirectionIsTheScaledVelocityMovedTowardsTheNormal)
     EXPECT_NEAR(impulse.y / 5.0f, expected.y, 1e-5f);
 }
 
+// A fist drawing back while it still touches the bag strikes nothing: the
+// impulse would pull the bag towards the Tumbo. Moving in, or across the
+// face, it pushes into the bag.
+TEST(FightHit, AJointDrawingBackFromTheObjectGivesNoImpulse)
+{
+    const QMP::Vector3 into(1.0f, 0.0f, 0.0f); // the contact normal, into the object
+    struct Case {
+        QMP::Vector3 velocity;
+        bool pushes;
+    };
+    for (const Case c : {Case{QMP::Vector3(-1.4f, 0.0f, 0.0f), false}, Case{QMP::Vector3(-0.3f, 0.0f, 0.3f), false},
+                         Case{QMP::Vector3(-0.05f, 0.0f, 2.0f), true}, Case{QMP::Vector3(0.0f, 0.0f, 1.5f), true},
+                         Case{QMP::Vector3(1.4f, 0.0f, 0.0f), true}}) {
+        const QMP::Vector3 impulse = Routine_Fighting::StrikeImpulse(c.velocity, into, 1.0f);
+        if (c.pushes) {
+            EXPECT_GT(impulse.dot(into), 0.0f) << c.velocity.x << ", " << c.velocity.z;
+            EXPECT_NEAR(impulse.magnitude(), 5.0f, 1e-4f) << c.velocity.x << ", " << c.velocity.z;
+        } else {
+            EXPECT_EQ(impulse.magnitudeSquared(), 0.0f) << c.velocity.x << ", " << c.velocity.z;
+        }
+    }
+}
+
 TEST(FightHit, AJointAtRestGivesAZeroImpulse)
 {
     const QMP::Vector3 impulse =
