@@ -780,8 +780,6 @@ TEST_F(ShippedNetworksTest, TheMotionsThePlayerPlaysOnceAreCompiledToPlayOnce)
                    "(the routine's next cower always differs): a cycle, it ends as it began"},
         {"cower2", "the second cower's loop, as the first's"},
         {"cower3", "the third cower's loop, as the first's"},
-        {"step", "the shuffle's step on the spot: played once, a walk's last turn on the spot made no headway "
-                 "and the temple's seat was never reached"},
         {"punchmiss", "the fight's miss: played once (the miss itself plays through and hands back to the guard), "
                       "the fight at the dummy went on past 20000 frames and the strikes at a held bag swung it "
                       "0.13 m; why is not yet known"},
@@ -3116,7 +3114,6 @@ const std::map<std::string, SharedClip> kSharedClips = {
     {"jog.qsa", {8, 7, "the jog's scrambles"}},
     {"walk.qsa", {12, 1, "the walk, and the way onto the ice (the walk's starts copied under the skating)"}},
     {"walktoidle.qsa", {3, 0, "the get-up's steadying of a body on its feet"}},
-    {"step.qsa", {20, 20, "the step turns for every angle"}},
     {"lieback.qsa", {4, 0, "the tickles and the thrown reactions lying on the back"}},
     {"liefront.qsa", {2, 0, "the poses and reactions lying on the front"}},
     {"getup.qsa", {5, 0, "the get-ups for every angle"}},
