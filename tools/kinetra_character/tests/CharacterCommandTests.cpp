@@ -56,7 +56,8 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // six key-pose clips, run, the two get-ups (from the
     // back and from the front), the level-up start and end, the three trampoline bounces, its climb, its move and its
     // exit, the jump off a high place, the skating get-on and glide, the spin's start, reach and its mirror,
-    // the step, the fighting stance's four shuffle steps; the guard and its mirror, the four lunges (the right one
+    // the step, the fifteen step turns (three ways, five turns) and five turns stepped on the spot (not yet
+    // played: the step plays the step), the fighting stance's four shuffle steps; the guard and its mirror, the four lunges (the right one
     // the left's mirror), the taunt, two misses, the freeze's eight statues, the screen tap, the wardrobe's pose
     // and seven reactions (three of them outfit changes), the five attacks (jab, cross, front kick, knee and head
     // butt) and their mirrors, the six turns on the spot and their mirrors, the celebration and the two
@@ -105,7 +106,7 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // knee and that carried past; the idle's twiddled knees in place of the crouch they shared; the skating's long
     // stride; the skating get-ups from the front and the back, and their clumsy ones; the jog's frightened
     // scramble, its four ways into hiding and the fight's jog with the guard up; the ten ways onto the ice
-    EXPECT_EQ(d.clips.size(), 663u);
+    EXPECT_EQ(d.clips.size(), 683u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

@@ -846,6 +846,60 @@ protected:
 
 // A lunge carries the root its own way (+z forward, +x the Tumbo's left) and
 // marks the window the fighting routine slides the Tumbo through.
+// The step turns and the turns stepped on the spot: a step across carries
+// the body no farther than one of the walk's strides and never faster than
+// the walk goes, its speed rising from standing and falling back to rest;
+// the body turns by the turn its name gives; a turn on the spot stays where
+// it stands. (Two 0.3 s steps 0.3 m across carried the body half as far
+// again as a stride, at nearly twice the walk's speed.)
+TEST_F(ShippedMotions, TheStepTurnsStrideNoFartherAndNoFasterThanTheWalk)
+{
+    const double pi = 3.14159265358979;
+    const MotionClip& walk = clip("walk");
+    auto ground = [](const Vec3& v) { return std::sqrt(v.x * v.x + v.z * v.z); };
+    auto speedAt = [&](const MotionClip& c, uint32_t f) {
+        return ground(jointAt(rig, c, f + 1, "Trajectory") - jointAt(rig, c, f, "Trajectory")) * c.sampleFrequency;
+    };
+    // The walk's cycle is two strides.
+    const double walkSpeed =
+        ground(jointAt(rig, walk, walk.frames - 1, "Trajectory") - jointAt(rig, walk, 0, "Trajectory")) /
+        walk.duration();
+    const double stride = 0.5 * walkSpeed * walk.duration();
+    ASSERT_GT(walkSpeed, 0.2);
+    const std::map<std::string, double> turns = {{"l180", pi}, {"l90", pi / 2}, {"l0", 0}, {"r90", -pi / 2},
+                                                 {"r180", -pi}};
+    size_t seen = 0;
+    for (const MotionClip& c : clips)
+    {
+        const bool across = c.name.rfind("stepturn_", 0) == 0;
+        if (!across && c.name.rfind("turnonspot_", 0) != 0)
+            continue;
+        SCOPED_TRACE(c.name);
+        ++seen;
+        const std::string turnName = c.name.substr(c.name.rfind('_') + 1);
+        ASSERT_EQ(turns.count(turnName), 1u);
+        const Quat end = c.rotations[c.frames - 1][size_t(rig.trajectory)];
+        EXPECT_NEAR(std::remainder(2 * std::atan2(end.y, end.w) - turns.at(turnName), 2 * pi), 0.0, 1e-3);
+        const double carried = ground(jointAt(rig, c, c.frames - 1, "Trajectory") - jointAt(rig, c, 0, "Trajectory"));
+        double fastest = 0;
+        for (uint32_t f = 0; f + 1 < c.frames; ++f)
+            fastest = std::max(fastest, speedAt(c, f));
+        EXPECT_LT(speedAt(c, 0), 0.02) << "it sets off moving";
+        EXPECT_LT(speedAt(c, c.frames - 2), 0.02) << "it ends moving";
+        if (across)
+        {
+            EXPECT_GT(carried, 0.5 * stride);
+            EXPECT_LE(carried, stride + 1e-3) << "the walk's stride " << stride;
+            EXPECT_LE(fastest, walkSpeed) << "the walk's speed " << walkSpeed;
+        }
+        else
+        {
+            EXPECT_LT(carried, 1e-6);
+        }
+    }
+    EXPECT_EQ(seen, 20u);
+}
+
 TEST_F(ShippedMotions, EachLungeCarriesTheRootTheWayItIsNamed)
 {
     struct Case
