@@ -2775,6 +2775,95 @@ TEST_F(ShippedMotions, TheGetUpsPushUpFromTheFrontOrSitUpFromTheBackAndStandUpOn
     }
 }
 
+// The get-ups by angle, each from the lying pose the get-up drive lays the
+// body in: from the front it pushes up on its hands and comes onto its toes
+// and knees, from the back it sits up over its legs with its knees up; then
+// into a crouch (shallower than the straight get-up's: the legs stay within
+// their joints' limits) and up, turning to the left about its hips as it
+// rises until it stands in the idle's pose turned by its angle. The
+// trajectory stays where it is (the get-up's drive places the body by its
+// hips), nothing goes through the floor and no joint comes to its limits.
+TEST_F(ShippedMotions, TheGetUpsByAngleRiseFromLyingAndTurnLeftByTheirAngleAsTheyStand)
+{
+    struct Case
+    {
+        const char* name;
+        const char* lying; // the clip whose first pose the body lies in
+        bool front;
+        double degrees;
+    };
+    const Case cases[] = {{"getupfromback45", "lieback", false, 45},     {"getupfromback90", "lieback", false, 90},
+                          {"getupfromback135", "lieback", false, 135},   {"getupfromback180", "lieback", false, 180},
+                          {"getupfromfront45", "liefront", true, 45},    {"getupfromfront90", "liefront", true, 90},
+                          {"getupfromfront135", "liefront", true, 135},  {"getupfromfront180", "liefront", true, 180}};
+    const MotionClip& idle = clip("idle");
+    const double pi = 3.14159265358979;
+    // The hips' heading about +y, in degrees, + to the left: read off their
+    // side axis, which stays level as they lean forward.
+    auto heading = [&](const MotionClip& c, uint32_t f) {
+        std::vector<Vec3> positions;
+        std::vector<Quat> rotations;
+        KinetraTools::clipFramePose(rig, c, f, positions, rotations);
+        const Vec3 side = rotate(rotations[size_t(rig.findJoint("Hip"))], Vec3{1, 0, 0});
+        return std::atan2(-side.z, side.x) * 180.0 / pi;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const MotionClip& up = clip(c.name);
+        EXPECT_LT(farthestApart(up, 0, clip(c.lying), 0), 0.02);
+        const uint32_t last = up.frames - 1;
+        // Standing in the idle's pose, turned about the vertical.
+        const double a = c.degrees * pi / 180.0;
+        double apart = 0;
+        for (const char* joint : kPoints)
+        {
+            const Vec3 p = jointAt(rig, idle, 0, joint);
+            const Vec3 turned{p.x * std::cos(a) + p.z * std::sin(a), p.y, -p.x * std::sin(a) + p.z * std::cos(a)};
+            apart = std::max(apart, length(jointAt(rig, up, last, joint) - turned));
+        }
+        EXPECT_LT(apart, 0.03) << "the end is not the idle turned by the angle";
+        EXPECT_LT(length(jointAt(rig, up, last, "Trajectory") - jointAt(rig, up, 0, "Trajectory")), 1e-4);
+        EXPECT_NEAR(trajectoryHeading(up, last), 0.0, 1e-6);
+        const double end = heading(up, last);
+        EXPECT_NEAR(c.degrees == 180 ? std::abs(end) : end, c.degrees, 1.0);
+        const uint32_t crouched = static_cast<uint32_t>(1.55 * 30);
+        uint32_t risen = 0;
+        double strained = 0, turned = 0;
+        for (uint32_t f = 0; f < up.frames; ++f)
+        {
+            strained = std::max(strained, jointLimitUse(rig, up, f));
+            for (const char* joint : kPoints)
+                EXPECT_GT(jointAt(rig, up, f, joint).y, -0.03) << joint << " below the floor at frame " << f;
+            const Vec3 hip = jointAt(rig, up, f, "Hip");
+            const Vec3 head = jointAt(rig, up, f, "head_top");
+            if (c.front)
+            {
+                if (jointAt(rig, up, f, "lf_palm").y < 0.05 && jointAt(rig, up, f, "rt_palm").y < 0.05 && head.y > 0.3 &&
+                    hip.y < 0.25)
+                    ++risen;
+            }
+            else if (hip.y < 0.18 && head.y > hip.y + 0.3 && jointAt(rig, up, f, "lf_ankle").z > hip.z + 0.2 &&
+                     jointAt(rig, up, f, "rt_ankle").z > hip.z + 0.2)
+                ++risen;
+            // Up from the crouch it turns one way only, to the left.
+            if (f > crouched)
+            {
+                double now = heading(up, f);
+                if (now < -90)
+                    now += 360;
+                EXPECT_GE(now, turned - 0.5) << "frame " << f;
+                turned = std::max(turned, now);
+            }
+            else if (f == crouched)
+                EXPECT_LT(std::abs(heading(up, f)), 1.0) << "it turns before it is up in its crouch";
+        }
+        EXPECT_GT(risen, 6u); // a fifth of a second or more
+        std::printf("%s: limits %.2f\n", c.name, strained);
+        EXPECT_LT(strained, 0.9) << "a joint comes to its limits";
+    }
+}
+
 // The get-ups on the ice, each from the lying pose the get-up drive lays the
 // body in: up as the ordinary get-up from the front or the back rises into
 // its crouch, then the arms thrown out wide for balance as it straightens,
