@@ -3141,8 +3141,6 @@ const std::map<std::string, SharedClip> kSharedClips = {
     {"walk.qsa", {12, 1, "the walk, and the way onto the ice (the walk's starts copied under the skating)"}},
     {"walktoidle.qsa", {3, 0, "the get-up's steadying of a body on its feet"}},
     {"step.qsa", {20, 20, "the step turns for every angle"}},
-    {"lieback.qsa", {4, 0, "the tickles and the thrown reactions lying on the back"}},
-    {"liefront.qsa", {2, 0, "the poses and reactions lying on the front"}},
     {"shuffleforward.qsa", {2, 1, "the fight's long shuffle forward (the short one's steps)"}},
     {"shuffleback.qsa", {4, 1, "the fight's long and extra shuffles back"}},
     {"shuffleleft.qsa", {2, 1, "the fight's long shuffle left"}},

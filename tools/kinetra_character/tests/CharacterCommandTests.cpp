@@ -104,8 +104,9 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // and the trampoline's seat in the air from either bounce; the fight's right knee carried past, and its flying
     // knee and that carried past; the idle's twiddled knees in place of the crouch they shared; the skating's long
     // stride; the skating get-ups from the front and the back, and their clumsy ones; the get-ups from the front
-    // and the back turning 45, 90, 135 and 180 degrees
-    EXPECT_EQ(d.clips.size(), 655u);
+    // and the back turning 45, 90, 135 and 180 degrees; the get-ups of a Tumbo thrown by the head or the torso onto
+    // its front or back; the tickled writhing on the back and rolled to the left
+    EXPECT_EQ(d.clips.size(), 661u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

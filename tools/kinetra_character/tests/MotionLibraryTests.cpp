@@ -2864,6 +2864,106 @@ TEST_F(ShippedMotions, TheGetUpsByAngleRiseFromLyingAndTurnLeftByTheirAngleAsThe
     }
 }
 
+// The get-ups of a Tumbo a finger threw: by the head, it lies dazed and
+// shakes its head (from the back with a hand to its brow); by the torso, it
+// curls round its middle and rocks (on its back hugging it, on its front
+// with its knees drawn in under it). Then it rises as the get-ups by angle
+// do without turning, into the idle's pose on the spot. Each starts in the
+// lying pose the get-up drive lays the body in; nothing goes through the
+// floor and no joint comes to its limits.
+TEST_F(ShippedMotions, TheThrownGetUpsReactLyingThenRiseIntoTheIdle)
+{
+    struct Case
+    {
+        const char* name;
+        const char* lying;
+        bool head; // thrown by the head, else by the torso
+    };
+    const Case cases[] = {{"thrownheadfront", "liefront", true},
+                          {"thrownheadback", "lieback", true},
+                          {"throwntorsofront", "liefront", false},
+                          {"throwntorsoback", "lieback", false}};
+    const MotionClip& idle = clip("idle");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const MotionClip& up = clip(c.name);
+        const uint32_t last = up.frames - 1;
+        EXPECT_LT(farthestApart(up, 0, clip(c.lying), 0), 0.02);
+        EXPECT_LT(farthestApart(up, last, idle, 0), 0.02);
+        EXPECT_LT(length(jointAt(rig, up, last, "Trajectory") - jointAt(rig, up, 0, "Trajectory")), 1e-4);
+        const uint32_t reacting = static_cast<uint32_t>(1.6 * 30); // the lying reaction's end
+        double strained = 0, shake = 0, curled = 1e9, highestHips = 0;
+        double leftmost = 1e9, rightmost = -1e9;
+        for (uint32_t f = 0; f < up.frames; ++f)
+        {
+            strained = std::max(strained, jointLimitUse(rig, up, f));
+            for (const char* joint : kPoints)
+                EXPECT_GT(jointAt(rig, up, f, joint).y, -0.03) << joint << " below the floor at frame " << f;
+            if (f > reacting)
+                continue;
+            highestHips = std::max(highestHips, jointAt(rig, up, f, "Hip").y);
+            // The head turned from side to side against the chest.
+            std::vector<Vec3> positions;
+            std::vector<Quat> rotations;
+            KinetraTools::clipFramePose(rig, up, f, positions, rotations);
+            const Vec3 nose = rotate(conjugate(rotations[size_t(rig.findJoint("spine_hi"))]) *
+                                         rotations[size_t(rig.findJoint("head"))],
+                                     Vec3{0, 0, 1});
+            const double side = std::atan2(nose.x, nose.z);
+            leftmost = std::min(leftmost, side);
+            rightmost = std::max(rightmost, side);
+            curled = std::min(curled, length(jointAt(rig, up, f, "lf_palm") - jointAt(rig, up, f, "rt_palm")));
+        }
+        shake = rightmost - leftmost;
+        std::printf("%s: the head swung %.2f, the palms %.2f m apart at the nearest, limits %.2f\n", c.name,
+                    shake, curled, strained);
+        EXPECT_LT(highestHips, 0.3) << "it lies through its reaction"; // the game's lying hips
+        if (c.head)
+            EXPECT_GT(shake, 0.4) << "the head shakes";
+        else
+            EXPECT_LT(curled, 0.16) << "the hands together at its middle (by its sides 0.3 m apart)";
+        EXPECT_LT(strained, 0.9) << "a joint comes to its limits";
+    }
+}
+
+// The tickled Tumbo lying on its back: writhing, the knees drawn up one and
+// then the other, the arms hugging its belly, rocking from side to side; and
+// rolled over to its left, curled and squirming. Each loops (its last pose
+// its first), lies all the while, moves its legs and stays within its joints'
+// limits; the rolled one lies with its left side down.
+TEST_F(ShippedMotions, TheTickledOnTheBackWritheLyingAndLoop)
+{
+    for (const char* name : {"tickleonback", "tickleonbackleft"})
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& c = clip(name);
+        EXPECT_LT(farthestApart(c, 0, c, c.frames - 1), 0.005);
+        double strained = 0, kneeTravel = 0, leftDown = 1;
+        const Vec3 knee0 = jointAt(rig, c, 0, "lf_knee");
+        for (uint32_t f = 0; f < c.frames; ++f)
+        {
+            strained = std::max(strained, jointLimitUse(rig, c, f));
+            EXPECT_LT(jointAt(rig, c, f, "Hip").y, 0.2) << "frame " << f;
+            for (const char* joint : kPoints)
+                EXPECT_GT(jointAt(rig, c, f, joint).y, -0.03) << joint << " below the floor at frame " << f;
+            kneeTravel = std::max(kneeTravel, length(jointAt(rig, c, f, "lf_knee") - knee0));
+            std::vector<Vec3> positions;
+            std::vector<Quat> rotations;
+            KinetraTools::clipFramePose(rig, c, f, positions, rotations);
+            leftDown = std::min(leftDown, rotate(rotations[size_t(rig.findJoint("Hip"))], Vec3{1, 0, 0}).y);
+        }
+        std::printf("%s: the knee travels %.2f m, the hips' left axis %.2f up, limits %.2f\n", name, kneeTravel,
+                    leftDown, strained);
+        EXPECT_GT(kneeTravel, 0.08) << "the legs writhe";
+        if (std::string(name) == "tickleonbackleft")
+            EXPECT_LT(leftDown, -0.5) << "rolled onto the left side";
+        else
+            EXPECT_GT(leftDown, -0.3) << "on the back";
+        EXPECT_LT(strained, 0.9) << "a joint comes to its limits";
+    }
+}
+
 // The get-ups on the ice, each from the lying pose the get-up drive lays the
 // body in: up as the ordinary get-up from the front or the back rises into
 // its crouch, then the arms thrown out wide for balance as it straightens,
