@@ -786,6 +786,20 @@ protected:
         KinetraTools::clipFramePose(rig, c, f, positions, rotations);
         return rotate(rotations[size_t(rig.findJoint(joint))], Vec3{0, 0, 1});
     }
+    // A get-up's frame part way up from lying: from the front pushed up on
+    // the hands (both palms on the floor, the head up, the hips still low),
+    // from the back sitting up over the legs (the hips on the floor, the head
+    // well over them, both ankles out ahead).
+    bool risenFrom(const MotionClip& up, uint32_t f, bool front) const
+    {
+        const Vec3 hip = jointAt(rig, up, f, "Hip");
+        const Vec3 head = jointAt(rig, up, f, "head_top");
+        if (front)
+            return jointAt(rig, up, f, "lf_palm").y < 0.05 && jointAt(rig, up, f, "rt_palm").y < 0.05 && head.y > 0.3 &&
+                   hip.y < 0.25;
+        return hip.y < 0.18 && head.y > hip.y + 0.3 && jointAt(rig, up, f, "lf_ankle").z > hip.z + 0.2 &&
+               jointAt(rig, up, f, "rt_ankle").z > hip.z + 0.2;
+    }
     // A gait cycle's mean speed over the ground.
     double gaitSpeed(const MotionClip& gait) const
     {
@@ -2753,18 +2767,9 @@ TEST_F(ShippedMotions, TheGetUpsPushUpFromTheFrontOrSitUpFromTheBackAndStandUpOn
         uint32_t risen = 0; // frames pushed up on the hands, or sitting up
         for (uint32_t f = 0; f < up.frames; ++f)
         {
-            const Vec3 hip = jointAt(rig, up, f, "Hip");
-            const Vec3 head = jointAt(rig, up, f, "head_top");
             for (const char* joint : kPoints)
                 EXPECT_GT(jointAt(rig, up, f, joint).y, -0.03) << joint << " below the floor at frame " << f;
-            if (c.front)
-            {
-                if (jointAt(rig, up, f, "lf_palm").y < 0.05 && jointAt(rig, up, f, "rt_palm").y < 0.05 && head.y > 0.3 &&
-                    hip.y < 0.25)
-                    ++risen;
-            }
-            else if (hip.y < 0.18 && head.y > hip.y + 0.3 && jointAt(rig, up, f, "lf_ankle").z > hip.z + 0.2 &&
-                     jointAt(rig, up, f, "rt_ankle").z > hip.z + 0.2)
+            if (risenFrom(up, f, c.front))
                 ++risen;
             if (f >= crouched)
                 for (const char* foot : {"lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
@@ -2835,16 +2840,7 @@ TEST_F(ShippedMotions, TheGetUpsByAngleRiseFromLyingAndTurnLeftByTheirAngleAsThe
             strained = std::max(strained, jointLimitUse(rig, up, f));
             for (const char* joint : kPoints)
                 EXPECT_GT(jointAt(rig, up, f, joint).y, -0.03) << joint << " below the floor at frame " << f;
-            const Vec3 hip = jointAt(rig, up, f, "Hip");
-            const Vec3 head = jointAt(rig, up, f, "head_top");
-            if (c.front)
-            {
-                if (jointAt(rig, up, f, "lf_palm").y < 0.05 && jointAt(rig, up, f, "rt_palm").y < 0.05 && head.y > 0.3 &&
-                    hip.y < 0.25)
-                    ++risen;
-            }
-            else if (hip.y < 0.18 && head.y > hip.y + 0.3 && jointAt(rig, up, f, "lf_ankle").z > hip.z + 0.2 &&
-                     jointAt(rig, up, f, "rt_ankle").z > hip.z + 0.2)
+            if (risenFrom(up, f, c.front))
                 ++risen;
             // Up from the crouch it turns one way only, to the left.
             if (f > crouched)
