@@ -105,8 +105,9 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // knee and that carried past; the idle's twiddled knees in place of the crouch they shared; the skating's long
     // stride; the skating get-ups from the front and the back, and their clumsy ones; the get-ups from the front
     // and the back turning 45, 90, 135 and 180 degrees; the get-ups of a Tumbo thrown by the head or the torso onto
-    // its front or back; the tickled writhing on the back and rolled to the left
-    EXPECT_EQ(d.clips.size(), 661u);
+    // its front or back; the tickled writhing on the back and rolled to the left; less the get-up from the front
+    // that nothing plays any more
+    EXPECT_EQ(d.clips.size(), 660u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }
