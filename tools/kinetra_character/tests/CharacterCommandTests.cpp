@@ -105,8 +105,11 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // and the trampoline's seat in the air from either bounce; the fight's right knee carried past, and its flying
     // knee and that carried past; the idle's twiddled knees in place of the crouch they shared; the skating's long
     // stride; the skating get-ups from the front and the back, and their clumsy ones; the jog's frightened
-    // scramble, its four ways into hiding and the fight's jog with the guard up; the ten ways onto the ice
-    EXPECT_EQ(d.clips.size(), 683u);
+    // scramble, its four ways into hiding and the fight's jog with the guard up; the ten ways onto the ice; the
+    // get-ups from the front and the back turning 45, 90, 135 and 180 degrees; the get-ups of a Tumbo thrown by the
+    // head or the torso onto its front or back; the tickled writhing on the back and rolled to the left; less the
+    // get-up from the front that nothing plays any more
+    EXPECT_EQ(d.clips.size(), 696u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

@@ -834,6 +834,20 @@ protected:
         EXPECT_EQ(plants->events[0].userData, namedLeft ? 1u : 0u);
         EXPECT_EQ(plants->events[1].userData, namedLeft ? 0u : 1u);
     }
+    // A get-up's frame part way up from lying: from the front pushed up on
+    // the hands (both palms on the floor, the head up, the hips still low),
+    // from the back sitting up over the legs (the hips on the floor, the head
+    // well over them, both ankles out ahead).
+    bool risenFrom(const MotionClip& up, uint32_t f, bool front) const
+    {
+        const Vec3 hip = jointAt(rig, up, f, "Hip");
+        const Vec3 head = jointAt(rig, up, f, "head_top");
+        if (front)
+            return jointAt(rig, up, f, "lf_palm").y < 0.05 && jointAt(rig, up, f, "rt_palm").y < 0.05 && head.y > 0.3 &&
+                   hip.y < 0.25;
+        return hip.y < 0.18 && head.y > hip.y + 0.3 && jointAt(rig, up, f, "lf_ankle").z > hip.z + 0.2 &&
+               jointAt(rig, up, f, "rt_ankle").z > hip.z + 0.2;
+    }
     // A gait cycle's mean speed over the ground.
     double gaitSpeed(const MotionClip& gait) const
     {
@@ -3026,18 +3040,9 @@ TEST_F(ShippedMotions, TheGetUpsPushUpFromTheFrontOrSitUpFromTheBackAndStandUpOn
         uint32_t risen = 0; // frames pushed up on the hands, or sitting up
         for (uint32_t f = 0; f < up.frames; ++f)
         {
-            const Vec3 hip = jointAt(rig, up, f, "Hip");
-            const Vec3 head = jointAt(rig, up, f, "head_top");
             for (const char* joint : kPoints)
                 EXPECT_GT(jointAt(rig, up, f, joint).y, -0.03) << joint << " below the floor at frame " << f;
-            if (c.front)
-            {
-                if (jointAt(rig, up, f, "lf_palm").y < 0.05 && jointAt(rig, up, f, "rt_palm").y < 0.05 && head.y > 0.3 &&
-                    hip.y < 0.25)
-                    ++risen;
-            }
-            else if (hip.y < 0.18 && head.y > hip.y + 0.3 && jointAt(rig, up, f, "lf_ankle").z > hip.z + 0.2 &&
-                     jointAt(rig, up, f, "rt_ankle").z > hip.z + 0.2)
+            if (risenFrom(up, f, c.front))
                 ++risen;
             if (f >= crouched)
                 for (const char* foot : {"lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
@@ -3045,6 +3050,186 @@ TEST_F(ShippedMotions, TheGetUpsPushUpFromTheFrontOrSitUpFromTheBackAndStandUpOn
                         << foot << " frame " << f;
         }
         EXPECT_GT(risen, 6u); // a fifth of a second or more
+    }
+}
+
+// The get-ups by angle, each from the lying pose the get-up drive lays the
+// body in: from the front it pushes up on its hands and comes onto its toes
+// and knees, from the back it sits up over its legs with its knees up; then
+// into a crouch (shallower than the straight get-up's: the legs stay within
+// their joints' limits) and up, turning to the left about its hips as it
+// rises until it stands in the idle's pose turned by its angle. The
+// trajectory stays where it is (the get-up's drive places the body by its
+// hips), nothing goes through the floor and no joint comes to its limits.
+TEST_F(ShippedMotions, TheGetUpsByAngleRiseFromLyingAndTurnLeftByTheirAngleAsTheyStand)
+{
+    struct Case
+    {
+        const char* name;
+        const char* lying; // the clip whose first pose the body lies in
+        bool front;
+        double degrees;
+    };
+    const Case cases[] = {{"getupfromback45", "lieback", false, 45},     {"getupfromback90", "lieback", false, 90},
+                          {"getupfromback135", "lieback", false, 135},   {"getupfromback180", "lieback", false, 180},
+                          {"getupfromfront45", "liefront", true, 45},    {"getupfromfront90", "liefront", true, 90},
+                          {"getupfromfront135", "liefront", true, 135},  {"getupfromfront180", "liefront", true, 180}};
+    const MotionClip& idle = clip("idle");
+    const double pi = 3.14159265358979;
+    // The hips' heading about +y, in degrees, + to the left: read off their
+    // side axis, which stays level as they lean forward.
+    auto heading = [&](const MotionClip& c, uint32_t f) {
+        std::vector<Vec3> positions;
+        std::vector<Quat> rotations;
+        KinetraTools::clipFramePose(rig, c, f, positions, rotations);
+        const Vec3 side = rotate(rotations[size_t(rig.findJoint("Hip"))], Vec3{1, 0, 0});
+        return std::atan2(-side.z, side.x) * 180.0 / pi;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const MotionClip& up = clip(c.name);
+        EXPECT_LT(farthestApart(up, 0, clip(c.lying), 0), 0.02);
+        const uint32_t last = up.frames - 1;
+        // Standing in the idle's pose, turned about the vertical.
+        const double a = c.degrees * pi / 180.0;
+        double apart = 0;
+        for (const char* joint : kPoints)
+        {
+            const Vec3 p = jointAt(rig, idle, 0, joint);
+            const Vec3 turned{p.x * std::cos(a) + p.z * std::sin(a), p.y, -p.x * std::sin(a) + p.z * std::cos(a)};
+            apart = std::max(apart, length(jointAt(rig, up, last, joint) - turned));
+        }
+        EXPECT_LT(apart, 0.03) << "the end is not the idle turned by the angle";
+        EXPECT_LT(length(jointAt(rig, up, last, "Trajectory") - jointAt(rig, up, 0, "Trajectory")), 1e-4);
+        EXPECT_NEAR(trajectoryHeading(up, last), 0.0, 1e-6);
+        const double end = heading(up, last);
+        EXPECT_NEAR(c.degrees == 180 ? std::abs(end) : end, c.degrees, 1.0);
+        const uint32_t crouched = static_cast<uint32_t>(1.55 * 30);
+        uint32_t risen = 0;
+        double strained = 0, turned = 0;
+        for (uint32_t f = 0; f < up.frames; ++f)
+        {
+            strained = std::max(strained, jointLimitUse(rig, up, f));
+            for (const char* joint : kPoints)
+                EXPECT_GT(jointAt(rig, up, f, joint).y, -0.03) << joint << " below the floor at frame " << f;
+            if (risenFrom(up, f, c.front))
+                ++risen;
+            // Up from the crouch it turns one way only, to the left.
+            if (f > crouched)
+            {
+                double now = heading(up, f);
+                if (now < -90)
+                    now += 360;
+                EXPECT_GE(now, turned - 0.5) << "frame " << f;
+                turned = std::max(turned, now);
+            }
+            else if (f == crouched)
+                EXPECT_LT(std::abs(heading(up, f)), 1.0) << "it turns before it is up in its crouch";
+        }
+        EXPECT_GT(risen, 6u); // a fifth of a second or more
+        std::printf("%s: limits %.2f\n", c.name, strained);
+        EXPECT_LT(strained, 0.9) << "a joint comes to its limits";
+    }
+}
+
+// The get-ups of a Tumbo a finger threw: by the head, it lies dazed and
+// shakes its head (from the back with a hand to its brow); by the torso, it
+// curls round its middle and rocks (on its back hugging it, on its front
+// with its knees drawn in under it). Then it rises as the get-ups by angle
+// do without turning, into the idle's pose on the spot. Each starts in the
+// lying pose the get-up drive lays the body in; nothing goes through the
+// floor and no joint comes to its limits.
+TEST_F(ShippedMotions, TheThrownGetUpsReactLyingThenRiseIntoTheIdle)
+{
+    struct Case
+    {
+        const char* name;
+        const char* lying;
+        bool head; // thrown by the head, else by the torso
+    };
+    const Case cases[] = {{"thrownheadfront", "liefront", true},
+                          {"thrownheadback", "lieback", true},
+                          {"throwntorsofront", "liefront", false},
+                          {"throwntorsoback", "lieback", false}};
+    const MotionClip& idle = clip("idle");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const MotionClip& up = clip(c.name);
+        const uint32_t last = up.frames - 1;
+        EXPECT_LT(farthestApart(up, 0, clip(c.lying), 0), 0.02);
+        EXPECT_LT(farthestApart(up, last, idle, 0), 0.02);
+        EXPECT_LT(length(jointAt(rig, up, last, "Trajectory") - jointAt(rig, up, 0, "Trajectory")), 1e-4);
+        const uint32_t reacting = static_cast<uint32_t>(1.6 * 30); // the lying reaction's end
+        double strained = 0, shake = 0, curled = 1e9, highestHips = 0;
+        double leftmost = 1e9, rightmost = -1e9;
+        for (uint32_t f = 0; f < up.frames; ++f)
+        {
+            strained = std::max(strained, jointLimitUse(rig, up, f));
+            for (const char* joint : kPoints)
+                EXPECT_GT(jointAt(rig, up, f, joint).y, -0.03) << joint << " below the floor at frame " << f;
+            if (f > reacting)
+                continue;
+            highestHips = std::max(highestHips, jointAt(rig, up, f, "Hip").y);
+            // The head turned from side to side against the chest.
+            std::vector<Vec3> positions;
+            std::vector<Quat> rotations;
+            KinetraTools::clipFramePose(rig, up, f, positions, rotations);
+            const Vec3 nose = rotate(conjugate(rotations[size_t(rig.findJoint("spine_hi"))]) *
+                                         rotations[size_t(rig.findJoint("head"))],
+                                     Vec3{0, 0, 1});
+            const double side = std::atan2(nose.x, nose.z);
+            leftmost = std::min(leftmost, side);
+            rightmost = std::max(rightmost, side);
+            curled = std::min(curled, length(jointAt(rig, up, f, "lf_palm") - jointAt(rig, up, f, "rt_palm")));
+        }
+        shake = rightmost - leftmost;
+        std::printf("%s: the head swung %.2f, the palms %.2f m apart at the nearest, limits %.2f\n", c.name,
+                    shake, curled, strained);
+        EXPECT_LT(highestHips, 0.3) << "it lies through its reaction"; // the game's lying hips
+        if (c.head)
+            EXPECT_GT(shake, 0.4) << "the head shakes";
+        else
+            EXPECT_LT(curled, 0.16) << "the hands together at its middle (by its sides 0.3 m apart)";
+        EXPECT_LT(strained, 0.9) << "a joint comes to its limits";
+    }
+}
+
+// The tickled Tumbo lying on its back: writhing, the knees drawn up one and
+// then the other, the arms hugging its belly, rocking from side to side; and
+// rolled over to its left, curled and squirming. Each loops (its last pose
+// its first), lies all the while, moves its legs and stays within its joints'
+// limits; the rolled one lies with its left side down.
+TEST_F(ShippedMotions, TheTickledOnTheBackWritheLyingAndLoop)
+{
+    for (const char* name : {"tickleonback", "tickleonbackleft"})
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& c = clip(name);
+        EXPECT_LT(farthestApart(c, 0, c, c.frames - 1), 0.005);
+        double strained = 0, kneeTravel = 0, leftDown = 1;
+        const Vec3 knee0 = jointAt(rig, c, 0, "lf_knee");
+        for (uint32_t f = 0; f < c.frames; ++f)
+        {
+            strained = std::max(strained, jointLimitUse(rig, c, f));
+            EXPECT_LT(jointAt(rig, c, f, "Hip").y, 0.2) << "frame " << f;
+            for (const char* joint : kPoints)
+                EXPECT_GT(jointAt(rig, c, f, joint).y, -0.03) << joint << " below the floor at frame " << f;
+            kneeTravel = std::max(kneeTravel, length(jointAt(rig, c, f, "lf_knee") - knee0));
+            std::vector<Vec3> positions;
+            std::vector<Quat> rotations;
+            KinetraTools::clipFramePose(rig, c, f, positions, rotations);
+            leftDown = std::min(leftDown, rotate(rotations[size_t(rig.findJoint("Hip"))], Vec3{1, 0, 0}).y);
+        }
+        std::printf("%s: the knee travels %.2f m, the hips' left axis %.2f up, limits %.2f\n", name, kneeTravel,
+                    leftDown, strained);
+        EXPECT_GT(kneeTravel, 0.08) << "the legs writhe";
+        if (std::string(name) == "tickleonbackleft")
+            EXPECT_LT(leftDown, -0.5) << "rolled onto the left side";
+        else
+            EXPECT_GT(leftDown, -0.3) << "on the back";
+        EXPECT_LT(strained, 0.9) << "a joint comes to its limits";
     }
 }
 
