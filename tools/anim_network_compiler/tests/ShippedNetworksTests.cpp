@@ -773,7 +773,8 @@ TEST_F(ShippedNetworksTest, TheMotionsThePlayerPlaysOnceAreCompiledToPlayOnce)
         {"fightstance", "the guard below the fighting turn's blend, the same guard the fight holds between moves"},
         {"pressuphold", "the press-up's hold below its start and finish blends, held while the press-ups go on"},
         {"pressupholdtired", "the tired press-up's hold, as the press-up's"},
-        {"shuffleback", "the step back below the lunge's blend, the shuffle the fighter loops on as it moves"},
+        {"shufflelongback", "the long shuffle back below the lunge's switch, the shuffle the fighter loops on as it "
+                            "moves"},
         {"sneeze", "the sneeze's build-up, repeated until the sneeze comes"},
         {"spinslow", "the roundabout's slow turn, repeated while it spins"},
         {"cower1", "the first cower's shivering loop, also the passive deflect's move from that cower to itself "
@@ -3121,10 +3122,6 @@ const std::map<std::string, SharedClip> kSharedClips = {
     {"liefront.qsa", {2, 0, "the poses and reactions lying on the front"}},
     {"getup.qsa", {5, 0, "the get-ups for every angle"}},
     {"getupfront.qsa", {4, 0, "the get-ups from the front for every angle"}},
-    {"shuffleforward.qsa", {2, 1, "the fight's long shuffle forward (the short one's steps)"}},
-    {"shuffleback.qsa", {4, 1, "the fight's long and extra shuffles back"}},
-    {"shuffleleft.qsa", {2, 1, "the fight's long shuffle left"}},
-    {"shuffleright.qsa", {2, 1, "the fight's long shuffle right"}},
 };
 
 // The routines' own sources (their tests and fakes aside).

@@ -103,8 +103,9 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // way back to the idle; the climb up onto a ledge; the tickled curl on the back; the meditation's high seat
     // and the trampoline's seat in the air from either bounce; the fight's right knee carried past, and its flying
     // knee and that carried past; the idle's twiddled knees in place of the crouch they shared; the skating's long
-    // stride; the skating get-ups from the front and the back, and their clumsy ones
-    EXPECT_EQ(d.clips.size(), 647u);
+    // stride; the skating get-ups from the front and the back, and their clumsy ones; the fight's long shuffles
+    // forward, back and to either side and its extra shuffle back, each with its mirror
+    EXPECT_EQ(d.clips.size(), 657u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

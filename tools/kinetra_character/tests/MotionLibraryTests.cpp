@@ -4190,6 +4190,79 @@ TEST_F(ShippedMotions, EachAttackReachesFarthestOnItsHitMark)
         }
 }
 
+// The fight's long shuffles, and its extra shuffle back, step from its guard
+// (the mirrored guard for the stance the fight mirrors) along their way,
+// without turning, twice as far a loop as the short shuffles (0.24 m) and
+// the extra one farther still: the foot on the side they go steps first and
+// the other follows, each lifted off the floor with the hips at the guard's
+// height, a correction mark as each step starts for the routine's push, and
+// they come round to the guard over the moved trajectory, so they loop on,
+// no joint further past its limits than in the guard itself (its rear
+// elbow is bent past the elbow's).
+TEST_F(ShippedMotions, TheFightsLongShufflesStepTwiceAsFarFromTheGuardAndLoop)
+{
+    struct Case
+    {
+        const char* clip;
+        const char* guard;
+        Vec3 way;
+        double distance;
+    };
+    const Case cases[] = {{"shufflelongback", "fightstance", {0, 0, -1}, 0.48},
+                          {"shufflelongback_mirror", "fightstance_mirror", {0, 0, -1}, 0.48},
+                          {"shufflelongforward_mirror", "fightstance_mirror", {0, 0, 1}, 0.48},
+                          {"shufflelongleft_mirror", "fightstance_mirror", {-1, 0, 0}, 0.48},
+                          {"shufflelongright_mirror", "fightstance_mirror", {1, 0, 0}, 0.48},
+                          {"shufflemoreback_mirror", "fightstance_mirror", {0, 0, -1}, 0.72}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.clip);
+        const MotionClip& shuffle = clip(c.clip);
+        const MotionClip& guard = clip(c.guard);
+        const uint32_t last = shuffle.frames - 1;
+        EXPECT_LT(farthestApart(shuffle, 0, guard, 0), 1e-3);
+        const Vec3 moved = jointAt(rig, shuffle, last, "Trajectory") - jointAt(rig, shuffle, 0, "Trajectory");
+        EXPECT_LT(length(moved - c.way * c.distance), 1e-6);
+        for (const char* joint : kPoints)
+            EXPECT_LT(length(jointFromTrajectory(rig, shuffle, last, joint) - jointFromTrajectory(rig, shuffle, 0, joint)),
+                      1e-3)
+                << joint;
+        // The foot on the way's side: ahead going forward, behind going back,
+        // the outer one going to a side.
+        const double lf = dot(jointAt(rig, guard, 0, "lf_ankle"), c.way);
+        const double rt = dot(jointAt(rig, guard, 0, "rt_ankle"), c.way);
+        const char* first = lf > rt ? "lf_ankle" : "rt_ankle";
+        const char* second = lf > rt ? "rt_ankle" : "lf_ankle";
+        const double hips = jointAt(rig, guard, 0, "Hip").y;
+        uint32_t firstHighest = 0, secondHighest = 0;
+        double firstUp = 0, secondUp = 0, strained = 0;
+        for (uint32_t f = 0; f < shuffle.frames; ++f)
+        {
+            EXPECT_NEAR(trajectoryHeading(shuffle, f), 0.0, 1e-9);
+            EXPECT_NEAR(jointAt(rig, shuffle, f, "Hip").y, hips, 0.01) << "frame " << f;
+            strained = std::max(strained, jointLimitUse(rig, shuffle, f));
+            const double a = jointAt(rig, shuffle, f, first).y - jointAt(rig, guard, 0, first).y;
+            const double b = jointAt(rig, shuffle, f, second).y - jointAt(rig, guard, 0, second).y;
+            if (a > firstUp)
+                firstUp = a, firstHighest = f;
+            if (b > secondUp)
+                secondUp = b, secondHighest = f;
+        }
+        EXPECT_GT(firstUp, 0.015);
+        EXPECT_GT(secondUp, 0.015);
+        EXPECT_LT(firstHighest, secondHighest) << first << " steps first";
+        EXPECT_LE(strained, std::max(1.0, jointLimitUse(rig, guard, 0)) + 1e-9) << "a joint goes past its limits";
+        const KinetraTools::MotionTrack* marks = track(shuffle, "Correction");
+        ASSERT_NE(marks, nullptr);
+        EXPECT_EQ(marks->runtimeID, 41u);
+        ASSERT_EQ(marks->events.size(), 2u);
+        EXPECT_EQ(marks->events[0].userData, 41u);
+        EXPECT_LT(marks->events[0].frame, firstHighest);
+        EXPECT_GT(marks->events[1].frame, firstHighest);
+        EXPECT_LT(marks->events[1].frame, secondHighest);
+    }
+}
+
 // The knee strikes: from the fight's guard the right knee is driven up ahead
 // of the hips to about their height, the shin hanging down from it (a knee,
 // not a kick), the other leg left under the body, and back into the guard
