@@ -786,6 +786,32 @@ protected:
         KinetraTools::clipFramePose(rig, c, f, positions, rotations);
         return rotate(rotations[size_t(rig.findJoint(joint))], Vec3{0, 0, 1});
     }
+    // A shuffle's steps from its guard: how high each of two ankles lifts
+    // above where the guard holds it, at most, and on which frame; the
+    // trajectory holds its heading and the hips the guard's height throughout.
+    struct Lift
+    {
+        double up = 0;
+        uint32_t frame = 0;
+    };
+    std::pair<Lift, Lift> shuffleSteps(const MotionClip& shuffle, const MotionClip& guard, const char* first,
+                                       const char* second) const
+    {
+        const double hips = jointAt(rig, guard, 0, "Hip").y;
+        Lift a, b;
+        for (uint32_t f = 0; f < shuffle.frames; ++f)
+        {
+            EXPECT_NEAR(trajectoryHeading(shuffle, f), 0.0, 1e-9);
+            EXPECT_NEAR(jointAt(rig, shuffle, f, "Hip").y, hips, 0.01) << "frame " << f;
+            for (auto [lift, ankle] : {std::pair{&a, first}, std::pair{&b, second}})
+            {
+                const double up = jointAt(rig, shuffle, f, ankle).y - jointAt(rig, guard, 0, ankle).y;
+                if (up > lift->up)
+                    *lift = {up, f};
+            }
+        }
+        return {a, b};
+    }
     // A gait cycle's mean speed over the ground.
     double gaitSpeed(const MotionClip& gait) const
     {
@@ -1513,23 +1539,10 @@ TEST_F(ShippedMotions, TheGuardsShufflesStepAlongTheLineAndLoop)
             const Vec3 end = jointAt(rig, shuffle, last, joint) - jointAt(rig, shuffle, last, "Trajectory");
             EXPECT_LT(length(end - first), 1e-3) << joint;
         }
-        const double hips = jointAt(rig, guard, 0, "Hip").y;
-        uint32_t leftHighest = 0, rightHighest = 0;
-        double leftUp = 0, rightUp = 0;
-        for (uint32_t f = 0; f < shuffle.frames; ++f)
-        {
-            EXPECT_NEAR(trajectoryHeading(shuffle, f), 0.0, 1e-9);
-            EXPECT_NEAR(jointAt(rig, shuffle, f, "Hip").y, hips, 0.01) << "frame " << f;
-            const double lf = jointAt(rig, shuffle, f, "lf_ankle").y - jointAt(rig, guard, 0, "lf_ankle").y;
-            const double rt = jointAt(rig, shuffle, f, "rt_ankle").y - jointAt(rig, guard, 0, "rt_ankle").y;
-            if (lf > leftUp)
-                leftUp = lf, leftHighest = f;
-            if (rt > rightUp)
-                rightUp = rt, rightHighest = f;
-        }
-        EXPECT_GT(leftUp, 0.01);
-        EXPECT_GT(rightUp, 0.01);
-        EXPECT_LT(leftHighest, rightHighest);
+        const auto [left, right] = shuffleSteps(shuffle, guard, "lf_ankle", "rt_ankle");
+        EXPECT_GT(left.up, 0.01);
+        EXPECT_GT(right.up, 0.01);
+        EXPECT_LT(left.frame, right.frame);
     }
 }
 
@@ -4233,33 +4246,22 @@ TEST_F(ShippedMotions, TheFightsLongShufflesStepTwiceAsFarFromTheGuardAndLoop)
         const double rt = dot(jointAt(rig, guard, 0, "rt_ankle"), c.way);
         const char* first = lf > rt ? "lf_ankle" : "rt_ankle";
         const char* second = lf > rt ? "rt_ankle" : "lf_ankle";
-        const double hips = jointAt(rig, guard, 0, "Hip").y;
-        uint32_t firstHighest = 0, secondHighest = 0;
-        double firstUp = 0, secondUp = 0, strained = 0;
+        const auto [lead, follow] = shuffleSteps(shuffle, guard, first, second);
+        double strained = 0;
         for (uint32_t f = 0; f < shuffle.frames; ++f)
-        {
-            EXPECT_NEAR(trajectoryHeading(shuffle, f), 0.0, 1e-9);
-            EXPECT_NEAR(jointAt(rig, shuffle, f, "Hip").y, hips, 0.01) << "frame " << f;
             strained = std::max(strained, jointLimitUse(rig, shuffle, f));
-            const double a = jointAt(rig, shuffle, f, first).y - jointAt(rig, guard, 0, first).y;
-            const double b = jointAt(rig, shuffle, f, second).y - jointAt(rig, guard, 0, second).y;
-            if (a > firstUp)
-                firstUp = a, firstHighest = f;
-            if (b > secondUp)
-                secondUp = b, secondHighest = f;
-        }
-        EXPECT_GT(firstUp, 0.015);
-        EXPECT_GT(secondUp, 0.015);
-        EXPECT_LT(firstHighest, secondHighest) << first << " steps first";
+        EXPECT_GT(lead.up, 0.015);
+        EXPECT_GT(follow.up, 0.015);
+        EXPECT_LT(lead.frame, follow.frame) << first << " steps first";
         EXPECT_LE(strained, std::max(1.0, jointLimitUse(rig, guard, 0)) + 1e-9) << "a joint goes past its limits";
         const KinetraTools::MotionTrack* marks = track(shuffle, "Correction");
         ASSERT_NE(marks, nullptr);
         EXPECT_EQ(marks->runtimeID, 41u);
         ASSERT_EQ(marks->events.size(), 2u);
         EXPECT_EQ(marks->events[0].userData, 41u);
-        EXPECT_LT(marks->events[0].frame, firstHighest);
-        EXPECT_GT(marks->events[1].frame, firstHighest);
-        EXPECT_LT(marks->events[1].frame, secondHighest);
+        EXPECT_LT(marks->events[0].frame, lead.frame);
+        EXPECT_GT(marks->events[1].frame, lead.frame);
+        EXPECT_LT(marks->events[1].frame, follow.frame);
     }
 }
 
