@@ -772,7 +772,8 @@ TEST_F(ShippedNetworksTest, TheMotionsThePlayerPlaysOnceAreCompiledToPlayOnce)
         {"fightstance", "the guard below the fighting turn's blend, the same guard the fight holds between moves"},
         {"pressuphold", "the press-up's hold below its start and finish blends, held while the press-ups go on"},
         {"pressupholdtired", "the tired press-up's hold, as the press-up's"},
-        {"shuffleback", "the step back below the lunge's blend, the shuffle the fighter loops on as it moves"},
+        {"shufflelongback", "the long shuffle back below the lunge's switch, the shuffle the fighter loops on as it "
+                            "moves"},
         {"sneeze", "the sneeze's build-up, repeated until the sneeze comes"},
         {"spinslow", "the roundabout's slow turn, repeated while it spins"},
         {"cower1", "the first cower's shivering loop, also the passive deflect's move from that cower to itself "
@@ -3116,10 +3117,6 @@ const std::map<std::string, SharedClip> kSharedClips = {
     {"scrambletohide_r90_lf.qsa", {2, 2, "the scramble into hiding turning right onto the left foot, which the right foot's group holds under the straight-on clip's number"}},
     {"walktoidle.qsa", {3, 0, "the get-up's steadying of a body on its feet"}},
     {"step.qsa", {20, 20, "the step turns for every angle"}},
-    {"shuffleforward.qsa", {2, 1, "the fight's long shuffle forward (the short one's steps)"}},
-    {"shuffleback.qsa", {4, 1, "the fight's long and extra shuffles back"}},
-    {"shuffleleft.qsa", {2, 1, "the fight's long shuffle left"}},
-    {"shuffleright.qsa", {2, 1, "the fight's long shuffle right"}},
 };
 
 // The routines' own sources (their tests and fakes aside).

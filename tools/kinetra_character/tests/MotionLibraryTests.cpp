@@ -848,6 +848,32 @@ protected:
         return hip.y < 0.18 && head.y > hip.y + 0.3 && jointAt(rig, up, f, "lf_ankle").z > hip.z + 0.2 &&
                jointAt(rig, up, f, "rt_ankle").z > hip.z + 0.2;
     }
+    // A shuffle's steps from its guard: how high each of two ankles lifts
+    // above where the guard holds it, at most, and on which frame; the
+    // trajectory holds its heading and the hips the guard's height throughout.
+    struct Lift
+    {
+        double up = 0;
+        uint32_t frame = 0;
+    };
+    std::pair<Lift, Lift> shuffleSteps(const MotionClip& shuffle, const MotionClip& guard, const char* first,
+                                       const char* second) const
+    {
+        const double hips = jointAt(rig, guard, 0, "Hip").y;
+        Lift a, b;
+        for (uint32_t f = 0; f < shuffle.frames; ++f)
+        {
+            EXPECT_NEAR(trajectoryHeading(shuffle, f), 0.0, 1e-9);
+            EXPECT_NEAR(jointAt(rig, shuffle, f, "Hip").y, hips, 0.01) << "frame " << f;
+            for (auto [lift, ankle] : {std::pair{&a, first}, std::pair{&b, second}})
+            {
+                const double up = jointAt(rig, shuffle, f, ankle).y - jointAt(rig, guard, 0, ankle).y;
+                if (up > lift->up)
+                    *lift = {up, f};
+            }
+        }
+        return {a, b};
+    }
     // A gait cycle's mean speed over the ground.
     double gaitSpeed(const MotionClip& gait) const
     {
@@ -1629,23 +1655,10 @@ TEST_F(ShippedMotions, TheGuardsShufflesStepAlongTheLineAndLoop)
             const Vec3 end = jointAt(rig, shuffle, last, joint) - jointAt(rig, shuffle, last, "Trajectory");
             EXPECT_LT(length(end - first), 1e-3) << joint;
         }
-        const double hips = jointAt(rig, guard, 0, "Hip").y;
-        uint32_t leftHighest = 0, rightHighest = 0;
-        double leftUp = 0, rightUp = 0;
-        for (uint32_t f = 0; f < shuffle.frames; ++f)
-        {
-            EXPECT_NEAR(trajectoryHeading(shuffle, f), 0.0, 1e-9);
-            EXPECT_NEAR(jointAt(rig, shuffle, f, "Hip").y, hips, 0.01) << "frame " << f;
-            const double lf = jointAt(rig, shuffle, f, "lf_ankle").y - jointAt(rig, guard, 0, "lf_ankle").y;
-            const double rt = jointAt(rig, shuffle, f, "rt_ankle").y - jointAt(rig, guard, 0, "rt_ankle").y;
-            if (lf > leftUp)
-                leftUp = lf, leftHighest = f;
-            if (rt > rightUp)
-                rightUp = rt, rightHighest = f;
-        }
-        EXPECT_GT(leftUp, 0.01);
-        EXPECT_GT(rightUp, 0.01);
-        EXPECT_LT(leftHighest, rightHighest);
+        const auto [left, right] = shuffleSteps(shuffle, guard, "lf_ankle", "rt_ankle");
+        EXPECT_GT(left.up, 0.01);
+        EXPECT_GT(right.up, 0.01);
+        EXPECT_LT(left.frame, right.frame);
     }
 }
 
@@ -4646,6 +4659,68 @@ TEST_F(ShippedMotions, EachAttackReachesFarthestOnItsHitMark)
                 apart = std::max(apart, length(jointAt(rig, x, fx, end) - jointAt(rig, y, fy, end)));
             EXPECT_GT(apart, 0.08) << cases[a].clip << " and " << cases[b].clip;
         }
+}
+
+// The fight's long shuffles, and its extra shuffle back, step from its guard
+// (the mirrored guard for the stance the fight mirrors) along their way,
+// without turning, twice as far a loop as the short shuffles (0.24 m) and
+// the extra one farther still: the foot on the side they go steps first and
+// the other follows, each lifted off the floor with the hips at the guard's
+// height, a correction mark as each step starts for the routine's push, and
+// they come round to the guard over the moved trajectory, so they loop on,
+// no joint further past its limits than in the guard itself (its rear
+// elbow is bent past the elbow's).
+TEST_F(ShippedMotions, TheFightsLongShufflesStepTwiceAsFarFromTheGuardAndLoop)
+{
+    struct Case
+    {
+        const char* clip;
+        const char* guard;
+        Vec3 way;
+        double distance;
+    };
+    const Case cases[] = {{"shufflelongback", "fightstance", {0, 0, -1}, 0.48},
+                          {"shufflelongback_mirror", "fightstance_mirror", {0, 0, -1}, 0.48},
+                          {"shufflelongforward_mirror", "fightstance_mirror", {0, 0, 1}, 0.48},
+                          {"shufflelongleft_mirror", "fightstance_mirror", {-1, 0, 0}, 0.48},
+                          {"shufflelongright_mirror", "fightstance_mirror", {1, 0, 0}, 0.48},
+                          {"shufflemoreback_mirror", "fightstance_mirror", {0, 0, -1}, 0.72}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.clip);
+        const MotionClip& shuffle = clip(c.clip);
+        const MotionClip& guard = clip(c.guard);
+        const uint32_t last = shuffle.frames - 1;
+        EXPECT_LT(farthestApart(shuffle, 0, guard, 0), 1e-3);
+        const Vec3 moved = jointAt(rig, shuffle, last, "Trajectory") - jointAt(rig, shuffle, 0, "Trajectory");
+        EXPECT_LT(length(moved - c.way * c.distance), 1e-6);
+        for (const char* joint : kPoints)
+            EXPECT_LT(length(jointFromTrajectory(rig, shuffle, last, joint) - jointFromTrajectory(rig, shuffle, 0, joint)),
+                      1e-3)
+                << joint;
+        // The foot on the way's side: ahead going forward, behind going back,
+        // the outer one going to a side.
+        const double lf = dot(jointAt(rig, guard, 0, "lf_ankle"), c.way);
+        const double rt = dot(jointAt(rig, guard, 0, "rt_ankle"), c.way);
+        const char* first = lf > rt ? "lf_ankle" : "rt_ankle";
+        const char* second = lf > rt ? "rt_ankle" : "lf_ankle";
+        const auto [lead, follow] = shuffleSteps(shuffle, guard, first, second);
+        double strained = 0;
+        for (uint32_t f = 0; f < shuffle.frames; ++f)
+            strained = std::max(strained, jointLimitUse(rig, shuffle, f));
+        EXPECT_GT(lead.up, 0.015);
+        EXPECT_GT(follow.up, 0.015);
+        EXPECT_LT(lead.frame, follow.frame) << first << " steps first";
+        EXPECT_LE(strained, std::max(1.0, jointLimitUse(rig, guard, 0)) + 1e-9) << "a joint goes past its limits";
+        const KinetraTools::MotionTrack* marks = track(shuffle, "Correction");
+        ASSERT_NE(marks, nullptr);
+        EXPECT_EQ(marks->runtimeID, 41u);
+        ASSERT_EQ(marks->events.size(), 2u);
+        EXPECT_EQ(marks->events[0].userData, 41u);
+        EXPECT_LT(marks->events[0].frame, lead.frame);
+        EXPECT_GT(marks->events[1].frame, lead.frame);
+        EXPECT_LT(marks->events[1].frame, follow.frame);
+    }
 }
 
 // The knee strikes: from the fight's guard the right knee is driven up ahead
