@@ -254,8 +254,10 @@ void Tav3dMesh::AddShadowDrawToPrint(const TavMatrix& world, uint32_t flags, boo
         int32_t indexCount;
         TavMatrix worldViewProjection;
     } draw{this, (flags & kDrawLines) ? lineIndexBuffer : indexBuffer, vertexSet, flags, indexCount, TavMatrix()};
+    // Unflipped whatever target is bound while the print is taken: the map
+    // it stands for is always drawn flipped.
     if (const Tav3dCamera* camera = Tav3dInstance::GetCamera())
-        Multiply(draw.worldViewProjection, world, ViewProjection(*camera));
+        Multiply(draw.worldViewProjection, world, camera->sets[0].viewProjection);
     Tav3dShadow::AddToPrint(&draw, sizeof draw);
     for (const Tav3dMeshMaterial& m : materials) {
         const bool shown = !m.rendererInstance || m.rendererInstance->enabled;
