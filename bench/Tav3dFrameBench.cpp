@@ -230,14 +230,20 @@ struct Scene {
         platform::gl::Context::SetCurrent(nullptr);
     }
 
-    void EngineFrame()
+    // The key light aimed at the origin, its map covering the ground.
+    void AimLight()
     {
-        TavGraphicsDevice::BeginRenderBlock();
-        Tav3dShadow::SetShadowRenderStates();
         shadow->SetLightDirection(0, lightDirection);
         const float focus[3] = {0, 0, 0};
         shadow->UpdateShadowMatrix(0, focus, 25.0f);
         Tav3dShadow::SetOrthographicProjection(shadow->cascades[0], 26.0f, 26.0f, 1.0f, 100.0f);
+    }
+
+    void EngineFrame()
+    {
+        TavGraphicsDevice::BeginRenderBlock();
+        Tav3dShadow::SetShadowRenderStates();
+        AimLight();
         shadow->BeginShadowRender(0);
         for (Tav3dInstance* cube : cubes)
             cube->RenderToShadowMap(Tav3dInstance::kOpaque);
@@ -265,10 +271,7 @@ struct Scene {
     {
         TavGraphicsDevice::BeginRenderBlock();
         Tav3dShadow::SetShadowRenderStates();
-        shadow->SetLightDirection(0, lightDirection);
-        const float focus[3] = {0, 0, 0};
-        shadow->UpdateShadowMatrix(0, focus, 25.0f);
-        Tav3dShadow::SetOrthographicProjection(shadow->cascades[0], 26.0f, 26.0f, 1.0f, 100.0f);
+        AimLight();
         bool draw = true;
         if (printed) {
             shadow->PlaceShadowCamera(0);
