@@ -10,6 +10,15 @@
 //   BM_FramePlainGL    the same 201 + 100 draws with raw GL calls
 // The ratio is the first row's time over the second's: the engine's cost
 // per frame above the bare draws. Both finish the frame with glFinish.
+//
+// Pair (run with --benchmark_filter=ShadowMap):
+//   BM_ShadowMapStill    the shadow pass of the 100 still cubes as the game's
+//                        ground map takes it: a print of their draws first,
+//                        the map drawn again only when the print changed
+//                        (here never after the first frame)
+//   BM_ShadowMapRedrawn  the same pass cleared and drawn every frame
+// The ratio is the first row's time over the second's: what a still scene's
+// map costs against drawing it again.
 // Measure in a Release build.
 
 #include "GLContext.h"
@@ -221,14 +230,20 @@ struct Scene {
         platform::gl::Context::SetCurrent(nullptr);
     }
 
-    void EngineFrame()
+    // The key light aimed at the origin, its map covering the ground.
+    void AimLight()
     {
-        TavGraphicsDevice::BeginRenderBlock();
-        Tav3dShadow::SetShadowRenderStates();
         shadow->SetLightDirection(0, lightDirection);
         const float focus[3] = {0, 0, 0};
         shadow->UpdateShadowMatrix(0, focus, 25.0f);
         Tav3dShadow::SetOrthographicProjection(shadow->cascades[0], 26.0f, 26.0f, 1.0f, 100.0f);
+    }
+
+    void EngineFrame()
+    {
+        TavGraphicsDevice::BeginRenderBlock();
+        Tav3dShadow::SetShadowRenderStates();
+        AimLight();
         shadow->BeginShadowRender(0);
         for (Tav3dInstance* cube : cubes)
             cube->RenderToShadowMap(Tav3dInstance::kOpaque);
@@ -246,6 +261,34 @@ struct Scene {
         for (Tav3dInstance* cube : cubes)
             cube->Render(0, Tav3dInstance::kOpaque);
         Tav3dShadow::SetActive(nullptr);
+        TavGraphicsDevice::EndRenderBlock();
+        glFinish();
+    }
+
+    // The shadow pass alone; printed: through a print, drawn only when it
+    // changed.
+    void ShadowPass(bool printed)
+    {
+        TavGraphicsDevice::BeginRenderBlock();
+        Tav3dShadow::SetShadowRenderStates();
+        AimLight();
+        bool draw = true;
+        if (printed) {
+            shadow->PlaceShadowCamera(0);
+            Tav3dShadowPrint print;
+            Tav3dShadow::BeginPrint(print);
+            for (Tav3dInstance* cube : cubes)
+                cube->RenderToShadowMap(Tav3dInstance::kOpaque);
+            Tav3dShadow::EndPrint();
+            draw = shadow->BeginShadowRenderUnlessDrawn(0, print);
+        } else {
+            shadow->BeginShadowRender(0);
+        }
+        if (draw)
+            for (Tav3dInstance* cube : cubes)
+                cube->RenderToShadowMap(Tav3dInstance::kOpaque);
+        shadow->EndShadowRender(0);
+        Tav3dShadow::RestoreRenderStates();
         TavGraphicsDevice::EndRenderBlock();
         glFinish();
     }
@@ -315,6 +358,30 @@ void BM_Frame3dSystem(benchmark::State& state)
         scene.EngineFrame();
 }
 BENCHMARK(BM_Frame3dSystem)->Unit(benchmark::kMicrosecond);
+
+void ShadowMapRows(benchmark::State& state, bool printed)
+{
+    Scene& scene = Shared();
+    if (!scene.ready) {
+        state.SkipWithError("no headless GL context or scene");
+        return;
+    }
+    scene.ShadowPass(printed); // warm-up, and the still map's first drawing
+    for (auto _ : state)
+        scene.ShadowPass(printed);
+}
+
+void BM_ShadowMapStill(benchmark::State& state)
+{
+    ShadowMapRows(state, true);
+}
+BENCHMARK(BM_ShadowMapStill)->Unit(benchmark::kMicrosecond);
+
+void BM_ShadowMapRedrawn(benchmark::State& state)
+{
+    ShadowMapRows(state, false);
+}
+BENCHMARK(BM_ShadowMapRedrawn)->Unit(benchmark::kMicrosecond);
 
 // Runs after the engine's rows: its raw GL leaves the device's caches
 // behind.

@@ -351,6 +351,10 @@ public:
     // every material is visible, else one per visible material.
     void RenderToShadowMap(const Tav3dSkeletonInstance* skeleton, const TavMatrix& world, uint32_t flags,
                            bool prepared, Tav3dDeformedVertices* deformed = nullptr);
+    // While a shadow print is taken (Tav3dShadow::BeginPrint): what
+    // RenderToShadowMap would draw, added to the print instead.
+    void AddShadowDrawToPrint(const TavMatrix& world, uint32_t flags, bool prepared,
+                              const Tav3dDeformedVertices* deformed) const;
     // Releases the shadow technique bound last and forgets it.
     static void EndShadowInstance();
     // For the prepared shadow path: "g_matWVP" = world x the current

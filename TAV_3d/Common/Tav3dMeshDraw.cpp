@@ -237,6 +237,34 @@ void Tav3dMesh::PrepareShadowInstance(const TavMatrix& world)
     Set(backend, Tav3dShaderParameters::Get().worldViewProjection, &m.rows[0][0], 16);
 }
 
+void Tav3dMesh::AddShadowDrawToPrint(const TavMatrix& world, uint32_t flags, bool prepared,
+                                     const Tav3dDeformedVertices* deformed) const
+{
+    // A matrix set for the whole instance, or vertices that move under the
+    // same matrix: the print cannot tell one drawing from the next.
+    if (prepared || deformed || deformSource || skinned || !blendTargets.empty()) {
+        Tav3dShadow::MarkPrintUnstable();
+        return;
+    }
+    struct Draw {
+        const void* mesh;
+        const void* indices;
+        const void* vertices;
+        uint32_t flags;
+        int32_t indexCount;
+        TavMatrix worldViewProjection;
+    } draw{this, (flags & kDrawLines) ? lineIndexBuffer : indexBuffer, vertexSet, flags, indexCount, TavMatrix()};
+    // Unflipped whatever target is bound while the print is taken: the map
+    // it stands for is always drawn flipped.
+    if (const Tav3dCamera* camera = Tav3dInstance::GetCamera())
+        Multiply(draw.worldViewProjection, world, camera->sets[0].viewProjection);
+    Tav3dShadow::AddToPrint(&draw, sizeof draw);
+    for (const Tav3dMeshMaterial& m : materials) {
+        const bool shown = !m.rendererInstance || m.rendererInstance->enabled;
+        Tav3dShadow::AddToPrint(&shown, sizeof shown);
+    }
+}
+
 void Tav3dMesh::RenderToShadowMap(const Tav3dSkeletonInstance* skeleton, const TavMatrix& world, uint32_t flags,
                                   bool prepared, Tav3dDeformedVertices* deformed)
 {
@@ -247,6 +275,10 @@ void Tav3dMesh::RenderToShadowMap(const Tav3dSkeletonInstance* skeleton, const T
     // Vertices deformed on the processor are not bounded by the mesh's box.
     if (!prepared && !deformed && !deformSource && !ReachesShadowPicture(world, flags))
         return;
+    if (Tav3dShadow::IsPrinting()) {
+        AddShadowDrawToPrint(world, flags, prepared, deformed);
+        return;
+    }
     const Tav3dShaderParameters& p = Tav3dShaderParameters::Get();
     if (!prepared && camera) {
         TavMatrix m;

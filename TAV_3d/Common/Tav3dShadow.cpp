@@ -86,6 +86,37 @@ void ResetNoShadow()
         object = m;
 }
 
+
+// The cascade's map bound as the target and cleared, its cull mode, viewport
+// and a one-texel scissor border.
+void BindAndClear(Tav3dShadowCascade& c)
+{
+    if (!c.shadowMap)
+        return;
+    const bool depthTextures = TavGraphicsDevice::GetCapability(kTavCapDepthTextures) != 0;
+    c.shadowMap->SetAsRenderTarget();
+    TavRenderStates states;
+    TavGraphicsDevice::GetRenderStates(states);
+    if (states.scissorEnable)
+        TavGraphicsDevice::DisableScissor();
+    if (depthTextures) {
+        TavGraphicsDevice::ClearDepthStencil(1.0f, 0);
+    } else {
+        static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        TavGraphicsDevice::Clear(kWhite, 1.0f, 0);
+    }
+    TavGraphicsDevice::SetCullMode(c.cullMode);
+    const int32_t w = c.shadowMap->width;
+    TavGraphicsDevice::SetViewport(0, 0, c.shadowMap->width, c.shadowMap->height);
+    TavGraphicsDevice::SetScissorRect(1, 1, w - 1, w - 1);
+}
+
+// The print being taken (null: none; the casters draw).
+Tav3dShadowPrint* g_print = nullptr;
+
+constexpr uint64_t kPrintBasis = 14695981039346656037ull;
+constexpr uint64_t kPrintPrime = 1099511628211ull;
+
 } // namespace
 
 void Tav3dShadow::Initialise()
@@ -149,6 +180,7 @@ void Tav3dShadow::CreateShadowMap(int32_t cascade, int32_t width, int32_t height
     c.cameraMatrix = TavMatrix();
     c.shadowTextureMatrix = TavMatrix();
     c.depthBias = 0.000125f;
+    c.drawnPrintValid = 0;
 }
 
 void Tav3dShadow::SetLightDirection(int32_t cascade, const float* direction)
@@ -235,7 +267,7 @@ void Tav3dShadow::SetOrthographicProjection(Tav3dShadowCascade& cascade, float w
     p.rows[3][3] = 1.0f;
 }
 
-void Tav3dShadow::BeginShadowRender(int32_t cascade)
+void Tav3dShadow::PlaceShadowCamera(int32_t cascade)
 {
     if (!ValidCascade(cascade))
         return;
@@ -259,22 +291,7 @@ void Tav3dShadow::BeginShadowRender(int32_t cascade)
 
     if (!c.shadowMap)
         return;
-    c.shadowMap->SetAsRenderTarget();
-    TavRenderStates states;
-    TavGraphicsDevice::GetRenderStates(states);
-    if (states.scissorEnable)
-        TavGraphicsDevice::DisableScissor();
-    if (depthTextures) {
-        TavGraphicsDevice::ClearDepthStencil(1.0f, 0);
-    } else {
-        static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        TavGraphicsDevice::Clear(kWhite, 1.0f, 0);
-    }
-    TavGraphicsDevice::SetCullMode(c.cullMode);
     const int32_t w = c.shadowMap->width;
-    TavGraphicsDevice::SetViewport(0, 0, c.shadowMap->width, c.shadowMap->height);
-    TavGraphicsDevice::SetScissorRect(1, 1, w - 1, w - 1);
-
     g_shadow.lightCamera.SetFromMatrices(c.cameraMatrix, c.projection);
     Tav3dInstance::SetCamera(&g_shadow.lightCamera);
     // Depth grows along the light's travel: the gradient of the map's depth.
@@ -297,7 +314,62 @@ void Tav3dShadow::BeginShadowRender(int32_t cascade)
         backend->SetParameter(Tav3dShaderParameters::Get().transposeView, &c.cameraMatrix.rows[0][0], 16, 0);
 }
 
+void Tav3dShadow::BeginShadowRender(int32_t cascade)
+{
+    if (!ValidCascade(cascade))
+        return;
+    Tav3dShadowCascade& c = cascades[cascade];
+    // Whatever is drawn now is not a drawing a print stands for.
+    c.drawnPrintValid = 0;
+    BindAndClear(c);
+    PlaceShadowCamera(cascade);
+}
+
+bool Tav3dShadow::BeginShadowRenderUnlessDrawn(int32_t cascade, const Tav3dShadowPrint& print)
+{
+    if (!ValidCascade(cascade))
+        return false;
+    Tav3dShadowCascade& c = cascades[cascade];
+    if (c.shadowMap && print.stable && c.drawnPrintValid && c.drawnPrint == print.hash) {
+        PlaceShadowCamera(cascade);
+        return false;
+    }
+    BindAndClear(c);
+    PlaceShadowCamera(cascade);
+    c.drawnPrint = print.hash;
+    c.drawnPrintValid = print.stable ? 1 : 0;
+    return true;
+}
+
 void Tav3dShadow::EndShadowRender(int32_t) {}
+
+void Tav3dShadow::BeginPrint(Tav3dShadowPrint& print)
+{
+    print.hash = kPrintBasis;
+    print.stable = true;
+    g_print = &print;
+}
+
+void Tav3dShadow::EndPrint() { g_print = nullptr; }
+
+bool Tav3dShadow::IsPrinting() { return g_print != nullptr; }
+
+void Tav3dShadow::AddToPrint(const void* bytes, size_t size)
+{
+    if (!g_print)
+        return;
+    const auto* b = static_cast<const unsigned char*>(bytes);
+    uint64_t hash = g_print->hash;
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ b[i]) * kPrintPrime;
+    g_print->hash = hash;
+}
+
+void Tav3dShadow::MarkPrintUnstable()
+{
+    if (g_print)
+        g_print->stable = false;
+}
 
 void Tav3dShadow::SetShadowRenderStates()
 {

@@ -14,6 +14,7 @@
 
 #include "TavMatrix.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class Tav3dCamera;
@@ -34,6 +35,21 @@ struct Tav3dShadowCascade {
     float depthBias = 0.0f;
     // 1 while a light direction is set.
     uint8_t active = 0;
+    // The print of what the map holds, while drawnPrintValid is 1 (set by
+    // BeginShadowRenderUnlessDrawn, cleared by BeginShadowRender and a new
+    // map).
+    uint64_t drawnPrint = 0;
+    uint8_t drawnPrintValid = 0;
+};
+
+// What a map's casters would draw, taken without drawing: each mesh's draw
+// (the mesh, its buffers, the parts shown and its matrix into the map) folded
+// into one hash. A caster whose vertices move on their own (a skeleton, blend
+// targets, vertices deformed on the processor) makes the print unstable: its
+// drawing cannot be told from the last by the print.
+struct Tav3dShadowPrint {
+    uint64_t hash = 0;
+    bool stable = true;
 };
 
 class Tav3dShadow {
@@ -66,6 +82,22 @@ public:
     // one-texel scissor border, and the light camera made current.
     void BeginShadowRender(int32_t cascade);
     void EndShadowRender(int32_t cascade);
+    // The texture matrix and the light camera made current, the map left
+    // as it is (for a print of the casters before the map is drawn).
+    void PlaceShadowCamera(int32_t cascade);
+    // As BeginShadowRender, true, unless the map already holds the drawing
+    // of the same stable print: then only the camera is placed and false
+    // says that the casters need not be drawn again (a still scene's map
+    // costs no draw while nothing in it moves).
+    bool BeginShadowRenderUnlessDrawn(int32_t cascade, const Tav3dShadowPrint& print);
+
+    // Between BeginPrint and EndPrint the meshes' RenderToShadowMap add
+    // their draw to the print instead of drawing.
+    static void BeginPrint(Tav3dShadowPrint& print);
+    static void EndPrint();
+    static bool IsPrinting();
+    static void AddToPrint(const void* bytes, size_t size);
+    static void MarkPrintUnstable();
 
     // The camera whose picture samples the maps drawn next (null, as at
     // start: no picture is known and every caster is drawn). Only what can

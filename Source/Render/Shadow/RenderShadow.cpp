@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -26,6 +27,8 @@ struct ShadowState {
     const RenderShadowFixedScene* kardavoCasters = nullptr;
     float squareCentre[RenderShadow::kMapCount][2] = {};
     float squareSide[RenderShadow::kMapCount] = {};
+    // Map 1's casters of the frame (kept between frames for their room).
+    std::vector<RenderShadowCaster> groundCasters;
 };
 
 ShadowState g_state;
@@ -280,14 +283,18 @@ void RenderShadow::RenderShadowMaps()
                 centre[i] = p[i] + d[i] * side * 0.5f;
         }
         PlaceLightCamera(*set, map, centre, side);
-        set->BeginShadowRender(map);
         if (map == 0) {
+            set->BeginShadowRender(map);
             if (hasCharacter && character.shadowMapIndex && *character.shadowMapIndex == -1 && character.visible &&
                 InsideSquare(character.position, centre, side)) {
                 *character.shadowMapIndex = 0;
                 scene->RenderToShadowMap(character);
             }
         } else {
+            // The ground's casters mostly stand still under a still camera:
+            // what they would draw is taken first, and the map is drawn
+            // again only when that differs from what it holds.
+            g_state.groundCasters.clear();
             for (int32_t i = 0; i < objectCount; ++i) {
                 if (!scene->GetObject(i, caster) || !caster.shadowMapIndex)
                     continue;
@@ -295,8 +302,21 @@ void RenderShadow::RenderShadowMaps()
                     !InsideSquare(caster.position, centre, side))
                     continue;
                 *caster.shadowMapIndex = 1;
-                scene->RenderToShadowMap(caster);
+                g_state.groundCasters.push_back(caster);
             }
+            set->PlaceShadowCamera(map);
+            Tav3dShadowPrint print;
+            Tav3dShadow::BeginPrint(print);
+            // The light's camera is the map's own part of every draw.
+            const Tav3dShadowCascade& cascade = set->cascades[map];
+            Tav3dShadow::AddToPrint(&cascade.viewMatrix, sizeof cascade.viewMatrix);
+            Tav3dShadow::AddToPrint(&cascade.projection, sizeof cascade.projection);
+            for (const RenderShadowCaster& c : g_state.groundCasters)
+                scene->RenderToShadowMap(c);
+            Tav3dShadow::EndPrint();
+            if (set->BeginShadowRenderUnlessDrawn(map, print))
+                for (const RenderShadowCaster& c : g_state.groundCasters)
+                    scene->RenderToShadowMap(c);
         }
         set->EndShadowRender(map);
         SetLightShadowed(map, false);

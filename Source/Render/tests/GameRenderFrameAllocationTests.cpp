@@ -11,6 +11,7 @@
 #include "Tav3dDatabase.h"
 #include "Tav3dInstance.h"
 #include "Tav3dLighting.h"
+#include "Tav3dShadow.h"
 #include "Tav3dSkeleton.h"
 #include "Tav3dTestPointers.h"
 #include "TavModelWriter.h"
@@ -128,7 +129,13 @@ public:
         out.position[0] = static_cast<float>(index);
         return true;
     }
-    void RenderToShadowMap(const RenderShadowCaster&) override { ++drawn; }
+    // A caster asked for the ground map's print adds nothing (it stands
+    // still) and is not drawn.
+    void RenderToShadowMap(const RenderShadowCaster&) override
+    {
+        if (!Tav3dShadow::IsPrinting())
+            ++drawn;
+    }
     int32_t characterIndex = -1;
     int32_t objectIndices[8] = {};
     int32_t drawn = 0;
@@ -155,7 +162,9 @@ TEST(GameRenderFrameAllocation, TheShadowPassAllocatesNothingPerFrame)
         RenderShadow::SetShadowMapIndex(frame % 2);
     }
     EXPECT_EQ(TavTest::newCalls() - before, 0u);
-    EXPECT_EQ(world.drawn, 11 * 9);
+    // The character into its map every frame; the still objects into the
+    // ground's map once.
+    EXPECT_EQ(world.drawn, 11 + 8);
     RenderShadow::SetScene(nullptr);
     RenderShadow::Deinitialise();
     Tav3dInstance::SetCamera(nullptr);

@@ -29,6 +29,8 @@ public:
         RenderShadowCaster caster;
         int32_t index = 7; // anything: the pass must reset it
         bool hasRenderable = true;
+        // A shape that moves on its own (a skeleton): its print is unstable.
+        bool moving = false;
     };
 
     bool GetCamera(RenderShadowCamera& out) override
@@ -58,6 +60,14 @@ public:
     }
     void RenderToShadowMap(const RenderShadowCaster& caster) override
     {
+        // While the pass takes its print, a caster adds what it would draw
+        // (here its position, or nothing it can vouch for) and draws nothing.
+        if (Tav3dShadow::IsPrinting()) {
+            if (caster.renderable != &characterIndex && static_cast<Object*>(caster.renderable)->moving)
+                Tav3dShadow::MarkPrintUnstable();
+            Tav3dShadow::AddToPrint(caster.position, sizeof caster.position);
+            return;
+        }
         drawn.push_back(caster.renderable == &characterIndex
                             ? std::string("character")
                             : "object " + std::to_string(static_cast<Object*>(caster.renderable) - objects.data()));
@@ -365,6 +375,58 @@ TEST_F(RenderShadowTest, ObjectsCastIntoMapOneOnlyInsideTheSquareWhenTheyMay)
     // order.
     EXPECT_EQ(objects.characterIndex, 0);
     EXPECT_EQ(objects.drawn, (std::vector<std::string>{"character", "object 0", "object 1"}));
+}
+
+// Map 1 holds the same drawing while its casters would draw the same: it is
+// neither cleared nor drawn again then, and is as soon as one moves, the
+// camera moves its square, a caster leaves it, a caster moves on its own or
+// a cut scene drew into the map meanwhile.
+TEST_F(RenderShadowTest, MapOneIsDrawnAgainOnlyWhenWhatItsCastersDrawChanges)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    LookDownMinusZ(0.0f, 6.0f);
+    objects.Add(0.0f, 0.0f);
+    objects.Add(1.0f, -2.0f);
+    class FixedCasters final : public RenderShadowFixedScene {
+    public:
+        bool GetCasters(RenderShadowFixedCaster[2]) const override { return true; }
+    } fixedCasters;
+    RenderShadow::SetMentorSceneCasters(&fixedCasters);
+    struct Step {
+        const char* what;
+        void (*change)(FakeShadowScene&);
+        bool redrawn;
+    };
+    const Step steps[] = {
+        {"the first pass", [](FakeShadowScene&) {}, true},
+        {"nothing changed", [](FakeShadowScene&) {}, false},
+        {"still nothing", [](FakeShadowScene&) {}, false},
+        {"an object moved", [](FakeShadowScene& s) { s.objects[1].caster.position[0] = 1.5f; }, true},
+        {"it stands again", [](FakeShadowScene&) {}, false},
+        {"the camera moved", [](FakeShadowScene& s) { s.camera.position[2] = 7.0f; }, true},
+        {"an object hid", [](FakeShadowScene& s) { s.objects[0].caster.visible = false; }, true},
+        {"it showed again", [](FakeShadowScene& s) { s.objects[0].caster.visible = true; }, true},
+        {"a shape moving on its own", [](FakeShadowScene& s) { s.objects[0].moving = true; }, true},
+        {"it still moves", [](FakeShadowScene&) {}, true},
+        {"it stopped", [](FakeShadowScene& s) { s.objects[0].moving = false; }, true},
+        {"and stays", [](FakeShadowScene&) {}, false},
+        {"a cut scene drew the maps", [](FakeShadowScene&) { RenderShadow::RenderMentorSceneShadows(); }, true},
+    };
+    for (const Step& step : steps) {
+        step.change(objects);
+        objects.drawn.clear();
+        const size_t clearsBefore = gl.Count("glClear");
+        RenderShadow::RenderShadowMaps();
+        std::vector<std::string> expected = {"character"};
+        for (size_t i = 0; step.redrawn && i < objects.objects.size(); ++i)
+            if (objects.objects[i].caster.visible)
+                expected.push_back("object " + std::to_string(i));
+        EXPECT_EQ(objects.drawn, expected) << step.what;
+        // Map 0 is cleared each pass, map 1 only when it is drawn again.
+        EXPECT_EQ(gl.Count("glClear") - clearsBefore, step.redrawn ? 2u : 1u) << step.what;
+        // Both keep their casters' indices either way.
+        EXPECT_EQ(objects.objects[1].index, 1) << step.what;
+    }
 }
 
 TEST_F(RenderShadowTest, LightFlagsAreClearAfterEveryPass)

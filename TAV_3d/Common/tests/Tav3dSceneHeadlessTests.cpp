@@ -201,6 +201,27 @@ protected:
         out.shadow->cascades[0].cullMode = 0;
         out.shadow->cascades[0].depthBias = -0.002f;
     }
+    // The scene's light aimed at the origin, its map covering 16 x 16.
+    static void AimLight(const CubeUnderTheLight& scene)
+    {
+        scene.shadow->SetLightDirection(0, scene.direction);
+        const float focus[3] = {0, 0, 0};
+        scene.shadow->UpdateShadowMatrix(0, focus, 25.0f);
+        Tav3dShadow::SetOrthographicProjection(scene.shadow->cascades[0], 16.0f, 16.0f, 1.0f, 100.0f);
+    }
+    // The ground and the cube seen by `camera`, sampling the scene's map,
+    // into the pixels.
+    void DrawWithShadow(const CubeUnderTheLight& scene, Tav3dCamera& camera)
+    {
+        Tav3dInstance::SetCamera(&camera);
+        BeginScreen();
+        Tav3dShadow::SetActive(scene.shadow);
+        scene.ground->Render(0, Tav3dInstance::kOpaque);
+        scene.cube->Render(0, Tav3dInstance::kOpaque);
+        Tav3dShadow::SetActive(nullptr);
+        EndScreen();
+        Tav3dInstance::SetCamera(nullptr);
+    }
 
 
     HeadlessScreen m_screen;
@@ -375,15 +396,11 @@ TEST_F(Tav3dSceneHeadlessTest, CubeCastsItsShadowOnThePlaneAwayFromTheLight)
     const InstancePtr& ground = scene.ground;
     const InstancePtr& cube = scene.cube;
     const float s = std::sqrt(0.5f);
-    const float* direction = scene.direction;
     Tav3dShadow* shadow = scene.shadow;
 
     TavGraphicsDevice::BeginRenderBlock();
     Tav3dShadow::SetShadowRenderStates();
-    shadow->SetLightDirection(0, direction);
-    const float focus[3] = {0, 0, 0};
-    shadow->UpdateShadowMatrix(0, focus, 25.0f);
-    Tav3dShadow::SetOrthographicProjection(shadow->cascades[0], 16.0f, 16.0f, 1.0f, 100.0f);
+    AimLight(scene);
     shadow->BeginShadowRender(0);
     ground->RenderToShadowMap(Tav3dInstance::kOpaque);
     cube->RenderToShadowMap(Tav3dInstance::kOpaque);
@@ -396,14 +413,8 @@ TEST_F(Tav3dSceneHeadlessTest, CubeCastsItsShadowOnThePlaneAwayFromTheLight)
     Tav3dCamera camera;
     const float eye[3] = {0, 10, 0}, look[3] = {0, -1, 0}, up[3] = {0, 0, -1};
     SetOrthographicCamera(camera, eye, look, up, 8.0f);
-    Tav3dInstance::SetCamera(&camera);
-    BeginScreen();
-    Tav3dShadow::SetActive(shadow);
-    ground->Render(0, Tav3dInstance::kOpaque);
-    cube->Render(0, Tav3dInstance::kOpaque);
-    Tav3dShadow::SetActive(nullptr);
+    DrawWithShadow(scene, camera);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    EndScreen();
 
     // Ground point (x, z) at pixel (32 + 8x, 32 - 8z). Lit ground: 0.25 +
     // 0.5 x cos 45; in the shadow (x from 1 to 3 beside the cube): 0.25.
@@ -595,7 +606,6 @@ TEST_F(Tav3dSceneHeadlessTest, ShadowMapLeavesOutOnlyCastersWhoseShadowTheViewCa
     const InstancePtr& ground = scene.ground;
     const InstancePtr& cube = scene.cube;
     const float s = std::sqrt(0.5f);
-    const float* direction = scene.direction;
     Tav3dShadow* shadow = scene.shadow;
 
     // The map drawn for `receiver` (null: every caster); the cube's draws.
@@ -603,10 +613,7 @@ TEST_F(Tav3dSceneHeadlessTest, ShadowMapLeavesOutOnlyCastersWhoseShadowTheViewCa
         Tav3dShadow::SetReceiverCamera(receiver);
         TavGraphicsDevice::BeginRenderBlock();
         Tav3dShadow::SetShadowRenderStates();
-        shadow->SetLightDirection(0, direction);
-        const float focus[3] = {0, 0, 0};
-        shadow->UpdateShadowMatrix(0, focus, 25.0f);
-        Tav3dShadow::SetOrthographicProjection(shadow->cascades[0], 16.0f, 16.0f, 1.0f, 100.0f);
+        AimLight(scene);
         shadow->BeginShadowRender(0);
         ground->RenderToShadowMap(Tav3dInstance::kOpaque);
         int cubeDraws = 0;
@@ -622,14 +629,7 @@ TEST_F(Tav3dSceneHeadlessTest, ShadowMapLeavesOutOnlyCastersWhoseShadowTheViewCa
         return cubeDraws;
     };
     const auto drawPicture = [&](Tav3dCamera& camera) {
-        Tav3dInstance::SetCamera(&camera);
-        BeginScreen();
-        Tav3dShadow::SetActive(shadow);
-        ground->Render(0, Tav3dInstance::kOpaque);
-        cube->Render(0, Tav3dInstance::kOpaque);
-        Tav3dShadow::SetActive(nullptr);
-        EndScreen();
-        Tav3dInstance::SetCamera(nullptr);
+        DrawWithShadow(scene, camera);
         return std::vector<uint8_t>(m_pixels, m_pixels + sizeof m_pixels);
     };
 
@@ -655,11 +655,102 @@ TEST_F(Tav3dSceneHeadlessTest, ShadowMapLeavesOutOnlyCastersWhoseShadowTheViewCa
         SetOrthographicCamera(camera, eye, look, up, c.extent);
         EXPECT_EQ(drawMap(&camera), c.cubeDraws);
         const std::vector<uint8_t> leanPicture = drawPicture(camera);
-        if (c.centreRed >= 0)
+        if (c.centreRed >= 0) {
             EXPECT_NEAR(At(kSide / 2, kSide / 2)[0], c.centreRed, 2);
+        }
         EXPECT_EQ(drawMap(nullptr), 1);
         const std::vector<uint8_t> fullPicture = drawPicture(camera);
         EXPECT_TRUE(leanPicture == fullPicture) << "the pictures differ";
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << SceneMessages();
+    Tav3dShadow::Destroy(shadow);
+}
+
+// The map drawn through a print of its casters' draws: a still scene's map
+// is neither cleared nor drawn again and keeps its shadow; a caster moved
+// draws it again with the shadow where the caster now stands; a skinned
+// caster's print is unstable, so its map is drawn every time.
+TEST_F(Tav3dSceneHeadlessTest, AMapDrawnThroughAPrintIsDrawnAgainOnlyWhenACasterMoved)
+{
+    if (TavShadowMap::GetMode() == TavShadowMap::kModeNone)
+        GTEST_SKIP() << "no shadow map format";
+    CubeUnderTheLight scene;
+    ASSERT_NO_FATAL_FAILURE(MakeCubeUnderTheLight(scene));
+    const InstancePtr& ground = scene.ground;
+    const InstancePtr& cube = scene.cube;
+    Tav3dShadow* shadow = scene.shadow;
+
+    // One pass: the print, then the draws when the map needs them.
+    const auto pass = [&](std::initializer_list<Tav3dInstance*> casters, bool* stable) {
+        TavGraphicsDevice::BeginRenderBlock();
+        Tav3dShadow::SetShadowRenderStates();
+        AimLight(scene);
+        shadow->PlaceShadowCamera(0);
+        Tav3dShadowPrint print;
+        Tav3dShadow::BeginPrint(print);
+        int draws = 0;
+        {
+            DrawCounter counter;
+            for (Tav3dInstance* caster : casters)
+                caster->RenderToShadowMap(Tav3dInstance::kOpaque);
+            EXPECT_EQ(counter.Draws(), 0) << "a print draws nothing";
+        }
+        Tav3dShadow::EndPrint();
+        {
+            DrawCounter counter;
+            if (shadow->BeginShadowRenderUnlessDrawn(0, print))
+                for (Tav3dInstance* caster : casters)
+                    caster->RenderToShadowMap(Tav3dInstance::kOpaque);
+            draws = counter.Draws();
+        }
+        shadow->EndShadowRender(0);
+        Tav3dShadow::RestoreRenderStates();
+        TavGraphicsDevice::EndRenderBlock();
+        if (stable)
+            *stable = print.stable;
+        return draws;
+    };
+    // The ground's red at (x, z), seen from above (pixel 32 + 8x, 32 - 8z).
+    const auto groundRed = [&](float x, float z) {
+        Tav3dCamera camera;
+        const float eye[3] = {0, 10, 0}, look[3] = {0, -1, 0}, up[3] = {0, 0, -1};
+        SetOrthographicCamera(camera, eye, look, up, 8.0f);
+        DrawWithShadow(scene, camera);
+        return At(32 + static_cast<int>(std::lround(8 * x)), 32 - static_cast<int>(std::lround(8 * z)))[0];
+    };
+    const int lit = static_cast<int>(std::lround((0.25f + 0.5f * std::sqrt(0.5f)) * 255));
+    const int dark = static_cast<int>(std::lround(0.25f * 255));
+
+    bool stable = false;
+    EXPECT_EQ(pass({ground.get(), cube.get()}, &stable), 2) << SceneMessages();
+    EXPECT_TRUE(stable);
+    EXPECT_NEAR(groundRed(2.0f, 0.0f), dark, 2) << "the shadow beside the cube";
+    for (int still = 0; still < 2; ++still) {
+        EXPECT_EQ(pass({ground.get(), cube.get()}, nullptr), 0) << "nothing moved";
+        EXPECT_NEAR(groundRed(2.0f, 0.0f), dark, 2) << "the map kept its shadow";
+    }
+    // The cube 2.5 units toward +z: its shadow goes with it.
+    cube->worldMatrix.rows[3][2] = 2.5f;
+    cube->UpdateRenderTransform();
+    EXPECT_EQ(pass({ground.get(), cube.get()}, nullptr), 2);
+    EXPECT_NEAR(groundRed(2.0f, 0.0f), lit, 2) << "the shadow left with the cube";
+    EXPECT_NEAR(groundRed(2.0f, 2.5f), dark, 2) << "and fell where it now stands";
+    EXPECT_EQ(pass({ground.get(), cube.get()}, nullptr), 0);
+    // A plain BeginShadowRender in between leaves the map unknown.
+    TavGraphicsDevice::BeginRenderBlock();
+    shadow->BeginShadowRender(0);
+    TavGraphicsDevice::EndRenderBlock();
+    EXPECT_EQ(pass({ground.get(), cube.get()}, nullptr), 2);
+
+    DatabasePtr figures(SceneHeadlessLoad(TwoBoneFigure()));
+    ASSERT_TRUE(figures);
+    InstancePtr figure(figures->CreateInstance(nullptr, "FIGURE", 0));
+    ASSERT_TRUE(figure);
+    figure->UpdateRenderTransform();
+    for (int still = 0; still < 2; ++still) {
+        pass({ground.get(), figure.get()}, &stable);
+        EXPECT_FALSE(stable) << "a skinned caster's print";
+        EXPECT_GE(pass({ground.get(), figure.get()}, nullptr), 1) << "drawn each time";
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << SceneMessages();
     Tav3dShadow::Destroy(shadow);
