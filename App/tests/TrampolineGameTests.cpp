@@ -666,19 +666,17 @@ TEST(TrampolineGameTest, DroppedFromAStillFingerOntoTheFrameItStandsUpBesideIt)
 {
     Court court(tavtest::kWalkOnToTheMiddleStart);
     ASSERT_TRUE(court.Open());
-    tavtest::CanvasGame& game = court.game;
-    DynamicObject* placed = court.placed;
-    Tumbo* tumbo = court.tumbo;
-    float highest = 0.0f;
-    QMP::Vector3 letGo;
-    LiftOffTheBedAndLetGo(court, Tumbo::kTrackerRightHandAttachment, 0.3f, &highest, &letGo, Hold::kStill);
+    float lifted = 0.0f;
+    QMP::Vector3 released;
+    LiftOffTheBedAndLetGo(court, Tumbo::kTrackerRightHandAttachment, 0.3f, &lifted, &released, Hold::kStill);
     if (HasFatalFailure())
         return;
     float low[3];
     float high[3];
-    ASSERT_TRUE(Trampoline::GetMainActorBounds(placed, low, high));
-    const QMP::Vector3 bed = placed->GetPosition();
-    const float bedRadius = Trampoline::GetBedRadius(placed);
+    ASSERT_TRUE(Trampoline::GetMainActorBounds(court.placed, low, high));
+    const QMP::Vector3 bed = court.placed->GetPosition();
+    const float bedRadius = Trampoline::GetBedRadius(court.placed);
+    const Tumbo* tumbo = court.tumbo;
     // Down by the frame: the hips off the bed's bouncing part and as low as
     // a standing body's over the frame's top.
     int down = -1;
@@ -687,7 +685,7 @@ TEST(TrampolineGameTest, DroppedFromAStillFingerOntoTheFrameItStandsUpBesideIt)
     int upAt = -1;
     constexpr int kOnItsFeet = 60;
     for (int i = 0; i < 10 * 60 && upright < kOnItsFeet; ++i) {
-        game.Driver().Step(1);
+        court.game.Driver().Step(1);
         const QMP::Vector3 hip = Tracker(*tumbo, Tumbo::kTrackerHip);
         if (down < 0 && Horizontal(hip, bed) > bedRadius && hip.y < high[1] + 0.4f) {
             down = i;
