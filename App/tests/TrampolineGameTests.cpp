@@ -4,7 +4,8 @@
 // training ends with the move it unlocks and the Tumbo standing again; the
 // Tumbo lifted off the bed and dropped onto it, over its middle or either
 // half, is on its feet again within the get-up's time, the camera keeping
-// it in view. Each checked by the body's pose (hips, ankles, knees) and
+// it in view; dropped from a still finger so that it comes down against the
+// frame, it stands up beside it at once. Each checked by the body's pose (hips, ankles, knees) and
 // where it shows on the screen.
 
 #include "AnimNetworkInstance.h"
@@ -494,8 +495,13 @@ TEST(TrampolineGameTest, TumboJuiceDrunkBeforeATrainingShowsMovesOnTheBouncesBef
 // 1.5 m over the bed, carried over one part of the bed or another, held
 // still until it hangs quietly from the finger, and let go. *highest: how
 // high the hips went over the trampoline's foot; *letGo: where the hips
-// were at the let-go.
-void LiftOffTheBedAndLetGo(Court& court, int grip, float across, float* highest, QMP::Vector3* letGo)
+// were at the let-go. How the finger is held over the spot: following the
+// hips, nudged a pixel a refresh to keep them over it, or held still where
+// the carry left it, the body swinging under it as it will.
+enum class Hold { kFollowingTheHips, kStill };
+
+void LiftOffTheBedAndLetGo(Court& court, int grip, float across, float* highest, QMP::Vector3* letGo,
+                           Hold hold = Hold::kFollowingTheHips)
 {
     tavtest::CanvasGame& game = court.game;
     DynamicObject* placed = court.placed;
@@ -553,7 +559,8 @@ void LiftOffTheBedAndLetGo(Court& court, int grip, float across, float* highest,
     for (int i = 0; i < 5 * 60; ++i) {
         const QMP::Vector3 was = recent[i % kWindow];
         platform::shell::Point hips;
-        if (tavtest::ScreenPixel(Tracker(*tumbo, Tumbo::kTrackerHip), kWidth, kHeight, &hips)) {
+        if (hold == Hold::kFollowingTheHips &&
+            tavtest::ScreenPixel(Tracker(*tumbo, Tumbo::kTrackerHip), kWidth, kHeight, &hips)) {
             const float want = middle.x + across * pixelsPerMetre - hips.x;
             finger = {finger.x + std::clamp(want, -1.0f, 1.0f), finger.y};
         }
@@ -561,7 +568,8 @@ void LiftOffTheBedAndLetGo(Court& court, int grip, float across, float* highest,
         game.Driver().Step(1);
         const QMP::Vector3 now = Tracker(*tumbo, Tumbo::kTrackerHip);
         recent[i % kWindow] = now;
-        if (i >= 60 && Horizontal(now, was) < 0.01f * kWindow && Horizontal(now, spot) < 0.15f)
+        if (i >= 60 && Horizontal(now, was) < 0.01f * kWindow &&
+            (hold == Hold::kStill || Horizontal(now, spot) < 0.15f))
             break;
     }
     game.Driver().TouchEnded(7);
@@ -642,6 +650,65 @@ INSTANTIATE_TEST_SUITE_P(TrampolineGameTest, LiftedOffTheBedAndDroppedOntoIt,
                          ::testing::Values(DropCase{"OverTheMiddle", 0.0f}, DropCase{"OverTheLeftHalf", -0.4f},
                                            DropCase{"OverTheRightHalf", 0.45f}),
                          [](const ::testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
+
+// Held by its right hand over the bed's right half, the finger held still
+// where it carried the body (a player's finger that does not chase the
+// swing) and let go once the body hangs quietly: the body falls onto the bed
+// lying, the bed bounces it over to the right edge and it comes down
+// against the frame, its feet on the ground beside it and its hips over the
+// frame's edge. It stands there: the get-up steadies it where it stands at
+// once (no lying get-up clip for a body whose hips are at a standing height
+// over the ground its feet are on), and within a second and a half of coming
+// down by the frame it is upright for a second on end, its hips at a
+// standing height and its head over them. It was left waiting out a lying
+// get-up for two and a half seconds, the hips read over the frame's top.
+TEST(TrampolineGameTest, DroppedFromAStillFingerOntoTheFrameItStandsUpBesideIt)
+{
+    Court court(tavtest::kWalkOnToTheMiddleStart);
+    ASSERT_TRUE(court.Open());
+    float lifted = 0.0f;
+    QMP::Vector3 released;
+    LiftOffTheBedAndLetGo(court, Tumbo::kTrackerRightHandAttachment, 0.3f, &lifted, &released, Hold::kStill);
+    if (HasFatalFailure())
+        return;
+    float low[3];
+    float high[3];
+    ASSERT_TRUE(Trampoline::GetMainActorBounds(court.placed, low, high));
+    const QMP::Vector3 bed = court.placed->GetPosition();
+    const float bedRadius = Trampoline::GetBedRadius(court.placed);
+    const Tumbo* tumbo = court.tumbo;
+    // Down by the frame: the hips off the bed's bouncing part and as low as
+    // a standing body's over the frame's top.
+    int down = -1;
+    QMP::Vector3 downAt;
+    int upright = 0;
+    int upAt = -1;
+    constexpr int kOnItsFeet = 60;
+    for (int i = 0; i < 10 * 60 && upright < kOnItsFeet; ++i) {
+        court.game.Driver().Step(1);
+        const QMP::Vector3 hip = Tracker(*tumbo, Tumbo::kTrackerHip);
+        if (down < 0 && Horizontal(hip, bed) > bedRadius && hip.y < high[1] + 0.4f) {
+            down = i;
+            downAt = hip;
+        }
+        const float headOver = Tracker(*tumbo, Tumbo::kTrackerHeadTop).y - hip.y;
+        upright = down >= 0 && tavtest::StandsUpright(*tumbo) && headOver > 0.3f ? upright + 1 : 0;
+        if (upright == 1)
+            upAt = i;
+    }
+    std::printf("down by the frame %.2f s after the let-go (%.2f, %.2f) m from the middle, upright from %.2f s\n",
+                double(down) / 60.0, double(downAt.x - bed.x), double(downAt.z - bed.z), double(upAt) / 60.0);
+    ASSERT_GE(down, 0) << "it never came off the bed";
+    // At the frame: the hips over the trampoline's footprint or within a
+    // hand's breadth of it.
+    ASSERT_LT(std::max(std::abs(downAt.x - bed.x) - 0.5f * (high[0] - low[0]),
+                       std::abs(downAt.z - bed.z) - 0.5f * (high[2] - low[2])),
+              0.15f)
+        << "it came down away from the frame";
+    ASSERT_GE(upright, kOnItsFeet) << "not up again (hips " << tavtest::HipHeight(*tumbo) << " m, tilt "
+                                   << tavtest::TiltDegrees(*tumbo) << " deg)";
+    EXPECT_LE(upAt - down, 90) << "it lay by the frame " << double(upAt - down) / 60.0 << " s";
+}
 
 // Held by the top of its head it hangs upright, and let go over the bed it
 // comes down feet first: the trampoline takes the landing, and the Tumbo

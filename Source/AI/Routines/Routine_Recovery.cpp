@@ -437,12 +437,37 @@ bool Routine_Recovery::LiesOnATrampoline(const QMP::Vector3& hip) const
     return game && game->IsOverTrampoline(hip) && !StandsOnItsFeet(kStandingTilt);
 }
 
-bool Routine_Recovery::StandsOnItsFeet(float tilt) const
+bool Routine_Recovery::HipsOverFooting(float reach, float* height) const
 {
     const RoutineCharacter& body = Body();
     const QMP::Vector3 hip = body.GetJointPosition(Tumbo::kTrackerHip);
     float c = 0.0f;
-    if (!body.CastDown(hip, kLongRay, &c) || c <= Tumbo::kLyingHipHeight)
+    if (!body.CastDown(hip, reach, &c))
+        return false;
+    // The feet on the ground beside a low object (a trampoline's frame, a
+    // step) with the hips over its edge: the hips stand at their height
+    // over the feet's ground, however little lies between them and the
+    // object. The higher of the two feet's grounds is taken: a foot up on
+    // the object bears the body there.
+    float footing = -1.0e9f;
+    for (const int32_t ankle : {Tumbo::kTrackerLeftAnkle, Tumbo::kTrackerRightAnkle}) {
+        const QMP::Vector3 from = body.GetJointPosition(ankle);
+        float d = 0.0f;
+        if (!body.CastDown(from, kLongRay, &d)) {
+            *height = c;
+            return true;
+        }
+        footing = std::max(footing, from.y - d);
+    }
+    *height = std::max(c, hip.y - footing);
+    return true;
+}
+
+bool Routine_Recovery::StandsOnItsFeet(float tilt) const
+{
+    const RoutineCharacter& body = Body();
+    float c = 0.0f;
+    if (!HipsOverFooting(kLongRay, &c) || c <= Tumbo::kLyingHipHeight)
         return false;
     const QMP::Vector3 v = body.GetCentreOfMassVelocity();
     if (v.x * v.x + v.z * v.z > kStandingSpeed * kStandingSpeed)
@@ -458,9 +483,8 @@ bool Routine_Recovery::StaggersOnItsFeet() const
         return false;
     // As StandsOnItsFeet, without its speed: the stagger carries the body
     // along faster than a standing one is ever pushed.
-    const QMP::Vector3 hip = body.GetJointPosition(Tumbo::kTrackerHip);
     float c = 0.0f;
-    if (!body.CastDown(hip, kLongRay, &c) || c <= Tumbo::kLyingHipHeight)
+    if (!HipsOverFooting(kLongRay, &c) || c <= Tumbo::kLyingHipHeight)
         return false;
     return body.TrunkTiltDegrees() < kStandingTilt;
 }
@@ -473,9 +497,8 @@ bool Routine_Recovery::LiesDown() const
     if (game && game->IsCharacterHeld())
         return false;
     const RoutineCharacter& body = Body();
-    const QMP::Vector3 hip = body.GetJointPosition(Tumbo::kTrackerHip);
     float c = 0.0f;
-    if (!body.CastDown(hip, kOverTheGround, &c))
+    if (!HipsOverFooting(kOverTheGround, &c))
         return false;
     if (c <= Tumbo::kLyingHipHeight)
         return true;

@@ -104,6 +104,12 @@ private:
     // Whether the body lies: its hips as low over what is under them as a
     // lying body's, or its trunk further over than a knocked-over one's.
     bool LiesDown() const;
+    // The hips' height over what the body stands on (m), false when nothing
+    // lies within `reach` under them: over the ground under the feet when
+    // that lies lower than what is under the hips (a body standing beside
+    // an object, its hips over the object's edge), else over what is under
+    // the hips.
+    bool HipsOverFooting(float reach, float* height) const;
     void Finish();
     // A body the network still shows in a held pose when no finger holds it
     // (its release was lost: taken over by a pose asked for as the finger

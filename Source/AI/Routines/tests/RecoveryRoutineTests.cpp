@@ -613,7 +613,11 @@ TEST_F(RecoveryRoutineTest, APotionHoldsTheBodyOnlyInItsOwnState)
 // upright, both ankles on the ground, hardly moving): the get-up asked for
 // is the steadying where it stands (get-up type 2) from its first frame and
 // through its soft-keyframe phase; a body leaning far over, crouched low or
-// knocked away along the ground gets the get-up from its back or front.
+// knocked away along the ground gets the get-up from its back or front. A
+// body standing beside a low object (a trampoline's frame, 0.2 m high) with
+// its hips over the object's edge and its feet on the ground beside it
+// stands all the same: its hips are judged over the ground its feet are on,
+// not over the object's top; one crouched by the object does not stand.
 TEST_F(RecoveryRoutineTest, ABodyStillOnItsFeetIsSteadiedWhereItStands)
 {
     struct Case {
@@ -622,6 +626,7 @@ TEST_F(RecoveryRoutineTest, ABodyStillOnItsFeetIsSteadiedWhereItStands)
         float chestZ; // m the chest leans ahead of the hips
         float speed;  // m/s the body is carried along x
         float type;   // the get-up type asked
+        float object = 0.0f; // m, a low object's top under the hips, not the feet
     };
     const Case cases[] = {
         {"upright", 0.42f, 0.0f, 0.0f, 2.0f},
@@ -629,16 +634,23 @@ TEST_F(RecoveryRoutineTest, ABodyStillOnItsFeetIsSteadiedWhereItStands)
         {"leaning far over", 0.40f, 0.3f, 0.0f, 1.0f},
         {"crouched", 0.27f, 0.0f, 0.0f, 1.0f},
         {"knocked off its feet", 0.42f, 0.0f, 1.5f, 1.0f},
+        {"upright, hips over an object's edge", 0.42f, 0.0f, 0.0f, 2.0f, 0.2f},
+        {"crouched by an object", 0.27f, 0.0f, 0.0f, 1.0f, 0.2f},
     };
     for (const Case& c : cases) {
         director.Reset();
         body.requests.clear();
         body.parameters["ControlParameters|GetUpType"] = -1.0f;
         body.parameters["ControlParameters|FallenTime"] = 0.0f;
+        // The object's edge runs between the hips and the feet (behind the
+        // body along -x): the feet on the ground at x < -0.02.
+        const float feetX = c.object > 0.0f ? -0.15f : 0.0f;
+        body.stepX = c.object > 0.0f ? -0.02f : 1e9f;
+        body.stepY = c.object;
         body.joints[Tumbo::kTrackerHip] = QMP::Vector3(0.0f, c.hips, 0.0f, 1.0f);
         body.joints[Tumbo::kTrackerSpineHi] = QMP::Vector3(0.0f, c.hips + 0.2f, c.chestZ, 1.0f);
-        body.joints[Tumbo::kTrackerLeftAnkle] = QMP::Vector3(-0.1f, 0.05f, 0.0f, 1.0f);
-        body.joints[Tumbo::kTrackerRightAnkle] = QMP::Vector3(0.1f, 0.05f, 0.0f, 1.0f);
+        body.joints[Tumbo::kTrackerLeftAnkle] = QMP::Vector3(feetX - 0.1f, 0.05f, 0.0f, 1.0f);
+        body.joints[Tumbo::kTrackerRightAnkle] = QMP::Vector3(feetX + 0.1f, 0.05f, 0.0f, 1.0f);
         body.comVelocity = QMP::Vector3(c.speed, 0.0f, 0.0f);
         body.Show(kRecoveryUnion, OUT_OF_ACTION);
         Run(2);
@@ -655,6 +667,8 @@ TEST_F(RecoveryRoutineTest, ABodyStillOnItsFeetIsSteadiedWhereItStands)
             EXPECT_EQ(asked, 2.0f) << c.name;
         body.Hide(GETUP_SK);
     }
+    body.stepX = 1e9f;
+    body.stepY = 0.0f;
     // Asked on its feet standing upright, then its chest at `bent` during the
     // soft-keyframe phase, its hips still at standing height: the get-up type
     // then.
