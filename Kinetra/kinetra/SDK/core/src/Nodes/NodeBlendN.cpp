@@ -43,10 +43,29 @@ void blendWeightInput(Task* task, Network* net, uint32_t index, uint16_t nodeID,
 
 // ---- BlendN ----
 
+// With exactly one active child, that child passed through; otherwise null
+// and nothing queued (a BlendN node at either end of its bracket, a BlendAll
+// node with one weighted child).
+Task* passSingleChild(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                      TaskParameter* dependentParameter, bool* outPassed)
+{
+    const uint16_t nodeID = nodeDef->getNodeID();
+    *outPassed = false;
+    if (net->getNumActiveChildren(nodeID) != 1 || net->getActiveChildNodeID(nodeID, 0) == kInvalidNodeID)
+        return nullptr;
+    *outPassed = true;
+    return queuePassThroughFromChildNode(net->getActiveChildNodeID(nodeID, 0), nodeDef, queue, net, dependentTask,
+                                         dependentParameter);
+}
+
 template <uint32_t TaskID, uint16_t Semantic>
 Task* queueBlendN(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
                   TaskParameter* dependentParameter)
 {
+    bool passed;
+    Task* pass = passSingleChild(nodeDef, queue, net, dependentTask, dependentParameter, &passed);
+    if (passed)
+        return pass;
     const uint16_t nodeID = nodeDef->getNodeID();
     Task* task = queue->createTask(TaskID, nodeID, 4, dependentTask, dependentParameter);
     if (!task)
@@ -61,6 +80,10 @@ Task* queueBlendN(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* depend
 Task* queueBlendNSyncEventTrack(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
                                 TaskParameter* dependentParameter)
 {
+    bool passed;
+    Task* pass = passSingleChild(nodeDef, queue, net, dependentTask, dependentParameter, &passed);
+    if (passed)
+        return pass;
     const uint16_t nodeID = nodeDef->getNodeID();
     Task* task = queue->createTask(124, nodeID, 6, dependentTask, dependentParameter);
     if (!task)
@@ -78,6 +101,10 @@ Task* queueBlendNSyncEventTrack(NodeDef* nodeDef, TaskQueue* queue, Network* net
 Task* queueBlendNDurationEventTrackSets(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
                                        TaskParameter* dependentParameter)
 {
+    bool passed;
+    Task* pass = passSingleChild(nodeDef, queue, net, dependentTask, dependentParameter, &passed);
+    if (passed)
+        return pass;
     const uint16_t nodeID = nodeDef->getNodeID();
     Task* task = queue->createTask(81, nodeID, 8, dependentTask, dependentParameter);
     if (!task)
@@ -101,6 +128,10 @@ Task* queueBlendNDurationEventTrackSets(NodeDef* nodeDef, TaskQueue* queue, Netw
 Task* queueBlendNSyncEventsSampledEvents(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
                                          TaskParameter* dependentParameter)
 {
+    bool passed;
+    Task* pass = passSingleChild(nodeDef, queue, net, dependentTask, dependentParameter, &passed);
+    if (passed)
+        return pass;
     const uint16_t nodeID = nodeDef->getNodeID();
     const bool driven = parentGeneratesSyncEventPos(nodeDef, net);
     Task* task = queue->createTask(driven ? 79 : 80, nodeID, driven ? 4 : 8, dependentTask, dependentParameter);
@@ -139,20 +170,6 @@ enum class Single
     PassThrough,
     Blend,
 };
-
-// With exactly one active child, that child passed through; otherwise null
-// and nothing queued.
-Task* passSingleChild(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
-                      TaskParameter* dependentParameter, bool* outPassed)
-{
-    const uint16_t nodeID = nodeDef->getNodeID();
-    *outPassed = false;
-    if (net->getNumActiveChildren(nodeID) != 1 || net->getActiveChildNodeID(nodeID, 0) == kInvalidNodeID)
-        return nullptr;
-    *outPassed = true;
-    return queuePassThroughFromChildNode(net->getActiveChildNodeID(nodeID, 0), nodeDef, queue, net, dependentTask,
-                                         dependentParameter);
-}
 
 template <uint32_t TaskID, uint16_t Semantic, Single S>
 Task* queueBlendAll(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
@@ -370,8 +387,15 @@ uint16_t nodeBlendNUpdateConnections(NodeDef* nodeDef, Network* net)
             bracket = findBlendNBracket(x, values->values<float>(), m, m != n);
     }
     storeOwnFloat(nodeDef, net, kWeight, bracket.weight);
+    // At either end of the bracket (below the first value, above the last, on
+    // a value) the node plays that one child alone: its pose, its events and
+    // its playback, and not the other's at a weight of 0, whose events would
+    // still reach the game.
     const uint16_t children[2] = {definitionChild(nodeDef, bracket.i0), definitionChild(nodeDef, bracket.i1)};
-    setActiveChildren(nodeDef, net, children, 2);
+    if (bracket.weight == 0.0f || bracket.weight == 1.0f)
+        setActiveChildren(nodeDef, net, &children[bracket.weight == 0.0f ? 0 : 1], 1);
+    else
+        setActiveChildren(nodeDef, net, children, 2);
     deleteLeftChildren(nodeDef, net, before);
     updateActiveChildren(nodeDef, net);
     return nodeID;

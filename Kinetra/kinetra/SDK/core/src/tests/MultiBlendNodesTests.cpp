@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -774,6 +775,50 @@ TEST_F(BlendNodeNetwork, BlendNOptPassesTheChildOnItsValue)
     EXPECT_EQ(activeLeaves(), (Leaves{1, 2}));
     setControl(0, 1.2f);
     EXPECT_NEAR(runFrame(), 1.2f, 1e-5f);
+}
+
+// At either end of its bracket (below its first value, on one, above its
+// last) a BlendN node plays that one child alone, so the pose, the events and
+// the playback are that child's exactly: the other, at a weight of 0, is no
+// longer an active child (it is deleted and neither queued nor sampled).
+TEST_F(BlendNodeNetwork, BlendNAtAnEndOfItsBracketPlaysThatChildAlone)
+{
+    const struct
+    {
+        const char* name;
+        float control;
+        Leaves active;
+        float pose;
+    } cases[] = {
+        {"below the first value", -3.0f, {0}, 0.0f},
+        {"on the first value", 0.0f, {0}, 0.0f},
+        {"on a middle value", 1.0f, {1}, 1.0f},
+        {"on the last value", 2.0f, {2}, 2.0f},
+        {"above the last value", 7.0f, {2}, 2.0f},
+        {"between two values: both", 0.25f, {0, 1}, 0.25f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (const char* queue : {"nodeBlendNQueueBlend2TransformBuffsInterpAttInterpPos",
+                                  "nodeBlendNOptQueueBlend2TransformBuffsInterpAttInterpPos"})
+        {
+            SCOPED_TRACE(queue);
+            reset();
+            // Started between the first two values, then moved to the end.
+            build({queue, "nodeBlendNUpdateConnections", R"([{"floatArray": [0, 1, 2]}, null])", 3, {0.5f}});
+            EXPECT_NEAR(runFrame(), 0.5f, 1e-6f);
+            setControl(0, c.control);
+            EXPECT_EQ(runFrame(), c.pose);
+            EXPECT_EQ(activeLeaves(), c.active);
+            // A child that left is deleted.
+            Leaves left;
+            for (int leaf : {0, 1})
+                if (std::find(c.active.begin(), c.active.end(), leaf) == c.active.end())
+                    left.push_back(leaf);
+            EXPECT_EQ(deletedLeaves(), left);
+        }
+    }
 }
 
 struct MultiBlendNodesBlendAllCase
