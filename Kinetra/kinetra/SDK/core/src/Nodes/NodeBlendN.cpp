@@ -43,19 +43,32 @@ void blendWeightInput(Task* task, Network* net, uint32_t index, uint16_t nodeID,
 
 // ---- BlendN ----
 
-// With exactly one active child, that child passed through; otherwise null
-// and nothing queued (a BlendN node at either end of its bracket, a BlendAll
-// node with one weighted child).
-Task* passSingleChild(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
-                      TaskParameter* dependentParameter, bool* outPassed)
+// At either end of its bracket (below its first value, on a value, above its
+// last) a BlendN node's weight is exactly 0 or 1: the child it weighs fully
+// then, or kInvalidNodeID between two values. Both children stay active, so
+// the other keeps its place in its clip for when the bracket moves off the
+// end.
+uint16_t endChild(const NodeDef* nodeDef, Network* net)
 {
     const uint16_t nodeID = nodeDef->getNodeID();
-    *outPassed = false;
-    if (net->getNumActiveChildren(nodeID) != 1 || net->getActiveChildNodeID(nodeID, 0) == kInvalidNodeID)
-        return nullptr;
-    *outPassed = true;
-    return queuePassThroughFromChildNode(net->getActiveChildNodeID(nodeID, 0), nodeDef, queue, net, dependentTask,
-                                         dependentParameter);
+    if (net->getNumActiveChildren(nodeID) != 2)
+        return kInvalidNodeID;
+    const float weight = ownFloat(nodeDef, net, kWeight);
+    if (weight != 0.0f && weight != 1.0f)
+        return kInvalidNodeID;
+    return net->getActiveChildNodeID(nodeID, weight == 0.0f ? 0 : 1);
+}
+
+// The child an end of the bracket weighs fully passed through: its pose, its
+// trajectory and its sampled events exactly, and none of the other child's
+// events at a weight of 0. Null, with nothing queued, between two values.
+Task* passEndChild(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                   TaskParameter* dependentParameter, bool* outPassed)
+{
+    const uint16_t child = endChild(nodeDef, net);
+    *outPassed = child != kInvalidNodeID;
+    return *outPassed ? queuePassThroughFromChildNode(child, nodeDef, queue, net, dependentTask, dependentParameter)
+                      : nullptr;
 }
 
 template <uint32_t TaskID, uint16_t Semantic>
@@ -63,7 +76,7 @@ Task* queueBlendN(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* depend
                   TaskParameter* dependentParameter)
 {
     bool passed;
-    Task* pass = passSingleChild(nodeDef, queue, net, dependentTask, dependentParameter, &passed);
+    Task* pass = passEndChild(nodeDef, queue, net, dependentTask, dependentParameter, &passed);
     if (passed)
         return pass;
     const uint16_t nodeID = nodeDef->getNodeID();
@@ -81,7 +94,7 @@ Task* queueBlendNSyncEventTrack(NodeDef* nodeDef, TaskQueue* queue, Network* net
                                 TaskParameter* dependentParameter)
 {
     bool passed;
-    Task* pass = passSingleChild(nodeDef, queue, net, dependentTask, dependentParameter, &passed);
+    Task* pass = passEndChild(nodeDef, queue, net, dependentTask, dependentParameter, &passed);
     if (passed)
         return pass;
     const uint16_t nodeID = nodeDef->getNodeID();
@@ -102,7 +115,7 @@ Task* queueBlendNDurationEventTrackSets(NodeDef* nodeDef, TaskQueue* queue, Netw
                                        TaskParameter* dependentParameter)
 {
     bool passed;
-    Task* pass = passSingleChild(nodeDef, queue, net, dependentTask, dependentParameter, &passed);
+    Task* pass = passEndChild(nodeDef, queue, net, dependentTask, dependentParameter, &passed);
     if (passed)
         return pass;
     const uint16_t nodeID = nodeDef->getNodeID();
@@ -129,7 +142,7 @@ Task* queueBlendNSyncEventsSampledEvents(NodeDef* nodeDef, TaskQueue* queue, Net
                                          TaskParameter* dependentParameter)
 {
     bool passed;
-    Task* pass = passSingleChild(nodeDef, queue, net, dependentTask, dependentParameter, &passed);
+    Task* pass = passEndChild(nodeDef, queue, net, dependentTask, dependentParameter, &passed);
     if (passed)
         return pass;
     const uint16_t nodeID = nodeDef->getNodeID();
@@ -170,6 +183,20 @@ enum class Single
     PassThrough,
     Blend,
 };
+
+// With exactly one active child, that child passed through; otherwise null
+// and nothing queued.
+Task* passSingleChild(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                      TaskParameter* dependentParameter, bool* outPassed)
+{
+    const uint16_t nodeID = nodeDef->getNodeID();
+    *outPassed = false;
+    if (net->getNumActiveChildren(nodeID) != 1 || net->getActiveChildNodeID(nodeID, 0) == kInvalidNodeID)
+        return nullptr;
+    *outPassed = true;
+    return queuePassThroughFromChildNode(net->getActiveChildNodeID(nodeID, 0), nodeDef, queue, net, dependentTask,
+                                         dependentParameter);
+}
 
 template <uint32_t TaskID, uint16_t Semantic, Single S>
 Task* queueBlendAll(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
@@ -387,15 +414,8 @@ uint16_t nodeBlendNUpdateConnections(NodeDef* nodeDef, Network* net)
             bracket = findBlendNBracket(x, values->values<float>(), m, m != n);
     }
     storeOwnFloat(nodeDef, net, kWeight, bracket.weight);
-    // At either end of the bracket (below the first value, above the last, on
-    // a value) the node plays that one child alone: its pose, its events and
-    // its playback, and not the other's at a weight of 0, whose events would
-    // still reach the game.
     const uint16_t children[2] = {definitionChild(nodeDef, bracket.i0), definitionChild(nodeDef, bracket.i1)};
-    if (bracket.weight == 0.0f || bracket.weight == 1.0f)
-        setActiveChildren(nodeDef, net, &children[bracket.weight == 0.0f ? 0 : 1], 1);
-    else
-        setActiveChildren(nodeDef, net, children, 2);
+    setActiveChildren(nodeDef, net, children, 2);
     deleteLeftChildren(nodeDef, net, before);
     updateActiveChildren(nodeDef, net);
     return nodeID;

@@ -249,6 +249,9 @@ constexpr uint32_t kLeafTaskID = 182;
 constexpr uint16_t kFirstLeaf = 3;
 std::vector<uint16_t> gDeleted;
 
+// The leaves whose pose was sampled, in the order their tasks ran.
+std::vector<int> gPosed;
+
 void leafTask(KR::Dispatcher::TaskParameters* p)
 {
     const uint16_t node = p->m_parameters[0].m_attribAddress.m_owningNodeID;
@@ -264,6 +267,7 @@ void leafTask(KR::Dispatcher::TaskParameters* p)
         p->registerOutput(0, handle);
         return;
     }
+    gPosed.push_back(int(node) - kFirstLeaf);
     KR::AttribData* attrib = p->createOutputAttribTransformBuffer(0, 3);
     QMP::DataBuffer* buffer = static_cast<KR::AttribDataTransformBuffer*>(attrib)->m_transformBuffer.get();
     for (uint32_t c = 0; c < 3; ++c)
@@ -778,16 +782,17 @@ TEST_F(BlendNodeNetwork, BlendNOptPassesTheChildOnItsValue)
 }
 
 // At either end of its bracket (below its first value, on one, above its
-// last) a BlendN node plays that one child alone, so the pose, the events and
-// the playback are that child's exactly: the other, at a weight of 0, is no
-// longer an active child (it is deleted and neither queued nor sampled).
+// last) a BlendN node plays the child it weighs fully and only that one: its
+// pose exactly, and the other child, at a weight of 0, is not sampled (so
+// none of its events reach the game either). Both children stay active, so
+// the other keeps its place in its clip for when the bracket moves on.
 TEST_F(BlendNodeNetwork, BlendNAtAnEndOfItsBracketPlaysThatChildAlone)
 {
     const struct
     {
         const char* name;
         float control;
-        Leaves active;
+        Leaves sampled;
         float pose;
     } cases[] = {
         {"below the first value", -3.0f, {0}, 0.0f},
@@ -805,18 +810,16 @@ TEST_F(BlendNodeNetwork, BlendNAtAnEndOfItsBracketPlaysThatChildAlone)
         {
             SCOPED_TRACE(queue);
             reset();
-            // Started between the first two values, then moved to the end.
+            // Started between the first two values, then moved.
             build({queue, "nodeBlendNUpdateConnections", R"([{"floatArray": [0, 1, 2]}, null])", 3, {0.5f}});
             EXPECT_NEAR(runFrame(), 0.5f, 1e-6f);
             setControl(0, c.control);
+            gPosed.clear();
             EXPECT_EQ(runFrame(), c.pose);
-            EXPECT_EQ(activeLeaves(), c.active);
-            // A child that left is deleted.
-            Leaves left;
-            for (int leaf : {0, 1})
-                if (std::find(c.active.begin(), c.active.end(), leaf) == c.active.end())
-                    left.push_back(leaf);
-            EXPECT_EQ(deletedLeaves(), left);
+            Leaves sampled = gPosed;
+            std::sort(sampled.begin(), sampled.end());
+            EXPECT_EQ(sampled, c.sampled);
+            EXPECT_EQ(activeLeaves().size(), 2u);
         }
     }
 }
