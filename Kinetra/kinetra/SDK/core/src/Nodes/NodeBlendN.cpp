@@ -43,42 +43,10 @@ void blendWeightInput(Task* task, Network* net, uint32_t index, uint16_t nodeID,
 
 // ---- BlendN ----
 
-// At either end of its bracket (below its first value, on a value, above its
-// last) a BlendN node's weight is exactly 0 or 1: the child it weighs fully
-// then, or kInvalidNodeID between two values. Both children stay active, so
-// the other keeps its place in its clip for when the bracket moves off the
-// end.
-uint16_t endChild(const NodeDef* nodeDef, Network* net)
-{
-    const uint16_t nodeID = nodeDef->getNodeID();
-    if (net->getNumActiveChildren(nodeID) != 2)
-        return kInvalidNodeID;
-    const float weight = ownFloat(nodeDef, net, kWeight);
-    if (weight != 0.0f && weight != 1.0f)
-        return kInvalidNodeID;
-    return net->getActiveChildNodeID(nodeID, weight == 0.0f ? 0 : 1);
-}
-
-// The child an end of the bracket weighs fully passed through: its pose, its
-// trajectory and its sampled events exactly, and none of the other child's
-// events at a weight of 0. Null, with nothing queued, between two values.
-Task* passEndChild(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
-                   TaskParameter* dependentParameter, bool* outPassed)
-{
-    const uint16_t child = endChild(nodeDef, net);
-    *outPassed = child != kInvalidNodeID;
-    return *outPassed ? queuePassThroughFromChildNode(child, nodeDef, queue, net, dependentTask, dependentParameter)
-                      : nullptr;
-}
-
 template <uint32_t TaskID, uint16_t Semantic>
 Task* queueBlendN(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
                   TaskParameter* dependentParameter)
 {
-    bool passed;
-    Task* pass = passEndChild(nodeDef, queue, net, dependentTask, dependentParameter, &passed);
-    if (passed)
-        return pass;
     const uint16_t nodeID = nodeDef->getNodeID();
     Task* task = queue->createTask(TaskID, nodeID, 4, dependentTask, dependentParameter);
     if (!task)
@@ -93,10 +61,6 @@ Task* queueBlendN(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* depend
 Task* queueBlendNSyncEventTrack(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
                                 TaskParameter* dependentParameter)
 {
-    bool passed;
-    Task* pass = passEndChild(nodeDef, queue, net, dependentTask, dependentParameter, &passed);
-    if (passed)
-        return pass;
     const uint16_t nodeID = nodeDef->getNodeID();
     Task* task = queue->createTask(124, nodeID, 6, dependentTask, dependentParameter);
     if (!task)
@@ -114,10 +78,6 @@ Task* queueBlendNSyncEventTrack(NodeDef* nodeDef, TaskQueue* queue, Network* net
 Task* queueBlendNDurationEventTrackSets(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
                                        TaskParameter* dependentParameter)
 {
-    bool passed;
-    Task* pass = passEndChild(nodeDef, queue, net, dependentTask, dependentParameter, &passed);
-    if (passed)
-        return pass;
     const uint16_t nodeID = nodeDef->getNodeID();
     Task* task = queue->createTask(81, nodeID, 8, dependentTask, dependentParameter);
     if (!task)
@@ -141,10 +101,6 @@ Task* queueBlendNDurationEventTrackSets(NodeDef* nodeDef, TaskQueue* queue, Netw
 Task* queueBlendNSyncEventsSampledEvents(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
                                          TaskParameter* dependentParameter)
 {
-    bool passed;
-    Task* pass = passEndChild(nodeDef, queue, net, dependentTask, dependentParameter, &passed);
-    if (passed)
-        return pass;
     const uint16_t nodeID = nodeDef->getNodeID();
     const bool driven = parentGeneratesSyncEventPos(nodeDef, net);
     Task* task = queue->createTask(driven ? 79 : 80, nodeID, driven ? 4 : 8, dependentTask, dependentParameter);

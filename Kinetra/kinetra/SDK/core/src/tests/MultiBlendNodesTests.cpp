@@ -36,7 +36,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -249,9 +248,6 @@ constexpr uint32_t kLeafTaskID = 182;
 constexpr uint16_t kFirstLeaf = 3;
 std::vector<uint16_t> gDeleted;
 
-// The leaves whose pose was sampled, in the order their tasks ran.
-std::vector<int> gPosed;
-
 void leafTask(KR::Dispatcher::TaskParameters* p)
 {
     const uint16_t node = p->m_parameters[0].m_attribAddress.m_owningNodeID;
@@ -267,7 +263,6 @@ void leafTask(KR::Dispatcher::TaskParameters* p)
         p->registerOutput(0, handle);
         return;
     }
-    gPosed.push_back(int(node) - kFirstLeaf);
     KR::AttribData* attrib = p->createOutputAttribTransformBuffer(0, 3);
     QMP::DataBuffer* buffer = static_cast<KR::AttribDataTransformBuffer*>(attrib)->m_transformBuffer.get();
     for (uint32_t c = 0; c < 3; ++c)
@@ -779,49 +774,6 @@ TEST_F(BlendNodeNetwork, BlendNOptPassesTheChildOnItsValue)
     EXPECT_EQ(activeLeaves(), (Leaves{1, 2}));
     setControl(0, 1.2f);
     EXPECT_NEAR(runFrame(), 1.2f, 1e-5f);
-}
-
-// At either end of its bracket (below its first value, on one, above its
-// last) a BlendN node plays the child it weighs fully and only that one: its
-// pose exactly, and the other child, at a weight of 0, is not sampled (so
-// none of its events reach the game either). Both children stay active, so
-// the other keeps its place in its clip for when the bracket moves on.
-TEST_F(BlendNodeNetwork, BlendNAtAnEndOfItsBracketPlaysThatChildAlone)
-{
-    const struct
-    {
-        const char* name;
-        float control;
-        Leaves sampled;
-        float pose;
-    } cases[] = {
-        {"below the first value", -3.0f, {0}, 0.0f},
-        {"on the first value", 0.0f, {0}, 0.0f},
-        {"on a middle value", 1.0f, {1}, 1.0f},
-        {"on the last value", 2.0f, {2}, 2.0f},
-        {"above the last value", 7.0f, {2}, 2.0f},
-        {"between two values: both", 0.25f, {0, 1}, 0.25f},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        for (const char* queue : {"nodeBlendNQueueBlend2TransformBuffsInterpAttInterpPos",
-                                  "nodeBlendNOptQueueBlend2TransformBuffsInterpAttInterpPos"})
-        {
-            SCOPED_TRACE(queue);
-            reset();
-            // Started between the first two values, then moved.
-            build({queue, "nodeBlendNUpdateConnections", R"([{"floatArray": [0, 1, 2]}, null])", 3, {0.5f}});
-            EXPECT_NEAR(runFrame(), 0.5f, 1e-6f);
-            setControl(0, c.control);
-            gPosed.clear();
-            EXPECT_EQ(runFrame(), c.pose);
-            Leaves sampled = gPosed;
-            std::sort(sampled.begin(), sampled.end());
-            EXPECT_EQ(sampled, c.sampled);
-            EXPECT_EQ(activeLeaves().size(), 2u);
-        }
-    }
 }
 
 struct MultiBlendNodesBlendAllCase
