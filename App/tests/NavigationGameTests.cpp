@@ -401,7 +401,9 @@ TEST(NavigationGameTest, AWalkTappedOnTheGroundEndsWithTheStopsOwnStepsOntoBothF
     game.Tap(tapX, tapY);
     int32_t frame = 0;
     // The walk's top speed, and each foot's move in the walk's last frame
-    // (the frame after it already plays the stop's pose).
+    // (the frame after it already plays the stop's pose). The game moves
+    // the body on its own frames, not on every step of the driver: a step
+    // that moved neither foot is no frame of the walk.
     float walked = 0.0f;
     float footMoved[2] = {0.0f, 0.0f};
     float lastMoved[2] = {0.0f, 0.0f};
@@ -409,10 +411,12 @@ TEST(NavigationGameTest, AWalkTappedOnTheGroundEndsWithTheStopsOwnStepsOntoBothF
     for (; frame < 1800 && !instance->IsNodeActive(stop); ++frame) {
         const QMP::Vector3 feet[2] = {ankle(0), ankle(1)};
         game.Driver().Step(1);
-        for (int side = 0; side < 2; ++side) {
-            footMoved[side] = lastMoved[side];
-            lastMoved[side] = flat(ankle(side) - feet[side]);
-        }
+        const float moved[2] = {flat(ankle(0) - feet[0]), flat(ankle(1) - feet[1])};
+        if (moved[0] > 0.0f || moved[1] > 0.0f)
+            for (int side = 0; side < 2; ++side) {
+                footMoved[side] = lastMoved[side];
+                lastMoved[side] = moved[side];
+            }
         if (!instance->IsNodeActive(stop))
             walked = std::max(walked, flat(tumbo->GetRootPosition() - root) * 60.0f);
         root = tumbo->GetRootPosition();
