@@ -1,4 +1,4 @@
-// The routine kinds that have a class of their own.
+// The routine classes of the kinds, and the order they are made in.
 
 #include "RoutineFactory.h"
 
@@ -24,6 +24,52 @@
 #include "Routine_Sneeze.h"
 #include "Routine_Sparring.h"
 #include "Routine_Trampoline.h"
+
+const std::array<int32_t, AIDirector::kNumRoutines>& RoutineFactory::Order()
+{
+    static const std::array<int32_t, AIDirector::kNumRoutines> kOrder = {
+        RoutineKind::kIdle,
+        RoutineKind::kPanic,
+        RoutineKind::kPunchBag,
+        RoutineKind::kTrampoline,
+        RoutineKind::kDummy,
+        RoutineKind::kHitDynamicObject,
+        RoutineKind::kDeflect,
+        RoutineKind::kBallTap,
+        RoutineKind::kSparring,
+        RoutineKind::kSleep,
+        RoutineKind::kEnterWorld,
+        RoutineKind::kOpenFloorTraining,
+        RoutineKind::kMeditate,
+        RoutineKind::kScrubFloor,
+        RoutineKind::kCelebrate,
+        RoutineKind::kInterestingObject,
+        RoutineKind::kHighFive,
+        RoutineKind::kPressups,
+        RoutineKind::kTapScreen,
+        RoutineKind::kBored,
+        RoutineKind::kInvestigate,
+        RoutineKind::kSneeze,
+        RoutineKind::kObjectInteract,
+        RoutineKind::kOnHighPlace,
+        RoutineKind::kCustomize,
+        RoutineKind::kBucketOnHead,
+        RoutineKind::kYoga,
+        RoutineKind::kBackflip,
+        RoutineKind::kCustomBehaviour,
+        RoutineKind::kSkating,
+        RoutineKind::kBeingTickled,
+        RoutineKind::kRecovery,
+    };
+    return kOrder;
+}
+
+void RoutineFactory::CreateRoutines(AIDirector& director)
+{
+    // Each routine registers itself with the director as it is made.
+    for (const int32_t kind : Order())
+        CreateOwn(director, kind);
+}
 
 Routine* RoutineFactory::CreateOwn(AIDirector& director, int32_t kind) const
 {

@@ -8,6 +8,7 @@
 #include "AIDirector.h"
 #include "RoutineWorlds.h"
 
+#include <array>
 #include <cstdint>
 
 class Routine;
@@ -15,12 +16,12 @@ class Routine;
 class RoutineFactory final : public RoutineMaker {
 public:
     void CreateRoutines(AIDirector& director) override;
-    // The routine class of its own for the kind (registered), or null while
-    // the kind has none (the placeholder stands in).
+    // The kind's routine (registered), or null for a number that is no
+    // routine kind.
     Routine* CreateOwn(AIDirector& director, int32_t kind) const;
-    // Every kind as its placeholder, in the same order: for the tests of what
-    // the routine base does by itself.
-    static void CreatePlaceholders(AIDirector& director);
+    // The kinds in the order they are made and registered: Idle first,
+    // Recovery last.
+    static const std::array<int32_t, AIDirector::kNumRoutines>& Order();
 
     // Filled by whoever made the worlds; read by the routines as they run.
     RoutineWorlds worlds;

@@ -38,7 +38,11 @@ const GameEvents::Listener kListeners[] = {{OnEvent, nullptr, false}};
 // Every kind as its placeholder.
 class PlaceholderMaker final : public RoutineMaker {
 public:
-    void CreateRoutines(AIDirector& director) override { RoutineFactory::CreatePlaceholders(director); }
+    void CreateRoutines(AIDirector& director) override
+    {
+        for (const int32_t kind : RoutineFactory::Order())
+            new PlaceholderRoutine(director, kind);
+    }
 };
 PlaceholderMaker g_placeholders;
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// PlaceholderRoutine: what a routine kind does until it has a class of its own.
-// It keeps the kind, the display name and what the director handed it (the
+// PlaceholderRoutine: a routine of a given kind with no behaviour of its own,
+// for the tests of what the routine base and the director do by themselves.
+// It keeps the kind and what the director handed it (the
 // last request and how many there were), and runs the shortest faithful
 // course: Idle runs until it is asked to stop, Recovery until the body is
 // no longer out of action, every other kind ends in its first update.
@@ -11,10 +12,9 @@
 
 class PlaceholderRoutine final : public Routine {
 public:
-    PlaceholderRoutine(AIDirector& director, int32_t kind, const char* name);
+    PlaceholderRoutine(AIDirector& director, int32_t kind);
 
     int32_t GetKind() const override { return m_kind; }
-    const char* GetName() const { return m_name; }
     bool IsFlagged() const override;
     const QMP::Vector3* GetTargetPosition() const override { return m_hasTarget ? &m_target : nullptr; }
     DynamicObject* GetTargetObject() const override { return m_object; }
@@ -35,7 +35,6 @@ protected:
 
 private:
     int32_t m_kind = 0;
-    const char* m_name = "";
     RoutineRequest m_lastRequest;
     int32_t m_prepareCount = 0;
     int32_t m_stopHooks = 0;
