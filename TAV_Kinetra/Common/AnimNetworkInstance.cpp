@@ -524,6 +524,15 @@ float AnimNetworkInstance::GetControlParameterFloat(uint16_t node) const
 
 void AnimNetworkInstance::GetControlParameterVector4(uint16_t node, float outValue[4]) const
 {
+    // A three-float parameter keeps four floats as well: read back, it is
+    // the value it was set to, not zero.
+    if (const auto* v3 = static_cast<const KR::AttribDataVector3*>(ControlParameter(node, KR::ATTRIB_TYPE_VECTOR3))) {
+        outValue[0] = v3->m_value.x;
+        outValue[1] = v3->m_value.y;
+        outValue[2] = v3->m_value.z;
+        outValue[3] = v3->m_value.w;
+        return;
+    }
     const auto* a = static_cast<const KR::AttribDataVector4*>(ControlParameter(node, KR::ATTRIB_TYPE_VECTOR4));
     if (!a) {
         outValue[0] = outValue[1] = outValue[2] = outValue[3] = 0.0f;

@@ -2,6 +2,7 @@
 #include "NotThisCharacter.h"
 #include "Tumbo.h"
 #include "TumboNetworkObserver.h"
+#include "TumboQueries.h"
 #include "Consumables/TumboConsumableWorld.h"
 
 #include "AnimationStateFlag.h"
@@ -496,6 +497,13 @@ TEST_F(TumboWorld, ParametersByNameFollowTheirType)
     tumbo->SetControlParameterVector3ByName("ControlParameters|OffCharEdgeStart", QMP::Vector3(1.0f, 2.0f, 3.0f));
     EXPECT_EQ(start->m_value.x, 1.0f);
     EXPECT_EQ(start->m_value.z, 3.0f);
+    // Read back by name, a vector is the one set, as the get-up's direction
+    // is compared with the way the body lies now.
+    float back[4] = {};
+    TumboQueries::GetControlParameterVector(*tumbo, "ControlParameters|OffCharEdgeStart", back);
+    EXPECT_EQ(back[0], 1.0f);
+    EXPECT_EQ(back[1], 2.0f);
+    EXPECT_EQ(back[2], 3.0f);
     // A name the network lacks changes nothing.
     tumbo->SetControlParameterVector3ByName("ControlParameters|NoSuchParameter", QMP::Vector3(1.0f, 2.0f, 3.0f));
     EXPECT_EQ(tumbo->GetControlParameterByName("ControlParameters|NoSuchParameter"), 0.0f);
