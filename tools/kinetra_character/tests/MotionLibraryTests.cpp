@@ -398,6 +398,29 @@ TEST_F(BipedMotion, KeyPosesAreMetAtTheirTimesAndEasedBetween)
     EXPECT_LT(angle(1), 0.6 * 0.1);   // eased in: slower than linear at the start
 }
 
+// A pose reached linearly comes on at a steady rate from the pose before,
+// turning, shifting the root and carrying the trajectory alike; the eased
+// pose after it slows into its place as usual.
+TEST_F(BipedMotion, APoseReachedLinearlyComesOnAtASteadyRate)
+{
+    const std::vector<MotionClip> clips = build(rig, R"({"sampleFrequency": 10, "clips": [{"name": "slide",
+        "formats": ["qsa"], "keyPoses": [{"time": 0}, {"time": 1, "joints": {"neck": [0.6, 0, 0]},
+        "rootOffset": [0, 0.1, 0], "trajectory": [0, 0, 1], "ease": "linear"}, {"time": 2, "ease": "smooth"}]}]})");
+    ASSERT_EQ(clips.size(), 1u);
+    const MotionClip& clip = clips[0];
+    const size_t neck = size_t(rig.findJoint("neck"));
+    const size_t root = size_t(rig.root), trajectory = size_t(rig.trajectory);
+    auto angle = [&](uint32_t f) { return 2 * std::atan2(clip.rotations[f][neck].x, clip.rotations[f][neck].w); };
+    for (uint32_t f = 0; f <= 10; ++f)
+    {
+        SCOPED_TRACE(f);
+        EXPECT_NEAR(angle(f), 0.06 * f, 1e-6);
+        EXPECT_NEAR(clip.positions[f][trajectory].z - rig.joints[trajectory].offset.z, 0.1 * f, 1e-6);
+        EXPECT_NEAR(clip.positions[f][root].y - rig.joints[root].offset.y, 0.01 * f, 1e-6);
+    }
+    EXPECT_LT(0.6 - angle(11), 0.06 * 0.5); // eased out of the linear pose
+}
+
 // A key pose may move a joint off its bind position: the offset is met at its
 // time and eased out again; a pose without it holds the joint at its bind
 // position.
@@ -658,6 +681,8 @@ TEST_F(BipedMotion, BadMotionDescriptionsAreRefusedWithTheirPath)
          "m.json: $.clips[0].keyPoses[1].time"},
         {R"({"clips": [{"name": "a", "formats": ["qsa"], "keyPoses": [{"time": 0, "joints": {"tail": [0, 0, 0]}},
              {"time": 1}]}]})", "m.json: $.clips[0].keyPoses[0].joints.tail"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "keyPoses": [{"time": 0}, {"time": 1, "ease": "fast"}]}]})",
+         "m.json: $.clips[0].keyPoses[1].ease"},
         {R"({"clips": [{"name": "a", "formats": ["qsa"], "keyPoses": [{"time": 0, "offsets": {"tail": [0, 0, 0]}},
              {"time": 1}]}]})", "m.json: $.clips[0].keyPoses[0].offsets.tail"},
         {R"({"clips": [{"name": "a", "formats": ["qsa"], "keyPoses": [{"time": 0, "offsets": {"Hip": [0, 0, 0]}},
