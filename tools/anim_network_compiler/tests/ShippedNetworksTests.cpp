@@ -3112,10 +3112,7 @@ struct SharedClip
     const char* why;
 };
 const std::map<std::string, SharedClip> kSharedClips = {
-    {"idle.asa", {12, 0, "the rest pose: the standing idles and every move not yet made"}},
-    {"walk.qsa", {2, 1, "the walk, and the walk state's node named for the jog"}},
     {"scrambletohide_r90_lf.qsa", {2, 2, "the scramble into hiding turning right onto the left foot, which the right foot's group holds under the straight-on clip's number"}},
-    {"walktoidle.qsa", {3, 0, "the get-up's steadying of a body on its feet"}},
     {"step.qsa", {20, 20, "the step turns for every angle"}},
 };
 
