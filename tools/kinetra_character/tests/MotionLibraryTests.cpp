@@ -5865,8 +5865,9 @@ TEST_F(ShippedMotions, TheHeavyStandSinksIntoTheKneesAndSwaysSlowerThanTheSoftSt
 
 // The cartwheel the Tumbo arrives by: two wheels to its left, each turning
 // the body over sideways through its hands, the left hand down and then the
-// right with both feet off the floor, the head below the hips at the top of
-// the wheel, and down onto the feet; then it stands in the idle some 3.8 m
+// right with both feet off the floor and each hand staying where it is put
+// down, the head below the hips at the top of the wheel, and down onto the
+// feet; then it stands in the idle some 4.7 m
 // to the left of where it began (its staging sets it off 3.5 m to the left
 // of its spot), still facing ahead.
 TEST_F(ShippedMotions, TheCartwheelEntranceTurnsOverThroughTheHandsOntoTheFeet)
@@ -5875,8 +5876,8 @@ TEST_F(ShippedMotions, TheCartwheelEntranceTurnsOverThroughTheHandsOntoTheFeet)
     const MotionClip& idle = clip("idle");
     EXPECT_LT(farthestApart(wheel, 0, idle, 0), 0.02);
     const Vec3 travelled = jointAt(rig, wheel, wheel.frames - 1, "Trajectory") - jointAt(rig, wheel, 0, "Trajectory");
-    EXPECT_GT(travelled.x, 3.5);
-    EXPECT_LT(travelled.x, 4.0);
+    EXPECT_GT(travelled.x, 4.5);
+    EXPECT_LT(travelled.x, 5.0);
     EXPECT_LT(std::abs(travelled.y) + std::abs(travelled.z), 1e-6);
     for (const char* joint : kPoints)
         EXPECT_LT(length(jointFromTrajectory(rig, wheel, wheel.frames - 1, joint) -
@@ -5887,6 +5888,7 @@ TEST_F(ShippedMotions, TheCartwheelEntranceTurnsOverThroughTheHandsOntoTheFeet)
     // 'F' the feet, '^' nothing (turned over at the top), in the order each
     // begins.
     std::string supports;
+    Vec3 planted{};
     int overturned = 0;
     bool wasOver = false;
     double strained = 0;
@@ -5904,7 +5906,14 @@ TEST_F(ShippedMotions, TheCartwheelEntranceTurnsOverThroughTheHandsOntoTheFeet)
         else if (feetUp)
             on = '^';
         if (supports.empty() || supports.back() != on)
+        {
             supports += on;
+            if (on == 'L' || on == 'R')
+                planted = jointAt(rig, wheel, f, on == 'L' ? "lf_palm" : "rt_palm");
+        }
+        if (on == 'L' || on == 'R')
+            EXPECT_LT(length(jointAt(rig, wheel, f, on == 'L' ? "lf_palm" : "rt_palm") - planted), 0.03)
+                << "the hand down slides";
         const bool over = jointAt(rig, wheel, f, "head_top").y < jointAt(rig, wheel, f, "Hip").y - 0.2;
         overturned += over && !wasOver;
         wasOver = over;
