@@ -2441,8 +2441,8 @@ std::vector<Move> routineMoves()
     // The get-ups from the ground: taken up and let go of, the body falls;
     // the get-up's type picks its clip, played first under the soft drive,
     // then the hard. The steadying of a body still on its feet catches it
-    // with the arms out under the soft drive, and the walk's stop settles it
-    // under the hard.
+    // with the arms out under the soft drive, and its settling brings the
+    // feet together under the hard.
     constexpr const char* unsupported = "PhysicsStates|Physics|NoAnimation|LayeredBehaviourCompositor1|UnsupportedSM|UnsupportedSM|";
     static const std::string held = std::string(unsupported) + "Grabbed|LayeredBehaviourCompositor1|Animate1";
     static const std::string fallen = std::string(unsupported) + "Freefall|LayeredBehaviourCompositor1|BehaviourGrouper";
@@ -2864,7 +2864,7 @@ std::vector<Move> routineMoves()
         {"steadying on the feet, settled", recovering,
          {grabbed, released, {"GetUp", {{"ControlParameters|GetUpType", 2.0f}}, nullptr, steadyCatch},
           {"GetUp", {{"ControlParameters|GetUpType", 2.0f}}, nullptr, steadySettle}},
-         "walktoidle.qsa", nullptr},
+         "getupsteadysettle.qsa", nullptr},
         {"cartwheel entrance", frozen,
          {{nullptr, {}, "AnimationStates|CartwheelEntrance|PlaySpeedModifier1",
            "AnimationStates|CartwheelEntrance|_40001_TumboEntrance_A"}},

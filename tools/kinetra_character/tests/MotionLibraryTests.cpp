@@ -5983,7 +5983,7 @@ TEST_F(ShippedMotions, TheGripsFlipSwingsTheBodyBackAboutTheHandsWithTheKneesTuc
 TEST_F(ShippedMotions, TheSteadyingsCatchTheBodyOnASplitStanceAndSettleIntoTheIdle)
 {
     const MotionClip& idle = clip("idle");
-    const char* steadyings[] = {"getupsteadycatch", "getupsteadylook", "walktoidle"};
+    const char* steadyings[] = {"getupsteadycatch", "getupsteadylook", "getupsteadysettle"};
     for (const char* name : steadyings)
     {
         SCOPED_TRACE(name);
@@ -6005,7 +6005,7 @@ TEST_F(ShippedMotions, TheSteadyingsCatchTheBodyOnASplitStanceAndSettleIntoTheId
         const MotionClip& c = clip(name);
         return length(jointAt(rig, c, 0, "lf_palm") - jointAt(rig, c, 0, "rt_palm"));
     };
-    EXPECT_GT(palmsApart("getupsteadycatch"), palmsApart("walktoidle") + 0.15) << "the arms out wide";
+    EXPECT_GT(palmsApart("getupsteadycatch"), palmsApart("getupsteadysettle") + 0.15) << "the arms out wide";
     const MotionClip& look = clip("getupsteadylook");
     double left = 0, right = 0;
     for (uint32_t f = 0; f < look.frames; ++f)
