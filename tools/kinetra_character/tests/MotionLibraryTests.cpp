@@ -5867,23 +5867,36 @@ TEST_F(ShippedMotions, TheHeavyStandSinksIntoTheKneesAndSwaysSlowerThanTheSoftSt
 // the body over sideways through its hands, the left hand down and then the
 // right with both feet off the floor and each hand staying where it is put
 // down, the head below the hips at the top of the wheel, and down onto the
-// feet; then it stands in the idle some 4.7 m
-// to the left of where it began (its staging sets it off 3.5 m to the left
-// of its spot), still facing ahead.
+// feet, stepping into the first wheel and out of the last; then it stands
+// in the idle some 5 m to the left of where it began (its staging sets it
+// off 3.5 m to the left of its spot), still facing ahead.
 TEST_F(ShippedMotions, TheCartwheelEntranceTurnsOverThroughTheHandsOntoTheFeet)
 {
     const MotionClip& wheel = clip("cartwheelentrance");
     const MotionClip& idle = clip("idle");
     EXPECT_LT(farthestApart(wheel, 0, idle, 0), 0.02);
     const Vec3 travelled = jointAt(rig, wheel, wheel.frames - 1, "Trajectory") - jointAt(rig, wheel, 0, "Trajectory");
-    EXPECT_GT(travelled.x, 4.5);
-    EXPECT_LT(travelled.x, 5.0);
+    EXPECT_GT(travelled.x, 4.8);
+    EXPECT_LT(travelled.x, 5.3);
     EXPECT_LT(std::abs(travelled.y) + std::abs(travelled.z), 1e-6);
     for (const char* joint : kPoints)
         EXPECT_LT(length(jointFromTrajectory(rig, wheel, wheel.frames - 1, joint) -
                          jointFromTrajectory(rig, idle, 0, joint)),
                   0.02)
             << joint;
+    // The left foot steps out into the first wheel over the right one, which
+    // stays where it stood, and the right one steps in beside the left out of
+    // the last (the wheels take 2 s after the step's 0.45 s).
+    for (uint32_t f = 0; f < wheel.frames; ++f)
+    {
+        const double t = f / double(wheel.sampleFrequency);
+        if (t <= 0.45)
+            EXPECT_LT(length(jointAt(rig, wheel, f, "rt_ankle") - jointAt(rig, wheel, 0, "rt_ankle")), 0.01)
+                << "the right foot stays put into the first wheel, frame " << f;
+        if (t >= 2.45)
+            EXPECT_LT(length(jointAt(rig, wheel, f, "lf_ankle") - jointAt(rig, wheel, wheel.frames - 1, "lf_ankle")), 0.01)
+                << "the left foot stays put out of the last wheel, frame " << f;
+    }
     // What holds the body up on each frame: 'L' the left hand, 'R' the right,
     // 'F' the feet, '^' nothing (turned over at the top), in the order each
     // begins.
