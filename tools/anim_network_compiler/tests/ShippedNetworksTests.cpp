@@ -1309,28 +1309,26 @@ TEST_F(PlayerNetworkTest, TheCartwheelEntranceWheelsToTheLeftAndEndsInTheStandin
     PlayerNetworkWorld player;
     std::string error;
     ASSERT_TRUE(player.create(error)) << error;
-    kinetratesting::BipedWorld& world = player.world;
-    AnimNetworkInstance& instance = *player.instance;
-    const KR::NetworkDef* def = player.def;
-    world.step();
-    const uint16_t wheel = def->getNodeIDFromNodeName("AnimationStates|CartwheelEntrance|_40001_TumboEntrance_A");
-    const uint16_t idle = def->getNodeIDFromNodeName("AnimationStates|Idle");
+    player.world.step();
+    const uint16_t wheel = player.def->getNodeIDFromNodeName("AnimationStates|CartwheelEntrance|_40001_TumboEntrance_A");
+    const uint16_t idle = player.def->getNodeIDFromNodeName("AnimationStates|Idle");
     ASSERT_NE(wheel, KR::kInvalidNodeID);
     ASSERT_NE(idle, KR::kInvalidNodeID);
-    instance.SetStateMachineState(def->getNodeIDFromNodeName("AnimationStates"),
-                                  def->getNodeIDFromNodeName("AnimationStates|CartwheelEntrance|PlaySpeedModifier1"));
-    const QMP::Vector3 start = world.character->GetController()->GetPosition();
-    int wheeling = 0, frames = 0;
+    player.instance->SetStateMachineState(
+        player.def->getNodeIDFromNodeName("AnimationStates"),
+        player.def->getNodeIDFromNodeName("AnimationStates|CartwheelEntrance|PlaySpeedModifier1"));
+    const QMP::Vector3 start = player.world.character->GetController()->GetPosition();
+    int wheeling = 0;
     bool standing = false;
-    for (; frames < 600 && !standing; ++frames)
+    for (int frame = 0; frame < 600 && !standing; ++frame)
     {
-        world.step();
-        wheeling += instance.IsNodeActive(wheel) == 1;
-        standing = instance.IsNodeActive(idle) == 1 && instance.IsNodeActive(wheel) != 1;
+        player.world.step();
+        wheeling += player.instance->IsNodeActive(wheel) == 1;
+        standing = player.instance->IsNodeActive(idle) == 1 && player.instance->IsNodeActive(wheel) != 1;
     }
     EXPECT_TRUE(standing) << "still in the cartwheel after ten seconds";
     EXPECT_GE(wheeling, 200) << "the cartwheel lasts 3.5 s";
-    const QMP::Vector3 moved = world.character->GetController()->GetPosition() - start;
+    const QMP::Vector3 moved = player.world.character->GetController()->GetPosition() - start;
     EXPECT_GT(moved.x, 3.0f);
     EXPECT_LT(std::fabs(moved.z), 0.3f);
 }
