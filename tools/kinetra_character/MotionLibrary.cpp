@@ -135,6 +135,7 @@ struct KeyPose
     std::map<int32_t, Vec3> offsets; // joints moved off their bind positions
     Vec3 rootOffset;
     Vec3 trajectory;
+    bool linear = false; // reached from the pose before at a steady rate, not eased
 };
 
 bool keyPoseClip(const BipedDescription& rig, const Value& v, double frequency, MotionClip& clip)
@@ -166,6 +167,13 @@ bool keyPoseClip(const BipedDescription& rig, const Value& v, double frequency, 
             pose.rootOffset = readVec3(p["rootOffset"]);
         if (p.has("trajectory"))
             pose.trajectory = readVec3(p["trajectory"]);
+        if (p.has("ease"))
+        {
+            const std::string ease = p["ease"].string();
+            if (v.in().ok() && ease != "smooth" && ease != "linear")
+                return v.in().fail(p["ease"].path(), "\"smooth\" or \"linear\"");
+            pose.linear = ease == "linear";
+        }
         p.done();
         if (v.in().ok() && ((i == 0 && pose.time != 0) || (i > 0 && !(pose.time > poses.back().time))))
             return v.in().fail(p["time"].path(), "key poses start at time 0 and rise");
@@ -187,7 +195,8 @@ bool keyPoseClip(const BipedDescription& rig, const Value& v, double frequency, 
             ++segment;
         const KeyPose& a = poses[segment];
         const KeyPose& b = poses[segment + 1];
-        const double u = smoothStep((t - a.time) / (b.time - a.time));
+        const double along = (t - a.time) / (b.time - a.time);
+        const double u = b.linear ? std::clamp(along, 0.0, 1.0) : smoothStep(along);
         for (size_t j = 0; j < rig.joints.size(); ++j)
         {
             const auto ja = a.joints.find(int32_t(j));

@@ -294,8 +294,11 @@ TEST_F(KinetraTest, TheShippedPlayerBundleLoadsWithItsClips)
     AnimRegistry::Entry* idle = TavKinetra::GetAnimRegistry().Find("idle.asa");
     ASSERT_NE(idle, nullptr);
     EXPECT_GT(idle->refCount, 2);
+    // The soft stand plays the idle's 3 s clip, the heavy one its own slower sway.
+    EXPECT_STREQ(def->GetCache()->GetNodeName(1449), "AnimationStates|Idle|Idle|Idle|_01000_StandingIdle_soft");
+    EXPECT_NEAR(def->GetCache()->GetNodeClipDuration(1449), 3.0f, 0.05f);
     EXPECT_STREQ(def->GetCache()->GetNodeName(1448), "AnimationStates|Idle|Idle|Idle|_01001_StandingIdle_heavy");
-    EXPECT_NEAR(def->GetCache()->GetNodeClipDuration(1448), 3.0f, 0.05f);
+    EXPECT_NEAR(def->GetCache()->GetNodeClipDuration(1448), 4.5f, 0.05f);
 }
 
 // The shipped player bundle's types, the stop asked for (as another thread

@@ -1300,6 +1300,39 @@ struct PlayerNetworkWorld
     }
 };
 
+// The cartwheel the game stages a Tumbo's arrival with (the scenario sends
+// the top machine to the cartwheel's state): it wheels the whole clip long,
+// the character carried along to its left (+x) and no way else, then the
+// state ends into the standing idle.
+TEST_F(PlayerNetworkTest, TheCartwheelEntranceWheelsToTheLeftAndEndsInTheStandingIdle)
+{
+    PlayerNetworkWorld player;
+    std::string error;
+    ASSERT_TRUE(player.create(error)) << error;
+    player.world.step();
+    const uint16_t wheel = player.def->getNodeIDFromNodeName("AnimationStates|CartwheelEntrance|_40001_TumboEntrance_A");
+    const uint16_t idle = player.def->getNodeIDFromNodeName("AnimationStates|Idle");
+    ASSERT_NE(wheel, KR::kInvalidNodeID);
+    ASSERT_NE(idle, KR::kInvalidNodeID);
+    player.instance->SetStateMachineState(
+        player.def->getNodeIDFromNodeName("AnimationStates"),
+        player.def->getNodeIDFromNodeName("AnimationStates|CartwheelEntrance|PlaySpeedModifier1"));
+    const QMP::Vector3 start = player.world.character->GetController()->GetPosition();
+    int wheeling = 0;
+    bool standing = false;
+    for (int frame = 0; frame < 600 && !standing; ++frame)
+    {
+        player.world.step();
+        wheeling += player.instance->IsNodeActive(wheel) == 1;
+        standing = player.instance->IsNodeActive(idle) == 1 && player.instance->IsNodeActive(wheel) != 1;
+    }
+    EXPECT_TRUE(standing) << "still in the cartwheel after ten seconds";
+    EXPECT_GE(wheeling, 200) << "the cartwheel lasts 3.5 s";
+    const QMP::Vector3 moved = player.world.character->GetController()->GetPosition() - start;
+    EXPECT_GT(moved.x, 3.0f);
+    EXPECT_LT(std::fabs(moved.z), 0.3f);
+}
+
 // A walk stopped with an angle turns through it as it stops, on the foot it
 // is on: the stop chosen for the planted foot (as the navigator chooses it,
 // from the walk's sync position: 0.1 to 1.1 the left foot's plant) plays
@@ -2405,14 +2438,17 @@ std::vector<Move> routineMoves()
     constexpr const char* exercising = "Source/AI/Routines/Routine_Exercise.cpp";
     // The get-ups from the ground: taken up and let go of, the body falls;
     // the get-up's type picks its clip, played first under the soft drive,
-    // then the hard. (The steadying of a body still on its feet plays the
-    // walk's stop.)
+    // then the hard. The steadying of a body still on its feet catches it
+    // with the arms out under the soft drive, and its settling brings the
+    // feet together under the hard.
     constexpr const char* unsupported = "PhysicsStates|Physics|NoAnimation|LayeredBehaviourCompositor1|UnsupportedSM|UnsupportedSM|";
     static const std::string held = std::string(unsupported) + "Grabbed|LayeredBehaviourCompositor1|Animate1";
     static const std::string fallen = std::string(unsupported) + "Freefall|LayeredBehaviourCompositor1|BehaviourGrouper";
     const MoveStep grabbed{"Grabbed", {}, nullptr, held.c_str()};
     const MoveStep released{"Released", {}, nullptr, fallen.c_str()};
     constexpr const char* getUpClips = "PhysicsStates|Physics|GetUp|GetUpAnimations|";
+    constexpr const char* steadyCatch = "PhysicsStates|Physics|GetUp|GetUpAnimations|_14521_GetUp_Idle_variation1";
+    constexpr const char* steadySettle = "PhysicsStates|Physics|GetUp|GetUpAnimations|_14522_GetUp_Idle_variation2";
     auto getUp = [&](const char* name, float type, const char* node, const char* clip) {
         static std::vector<std::string> paths;
         paths.push_back(std::string(getUpClips) + node + "_v3");
@@ -2820,6 +2856,17 @@ std::vector<Move> routineMoves()
         getOn("get on the ice from the air", "Skate", 0.2f, "Tumbo_IceRink_GetOn", "skategeton.qsa"),
         customBehaviour("ultimate suit", 0.0f, "_12507_UltimateSuit_Reaction", "suitreaction.qsa"),
         customBehaviour("snow", 1.0f, "Tumbo_ReactionToSnow3", "snowreaction.qsa"),
+        {"steadying on the feet", recovering,
+         {grabbed, released, {"GetUp", {{"ControlParameters|GetUpType", 2.0f}}, nullptr, steadyCatch}}, "getupsteadycatch.qsa",
+         nullptr},
+        {"steadying on the feet, settled", recovering,
+         {grabbed, released, {"GetUp", {{"ControlParameters|GetUpType", 2.0f}}, nullptr, steadyCatch},
+          {"GetUp", {{"ControlParameters|GetUpType", 2.0f}}, nullptr, steadySettle}},
+         "getupsteadysettle.qsa", nullptr},
+        {"cartwheel entrance", frozen,
+         {{nullptr, {}, "AnimationStates|CartwheelEntrance|PlaySpeedModifier1",
+           "AnimationStates|CartwheelEntrance|_40001_TumboEntrance_A"}},
+         "cartwheelentrance.qsa", nullptr},
         getUp("up from the front", 0.0f, "_14501_GetUp_OnFrontToStandingIdle_L0", "getupfromfront.qsa"),
         getUp("up from the back", 1.0f, "_14506_GetUp_OnBackToStandingIdle_L0", "getupfromback.qsa"),
         fastGetUp("fast up from the front", 0.0f, "_14516_Punchbag_FastGetupOnFront_v2", "fastgetupfromfront.qsa"),
@@ -3112,10 +3159,7 @@ struct SharedClip
     const char* why;
 };
 const std::map<std::string, SharedClip> kSharedClips = {
-    {"idle.asa", {12, 0, "the rest pose: the standing idles and every move not yet made"}},
-    {"walk.qsa", {2, 1, "the walk, and the walk state's node named for the jog"}},
     {"scrambletohide_r90_lf.qsa", {2, 2, "the scramble into hiding turning right onto the left foot, which the right foot's group holds under the straight-on clip's number"}},
-    {"walktoidle.qsa", {3, 0, "the get-up's steadying of a body on its feet"}},
     {"step.qsa", {20, 20, "the step turns for every angle"}},
 };
 

@@ -109,8 +109,10 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // get-ups from the front and the back turning 45, 90, 135 and 180 degrees; the get-ups of a Tumbo thrown by the
     // head or the torso onto its front or back; the tickled writhing on the back and rolled to the left; less the
     // get-up from the front that nothing plays any more; the fight's long shuffles forward, back and to either
-    // side and its extra shuffle back, each with its mirror
-    EXPECT_EQ(d.clips.size(), 706u);
+    // side and its extra shuffle back, each with its mirror; the heavy standing idle, the six trajectory slides,
+    // the cartwheel entrance, the physics ready pose, the hands' grip flip and two of the get-up's steadyings on
+    // the feet
+    EXPECT_EQ(d.clips.size(), 718u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

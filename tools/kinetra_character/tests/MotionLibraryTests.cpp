@@ -398,6 +398,29 @@ TEST_F(BipedMotion, KeyPosesAreMetAtTheirTimesAndEasedBetween)
     EXPECT_LT(angle(1), 0.6 * 0.1);   // eased in: slower than linear at the start
 }
 
+// A pose reached linearly comes on at a steady rate from the pose before,
+// turning, shifting the root and carrying the trajectory alike; the eased
+// pose after it slows into its place as usual.
+TEST_F(BipedMotion, APoseReachedLinearlyComesOnAtASteadyRate)
+{
+    const std::vector<MotionClip> clips = build(rig, R"({"sampleFrequency": 10, "clips": [{"name": "slide",
+        "formats": ["qsa"], "keyPoses": [{"time": 0}, {"time": 1, "joints": {"neck": [0.6, 0, 0]},
+        "rootOffset": [0, 0.1, 0], "trajectory": [0, 0, 1], "ease": "linear"}, {"time": 2, "ease": "smooth"}]}]})");
+    ASSERT_EQ(clips.size(), 1u);
+    const MotionClip& clip = clips[0];
+    const size_t neck = size_t(rig.findJoint("neck"));
+    const size_t root = size_t(rig.root), trajectory = size_t(rig.trajectory);
+    auto angle = [&](uint32_t f) { return 2 * std::atan2(clip.rotations[f][neck].x, clip.rotations[f][neck].w); };
+    for (uint32_t f = 0; f <= 10; ++f)
+    {
+        SCOPED_TRACE(f);
+        EXPECT_NEAR(angle(f), 0.06 * f, 1e-6);
+        EXPECT_NEAR(clip.positions[f][trajectory].z - rig.joints[trajectory].offset.z, 0.1 * f, 1e-6);
+        EXPECT_NEAR(clip.positions[f][root].y - rig.joints[root].offset.y, 0.01 * f, 1e-6);
+    }
+    EXPECT_LT(0.6 - angle(11), 0.06 * 0.5); // eased out of the linear pose
+}
+
 // A key pose may move a joint off its bind position: the offset is met at its
 // time and eased out again; a pose without it holds the joint at its bind
 // position.
@@ -658,6 +681,8 @@ TEST_F(BipedMotion, BadMotionDescriptionsAreRefusedWithTheirPath)
          "m.json: $.clips[0].keyPoses[1].time"},
         {R"({"clips": [{"name": "a", "formats": ["qsa"], "keyPoses": [{"time": 0, "joints": {"tail": [0, 0, 0]}},
              {"time": 1}]}]})", "m.json: $.clips[0].keyPoses[0].joints.tail"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "keyPoses": [{"time": 0}, {"time": 1, "ease": "fast"}]}]})",
+         "m.json: $.clips[0].keyPoses[1].ease"},
         {R"({"clips": [{"name": "a", "formats": ["qsa"], "keyPoses": [{"time": 0, "offsets": {"tail": [0, 0, 0]}},
              {"time": 1}]}]})", "m.json: $.clips[0].keyPoses[0].offsets.tail"},
         {R"({"clips": [{"name": "a", "formats": ["qsa"], "keyPoses": [{"time": 0, "offsets": {"Hip": [0, 0, 0]}},
@@ -5440,6 +5465,8 @@ constexpr StandingMove kStandingMoves[] = {
     {"strokefrontcompress", "strokefrontcompress", "strokefrontcompress", false},
     {"strokebackcompress", "strokebackcompress", "strokebackcompress", false},
     {"stroketoidle", "strokefrontcompress", "idle", false},
+    {"idleheavy", "idleheavy", "idleheavy", false},
+    {"readypose", "readypose", "readypose", false},
 };
 
 TEST_F(ShippedMotions, TheMovesStoodOnTheSpotKeepTheSolesStillAndJoinTheirNeighbours)
@@ -5779,4 +5806,227 @@ TEST_F(ShippedMotions, TheCurlLiesOnTheBackWithTheKneesPulledUp)
     }
     EXPECT_GT(shiver, 0.003) << "it shivers";
     EXPECT_LT(strained, 0.95) << "a joint comes to its limits";
+}
+
+// The trajectory slides carry the standing idle's pose along their axis (x
+// the Tumbo's left, y up, z ahead) at a steady metre a second, so a slide's
+// weight is the speed it slides at; the body keeps the stand all the way.
+TEST_F(ShippedMotions, EachTrajectorySlideCarriesTheStandAlongItsAxisAtAMetreASecond)
+{
+    struct Slide
+    {
+        const char* clip;
+        Vec3 axis;
+    };
+    const Slide slides[] = {{"trajectoryslideright", {-1, 0, 0}}, {"trajectoryslideleft", {1, 0, 0}},
+                            {"trajectoryslideup", {0, 1, 0}},     {"trajectoryslidedown", {0, -1, 0}},
+                            {"trajectoryslideforwards", {0, 0, 1}}, {"trajectoryslidebackwards", {0, 0, -1}}};
+    const MotionClip& idle = clip("idle");
+    for (const Slide& s : slides)
+    {
+        SCOPED_TRACE(s.clip);
+        const MotionClip& slide = clip(s.clip);
+        EXPECT_EQ(slide.frames, 31u); // a second
+        for (uint32_t f = 1; f < slide.frames; ++f)
+        {
+            const Vec3 step = (jointAt(rig, slide, f, "Trajectory") - jointAt(rig, slide, f - 1, "Trajectory")) *
+                              double(slide.sampleFrequency);
+            EXPECT_LT(length(step - s.axis), 1e-4) << "frame " << f;
+            EXPECT_NEAR(trajectoryHeading(slide, f), 0.0, 1e-9);
+            for (const char* joint : kPoints)
+                EXPECT_LT(length(jointFromTrajectory(rig, slide, f, joint) - jointFromTrajectory(rig, idle, 0, joint)),
+                          0.005)
+                    << joint << " frame " << f;
+        }
+    }
+}
+
+// The heavy stand is the soft stand's weight let down into the knees: the
+// hips lower over the same soles, the knees bent out ahead of the ankles,
+// and a slower sway; its own pose, not the soft one's.
+TEST_F(ShippedMotions, TheHeavyStandSinksIntoTheKneesAndSwaysSlowerThanTheSoftStand)
+{
+    const MotionClip& soft = clip("idle");
+    const MotionClip& heavy = clip("idleheavy");
+    EXPECT_GT(heavy.frames, soft.frames + 30) << "a slower sway";
+    auto kneesAhead = [&](const MotionClip& c, uint32_t f) {
+        return jointAt(rig, c, f, "lf_knee").z - jointAt(rig, c, f, "lf_ankle").z;
+    };
+    for (uint32_t f = 0; f < heavy.frames; ++f)
+    {
+        SCOPED_TRACE(f);
+        const double lower = jointAt(rig, soft, 0, "Hip").y - jointAt(rig, heavy, f, "Hip").y;
+        EXPECT_GT(lower, 0.006);
+        EXPECT_LT(lower, 0.03);
+        EXPECT_GT(kneesAhead(heavy, f), kneesAhead(soft, 0) + 0.03);
+    }
+    EXPECT_GT(farthestApart(heavy, 0, soft, 0), 0.01);
+}
+
+// The cartwheel the Tumbo arrives by: two wheels to its left, each turning
+// the body over sideways through its hands, the left hand down and then the
+// right with both feet off the floor and each hand staying where it is put
+// down, the head below the hips at the top of the wheel, and down onto the
+// feet, stepping into the first wheel and out of the last; then it stands
+// in the idle some 5 m to the left of where it began (its staging sets it
+// off 3.5 m to the left of its spot), still facing ahead.
+TEST_F(ShippedMotions, TheCartwheelEntranceTurnsOverThroughTheHandsOntoTheFeet)
+{
+    const MotionClip& wheel = clip("cartwheelentrance");
+    const MotionClip& idle = clip("idle");
+    EXPECT_LT(farthestApart(wheel, 0, idle, 0), 0.02);
+    const Vec3 travelled = jointAt(rig, wheel, wheel.frames - 1, "Trajectory") - jointAt(rig, wheel, 0, "Trajectory");
+    EXPECT_GT(travelled.x, 4.8);
+    EXPECT_LT(travelled.x, 5.3);
+    EXPECT_LT(std::abs(travelled.y) + std::abs(travelled.z), 1e-6);
+    for (const char* joint : kPoints)
+        EXPECT_LT(length(jointFromTrajectory(rig, wheel, wheel.frames - 1, joint) -
+                         jointFromTrajectory(rig, idle, 0, joint)),
+                  0.02)
+            << joint;
+    // The left foot steps out into the first wheel over the right one, which
+    // stays where it stood, and the right one steps in beside the left out of
+    // the last (the wheels take 2 s after the step's 0.45 s).
+    for (uint32_t f = 0; f < wheel.frames; ++f)
+    {
+        const double t = f / double(wheel.sampleFrequency);
+        if (t <= 0.45)
+            EXPECT_LT(length(jointAt(rig, wheel, f, "rt_ankle") - jointAt(rig, wheel, 0, "rt_ankle")), 0.01)
+                << "the right foot stays put into the first wheel, frame " << f;
+        if (t >= 2.45)
+            EXPECT_LT(length(jointAt(rig, wheel, f, "lf_ankle") - jointAt(rig, wheel, wheel.frames - 1, "lf_ankle")), 0.01)
+                << "the left foot stays put out of the last wheel, frame " << f;
+    }
+    // What holds the body up on each frame: 'L' the left hand, 'R' the right,
+    // 'F' the feet, '^' nothing (turned over at the top), in the order each
+    // begins.
+    std::string supports;
+    Vec3 planted{};
+    int overturned = 0;
+    bool wasOver = false;
+    double strained = 0;
+    for (uint32_t f = 0; f < wheel.frames; ++f)
+    {
+        SCOPED_TRACE(f);
+        strained = std::max(strained, jointLimitUse(rig, wheel, f));
+        EXPECT_NEAR(trajectoryHeading(wheel, f), 0.0, 1e-9);
+        const bool feetUp = jointAt(rig, wheel, f, "lf_ankle").y > 0.1 && jointAt(rig, wheel, f, "rt_ankle").y > 0.1;
+        char on = 'F';
+        if (feetUp && jointAt(rig, wheel, f, "lf_palm").y < 0.03)
+            on = 'L';
+        else if (feetUp && jointAt(rig, wheel, f, "rt_palm").y < 0.03)
+            on = 'R';
+        else if (feetUp)
+            on = '^';
+        if (supports.empty() || supports.back() != on)
+        {
+            supports += on;
+            if (on == 'L' || on == 'R')
+                planted = jointAt(rig, wheel, f, on == 'L' ? "lf_palm" : "rt_palm");
+        }
+        if (on == 'L' || on == 'R')
+            EXPECT_LT(length(jointAt(rig, wheel, f, on == 'L' ? "lf_palm" : "rt_palm") - planted), 0.03)
+                << "the hand down slides";
+        const bool over = jointAt(rig, wheel, f, "head_top").y < jointAt(rig, wheel, f, "Hip").y - 0.2;
+        overturned += over && !wasOver;
+        wasOver = over;
+        for (const char* joint : kPoints)
+            EXPECT_GT(jointAt(rig, wheel, f, joint).y, -0.01) << joint << " under the floor";
+    }
+    EXPECT_EQ(supports, "FL^RFL^RF");
+    EXPECT_EQ(overturned, 2);
+    EXPECT_LE(strained, 1.0) << "a joint goes past its limits";
+}
+
+// The ready pose crouches a little over the stand's soles, leaning in with
+// both hands up before the chest, and holds there breathing.
+TEST_F(ShippedMotions, TheReadyPoseCrouchesWithBothHandsUpBeforeTheChest)
+{
+    const MotionClip& ready = clip("readypose");
+    const MotionClip& idle = clip("idle");
+    for (uint32_t f = 0; f < ready.frames; ++f)
+    {
+        SCOPED_TRACE(f);
+        const Vec3 hip = jointAt(rig, ready, f, "Hip"), chest = jointAt(rig, ready, f, "spine_hi");
+        EXPECT_LT(hip.y, jointAt(rig, idle, 0, "Hip").y - 0.02);
+        EXPECT_GT(jointAt(rig, ready, f, "head_top").z, hip.z + 0.05) << "leaning in";
+        for (const char* palm : {"lf_palm", "rt_palm"})
+        {
+            const Vec3 p = jointAt(rig, ready, f, palm);
+            EXPECT_GT(p.z, chest.z + 0.1) << palm;
+            EXPECT_GT(p.y, hip.y + 0.05) << palm;
+        }
+        EXPECT_LT(farthestApart(ready, f, ready, 0), 0.03) << "held";
+    }
+}
+
+// The hands' grip: both hands closed on a hold ahead of the chest, the body
+// hanging from it flips back about the hold, swinging the hips ahead under
+// the hands and tucking the knees up above the hips, and swings back down
+// into its hang; the hands stay where they hold all the while, within the
+// joints' limits.
+TEST_F(ShippedMotions, TheGripsFlipSwingsTheBodyBackAboutTheHandsWithTheKneesTucked)
+{
+    const MotionClip& flip = clip("handsgripflip");
+    for (const char* palm : {"lf_palm", "rt_palm"})
+        EXPECT_GT(jointAt(rig, flip, 0, palm).z, jointAt(rig, flip, 0, "spine_hi").z + 0.15) << palm;
+    double strained = 0, swung = 0;
+    bool tucked = false;
+    for (uint32_t f = 0; f < flip.frames; ++f)
+    {
+        SCOPED_TRACE(f);
+        strained = std::max(strained, jointLimitUse(rig, flip, f));
+        const Vec3 hip = jointAt(rig, flip, f, "Hip");
+        for (const char* palm : {"lf_palm", "rt_palm"})
+            EXPECT_LT(length(jointAt(rig, flip, f, palm) - jointAt(rig, flip, 0, palm)), 0.01) << palm << " holds on";
+        swung = std::max(swung, hip.z - jointAt(rig, flip, 0, "Hip").z);
+        tucked = tucked || (jointAt(rig, flip, f, "lf_knee").y > hip.y + 0.03 && jointAt(rig, flip, f, "rt_knee").y > hip.y + 0.03);
+    }
+    EXPECT_TRUE(tucked);
+    EXPECT_GT(swung, 0.2);
+    EXPECT_LT(farthestApart(flip, 0, flip, flip.frames - 1), 0.01);
+    EXPECT_LE(strained, 1.0) << "a joint goes past its limits";
+}
+
+// The get-up's steadyings of a body still on its feet: each catches the body
+// on a split stance, one foot ahead of the other, and settles on the spot
+// into the idle: the first flings both arms out wide for balance, the
+// second looks round both ways, the third steps the feet together; each its
+// own, within the joints' limits.
+TEST_F(ShippedMotions, TheSteadyingsCatchTheBodyOnASplitStanceAndSettleIntoTheIdle)
+{
+    const MotionClip& idle = clip("idle");
+    const char* steadyings[] = {"getupsteadycatch", "getupsteadylook", "getupsteadysettle"};
+    for (const char* name : steadyings)
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& c = clip(name);
+        EXPECT_GT(std::abs(jointAt(rig, c, 0, "lf_ankle").z - jointAt(rig, c, 0, "rt_ankle").z), 0.03);
+        EXPECT_LT(farthestApart(c, c.frames - 1, idle, 0), 0.03);
+        double strained = 0;
+        for (uint32_t f = 0; f < c.frames; ++f)
+        {
+            strained = std::max(strained, jointLimitUse(rig, c, f));
+            EXPECT_LT(length(jointAt(rig, c, f, "Trajectory")), 1e-6) << "frame " << f;
+        }
+        EXPECT_LT(strained, 0.9) << "a joint comes to its limits";
+        for (const char* other : steadyings)
+            if (other != name)
+                EXPECT_GT(farthestApart(c, 0, clip(other), 0), 0.05) << other;
+    }
+    auto palmsApart = [&](const char* name) {
+        const MotionClip& c = clip(name);
+        return length(jointAt(rig, c, 0, "lf_palm") - jointAt(rig, c, 0, "rt_palm"));
+    };
+    EXPECT_GT(palmsApart("getupsteadycatch"), palmsApart("getupsteadysettle") + 0.15) << "the arms out wide";
+    const MotionClip& look = clip("getupsteadylook");
+    double left = 0, right = 0;
+    for (uint32_t f = 0; f < look.frames; ++f)
+    {
+        const double turned = facing(look, f, "head").x;
+        left = std::max(left, turned);
+        right = std::min(right, turned);
+    }
+    EXPECT_GT(left, 0.3);
+    EXPECT_LT(right, -0.3);
 }
