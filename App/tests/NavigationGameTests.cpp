@@ -591,3 +591,73 @@ TEST(NavigationGameTest, ATapOnTheGroundBehindTheTumboTurnsItAsItSetsOffAndItWal
 }
 
 } // namespace navigation_game_tests
+
+namespace navigation_game_tests {
+
+// A tap on bare ground a short step behind the Tumbo standing still: it
+// goes to the spot and ends facing the way it went, turned round from the
+// way it faced, on the spot and upright; it does not step back blind.
+TEST(NavigationGameTest, ATapOnTheGroundAShortStepBehindTheTumboTurnsItRoundToTheSpot)
+{
+    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kPressUpsStart});
+    game.Start();
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    ASSERT_TRUE(tavtest::StepUntilStandingStill(game.Driver(), *tumbo)) << "the Tumbo never stood still";
+    const QMP::Vector3 from = tumbo->GetRootPosition();
+    auto facing = [tumbo] {
+        const QMP::Vector3 f = tumbo->GetRootOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f));
+        return std::atan2(f.x, f.z) * (180.0f / 3.1415927f);
+    };
+    const QMP::Vector3 forward = tumbo->GetRootOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f));
+    // Straight behind, the Tumbo itself hides the ground: a point a short
+    // step off at 120 to 160 degrees from its facing, to either side.
+    Vector4 ground;
+    float tapX = 0.0f, tapY = 0.0f;
+    for (const float away : {0.45f, 0.55f, 0.65f}) {
+        for (const float degrees : {160.0f, -160.0f, 150.0f, -150.0f, 135.0f, -135.0f, 120.0f, -120.0f}) {
+            const float a = degrees * (3.1415927f / 180.0f);
+            const float dx = forward.x * std::cos(a) + forward.z * std::sin(a);
+            const float dz = -forward.x * std::sin(a) + forward.z * std::cos(a);
+            platform::shell::Point pixel;
+            if (tapX > 0.0f || !tavtest::ScreenPixel(QMP::Vector3(from.x + away * dx, from.y, from.z + away * dz, 1.0f),
+                                                     1024, 768, &pixel))
+                continue;
+            Vector4 hit;
+            TouchHitRecord record;
+            bool tumboHit = false;
+            if (Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(pixel.x, pixel.y, 0.0f, 0.0f), &tumboHit,
+                                             &record) ||
+                tumboHit || !tavtest::GameCamera().RaycastFromScreen(pixel.x, pixel.y, &hit))
+                continue;
+            const float along = (hit.x - from.x) * forward.x + (hit.z - from.z) * forward.z;
+            const float reach = std::hypot(hit.x - from.x, hit.z - from.z);
+            if (along < -0.3f && reach > 0.4f && reach < 0.8f) {
+                ground = hit;
+                tapX = pixel.x;
+                tapY = pixel.y;
+            }
+        }
+    }
+    ASSERT_GT(tapX, 0.0f) << "no bare ground a short step behind the Tumbo in the view";
+    const float heading = facing();
+    const float way = std::atan2(ground.x - from.x, ground.z - from.z) * (180.0f / 3.1415927f);
+    game.Tap(tapX, tapY);
+    for (int i = 0; i < 600; ++i)
+        game.Driver().Step(1);
+    ASSERT_TRUE(tavtest::StepUntilStandingStill(game.Driver(), *tumbo)) << "the Tumbo never stood still again";
+    const float turned = std::remainder(facing() - heading, 360.0f);
+    const QMP::Vector3 at = tumbo->GetRootPosition();
+    std::printf("behind the Tumbo %.2f m at %.0f degrees: turned %.1f degrees, faces %.1f off the way it went, "
+                "ends %.3f m from the spot\n",
+                double(std::hypot(ground.x - from.x, ground.z - from.z)),
+                double(std::remainder(way - heading, 360.0f)), double(turned),
+                double(std::remainder(facing() - way, 360.0f)), double(std::hypot(at.x - ground.x, at.z - ground.z)));
+    EXPECT_GT(std::fabs(turned), 90.0f) << "it did not turn round to the spot";
+    EXPECT_LT(std::fabs(std::remainder(facing() - way, 360.0f)), CharacterNavigator::kSettleDegrees)
+        << "it does not face the way it went";
+    EXPECT_LT(std::hypot(at.x - ground.x, at.z - ground.z), CharacterNavigator::kSettleDistance);
+    EXPECT_TRUE(tavtest::StandsUpright(*tumbo));
+}
+
+} // namespace navigation_game_tests
