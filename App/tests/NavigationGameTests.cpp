@@ -53,6 +53,26 @@ bool StartCourtyard(tavtest::HeadlessGame& game)
     return true;
 }
 
+// Where a finger at the pixel touches bare ground (no object and not the
+// Tumbo): the ground's point, or false.
+bool BareGroundAt(float x, float y, Vector4* hit)
+{
+    TouchHitRecord record;
+    bool tumboHit = false;
+    return !Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(x, y, 0.0f, 0.0f), &tumboHit, &record) &&
+           !tumboHit && tavtest::GameCamera().RaycastFromScreen(x, y, hit);
+}
+
+// The point `away` metres over the ground from `from`, `degrees` round from
+// the facing `forward` (about +y).
+QMP::Vector3 AroundFacing(const QMP::Vector3& from, const QMP::Vector3& forward, float degrees, float away)
+{
+    const float a = degrees * (3.1415927f / 180.0f);
+    const float dx = forward.x * std::cos(a) + forward.z * std::sin(a);
+    const float dz = -forward.x * std::sin(a) + forward.z * std::cos(a);
+    return QMP::Vector3(from.x + away * dx, from.y, from.z + away * dz, 1.0f);
+}
+
 } // namespace
 
 TEST(NavigationGameTest, TheTumboIsSentAcrossTheCourtyardOnTheMesh)
@@ -310,13 +330,7 @@ bool BareGroundAwayFrom(const QMP::Vector3& from, Vector4* ground, float* tapX, 
                                std::pair{720.0f, 540.0f}, std::pair{200.0f, 700.0f}, std::pair{820.0f, 700.0f},
                                std::pair{400.0f, 700.0f}, std::pair{620.0f, 700.0f}}) {
         Vector4 hit;
-        TouchHitRecord record;
-        bool tumboHit = false;
-        const bool bare =
-            !Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(x, y, 0.0f, 0.0f), &tumboHit, &record) &&
-            !tumboHit;
-        if (bare && tavtest::GameCamera().RaycastFromScreen(x, y, &hit) &&
-            std::hypot(hit.x - from.x, hit.z - from.z) > 1.5f) {
+        if (BareGroundAt(x, y, &hit) && std::hypot(hit.x - from.x, hit.z - from.z) > 1.5f) {
             *ground = hit;
             *tapX = x;
             *tapY = y;
@@ -497,10 +511,7 @@ TEST(NavigationGameTest, ATapOnTheGroundAShortStepAwayStepsTheTumboOntoTheSpot)
     for (float y = 300.0f; y < 760.0f && tapX == 0.0f; y += 8.0f) {
         for (float x = 100.0f; x < 920.0f && tapX == 0.0f; x += 8.0f) {
             Vector4 hit;
-            TouchHitRecord record;
-            bool tumboHit = false;
-            if (Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(x, y, 0.0f, 0.0f), &tumboHit, &record) ||
-                tumboHit || !tavtest::GameCamera().RaycastFromScreen(x, y, &hit))
+            if (!BareGroundAt(x, y, &hit))
                 continue;
             const float away = std::hypot(hit.x - from.x, hit.z - from.z);
             if (away > 0.5f && away < 0.8f) {
@@ -546,19 +557,10 @@ TEST(NavigationGameTest, ATapOnTheGroundBehindTheTumboTurnsItAsItSetsOffAndItWal
     Vector4 ground;
     float tapX = 0.0f, tapY = 0.0f;
     for (const float degrees : {150.0f, -150.0f, 135.0f, -135.0f, 120.0f, -120.0f}) {
-        const float a = degrees * (3.1415927f / 180.0f);
-        const float dx = forward.x * std::cos(a) + forward.z * std::sin(a);
-        const float dz = -forward.x * std::sin(a) + forward.z * std::cos(a);
         platform::shell::Point pixel;
-        if (!tavtest::ScreenPixel(QMP::Vector3(from.x + 2.5f * dx, from.y, from.z + 2.5f * dz, 1.0f), 1024, 768,
-                                  &pixel))
-            continue;
         Vector4 hit;
-        TouchHitRecord record;
-        bool tumboHit = false;
-        if (Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(pixel.x, pixel.y, 0.0f, 0.0f), &tumboHit,
-                                         &record) ||
-            tumboHit || !tavtest::GameCamera().RaycastFromScreen(pixel.x, pixel.y, &hit))
+        if (!tavtest::ScreenPixel(AroundFacing(from, forward, degrees, 2.5f), 1024, 768, &pixel) ||
+            !BareGroundAt(pixel.x, pixel.y, &hit))
             continue;
         const float along = (hit.x - from.x) * forward.x + (hit.z - from.z) * forward.z;
         if (along < -1.0f) {
@@ -616,19 +618,10 @@ TEST(NavigationGameTest, ATapOnTheGroundAShortStepBehindTheTumboTurnsItRoundToTh
     float tapX = 0.0f, tapY = 0.0f;
     for (const float away : {0.45f, 0.55f, 0.65f}) {
         for (const float degrees : {160.0f, -160.0f, 150.0f, -150.0f, 135.0f, -135.0f, 120.0f, -120.0f}) {
-            const float a = degrees * (3.1415927f / 180.0f);
-            const float dx = forward.x * std::cos(a) + forward.z * std::sin(a);
-            const float dz = -forward.x * std::sin(a) + forward.z * std::cos(a);
             platform::shell::Point pixel;
-            if (tapX > 0.0f || !tavtest::ScreenPixel(QMP::Vector3(from.x + away * dx, from.y, from.z + away * dz, 1.0f),
-                                                     1024, 768, &pixel))
-                continue;
             Vector4 hit;
-            TouchHitRecord record;
-            bool tumboHit = false;
-            if (Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(pixel.x, pixel.y, 0.0f, 0.0f), &tumboHit,
-                                             &record) ||
-                tumboHit || !tavtest::GameCamera().RaycastFromScreen(pixel.x, pixel.y, &hit))
+            if (tapX > 0.0f || !tavtest::ScreenPixel(AroundFacing(from, forward, degrees, away), 1024, 768, &pixel) ||
+                !BareGroundAt(pixel.x, pixel.y, &hit))
                 continue;
             const float along = (hit.x - from.x) * forward.x + (hit.z - from.z) * forward.z;
             const float reach = std::hypot(hit.x - from.x, hit.z - from.z);
