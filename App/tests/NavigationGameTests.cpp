@@ -53,26 +53,6 @@ bool StartCourtyard(tavtest::HeadlessGame& game)
     return true;
 }
 
-// Where a finger at the pixel touches bare ground (no object and not the
-// Tumbo): the ground's point, or false.
-bool BareGroundAt(float x, float y, Vector4* hit)
-{
-    TouchHitRecord record;
-    bool tumboHit = false;
-    return !Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(x, y, 0.0f, 0.0f), &tumboHit, &record) &&
-           !tumboHit && tavtest::GameCamera().RaycastFromScreen(x, y, hit);
-}
-
-// The point `away` metres over the ground from `from`, `degrees` round from
-// the facing `forward` (about +y).
-QMP::Vector3 AroundFacing(const QMP::Vector3& from, const QMP::Vector3& forward, float degrees, float away)
-{
-    const float a = degrees * (3.1415927f / 180.0f);
-    const float dx = forward.x * std::cos(a) + forward.z * std::sin(a);
-    const float dz = -forward.x * std::sin(a) + forward.z * std::cos(a);
-    return QMP::Vector3(from.x + away * dx, from.y, from.z + away * dz, 1.0f);
-}
-
 } // namespace
 
 TEST(NavigationGameTest, TheTumboIsSentAcrossTheCourtyardOnTheMesh)
@@ -330,7 +310,13 @@ bool BareGroundAwayFrom(const QMP::Vector3& from, Vector4* ground, float* tapX, 
                                std::pair{720.0f, 540.0f}, std::pair{200.0f, 700.0f}, std::pair{820.0f, 700.0f},
                                std::pair{400.0f, 700.0f}, std::pair{620.0f, 700.0f}}) {
         Vector4 hit;
-        if (BareGroundAt(x, y, &hit) && std::hypot(hit.x - from.x, hit.z - from.z) > 1.5f) {
+        TouchHitRecord record;
+        bool tumboHit = false;
+        const bool bare =
+            !Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(x, y, 0.0f, 0.0f), &tumboHit, &record) &&
+            !tumboHit;
+        if (bare && tavtest::GameCamera().RaycastFromScreen(x, y, &hit) &&
+            std::hypot(hit.x - from.x, hit.z - from.z) > 1.5f) {
             *ground = hit;
             *tapX = x;
             *tapY = y;
@@ -511,7 +497,10 @@ TEST(NavigationGameTest, ATapOnTheGroundAShortStepAwayStepsTheTumboOntoTheSpot)
     for (float y = 300.0f; y < 760.0f && tapX == 0.0f; y += 8.0f) {
         for (float x = 100.0f; x < 920.0f && tapX == 0.0f; x += 8.0f) {
             Vector4 hit;
-            if (!BareGroundAt(x, y, &hit))
+            TouchHitRecord record;
+            bool tumboHit = false;
+            if (Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(x, y, 0.0f, 0.0f), &tumboHit, &record) ||
+                tumboHit || !tavtest::GameCamera().RaycastFromScreen(x, y, &hit))
                 continue;
             const float away = std::hypot(hit.x - from.x, hit.z - from.z);
             if (away > 0.5f && away < 0.8f) {
@@ -557,10 +546,19 @@ TEST(NavigationGameTest, ATapOnTheGroundBehindTheTumboTurnsItAsItSetsOffAndItWal
     Vector4 ground;
     float tapX = 0.0f, tapY = 0.0f;
     for (const float degrees : {150.0f, -150.0f, 135.0f, -135.0f, 120.0f, -120.0f}) {
+        const float a = degrees * (3.1415927f / 180.0f);
+        const float dx = forward.x * std::cos(a) + forward.z * std::sin(a);
+        const float dz = -forward.x * std::sin(a) + forward.z * std::cos(a);
         platform::shell::Point pixel;
+        if (!tavtest::ScreenPixel(QMP::Vector3(from.x + 2.5f * dx, from.y, from.z + 2.5f * dz, 1.0f), 1024, 768,
+                                  &pixel))
+            continue;
         Vector4 hit;
-        if (!tavtest::ScreenPixel(AroundFacing(from, forward, degrees, 2.5f), 1024, 768, &pixel) ||
-            !BareGroundAt(pixel.x, pixel.y, &hit))
+        TouchHitRecord record;
+        bool tumboHit = false;
+        if (Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(pixel.x, pixel.y, 0.0f, 0.0f), &tumboHit,
+                                         &record) ||
+            tumboHit || !tavtest::GameCamera().RaycastFromScreen(pixel.x, pixel.y, &hit))
             continue;
         const float along = (hit.x - from.x) * forward.x + (hit.z - from.z) * forward.z;
         if (along < -1.0f) {
@@ -590,67 +588,6 @@ TEST(NavigationGameTest, ATapOnTheGroundBehindTheTumboTurnsItAsItSetsOffAndItWal
     EXPECT_LT(std::hypot(at.x - ground.x, at.z - ground.z), CharacterNavigator::kSettleDistance);
     EXPECT_TRUE(tavtest::StandsUpright(*tumbo))
         << "hips " << tavtest::HipHeight(*tumbo) << " m, tilt " << tavtest::TiltDegrees(*tumbo);
-}
-
-} // namespace navigation_game_tests
-
-namespace navigation_game_tests {
-
-// A tap on bare ground a short step behind the Tumbo standing still: it
-// goes to the spot and ends facing the way it went, turned round from the
-// way it faced, on the spot and upright; it does not step back blind.
-TEST(NavigationGameTest, ATapOnTheGroundAShortStepBehindTheTumboTurnsItRoundToTheSpot)
-{
-    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kPressUpsStart});
-    game.Start();
-    Tumbo* tumbo = GameTumboWiring::GetTumbo();
-    ASSERT_NE(tumbo, nullptr);
-    ASSERT_TRUE(tavtest::StepUntilStandingStill(game.Driver(), *tumbo)) << "the Tumbo never stood still";
-    const QMP::Vector3 from = tumbo->GetRootPosition();
-    auto facing = [tumbo] {
-        const QMP::Vector3 f = tumbo->GetRootOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f));
-        return std::atan2(f.x, f.z) * (180.0f / 3.1415927f);
-    };
-    const QMP::Vector3 forward = tumbo->GetRootOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f));
-    // Straight behind, the Tumbo itself hides the ground: a point a short
-    // step off at 120 to 160 degrees from its facing, to either side.
-    Vector4 ground;
-    float tapX = 0.0f, tapY = 0.0f;
-    for (const float away : {0.45f, 0.55f, 0.65f}) {
-        for (const float degrees : {160.0f, -160.0f, 150.0f, -150.0f, 135.0f, -135.0f, 120.0f, -120.0f}) {
-            platform::shell::Point pixel;
-            Vector4 hit;
-            if (tapX > 0.0f || !tavtest::ScreenPixel(AroundFacing(from, forward, degrees, away), 1024, 768, &pixel) ||
-                !BareGroundAt(pixel.x, pixel.y, &hit))
-                continue;
-            const float along = (hit.x - from.x) * forward.x + (hit.z - from.z) * forward.z;
-            const float reach = std::hypot(hit.x - from.x, hit.z - from.z);
-            if (along < -0.3f && reach > 0.4f && reach < 0.8f) {
-                ground = hit;
-                tapX = pixel.x;
-                tapY = pixel.y;
-            }
-        }
-    }
-    ASSERT_GT(tapX, 0.0f) << "no bare ground a short step behind the Tumbo in the view";
-    const float heading = facing();
-    const float way = std::atan2(ground.x - from.x, ground.z - from.z) * (180.0f / 3.1415927f);
-    game.Tap(tapX, tapY);
-    for (int i = 0; i < 600; ++i)
-        game.Driver().Step(1);
-    ASSERT_TRUE(tavtest::StepUntilStandingStill(game.Driver(), *tumbo)) << "the Tumbo never stood still again";
-    const float turned = std::remainder(facing() - heading, 360.0f);
-    const QMP::Vector3 at = tumbo->GetRootPosition();
-    std::printf("behind the Tumbo %.2f m at %.0f degrees: turned %.1f degrees, faces %.1f off the way it went, "
-                "ends %.3f m from the spot\n",
-                double(std::hypot(ground.x - from.x, ground.z - from.z)),
-                double(std::remainder(way - heading, 360.0f)), double(turned),
-                double(std::remainder(facing() - way, 360.0f)), double(std::hypot(at.x - ground.x, at.z - ground.z)));
-    EXPECT_GT(std::fabs(turned), 90.0f) << "it did not turn round to the spot";
-    EXPECT_LT(std::fabs(std::remainder(facing() - way, 360.0f)), CharacterNavigator::kSettleDegrees)
-        << "it does not face the way it went";
-    EXPECT_LT(std::hypot(at.x - ground.x, at.z - ground.z), CharacterNavigator::kSettleDistance);
-    EXPECT_TRUE(tavtest::StandsUpright(*tumbo));
 }
 
 } // namespace navigation_game_tests

@@ -302,7 +302,6 @@ void Routine_Trampoline::OnActivate()
     m_driftX = m_driftZ = m_yawRate = 0.0f;
     m_driftCarried = false;
     m_trampolineMoved = false;
-    m_hasApproachSide = false;
     if (GetWorld() && m_trampoline) {
         m_maxJumpHeight = GetWorld()->GetBounceHeight(m_trampoline);
         m_lastTrampolinePosition = GetWorld()->GetObjectPosition(m_trampoline);
@@ -461,28 +460,17 @@ void Routine_Trampoline::ApproachStep(float dt)
         RequestStop();
         return;
     }
-    // The side of the bed the Tumbo comes up to is the one nearest it while
-    // it walks there; once it is within a step of that side the side holds.
-    // Chosen again from where each step lands, the spot would move on by
-    // however far the step fell short across it, and the Tumbo would edge
-    // round the frame step after step instead of climbing on.
     const QMP::Vector3 position = GetWorld()->GetRootPosition();
-    if (!m_hasApproachSide || HorizontalDistance(position, m_approachTarget) > kApproachStepReach) {
-        float dx = position.x - m_lastTrampolinePosition.x;
-        float dz = position.z - m_lastTrampolinePosition.z;
-        const float length = std::sqrt(dx * dx + dz * dz);
-        if (length > 0.0f) {
-            dx /= length;
-            dz /= length;
-        }
-        else {
-            dx = dz = 0.0f;
-        }
-        m_approachSide = QMP::Vector3(dx, 0.0f, dz, 0.0f);
-        m_hasApproachSide = true;
+    float dx = position.x - m_lastTrampolinePosition.x;
+    float dz = position.z - m_lastTrampolinePosition.z;
+    const float length = std::sqrt(dx * dx + dz * dz);
+    if (length > 0.0f) {
+        dx /= length;
+        dz /= length;
     }
-    const float dx = m_approachSide.x;
-    const float dz = m_approachSide.z;
+    else {
+        dx = dz = 0.0f;
+    }
     m_approachFacing = QMP::Vector3(-dx, 0.0f, -dz, 0.0f);
     m_approachTarget = QMP::Vector3(m_lastTrampolinePosition.x + dx * m_getOn.distance, m_lastTrampolinePosition.y,
                                     m_lastTrampolinePosition.z + dz * m_getOn.distance, 1.0f);

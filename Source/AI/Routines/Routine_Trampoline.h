@@ -63,9 +63,6 @@ public:
     static constexpr float kNoLanding = 3.4028235e38f;
     static constexpr float kHeightStep = 0.3334f;
     static constexpr float kMaxMove = 0.03f;
-    // Within this of the spot at the bed's side (metres, the navigator's
-    // reach for a move made by steps) the side is kept.
-    static constexpr float kApproachStepReach = 0.9f;
     static constexpr float kUprightY = 0.98480773f;
     // How long after a landing predicted at most 0.5 s ahead the network may
     // still leave the fall unanswered: the body is down by then, and a
@@ -175,9 +172,6 @@ private:
     int32_t m_state = kApproach;
     QMP::Vector3 m_approachTarget{0.0f, 0.0f, 0.0f, 1.0f};
     QMP::Vector3 m_approachFacing{0.0f, 0.0f, 1.0f, 0.0f};
-    // The way from the bed's middle to the side the Tumbo comes up to.
-    QMP::Vector3 m_approachSide{0.0f, 0.0f, 0.0f, 0.0f};
-    bool m_hasApproachSide = false;
     QMP::Vector3 m_lastTrampolinePosition{0.0f, 0.0f, 0.0f, 1.0f};
     int32_t m_bounceCount = 0;
     int32_t m_bounceLimit = 2147483647;

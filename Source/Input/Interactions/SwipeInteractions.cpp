@@ -16,11 +16,6 @@
 namespace {
 
 constexpr float kPi = 3.14159265f;
-// A ground tap nearer the Tumbo than this (metres) has no way to face.
-constexpr float kFacingReach = 0.05f;
-// The farthest move the navigator makes by steps rather than a walk
-// (metres).
-constexpr float kStepReach = 0.9f;
 
 float Length4(const Vector4& v)
 {
@@ -156,24 +151,10 @@ GroundTapInteraction::GroundTapInteraction(const ExtendedTouchEvent& touch, Inte
         return;
     }
     const float target[3] = {hit.x, hit.y, hit.z};
-    // Sent a walk away, the Tumbo ends facing the world's +z, toward the
-    // player. Sent a step or two off, which it makes without walking, it ends
-    // facing the way it went: a spot a short step behind it turns it round
-    // to the spot rather than stepping it back blind.
-    float facing[3] = {0.0f, 0.0f, 1.0f};
-    if (const Tumbo* tumbo = game.GetPlayer()) {
-        const QMP::Vector3 at = tumbo->GetRootPosition();
-        const float dx = hit.x - at.x;
-        const float dz = hit.z - at.z;
-        const float length = std::sqrt(dx * dx + dz * dz);
-        if (length > kFacingReach && length < kStepReach) {
-            facing[0] = dx / length;
-            facing[2] = dz / length;
-        }
-    }
+    const float facing[3] = {0.0f, 0.0f, 1.0f};
     if (AIDirector* director = AIDirector::Of(game.GetPlayer()))
-        director->RequestMoveTo(QMP::Vector3(hit.x, hit.y, hit.z), QMP::Vector3(facing[0], 0.0f, facing[2], 0.0f),
-                                true, 100.0f, 60.0f);
+        director->RequestMoveTo(QMP::Vector3(hit.x, hit.y, hit.z), QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f), true,
+                                100.0f, 60.0f);
     else
         PlayerRoutines::RequestMoveTo(target, facing, true, 100.0f);
     GameEventFloat x(currentPixelPosition.x);
