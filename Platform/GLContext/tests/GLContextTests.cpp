@@ -18,6 +18,21 @@ using platform::gl::Context;
 using platform::shell::DrawableColourFormat;
 using platform::shell::View;
 
+// A framebuffer with an RGBA8 colour renderbuffer of width x height, bound,
+// its viewport the whole of it.
+GLuint MakeColourFramebuffer(int width, int height, GLuint& outRenderbuffer)
+{
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glGenRenderbuffers(1, &outRenderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, outRenderbuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, outRenderbuffer);
+    glViewport(0, 0, width, height);
+    return framebuffer;
+}
+
 // A headless context current on the test's thread, released afterwards.
 class GLContextTest : public ::testing::Test {
 protected:
@@ -199,14 +214,8 @@ TEST_F(GLContextTest, ClearingTheCurrentContextLeavesNone)
 // finds every call the first made carried out (what it drew).
 TEST_F(GLContextTest, AnotherThreadTakesTheContextOnlyOnceTheHolderLetsItGo)
 {
-    GLuint framebuffer = 0, renderbuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glGenRenderbuffers(1, &renderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, 2, 2);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
-    glViewport(0, 0, 2, 2);
+    GLuint renderbuffer = 0;
+    const GLuint framebuffer = MakeColourFramebuffer(2, 2, renderbuffer);
     glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 
@@ -386,14 +395,8 @@ TEST(DriverGLThread, TheSoftwareRendererRunsTheCallsOnItsOwnThreadAndDrawsWhatTh
         std::unique_ptr<Context> context = Context::Create(platform::gl::Api::GLES2);
         ASSERT_NE(context, nullptr);
         ASSERT_TRUE(Context::SetCurrent(context.get()));
-        GLuint framebuffer = 0, renderbuffer = 0;
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glGenRenderbuffers(1, &renderbuffer);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, 4, 4);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
-        glViewport(0, 0, 4, 4);
+        GLuint renderbuffer = 0;
+        const GLuint framebuffer = MakeColourFramebuffer(4, 4, renderbuffer);
         glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         glEnable(GL_SCISSOR_TEST);
