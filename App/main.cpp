@@ -92,6 +92,7 @@ int main(int argc, char** argv)
     // Before anything can load the GL driver, which starts its rasteriser's
     // threads as it loads.
     platform::gl::ChooseSoftwareRasteriserThreads();
+    platform::gl::ChooseDriverGLThread();
     // Blocks of 256 KiB and more (files read whole, decoded images, the
     // renderer's large buffers) get pages of their own, given back when
     // freed. Left to itself, glibc raises this threshold to the largest block

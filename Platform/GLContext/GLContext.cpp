@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace platform::gl {
 
@@ -97,17 +98,16 @@ GLenum RenderbufferFormat(platform::shell::DrawableColourFormat format)
 
 // Called while the thread's context is still current, just before the thread
 // lets it go (released, another one made current, or destroyed). With the
-// driver's GL thread (mesa_glthread, which a user may turn on in the
-// environment) the calls made here may still be queued or running on that
-// thread, and Mesa's release was seen not to wait for them: the next thread to
-// make the context current then changes the context's window bindings while
-// the GL thread still works on them. Seen on the software renderer as the
-// context went from the loading worker back to the main thread: the window's
-// framebuffer gone from under the next frame's present (a crash in the driver)
-// or the window's back buffer kept for ever (a leak at exit). A flush is not
-// enough; the finish waits until the GL thread has carried out every call, and
-// costs nothing where the context stays on one thread, as it does once the
-// game runs.
+// driver's GL thread (mesa_glthread, ChooseDriverGLThread) the calls made here
+// may still be queued or running on that thread, and Mesa's release was seen
+// not to wait for them: the next thread to make the context current then
+// changes the context's window bindings while the GL thread still works on
+// them. Seen on the software renderer as the context went from the loading
+// worker back to the main thread: the window's framebuffer gone from under
+// the next frame's present (a crash in the driver) or the window's back
+// buffer kept for ever (a leak at exit). A flush is not enough; the finish
+// waits until the GL thread has carried out every call, and costs nothing
+// where the context stays on one thread, as it does once the game runs.
 void FinishBeforeLettingGo()
 {
     if (t_current)
@@ -170,6 +170,18 @@ int ChooseSoftwareRasteriserThreads()
     if (setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0) != 0)
         return 0;
     return threads;
+}
+
+bool DriverGLThreadToAsk(bool softwareOnly, const char* userSetting)
+{
+    return softwareOnly && !userSetting;
+}
+
+bool ChooseDriverGLThread()
+{
+    if (!DriverGLThreadToAsk(OnlySoftwareDevices(), std::getenv("mesa_glthread")))
+        return false;
+    return setenv("mesa_glthread", "true", 0) == 0;
 }
 
 Context::Context() = default;
@@ -258,7 +270,7 @@ Context::~Context()
     bool here = previous == this;
     if (!here && (m_readFramebuffer || m_frameFence)) {
         FinishBeforeLettingGo();
-        here = MakeCurrentHere();
+        here = TakeHere();
         if (here)
             t_current = this;
     }
@@ -270,10 +282,7 @@ Context::~Context()
         FinishBeforeLettingGo();
     }
     // Nothing may stay current on a context about to go.
-    if (m_sdlContext)
-        sdl::Get().GL_MakeCurrent(static_cast<SDL_Window*>(m_window), nullptr);
-    else if (m_eglContext)
-        eglMakeCurrent(Headless().display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    LetGoHere();
     t_current = nullptr;
     if (m_sdlContext) {
         sdl::Get().GL_DeleteContext(static_cast<SDL_GLContext>(m_sdlContext));
@@ -285,6 +294,39 @@ Context::~Context()
     }
     if (previous && previous != this)
         SetCurrent(previous);
+}
+
+// The driver's own rule (a context current on one thread at a time, another
+// thread's take refused) was seen to let two takes through with the GL
+// thread on: the main thread took the context for its present just as the
+// loading worker took it under the graphics lock, both were granted, and the
+// worker's later release dropped the window's framebuffer from under the main
+// thread (a crash in the driver as the present bound it) or left the window's
+// surface and back buffer counted as in use at exit (a leak). The holder
+// kept here makes the rule the program's own: a take while another thread
+// holds the context is refused before the driver is asked, and a release is
+// complete before the next take begins.
+bool Context::TakeHere()
+{
+    std::lock_guard<std::mutex> lock(m_holding);
+    const std::thread::id self = std::this_thread::get_id();
+    if (m_holder != std::thread::id() && m_holder != self)
+        return false;
+    if (!MakeCurrentHere())
+        return false;
+    m_holder = self;
+    return true;
+}
+
+void Context::LetGoHere()
+{
+    std::lock_guard<std::mutex> lock(m_holding);
+    if (m_sdlContext)
+        sdl::Get().GL_MakeCurrent(static_cast<SDL_Window*>(m_window), nullptr);
+    else if (m_eglContext)
+        eglMakeCurrent(Headless().display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (m_holder == std::this_thread::get_id())
+        m_holder = std::thread::id();
 }
 
 bool Context::MakeCurrentHere()
@@ -301,15 +343,21 @@ bool Context::SetCurrent(Context* context)
         if (context == t_current)
             return context->MakeCurrentHere();
         FinishBeforeLettingGo();
-        if (!context->MakeCurrentHere())
+        if (!context->TakeHere())
             return false;
+        // Taking the new context let the thread's old one go.
+        if (Context* previous = t_current) {
+            std::lock_guard<std::mutex> lock(previous->m_holding);
+            if (previous->m_holder == std::this_thread::get_id())
+                previous->m_holder = std::thread::id();
+        }
         t_current = context;
         return true;
     }
     FinishBeforeLettingGo();
     // Clear whichever kind of context this thread has.
-    if (Context* current = t_current; current && current->m_sdlContext)
-        sdl::Get().GL_MakeCurrent(static_cast<SDL_Window*>(current->m_window), nullptr);
+    if (Context* current = t_current)
+        current->LetGoHere();
     else if (Headless().ok)
         eglMakeCurrent(Headless().display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     t_current = nullptr;
@@ -365,9 +413,6 @@ bool Context::PresentRenderbuffer(unsigned target)
 
         glBindFramebuffer(GL_READ_FRAMEBUFFER, ReadFramebuffer());
         glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_drawableRenderbuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        if (scissor)
-            glDisable(GL_SCISSOR_TEST);
         bool sameSize = windowWidth == m_drawableWidth && windowHeight == m_drawableHeight;
         if (!m_putChosen) {
             m_putChosen = true;
@@ -376,13 +421,19 @@ bool Context::PresentRenderbuffer(unsigned target)
         }
         // A window of another size shows the frame stretched, which the blit does.
         const bool put = m_put && sameSize && PutFrame();
-        if (!put)
+        // Only the blit draws into the window's own framebuffer; the put reads
+        // the frame and leaves the window's framebuffer unbound.
+        if (!put) {
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            if (scissor)
+                glDisable(GL_SCISSOR_TEST);
             glBlitFramebuffer(0, 0, m_drawableWidth, m_drawableHeight, 0, 0, windowWidth, windowHeight,
                               GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
-        if (scissor)
-            glEnable(GL_SCISSOR_TEST);
+            if (scissor)
+                glEnable(GL_SCISSOR_TEST);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawBinding));
+        }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBinding));
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawBinding));
         // The put has shown the frame; the swap would show the window
         // surface, which holds an older one.
         if (!put)

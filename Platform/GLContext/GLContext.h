@@ -27,8 +27,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace platform::shell {
 class View;
@@ -78,6 +80,19 @@ int RasteriserThreadsToAsk(bool softwareOnly, const char* userSetting, int cores
 // count asked for, 0 when it left the driver alone.
 int ChooseSoftwareRasteriserThreads();
 
+// Whether Mesa is asked to run the GL calls on a thread of its own
+// (mesa_glthread): the calling thread then only records each call, and the
+// driver's thread checks and carries it out while the game goes on to its
+// next work. On the software renderer the checking is about a third of the
+// main thread's frame. Asked only where every EGL device is a software one,
+// as above, and never over a setting the user made (`userSetting`: the
+// variable as found, null when unset).
+bool DriverGLThreadToAsk(bool softwareOnly, const char* userSetting);
+
+// Asks for the driver's GL thread when DriverGLThreadToAsk says so. Must run
+// before anything loads the GL driver, as above. True when it asked.
+bool ChooseDriverGLThread();
+
 class Context
 {
 public:
@@ -93,9 +108,12 @@ public:
     int MajorVersion() const { return m_major; }
 
     // Makes the context current on the calling thread; null clears the
-    // thread's current context. Returns false when the platform refuses.
-    // The context the thread had is let go only once every call made on it
-    // has been carried out (see FinishBeforeLettingGo in the source).
+    // thread's current context. Returns false when the platform refuses, or
+    // while the context is current on another thread: a context is current
+    // on one thread at a time, and a thread takes it only once the thread
+    // that had it has let it go entirely. The context the thread had is let
+    // go only once every call made on it has been carried out (see
+    // FinishBeforeLettingGo in the source).
     static bool SetCurrent(Context* context);
     static Context* Current();
 
@@ -133,6 +151,11 @@ public:
 private:
     Context();
     bool MakeCurrentHere();
+    // MakeCurrentHere, refused while another thread holds the context.
+    bool TakeHere();
+    // Lets the calling thread's context go (this one or, when none is
+    // current, whatever the platform has current on the thread).
+    void LetGoHere();
     unsigned ReadFramebuffer();
     void ThrottleUnswappedFrames();
     // Reads the renderbuffer (bound to the read framebuffer) into the X
@@ -146,6 +169,11 @@ private:
     void* m_eglSurface = nullptr;
     void* m_window = nullptr;
     void* m_sdlContext = nullptr;
+    // The thread the context is current on (none: no thread). Taking and
+    // letting go happen under the lock, so that one thread's release is
+    // complete before another thread's take begins.
+    std::mutex m_holding;
+    std::thread::id m_holder;
 
     std::string m_renderer;
     unsigned m_readFramebuffer = 0;

@@ -19,6 +19,9 @@ namespace {
 struct WorldState {
     std::mutex mutex; // held whenever the dictionary is cleared, filled, written or copied
     TavDictionary dictionary{nullptr, kTavDictionaryObject};
+    // Set by each refresh: the dictionary is taken from the world when it
+    // is next read, not at the refresh.
+    bool stale = false;
     TavStringT pendingWorldName;
     TavStringT pendingWorldItems;
 };
@@ -35,6 +38,18 @@ TavMemoryId* MemoryId()
     return &s_id;
 }
 
+// Takes the world's saved objects into the dictionary when a refresh has
+// asked for it since the last time. Called with the mutex held, on the main
+// thread (the world's objects are the main thread's).
+void TakeWorldWhenStale(WorldState& world, GameRecordHooks::Game* game)
+{
+    if (!world.stale)
+        return;
+    world.stale = false;
+    TavDictionaryEntry::Clear(world.dictionary.GetRoot());
+    GameRecordHooks::SaveWorldObjects(game, &world.dictionary);
+}
+
 } // namespace
 
 void EntitiesData::UpdateFromWorld()
@@ -43,8 +58,7 @@ void EntitiesData::UpdateFromWorld()
     EntitiesData* record = profile ? profile->entities : nullptr;
     WorldState& world = World();
     std::lock_guard<std::mutex> lock(world.mutex);
-    TavDictionaryEntry::Clear(world.dictionary.GetRoot());
-    GameRecordHooks::SaveWorldObjects(record ? record->m_game : nullptr, &world.dictionary);
+    world.stale = true;
     if (record)
         record->m_textStale = true;
 }
@@ -54,6 +68,7 @@ const TavStringT& EntitiesData::GetText() const
     if (m_textStale) {
         WorldState& world = World();
         std::lock_guard<std::mutex> lock(world.mutex);
+        TakeWorldWhenStale(world, m_game);
         m_text.Clear();
         world.dictionary.WriteToString(&m_text, world.dictionary.GetRoot(), 0);
         m_textStale = false;
@@ -82,6 +97,7 @@ void EntitiesData::Save(TavDictionaryEntry* root)
         return;
     }
     std::lock_guard<std::mutex> lock(world.mutex);
+    TakeWorldWhenStale(world, m_game);
     dictionary->AddStringUtf8(root, "world", GameRecordHooks::CurrentLevelName(m_game));
     TavDictionaryEntry* worldRoot = world.dictionary.GetRoot();
     if (!TavDictionaryEntry::GetEntryByIndex(worldRoot, 0))
@@ -143,6 +159,7 @@ void EntitiesData::ResetWorld()
     WorldState& world = World();
     std::lock_guard<std::mutex> lock(world.mutex);
     TavDictionaryEntry::Clear(world.dictionary.GetRoot());
+    world.stale = false;
     world.pendingWorldName.Clear();
     world.pendingWorldItems.Clear();
     ReloadWorldFromProfile = false;

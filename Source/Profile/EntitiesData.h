@@ -6,11 +6,12 @@
 //
 // The record keeps the objects as JSON text ({"ITEMS": [...]}) refreshed from
 // the live world every main-game frame and before each save request, and
-// hands it to the level-file loader when the world is populated. Each
-// refresh takes the world's objects into the live world's dictionary; the
-// text is written from that dictionary when it is read, not every frame
-// (nothing reads it between frames, and writing every object as text each
-// frame was most of the frame's string building). A copy of
+// hands it to the level-file loader when the world is populated. A refresh
+// only marks the live world's dictionary out of date: the world's objects
+// are taken into it when a save or the text next reads it, so that a read
+// sees the world as it is then. Most frames no one reads it (a local save
+// refreshes just before it reads), and taking every object each frame was
+// work whose result was thrown away at the next frame. A copy of
 // the profile from the server cannot rebuild a running world at once: its
 // level and objects stay pending and the next save writes them instead of the
 // live world; the saves after that write the live world again.
@@ -34,9 +35,9 @@ public:
     // objects (not owned; null: no level and no object).
     explicit EntitiesData(GameRecordHooks::Game* game = nullptr) : m_game(game) {}
 
-    // Rebuilds the live world's dictionary, and the profile's record text,
-    // from the world's saved objects (those of the profile's game). Main
-    // thread.
+    // Marks the live world's dictionary, and the profile's record text, out
+    // of date: the next Save or GetText takes them from the world's saved
+    // objects (those of the record's game). Main thread.
     static void UpdateFromWorld();
     // Appends "world" and "ITEMS" to the root (the pending server copy when
     // there is one, else the live world; an empty world gives "ITEMS": []).
@@ -50,8 +51,9 @@ public:
     // empty or not an object holding an "ITEMS" array.
     bool LoadIntoWorld();
 
-    // The record's text: the profile's objects as last loaded, or the live
-    // world as of its last refresh, whichever came later. Main thread.
+    // The record's text: the profile's objects as last loaded, or, when a
+    // refresh came after that load, the live world as the first read since
+    // that refresh found it. Main thread.
     const TavStringT& GetText() const;
     int32_t GetLoadedObjectCount() const { return m_loadedObjectCount; }
     void SetLoadedObjectCount(int32_t count) { m_loadedObjectCount = count; }

@@ -10,12 +10,28 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
 using platform::gl::Context;
 using platform::shell::DrawableColourFormat;
 using platform::shell::View;
+
+// A framebuffer with an RGBA8 colour renderbuffer of width x height, bound,
+// its viewport the whole of it.
+GLuint MakeColourFramebuffer(int width, int height, GLuint& outRenderbuffer)
+{
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glGenRenderbuffers(1, &outRenderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, outRenderbuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, outRenderbuffer);
+    glViewport(0, 0, width, height);
+    return framebuffer;
+}
 
 // A headless context current on the test's thread, released afterwards.
 class GLContextTest : public ::testing::Test {
@@ -193,6 +209,42 @@ TEST_F(GLContextTest, ClearingTheCurrentContextLeavesNone)
     EXPECT_TRUE(Context::SetCurrent(m_context.get()));
 }
 
+// A context is current on one thread at a time: another thread's take is
+// refused while the first holds it, and once the first lets it go the other
+// finds every call the first made carried out (what it drew).
+TEST_F(GLContextTest, AnotherThreadTakesTheContextOnlyOnceTheHolderLetsItGo)
+{
+    GLuint renderbuffer = 0;
+    const GLuint framebuffer = MakeColourFramebuffer(2, 2, renderbuffer);
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    bool refusedWhileHeld = false, takenAfter = false;
+    unsigned char pixel[4] = {};
+    std::thread other([&] {
+        refusedWhileHeld = !Context::SetCurrent(m_context.get()) && Context::Current() == nullptr;
+    });
+    other.join();
+    EXPECT_TRUE(refusedWhileHeld);
+
+    ASSERT_TRUE(Context::SetCurrent(nullptr));
+    std::thread taker([&] {
+        takenAfter = Context::SetCurrent(m_context.get());
+        if (!takenAfter)
+            return;
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        Context::SetCurrent(nullptr);
+    });
+    taker.join();
+    EXPECT_TRUE(takenAfter);
+    EXPECT_EQ(pixel[2], 255);
+    EXPECT_EQ(pixel[0], 0);
+    ASSERT_TRUE(Context::SetCurrent(m_context.get()));
+    glDeleteRenderbuffers(1, &renderbuffer);
+    glDeleteFramebuffers(1, &framebuffer);
+}
+
 TEST(GLContextRenderer, SoftwareRasterisersAreToldByTheirNames)
 {
     const struct {
@@ -294,6 +346,77 @@ TEST(RasteriserThreadsInTheDriver, TheSoftwareRendererRunsTheThreadsAskedFor)
         Context::SetCurrent(nullptr);
     }
     unsetenv("LP_NUM_THREADS");
+}
+
+TEST(DriverGLThread, IsAskedForOnlyOnASoftwareRendererAndNeverOverTheUsersSetting)
+{
+    EXPECT_TRUE(platform::gl::DriverGLThreadToAsk(true, nullptr));
+    EXPECT_FALSE(platform::gl::DriverGLThreadToAsk(true, "false"));
+    EXPECT_FALSE(platform::gl::DriverGLThreadToAsk(true, ""));
+    EXPECT_FALSE(platform::gl::DriverGLThreadToAsk(false, nullptr));
+}
+
+namespace {
+
+// The threads of this process that Mesa runs GL calls on: named
+// "<process>:gl<n>".
+int DriverGLThreadsRunning()
+{
+    int count = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (!std::getline(comm, name))
+            continue;
+        const size_t colon = name.rfind(":gl");
+        if (colon != std::string::npos && colon + 3 < name.size() &&
+            name.find_first_not_of("0123456789", colon + 3) == std::string::npos)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+// The driver takes the calls to a thread of its own, and what they draw is
+// what the calls asked for: the calling thread sees the result once it reads
+// the pixels back.
+TEST(DriverGLThread, TheSoftwareRendererRunsTheCallsOnItsOwnThreadAndDrawsWhatTheyAsk)
+{
+    if (DriverGLThreadsRunning() > 0)
+        GTEST_SKIP() << "a context made earlier in this process already runs a GL thread";
+    if (std::getenv("mesa_glthread"))
+        GTEST_SKIP() << "mesa_glthread is set: the user's choice";
+    if (!platform::gl::ChooseDriverGLThread())
+        GTEST_SKIP() << "a renderer other than a software one may be chosen here";
+    EXPECT_STREQ(std::getenv("mesa_glthread"), "true");
+    {
+        std::unique_ptr<Context> context = Context::Create(platform::gl::Api::GLES2);
+        ASSERT_NE(context, nullptr);
+        ASSERT_TRUE(Context::SetCurrent(context.get()));
+        GLuint renderbuffer = 0;
+        const GLuint framebuffer = MakeColourFramebuffer(4, 4, renderbuffer);
+        glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 2, 4);
+        glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        unsigned char pixels[4 * 4 * 4] = {};
+        glReadPixels(0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        EXPECT_EQ(DriverGLThreadsRunning(), 1);
+        for (int x : {0, 1, 2, 3}) {
+            const unsigned char* p = pixels + 4 * x;
+            EXPECT_EQ(p[0], x < 2 ? 255 : 0) << "pixel " << x;
+            EXPECT_EQ(p[1], x < 2 ? 0 : 255) << "pixel " << x;
+        }
+        glDeleteRenderbuffers(1, &renderbuffer);
+        glDeleteFramebuffers(1, &framebuffer);
+        Context::SetCurrent(nullptr);
+    }
+    unsetenv("mesa_glthread");
 }
 
 TEST(RasteriserThreadsInTheDriver, AUsersOwnCountIsNeverOverwritten)

@@ -80,20 +80,24 @@ TEST_F(EntitiesDataTest, AServerCopyIsSavedOnceThenTheLiveWorld)
     EXPECT_EQ(SavedWorld(), live);
 }
 
-// The text is the live world as of its last refresh, or the profile's
-// objects when they were loaded after it; a world changed since the refresh
-// does not show until the next one.
-TEST_F(EntitiesDataTest, TheTextIsTheLaterOfTheLastRefreshAndTheLastLoad)
+// A refresh only marks the live world out of date; the first read after it
+// (the text or a save) finds the world as it is then, and later reads see
+// that until the next refresh. A load after a refresh is the text until the
+// next refresh.
+TEST_F(EntitiesDataTest, TheTextIsTheWorldAsTheFirstReadAfterARefreshFindsItOrALaterLoad)
 {
     PlaceInWorld("kite", 9.0f);
     EntitiesData::UpdateFromWorld();
     PlaceInWorld("drum", 4.0f);
     const std::string first = Profile().entities->GetText().CStr();
     EXPECT_NE(first.find("kite"), std::string::npos);
-    EXPECT_EQ(first.find("drum"), std::string::npos);
+    EXPECT_NE(first.find("drum"), std::string::npos);
+    PlaceInWorld("flag", 2.0f);
+    EXPECT_EQ(Profile().entities->GetText().CStr(), first);
+    EXPECT_EQ(SavedWorld().find("flag"), std::string::npos);
     EntitiesData::UpdateFromWorld();
     const std::string refreshed = Profile().entities->GetText().CStr();
-    EXPECT_NE(refreshed.find("drum"), std::string::npos);
+    EXPECT_NE(refreshed.find("flag"), std::string::npos);
 
     ASSERT_TRUE(LoadText(kThreeObjects, 1));
     const std::string loaded = Profile().entities->GetText().CStr();
@@ -101,6 +105,26 @@ TEST_F(EntitiesDataTest, TheTextIsTheLaterOfTheLastRefreshAndTheLastLoad)
     EXPECT_EQ(loaded.find("drum"), std::string::npos);
     EntitiesData::UpdateFromWorld();
     EXPECT_EQ(Profile().entities->GetText().CStr(), refreshed);
+}
+
+// Whichever reads first after a refresh, the save and the text carry the
+// same objects: the world as that first read found it.
+TEST_F(EntitiesDataTest, ASaveAfterARefreshWritesTheWorldAsItIsAtTheSave)
+{
+    for (bool textFirst : {false, true}) {
+        SCOPED_TRACE(textFirst ? "the text read first" : "the save read first");
+        standins::GetAnswers().placedObjects.clear();
+        PlaceInWorld("kite", 9.0f);
+        EntitiesData::UpdateFromWorld();
+        PlaceInWorld("drum", 4.0f);
+        const std::string text = textFirst ? Profile().entities->GetText().CStr() : "";
+        const std::string saved = SavedWorld();
+        EXPECT_EQ(saved, R"({"world":"Courtyard","ITEMS":[{"name":"kite","pos":[9.0,0.0,0.0]},)"
+                         R"({"name":"drum","pos":[4.0,0.0,0.0]}]})");
+        EXPECT_NE(std::string(Profile().entities->GetText().CStr()).find("drum"), std::string::npos);
+        if (textFirst)
+            EXPECT_EQ(Profile().entities->GetText().CStr(), text);
+    }
 }
 
 TEST_F(EntitiesDataTest, AnEmptyWorldSavesAnEmptyItemsArray)
