@@ -471,6 +471,52 @@ TEST(MotionGameTest, ATapOnTheDummyStartsAFightInWhichTheTumboTurnsToItAndStrike
     game.App().Terminate();
 }
 
+// A returning player taps the courtyard's dummy and watches the fight: the
+// Tumbo's blows land on it, and the dummy, weighted in its base, rocks where
+// it stands and swings back upright; neither a blow nor the Tumbo shouldering
+// into it as it shuffles up knocks it over or skids it off out of the fight.
+TEST(MotionGameTest, TheDummyTakesTheFightsBlowsOnItsFeetWhereItStands)
+{
+    DummyCourt court;
+    ASSERT_NO_FATAL_FAILURE(court.Start());
+    tavtest::HeadlessGame& game = court.game;
+    AIDirector* director = court.director;
+    Dummy* dummy = court.dummy;
+    const QMP::Vector3 standing = dummy->GetPosition();
+    ASSERT_NO_FATAL_FAILURE(court.TapTheDummy());
+    const auto* fight = dynamic_cast<const Routine_Fighting*>(director->GetRoutine(RoutineKind::kDummy));
+    ASSERT_NE(fight, nullptr);
+
+    int32_t landed = 0;
+    int32_t missed = 0;
+    int32_t result = fight->GetAttackResult();
+    float lowestUp = 1.0f;
+    float furthest = 0.0f;
+    // Fifty seconds of the fight, or until it is over.
+    for (int32_t i = 0; i < 3000 && director->GetCurrentRoutineKind() == RoutineKind::kDummy; ++i) {
+        game.Driver().Step(1);
+        if (fight->GetAttackResult() != result) {
+            landed += fight->GetAttackResult() == 1 ? 1 : 0;
+            missed += fight->GetAttackResult() == 2 ? 1 : 0;
+        }
+        result = fight->GetAttackResult();
+        lowestUp = std::min(lowestUp, dummy->GetUpAxis().y);
+        const QMP::Vector3 at = dummy->GetPosition();
+        furthest = std::max(furthest, std::hypot(at.x - standing.x, at.z - standing.z));
+    }
+    std::printf("%d blows landed and %d missed at level %.2f; the dummy rocked %.1f degrees at most and was shifted "
+                "%.2f m\n",
+                landed, missed, double(fight->GetLevel()), double(std::acos(std::clamp(lowestUp, -1.0f, 1.0f)) * 57.29578f),
+                double(furthest));
+    EXPECT_GE(landed, 3) << "blows landed on the dummy";
+    // Rocked by at most about 25 degrees, and upright again at the end.
+    EXPECT_GT(lowestUp, 0.9f) << "the dummy tipped to " << std::acos(std::clamp(lowestUp, -1.0f, 1.0f)) << " rad";
+    EXPECT_GT(dummy->GetUpAxis().y, 0.99f);
+    EXPECT_LT(furthest, 0.3f) << "the dummy was shifted " << furthest << " m from where it stood";
+    director->RequestStopCurrentRoutine();
+    game.App().Terminate();
+}
+
 // How squarely, on the ground's plane, the Tumbo's head faces the point: the
 // cosine between the head top bone's forward and the way from the head to
 // the point (1 straight at it).
@@ -684,3 +730,4 @@ TEST(MotionGameTest, AskedForItsYogaTheTumboBalancesOnOneFootWithItsPalmsTogethe
 }
 
 } // namespace
+
