@@ -1296,7 +1296,18 @@ TEST_F(HeldByTheFingerGameTest, AHeldPunchBagIsCarriedByItsHandleAndSwingsBelowT
     Frames(game.Driver(), 150);
     EXPECT_LT(Horizontal(At(bag->GetHandleActor()), handleStart), 0.05f) << "the handle is not back on the arm";
     EXPECT_NEAR(At(bag->GetHandleActor()).y, handleStart.y, 0.05f) << "the handle is not back on the arm";
-    EXPECT_LT(Horizontal(At(bag->GetBagActor()), bagStart), 0.15f) << "the bag does not hang below the arm";
+    // Let go swinging, the bag swings on below the arm for some seconds,
+    // slowed only by its own damping (a swing can still carry it 0.14 m off
+    // three seconds on), and then hangs still where it hung: within 5 cm of
+    // it for a whole swing, a second, within fifteen seconds of the let-go.
+    int32_t still = 0;
+    float off = Horizontal(At(bag->GetBagActor()), bagStart);
+    for (int32_t i = 0; i < 750 && still < 60; ++i) {
+        Frames(game.Driver(), 1);
+        off = Horizontal(At(bag->GetBagActor()), bagStart);
+        still = off < 0.05f ? still + 1 : 0;
+    }
+    EXPECT_GE(still, 60) << "the bag still swings " << off << " m from where it hung";
 }
 
 // What the game saves for an object (the program saves the courtyard's

@@ -471,6 +471,53 @@ TEST(MotionGameTest, ATapOnTheDummyStartsAFightInWhichTheTumboTurnsToItAndStrike
     game.App().Terminate();
 }
 
+// A returning player taps the courtyard's dummy and watches the fight: the
+// Tumbo's blows land on it, and the dummy, weighted in its base, rocks where
+// it stands and swings back upright; neither a blow nor the Tumbo shouldering
+// into it as it shuffles up knocks it over or skids it off out of the fight.
+TEST(MotionGameTest, TheDummyTakesTheFightsBlowsOnItsFeetWhereItStands)
+{
+    DummyCourt court;
+    ASSERT_NO_FATAL_FAILURE(court.Start());
+    const Dummy& dummy = *court.dummy;
+    const QMP::Vector3 standing = dummy.GetPosition();
+    ASSERT_NO_FATAL_FAILURE(court.TapTheDummy());
+    const auto* fight = dynamic_cast<const Routine_Fighting*>(court.director->GetRoutine(RoutineKind::kDummy));
+    ASSERT_NE(fight, nullptr);
+
+    int32_t landed = 0;
+    int32_t missed = 0;
+    int32_t result = fight->GetAttackResult();
+    float lowestUp = 1.0f;
+    float furthest = 0.0f;
+    // Fifty seconds of the fight, or until it is over.
+    for (int32_t i = 0; i < 3000 && court.director->GetCurrentRoutineKind() == RoutineKind::kDummy; ++i) {
+        court.game.Driver().Step(1);
+        if (fight->GetAttackResult() != result) {
+            landed += fight->GetAttackResult() == 1 ? 1 : 0;
+            missed += fight->GetAttackResult() == 2 ? 1 : 0;
+        }
+        result = fight->GetAttackResult();
+        lowestUp = std::min(lowestUp, dummy.GetUpAxis().y);
+        const QMP::Vector3 at = dummy.GetPosition();
+        furthest = std::max(furthest, std::hypot(at.x - standing.x, at.z - standing.z));
+    }
+    const float tipped = std::acos(std::clamp(lowestUp, -1.0f, 1.0f)) * 180.0f / 3.14159265f;
+    std::printf("%d blows landed and %d missed at level %.2f; the dummy rocked %.1f degrees at most and was shifted "
+                "%.2f m\n",
+                landed, missed, double(fight->GetLevel()), double(tipped), double(furthest));
+    EXPECT_GE(landed, 3) << "blows landed on the dummy";
+    // Rocked by at most about 25 degrees, and upright again at the end.
+    EXPECT_LT(tipped, 25.0f) << "the dummy tipped " << tipped << " degrees";
+    EXPECT_GT(dummy.GetUpAxis().y, 0.99f);
+    // Each blow may nudge its base a few centimetres along the floor; over
+    // the fight it stays well inside the fight's zone, which reaches 1.5 m
+    // past it.
+    EXPECT_LT(furthest, 0.6f) << "the dummy was shifted " << furthest << " m from where it stood";
+    court.director->RequestStopCurrentRoutine();
+    court.game.App().Terminate();
+}
+
 // How squarely, on the ground's plane, the Tumbo's head faces the point: the
 // cosine between the head top bone's forward and the way from the head to
 // the point (1 straight at it).
@@ -684,3 +731,4 @@ TEST(MotionGameTest, AskedForItsYogaTheTumboBalancesOnOneFootWithItsPalmsTogethe
 }
 
 } // namespace
+

@@ -4611,8 +4611,10 @@ TEST_F(ShippedMotions, TheKumbarasPosesAreEachTheirOwnAndFarApartForThePoseTrack
 // Each attack the fight asks for by its move is its own: the striking hand,
 // foot, knee or brow is at its farthest forward on the hit mark the routine
 // reads (user value 46 on track 26), well out from the guard, and farther
-// out than the limb on the other side or a hand that only guards; the lunge
-// window closes by the hit, and a move that leaves a trail marks the swing.
+// out than the limb on the other side or a hand that only guards; a punch
+// stretches its arm out ahead of its shoulder (the guard already holds the
+// fists out, its elbows bent no further than they go); the lunge window
+// closes by the hit, and a move that leaves a trail marks the swing.
 TEST_F(ShippedMotions, EachAttackReachesFarthestOnItsHitMark)
 {
     struct Case
@@ -4623,8 +4625,8 @@ TEST_F(ShippedMotions, EachAttackReachesFarthestOnItsHitMark)
         double reach; // at least this far forward of the guard at the hit
         bool trail;
     };
-    const Case cases[] = {{"jab", "lf_hand", "rt_hand", 0.15, false},
-                          {"cross", "rt_hand", "lf_hand", 0.2, false},
+    const Case cases[] = {{"jab", "lf_hand", "rt_hand", 0.08, false},
+                          {"cross", "rt_hand", "lf_hand", 0.08, false},
                           {"frontkick", "rt_toe", "lf_toe", 0.3, true},
                           {"knee", "rt_knee", "lf_knee", 0.15, false},
                           {"headbutt", "Cowl_end", "lf_hand", 0.1, true},
@@ -4649,6 +4651,14 @@ TEST_F(ShippedMotions, EachAttackReachesFarthestOnItsHitMark)
         EXPECT_NEAR(jointAt(rig, attack, at, c.striking).z, farthest, 1e-6);
         EXPECT_GT(out, c.reach);
         EXPECT_LT(otherOut, 0.5 * out);
+        if (std::string(c.striking).ends_with("hand"))
+        {
+            const std::string side = std::string(c.striking).substr(0, 3);
+            const Vec3 shoulder = jointAt(rig, attack, at, (side + "upArm").c_str());
+            const Vec3 elbow = jointAt(rig, attack, at, (side + "elbow").c_str());
+            const Vec3 fist = jointAt(rig, attack, at, c.striking);
+            EXPECT_GT(fist.z - shoulder.z, 0.75 * (length(elbow - shoulder) + length(fist - elbow))) << "the arm stretched out";
+        }
         // Back in the guard it started from, where the fight idle picks up.
         EXPECT_LT(length(jointAt(rig, attack, attack.frames - 1, c.striking) - jointAt(rig, attack, 0, c.striking)), 1e-6);
         const KinetraTools::MotionTrack* whole = track(attack, "Strike");
@@ -4693,8 +4703,7 @@ TEST_F(ShippedMotions, EachAttackReachesFarthestOnItsHitMark)
 // the other follows, each lifted off the floor with the hips at the guard's
 // height, a correction mark as each step starts for the routine's push, and
 // they come round to the guard over the moved trajectory, so they loop on,
-// no joint further past its limits than in the guard itself (its rear
-// elbow is bent past the elbow's).
+// no joint past its limits.
 TEST_F(ShippedMotions, TheFightsLongShufflesStepTwiceAsFarFromTheGuardAndLoop)
 {
     struct Case
@@ -4736,7 +4745,7 @@ TEST_F(ShippedMotions, TheFightsLongShufflesStepTwiceAsFarFromTheGuardAndLoop)
         EXPECT_GT(lead.up, 0.015);
         EXPECT_GT(follow.up, 0.015);
         EXPECT_LT(lead.frame, follow.frame) << first << " steps first";
-        EXPECT_LE(strained, std::max(1.0, jointLimitUse(rig, guard, 0)) + 1e-9) << "a joint goes past its limits";
+        EXPECT_LT(strained, 0.9) << "a joint comes to its limits";
         const KinetraTools::MotionTrack* marks = track(shuffle, "Correction");
         ASSERT_NE(marks, nullptr);
         EXPECT_EQ(marks->runtimeID, 41u);
@@ -4748,15 +4757,57 @@ TEST_F(ShippedMotions, TheFightsLongShufflesStepTwiceAsFarFromTheGuardAndLoop)
     }
 }
 
+// The fight's guard, the moves that keep it (its heavy stand, sways, turns,
+// lunges, taunt and the way back to the idle) and the strikes thrown from it
+// as key poses, with their misses, stay within nine tenths of the body's
+// joint limits on every frame: the physical body follows them as the clip
+// has them. The guard's elbows bend no further than the elbow goes, and
+// the fists are held up out before the chest, the lead one ahead of the
+// rear.
+constexpr const char* kFightMovesWithinLimits[] = {
+    "fightstance",   "fightstance_mirror", "fightstandheavy", "fightstancetoidle", "swayin",
+    "swayidle",      "swayout",            "lungeforward",    "lungeleft",         "lungeleft_mirror",
+    "lungeback",     "taunt",              "turnleft15",      "turnright15",       "turnleft90",
+    "turnright90",   "turnleft180",        "turnright180",    "jab",               "cross",
+    "lefthook",      "righthook",          "punchmiss",       "headbutt",          "headbuttnew",
+    "headbuttmiss",  "headbuttnewmiss",    "elbowthrust",     "elbowthrustmiss",   "knee",
+    "kneemiss",      "flyingknee",         "flyingkneemiss",
+    "shufflelongforward", "shufflelongforward_mirror", "shufflelongback", "shufflelongback_mirror",
+    "shufflelongleft", "shufflelongleft_mirror", "shufflelongright", "shufflelongright_mirror",
+    "shufflemoreback", "shufflemoreback_mirror",
+};
+
+TEST_F(ShippedMotions, TheFightsGuardAndItsStrikesStayWithinTheJointLimits)
+{
+    for (const char* name : kFightMovesWithinLimits)
+    {
+        SCOPED_TRACE(name);
+        const MotionClip& c = clip(name);
+        double strained = 0;
+        for (uint32_t f = 0; f < c.frames; ++f)
+            strained = std::max(strained, jointLimitUse(rig, c, f));
+        EXPECT_LT(strained, 0.9) << "a joint comes to its limits";
+    }
+    const MotionClip& guard = clip("fightstance");
+    const Vec3 lead = jointFromTrajectory(rig, guard, 0, "lf_hand");
+    const Vec3 rear = jointFromTrajectory(rig, guard, 0, "rt_hand");
+    const double shoulders = jointFromTrajectory(rig, guard, 0, "lf_upArm").y;
+    for (const Vec3& fist : {lead, rear})
+    {
+        EXPECT_GT(fist.z, 0.15) << "a fist out before the chest";
+        EXPECT_GT(fist.y, shoulders - 0.05) << "a fist up by the shoulders";
+    }
+    EXPECT_GT(lead.z, rear.z + 0.01);
+}
+
 // The knee strikes: from the fight's guard the right knee is driven up ahead
 // of the hips to about their height, the shin hanging down from it (a knee,
 // not a kick), the other leg left under the body, and back into the guard
 // where the lunge left the trajectory. The flying knee dips and leaves the
 // floor with both feet, striking at the top of its jump. A strike that lands
 // marks its hit on the knee's farthest frame (user value 46 on track 26); a
-// miss marks only its lunge and is carried farther on. No joint goes
-// further past its limits than in the guard itself (its rear elbow is bent
-// past the elbow's).
+// miss marks only its lunge and is carried farther on. Every joint stays
+// within its limits, as in the guard the strikes start and end in.
 TEST_F(ShippedMotions, TheKneeStrikesDriveTheKneeUpAheadOfTheHips)
 {
     struct Case
@@ -4781,7 +4832,7 @@ TEST_F(ShippedMotions, TheKneeStrikesDriveTheKneeUpAheadOfTheHips)
             if (pose(c, f, "rt_knee").z > pose(c, strike, "rt_knee").z)
                 strike = f;
         }
-        EXPECT_LE(strained, std::max(1.0, jointLimitUse(rig, guard, 0)) + 1e-9) << "a joint goes past its limits";
+        EXPECT_LT(strained, 0.9) << "a joint comes to its limits";
         for (const char* joint : kPoints)
         {
             EXPECT_LT(length(pose(c, 0, joint) - pose(guard, 0, joint)), 0.01) << joint << " from the guard";
@@ -6030,3 +6081,4 @@ TEST_F(ShippedMotions, TheSteadyingsCatchTheBodyOnASplitStanceAndSettleIntoTheId
     EXPECT_GT(left, 0.3);
     EXPECT_LT(right, -0.3);
 }
+
