@@ -656,13 +656,12 @@ void Routine_Recovery::Update(float dt)
         PostPhase(GetKind(), s_getup);
     }
     else if (body.HasFlag(kMain, GETUP_SK)) {
-        // The soft phase holds a body steadied on its feet on the standing
-        // clip and leaves a lying one to its balance: nothing drives either,
-        // so a body lying still shows no spin at all, which is the calm the
-        // hard phase waits for, not a body yet to stir. One still thrashing
-        // when the patience runs out is given back to its behaviours.
         const float energy = body.GetSceneKineticEnergy();
-        if (energy < (fighting ? 350.0f : 175.0f) && m_getUpTimer > 0.15f) {
+        // A body steadied on its feet is held on the standing clip from the
+        // soft phase on, still enough that no part spins at all: nothing to
+        // wait for. One lying waits until its balance stirs it.
+        const bool stirring = energy > 0.0f || m_steadying;
+        if (stirring && energy < (fighting ? 350.0f : 175.0f) && m_getUpTimer > 0.15f) {
             body.SendRequest("GetUp", true);
             body.SendRequest("BalloonReleaseRight", true);
             body.SendRequest("BalloonReleaseLeft", true);
