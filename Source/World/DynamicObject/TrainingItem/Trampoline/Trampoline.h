@@ -4,7 +4,8 @@
 // character and loose objects bounce. Every world step it sweeps the volume
 // just above its mat, keeps up to 32 touching bodies, pushes each up along
 // the mat's normal with an acceleration that grows with the speed it landed
-// at, sags its mat under the touch and rings afterwards, plays "Bounce" when
+// at (giving a rising body back no more than half of what it took from its
+// fall), sags its mat under the touch and rings afterwards, plays "Bounce" when
 // a body that fell onto it rises again, and posts game event 78 for every
 // push. A character landing hard is thrown as a whole. Tipped over near the
 // ground it rights itself. Its mat is drawn through a network of its own
@@ -165,7 +166,6 @@ public:
     float GetLastBounceVolume() const { return m_lastBounceVolume; }
     int32_t GetBounceSounds() const { return m_bounceSounds; }
     float GetCharacterLandingSpeed() const { return m_characterLandingSpeed; }
-    const Rebound& GetCharacterRebound() const { return m_characterRebound; }
     platform::physics::Shape* GetMatShape() const { return m_matShape; }
     const PhysicsVec3& GetRestPosition() const { return m_restPosition; }
 

@@ -75,6 +75,18 @@ protected:
         m_boxes.push_back(box);
         return box;
     }
+    // A trampoline on a floor, settled there; *matTop: its mat's top.
+    Trampoline* SettledOnTheFloor(float* matTop)
+    {
+        AddFloor();
+        Trampoline* trampoline = MakeTrampoline(pp::Vec3{0.0f, 0.0f, 0.0f});
+        if (!trampoline)
+            return nullptr;
+        for (int i = 0; i < 30; ++i)
+            Step(1.0f / 60.0f);
+        *matTop = trampoline->GetMainActor()->globalPose().p.y + 0.2f;
+        return trampoline;
+    }
     void TearDownBoxes()
     {
         for (pp::RigidDynamic* box : m_boxes)
@@ -305,12 +317,9 @@ TEST_F(TrampolineTest, OnlyThePlayerCharactersLinksAreTheCharacter)
 
 TEST_F(TrampolineTest, ABoxDroppedOnTheTrampolineReboundsHigherThanFromTheFloor)
 {
-    AddFloor();
-    Trampoline* trampoline = MakeTrampoline(pp::Vec3{0.0f, 0.0f, 0.0f});
+    float matTop = 0.0f;
+    Trampoline* trampoline = SettledOnTheFloor(&matTop);
     ASSERT_NE(trampoline, nullptr);
-    for (int i = 0; i < 30; ++i)
-        Step(1.0f / 60.0f);
-    const float matTop = trampoline->GetMainActor()->globalPose().p.y + 0.2f;
     pp::RigidDynamic* onMat = AddBox(pp::Vec3{0.0f, matTop + 1.0f, 0.0f});
     pp::RigidDynamic* onFloor = AddBox(pp::Vec3{5.0f, 1.1f, 0.0f});
     g_bounced.clear();
@@ -360,12 +369,9 @@ class ALimpBodyDroppedOnTheMat : public TrampolineTest, public ::testing::WithPa
 
 TEST_P(ALimpBodyDroppedOnTheMat, BouncesLowerEachTimeAndComesToRest)
 {
-    AddFloor();
-    Trampoline* trampoline = MakeTrampoline(pp::Vec3{0.0f, 0.0f, 0.0f});
+    float matTop = 0.0f;
+    Trampoline* trampoline = SettledOnTheFloor(&matTop);
     ASSERT_NE(trampoline, nullptr);
-    for (int i = 0; i < 30; ++i)
-        Step(1.0f / 60.0f);
-    const float matTop = trampoline->GetMainActor()->globalPose().p.y + 0.2f;
     const float dropHeight = 1.0f;
     std::vector<pp::RigidBody*> parts;
     pp::Articulation* chain = nullptr;
