@@ -4,8 +4,9 @@
 // training ends with the move it unlocks and the Tumbo standing again; the
 // Tumbo lifted off the bed and dropped onto it, over its middle or either
 // half, is on its feet again within the get-up's time, the camera keeping
-// it in view; dropped from a still finger so that it comes down against the
-// frame, it stands up beside it at once. Each checked by the body's pose (hips, ankles, knees) and
+// it in view; dropped from a still finger over any part of the bed, it
+// bounces lower each time, comes to rest and is up again within seven and a
+// half seconds. Each checked by the body's pose (hips, ankles, knees) and
 // where it shows on the screen.
 
 #include "AnimNetworkInstance.h"
@@ -40,6 +41,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace trampolinegame {
 
@@ -651,64 +653,93 @@ INSTANTIATE_TEST_SUITE_P(TrampolineGameTest, LiftedOffTheBedAndDroppedOntoIt,
                                            DropCase{"OverTheRightHalf", 0.45f}),
                          [](const ::testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
 
-// Held by its right hand over the bed's right half, the finger held still
-// where it carried the body (a player's finger that does not chase the
-// swing) and let go once the body hangs quietly: the body falls onto the bed
-// lying, the bed bounces it over to the right edge and it comes down
-// against the frame, its feet on the ground beside it and its hips over the
-// frame's edge. It stands there: the get-up steadies it where it stands at
-// once (no lying get-up clip for a body whose hips are at a standing height
-// over the ground its feet are on), and within a second and a half of coming
-// down by the frame it is upright for a second on end, its hips at a
-// standing height and its head over them. It was left waiting out a lying
-// get-up for two and a half seconds, the hips read over the frame's top.
-TEST(TrampolineGameTest, DroppedFromAStillFingerOntoTheFrameItStandsUpBesideIt)
+// Held by its right hand over one part of the bed or another, the finger
+// held still where it carried the body (a player's finger that does not
+// chase the swing) and let go once the body hangs quietly: the body falls
+// onto the bed lying, and the bed, which nothing but the body's weight
+// presses, throws it up lower each time until it lies still on the mat
+// (no rise of its hips over the bed as high as the one before, none as high
+// as where it was let go), from where it is rolled off and gets up: within
+// seven and a half seconds of the let-go it is upright for a second on end,
+// its head over its hips, the camera keeping it in view all along. Let go
+// over the middle it was thrown higher on every bounce and stood only after
+// eight seconds.
+class DroppedFromAStillFingerOntoTheBed : public ::testing::TestWithParam<DropCase> {};
+
+TEST_P(DroppedFromAStillFingerOntoTheBed, ItComesToRestAndIsUpAgain)
 {
+    const DropCase& drop = GetParam();
     Court court(tavtest::kWalkOnToTheMiddleStart);
     ASSERT_TRUE(court.Open());
     float lifted = 0.0f;
     QMP::Vector3 released;
-    LiftOffTheBedAndLetGo(court, Tumbo::kTrackerRightHandAttachment, 0.3f, &lifted, &released, Hold::kStill);
+    LiftOffTheBedAndLetGo(court, Tumbo::kTrackerRightHandAttachment, drop.across, &lifted, &released, Hold::kStill);
     if (HasFatalFailure())
         return;
-    float low[3];
-    float high[3];
-    ASSERT_TRUE(Trampoline::GetMainActorBounds(court.placed, low, high));
     const QMP::Vector3 bed = court.placed->GetPosition();
     const float bedRadius = Trampoline::GetBedRadius(court.placed);
     const Tumbo* tumbo = court.tumbo;
-    // Down by the frame: the hips off the bed's bouncing part and as low as
-    // a standing body's over the frame's top.
-    int down = -1;
-    QMP::Vector3 downAt;
+    // The highest point of each rise of the hips over the bed: the lowest
+    // point since the last turn and the highest since, a turn once the hips
+    // have gone two centimetres back the other way (they move on physics
+    // steps, not on every refresh).
+    std::vector<float> rises;
+    bool rising = false;
+    float lowest = released.y - bed.y;
+    float highest = lowest;
     int upright = 0;
     int upAt = -1;
+    int outOfView = 0;
     constexpr int kOnItsFeet = 60;
     for (int i = 0; i < 10 * 60 && upright < kOnItsFeet; ++i) {
         court.game.Driver().Step(1);
         const QMP::Vector3 hip = Tracker(*tumbo, Tumbo::kTrackerHip);
-        if (down < 0 && Horizontal(hip, bed) > bedRadius && hip.y < high[1] + 0.4f) {
-            down = i;
-            downAt = hip;
+        const float over = hip.y - bed.y;
+        if (rising) {
+            highest = std::max(highest, over);
+            if (over < highest - 0.02f) {
+                if (highest > lowest + 0.05f && Horizontal(hip, bed) < bedRadius)
+                    rises.push_back(highest);
+                rising = false;
+                lowest = over;
+            }
+        } else {
+            lowest = std::min(lowest, over);
+            if (over > lowest + 0.02f) {
+                rising = true;
+                highest = over;
+            }
         }
+        outOfView += InView(*tumbo) ? 0 : 1;
         const float headOver = Tracker(*tumbo, Tumbo::kTrackerHeadTop).y - hip.y;
-        upright = down >= 0 && tavtest::StandsUpright(*tumbo) && headOver > 0.3f ? upright + 1 : 0;
+        upright = tavtest::StandsUpright(*tumbo) && headOver > 0.3f ? upright + 1 : 0;
         if (upright == 1)
             upAt = i;
     }
-    std::printf("down by the frame %.2f s after the let-go (%.2f, %.2f) m from the middle, upright from %.2f s\n",
-                double(down) / 60.0, double(downAt.x - bed.x), double(downAt.z - bed.z), double(upAt) / 60.0);
-    ASSERT_GE(down, 0) << "it never came off the bed";
-    // At the frame: the hips over the trampoline's footprint or within a
-    // hand's breadth of it.
-    ASSERT_LT(std::max(std::abs(downAt.x - bed.x) - 0.5f * (high[0] - low[0]),
-                       std::abs(downAt.z - bed.z) - 0.5f * (high[2] - low[2])),
-              0.15f)
-        << "it came down away from the frame";
+    std::string shown;
+    for (const float rise : rises)
+        shown += " " + std::to_string(rise);
+    std::printf("let go %.2f m over the bed (%.2f, %.2f) m from its middle; the hips rose to%s m; upright from "
+                "%.2f s\n",
+                double(released.y - bed.y), double(released.x - bed.x), double(released.z - bed.z), shown.c_str(),
+                double(upAt) / 60.0);
+    for (size_t i = 0; i < rises.size(); ++i) {
+        EXPECT_LT(rises[i], released.y - bed.y) << "rise " << i << ":" << shown;
+        if (i > 0)
+            EXPECT_LT(rises[i], rises[i - 1]) << "rise " << i << ":" << shown;
+    }
     ASSERT_GE(upright, kOnItsFeet) << "not up again (hips " << tavtest::HipHeight(*tumbo) << " m, tilt "
                                    << tavtest::TiltDegrees(*tumbo) << " deg)";
-    EXPECT_LE(upAt - down, 90) << "it lay by the frame " << double(upAt - down) / 60.0 << " s";
+    EXPECT_LE(upAt, 450) << "it was up only " << double(upAt) / 60.0 << " s after the let-go";
+    EXPECT_EQ(outOfView, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(TrampolineGameTest, DroppedFromAStillFingerOntoTheBed,
+                         ::testing::Values(DropCase{"FarLeft", -0.6f}, DropCase{"OverTheLeftHalf", -0.3f},
+                                           DropCase{"OverTheMiddle", 0.0f}, DropCase{"OverTheRightHalf", 0.3f},
+                                           DropCase{"RightOfTheRightHalf", 0.4f}, DropCase{"NearTheRightEdge", 0.45f},
+                                           DropCase{"AtTheRightEdge", 0.5f}),
+                         [](const ::testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
 
 // Held by the top of its head it hangs upright, and let go over the bed it
 // comes down feet first: the trampoline takes the landing, and the Tumbo
@@ -1017,3 +1048,4 @@ TEST(TrampolineGameTest, TheTrampolineDraggedUnderTheBouncingTumboPullsItBackToT
 }
 
 } // namespace trampolinegame
+

@@ -1078,20 +1078,26 @@ void GetUpAsRecoveryDoes(TumboWorld& world, Tumbo& tumbo, int steps, Each each)
 // it is lifted onto its feet by the get-up's hard-keyframe phase: when the
 // phase hands over to the animation the hips are at standing height and the
 // torso upright, and it stands on in the animation's balance.
-TEST_F(TumboWorld, ALyingBodyAskedToGetUpIsLiftedOntoItsFeet)
+// Knocks the standing body flat: true once its hips lie on the ground.
+bool KnockFlat(TumboWorld& world, Tumbo& tumbo)
 {
     for (int i = 0; i < 30; ++i)
-        Step();
-    const auto hips = [this]() { return tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y; };
-    bool lying = false;
-    for (int i = 0; i < 600 && !lying; ++i) {
+        world.StepOnce();
+    for (int i = 0; i < 600; ++i) {
         if (i < 4)
-            tumbo->ApplyImpulseToAllParts(QMP::Vector3(1.0f, 0.5f, 0.0f, 0.0f), 1.5f);
-        tumbo->SendRequest("React", true);
-        Step();
-        lying = i > 120 && hips() < 0.2f;
+            tumbo.ApplyImpulseToAllParts(QMP::Vector3(1.0f, 0.5f, 0.0f, 0.0f), 1.5f);
+        tumbo.SendRequest("React", true);
+        world.StepOnce();
+        if (i > 120 && tumbo.GetJointTracker(Tumbo::kTrackerHip).GetPosition().y < 0.2f)
+            return true;
     }
-    ASSERT_TRUE(lying) << hips();
+    return false;
+}
+
+TEST_F(TumboWorld, ALyingBodyAskedToGetUpIsLiftedOntoItsFeet)
+{
+    const auto hips = [this]() { return tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y; };
+    ASSERT_TRUE(KnockFlat(*this, *tumbo)) << hips();
     float highest = 0.0f;
     bool lifted = false;
     bool ended = false;
@@ -1123,6 +1129,42 @@ TEST_F(TumboWorld, ALyingBodyAskedToGetUpIsLiftedOntoItsFeet)
     }
     EXPECT_GT(lowest, 0.36f);
     EXPECT_GT(tumbo->GetTorsoUprightness(), 0.8f);
+}
+
+// A lying body asked to get up waits in the get-up's soft phase for the
+// hard phase to be asked for; asked to react instead (the recovery's answer
+// to a body that will not calm down in time), it leaves the get-up and is
+// back out of action, lying to its behaviours, where the get-up can be
+// asked for afresh. The soft phase kept it, asked again every frame.
+TEST_F(TumboWorld, ABodyAskedToReactInTheGetUpsSoftPhaseIsBackOutOfAction)
+{
+    ASSERT_TRUE(KnockFlat(*this, *tumbo));
+    int soft = -1;
+    for (int i = 0; i < 30 && soft < 0; ++i) {
+        tumbo->SendRequest("GetUp", true);
+        StepOnce();
+        if (tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK))
+            soft = i;
+    }
+    ASSERT_GE(soft, 0) << "the get-up never started";
+    int left = -1;
+    for (int i = 0; i < 30 && left < 0; ++i) {
+        tumbo->SendRequest("React", true);
+        StepOnce();
+        if (!tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK) &&
+            !tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_HK))
+            left = i;
+    }
+    ASSERT_GE(left, 0) << "still in the get-up";
+    EXPECT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, OUT_OF_ACTION));
+    // And the get-up can be asked for again.
+    bool again = false;
+    for (int i = 0; i < 30 && !again; ++i) {
+        tumbo->SendRequest("GetUp", true);
+        StepOnce();
+        again = tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK);
+    }
+    EXPECT_TRUE(again);
 }
 
 // Standing in its animation, the body asked to get up is left there: the

@@ -290,7 +290,7 @@ void Trampoline::Update(float dt)
     // A trampoline being destroyed touches nothing more, but its mat still
     // rings out and it still rights itself.
     if (!IsDestroyed())
-        Sweep();
+        Sweep(dt);
     PoseMat();
     UpdateSelfRighting();
 }
@@ -307,8 +307,9 @@ void Trampoline::PoseMat()
     }
 }
 
-void Trampoline::Sweep()
+void Trampoline::Sweep(float dt)
 {
+    ++m_step;
     pp::RigidActor* root = BodyMotion::ActorOf(GetMainActor());
     const pp::Scene* scene = SceneQueries::SceneOf(root);
     if (!scene)
@@ -362,6 +363,7 @@ void Trampoline::Sweep()
             if (vy < 0.0f && !contact->falling) {
                 contact->landingSpeed = -vy;
                 contact->falling = true;
+                contact->rebound.Restart();
             } else if (vy >= 0.0f && contact->falling) {
                 // Rigs (the character, the animals) make their own sounds.
                 if (!GetWorld().IsRigActor(actor) && !BodyMotion::IsLink(actor))
@@ -386,38 +388,105 @@ void Trampoline::Sweep()
         if (m_contacts[i].peakProximity > 0.0f)
             m_contacts[kept++] = m_contacts[i];
     m_contactCount = kept;
-    BounceContacts();
+    BounceContacts(dt);
 }
 
-void Trampoline::BounceContacts()
+void Trampoline::Rebound::Account(float work)
+{
+    if (work < 0.0f)
+        taken -= work;
+    else
+        given += work;
+}
+
+float Trampoline::Rebound::LandingShare(float restWork, float landingWork) const
+{
+    if (!(landingWork > 0.0f))
+        return 1.0f;
+    const float left = kBedReturn * taken - given - restWork;
+    return std::clamp(left / landingWork, 0.0f, 1.0f);
+}
+
+namespace {
+
+// How far a body pushed up at `push` m/s² (along the mat's normal, against
+// gravity's `gravityUp` along it) rises in a step, times its mass: the
+// work a push does in the step per m/s² of it. Zero for a body on its way
+// down.
+float RiseTimesMass(const pp::RigidActor* body, const pp::Vec3& up, float push, float gravityUp, float dt)
+{
+    const float speed = BodyMotion::VelocityOf(body).dot(up) + (push + gravityUp) * dt;
+    return BodyMotion::GetMass(body) * std::max(0.0f, speed) * dt;
+}
+
+} // namespace
+
+float Trampoline::PushedLinksWork(pp::RigidActor* const* links, uint32_t count) const
+{
+    float work = 0.0f;
+    for (int32_t i = 0; i < m_pushedLinkCount; ++i) {
+        const PushedLink& pushed = m_pushedLinks[i];
+        if (std::find(links, links + count, pushed.link) != links + count)
+            work += pushed.mass * pushed.push.dot(BodyMotion::MassCentreOf(pushed.link) - pushed.at);
+    }
+    return work;
+}
+
+void Trampoline::RecordLinkPush(pp::RigidActor* link, const pp::Vec3& push)
+{
+    for (int32_t i = 0; i < m_pushedLinkCount; ++i)
+        if (m_pushedLinks[i].link == link) {
+            m_pushedLinks[i].push += push;
+            return;
+        }
+    if (m_pushedLinkCount < kMaxCharacterLinks)
+        m_pushedLinks[m_pushedLinkCount++] =
+            PushedLink{link, push, BodyMotion::MassCentreOf(link), BodyMotion::GetMass(link)};
+}
+
+void Trampoline::BounceContacts(float dt)
 {
     const pp::RigidActor* root = BodyMotion::ActorOf(GetMainActor());
     const pp::Transform pose = BodyMotion::PoseOf(root);
     const pp::Vec3 up = pose.q.rotate(pp::Vec3{0.0f, 1.0f, 0.0f});
     const pp::Vec3 w = BodyMotion::VelocityOf(root);
+    const float gravityUp = BodyMotion::SceneGravityY(root, -9.81f) * up.y;
     const TrainingItemWorld& world = GetWorld();
     const bool wasOnMat = m_characterOnMat;
     m_characterOnMat = false;
+    // Only the player character's own links are the character; an animal's
+    // are bounced like a loose body.
+    const auto isCharacter = [&world](const Contact& contact) {
+        return BodyMotion::IsLink(contact.actor) && world.IsPlayerCharacterLink(contact.actor);
+    };
+    const auto pushable = [](const Contact& contact) {
+        return BodyMotion::IsBody(contact.actor) && contact.impactSum[3] > 0.0f &&
+               !BodyMotion::IsKinematic(contact.actor);
+    };
+    float characterShare = 1.0f;
     for (int32_t i = 0; i < m_contactCount; ++i) {
         Contact& contact = m_contacts[i];
         pp::RigidActor* body = contact.actor;
-        if (!BodyMotion::IsBody(body) || !(contact.impactSum[3] > 0.0f))
+        if (!pushable(contact))
             continue;
         const pp::Vec3 impact =
             pp::Vec3{contact.impactSum[0], contact.impactSum[1], contact.impactSum[2]} * (1.0f / contact.impactSum[3]);
-        if (BodyMotion::IsKinematic(contact.actor))
-            continue;
-        // Only the player character's own links are the character; an
-        // animal's are bounced like a loose body.
-        const bool character = BodyMotion::IsLink(contact.actor) && world.IsPlayerCharacterLink(contact.actor);
+        const bool character = isCharacter(contact);
         pp::RigidActor* links[kMaxCharacterLinks] = {};
         uint32_t linkCount = 0;
         float landingSpeed = contact.landingSpeed;
+        float share = 1.0f;
         if (character) {
             if (world.IsCharacterOnTrampolineRoutine())
                 continue;
             linkCount = BodyMotion::ArticulationLinksOf(contact.actor, links);
             if (!m_characterOnMat) {
+                // The work of last step's pushes, before a new landing
+                // starts the account afresh.
+                if (wasOnMat && m_pushedLinksStep == m_step - 1)
+                    m_characterRebound.Account(PushedLinksWork(links, linkCount));
+                m_pushedLinkCount = 0;
+                m_pushedLinksStep = m_step;
                 pp::Vec3 momentum;
                 float mass = 0.0f;
                 for (uint32_t l = 0; l < linkCount; ++l) {
@@ -425,19 +494,53 @@ void Trampoline::BounceContacts()
                     mass += BodyMotion::GetMass(links[l]);
                 }
                 const float s = mass > 0.0f ? (momentum * (1.0f / mass)).dot(up) : 0.0f;
-                if (!wasOnMat)
+                if (!wasOnMat || (s < 0.0f && !m_characterFalling)) {
                     m_characterLandingSpeed = -s;
-                else if (s < 0.0f && !m_characterFalling)
-                    m_characterLandingSpeed = -s;
+                    m_characterRebound.Restart();
+                }
                 else if (s >= 0.0f && m_characterFalling)
                     PlayBounce(m_characterLandingSpeed);
                 m_characterFalling = s < 0.0f;
                 m_characterOnMat = true;
+                // One share for the whole body, from what the pushes on all
+                // its links touching the mat would give it this step.
+                const float full = PushMagnitude(m_characterLandingSpeed);
+                float restWork = 0.0f;
+                float landingWork = 0.0f;
+                for (int32_t j = i; j < m_contactCount; ++j) {
+                    const Contact& other = m_contacts[j];
+                    if (!pushable(other) || !isCharacter(other))
+                        continue;
+                    const float rise =
+                        other.peakProximity * RiseTimesMass(other.actor, up, other.peakProximity * full, gravityUp, dt);
+                    restWork += rise * kRestPush;
+                    landingWork += rise * (full - kRestPush);
+                }
+                characterShare = m_characterRebound.LandingShare(restWork, landingWork);
             }
             landingSpeed = m_characterLandingSpeed;
+            share = characterShare;
         }
-        const pp::Vec3 push = up * (contact.peakProximity * PushMagnitude(landingSpeed));
+        else {
+            if (contact.pushedStep == m_step - 1)
+                contact.rebound.Account(BodyMotion::GetMass(body) *
+                                        contact.push.dot(BodyMotion::MassCentreOf(body) - contact.pushedAt));
+            const float full = PushMagnitude(landingSpeed);
+            const float rise =
+                contact.peakProximity * RiseTimesMass(body, up, contact.peakProximity * full, gravityUp, dt);
+            share = contact.rebound.LandingShare(rise * kRestPush, rise * (full - kRestPush));
+        }
+        const float magnitude = kRestPush + (PushMagnitude(landingSpeed) - kRestPush) * share;
+        const pp::Vec3 push = up * (contact.peakProximity * magnitude);
         TrampolinePush(body, push, BodyMotion::Push::Acceleration);
+        if (character) {
+            RecordLinkPush(body, push);
+        }
+        else {
+            contact.push = push;
+            contact.pushedAt = BodyMotion::MassCentreOf(body);
+            contact.pushedStep = m_step;
+        }
         const pp::Vec3 torque =
             push.cross(BodyMotion::MassCentreOf(body) - impact) + pp::Vec3{-20.0f * w.z, 0.0f, 20.0f * w.x};
         TrampolineTwist(body, torque);
@@ -446,8 +549,8 @@ void Trampoline::BounceContacts()
         GameEvents::Broadcast2(kEventBounced, &bodyValue, &trampolineValue);
         if (!character)
             continue;
-        const float share = HardLandingShare(m_characterLandingSpeed);
-        if (!(share > 0.0f))
+        const float hardShare = HardLandingShare(m_characterLandingSpeed);
+        if (!(hardShare > 0.0f))
             continue;
         for (uint32_t l = 0; l < linkCount; ++l) {
             if (links[l] == contact.actor)
@@ -458,9 +561,10 @@ void Trampoline::BounceContacts()
             const float c = direction.dot(up);
             if (!(c > 0.0f))
                 continue;
-            const pp::Vec3 linkPush = push * (c * share);
+            const pp::Vec3 linkPush = push * (c * hardShare);
             TrampolinePush(links[l], linkPush, BodyMotion::Push::Acceleration);
             TrampolineTwist(links[l], linkPush.cross(direction));
+            RecordLinkPush(links[l], linkPush);
         }
     }
 }

@@ -4,7 +4,8 @@
 // character and loose objects bounce. Every world step it sweeps the volume
 // just above its mat, keeps up to 32 touching bodies, pushes each up along
 // the mat's normal with an acceleration that grows with the speed it landed
-// at, sags its mat under the touch and rings afterwards, plays "Bounce" when
+// at (giving a rising body back no more than half of what it took from its
+// fall), sags its mat under the touch and rings afterwards, plays "Bounce" when
 // a body that fell onto it rises again, and posts game event 78 for every
 // push. A character landing hard is thrown as a whole. Tipped over near the
 // ground it rights itself. Its mat is drawn through a network of its own
@@ -53,7 +54,26 @@ public:
     static constexpr float kMaxRightingGain = 3.0f;
     // Word 3 of the mat's shapes on top of the training-item group.
     static constexpr uint32_t kMatGroup = 0x1300000;
+    // The share of what the bed took from a landing body that it gives back
+    // as the body rises again: a bed loses energy on every bounce, so a body
+    // that nothing but the bed moves bounces lower each time and comes to
+    // rest on it.
+    static constexpr float kBedReturn = 0.5f;
 
+    // The work the bed did on one landing body since it landed: what it
+    // took while slowing the body's fall and what it gave back (J). The
+    // landing's share of the push over the rest push is cut back once what
+    // it gave reaches kBedReturn of what it took.
+    struct Rebound {
+        float taken = 0.0f;
+        float given = 0.0f;
+        void Restart() { taken = given = 0.0f; }
+        void Account(float work);
+        // The share (0 to 1) of the landing's part of this step's push for
+        // the work the rest push and the landing's part would do on the way
+        // up (J; 0 for a body on its way down).
+        float LandingShare(float restWork, float landingWork) const;
+    };
     // One body touching the mat.
     struct Contact {
         platform::physics::RigidActor* actor = nullptr;
@@ -61,6 +81,12 @@ public:
         float peakProximity = 0.0f;
         float landingSpeed = 0.0f;
         bool falling = false;
+        // The push of the step `pushedStep` and where the body's mass centre
+        // was as it was given, for the work it did.
+        PhysicsVec3 push;
+        PhysicsVec3 pushedAt;
+        int32_t pushedStep = -1;
+        Rebound rebound;
     };
     struct MatJoint {
         int32_t jointIndex = 0;
@@ -168,8 +194,20 @@ public:
     static void GetLinearVelocity(const DynamicObject* object, float outVelocity[3]);
 
 private:
-    void Sweep();
-    void BounceContacts();
+    // A link of the character pushed in the step `m_pushedLinksStep`: its
+    // push (all the pushes it got that step), mass and mass centre then.
+    struct PushedLink {
+        platform::physics::RigidActor* link = nullptr;
+        PhysicsVec3 push;
+        PhysicsVec3 at;
+        float mass = 0.0f;
+    };
+
+    void Sweep(float dt);
+    void BounceContacts(float dt);
+    // The work last step's pushes did on those of `links` that got one (J).
+    float PushedLinksWork(platform::physics::RigidActor* const* links, uint32_t count) const;
+    void RecordLinkPush(platform::physics::RigidActor* link, const PhysicsVec3& push);
     void PlayBounce(float landingSpeed);
     // Writes every mat joint's position (its sag over the rest height) into
     // the network's output.
@@ -190,6 +228,12 @@ private:
     bool m_characterOnMat = false;
     float m_characterLandingSpeed = 0.0f;
     bool m_characterFalling = false;
+    Rebound m_characterRebound;
+    PushedLink m_pushedLinks[kMaxCharacterLinks];
+    int32_t m_pushedLinkCount = 0;
+    int32_t m_pushedLinksStep = -1;
+    // Counts the steps, for the pushes' work from one step to the next.
+    int32_t m_step = 0;
     bool m_listed = false;
     float m_bounceHeight = 0.0f;
     float m_bounceNoise = 0.0f;

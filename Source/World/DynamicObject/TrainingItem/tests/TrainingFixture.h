@@ -20,6 +20,7 @@
 #include "PhysXUtils.h"
 #include "TempDir.h"
 
+#include "platform/physics/Articulation.h"
 #include "platform/physics/Material.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidActor.h"
@@ -41,6 +42,8 @@ struct HookAnswers {
     bool hasCharacter = false;
     float character[3] = {};
     const pp::RigidActor* playerLink = nullptr;
+    // Every link of this body is the player character's.
+    const pp::Articulation* playerBody = nullptr;
     bool onTrampolineRoutine = false;
     int32_t radarCalls = 0;
     bool radarIgnored = false;
@@ -63,7 +66,12 @@ public:
     }
     bool IsPlayerCharacterLink(const pp::RigidActor* actor) const override
     {
-        return actor != nullptr && actor == g_answers.playerLink;
+        if (actor != nullptr && actor == g_answers.playerLink)
+            return true;
+        const auto* link = actor && actor->kind() == pp::ActorKind::Link
+                               ? static_cast<const pp::ArticulationLink*>(actor)
+                               : nullptr;
+        return link && g_answers.playerBody && &link->articulation() == g_answers.playerBody;
     }
     bool IsCharacterOnTrampolineRoutine() const override { return g_answers.onTrampolineRoutine; }
     void SetRadarIgnored(const DynamicObject*, bool ignored) override

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -71,6 +74,18 @@ protected:
         m_context.scene->addActor(*box);
         m_boxes.push_back(box);
         return box;
+    }
+    // A trampoline on a floor, settled there; *matTop: its mat's top.
+    Trampoline* SettledOnTheFloor(float* matTop)
+    {
+        AddFloor();
+        Trampoline* trampoline = MakeTrampoline(pp::Vec3{0.0f, 0.0f, 0.0f});
+        if (!trampoline)
+            return nullptr;
+        for (int i = 0; i < 30; ++i)
+            Step(1.0f / 60.0f);
+        *matTop = trampoline->GetMainActor()->globalPose().p.y + 0.2f;
+        return trampoline;
     }
     void TearDownBoxes()
     {
@@ -302,12 +317,9 @@ TEST_F(TrampolineTest, OnlyThePlayerCharactersLinksAreTheCharacter)
 
 TEST_F(TrampolineTest, ABoxDroppedOnTheTrampolineReboundsHigherThanFromTheFloor)
 {
-    AddFloor();
-    Trampoline* trampoline = MakeTrampoline(pp::Vec3{0.0f, 0.0f, 0.0f});
+    float matTop = 0.0f;
+    Trampoline* trampoline = SettledOnTheFloor(&matTop);
     ASSERT_NE(trampoline, nullptr);
-    for (int i = 0; i < 30; ++i)
-        Step(1.0f / 60.0f);
-    const float matTop = trampoline->GetMainActor()->globalPose().p.y + 0.2f;
     pp::RigidDynamic* onMat = AddBox(pp::Vec3{0.0f, matTop + 1.0f, 0.0f});
     pp::RigidDynamic* onFloor = AddBox(pp::Vec3{5.0f, 1.1f, 0.0f});
     g_bounced.clear();
@@ -336,5 +348,116 @@ TEST_F(TrampolineTest, ABoxDroppedOnTheTrampolineReboundsHigherThanFromTheFloor)
     EXPECT_GT(trampoline->GetBounceSounds(), 0);
     TearDownBoxes();
 }
+
+// A body that nothing but the bed moves, dropped onto the middle of the mat
+// from a metre over it: a loose box, and a limp chain of four links that is
+// the player character's body (pushed as the character, its landing judged
+// by its mass centre). The bed takes the fall and throws the body up again,
+// lower each time, until it lies still on the mat. Each rebound's highest
+// point (the mass centre over the mat) is read once the body falls again.
+struct LimpDrop {
+    const char* name;
+    bool character;
+};
+
+void PrintTo(const LimpDrop& drop, std::ostream* out)
+{
+    *out << drop.name;
+}
+
+class ALimpBodyDroppedOnTheMat : public TrampolineTest, public ::testing::WithParamInterface<LimpDrop> {};
+
+TEST_P(ALimpBodyDroppedOnTheMat, BouncesLowerEachTimeAndComesToRest)
+{
+    float matTop = 0.0f;
+    Trampoline* trampoline = SettledOnTheFloor(&matTop);
+    ASSERT_NE(trampoline, nullptr);
+    const float dropHeight = 1.0f;
+    std::vector<pp::RigidBody*> parts;
+    pp::Articulation* chain = nullptr;
+    if (GetParam().character) {
+        chain = m_physics->createArticulation();
+        pp::ArticulationLink* parent = nullptr;
+        for (int i = 0; i < 4; ++i) {
+            pp::ArticulationLink* link =
+                chain->createLink(parent, pp::Transform(pp::Vec3{-0.45f + 0.3f * float(i), matTop + dropHeight, 0.0f}));
+            pp::Shape* shape =
+                link->createShape(pp::BoxGeometry{pp::Vec3{0.14f, 0.06f, 0.06f}}, *m_context.defaultMaterial);
+            shape->setQueryFilterData(pp::FilterData{0x10, 0, 0, 0x1});
+            shape->setSimulationFilterData(pp::FilterData{0x10, 0, 0, 0x1});
+            link->setMassAndUpdateInertia(3.0f);
+            if (parent) {
+                link->inboundJoint()->setParentPose(pp::Transform(pp::Vec3{0.15f, 0.0f, 0.0f}));
+                link->inboundJoint()->setChildPose(pp::Transform(pp::Vec3{-0.15f, 0.0f, 0.0f}));
+            }
+            parts.push_back(link);
+            parent = link;
+        }
+        m_context.scene->addArticulation(*chain);
+        g_answers.playerBody = chain;
+    }
+    else {
+        parts.push_back(AddBox(pp::Vec3{0.0f, matTop + dropHeight, 0.0f}));
+    }
+    const auto height = [&] {
+        float sum = 0.0f;
+        for (const pp::RigidBody* part : parts)
+            sum += part->globalPose().p.y;
+        return sum / float(parts.size()) - matTop;
+    };
+    const auto speed = [&] {
+        float fastest = 0.0f;
+        for (const pp::RigidBody* part : parts)
+            fastest = std::max(fastest, part->linearVelocity().length());
+        return fastest;
+    };
+    // The highest point of each rise after the first fall: the lowest point
+    // since the last turn and the highest since, a turn once the body has
+    // gone a centimetre back the other way.
+    std::vector<float> peaks;
+    bool rising = false;
+    float lowest = height();
+    float highest = lowest;
+    for (int i = 0; i < 8 * 60; ++i) {
+        Step(1.0f / 60.0f);
+        const float now = height();
+        if (rising) {
+            highest = std::max(highest, now);
+            if (now < highest - 0.01f) {
+                if (highest > lowest + 0.05f)
+                    peaks.push_back(highest);
+                rising = false;
+                lowest = now;
+            }
+        } else {
+            lowest = std::min(lowest, now);
+            if (now > lowest + 0.01f) {
+                rising = true;
+                highest = now;
+            }
+        }
+    }
+    std::string shown;
+    for (const float peak : peaks)
+        shown += " " + std::to_string(peak);
+    std::printf("%s: rebounds to (m over the mat)%s\n", GetParam().name, shown.c_str());
+    ASSERT_FALSE(peaks.empty()) << "the bed threw nothing up";
+    EXPECT_LT(peaks.front(), dropHeight) << shown;
+    for (size_t i = 1; i < peaks.size(); ++i)
+        EXPECT_LT(peaks[i], peaks[i - 1]) << "rebound " << i << ":" << shown;
+    // At rest on the mat.
+    EXPECT_LT(speed(), 0.05f) << shown;
+    EXPECT_LT(height(), 0.3f) << shown;
+    EXPECT_GT(height(), -0.1f) << shown;
+    if (chain) {
+        m_context.scene->removeArticulation(*chain);
+        chain->release();
+    }
+    TearDownBoxes();
+}
+
+INSTANTIATE_TEST_SUITE_P(TrampolineTest, ALimpBodyDroppedOnTheMat,
+                         ::testing::Values(LimpDrop{"LooseBox", false}, LimpDrop{"TheCharactersLimpBody", true}),
+                         [](const ::testing::TestParamInfo<LimpDrop>& info) { return std::string(info.param.name); });
 
 } // namespace
