@@ -451,8 +451,8 @@ TEST(FirstRunGameTest, ANewPlayerFollowsTheMentorAndDoesTheFirstTasks)
 // touch is aimed in a run of its own that plays the touches before it as
 // aimed, so what one touch changes (a poke that knocks the Tumbo down) is
 // seen by the next. Prints what it did and writes the script to
-// TUMBO_AIM_OUT if set (the script itself may be named):
-//   TUMBO_AIM_OUT=$PWD/App/tests/scripts/first_run.txt \
+// TUMBO_AIM_OUT if set (the script itself may be named), in one command:
+//   TUMBO_AIM_OUT=$PWD/App/tests/scripts/first_run.txt
 //   TumboFirstRunGameTests --gtest_also_run_disabled_tests --gtest_filter='*Aim*'
 // TUMBO_AIM_TRACE=FIRST:LAST also prints the chest every ten frames between
 // two frames of the runs; TUMBO_AIM_FINGERS picks the touches to aim.

@@ -434,8 +434,9 @@ void PokeTheStandingTumbo(tavtest::HeadlessGame& game, const PokeCase& c, int wa
     ASSERT_TRUE(still);
     // A poke that pushes: the reaction due has been spent, or the touched
     // part has none.
-    if (reactionSpent)
+    if (reactionSpent) {
         ASSERT_FALSE(VariationTracker::IsTouchReactionDue());
+    }
     Frames(game.Driver(), wait);
     platform::shell::Point at;
     InteractionCamera::TouchedLimb limb;
@@ -1489,8 +1490,9 @@ TEST_P(HeldObjectGameTest, AHeldObjectFollowsTheFingerAndDropsWhereItIsLetGo)
     const HeldObjectCase& c = GetParam();
     DynamicObject* object = DynamicObject::FindBySpecName(c.spec);
     ASSERT_NE(object, nullptr);
-    if (c.pan > 0)
+    if (c.pan > 0) {
         ASSERT_NO_FATAL_FAILURE(PanRight(c.pan));
+    }
     const QMP::Vector3 start = object->GetPosition();
     platform::shell::Point at;
     ASSERT_TRUE(Pixel(QMP::Vector3(start.x, start.y + c.lift, start.z), &at));

@@ -672,8 +672,9 @@ TEST(MotionGameTest, KnockedDownInTheDummysFightTheTumboSpringsUpFasterThanItsOr
         EXPECT_LT(lowest, 0.26f) << "it got up from its feet, not from the floor";
         EXPECT_EQ(playedFast, test.fighting);
         EXPECT_EQ(playedOrdinary, !test.fighting);
-        if (test.fighting)
+        if (test.fighting) {
             EXPECT_EQ(minigame, 2) << "the dummy's fight was over by the get-up";
+        }
         rise[c++] = static_cast<float>(up - hard) / 60.0f;
         std::printf("%-22s hips up %.2f s after the get-up's hard phase began (lowest %.2f m)\n", test.name,
                     double(rise[c - 1]), double(lowest));

@@ -85,8 +85,9 @@ TEST(RefreshPaceGameTest, TheMainGamesFirstRefreshesComeAPeriodApartAfterALongLo
         // began later than their places in the pace.
         const uint64_t period = 16'667;
         const uint64_t behind = began[first] - began[0] - first * 1'000'000 / 60;
-        if (c.loadingRefreshMicroseconds > period)
+        if (c.loadingRefreshMicroseconds > period) {
             EXPECT_GT(behind, 1'000'000u) << first << " loading refreshes";
+        }
         // From the main game's first refresh on, each comes a period after
         // the one before, but for the one the pace starts again with, at
         // once: the loading's lost time is not hurried through.

@@ -1688,8 +1688,9 @@ TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
             // (Where it stands: the idle's own walk back may still have been
             // going when a busy animal ended the investigation.)
             const QMP::Vector3 now = run.tumbo->GetRootPosition();
-            if (!refused)
+            if (!refused) {
                 EXPECT_LT(std::abs(now.x - at.x) + std::abs(now.z - at.z), 0.2f);
+            }
         }
     }
     run.Stop();

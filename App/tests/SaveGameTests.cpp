@@ -403,14 +403,18 @@ TEST(SaveGameTests, KilledAtSeededMomentsOfScriptedPlayTheNextStartKeepsEverySte
         };
         // A task's count is kept once the task is done; the quests count the
         // poke when they run again, as the Quests panel opens.
-        if (doneBefore(2))
+        if (doneBefore(2)) {
             EXPECT_TRUE(shown->pokeDone) << "the poke's task";
-        if (doneBefore(3))
+        }
+        if (doneBefore(3)) {
             EXPECT_TRUE(shown->pokeCollected) << "the first reward";
-        if (doneBefore(4))
+        }
+        if (doneBefore(4)) {
             EXPECT_TRUE(shown->throwDone) << "the bought task";
-        if (doneBefore(5))
+        }
+        if (doneBefore(5)) {
             EXPECT_TRUE(shown->throwCollected) << "the second reward";
+        }
     }
 }
 

@@ -301,8 +301,9 @@ TEST(ShopGameTest, TheRewardScreensOfTheFlowDrawAndTheirCloseLetsTheFlowGoOn)
         EXPECT_NE(game.Pixel(512, 300), view);
         // What a session with the offered crates yields, as the shop's
         // details word it.
-        if (std::string(c.name) == "specialoffer")
+        if (std::string(c.name) == "specialoffer") {
             EXPECT_EQ(game.Text("_root.scr_popup_special.panel.yield.text"), "2 XP  1 coin");
+        }
         game.StepUntilInputOpen();
         game.Tap(c.closeX, c.closeY);
         game.Driver().Step(6);

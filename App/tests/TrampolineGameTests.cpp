@@ -488,8 +488,9 @@ TEST(TrampolineGameTest, TumboJuiceDrunkBeforeATrainingShowsMovesOnTheBouncesBef
     EXPECT_GE(std::count_if(flights.begin(), flights.end(), turnedOver), 1) << "no back flip\n" << Describe(flights);
     // The plain bounces keep the body upright, the head over the hips.
     for (const Flight& f : flights)
-        if (!shows(f))
+        if (!shows(f)) {
             EXPECT_LT(f.headDown, -0.3f) << Describe(flights);
+        }
 }
 
 // The Tumbo bouncing on the placed trampoline, taken by one part of its
@@ -725,8 +726,9 @@ TEST_P(DroppedFromAStillFingerOntoTheBed, ItComesToRestAndIsUpAgain)
                 double(upAt) / 60.0);
     for (size_t i = 0; i < rises.size(); ++i) {
         EXPECT_LT(rises[i], released.y - bed.y) << "rise " << i << ":" << shown;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(rises[i], rises[i - 1]) << "rise " << i << ":" << shown;
+        }
     }
     ASSERT_GE(upright, kOnItsFeet) << "not up again (hips " << tavtest::HipHeight(*tumbo) << " m, tilt "
                                    << tavtest::TiltDegrees(*tumbo) << " deg)";
@@ -927,8 +929,9 @@ TEST(TrampolineGameTest, ASecondTrainingOnANewTrampolineEndsWithTheTuckItUnlocks
     for (size_t i = 0; i + 1 < flights.size(); ++i)
         EXPECT_LT(flights[i].kneesUp, -0.1f) << "a tuck before the last, flight " << i << "\n" << Describe(flights);
     EXPECT_GT(flights.back().kneesUp, -0.1f) << "no tuck at the end\n" << Describe(flights);
-    if (Progression::GetLevel() == levelBefore)
+    if (Progression::GetLevel() == levelBefore) {
         EXPECT_EQ(Progression::GetXp() - xpBefore, 20) << "the training's experience";
+    }
 }
 
 } // namespace trampolinegame

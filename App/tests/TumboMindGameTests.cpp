@@ -139,8 +139,9 @@ TEST(TumboMindGameTest, TheDirectorRunsIdleAndACrateDroppedBesideTheTumboAsksFor
     const int32_t idles = run.director->GetRoutine(RoutineKind::kIdle)->GetActivationCount();
     EXPECT_GE(idles, 1);
     for (int32_t kind = 0; kind <= RoutineKind::kCustomBehaviour; ++kind) {
-        if (const AIRoutine* routine = run.director->GetRoutine(kind); routine && kind != RoutineKind::kIdle)
+        if (const AIRoutine* routine = run.director->GetRoutine(kind); routine && kind != RoutineKind::kIdle) {
             EXPECT_EQ(routine->GetActivationCount(), 0) << "routine " << kind;
+        }
     }
     // The game above the character sees and asks the player's director.
     EXPECT_EQ(AIDirector::GetPlayer(), run.director);

@@ -315,8 +315,9 @@ TEST_P(X11PresentWindowGone, APutIntoAWindowGoneIsRefused)
     // Where the server offers shared memory the segment may still be refused
     // (another machine's server, a container without System V memory);
     // without the offer it is never used.
-    if (!GetParam())
+    if (!GetParam()) {
         EXPECT_FALSE(present->SharesMemory());
+    }
     uint8_t* frame = present->Frame(32, 16);
     ASSERT_NE(frame, nullptr);
     // Bottom row first, as GL reads: the bottom row blue, the rest red.

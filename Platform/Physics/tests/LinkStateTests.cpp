@@ -271,7 +271,9 @@ TEST_P(LinkImpulses, TheBodyTakesTheImpulseThroughItsJoints)
         EXPECT_GT(struck->linearVelocity().length(), 0.0f);
         for (ArticulationLink* l : chain.links)
             if (l != struck)
+            {
                 EXPECT_GT(l->linearVelocity().length() + l->angularVelocity().length(), 1e-3f);
+            }
     }
     else
     {

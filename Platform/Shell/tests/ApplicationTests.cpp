@@ -294,8 +294,9 @@ TEST(ApplicationTest, AWakeableClocksSleepEndsWhenItsDescriptorIsWritten)
         ASSERT_EQ(pipe(ends), 0);
         shell::WakeableClock clock(ends[0]);
         const char byte = 1;
-        if (c.wake == Wake::Before)
+        if (c.wake == Wake::Before) {
             ASSERT_EQ(write(ends[1], &byte, 1), 1);
+        }
         std::thread waker;
         if (c.wake == Wake::During)
             waker = std::thread([&] {

@@ -271,7 +271,9 @@ TEST(LimbBrace, ArmReachFromTheChestCountsTheShoulderOnce)
         // Not the arm's share alone, nor the share of arm and shoulder.
         EXPECT_GT(std::fabs(1.0f / timeWithReach(0.6f * c.reachScale) - f.data.imminence), 0.01f);
         if (c.reachScale < 1.0f)
+        {
             EXPECT_GT(std::fabs(1.0f / timeWithReach((0.6f + shoulder) * c.reachScale) - f.data.imminence), 0.01f);
+        }
     }
 }
 

@@ -27,7 +27,11 @@ std::string Number(float value)
 
 std::string Vec(const QMP::Vector3& v)
 {
-    return "[" + Number(v.x) + ", " + Number(v.y) + ", " + Number(v.z) + "]";
+    std::string text = "[";
+    text += Number(v.x) + ", ";
+    text += Number(v.y) + ", ";
+    text += Number(v.z) + "]";
+    return text;
 }
 
 void WriteFile(const std::filesystem::path& path, const void* data, size_t size)

@@ -199,8 +199,9 @@ TEST_F(BalloonTest, ABalloonCarriedOffWhileBlownUpIsTiedOnceItCanBeAndLetGoWhenT
         const auto untie = std::find(Fake().calls.begin(), Fake().calls.end(), "detach");
         EXPECT_EQ(pop != Fake().calls.end(), blowing);
         ASSERT_NE(untie, Fake().calls.end());
-        if (blowing)
+        if (blowing) {
             EXPECT_LT(pop, untie);
+        }
         TAV_DELETE(carry);
         TAV_DELETE(finger);
     }

@@ -622,8 +622,9 @@ TEST(PathfinderCourtyard, AnObstacleStoodInForOneQueryRebuildsItsTilesWithoutThe
                         EXPECT_FLOAT_EQ(again.points[i][k], before[s].points[i][k]);
             }
             EXPECT_EQ(TavMemory::GetHeapAllocationCount() - heap, 0u) << "round " << round;
-            if (round > 0)
+            if (round > 0) {
                 EXPECT_EQ(pool->GetCutBytes(), cut) << "round " << round << " cut new blocks";
+            }
             cut = pool->GetCutBytes();
         }
         EXPECT_GT(cut, 0u);

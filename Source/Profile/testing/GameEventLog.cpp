@@ -26,8 +26,10 @@ std::string ValueText(const GameEventValue* value)
 void Hear(int32_t id, GameEventValue* const* values, int32_t count)
 {
     std::string entry = std::to_string(id);
-    for (int32_t i = 0; i < count; ++i)
-        entry += (i == 0 ? "(" : ",") + ValueText(values[i]);
+    for (int32_t i = 0; i < count; ++i) {
+        entry += i == 0 ? '(' : ',';
+        entry += ValueText(values[i]);
+    }
     if (count > 0)
         entry += ")";
     g_events.push_back(entry);

@@ -122,8 +122,9 @@ TEST_F(EntitiesDataTest, ASaveAfterARefreshWritesTheWorldAsItIsAtTheSave)
         EXPECT_EQ(saved, R"({"world":"Courtyard","ITEMS":[{"name":"kite","pos":[9.0,0.0,0.0]},)"
                          R"({"name":"drum","pos":[4.0,0.0,0.0]}]})");
         EXPECT_NE(std::string(Profile().entities->GetText().CStr()).find("drum"), std::string::npos);
-        if (textFirst)
+        if (textFirst) {
             EXPECT_EQ(Profile().entities->GetText().CStr(), text);
+        }
     }
 }
 

@@ -330,9 +330,10 @@ TEST_F(DeflectDataTest, TheShippedSpecialsNameJointsOfTheCharactersRig)
     for (uint32_t i = 0; i < 2; ++i) {
         const DeflectSpecial* special = DeflectData::GetSpecial(static_cast<int32_t>(i));
         EXPECT_TRUE(inRig(special->kinetraJoint)) << special->special.CStr() << ": " << special->kinetraJoint.CStr();
-        if (special->hasKinetraJoint2)
+        if (special->hasKinetraJoint2) {
             EXPECT_TRUE(inRig(special->kinetraJoint2))
                 << special->special.CStr() << ": " << special->kinetraJoint2.CStr();
+        }
     }
 }
 

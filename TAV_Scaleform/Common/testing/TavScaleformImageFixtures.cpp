@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -103,7 +104,9 @@ Bytes WriteLegacyPVR(uint32_t typeFlags, int32_t width, int32_t height, uint32_t
 
 Bytes WriteTGA(const TgaSpec& s)
 {
-    Bytes f(18, 0);
+    // The header, then the id, palette and pixels copied in after it.
+    const size_t header = 18;
+    Bytes f(header + s.id.size() + s.palette.size() + s.data.size(), 0);
     f[0] = static_cast<uint8_t>(s.id.size());
     f[1] = s.colourMapType;
     f[2] = s.imageType;
@@ -113,9 +116,9 @@ Bytes WriteTGA(const TgaSpec& s)
     Put16(f, 14, static_cast<uint32_t>(s.height));
     f[16] = s.depth;
     f[17] = s.descriptor;
-    f.insert(f.end(), s.id.begin(), s.id.end());
-    f.insert(f.end(), s.palette.begin(), s.palette.end());
-    f.insert(f.end(), s.data.begin(), s.data.end());
+    auto at = std::copy(s.id.begin(), s.id.end(), f.begin() + header);
+    at = std::copy(s.palette.begin(), s.palette.end(), at);
+    std::copy(s.data.begin(), s.data.end(), at);
     return f;
 }
 

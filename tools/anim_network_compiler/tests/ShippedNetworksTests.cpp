@@ -2177,7 +2177,9 @@ TEST_F(PlayerNetworkTest, AStrikesWayBackToTheGuardHasATimeForTheReHit)
         EXPECT_GE(times[k], 0.0f) << k;
         EXPECT_LE(times[k], 1.0f) << k;
         if (k > 0)
+        {
             EXPECT_GT(times[k], times[k - 1]) << k;
+        }
         // Played once: the strike stands at its end the whole way back, a
         // time no re-hit fraction tells anything by.
         EXPECT_NEAR(strikeTimes[k], 1.0f, 1e-3f) << k;
@@ -3207,7 +3209,9 @@ TEST_F(PlayerNetworkTest, EveryMoveARoutineAsksForPlaysItsOwnMotion)
                     << move.source << " never asks for " << asked;
             }
             if (step.state)
+            {
                 EXPECT_NE(source.find(named), std::string::npos) << move.source << " never names " << named;
+            }
         }
 
         kinetratesting::BipedWorld world;
@@ -3287,8 +3291,10 @@ TEST_F(PlayerNetworkTest, EveryMoveARoutineAsksForPlaysItsOwnMotion)
     for (size_t a = 0; a < moves.size(); ++a)
         for (size_t b = a + 1; b < moves.size(); ++b)
             if (std::string(moves[a].clip) != moves[b].clip)
+            {
                 EXPECT_NE(compiled.clipData.at(moves[a].clip), compiled.clipData.at(moves[b].clip))
                     << moves[a].name << " and " << moves[b].name;
+            }
     // Every request a routine sends is one of the moves, starts none of its
     // own for a reason given, or is marked as still borrowing.
     std::set<std::string> marked;

@@ -141,7 +141,9 @@ TEST(BipedBody, TheBodyDefinitionLocatesWithItsLimbsKindByKind)
         EXPECT_GE(limb->getReachDistance(), reachLength - 1e-4f);
         const QMP::Vector3 toEnd = end - apex;
         if (expected[i].type != SR::LimbDef::kTypeArm)
+        {
             EXPECT_NEAR(reach.zAxis.dot(toEnd) / reachLength, 1.0f, 1e-3f);
+        }
         // The default pose bends the arms' elbows: its end comes nearer the
         // root; the other limbs' default pose is the reference pose.
         const float defaultLength = distance(limb->getDefaultEndTransform().translation, {});

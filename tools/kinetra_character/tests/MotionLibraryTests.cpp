@@ -2093,7 +2093,9 @@ TEST_F(ShippedMotions, TheFacesTurnTheEyesAndHeadAsNamedAndEachIsItsOwn)
         {
             EXPECT_GT(eyesIn(f, e), in) << e;
             if (up != 0.0)
+            {
                 EXPECT_GT(eyesUp(f, e) * (up > 0 ? 1 : -1), std::fabs(up)) << e;
+            }
         }
     }
     EXPECT_LT(face(clip("eyesupperlidsdown"), 0.5).look[0].y, -0.2);
@@ -2356,8 +2358,10 @@ TEST_F(ShippedMotions, EachTouchReactionComesBackToTheIdleWithinTheJointLimits)
             EXPECT_LT(length(jointAt(rig, c, f, "Trajectory")), 1e-6) << "frame " << f;
             for (const char* foot : {"lf_ankle", "lf_ball", "rt_ankle", "rt_ball"})
                 if (!(leftFoot && foot[0] == 'l') && !(rightFoot && foot[0] == 'r'))
+                {
                     EXPECT_LT(length(jointAt(rig, c, f, foot) - jointAt(rig, idle, 0, foot)), 0.01)
                         << foot << " frame " << f;
+                }
         }
         EXPECT_LT(strained, 0.95) << "a joint comes to its limits";
     }
@@ -2677,7 +2681,9 @@ TEST_F(ShippedMotions, TheSkatingPosesGlideOnAtTheStridesSpeedAndComeBackToIt)
             // Glides straight on, never back.
             EXPECT_NEAR(root.x, 0.0, 1e-9) << f;
             if (f > 0)
+            {
                 EXPECT_GE(root.z, jointAt(rig, pose, f - 1, "Trajectory").z) << f;
+            }
             for (const char* end : ends)
                 swing = std::max(swing, length((jointAt(rig, pose, f, end) - root) -
                                                (jointAt(rig, stride, 0, end) - jointAt(rig, stride, 0, "Trajectory"))));
@@ -2734,7 +2740,9 @@ TEST_F(ShippedMotions, TheLongStridePushesWiderAndGlidesLongerThanTheStride)
     {
         strained = std::max(strained, jointLimitUse(rig, longer, f));
         if (f > 0)
+        {
             EXPECT_GE(jointAt(rig, longer, f, "Trajectory").z, jointAt(rig, longer, f - 1, "Trajectory").z) << f;
+        }
     }
     EXPECT_LT(strained, 0.9) << "a joint comes to its limits";
     for (const char* joint : kPoints)
@@ -2794,15 +2802,19 @@ TEST_F(ShippedMotions, TheScrambleAndTheFightsJogRunOnTheJogsFootfallsInTheirOwn
             lowest = std::min(lowest, local(run, f, "head_top").y);
             jogLowest = std::min(jogLowest, local(jog, f, "head_top").y);
             if (c.handsUp)
+            {
                 for (const char* palm : {"lf_palm", "rt_palm"})
                     EXPECT_GT(local(run, f, palm).y, local(run, f, "spine_hi").y) << palm << " " << f;
+            }
         }
         std::printf("%s: the head %.3f m below the jog's, the palm's travel %.3f m (the jog's %.3f), the upper "
                     "body's limits %.2f\n",
                     c.name, jogLowest - lowest, flail(run), flail(jog), strained);
         EXPECT_GE(jogLowest - lowest, c.lowerBy);
         if (c.flailMore > 0)
+        {
             EXPECT_GT(flail(run), flail(jog) + c.flailMore);
+        }
         EXPECT_LT(strained, 0.9) << "a joint comes to its limits";
         for (const char* joint : kPoints)
             EXPECT_LT(length(local(run, 0, joint) - local(run, run.frames - 1, joint)), 1e-3) << joint;
@@ -2937,7 +2949,9 @@ TEST_F(ShippedMotions, TheJumpsOffCrouchDeeperTheLongerTheyAre)
             hands = std::max(hands, jointAt(rig, jump, f, "lf_hand").y - jointAt(rig, jump, f, "head_top").y);
         }
         if (j > 0)
+        {
             EXPECT_GT(hands, 0.0);
+        }
     }
     EXPECT_LT(lowest[1], lowest[0] - 0.03);
     EXPECT_LT(lowest[2], lowest[1] - 0.03);
@@ -2998,7 +3012,9 @@ TEST_F(ShippedMotions, ThePressupsStayOnTheirHandsAndFeetAndGoDownAndUp)
         else
             EXPECT_LT(lowest, high - 0.1); // down and back up
         if (std::string(name) != "pressuphold")
+        {
             EXPECT_LT(lowest, 0.2);
+        }
     }
     // Tired, it sinks lower than it presses.
     double normal = 1e9, tired = 1e9;
@@ -3083,9 +3099,11 @@ TEST_F(ShippedMotions, TheGetUpsPushUpFromTheFrontOrSitUpFromTheBackAndStandUpOn
             if (risenFrom(up, f, c.front))
                 ++risen;
             if (f >= crouched)
+            {
                 for (const char* foot : {"lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
                     EXPECT_LT(length(jointAt(rig, up, f, foot) - jointAt(rig, up, up.frames - 1, foot)), 0.03)
                         << foot << " frame " << f;
+            }
         }
         EXPECT_GT(risen, 6u); // a fifth of a second or more
     }
@@ -3163,7 +3181,9 @@ TEST_F(ShippedMotions, TheGetUpsByAngleRiseFromLyingAndTurnLeftByTheirAngleAsThe
                 turned = std::max(turned, now);
             }
             else if (f == crouched)
+            {
                 EXPECT_LT(std::abs(heading(up, f)), 1.0) << "it turns before it is up in its crouch";
+            }
         }
         EXPECT_GT(risen, 6u); // a fifth of a second or more
         std::printf("%s: limits %.2f\n", c.name, strained);
@@ -3390,9 +3410,11 @@ TEST_F(ShippedMotions, TheFastGetUpsSpringOrRockOntoTheFeetInHalfTheOrdinaryTime
                      jointAt(rig, up, f, "rt_knee").y > hip.y + 0.15)
                 ++moves;
             if (f >= crouched)
+            {
                 for (const char* foot : {"lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
                     EXPECT_LT(length(jointAt(rig, up, f, foot) - jointAt(rig, up, up.frames - 1, foot)), 0.03)
                         << foot << " frame " << f;
+            }
         }
         EXPECT_GT(moves, 3u);
     }
@@ -3431,9 +3453,11 @@ TEST_F(ShippedMotions, TheTickledTumboKicksItsKneesUpHuggingItsBellyThenScramble
         for (const char* joint : kPoints)
             EXPECT_GT(jointAt(rig, up, f, joint).y, -0.03) << joint << " below the floor at frame " << f;
         if (f >= crouched)
+        {
             for (const char* foot : {"lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
                 EXPECT_LT(length(jointAt(rig, up, f, foot) - jointAt(rig, up, up.frames - 1, foot)), 0.03)
                     << foot << " frame " << f;
+        }
     }
 }
 
@@ -3594,8 +3618,10 @@ TEST_F(ShippedMotions, TheMeditationsFallTopplesOntoItsBackLegsInTheAirAndStands
         // Down on the floor, nothing goes through it (the hover's sitting
         // pose it starts from is the meditation's, held off the floor).
         if (f >= toppled)
+        {
             for (const char* joint : kPoints)
                 EXPECT_GT(jointAt(rig, fall, f, joint).y, -0.03) << joint << " below the floor at frame " << f;
+        }
         if (f < 15)
             widestHands = std::max(widestHands, jointAt(rig, fall, f, "lf_palm").x - jointAt(rig, fall, f, "rt_palm").x);
         // Lying back: the hips on the floor, the head behind and no higher
@@ -3605,9 +3631,11 @@ TEST_F(ShippedMotions, TheMeditationsFallTopplesOntoItsBackLegsInTheAirAndStands
             ++onItsBack;
         // From the crouch on, the feet stay where they stand at the end.
         if (f >= crouched)
+        {
             for (const char* foot : {"lf_ankle", "rt_ankle", "lf_ball", "rt_ball"})
                 EXPECT_LT(length(jointAt(rig, fall, f, foot) - jointAt(rig, fall, fall.frames - 1, foot)), 0.03)
                     << foot << " frame " << f;
+        }
     }
     EXPECT_GT(onItsBack, 15u); // on its back for more than half a second
     EXPECT_GT(widestHands, 0.55); // the arms flung out wide as it wakes
@@ -3750,7 +3778,9 @@ TEST_F(ShippedMotions, TheTumboLiesDownCurledSleepsBreathingAndDreamsOfItsTraini
         EXPECT_LT(breath, 0.06);
         for (const MotionClip* other : poses)
             if (other != pose)
+            {
                 EXPECT_GT(farthestApart(*pose, 0, *other, 0), 0.15) << other->name;
+            }
     }
 
     // A point's place in the hips' frame, so that a limb's own movement shows
@@ -3857,7 +3887,9 @@ TEST_F(ShippedMotions, TheTumboLiesDownCurledSleepsBreathingAndDreamsOfItsTraini
             break;
         }
         if (m.named != Named::Sway)
+        {
             EXPECT_LT(roll, 0.06);
+        }
     }
 }
 
@@ -4162,18 +4194,26 @@ TEST_F(ShippedMotions, TheTrampolinesMovesEachLeaveTheBedAndComeBackToItInTheirO
         // Only the barani turns round.
         EXPECT_NEAR(std::cos(turned), m.shape == Shape::Barani ? -1.0 : 1.0, 1e-6);
         if (m.shape != Shape::Flip)
+        {
             EXPECT_FALSE(over);
+        }
         if (m.shape != Shape::Barani)
+        {
             EXPECT_FALSE(overForwards);
+        }
         if (m.shape != Shape::Star && m.shape != Shape::Flare)
+        {
             EXPECT_LT(widest, 0.3);
+        }
         // The bed's crouch itself bends the ankles a little past theirs
         // (1.16 of the ankle's cone): no joint goes further than that.
         EXPECT_LE(strained, std::max(1.0, jointLimitUse(rig, bounce, 0)) + 1e-9) << "a joint goes past its limits";
         // Only the pirouette and the whirlwind kick spin round in the air
         // (the barani's half twist aside).
         if (m.shape != Shape::Pirouette && m.shape != Shape::WhirlwindKick && m.shape != Shape::Barani)
+        {
             EXPECT_LT(twisted, 0.1);
+        }
         switch (m.shape)
         {
         case Shape::Star:
@@ -4501,7 +4541,9 @@ TEST_F(ShippedMotions, TheHighFivesHandStaysUpWhereTheTapGoesAndEachMoveJoinsIts
             }
             EXPECT_EQ(bothUp, std::string(kind) == "_happy");
             if (std::string(kind) == "_sad")
+            {
                 EXPECT_LT(lowestHead, jointAt(rig, rest, 0, "head").y - 0.05);
+            }
         }
 }
 
@@ -4851,7 +4893,9 @@ TEST_F(ShippedMotions, TheKneeStrikesDriveTheKneeUpAheadOfTheHips)
         EXPECT_LT(pose(c, strike, "lf_knee").z, knee.z - 0.1);
         for (const char* ankle : {"lf_ankle", "rt_ankle"})
             if (k.flying)
+            {
                 EXPECT_GT(jointAt(rig, c, strike, ankle).y, jointAt(rig, c, 0, ankle).y + 0.1) << ankle << " off the floor";
+            }
         const KinetraTools::MotionTrack* hit = track(c, "MeleeStrike");
         ASSERT_EQ(hit != nullptr, k.lands);
         const KinetraTools::MotionTrack* lunge = track(c, "Lunge");
@@ -5353,7 +5397,9 @@ TEST_F(ShippedMotions, EachStartSetsOffTurningAsItIsNamedAndEndsAtItsGaitsSpeed)
             EXPECT_NEAR(trajectoryHeading(start, 0), 0.0, 1e-6);
             EXPECT_NEAR(std::remainder(trajectoryHeading(start, last) - turn, 2 * pi), 0.0, 0.01);
             if (degrees == 180) // which way round shows half way
+            {
                 EXPECT_GT(family.side * trajectoryHeading(start, start.frames / 2), 0.3);
+            }
             // Standing at first: the trajectory and both feet still.
             for (const char* joint : {"Trajectory", "lf_ankle", "rt_ankle"})
                 EXPECT_LT(length(jointAt(rig, start, 3, joint) - jointAt(rig, start, 0, joint)), 1e-3) << joint;
@@ -5528,7 +5574,9 @@ TEST_F(ShippedMotions, TheMovesStoodOnTheSpotKeepTheSolesStillAndJoinTheirNeighb
         SCOPED_TRACE(m.clip);
         const MotionClip& c = clip(m.clip);
         if (m.from)
+        {
             EXPECT_LT(farthestApart(c, 0, clip(m.from), 0), 0.02);
+        }
         EXPECT_LT(farthestApart(c, c.frames - 1, clip(m.to), 0), 0.02);
         double strained = 0, drift = 0;
         for (uint32_t f = 0; f < c.frames; ++f)
@@ -5818,8 +5866,10 @@ TEST_F(ShippedMotions, TheClimbPullsUpOntoTheLedgeByTheHandsAndStandsOnIt)
         strained = std::max(strained, jointLimitUse(rig, climb, f));
         EXPECT_LT(length(jointAt(rig, climb, f, "Trajectory")), 1e-6) << "frame " << f;
         if (jointAt(rig, climb, f, "Hip").y < 0)
+        {
             for (const char* palm : {"lf_palm", "rt_palm"})
                 EXPECT_LT(std::abs(jointAt(rig, climb, f, palm).y), 0.15) << palm << " off the edge, frame " << f;
+        }
         const Vec3 foot = jointAt(rig, climb, f, "rt_ankle");
         kneeUp += std::abs(foot.y) < 0.05 && foot.z > 0 &&
                   jointAt(rig, climb, f, "rt_knee").z > jointAt(rig, climb, f, "lf_knee").z + 0.1;
@@ -5853,7 +5903,9 @@ TEST_F(ShippedMotions, TheCurlLiesOnTheBackWithTheKneesPulledUp)
         KinetraTools::clipFramePose(rig, curl, f, positions, rotations);
         for (size_t j = 0; j < positions.size(); ++j)
             if (int(j) != rig.trajectory)
+            {
                 EXPECT_GT(positions[j].y, 0.0) << rig.joints[j].name << " under the floor";
+            }
     }
     EXPECT_GT(shiver, 0.003) << "it shivers";
     EXPECT_LT(strained, 0.95) << "a joint comes to its limits";
@@ -5942,11 +5994,15 @@ TEST_F(ShippedMotions, TheCartwheelEntranceTurnsOverThroughTheHandsOntoTheFeet)
     {
         const double t = f / double(wheel.sampleFrequency);
         if (t <= 0.45)
+        {
             EXPECT_LT(length(jointAt(rig, wheel, f, "rt_ankle") - jointAt(rig, wheel, 0, "rt_ankle")), 0.01)
                 << "the right foot stays put into the first wheel, frame " << f;
+        }
         if (t >= 2.45)
+        {
             EXPECT_LT(length(jointAt(rig, wheel, f, "lf_ankle") - jointAt(rig, wheel, wheel.frames - 1, "lf_ankle")), 0.01)
                 << "the left foot stays put out of the last wheel, frame " << f;
+        }
     }
     // What holds the body up on each frame: 'L' the left hand, 'R' the right,
     // 'F' the feet, '^' nothing (turned over at the top), in the order each
@@ -5976,8 +6032,10 @@ TEST_F(ShippedMotions, TheCartwheelEntranceTurnsOverThroughTheHandsOntoTheFeet)
                 planted = jointAt(rig, wheel, f, on == 'L' ? "lf_palm" : "rt_palm");
         }
         if (on == 'L' || on == 'R')
+        {
             EXPECT_LT(length(jointAt(rig, wheel, f, on == 'L' ? "lf_palm" : "rt_palm") - planted), 0.03)
                 << "the hand down slides";
+        }
         const bool over = jointAt(rig, wheel, f, "head_top").y < jointAt(rig, wheel, f, "Hip").y - 0.2;
         overturned += over && !wasOver;
         wasOver = over;
@@ -6063,7 +6121,9 @@ TEST_F(ShippedMotions, TheSteadyingsCatchTheBodyOnASplitStanceAndSettleIntoTheId
         EXPECT_LT(strained, 0.9) << "a joint comes to its limits";
         for (const char* other : steadyings)
             if (other != name)
+            {
                 EXPECT_GT(farthestApart(c, 0, clip(other), 0), 0.05) << other;
+            }
     }
     auto palmsApart = [&](const char* name) {
         const MotionClip& c = clip(name);

@@ -46,8 +46,9 @@ TEST(FrontDoor, RequestHeadsAreFramedOnceAndHandedOnClosed)
     for (const Case& c : cases) {
         RequestHead head;
         EXPECT_EQ(ReadRequestHead(c.head, 1024 * 1024, head), c.verdict) << c.name;
-        if (c.verdict == HeadVerdict::Ok)
+        if (c.verdict == HeadVerdict::Ok) {
             EXPECT_EQ(head.bodyLength, c.bodyLength) << c.name;
+        }
     }
     RequestHead head;
     ASSERT_EQ(ReadRequestHead("POST /p HTTP/1.1\r\nHost: x\r\nConnection: keep-alive\r\nKeep-Alive: 5\r\n"

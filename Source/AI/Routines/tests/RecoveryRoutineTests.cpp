@@ -271,8 +271,9 @@ TEST_F(RecoveryRoutineTest, ABodyCurledUpOnATrampolinesBedIsRolledOffIt)
         Run(2);
         ASSERT_EQ(director.GetCurrentRoutineKind(), RoutineKind::kRecovery);
         EXPECT_EQ(!body.rolls.empty(), c.rolled);
-        if (c.rolled)
+        if (c.rolled) {
             EXPECT_TRUE(body.rolls.back().second) << "not pushed off the bed";
+        }
         // However it lies on the bed, it is not asked up from there.
         EXPECT_EQ(body.Count("GetUp"), 0);
     }
@@ -663,8 +664,9 @@ TEST_F(RecoveryRoutineTest, ABodyStillOnItsFeetIsSteadiedWhereItStands)
         body.kineticEnergy = 0.0f;
         Run(1);
         EXPECT_EQ(body.parameters["ControlParameters|GetUpType"], c.type) << c.name;
-        if (c.type == 2.0f)
+        if (c.type == 2.0f) {
             EXPECT_EQ(asked, 2.0f) << c.name;
+        }
         body.Hide(GETUP_SK);
     }
     body.stepX = 1e9f;

@@ -13,6 +13,31 @@ namespace {
 
 using namespace screentest;
 
+int g_damageBars = 0;
+int32_t g_iceRinks = 0;
+
+// g_iceRinks ice rinks and nothing else to restore; each damage bar counted.
+class IceRinkPanels final : public ScreenHome::Panels {
+public:
+    bool PlacementActive() const override { return false; }
+    void OpenPlaceMode() override {}
+    int32_t InteractionMode() const override { return 0; }
+    void InteractiveOpen() override {}
+    int32_t CountByFactoryType(const char* type) const override
+    {
+        return std::string(type) == "IceRink" ? g_iceRinks : 0;
+    }
+    void ShowDamage(const char* name, float start, float value, bool close, bool progress) override
+    {
+        EXPECT_STREQ(name, "winter_icerink");
+        EXPECT_EQ(start, 0.0f);
+        EXPECT_EQ(value, 0.0f);
+        EXPECT_TRUE(close);
+        EXPECT_FALSE(progress);
+        ++g_damageBars;
+    }
+};
+
 class CreditsTest : public ScreensTest {
 protected:
     void WriteCredits(const std::string& text)
@@ -25,6 +50,9 @@ protected:
         ASSERT_TRUE(UICanvas::LoadScreen(id));
         Advance();
     }
+
+    // Outlives the screens that are given it: they go in TearDown.
+    IceRinkPanels m_iceRinkPanels;
 };
 
 TEST_F(CreditsTest, EachLineBecomesATitleSubtitleOrName)
@@ -69,35 +97,9 @@ TEST_F(CreditsTest, WithoutTheFileOrAfterTheCloseThereAreNoCredits)
     EXPECT_EQ(Data("scr_credits"), "undefined");
 }
 
-int g_damageBars = 0;
-int32_t g_iceRinks = 0;
-
-// g_iceRinks ice rinks and nothing else to restore; each damage bar counted.
-class IceRinkPanels final : public ScreenHome::Panels {
-public:
-    bool PlacementActive() const override { return false; }
-    void OpenPlaceMode() override {}
-    int32_t InteractionMode() const override { return 0; }
-    void InteractiveOpen() override {}
-    int32_t CountByFactoryType(const char* type) const override
-    {
-        return std::string(type) == "IceRink" ? g_iceRinks : 0;
-    }
-    void ShowDamage(const char* name, float start, float value, bool close, bool progress) override
-    {
-        EXPECT_STREQ(name, "winter_icerink");
-        EXPECT_EQ(start, 0.0f);
-        EXPECT_EQ(value, 0.0f);
-        EXPECT_TRUE(close);
-        EXPECT_FALSE(progress);
-        ++g_damageBars;
-    }
-};
-
 TEST_F(CreditsTest, HomeShowsTheIceRinkBarOnceWhateverTheNumberOfRinks)
 {
-    IceRinkPanels panels;
-    ScreenServices().homePanels = &panels;
+    ScreenServices().homePanels = &m_iceRinkPanels;
     for (int32_t rinks : {0, 2}) {
         SCOPED_TRACE(rinks);
         g_iceRinks = rinks;

@@ -532,8 +532,10 @@ TEST_F(MultiBlendTask, BlendAllIsTheWeightedBlendOfItsSources)
                 }
                 EXPECT_TRUE(out->isChannelUsed(c)) << c;
                 if (oneSign && poses.size() == k)
+                {
                     for (size_t j = 0; j < k; ++j)
                         EXPECT_NEAR(weights[j], tc.weights[j] / sum, 1e-6) << j;
+                }
                 blendtest::Pose want = blendtest::weightedReference(poses.data(), weights.data(), poses.size());
                 if (c == 0 && fn == KR::TaskBlendAllTrajectoryDeltaAndTransformsSlerpTraj)
                 {
