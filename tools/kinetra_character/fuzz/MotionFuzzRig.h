@@ -29,7 +29,7 @@ inline constexpr const char* kMotionFuzzSeed = R"({"sampleFrequency": 20,
                            "events": [{"at": "start"}, {"at": "end", "offset": -0.1}]}]},
  "clips": [
   {"name": "idle", "formats": ["qsa", "asa"], "keyPoses": [{"time": 0, "joints": {"spine": [0.1, 0, 0]}},
-    {"time": 1, "joints": {"head": [0, 0.2, 0]}, "rootOffset": [0, -0.01, 0]}],
+    {"time": 1, "joints": {"head": [0, 0.2, 0]}, "rootOffset": [0, -0.01, 0], "ease": "linear"}],
    "overlays": [{"kind": "breathing", "joint": "spine", "amplitude": 0.02},
                 {"kind": "noise", "joint": "head", "amplitude": 0.01, "seed": 3},
                 {"kind": "headLook", "joint": "head", "amplitude": 0.3, "start": 0.2, "end": 0.8}],
