@@ -169,7 +169,7 @@ for path in files:
     parts = path.split("/")
     if any(p in TEST_DIRS for p in parts[:-1]):
         continue
-    if "TestFakes" in parts[:-1] or parts[-1].lower().startswith("standin"):
+    if any(re.match(r"(Test)?(Fakes?|StandIns?|Stubs?)$", p) for p in parts[:-1]) or parts[-1].lower().startswith("standin"):
         problems.append("%s: a stand-in outside test code" % path)
 link_re = re.compile(r'\b(tav_library|target_link_libraries)\s*\(([^)]*)\)', re.S)
 for dirpath, dirnames, filenames in os.walk(root):
