@@ -4,13 +4,18 @@
 #include "Application.h"
 #include "DebugOverlay.h"
 #include "GameBoot.h"
+#include "GameStateFunctions.h"
+#include "Fonts/GameFonts.h"
+#include "Renderable/GameRenderable.h"
 #include "MainGameTouchScript.h"
 #include "GLContext.h"
 #include "PngWriter.h"
 #include "OnlineServices.h"
 #include "TavAppDelegate.h"
 #include "TavCrashLogger.h"
+#include "TavFont.h"
 #include "TavGraphicsDevice.h"
+#include "Tav3dInstance.h"
 #include "TouchScript.h"
 
 #include <cerrno>
@@ -87,6 +92,15 @@ extern "C" const char* __lsan_default_options()
     return "print_suppressions=0";
 }
 
+namespace {
+
+void DrawWithEngine(Tav3dInstance* instance, uint32_t flags)
+{
+    instance->Render(0, flags);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     // Before anything can load the GL driver, which starts its rasteriser's
@@ -104,6 +118,11 @@ int main(int argc, char** argv)
     // frame: at 256 KiB the heap shrank and grew again most frames, a system
     // call and a page fault for every page taken back.
     mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
+    // The program draws its fonts and instances with the engine's own calls
+    // and asks the crash logger whether the last run crashed.
+    GameFonts::SetFontFactory(TavFont::Create, TavFont::Destroy);
+    GameRenderable::SetDrawFunction(DrawWithEngine);
+    InitialiseGameState::SetCrashedLastRunQuery(TavCrashLogger::DidCrashLastRun);
     std::string screenshot;
     std::unique_ptr<MainGameTouchScript> touchScript;
     bool overlay = false;
