@@ -32,12 +32,10 @@ void NavStrafeController::Update(float)
             m_correction = (m_target - m_position) - moved;
             m_correction.y = 0.0f;
             m_correction.w = 0.0f;
-            // The network's turns on the spot step round by AngleIn; its step
-            // across goes nowhere of itself and does not turn, so the
-            // correction turns the character by the share of the step across
-            // (the distance weight) as well as carrying it the rest of the
-            // way.
-            m_correctionYaw = a2 * weight * (3.1415927f / 180.0f);
+            // The network plays one step clip whatever the angles, and it
+            // does not turn: the correction turns the character to the
+            // facing as well.
+            m_correctionYaw = a2 * (3.1415927f / 180.0f);
             character.SendRequest(NavCharacter::Request::Strafe);
             character.SetParameter(NavCharacter::Param::StrafeAngle, a1);
             character.SetParameter(NavCharacter::Param::StrafeDistance, weight);

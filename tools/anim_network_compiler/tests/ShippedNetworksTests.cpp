@@ -1471,16 +1471,21 @@ TEST_F(PlayerNetworkTest, AWalkStoppedWithAnAngleTurnsThroughItOnItsFootAndEndsS
         const QMP::Vector3 before[2] = {ankle(0), ankle(1)};
         for (int32_t f = 0; f < 20; ++f)
             world.step();
+        const float h = GameHeading(world) * (3.14159265f / 180.0f);
+        const QMP::Vector3 across(std::cos(h), 0.0f, std::sin(h), 0.0f);
         for (int side = 0; side < 2; ++side)
         {
-            const QMP::Vector3 still = ankle(side) - before[side];
-            EXPECT_LT(std::sqrt(still.x * still.x + still.y * still.y + still.z * still.z), 0.01f) << side;
+            const QMP::Vector3 moved = ankle(side) - before[side];
+            EXPECT_LT(std::sqrt(moved.x * moved.x + moved.y * moved.y + moved.z * moved.z), 0.01f) << side;
             EXPECT_NEAR(ankle(side).y, floor, 0.02f) << side;
         }
-        const float h = GameHeading(world) * (3.14159265f / 180.0f);
         const QMP::Vector3 apart = ankle(0) - ankle(1);
-        EXPECT_GT(std::fabs(apart.x * std::cos(h) + apart.z * std::sin(h)), 0.08f);
-        EXPECT_LT(std::fabs(apart.z * std::cos(h) - apart.x * std::sin(h)), 0.06f);
+        std::printf("stop %.0f: turned %.1f, ankles %.3f m apart across, %.3f along\n", double(c.angle),
+                    double(HeadingChange(heading, GameHeading(world))),
+                    double(apart.x * across.x + apart.z * across.z),
+                    double(apart.z * across.x - apart.x * across.z));
+        EXPECT_GT(std::fabs(apart.x * across.x + apart.z * across.z), 0.08f);
+        EXPECT_LT(std::fabs(apart.z * across.x - apart.x * across.z), 0.06f);
     }
 }
 
@@ -3156,8 +3161,8 @@ struct SharedClip
     const char* why;
 };
 const std::map<std::string, SharedClip> kSharedClips = {
-    {"step.qsa", {15, 15, "the step turns across for every angle"}},
     {"scrambletohide_r90_lf.qsa", {2, 2, "the scramble into hiding turning right onto the left foot, which the right foot's group holds under the straight-on clip's number"}},
+    {"step.qsa", {20, 20, "the step turns for every angle"}},
 };
 
 // The routines' own sources (their tests and fakes aside).

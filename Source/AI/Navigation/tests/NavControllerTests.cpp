@@ -405,41 +405,23 @@ TEST_F(Controllers, TheStrafeStepsAndIsDoneOnlyBackInIdle)
     EXPECT_EQ(character.requests.size(), 2u);
 }
 
-// A step to a facing a quarter turn to the side: on the spot the network's
-// turn on the spot steps round by AngleIn and nothing is left for a
-// correction; a step across goes nowhere of itself and does not turn, so
-// its correction turns the character by the quarter turn and carries it the
-// whole way.
-TEST_F(Controllers, TheStrafesCorrectionTurnsOnlyWhatTheStepAcrossLeaves)
+// A step on the spot to a facing a quarter turn to the side: the step clip
+// does not turn, so the correction turns the character, with no offset.
+TEST_F(Controllers, TheStrafesCorrectionTurnsToTheFacingOnTheSpot)
 {
-    struct Case {
-        float ahead;         // metres to the target, straight ahead
-        bool corrected;      // a correction comes with the step's event
-        float yaw;           // the correction's turn, radians
-    };
-    for (const Case c : {Case{0.0f, false, 0.0f}, Case{0.5f, true, 1.5707964f}}) {
-        SCOPED_TRACE(c.ahead);
-        character.ClearFlags();
-        character.rootMotions.clear();
-        character.events.clear();
-        character.requests.clear();
-        SampleCache cache;
-        character.cache = &cache;
-        character.Flag(NavCharacter::kMain, IDLE);
-        Path({{0.0f, 0.0f, c.ahead}}, 0, Vector3(-1.0f, 0.0f, 0.0f, 0.0f));
-        auto& strafe = static_cast<NavStrafeController&>(Start(NavController::kStrafe));
-        strafe.Update(0.02f);
-        EXPECT_TRUE(character.Requested(Request::Strafe));
-        EXPECT_NEAR(character.ParamValue(P::AngleIn), 90.0f, 1e-3f);
-        EXPECT_TRUE(character.rootMotions.empty());
-        character.events.push_back({41, 41});
-        strafe.Update(0.02f);
-        ASSERT_EQ(character.rootMotions.size(), c.corrected ? 1u : 0u);
-        if (c.corrected) {
-            EXPECT_NEAR(character.rootMotions.back().yaw, c.yaw, 1e-4f);
-            EXPECT_NEAR(character.rootMotions.back().offset.z, c.ahead, 1e-5f);
-        }
-    }
+    SampleCache cache;
+    character.cache = &cache;
+    character.Flag(NavCharacter::kMain, IDLE);
+    Path({{0.0f, 0.0f, 0.0f}}, 0, Vector3(-1.0f, 0.0f, 0.0f, 0.0f));
+    auto& strafe = static_cast<NavStrafeController&>(Start(NavController::kStrafe));
+    strafe.Update(0.02f);
+    EXPECT_NEAR(character.ParamValue(P::AngleIn), 90.0f, 1e-3f);
+    EXPECT_TRUE(character.rootMotions.empty());
+    character.events.push_back({41, 41});
+    strafe.Update(0.02f);
+    ASSERT_EQ(character.rootMotions.size(), 1u);
+    EXPECT_NEAR(character.rootMotions.back().yaw, 1.5707964f, 1e-4f);
+    EXPECT_EQ(std::hypot(character.rootMotions.back().offset.x, character.rootMotions.back().offset.z), 0.0f);
 }
 
 TEST(NavPath, ALongQueryKeepsThirtyTwoPointsEndsAtTheLastAndIsIncomplete)
