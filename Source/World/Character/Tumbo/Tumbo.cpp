@@ -958,7 +958,11 @@ void Tumbo::DriveGetUp(float dt)
     }
     const GetUpDrive::Phase phase = hard ? GetUpDrive::Phase::kHard : soft ? GetUpDrive::Phase::kSoft
                                                                           : GetUpDrive::Phase::kNone;
-    m_getUpDrive.Step(*rig, phase, HasFlag(AnimNetworkInstance::kMainFlags, FOLLOW_ANIMATION), pose, dt);
+    const GetUpDrive::After after = HasFlag(AnimNetworkInstance::kMainFlags, FOLLOW_ANIMATION)
+                                        ? GetUpDrive::After::kFollows
+                                    : HasFlag(AnimNetworkInstance::kAllFlags, OUT_OF_ACTION) ? GetUpDrive::After::kOutOfAction
+                                                                                              : GetUpDrive::After::kHandingOver;
+    m_getUpDrive.Step(*rig, phase, after, pose, dt);
 }
 
 void Tumbo::LimitScrambleSpins()

@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -1132,21 +1133,47 @@ TEST_F(TumboWorld, ALyingBodyAskedToGetUpIsLiftedOntoItsFeet)
 }
 
 // A lying body asked to get up waits in the get-up's soft phase for the
-// hard phase to be asked for; asked to react instead (the recovery's answer
-// to a body that will not calm down in time), it leaves the get-up and is
-// back out of action, lying to its behaviours, where the get-up can be
-// asked for afresh. The soft phase kept it, asked again every frame.
-TEST_F(TumboWorld, ABodyAskedToReactInTheGetUpsSoftPhaseIsBackOutOfAction)
+// hard phase to be asked for, and in the hard phase for the lift to take it
+// once it lies. Asked to react in either (the recovery's answer to a body
+// that will not calm down in time in the soft phase, or to one still
+// tumbling in the hard phase), it leaves the get-up and is back out of
+// action, lying to its behaviours, where the get-up can be asked for afresh.
+// Each phase kept it, asked again every frame; the hard phase then lifted a
+// body pushed over while it still fell. Asked while the lift has it, the
+// body is let go at once: it hung in the clip's pose out of action.
+struct GetUpPhase {
+    const char* name;
+    uint32_t flag;
+    bool lifted; // asked once the lift has the lying body
+};
+
+void PrintTo(const GetUpPhase& phase, std::ostream* out)
 {
+    *out << phase.name;
+}
+
+class ABodyAskedToReactInTheGetUp : public TumboWorld, public ::testing::WithParamInterface<GetUpPhase> {};
+
+TEST_P(ABodyAskedToReactInTheGetUp, IsBackOutOfAction)
+{
+    const GetUpPhase& phase = GetParam();
     ASSERT_TRUE(KnockFlat(*this, *tumbo));
-    int soft = -1;
-    for (int i = 0; i < 30 && soft < 0; ++i) {
-        tumbo->SendRequest("GetUp", true);
+    // The get-up asked for as the recovery asks: the hard phase once the
+    // soft one has played a moment.
+    float soft = 0.0f;
+    bool reached = false;
+    for (int i = 0; i < 120 && !reached; ++i) {
+        const bool inSoft = tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK);
+        soft = inSoft ? soft + kTumboStep : 0.0f;
+        if (!inSoft || (phase.flag == GETUP_HK && soft > 0.15f))
+            tumbo->SendRequest("GetUp", true);
         StepOnce();
-        if (tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK))
-            soft = i;
+        reached = tumbo->HasFlag(AnimNetworkInstance::kMainFlags, phase.flag);
     }
-    ASSERT_GE(soft, 0) << "the get-up never started";
+    ASSERT_TRUE(reached) << "the get-up never reached its " << phase.name;
+    for (int i = 0; i < 60 && phase.lifted && !tumbo->GetGetUpDrive().IsLifting(); ++i)
+        StepOnce();
+    ASSERT_EQ(tumbo->GetGetUpDrive().IsLifting(), phase.lifted);
     int left = -1;
     for (int i = 0; i < 30 && left < 0; ++i) {
         tumbo->SendRequest("React", true);
@@ -1157,6 +1184,13 @@ TEST_F(TumboWorld, ABodyAskedToReactInTheGetUpsSoftPhaseIsBackOutOfAction)
     }
     ASSERT_GE(left, 0) << "still in the get-up";
     EXPECT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, OUT_OF_ACTION));
+    // Let go to its behaviours at once, not held in the clip's pose.
+    int held = 0;
+    for (int i = 0; i < 60; ++i) {
+        held += tumbo->GetGetUpDrive().IsDriving() ? 1 : 0;
+        StepOnce();
+    }
+    EXPECT_EQ(held, 0);
     // And the get-up can be asked for again.
     bool again = false;
     for (int i = 0; i < 30 && !again; ++i) {
@@ -1166,6 +1200,12 @@ TEST_F(TumboWorld, ABodyAskedToReactInTheGetUpsSoftPhaseIsBackOutOfAction)
     }
     EXPECT_TRUE(again);
 }
+
+INSTANTIATE_TEST_SUITE_P(TumboWorld, ABodyAskedToReactInTheGetUp,
+                         ::testing::Values(GetUpPhase{"SoftPhase", GETUP_SK, false},
+                                           GetUpPhase{"HardPhase", GETUP_HK, false},
+                                           GetUpPhase{"HardPhaseLifted", GETUP_HK, true}),
+                         [](const ::testing::TestParamInfo<GetUpPhase>& info) { return std::string(info.param.name); });
 
 // Standing in its animation, the body asked to get up is left there: the
 // get-up does not start, and the body is not pulled down onto the clip's
