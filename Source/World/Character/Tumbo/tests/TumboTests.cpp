@@ -19,6 +19,7 @@
 #include "KR/NetworkDef.h"
 #include "PhysicsLayer/PhysicsRig.h"
 #include "PhysicsLayer/PhysicsRigDef.h"
+#include "PhysX3/PhysicsRigPhysX3.h"
 #include "SR/Body.h"
 #include "SR/BodyDef.h"
 #include "SR/Character.h"
@@ -1265,6 +1266,68 @@ TEST_F(TumboWorld, ABodySteadiedOnItsFeetIsHeldOnTheStandingClipFromTheSoftPhase
     EXPECT_GE(heldInSoft, softSteps - 1) << "the steadying left the body to its balance in the soft phase";
     EXPECT_GT(lowest, 0.34f);
     EXPECT_GT(tumbo->GetTorsoUprightness(), 0.8f);
+}
+
+// The body's spin as the radar gives it: over every simulated (not
+// kinematic) part of the rig, mass x max(0, angular speed - 0.5)^2.
+float SpinOfSimulatedParts(const KR::PhysicsRig& rig)
+{
+    float sum = 0.0f;
+    for (uint32_t i = 0; i < rig.getNumParts(); ++i) {
+        const auto* part = dynamic_cast<const KR::PhysicsRigPhysX3::PartPhysX3*>(rig.getPart(int32_t(i)));
+        if (!part || part->isKinematic())
+            continue;
+        const float excess = std::max(0.0f, part->getAngVel().magnitude() - 0.5f);
+        sum += part->getMass() * excess * excess;
+    }
+    return sum;
+}
+
+// Steadied on its feet by the lift in the get-up's soft phase, the body is
+// let go when the phase takes a clip from the ground: from then on the
+// radar's spin counts every simulated part of the body, whatever drive
+// moved it last, and it reads the body's own movement as it reels; while
+// the lift holds it on the clip, it reads none. The parts the lift had
+// driven were left out, so a body left to its balance read no movement at
+// all and the recovery waited out its patience for a stir it never saw.
+TEST_F(TumboWorld, InTheGetUpTheSpinCountsEverySimulatedPartUnlessTheLiftHoldsTheBody)
+{
+    for (int i = 0; i < 60; ++i)
+        Step();
+    const KR::PhysicsRig* rig = KR::getPhysicsRig(tumbo->GetNetworkInstance()->GetNetwork());
+    const int32_t head = rig->getDef()->getPartIndexFromName("head", false);
+    ASSERT_GE(head, 0);
+    tumbo->ApplyImpulseOverTime(QMP::Vector3(0.0f, 0.2f, -1.0f), 2.7f, 10.0f, head);
+    tumbo->SendRequest("React", true);
+    Step();
+    tumbo->SetControlParameterByName("ControlParameters|GetUpType", 2.0f);
+    int held = 0;
+    int free = 0;
+    int moving = 0;
+    for (int i = 0; i < 90; ++i) {
+        const bool soft = tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK);
+        if (!soft && !tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_HK) && i < 60)
+            tumbo->SendRequest("GetUp", true);
+        // Held a third of a second, then the phase's clip is the lying one.
+        if (soft && held > 20)
+            tumbo->SetControlParameterByName("ControlParameters|GetUpType", 1.0f);
+        Step();
+        if (!tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK))
+            continue;
+        const float spin = tumbo->GetRadar().GetSceneKineticEnergy();
+        if (tumbo->GetGetUpDrive().IsDriving()) {
+            ++held;
+            EXPECT_EQ(spin, 0.0f) << i;
+        } else if (held > 0) {
+            ++free;
+            const float expected = SpinOfSimulatedParts(*rig);
+            moving += expected > 0.0f ? 1 : 0;
+            EXPECT_NEAR(spin, expected, 1e-3f * std::max(1.0f, expected)) << i;
+        }
+    }
+    ASSERT_GT(held, 20) << "the lift never steadied the body";
+    ASSERT_GT(free, 3) << "the lift never let it go in the soft phase";
+    EXPECT_GT(moving, 0) << "the body let go never moved";
 }
 
 } // namespace
