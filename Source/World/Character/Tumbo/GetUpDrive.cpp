@@ -168,7 +168,7 @@ void GetUpDrive::Step(KR::PhysicsRig& rig, Phase phase, After after, const QMP::
     m_gripNow = m_grip;
     if (dt > 0.0f)
         m_grip = std::min(1.0f, m_grip + dt / kRampIn);
-    if (!gettingUp && after == After::kOutOfAction) {
+    if (!gettingUp && after == After::kLetGo) {
         m_state = State::kNone;
         m_strength = 0.0f;
         return;

@@ -958,10 +958,11 @@ void Tumbo::DriveGetUp(float dt)
     }
     const GetUpDrive::Phase phase = hard ? GetUpDrive::Phase::kHard : soft ? GetUpDrive::Phase::kSoft
                                                                           : GetUpDrive::Phase::kNone;
-    const GetUpDrive::After after = HasFlag(AnimNetworkInstance::kMainFlags, FOLLOW_ANIMATION)
-                                        ? GetUpDrive::After::kFollows
-                                    : HasFlag(AnimNetworkInstance::kAllFlags, OUT_OF_ACTION) ? GetUpDrive::After::kOutOfAction
-                                                                                              : GetUpDrive::After::kHandingOver;
+    GetUpDrive::After after = GetUpDrive::After::kHandingOver;
+    if (HasFlag(AnimNetworkInstance::kMainFlags, FOLLOW_ANIMATION))
+        after = GetUpDrive::After::kFollows;
+    else if (HasFlag(AnimNetworkInstance::kMainFlags, NO_ANIMATION))
+        after = GetUpDrive::After::kLetGo;
     m_getUpDrive.Step(*rig, phase, after, pose, dt);
 }
 
