@@ -287,6 +287,20 @@ struct Recovery {
 // itself takes a quarter of a second more to settle.
 constexpr int kUpAfterTheFlight = int(60.0f * (0.75f + 2.5f + 0.25f));
 
+// It came down to the floor and is on its feet again within six seconds of
+// that (the get-up from the ground takes about three) and within
+// kUpAfterTheFlight of its flight's end, and never went down again after.
+void ExpectUpAgain(const Recovery& r, const Tumbo& tumbo, const std::string& table)
+{
+    ASSERT_GE(r.landed, 0) << "it never came down to the floor\n" << table;
+    ASSERT_GE(r.up, 0) << "it never stood again (chest " << tumbo.GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y
+                       << " m)\n"
+                       << table;
+    EXPECT_LE(r.up - r.landed, 6 * 60) << table;
+    EXPECT_LE(r.up - r.touched, kUpAfterTheFlight) << table;
+    EXPECT_GT(r.lowest, kChestStaysAbove) << "it went down again after it stood\n" << table;
+}
+
 // Dropped from the top of the screen or flung sideways, the Tumbo lands
 // and lies; from the frame its chest comes down to the floor it is on its
 // feet again, its chest at standing height, within six seconds (the get-up
@@ -328,11 +342,7 @@ TEST(FallRecoveryGameTest, FromTheFloorItIsUpWithinSixSecondsAndStaysUp)
         std::snprintf(line, sizeof line, "%-22s landed at %.2f s, down at %.2f s, up at %.2f s, lowest chest after %.2f m\n",
                       f.name, double(r.touched) / 60.0, double(r.landed) / 60.0, double(r.up) / 60.0, double(r.lowest));
         table += line;
-        ASSERT_GE(r.landed, 0) << "it never came down to the floor";
-        ASSERT_GE(r.up, 0) << "it never stood again\n" << table;
-        EXPECT_LE(r.up - r.landed, 6 * 60) << table;
-        EXPECT_LE(r.up - r.touched, kUpAfterTheFlight) << table;
-        EXPECT_GT(r.lowest, kChestStaysAbove) << "it went down again after it stood\n" << table;
+        ExpectUpAgain(r, *tumbo, table);
         game.App().Terminate();
     }
     std::printf("%s", table.c_str());
@@ -427,13 +437,7 @@ void LandsAndStandsAgain(const Landing& l, std::string& table)
                   l.name, double(r.touched) / 60.0, double(where.x), double(where.z), double(r.landed) / 60.0,
                   double(r.up) / 60.0, double(r.lowest));
     table += line;
-    ASSERT_GE(r.landed, 0) << "it never came down to the floor\n" << table;
-    ASSERT_GE(r.up, 0) << "it never stood again (chest "
-                       << tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y << " m)\n"
-                       << table;
-    EXPECT_LE(r.up - r.landed, 6 * 60) << table;
-    EXPECT_LE(r.up - r.touched, kUpAfterTheFlight) << table;
-    EXPECT_GT(r.lowest, kChestStaysAbove) << "it went down again after it stood\n" << table;
+    ExpectUpAgain(r, *tumbo, table);
     game.App().Terminate();
 }
 
@@ -592,13 +596,7 @@ TEST(FallRecoveryGameTest, WithCratesBoughtAndPlacedItIsUpAgainAfterADropFromThe
                       scene.name, double(r.touched) / 60.0, double(r.landed) / 60.0, double(nearest),
                       double(r.up) / 60.0, double(r.lowest));
         table += line;
-        ASSERT_GE(r.landed, 0) << "it never came down to the floor\n" << table;
-        ASSERT_GE(r.up, 0) << "it never stood again (chest "
-                           << tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y << " m)\n"
-                           << table;
-        EXPECT_LE(r.up - r.landed, 6 * 60) << table;
-        EXPECT_LE(r.up - r.touched, kUpAfterTheFlight) << table;
-        EXPECT_GT(r.lowest, kChestStaysAbove) << "it went down again after it stood\n" << table;
+        ExpectUpAgain(r, *tumbo, table);
     }
     std::printf("%s", table.c_str());
 }

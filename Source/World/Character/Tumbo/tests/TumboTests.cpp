@@ -1239,19 +1239,29 @@ TEST_F(TumboWorld, AStandingBodyAskedToGetUpStaysStanding)
 // clip): from the soft phase's first step the drive holds it on that clip
 // where it stands, so it reels and stays up. Left to its balance until the
 // hard phase, its trunk folded back over its hips and its hips sank.
-TEST_F(TumboWorld, ABodySteadiedOnItsFeetIsHeldOnTheStandingClipFromTheSoftPhaseOn)
+// Pushes the standing body on the head as a poke pushes it and hands it to
+// its behaviours, the steadying's clip (the standing get-up) readied: the
+// hips' standing height before the push, or 0 when it was not standing.
+float PokeForTheSteadying(TumboWorld& world, Tumbo& tumbo)
 {
     for (int i = 0; i < 60; ++i)
-        Step();
-    const KR::PhysicsRigDef* def = tumbo->GetSomatraCharacter()->getBody()->getPhysicsRig()->getDef();
+        world.StepOnce();
+    const KR::PhysicsRigDef* def = tumbo.GetSomatraCharacter()->getBody()->getPhysicsRig()->getDef();
     const int32_t head = def->getPartIndexFromName("head", false);
-    ASSERT_GE(head, 0);
-    const float standing = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y;
-    ASSERT_GT(standing, 0.36f);
-    tumbo->ApplyImpulseOverTime(QMP::Vector3(0.0f, 0.2f, -1.0f), 2.7f, 10.0f, head);
-    tumbo->SendRequest("React", true);
-    Step();
-    tumbo->SetControlParameterByName("ControlParameters|GetUpType", 2.0f);
+    const float standing = tumbo.GetJointTracker(Tumbo::kTrackerHip).GetPosition().y;
+    if (head < 0 || standing <= 0.36f)
+        return 0.0f;
+    tumbo.ApplyImpulseOverTime(QMP::Vector3(0.0f, 0.2f, -1.0f), 2.7f, 10.0f, head);
+    tumbo.SendRequest("React", true);
+    world.StepOnce();
+    tumbo.SetControlParameterByName("ControlParameters|GetUpType", 2.0f);
+    return standing;
+}
+
+TEST_F(TumboWorld, ABodySteadiedOnItsFeetIsHeldOnTheStandingClipFromTheSoftPhaseOn)
+{
+    const float standing = PokeForTheSteadying(*this, *tumbo);
+    ASSERT_GT(standing, 0.0f);
     int softSteps = 0;
     int heldInSoft = 0;
     float lowest = standing;
@@ -1292,15 +1302,8 @@ float SpinOfSimulatedParts(const KR::PhysicsRig& rig)
 // all and the recovery waited out its patience for a stir it never saw.
 TEST_F(TumboWorld, InTheGetUpTheSpinCountsEverySimulatedPartUnlessTheLiftHoldsTheBody)
 {
-    for (int i = 0; i < 60; ++i)
-        Step();
+    ASSERT_GT(PokeForTheSteadying(*this, *tumbo), 0.0f);
     const KR::PhysicsRig* rig = KR::getPhysicsRig(tumbo->GetNetworkInstance()->GetNetwork());
-    const int32_t head = rig->getDef()->getPartIndexFromName("head", false);
-    ASSERT_GE(head, 0);
-    tumbo->ApplyImpulseOverTime(QMP::Vector3(0.0f, 0.2f, -1.0f), 2.7f, 10.0f, head);
-    tumbo->SendRequest("React", true);
-    Step();
-    tumbo->SetControlParameterByName("ControlParameters|GetUpType", 2.0f);
     int held = 0;
     int free = 0;
     int moving = 0;
