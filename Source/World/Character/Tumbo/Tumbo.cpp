@@ -961,8 +961,8 @@ void Tumbo::DriveGetUp(float dt)
     GetUpDrive::After after = GetUpDrive::After::kHandingOver;
     if (HasFlag(AnimNetworkInstance::kMainFlags, FOLLOW_ANIMATION))
         after = GetUpDrive::After::kFollows;
-    else if (HasFlag(AnimNetworkInstance::kMainFlags, NO_ANIMATION))
-        after = GetUpDrive::After::kLetGo;
+    else if (HasFlag(AnimNetworkInstance::kAllFlags, NO_ANIMATION))
+        after = GetUpDrive::After::kLetGo; // from the reaction's first step on
     m_getUpDrive.Step(*rig, phase, after, pose, dt);
 }
 
