@@ -266,17 +266,6 @@ const char* const kBehaviourNames[] = {
     "ReachForBody", "ReachForWorld", "Shield",         "ShieldAction", "Writhe",          // 21-25
 };
 
-// How many animation inputs (poses) each behaviour takes, by ID.
-const uint32_t kBehaviourAnimationInputs[] = {
-    0,                   // no behaviour 0
-    1, 0, 0, 0, 2,       // 1-5
-    0, 0, 0, 0, 0,       // 6-10
-    0, 0, 0, 0, 0,       // 11-15
-    1, 0, 0, 0, 0,       // 16-20
-    1, 0, 1, 1, 1,       // 21-25
-};
-static_assert(std::size(kBehaviourAnimationInputs) == std::size(kBehaviourNames));
-
 int32_t behaviourByName(const std::string& name)
 {
     std::string base = name;
@@ -2908,20 +2897,9 @@ std::string Compiler::write()
             t.key("findGeneratingNode").value("nodeBehaviourFindGeneratingNodeForSemantic");
             t.key("attribs").beginArray();
             t.beginObject().key("behaviourSetup").beginObject().key("behaviourID").value(n.behaviour);
-            // One entry per animation input of the behaviour, the node's
-            // children first: an input the description connects to nothing
-            // is marked unconnected, and the runtime feeds it the body's
-            // default pose. Left out, the behaviour never got a pose: a
-            // Balance with no pose of its own stood on feet placed at its
-            // hips, saw a foot on the wrong side of its stance in every
-            // step and stepped without end.
             t.key("inputs").beginArray();
-            const uint32_t inputs = n.behaviour > 0 && n.behaviour < static_cast<int32_t>(std::size(kBehaviourAnimationInputs))
-                                        ? kBehaviourAnimationInputs[n.behaviour]
-                                        : 0u;
-            const size_t declared = std::max<size_t>(inputs, n.children.size());
-            for (size_t k = 0; k < declared; ++k)
-                t.value(k < n.children.size() ? n.children[k] : kNoNode);
+            for (uint32_t c : n.children)
+                t.value(c);
             t.endArray().endObject().endObject();
             t.beginObject().key("behaviourParameters").raw(parameters).endObject();
             t.endArray();
