@@ -251,10 +251,51 @@ constexpr float kChestLying = 0.3f;
 constexpr float kChestStanding = 0.55f;
 // Once up again it may sway and crouch a little, never go down again.
 constexpr float kChestStaysAbove = 0.45f;
+// Standing the hips are about 0.42 m up: a body upright with its hips no
+// higher than this has come down onto its feet.
+constexpr float kHipsDownOnFeet = 0.45f;
+
+// What the frames after the let-go show, frame by frame: the frame the fall
+// ends on the floor (the chest down where a lying body has it, or the body
+// come down upright onto its feet), the frame it is on its feet again, its
+// chest at standing height, for a second on end (a body that comes down on
+// its feet and topples is not up until it stands again), and how low the
+// chest goes after that second.
+struct FallWatch {
+    static constexpr int kStandFor = 60;
+    int landed = -1;
+    int up = -1;
+    float lowest = 1.0e9f;
+    int standingSince = -1;
+
+    // True on the frame the fall ends.
+    bool Step(int frame, const Tumbo& tumbo)
+    {
+        const float chest = tumbo.GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y;
+        const bool standing = chest > kChestStanding && tavtest::StandsUpright(tumbo);
+        if (landed < 0) {
+            if (chest < kChestLying || (standing && tavtest::HipHeight(tumbo) < kHipsDownOnFeet))
+                landed = frame;
+            else
+                return false;
+        }
+        if (up >= 0) {
+            lowest = std::min(lowest, chest);
+        } else if (!standing) {
+            standingSince = -1;
+        } else {
+            if (standingSince < 0)
+                standingSince = frame;
+            if (frame - standingSince + 1 >= kStandFor)
+                up = standingSince;
+        }
+        return landed == frame;
+    }
+};
 
 // Dropped from the top of the screen or flung sideways, the Tumbo lands
-// and lies; from the frame its chest comes down to the floor it is on its
-// feet again, its chest at standing height, within six seconds (the get-up
+// (FallWatch); from the frame it comes down to the floor it is on its feet
+// again, its chest at standing height, within six seconds (the get-up
 // from the ground takes about three), and from then on, for the five
 // seconds watched, its chest never goes down again: no stretch of lying
 // after the get-up, however the network's states follow one another.
@@ -282,29 +323,20 @@ TEST(FallRecoveryGameTest, FromTheFloorItIsUpWithinSixSecondsAndStaysUp)
                 game.Driver().Step(1);
             }
         game.Driver().TouchEnded(1);
-        const auto chest = [&] { return tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y; };
-        int landed = -1;
-        int up = -1;
-        float lowest = 1.0e9f;
+        FallWatch fall;
         const int watch = 5 * 60;
-        for (int i = 0; i < 20 * 60 && (up < 0 || i < up + watch); ++i) {
+        for (int i = 0; i < 20 * 60 && (fall.up < 0 || i < fall.up + watch); ++i) {
             game.Driver().Step(1);
-            const float y = chest();
-            if (landed < 0 && y < kChestLying)
-                landed = i;
-            else if (landed >= 0 && up < 0 && y > kChestStanding && tavtest::StandsUpright(*tumbo))
-                up = i;
-            else if (up >= 0)
-                lowest = std::min(lowest, y);
+            fall.Step(i, *tumbo);
         }
         char line[200];
         std::snprintf(line, sizeof line, "%-22s down at %.2f s, up at %.2f s, lowest chest after %.2f m\n", f.name,
-                      double(landed) / 60.0, double(up) / 60.0, double(lowest));
+                      double(fall.landed) / 60.0, double(fall.up) / 60.0, double(fall.lowest));
         table += line;
-        ASSERT_GE(landed, 0) << "it never came down to the floor";
-        ASSERT_GE(up, 0) << "it never stood again\n" << table;
-        EXPECT_LE(up - landed, 6 * 60) << table;
-        EXPECT_GT(lowest, kChestStaysAbove) << "it went down again after it stood\n" << table;
+        ASSERT_GE(fall.landed, 0) << "it never came down to the floor";
+        ASSERT_GE(fall.up, 0) << "it never stood again\n" << table;
+        EXPECT_LE(fall.up - fall.landed, 6 * 60) << table;
+        EXPECT_GT(fall.lowest, kChestStaysAbove) << "it went down again after it stood\n" << table;
         game.App().Terminate();
     }
     std::printf("%s", table.c_str());
@@ -385,31 +417,23 @@ void LandsAndStandsAgain(const Landing& l, std::string& table)
     game.Driver().TouchEnded(1);
     ASSERT_GT(highest, tavtest::kStandingHipHeight + 0.3f) << "the finger did not lift it";
     const auto chest = [&] { return tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y; };
-    int landed = -1;
-    int up = -1;
-    float lowest = 1.0e9f;
+    FallWatch fall;
     QMP::Vector3 where;
     const int watch = 3 * 60;
-    for (int i = 0; i < 20 * 60 && (up < 0 || i < up + watch); ++i) {
+    for (int i = 0; i < 20 * 60 && (fall.up < 0 || i < fall.up + watch); ++i) {
         game.Driver().Step(1);
-        const float y = chest();
-        if (landed < 0 && y < kChestLying) {
-            landed = i;
+        if (fall.Step(i, *tumbo))
             where = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
-        } else if (landed >= 0 && up < 0 && y > kChestStanding && tavtest::StandsUpright(*tumbo)) {
-            up = i;
-        } else if (up >= 0) {
-            lowest = std::min(lowest, y);
-        }
     }
     char line[240];
     std::snprintf(line, sizeof line, "%-24s down at (%.2f, %.2f) at %.2f s, up at %.2f s, lowest chest after %.2f m\n",
-                  l.name, double(where.x), double(where.z), double(landed) / 60.0, double(up) / 60.0, double(lowest));
+                  l.name, double(where.x), double(where.z), double(fall.landed) / 60.0, double(fall.up) / 60.0,
+                  double(fall.lowest));
     table += line;
-    ASSERT_GE(landed, 0) << "it never came down to the floor\n" << table;
-    ASSERT_GE(up, 0) << "it never stood again (chest " << chest() << " m)\n" << table;
-    EXPECT_LE(up - landed, 6 * 60) << table;
-    EXPECT_GT(lowest, kChestStaysAbove) << "it went down again after it stood\n" << table;
+    ASSERT_GE(fall.landed, 0) << "it never came down to the floor\n" << table;
+    ASSERT_GE(fall.up, 0) << "it never stood again (chest " << chest() << " m)\n" << table;
+    EXPECT_LE(fall.up - fall.landed, 6 * 60) << table;
+    EXPECT_GT(fall.lowest, kChestStaysAbove) << "it went down again after it stood\n" << table;
     game.App().Terminate();
 }
 
@@ -492,8 +516,8 @@ TEST(FallRecoveryGameTest, FlungAgainstTheBackWallItIsUpWithinSixSeconds)
 // middle of the view; the crates' hint put away; the crates left to come to
 // rest), then the Tumbo held by the chest where the screen shows it (a crate
 // may lie before it), lifted to the top of the screen and let go over the yard they
-// stand in: it comes down (the line it prints says how far from the
-// nearest crate) and is up again within six seconds, and stays up. On both
+// stand in: it comes down, lying or on its feet (the line it prints says how
+// far from the nearest crate), and is up again within six seconds, and stays up. On both
 // of a returning player's start scenes: the one it walks on in, and the one
 // it does its press-ups in, just off the middle of the view. On the 1024 x 768 screen
 // the shop's buttons are where the canvas draws them.
@@ -542,15 +566,11 @@ TEST(FallRecoveryGameTest, WithCratesBoughtAndPlacedItIsUpAgainAfterADropFromThe
         game.Driver().TouchEnded(100);
         ASSERT_GT(highest, tavtest::kStandingHipHeight + 0.3f) << "the finger did not lift it";
         const auto chest = [&] { return tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y; };
-        int landed = -1;
-        int up = -1;
-        float lowest = 1.0e9f;
+        FallWatch fall;
         float nearest = 1.0e9f;
-        for (int i = 0; i < 20 * 60 && (up < 0 || i < up + 3 * 60); ++i) {
+        for (int i = 0; i < 20 * 60 && (fall.up < 0 || i < fall.up + 3 * 60); ++i) {
             game.Driver().Step(1);
-            const float y = chest();
-            if (landed < 0 && y < kChestLying) {
-                landed = i;
+            if (fall.Step(i, *tumbo)) {
                 const QMP::Vector3 hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
                 for (size_t k = before; k < DynamicObject::GetAllObjects().GetCount(); ++k) {
                     float min[3];
@@ -560,22 +580,19 @@ TEST(FallRecoveryGameTest, WithCratesBoughtAndPlacedItIsUpAgainAfterADropFromThe
                     const float dz = std::max({min[2] - hip.z, hip.z - max[2], 0.0f});
                     nearest = std::min(nearest, std::hypot(dx, dz));
                 }
-            } else if (landed >= 0 && up < 0 && y > kChestStanding && tavtest::StandsUpright(*tumbo)) {
-                up = i;
-            } else if (up >= 0) {
-                lowest = std::min(lowest, y);
             }
         }
         char line[240];
         std::snprintf(line, sizeof line,
                       "%-10s with placed crates: down at %.2f s %.2f m from the nearest, up at %.2f s, lowest chest "
                       "after %.2f m\n",
-                      scene.name, double(landed) / 60.0, double(nearest), double(up) / 60.0, double(lowest));
+                      scene.name, double(fall.landed) / 60.0, double(nearest), double(fall.up) / 60.0,
+                      double(fall.lowest));
         table += line;
-        ASSERT_GE(landed, 0) << "it never came down to the floor\n" << table;
-        ASSERT_GE(up, 0) << "it never stood again (chest " << chest() << " m)\n" << table;
-        EXPECT_LE(up - landed, 6 * 60) << table;
-        EXPECT_GT(lowest, kChestStaysAbove) << "it went down again after it stood\n" << table;
+        ASSERT_GE(fall.landed, 0) << "it never came down to the floor\n" << table;
+        ASSERT_GE(fall.up, 0) << "it never stood again (chest " << chest() << " m)\n" << table;
+        EXPECT_LE(fall.up - fall.landed, 6 * 60) << table;
+        EXPECT_GT(fall.lowest, kChestStaysAbove) << "it went down again after it stood\n" << table;
     }
     std::printf("%s", table.c_str());
 }
