@@ -11,6 +11,8 @@
 #include <GLES2/gl2ext.h>
 #include "SdlLibrary.h"
 
+#include <sched.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -114,11 +116,12 @@ void FinishBeforeLettingGo()
 
 } // namespace
 
-int RasteriserThreadsToAsk(bool softwareOnly, const char* userSetting)
+int RasteriserThreadsToAsk(bool softwareOnly, const char* userSetting, int cores)
 {
     if (!softwareOnly || userSetting)
-        return -1;
-    return 0;
+        return 0;
+    constexpr int kThreads = 2;
+    return cores < 1 ? 1 : (cores < kThreads ? cores : kThreads);
 }
 
 namespace {
@@ -147,16 +150,25 @@ bool OnlySoftwareDevices()
     return true;
 }
 
+int UsableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return CPU_COUNT(&set);
+}
+
 } // namespace
 
 int ChooseSoftwareRasteriserThreads()
 {
-    const int threads = RasteriserThreadsToAsk(OnlySoftwareDevices(), std::getenv("LP_NUM_THREADS"));
-    if (threads < 0)
-        return -1;
+    const int threads = RasteriserThreadsToAsk(OnlySoftwareDevices(), std::getenv("LP_NUM_THREADS"), UsableCores());
+    if (threads < 1)
+        return 0;
     // Not overwriting: a setting made since the check above stays the user's.
     if (setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0) != 0)
-        return -1;
+        return 0;
     return threads;
 }
 
