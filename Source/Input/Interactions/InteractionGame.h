@@ -6,8 +6,9 @@
 // makes one World and hands it to the gesture dispatch, which hands it to
 // every interaction it makes (an interaction made from another takes its
 // maker's); tests make their own. Each names the player's director; the
-// rest of the base World answers as a game with nothing running: all permissions given, no placement, no sub-screen, no
-// minigame, balloon mode off, no main camera; every notice goes nowhere.
+// rest of the base World answers as a game with nothing running: all
+// permissions given, no placement, no sub-screen, no minigame, balloon mode
+// off, no main camera; every notice goes nowhere.
 
 #include "Camera/CameraGeometry.h"
 #include "InteractionCamera.h"
