@@ -22,6 +22,7 @@
 #include "Interactions/InteractionCamera.h"
 #include "Interactions/InteractionGame.h"
 #include "Interactions/InteractionList.h"
+#include "Routines/PlayerRoutines.h"
 #include "PhysXUtils.h"
 #include "SR/Body.h"
 #include "SR/Character.h"
@@ -240,10 +241,12 @@ public:
     bool FramePoint(CameraFrameTargetRecord*, const Vector4&) override { return false; }
 };
 
-// The fingers act on the scene's Tumbo, seen through the scene's camera.
+// The fingers act on the scene's Tumbo, seen through the scene's camera; the
+// Tumbo has no director (the dispatch is measured, not the routines).
 class SceneGame final : public InteractionGame::World {
 public:
     Tumbo* GetPlayer() const override { return g_scene->tumbo; }
+    const PlayerRoutines& GetRoutines() const override { return PlayerRoutines::None(); }
     InteractionCamera::View& GetCamera() override { return m_view; }
 
 private:

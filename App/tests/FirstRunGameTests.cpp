@@ -23,6 +23,7 @@
 #include "InventoryManager.h"
 #include "ProfileManager.h"
 #include "Quests/QuestManager.h"
+#include "GameTumboWiring.h"
 #include "Routines/PlayerRoutines.h"
 #include "Tutorial/TutorialManager.h"
 #include "UserProfile.h"
@@ -546,7 +547,7 @@ TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
                 std::cout << "  frame " << now << ": part at (" << cx << ", " << cy << ") height " << recent.back().y
                           << " m, moved " << 1000.0f * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z)
                           << " mm in 10 frames" << (idle() ? ", idle" : "") << ", routine "
-                          << PlayerRoutines::GetCurrentRoutineKind() << "\n";
+                          << GameTumboWiring::Routines().GetCurrentRoutineKind() << "\n";
             }
         };
         while (game.Game().Script()->Frame() + 1 < down.frame)

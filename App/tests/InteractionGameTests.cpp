@@ -61,6 +61,7 @@
 #include "Minigames/MinigameManager.h"
 #include "Minigames/MinigameZone.h"
 #include "PunchBag/PunchBag.h"
+#include "GameTumboWiring.h"
 #include "Routines/PlayerRoutines.h"
 #include "ObjectUsage.h"
 #include "RoutineKind.h"
@@ -1638,7 +1639,7 @@ TEST_F(InteractionGameTest, APunchBagHeldInItsRingIsPunchedByTheTumbo)
     for (int frame = 0; frame < 15 * 30 && strikes < 3; ++frame) {
         Frames(game.Driver(), 1);
         offFrames += MinigameManager::GetActiveMinigameType() == 1 &&
-                             PlayerRoutines::GetCurrentRoutineKind() == RoutineKind::kPunchBag
+                             GameTumboWiring::Routines().GetCurrentRoutineKind() == RoutineKind::kPunchBag
                          ? 0
                          : 1;
         const QMP::Vector3 body = At(bag->GetBagActor());
@@ -1684,7 +1685,7 @@ TEST_F(InteractionGameTest, APunchBagHeldInItsRingIsPunchedByTheTumbo)
     // Let go: the Tumbo stops training on it.
     game.Driver().TouchEnded(6);
     Frames(game.Driver(), 90);
-    EXPECT_NE(PlayerRoutines::GetCurrentRoutineKind(), RoutineKind::kPunchBag);
+    EXPECT_NE(GameTumboWiring::Routines().GetCurrentRoutineKind(), RoutineKind::kPunchBag);
 }
 
 // The punch bag carried out of the ring the training draws where it hung,
@@ -1727,6 +1728,6 @@ TEST_F(InteractionGameTest, APunchBagCarriedOutOfItsRingSendsTheTumboToTheRing)
     EXPECT_GT(ring.GetColour()[0], 0.8f) << "the ring did not warn that the bag is out of it";
     EXPECT_LT(toRing(), before - 0.75f) << "the Tumbo did not go to the ring";
     EXPECT_EQ(EventCount("21,0"), 0u) << "a strike counted with the bag out of the ring";
-    EXPECT_EQ(PlayerRoutines::GetCurrentRoutineKind(), RoutineKind::kPunchBag);
+    EXPECT_EQ(GameTumboWiring::Routines().GetCurrentRoutineKind(), RoutineKind::kPunchBag);
     EXPECT_EQ(MinigameManager::GetActiveMinigameType(), 1);
 }

@@ -61,7 +61,7 @@ namespace {
 // null without a player.
 FightingWorld* PlayerFightingWorld()
 {
-    AIDirector* director = AIDirector::GetPlayer();
+    AIDirector* director = GameTumboWiring::Routines().GetDirector();
     auto* routine = director ? dynamic_cast<Routine_Fighting*>(director->GetRoutine(RoutineKind::kPunchBag)) : nullptr;
     return routine ? routine->GetWorld() : nullptr;
 }
@@ -144,9 +144,9 @@ TEST(TumboMindGameTest, TheDirectorRunsIdleAndACrateDroppedBesideTheTumboAsksFor
         }
     }
     // The game above the character sees and asks the player's director.
-    EXPECT_EQ(AIDirector::GetPlayer(), run.director);
-    EXPECT_EQ(PlayerRoutines::GetCurrentRoutineKind(), RoutineKind::kIdle);
-    PlayerRoutines::RequestYoga();
+    EXPECT_EQ(GameTumboWiring::Routines().GetDirector(), run.director);
+    EXPECT_EQ(GameTumboWiring::Routines().GetCurrentRoutineKind(), RoutineKind::kIdle);
+    GameTumboWiring::Routines().RequestYoga();
     EXPECT_TRUE(run.director->IsRoutineStacked(RoutineKind::kYoga));
     run.game.Driver().Step(8);
     EXPECT_EQ(run.director->GetRoutine(RoutineKind::kYoga)->GetActivationCount(), 1);

@@ -138,14 +138,6 @@ public:
 
     // The character's director; null when its mind is none or another.
     static AIDirector* Of(const Tumbo* character);
-    // The player character's director, for the systems above the character
-    // (minigames, quests, interactions, the camera); null without one.
-    static AIDirector* GetPlayer();
-    // Where the player's director comes from in place of the world's player
-    // Tumbo (tests; null: the Tumbo's own).
-    using PlayerSource = AIDirector* (*)();
-    // optional: the Tumbo's own director is the real one; a test sets another
-    static void SetPlayerSource(PlayerSource source);
     // The director deletes its senses when it goes (they were made for it
     // alone).
     void OwnSenses() { m_ownsSenses = true; }

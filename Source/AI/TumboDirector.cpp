@@ -8,7 +8,6 @@
 #include "AnimNetworkInstance.h"
 #include "CharacterController.h"
 #include "Character/Tumbo/Tumbo.h"
-#include "GameWorld.h"
 
 namespace {
 
@@ -56,20 +55,4 @@ void TumboDirectorFactory::Destroy(TumboMind* mind)
 AIDirector* AIDirector::Of(const Tumbo* character)
 {
     return character ? dynamic_cast<AIDirector*>(character->GetMind()) : nullptr;
-}
-
-namespace {
-AIDirector::PlayerSource g_playerSource = nullptr;
-} // namespace
-
-void AIDirector::SetPlayerSource(PlayerSource source)
-{
-    g_playerSource = source;
-}
-
-AIDirector* AIDirector::GetPlayer()
-{
-    if (g_playerSource)
-        return g_playerSource();
-    return Of(dynamic_cast<const Tumbo*>(GameWorld::GetPlayerCharacter()));
 }

@@ -107,7 +107,7 @@ void Deinitialise()
 }
 
 void OnEnterMainGame(NotificationManager& notifications, const ProfileSource& profile, const PlayerSource& player,
-                     BalloonWorld& balloons)
+                     const PlayerRoutines& routines, BalloonWorld& balloons)
 {
     SetMainThread(std::this_thread::get_id());
     TouchManager::Initialise();
@@ -117,7 +117,7 @@ void OnEnterMainGame(NotificationManager& notifications, const ProfileSource& pr
     RenderSonar::Show();
     StartScenarios::OnEnterMainGame(notifications);
     if (!TutorialManager::IsRunning())
-        StartScenarios::PlayStartScenario(0, notifications, player, balloons);
+        StartScenarios::PlayStartScenario(0, notifications, player, routines, balloons);
     MarketingManager::RegisterAppEvents();
     SocialNetworkingManager::Initialise();
     SubScreenXP::ShowActiveBoosts();

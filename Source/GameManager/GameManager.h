@@ -23,6 +23,7 @@
 struct TavAppCallbackData;
 class BalloonWorld;
 class NotificationManager;
+class PlayerRoutines;
 class PlayerSource;
 class ProfileSource;
 
@@ -42,10 +43,10 @@ void Deinitialise();
 // Initialise Game's exit (main thread): the calling thread becomes the main
 // thread; touches, input hooks, UI canvas, start scenarios; the single-step
 // flag is set. The start scenarios are handed the game's notifications and
-// stage player's Tumbo, tying their balloons in `balloons`; the profile's
-// Facebook login location is reset.
+// stage player's Tumbo through its director (routines), tying their
+// balloons in `balloons`; the profile's Facebook login location is reset.
 void OnEnterMainGame(NotificationManager& notifications, const ProfileSource& profile, const PlayerSource& player,
-                     BalloonWorld& balloons);
+                     const PlayerRoutines& routines, BalloonWorld& balloons);
 // Deinitialise Game's enter: undoes OnEnterMainGame; no main thread after.
 void OnLeaveMainGame();
 

@@ -126,7 +126,8 @@ void React(const PlayerSource& player)
     Balloon::SetCurrentType(0);
 }
 
-void Stage(const PlayerSource& player, BalloonWorld& balloons, const char* name, Vec3 p, const Quat& q, const Vec3& f)
+void Stage(const PlayerSource& player, const PlayerRoutines& routines, BalloonWorld& balloons, const char* name, Vec3 p,
+           const Quat& q, const Vec3& f)
 {
     float eye[4];
     CameraManager::GetEye(eye);
@@ -145,7 +146,7 @@ void Stage(const PlayerSource& player, BalloonWorld& balloons, const char* name,
             walkZ = std::min(walkZ, framedFloorZ - kWalkOnBeyondFramedFloor);
         const float target[3] = {0.8f * p.x + 0.2f * eye[0], 0.0f, walkZ};
         const float facing[3] = {0.0f, 0.0f, 1.0f};
-        PlayerRoutines::RequestMoveTo(target, facing, false, 3.0f);
+        routines.RequestMoveTo(target, facing, false, 3.0f);
     } else if (is("BalloonDrop")) {
         p.y += 8.0f;
         p.z = 3.0f;
@@ -162,7 +163,7 @@ void Stage(const PlayerSource& player, BalloonWorld& balloons, const char* name,
         Teleport(player, p, TurnAboutY(h));
         const float position[3] = {p.x, p.y, p.z};
         const float facing[3] = {std::cos(kPi * h), 0.0f, std::sin(kPi * h)};
-        PlayerRoutines::RequestScrubFloor(position, facing);
+        routines.RequestScrubFloor(position, facing);
     } else if (is("Sleeping")) {
         float position[3];
         float orientation[4];
@@ -170,11 +171,11 @@ void Stage(const PlayerSource& player, BalloonWorld& balloons, const char* name,
         position[1] += 0.05f;
         player.Teleport(position, orientation);
         const float direction[3] = {0.0f, 0.0f, 1.0f};
-        PlayerRoutines::RequestSleep(direction);
+        routines.RequestSleep(direction);
     } else if (is("Entrance")) {
         float entry[3];
         float box[3];
-        PlayerRoutines::GetEntryPosition(entry);
+        routines.GetEntryPosition(entry);
         CameraManager::GetFramingBoxLower(box);
         Teleport(player, Vec3{eye[0] - entry[0], entry[1], box[2] - entry[2]}, kIdentity);
         player.SetStateMachineState("AnimationStates", "AnimationStates|Entrance");
@@ -212,19 +213,19 @@ void Stage(const PlayerSource& player, BalloonWorld& balloons, const char* name,
         const Vec3 facing = Rotate(q, Vec3{0.0f, 0.0f, 1.0f});
         const float position[3] = {p.x, p.y, p.z};
         const float direction[3] = {facing.x, facing.y, facing.z};
-        PlayerRoutines::RequestPressups(position, direction);
+        routines.RequestPressups(position, direction);
     } else if (is("Meditate")) {
         const float position[3] = {p.x, p.y, p.z};
         const float facing[3] = {f.x, f.y, f.z};
-        PlayerRoutines::RequestMeditate(position, facing);
+        routines.RequestMeditate(position, facing);
     } else if (is("HighFive")) {
-        PlayerRoutines::RequestHighFive();
+        routines.RequestHighFive();
     } else if (is("Sneezing")) {
-        PlayerRoutines::RequestSneeze();
+        routines.RequestSneeze();
     } else if (is("OpenFloorTraining")) {
-        PlayerRoutines::RequestOpenFloorTraining();
+        routines.RequestOpenFloorTraining();
     } else if (is("Yoga")) {
-        PlayerRoutines::RequestYoga();
+        routines.RequestYoga();
     } else if (is("Frozen")) {
         const float h = 0.5f + 0.25f * TavRandom::GlobalGetFloatSigned();
         Teleport(player, p, TurnAboutY(h));
@@ -399,7 +400,8 @@ void StartScenarios::ChooseEnvironmentSwitchScenario()
 }
 
 int32_t StartScenarios::PlayStartScenario(int32_t showProgress, NotificationManager& notifications,
-                                          const PlayerSource& player, BalloonWorld& balloons)
+                                          const PlayerSource& player, const PlayerRoutines& routines,
+                                          BalloonWorld& balloons)
 {
     const int64_t now = GameTime::GetCurrentTime();
     bool staged = false;
@@ -422,7 +424,7 @@ int32_t StartScenarios::PlayStartScenario(int32_t showProgress, NotificationMana
         Teleport(player, p, q);
         const Vec3 f{std::cos(kPi * r3), 0.0f, std::sin(kPi * r3)};
 
-        Stage(player, balloons, scenario.name.CStr(), p, q, f);
+        Stage(player, routines, balloons, scenario.name.CStr(), p, q, f);
         // Balloons dropping in must not have finished their fall.
         if (scenario.skipSeconds > 0.0f && std::strcmp(scenario.name.CStr(), "BalloonDrop") != 0)
             FastForward(scenario.skipSeconds, showProgress != 0);

@@ -26,6 +26,7 @@ struct TavAppCallbackData;
 struct TavDictionaryEntry;
 class BalloonWorld;
 class NotificationManager;
+class PlayerRoutines;
 class PlayerSource;
 
 namespace StartScenarios {
@@ -81,10 +82,11 @@ void OnSituation(const TavDictionaryEntry* data);
 // Stages the selected scenario, else (unless back within 60 seconds) a
 // chosen one. showProgress: the loading bar follows the fast-forward.
 // 1 when one was staged. A situation of the notifications that came due
-// while away is applied first. The staging places and drives player's Tumbo;
-// the balloons it ties to it ask `balloons`.
+// while away is applied first. The staging places and drives player's Tumbo
+// and asks its director (routines) for the scenario's routine; the balloons
+// it ties to it ask `balloons`.
 int32_t PlayStartScenario(int32_t showProgress, NotificationManager& notifications, const PlayerSource& player,
-                          BalloonWorld& balloons);
+                          const PlayerRoutines& routines, BalloonWorld& balloons);
 // The level changed: selects an environment-switch scenario for the new
 // level, staged by the next PlayStartScenario.
 void ChooseEnvironmentSwitchScenario();

@@ -121,15 +121,15 @@ public:
 
     int32_t GetCurrentRoutineKind() const override
     {
-        return GameWorld::GetPlayerCharacter() ? PlayerRoutines::GetCurrentRoutineKind() : 0;
+        return GameWorld::GetPlayerCharacter() ? GameTumboWiring::Routines().GetCurrentRoutineKind() : 0;
     }
     bool HasRoutine(int32_t kind) const override
     {
-        return GameWorld::GetPlayerCharacter() && PlayerRoutines::HasRoutine(kind);
+        return GameWorld::GetPlayerCharacter() && GameTumboWiring::Routines().HasRoutine(kind);
     }
     DynamicObject* GetRoutineTarget(int32_t kind) const override
     {
-        return HasRoutine(kind) ? PlayerRoutines::GetRoutineTarget(kind) : nullptr;
+        return HasRoutine(kind) ? GameTumboWiring::Routines().GetRoutineTarget(kind) : nullptr;
     }
     DynamicObject* GetInvestigatedObject() const override { return GetRoutineTarget(RoutineKind::kInvestigate); }
 

@@ -31,7 +31,7 @@ const DeflectSpecial* Special(int32_t index)
 // The player's director's Deflect routine; null without one.
 AIRoutine* PlayerDeflectRoutine()
 {
-    const AIDirector* director = PlayerRoutines::GetDirector();
+    const AIDirector* director = GameTumboWiring::Routines().GetDirector();
     return director ? director->GetRoutine(DeflectRoutineView::kKind) : nullptr;
 }
 

@@ -175,6 +175,7 @@ public:
     // mind: an emotion stimulus, the emotion's level that scales the push,
     // and a blink for a poke on the head.
     Tumbo* GetPlayer() const override { return GameTumboWiring::GetTumbo(); }
+    const PlayerRoutines& GetRoutines() const override { return GameTumboWiring::Routines(); }
     void ApplyStimulus(int32_t emotion, float amount) override
     {
         if (Tumbo* tumbo = GameTumboWiring::GetTumbo()) {

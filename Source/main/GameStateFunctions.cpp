@@ -261,7 +261,7 @@ void Exit()
     if (GameSystemOrder::WasLoadingStopped())
         return;
     GameManager::OnEnterMainGame(GameSystemOrder::LocalNotifications(), ProfileManager::Source(),
-                                 GameTumboWiring::Player(), GameSystemOrder::Balloons());
+                                 GameTumboWiring::Player(), GameTumboWiring::Routines(), GameSystemOrder::Balloons());
     AudioManager::BeginCue(GameWorldSpec::GetCurrentMusicCue());
     FlowManager::QueueEvent(FlowEvents::CreatePostInitialisationLevelUpCheckEvent());
 }
@@ -466,7 +466,8 @@ void Enter()
 void Worker(void*)
 {
     NotificationManager& notifications = GameSystemOrder::LocalNotifications();
-    if (StartScenarios::PlayStartScenario(1, notifications, GameTumboWiring::Player(), GameSystemOrder::Balloons()) == 0)
+    if (StartScenarios::PlayStartScenario(1, notifications, GameTumboWiring::Player(), GameTumboWiring::Routines(),
+                                          GameSystemOrder::Balloons()) == 0)
         UiCalls::SetLoadingProgress(100);
     if (!GameSystemOrder::LocalNotifications().WasOpenedFromNotification())
         GameEvents::Broadcast(116, nullptr, 0);

@@ -390,7 +390,7 @@ void InstallStartScenarioTiming()
 // The world's game-wide data, once the game manager made the world.
 void InitialiseWorldData()
 {
-    MinigameManager::Initialise(ProfileManager::Source(), GameTumboWiring::Player(),
+    MinigameManager::Initialise(ProfileManager::Source(), GameTumboWiring::Player(), GameTumboWiring::Routines(),
                                 GameDeflectWiring::RoutineSource(g_composition.deflect),
                                 GameTrampolineWiring::RoutineSource(g_composition.trampoline));
     InteractionList::Initialise();
@@ -610,7 +610,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     TutorialManager::Initialise(ProfileManager::Source());
     VariationTracker::Initialise();
     ProfileManager::Initialise({&g_profileGame.records, &g_profileGame.quests, &g_profileGame.tutorials});
-    QuestManager::Initialise(ProfileManager::Source(), GameTumboWiring::Player());
+    QuestManager::Initialise(ProfileManager::Source(), GameTumboWiring::Player(), GameTumboWiring::Routines());
     UnlockManager::Initialise();
     ResourceData::Initialise();
 

@@ -73,7 +73,7 @@ class ProgramTrampolineWorld final : public TrampolineWorld, public TrampolineRo
 public:
     TrampolineRoutineView* FindActive() override
     {
-        const AIDirector* director = PlayerRoutines::GetDirector();
+        const AIDirector* director = GameTumboWiring::Routines().GetDirector();
         AIRoutine* routine = director ? director->GetRoutine(TrampolineRoutineView::kKind) : nullptr;
         return routine && routine->IsActive() ? dynamic_cast<TrampolineRoutineView*>(routine) : nullptr;
     }

@@ -307,34 +307,34 @@ public:
 // The player's OnHighPlace routine; null without a director.
 Routine_OnHighPlace* OnHighPlace()
 {
-    const AIDirector* director = AIDirector::GetPlayer();
+    const AIDirector* director = GameTumboWiring::Routines().GetDirector();
     return director ? dynamic_cast<Routine_OnHighPlace*>(director->GetRoutine(RoutineKind::kOnHighPlace)) : nullptr;
 }
 
 // What the world asks of the player's director and routines.
 class ProgramDirectorLink final : public PlayerLink::DirectorLink {
 public:
-    int32_t GetCurrentKind() const override { return PlayerRoutines::GetCurrentRoutineKind(); }
+    int32_t GetCurrentKind() const override { return GameTumboWiring::Routines().GetCurrentRoutineKind(); }
     void RequestMoveTo(const QMP::Vector3& target, const QMP::Vector3& facing, float moveParameter) override
     {
-        if (AIDirector* director = AIDirector::GetPlayer())
+        if (AIDirector* director = GameTumboWiring::Routines().GetDirector())
             director->RequestMoveTo(target, facing, false, moveParameter, 0.0f);
     }
     void RequestPanic() override
     {
-        if (AIDirector* director = AIDirector::GetPlayer())
+        if (AIDirector* director = GameTumboWiring::Routines().GetDirector())
             director->RequestPanic(QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f), 1);
     }
     void CustomizeSelect(const char* item, const char* category) override
     {
-        AIDirector* director = AIDirector::GetPlayer();
+        AIDirector* director = GameTumboWiring::Routines().GetDirector();
         auto* dressing = director ? dynamic_cast<Routine_Customize*>(director->GetCurrentRoutine()) : nullptr;
         if (dressing)
             dressing->HandleCustomisationInput(category, item);
     }
     void RequestHitObject(DynamicObject* object) override
     {
-        AIDirector* director = AIDirector::GetPlayer();
+        AIDirector* director = GameTumboWiring::Routines().GetDirector();
         if (director && object)
             director->RequestHitDynamicObject(&object, 1);
     }
@@ -452,10 +452,10 @@ public:
     }
     int32_t CurrentRoutineKind() override
     {
-        const AIDirector* director = AIDirector::GetPlayer();
+        const AIDirector* director = GameTumboWiring::Routines().GetDirector();
         return director ? director->GetCurrentRoutineKind() : -1;
     }
-    bool IsPunchBagInPlay() override { return PlayerRoutines::FindActivePunchBag() != nullptr; }
+    bool IsPunchBagInPlay() override { return GameTumboWiring::Routines().FindActivePunchBag() != nullptr; }
 };
 
 // The finger's gesture offered to the running routine through the routines'
@@ -573,12 +573,25 @@ public:
     }
 };
 
+// The game's player's director: the mind of the world's Tumbo now, so it
+// follows the world made again.
+class WorldPlayerRoutines final : public PlayerRoutines {
+public:
+    AIDirector* GetDirector() const override { return AIDirector::Of(GameTumboWiring::GetTumbo()); }
+};
+
 } // namespace
 
 const PlayerSource& GameTumboWiring::Player()
 {
     static const WorldPlayerSource source;
     return source;
+}
+
+const PlayerRoutines& GameTumboWiring::Routines()
+{
+    static const WorldPlayerRoutines routines;
+    return routines;
 }
 
 RoutineServices& GameTumboWiring::Install(CompositionPartPtr& slot, const ProfileSource& profile,

@@ -10,6 +10,7 @@
 
 class CharacterNavigator;
 class DynamicObject;
+class PlayerRoutines;
 class PlayerSource;
 class ProfileSource;
 class RoutineServices;
@@ -45,6 +46,12 @@ Tumbo* GetTumbo();
 // (null without one) and follows the world made again. Lives for the whole
 // process.
 const PlayerSource& Player();
+// The game's player's director, which the composition hands the systems that
+// ask for the player's routines (the minigames, quests, the game clock, the
+// start scenarios, the interactions): it answers the director of the world's
+// Tumbo now (null without one) and follows the world made again. Lives for
+// the whole process.
+const PlayerRoutines& Routines();
 // The Tumbo's navigator (made with the Tumbo's first use, released with
 // it; also handed to the AI director); null without a Tumbo.
 CharacterNavigator* GetNavigator();

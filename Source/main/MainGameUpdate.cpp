@@ -117,7 +117,7 @@ void MainGameState::Update(GameEngineCalls& engine, CompositionPart* render, Gam
     InteractionList::Update(dt);
     TouchManager::Update(dt);
     const float renderStep = Paused() ? 0.0f : dt;
-    GameTime::Update(GameTumboWiring::Player());
+    GameTime::Update(GameTumboWiring::Player(), GameTumboWiring::Routines());
     if (TimerManager* timers = GameSystemOrder::GetTimerManager(); timers && UserProfile::HasSessionRecord())
         timers->Update();
     GameManager::UpdatePlacement(dt);

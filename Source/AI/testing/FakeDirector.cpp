@@ -15,8 +15,6 @@ public:
     }
 };
 
-AIDirector* g_player = nullptr;
-
 } // namespace
 
 FakeRoutine::FakeRoutine(AIDirector& director, int32_t kind) : m_director(director), m_kind(kind)
@@ -70,7 +68,7 @@ void FakeRoutine::Prepare(const RoutineRequest& request)
 
 int32_t DirectorFixture::tickles = 0;
 
-DirectorFixture::DirectorFixture(bool asPlayer)
+DirectorFixture::DirectorFixture()
 {
     AIDirector::Hooks hooks;
     // Stateless: one for the test process.
@@ -82,20 +80,8 @@ DirectorFixture::DirectorFixture(bool asPlayer)
     static Tickles game;
     hooks.game = &game;
     director.SetHooks(hooks);
-    if (asPlayer) {
-        g_player = &director;
-        AIDirector::SetPlayerSource([] { return g_player; });
-    }
     tickles = 0;
     director.Initialise();
-}
-
-DirectorFixture::~DirectorFixture()
-{
-    if (g_player == &director) {
-        g_player = nullptr;
-        AIDirector::SetPlayerSource(nullptr);
-    }
 }
 
 std::vector<int32_t> DirectorFixture::Stack() const

@@ -2,11 +2,12 @@
 
 // A real AI director over recording routines, for tests of the director and
 // of the systems above it: every one of the 32 kinds is a FakeRoutine, the
-// senses are settable, and the fixture can stand in as the player's director
-// (AIDirector::GetPlayer), so that the minigames, quests and interactions
-// talk to it as they talk to the program's.
+// senses are settable, and the fixture hands its director out as the
+// player's (its `routines`), so that the minigames, quests and interactions
+// it is handed to talk to it as they talk to the program's.
 
 #include "AIDirector.h"
+#include "Routines/PlayerRoutines.h"
 
 #include <cstdint>
 #include <set>
@@ -63,12 +64,10 @@ public:
 };
 
 // The director with a FakeRoutine of every kind, initialised (Idle alone on
-// the stack, nothing running). With `asPlayer` it answers as the player's
-// director while it lives (AIDirector::SetPlayerSource). The director's
-// hooks in place before come back with its end.
+// the stack, nothing running); `routines` answers it as the player's
+// director, for the systems a test hands it to.
 struct DirectorFixture {
-    explicit DirectorFixture(bool asPlayer = false);
-    ~DirectorFixture();
+    DirectorFixture();
     DirectorFixture(const DirectorFixture&) = delete;
     DirectorFixture& operator=(const DirectorFixture&) = delete;
 
@@ -83,4 +82,13 @@ struct DirectorFixture {
     static int32_t tickles;
     FakeSenses senses;
     AIDirector director{nullptr, senses, nullptr, 1.5f};
+    class Routines final : public PlayerRoutines {
+    public:
+        explicit Routines(AIDirector& director) : m_director(director) {}
+        AIDirector* GetDirector() const override { return &m_director; }
+
+    private:
+        AIDirector& m_director;
+    };
+    const Routines routines{director};
 };

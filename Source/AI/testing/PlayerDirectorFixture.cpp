@@ -2,7 +2,7 @@
 
 #include "FakeDirector.h"
 
-PlayerDirectorFixture::PlayerDirectorFixture() : m_fixture(std::make_unique<DirectorFixture>(true)) {}
+PlayerDirectorFixture::PlayerDirectorFixture() : m_fixture(std::make_unique<DirectorFixture>()) {}
 
 PlayerDirectorFixture::~PlayerDirectorFixture() = default;
 
@@ -39,4 +39,21 @@ int32_t PlayerDirectorFixture::StopRequests(int32_t kind) const
 std::vector<int32_t> PlayerDirectorFixture::Stack() const
 {
     return m_fixture->Stack();
+}
+
+const PlayerRoutines& PlayerDirectorFixture::Routines() const
+{
+    return m_fixture->routines;
+}
+
+PlayerDirectorFixture& PlayerDirectorOnUse::Get()
+{
+    if (!m_director)
+        m_director = std::make_unique<PlayerDirectorFixture>();
+    return *m_director;
+}
+
+AIDirector* PlayerDirectorOnUse::GetDirector() const
+{
+    return m_director ? m_director->Routines().GetDirector() : nullptr;
 }

@@ -2,11 +2,13 @@
 
 // The player's director for tests of the game above it (the minigames,
 // quests, interactions): a real AI director over recording routines
-// (FakeDirector.h) that answers as the player's while the fixture lives.
+// (FakeDirector.h), handed to the systems under test as the player's
+// (Routines()).
 // This header does not name the director or the character, so that tests
 // which also drive the world's stand-ins can use it.
 
 #include "AIRoutine.h"
+#include "Routines/PlayerRoutines.h"
 
 #include <cstdint>
 #include <memory>
@@ -38,7 +40,22 @@ public:
     // The stack's kinds, bottom first.
     std::vector<int32_t> Stack() const;
     DirectorFixture& Get() { return *m_fixture; }
+    // The fixture's director as the player's, for the systems under test.
+    const PlayerRoutines& Routines() const;
 
 private:
     std::unique_ptr<DirectorFixture> m_fixture;
+};
+
+// The player's director for a fixture that makes it on first use (Get): as
+// the source the fixture hands its systems it answers none until then, and
+// none again after Reset.
+class PlayerDirectorOnUse final : public PlayerRoutines {
+public:
+    PlayerDirectorFixture& Get();
+    void Reset() { m_director.reset(); }
+    AIDirector* GetDirector() const override;
+
+private:
+    std::unique_ptr<PlayerDirectorFixture> m_director;
 };

@@ -144,6 +144,11 @@ const PlayerSource& Minigame::GetPlayerSource() const
     return m_player ? *m_player : PlayerSource::None();
 }
 
+const PlayerRoutines& Minigame::GetPlayerRoutines() const
+{
+    return m_routines ? *m_routines : PlayerRoutines::None();
+}
+
 ObjectUsage* Minigame::GetTrainingProgress()
 {
     if (m_trainingRecord)
@@ -440,9 +445,9 @@ void Minigame::UnregisterFrameTarget()
     CameraFrameTargetLink::Unregister(&m_frameTargetLink);
 }
 
-void Minigame::PostWhileRoutine(int32_t routineKind, int32_t id, const char* name)
+void Minigame::PostWhileRoutine(int32_t routineKind, int32_t id, const char* name) const
 {
-    if (PlayerRoutines::GetCurrentRoutineKind() != routineKind)
+    if (GetPlayerRoutines().GetCurrentRoutineKind() != routineKind)
         return;
     GameEventString value(name);
     GameEvents::Broadcast1(id, &value);

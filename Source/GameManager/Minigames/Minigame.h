@@ -22,6 +22,7 @@ class DynamicObject;
 class GameEventValue;
 class MinigameZone;
 class ObjectUsage;
+class PlayerRoutines;
 class PlayerSource;
 class ProfileSource;
 
@@ -95,6 +96,10 @@ public:
     // player.
     void SetPlayerSource(const PlayerSource& player) { m_player = &player; }
     const PlayerSource& GetPlayerSource() const;
+    // The player's director the minigame asks for its routine, likewise: the
+    // manager's, else one without a player.
+    void SetPlayerRoutines(const PlayerRoutines& routines) { m_routines = &routines; }
+    const PlayerRoutines& GetPlayerRoutines() const;
 
     // Completed consecutive-move intervals of the manager's active minigame.
     static int32_t GetCompletedMoveIntervals(uint32_t moves);
@@ -130,7 +135,7 @@ protected:
     void UnregisterFrameTarget();
     // Broadcasts the event with the name while the Tumbo's current routine
     // is of that kind; nothing otherwise.
-    static void PostWhileRoutine(int32_t routineKind, int32_t id, const char* name);
+    void PostWhileRoutine(int32_t routineKind, int32_t id, const char* name) const;
     // Moves each colour component of the shared zone by (wanted - current) x k.
     static void BlendZoneColour(const float wanted[4], float k);
     // The item changed within a session: its record is looked up afresh, and
@@ -148,6 +153,7 @@ private:
 
     const ProfileSource* m_profile = nullptr;
     const PlayerSource* m_player = nullptr;
+    const PlayerRoutines* m_routines = nullptr;
     bool m_active = false;
     bool m_countsCompletion = false;
     ObjectUsage* m_trainingRecord = nullptr;

@@ -38,6 +38,8 @@ float g_shownProgress = -1.0f;
 // Punch bag, trampoline, deflect, dummy, Kumbara session, skating.
 std::unique_ptr<Minigame> g_minigames[kSlotCount];
 Minigame* g_active = nullptr;
+// The player's director the sessions drive, handed in with Initialise.
+const PlayerRoutines* g_routines = &PlayerRoutines::None();
 
 int32_t SlotOf(int32_t type)
 {
@@ -62,9 +64,10 @@ bool HasSeenDeflectInstructions(const Minigame& deflect)
 
 namespace MinigameManager {
 
-void Initialise(const ProfileSource& profile, const PlayerSource& player, DeflectRoutineSource& deflectRoutines,
-                TrampolineRoutineSource& trampolineRoutines)
+void Initialise(const ProfileSource& profile, const PlayerSource& player, const PlayerRoutines& routines,
+                DeflectRoutineSource& deflectRoutines, TrampolineRoutineSource& trampolineRoutines)
 {
+    g_routines = &routines;
     g_sessionStarted = false;
     g_active = nullptr;
     g_shownProgress = -1.0f;
@@ -82,6 +85,7 @@ void Initialise(const ProfileSource& profile, const PlayerSource& player, Deflec
     for (std::unique_ptr<Minigame>& minigame : g_minigames) {
         minigame->SetProfileSource(profile);
         minigame->SetPlayerSource(player);
+        minigame->SetPlayerRoutines(routines);
     }
     g_initialised = true;
 }
@@ -155,10 +159,10 @@ void StartMinigame(int32_t type, const MinigameItem* item)
 void AbortActiveMinigame()
 {
     for (const int32_t kind : {kPunchBagRoutine, kDummyRoutine, kDeflectRoutine, kTrampolineRoutine})
-        PlayerRoutines::CancelRoutine(kind, true);
-    const int32_t current = PlayerRoutines::GetCurrentRoutineKind();
+        g_routines->CancelRoutine(kind, true);
+    const int32_t current = g_routines->GetCurrentRoutineKind();
     if (current == kPunchBagRoutine || current == kDummyRoutine)
-        PlayerRoutines::InitialiseOnce(current);
+        g_routines->InitialiseOnce(current);
     StopActiveMinigame();
 }
 

@@ -14,6 +14,7 @@ class DeflectRoutineSource;
 class DynamicObject;
 class GameEventValue;
 class ObjectUsage;
+class PlayerRoutines;
 class PlayerSource;
 class ProfileSource;
 class TrampolineRoutineSource;
@@ -21,11 +22,12 @@ class TrampolineRoutineSource;
 namespace MinigameManager {
 
 // The minigames read and write the player's training records and items
-// through profile and watch and drive the player's Tumbo through player; the
-// deflect and trampoline trainings find their routines through
-// deflectRoutines and trampolineRoutines. All four outlive the minigames.
-void Initialise(const ProfileSource& profile, const PlayerSource& player, DeflectRoutineSource& deflectRoutines,
-                TrampolineRoutineSource& trampolineRoutines);
+// through profile, watch and drive the player's Tumbo through player and ask
+// its director for its routines through routines; the deflect and
+// trampoline trainings find their routines through deflectRoutines and
+// trampolineRoutines. All five outlive the minigames.
+void Initialise(const ProfileSource& profile, const PlayerSource& player, const PlayerRoutines& routines,
+                DeflectRoutineSource& deflectRoutines, TrampolineRoutineSource& trampolineRoutines);
 void Deinitialise();
 void Update(float dt);
 // Start rules: a running minigame is not restarted; skating is never

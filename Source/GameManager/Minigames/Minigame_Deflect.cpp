@@ -326,7 +326,7 @@ void Minigame_Deflect::OnUpdate(float dt)
         if (g_ballInfoTime > kBallInfoSeconds)
             CloseBallInfo();
     }
-    const int32_t routineKind = PlayerRoutines::GetCurrentRoutineKind();
+    const int32_t routineKind = GetPlayerRoutines().GetCurrentRoutineKind();
     if (!m_heldBall) {
         if (zone.IsActive()) {
             // The ball's panel opens with the session's first ball only.
@@ -354,14 +354,14 @@ void Minigame_Deflect::OnUpdate(float dt)
         zone.SetCentre(centre);
     }
     if (routineKind != DeflectRoutineView::kKind)
-        PlayerRoutines::RequestDeflect();
+        GetPlayerRoutines().RequestDeflect();
 }
 
 void Minigame_Deflect::OnProjectileHit(ProjectileComponent* component, int32_t level)
 {
     if (MinigameManager::GetActiveMinigame() != this)
         return;
-    const int32_t routineKind = PlayerRoutines::GetCurrentRoutineKind();
+    const int32_t routineKind = GetPlayerRoutines().GetCurrentRoutineKind();
     const DeflectRoutineView* routine = m_routines.FindActive();
     if (!(routineKind == 0 || (routine && routine->GetState() == kDeflectState)))
         return;

@@ -22,9 +22,9 @@ constexpr int32_t kDummyRoutine = 18;
 MinigameData::Dummy g_dummy;
 
 // The dummy the routine fights; null without one.
-DynamicObject* RoutineDummy()
+DynamicObject* RoutineDummy(const PlayerRoutines& routines)
 {
-    return PlayerRoutines::GetRoutineTarget(kDummyRoutine);
+    return routines.GetRoutineTarget(kDummyRoutine);
 }
 
 } // namespace
@@ -76,7 +76,7 @@ Minigame_Dummy::Minigame_Dummy()
 
 DynamicObject* Minigame_Dummy::GetItem() const
 {
-    return RoutineDummy();
+    return RoutineDummy(GetPlayerRoutines());
 }
 
 bool Minigame_Dummy::GetUnlockGroupName(TavStringT* out) const
@@ -150,9 +150,9 @@ void Minigame_Dummy::OnUpdate(float dt)
         MinigameManager::StopActiveMinigame();
         return;
     }
-    if (PlayerRoutines::GetCurrentRoutineKind() != kDummyRoutine) {
+    if (GetPlayerRoutines().GetCurrentRoutineKind() != kDummyRoutine) {
         // The Tumbo goes back to the dummy.
-        PlayerRoutines::RequestDummy(RoutineDummy());
+        GetPlayerRoutines().RequestDummy(RoutineDummy(GetPlayerRoutines()));
     }
 }
 
@@ -213,12 +213,12 @@ void Minigame_Dummy::FillPrompt(IdleHints::HintRecord* prompt)
     prompt->textId = "mc_hold";
 }
 
-void Minigame_Dummy::PostRoutineEvent(int32_t id, const DynamicObject* object)
+void Minigame_Dummy::PostRoutineEvent(int32_t id, const DynamicObject* object) const
 {
     PostRoutineEventName(id, object ? object->GetName() : "");
 }
 
-void Minigame_Dummy::PostRoutineEventName(int32_t id, const char* name)
+void Minigame_Dummy::PostRoutineEventName(int32_t id, const char* name) const
 {
     PostWhileRoutine(kDummyRoutine, id, name);
 }

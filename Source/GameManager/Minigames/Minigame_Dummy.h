@@ -41,8 +41,8 @@ public:
 
     void OnStrike(DynamicObject* dummy, const float position[4], const float direction[4], bool qualityMove);
     // The routine's events, posted only while the dummy routine runs.
-    static void PostRoutineEvent(int32_t id, const DynamicObject* object);
-    static void PostRoutineEventName(int32_t id, const char* name);
+    void PostRoutineEvent(int32_t id, const DynamicObject* object) const;
+    void PostRoutineEventName(int32_t id, const char* name) const;
     static void FindDummies(std::vector<DynamicObject*>* out);
     // Blends the ring's colour towards white (a dummy inside) or red.
     void ShowTargetZone(float dt);

@@ -67,10 +67,9 @@ void BagPosition(const DynamicObject* object, float out[4])
 }
 
 // The running routine's bag; null when it does not run or has none.
-DynamicObject* ActiveBag()
+DynamicObject* ActiveBag(const PlayerRoutines& routines)
 {
-    return PlayerRoutines::IsRoutineActive(kPunchBagRoutine) ? PlayerRoutines::GetRoutineTarget(kPunchBagRoutine)
-                                                              : nullptr;
+    return routines.IsRoutineActive(kPunchBagRoutine) ? routines.GetRoutineTarget(kPunchBagRoutine) : nullptr;
 }
 
 } // namespace
@@ -103,7 +102,7 @@ const Minigame_Punchbag::Settings& Minigame_Punchbag::GetSettings()
 
 DynamicObject* Minigame_Punchbag::GetItem() const
 {
-    return ActiveBag();
+    return ActiveBag(GetPlayerRoutines());
 }
 
 bool Minigame_Punchbag::GetUnlockGroupName(TavStringT* out) const
@@ -142,7 +141,7 @@ void Minigame_Punchbag::OnBegin()
 
 void Minigame_Punchbag::OnUpdate(float dt)
 {
-    DynamicObject* bag = ActiveBag();
+    DynamicObject* bag = ActiveBag(GetPlayerRoutines());
     if (!bag) {
         m_noRoutineTime += dt;
         if (m_noRoutineTime > kNoRoutineGrace)
@@ -184,9 +183,9 @@ void Minigame_Punchbag::OnUpdate(float dt)
     }
 
     // The Tumbo wandered off to idle while a bag is in play: back to it.
-    if (PlayerRoutines::GetCurrentRoutineKind() == kIdleRoutine) {
-        if (DynamicObject* active = PlayerRoutines::FindActivePunchBag())
-            PlayerRoutines::RequestPunchBag(active);
+    if (GetPlayerRoutines().GetCurrentRoutineKind() == kIdleRoutine) {
+        if (DynamicObject* active = GetPlayerRoutines().FindActivePunchBag())
+            GetPlayerRoutines().RequestPunchBag(active);
     }
 }
 
@@ -284,7 +283,7 @@ void Minigame_Punchbag::SetOrb(XpOrb* orb, float hoverHeight)
 void Minigame_Punchbag::FillPrompt(IdleHints::HintRecord* prompt)
 {
     prompt->kind = IdleHints::kNone;
-    DynamicObject* bag = ActiveBag();
+    DynamicObject* bag = ActiveBag(GetPlayerRoutines());
     if (!m_hintPending || !bag || !bag->GetPhysics())
         return;
     float position[4];
@@ -296,12 +295,12 @@ void Minigame_Punchbag::FillPrompt(IdleHints::HintRecord* prompt)
     }
 }
 
-void Minigame_Punchbag::PostRoutineEvent(int32_t id, const DynamicObject* object)
+void Minigame_Punchbag::PostRoutineEvent(int32_t id, const DynamicObject* object) const
 {
     PostRoutineEventName(id, object ? object->GetName() : "");
 }
 
-void Minigame_Punchbag::PostRoutineEventName(int32_t id, const char* name)
+void Minigame_Punchbag::PostRoutineEventName(int32_t id, const char* name) const
 {
     PostWhileRoutine(kPunchBagRoutine, id, name);
 }

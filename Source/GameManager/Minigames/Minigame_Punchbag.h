@@ -40,8 +40,8 @@ public:
 
     void OnStrike(DynamicObject* bag, const float position[4], const float direction[4], bool qualityMove);
     // The routine's events, posted only while the punch-bag routine runs.
-    static void PostRoutineEvent(int32_t id, const DynamicObject* object);
-    static void PostRoutineEventName(int32_t id, const char* name);
+    void PostRoutineEvent(int32_t id, const DynamicObject* object) const;
+    void PostRoutineEventName(int32_t id, const char* name) const;
 
     // An orb the minigame looks after (nothing in the game makes one yet).
     void SetOrb(XpOrb* orb, float hoverHeight);

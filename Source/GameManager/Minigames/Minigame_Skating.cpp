@@ -35,9 +35,9 @@ void Minigame_Skating::OnUpdate(float)
         return;
     }
     // The Tumbo goes on skating while the session runs.
-    if (PlayerRoutines::GetCurrentRoutineKind() != kSkatingRoutine) {
-        PlayerRoutines::RequestSkating();
-        if (CharacterNavigator* navigator = PlayerRoutines::GetNavigator())
+    if (GetPlayerRoutines().GetCurrentRoutineKind() != kSkatingRoutine) {
+        GetPlayerRoutines().RequestSkating();
+        if (CharacterNavigator* navigator = GetPlayerRoutines().GetNavigator())
             navigator->Stop();
     }
 }

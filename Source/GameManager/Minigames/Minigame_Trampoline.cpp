@@ -252,7 +252,7 @@ void Minigame_Trampoline::OnUpdate(float dt)
     } else if (TrainingUsedUp()) {
         MinigameManager::StopActiveMinigame();
     } else if (m_trampoline) {
-        PlayerRoutines::RequestTrampoline(m_trampoline);
+        GetPlayerRoutines().RequestTrampoline(m_trampoline);
     }
     if (m_trampoline)
         ActivateZone(m_trampoline);

@@ -54,12 +54,12 @@ void AppendNamedReward(std::vector<QuestReward>& rewards, const TavDictionaryEnt
 
 // Builds every entry of the array; false when one yields no component.
 bool BuildComponents(const TavDictionaryEntry* array, std::vector<QuestComponent*>& out, const TavStringT& id,
-                     const ProfileSource& profile, const PlayerSource& player)
+                     const ProfileSource& profile, const PlayerSource& player, const PlayerRoutines& routines)
 {
     bool ok = true;
     for (const TavDictionaryEntry* e = TavDictionaryEntry::GetEntryByIndex(array, 0); e;
          e = TavDictionaryEntry::GetNext(e)) {
-        QuestComponent* c = QuestComponent::CreateComponentFromData(e, profile, player);
+        QuestComponent* c = QuestComponent::CreateComponentFromData(e, profile, player, routines);
         if (!c) {
             TavStringT type("");
             TavDictionaryUtils::GetString(e, "requirement_type", &type);
@@ -76,7 +76,7 @@ bool BuildComponents(const TavDictionaryEntry* array, std::vector<QuestComponent
 } // namespace
 
 Quest::Quest(const TavDictionaryEntry* definition, const TavDictionaryEntry* tuning, const ProfileSource& profile,
-             const PlayerSource& player)
+             const PlayerSource& player, const PlayerRoutines& routines)
 {
     TavStringT id("");
     const bool hasId = TavDictionaryUtils::GetString(definition, "id", &id) != 0;
@@ -108,7 +108,7 @@ Quest::Quest(const TavDictionaryEntry* definition, const TavDictionaryEntry* tun
     }
     const TavDictionaryEntry* requirements = TavDictionaryEntry::GetEntry(definition, "requirements", 1);
     if (hasId && iconOk && requirements) {
-        m_refused = !BuildComponents(requirements, m_requirements, m_id, profile, player) || m_refused;
+        m_refused = !BuildComponents(requirements, m_requirements, m_id, profile, player, routines) || m_refused;
         for (QuestComponent* c : m_requirements)
             c->ResolveLinks(this);
     }
@@ -116,7 +116,7 @@ Quest::Quest(const TavDictionaryEntry* definition, const TavDictionaryEntry* tun
     TavDictionaryUtils::GetBool(definition, "free_repairs_for_highlighted_item", &m_freeRepairsForHighlightedItem);
     const TavDictionaryEntry* prerequisites = TavDictionaryEntry::GetEntry(definition, "prerequisites", 1);
     if (!m_requirements.empty() && prerequisites)
-        m_refused = !BuildComponents(prerequisites, m_prerequisites, m_id, profile, player) || m_refused;
+        m_refused = !BuildComponents(prerequisites, m_prerequisites, m_id, profile, player, routines) || m_refused;
     TavDictionaryUtils::GetInt(tuning, "skip_gems", &m_skipGems);
     TavDictionaryUtils::GetString(definition, "help_text", &m_helpText);
     for (QuestComponent* c : m_prerequisites)

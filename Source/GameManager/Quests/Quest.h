@@ -17,6 +17,7 @@
 #include <vector>
 
 class GameEventValue;
+class PlayerRoutines;
 class PlayerSource;
 class ProfileSource;
 class QuestComponent;
@@ -29,10 +30,10 @@ public:
 
     // definition: the quest's data; tuning: its rewards and skip price (the
     // same record when the data has no separate definition file); profile
-    // and player: what its requirements read and watch (not owned; they
-    // outlive the quest).
+    // player and routines: what its requirements read and watch (not owned;
+    // they outlive the quest).
     Quest(const TavDictionaryEntry* definition, const TavDictionaryEntry* tuning, const ProfileSource& profile,
-          const PlayerSource& player);
+          const PlayerSource& player, const PlayerRoutines& routines);
     ~Quest();
     Quest(const Quest&) = delete;
     Quest& operator=(const Quest&) = delete;

@@ -12,6 +12,7 @@
 #include "GameMetadata.h"
 #include "Minigames/MinigameManager.h"
 #include "PlayerSource.h"
+#include "Routines/PlayerRoutines.h"
 #include "ProfileSource.h"
 #include "ProfileSync.h"
 #include "QuestProgress.h"
@@ -46,6 +47,7 @@ struct State {
     int64_t skipFreeSeconds = QuestManager::kDefaultSkipFreeSeconds;
     const ProfileSource* profile = &ProfileSource::None();
     const PlayerSource* player = &PlayerSource::None();
+    const PlayerRoutines* routines = &PlayerRoutines::None();
 };
 
 State* g_state = nullptr;
@@ -148,7 +150,7 @@ void LoadAct(int32_t act, const TavDictionaryEntry* section)
     for (const TavDictionaryEntry* d = TavDictionaryEntry::GetEntryByIndex(definitions, 0); d;
          d = TavDictionaryEntry::GetNext(d)) {
         // A definition without a tuning partner gets no rewards.
-        auto* quest = new Quest(d, tuning ? tuning : d, *g_state->profile, *g_state->player);
+        auto* quest = new Quest(d, tuning ? tuning : d, *g_state->profile, *g_state->player, *g_state->routines);
         tuning = tuning ? TavDictionaryEntry::GetNext(tuning) : nullptr;
         if (quest->IsRefused() || QuestManager::FindQuest(quest->GetId().CStr())) {
             TavDebug::Printf("QuestManager: quest \"%s\" of %s is refused", quest->GetId().CStr(), name);
@@ -300,13 +302,15 @@ void EndPause(QuestTerm* term)
 
 } // namespace
 
-void QuestManager::Initialise(const ProfileSource& profile, const PlayerSource& player)
+void QuestManager::Initialise(const ProfileSource& profile, const PlayerSource& player,
+                              const PlayerRoutines& routines)
 {
     if (g_state)
         return;
     g_state = new State();
     g_state->profile = &profile;
     g_state->player = &player;
+    g_state->routines = &routines;
 }
 
 void QuestManager::Deinitialise()

@@ -20,6 +20,7 @@
 #include <vector>
 
 class GameEventValue;
+class PlayerRoutines;
 class PlayerSource;
 class ProfileSource;
 class Quest;
@@ -37,9 +38,9 @@ public:
     static constexpr int64_t kDefaultSkipFreeSeconds = 259200;
 
     // The quests read and write the profile's quest progress, inventory and
-    // rewards through profile and watch the player's Tumbo through player
-    // (not owned; both outlive the manager).
-    static void Initialise(const ProfileSource& profile, const PlayerSource& player);
+    // rewards through profile and watch the player's Tumbo through player and
+    // its routines through routines (not owned; all outlive the manager).
+    static void Initialise(const ProfileSource& profile, const PlayerSource& player, const PlayerRoutines& routines);
     static void Deinitialise();
     static bool Exists();
     // "Media/GlobalData/QuestGlobalData.json", then LoadTermData.

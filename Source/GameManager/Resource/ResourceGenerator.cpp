@@ -7,6 +7,7 @@
 #include "GameEvents.h"
 #include "Audio/NamedSounds.h"
 #include "PlayerSource.h"
+#include "Routines/PlayerRoutines.h"
 #include "ProfileManager.h"
 #include "Resource/ResourceData.h"
 #include "TavDebug.h"
@@ -56,7 +57,8 @@ int32_t CoinValue(const CartUpgrade* upgrade)
 
 } // namespace
 
-void GeneratedResourceTimer::OnExpired(int64_t remaining, [[maybe_unused]] const PlayerSource& player)
+void GeneratedResourceTimer::OnExpired(int64_t remaining, [[maybe_unused]] const PlayerSource& player,
+                                       [[maybe_unused]] const PlayerRoutines& routines)
 {
     if (GeneratedResource* record = ResourceGenerator::MakeReady(0, name.CStr())) {
         record->announced = true;
@@ -148,7 +150,7 @@ void UpdateGroup(int32_t group)
                 // An upgrade completes the waiting production at once. A
                 // generator's timer acts on no Tumbo.
                 if (group == 0 && last < level)
-                    GameTime::ExpireEventTimer(timer, PlayerSource::None());
+                    GameTime::ExpireEventTimer(timer, PlayerSource::None(), PlayerRoutines::None());
             }
         }
         record.lastLevel = level;

@@ -131,24 +131,28 @@ void EventTimer::SaveState(TavDictionaryEntry* array, int32_t id)
     dictionary->AddString(object, "name", timer.name);
 }
 
-void TradingTimer::OnExpired([[maybe_unused]] int64_t remaining, const PlayerSource& player)
+void TradingTimer::OnExpired([[maybe_unused]] int64_t remaining, const PlayerSource& player,
+                             [[maybe_unused]] const PlayerRoutines& routines)
 {
     player.ApplyTimedItem(name.CStr());
 }
 
-void RepairTimer::OnExpired(int64_t remaining, [[maybe_unused]] const PlayerSource& player)
+void RepairTimer::OnExpired(int64_t remaining, [[maybe_unused]] const PlayerSource& player,
+                            [[maybe_unused]] const PlayerRoutines& routines)
 {
     if (UserProfile* profile = ProfileManager::GetProfile())
         profile->inventory->CompleteRepair(name, static_cast<int32_t>(std::clamp<int64_t>(remaining, INT32_MIN, 0)), 0);
     HudLink::InventoryTimerExpired(id);
 }
 
-void SleepTimer::OnExpired([[maybe_unused]] int64_t remaining, [[maybe_unused]] const PlayerSource& player)
+void SleepTimer::OnExpired([[maybe_unused]] int64_t remaining, [[maybe_unused]] const PlayerSource& player,
+                           const PlayerRoutines& routines)
 {
-    PlayerRoutines::InitialiseOnce(kSleepRoutineKind);
+    routines.InitialiseOnce(kSleepRoutineKind);
 }
 
-void InvestigatoryAchievementTimer::OnExpired(int64_t remaining, [[maybe_unused]] const PlayerSource& player)
+void InvestigatoryAchievementTimer::OnExpired(int64_t remaining, [[maybe_unused]] const PlayerSource& player,
+                                              [[maybe_unused]] const PlayerRoutines& routines)
 {
     InvestigatoryAchievement::OnTimerExpired(remaining);
 }
@@ -248,7 +252,7 @@ void DestroyEventTimer(int32_t id)
         RemoveAt(static_cast<size_t>(index));
 }
 
-void ExpireEventTimer(int32_t id, const PlayerSource& player)
+void ExpireEventTimer(int32_t id, const PlayerSource& player, const PlayerRoutines& routines)
 {
     int32_t index = IndexOf(id);
     if (index < 0)
@@ -256,7 +260,7 @@ void ExpireEventTimer(int32_t id, const PlayerSource& player)
     EventTimer* timer = g_timers[static_cast<size_t>(index)].get();
     timer->timelength = 0;
     const int32_t kind = timer->GetKind();
-    timer->OnExpired(0, player);
+    timer->OnExpired(0, player, routines);
     if (kind == kTimerGeneratedResource)
         return;
     // The action may have changed the list: find the timer again.
@@ -304,7 +308,7 @@ void SplitDuration(int64_t seconds, int32_t* outDays, int32_t* outHours, int32_t
         *outSeconds = static_cast<int32_t>(s % 60);
 }
 
-void Update(const PlayerSource& player)
+void Update(const PlayerSource& player, const PlayerRoutines& routines)
 {
     size_t position = 0;
     while (position < g_timers.size()) {
@@ -319,7 +323,7 @@ void Update(const PlayerSource& player)
         }
         const int32_t kind = timer->GetKind();
         const int32_t id = timer->id;
-        timer->OnExpired(remaining, player);
+        timer->OnExpired(remaining, player, routines);
         if (kind == kTimerGeneratedResource) {
             // The action may have removed timers before this one: carry on
             // after wherever this timer now stands (or from the same place

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+class PlayerRoutines;
 class PlayerSource;
 struct TavDictionaryEntry;
 
@@ -40,8 +41,12 @@ public:
     // The kind (EventTimerKind); -1 for the base class.
     virtual int32_t GetKind() const { return -1; }
     // The kind's action; remaining is zero or less (how far the timer is
-    // overdue); player: the Tumbo a trading timer's item is applied to.
-    virtual void OnExpired([[maybe_unused]] int64_t remaining, [[maybe_unused]] const PlayerSource& player) {}
+    // overdue); player: the Tumbo a trading timer's item is applied to;
+    // routines: its director, which the sleep timer's end wakes.
+    virtual void OnExpired([[maybe_unused]] int64_t remaining, [[maybe_unused]] const PlayerSource& player,
+                           [[maybe_unused]] const PlayerRoutines& routines)
+    {
+    }
 
     // Appends this timer's object ("starttime", "timelength", "flags", "name")
     // to the array; nothing for a null array or an id naming no timer.
@@ -58,14 +63,14 @@ class TradingTimer final : public EventTimer {
 public:
     using EventTimer::EventTimer;
     int32_t GetKind() const override { return kTimerTrading; }
-    void OnExpired(int64_t remaining, const PlayerSource& player) override;
+    void OnExpired(int64_t remaining, const PlayerSource& player, const PlayerRoutines& routines) override;
 };
 
 class RepairTimer final : public EventTimer {
 public:
     using EventTimer::EventTimer;
     int32_t GetKind() const override { return kTimerRepair; }
-    void OnExpired(int64_t remaining, const PlayerSource& player) override;
+    void OnExpired(int64_t remaining, const PlayerSource& player, const PlayerRoutines& routines) override;
 };
 
 // Kind 2 stays in the list after running out; its generator destroys it.
@@ -74,7 +79,7 @@ class GeneratedResourceTimer final : public EventTimer {
 public:
     using EventTimer::EventTimer;
     int32_t GetKind() const override { return kTimerGeneratedResource; }
-    void OnExpired(int64_t remaining, const PlayerSource& player) override;
+    void OnExpired(int64_t remaining, const PlayerSource& player, const PlayerRoutines& routines) override;
 };
 
 // Read by the animal AI; running out does nothing more.
@@ -82,21 +87,21 @@ class AnimalBehaviourTimer final : public EventTimer {
 public:
     using EventTimer::EventTimer;
     int32_t GetKind() const override { return kTimerAnimalBehaviour; }
-    void OnExpired(int64_t, const PlayerSource&) override {}
+    void OnExpired(int64_t, const PlayerSource&, const PlayerRoutines&) override {}
 };
 
 class SleepTimer final : public EventTimer {
 public:
     using EventTimer::EventTimer;
     int32_t GetKind() const override { return kTimerSleep; }
-    void OnExpired(int64_t remaining, const PlayerSource& player) override;
+    void OnExpired(int64_t remaining, const PlayerSource& player, const PlayerRoutines& routines) override;
 };
 
 class InvestigatoryAchievementTimer final : public EventTimer {
 public:
     using EventTimer::EventTimer;
     int32_t GetKind() const override { return kTimerInvestigatoryAchievement; }
-    void OnExpired(int64_t remaining, const PlayerSource& player) override;
+    void OnExpired(int64_t remaining, const PlayerSource& player, const PlayerRoutines& routines) override;
 };
 
 namespace GameTime {
@@ -129,9 +134,9 @@ int64_t GetTimeRemaining(int32_t id);
 EventTimer* GetEventTimer(int32_t id);
 void DestroyEventTimer(int32_t id);
 // Finishes the timer at once: length 0, OnExpired(0), then removed unless it
-// is a generator timer (which the next pass finds run out). player: what
-// the timer's action acts on.
-void ExpireEventTimer(int32_t id, const PlayerSource& player);
+// is a generator timer (which the next pass finds run out). player and
+// routines: the Tumbo and its director the timer's action acts on.
+void ExpireEventTimer(int32_t id, const PlayerSource& player, const PlayerRoutines& routines);
 // Appends every timer, soonest end first; an empty list leaves out as it was.
 void GetSortedEventTimers(std::vector<EventTimer*>& out);
 // The soonest remaining time of all timers; false (out untouched) when there
@@ -140,8 +145,9 @@ bool GetSoonestTimeRemaining(int64_t* out);
 // A negative length counts as 0.
 void SplitDuration(int64_t seconds, int32_t* outDays, int32_t* outHours, int32_t* outMinutes, int32_t* outSeconds);
 
-// The expiry pass, once per frame; the actions act on player's Tumbo.
-void Update(const PlayerSource& player);
+// The expiry pass, once per frame; the actions act on player's Tumbo and on
+// routines, its director.
+void Update(const PlayerSource& player, const PlayerRoutines& routines);
 
 // Writes "timers" with its six arrays into the profile's top-level object.
 void SaveTimers(TavDictionaryEntry* document);

@@ -6,6 +6,7 @@
 #include "ComparisonScene/Kardavo.h"
 #include "MentorScene/MentorSceneManager.h"
 #include "PlayerSource.h"
+#include "Routines/PlayerRoutines.h"
 #include "Resource/ResourceData.h"
 #include "Resource/ResourceGenerator.h"
 #include "Timer/GameTime.h"
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     GameTime::LoadTimers(root);
     for (int i = 0; i < 3; ++i) {
-        GameTime::Update(PlayerSource::None());
+        GameTime::Update(PlayerSource::None(), PlayerRoutines::None());
         g_now += 7200;
     }
     TavDictionary saved;

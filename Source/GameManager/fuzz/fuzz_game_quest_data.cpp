@@ -6,6 +6,7 @@
 
 #include "Quests/Quest.h"
 #include "PlayerSource.h"
+#include "Routines/PlayerRoutines.h"
 #include "Quests/QuestManager.h"
 #include "Timer/GameTime.h"
 
@@ -33,7 +34,7 @@ void StartOnce()
     TavFile::InitialiseFileSystem();
     GameTime::SetClock([]() -> int64_t { return 1700000000; });
     ProfileManager::Initialise();
-    QuestManager::Initialise(ProfileManager::Source(), PlayerSource::None());
+    QuestManager::Initialise(ProfileManager::Source(), PlayerSource::None(), PlayerRoutines::None());
 }
 
 } // namespace
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const TavDictionaryEntry* root = document.GetRoot();
 
-    Quest quest(root, root, ProfileManager::Source(), PlayerSource::None());
+    Quest quest(root, root, ProfileManager::Source(), PlayerSource::None(), PlayerRoutines::None());
     if (quest.IsRefused() && quest.GetId().IsEmpty() && !quest.GetRequirements().empty())
         std::abort();
     quest.Activate(true);

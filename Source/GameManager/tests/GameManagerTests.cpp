@@ -273,7 +273,9 @@ TEST_F(GameManagerTest, EnteringTheMainGamePlaysAStartScenarioOnlyWithoutTutoria
     PlayerDirectorFixture director;
     NotificationManager notifications;
     QuietBalloonWorld balloons;
-    GameManager::OnEnterMainGame(notifications, ProfileManager::Source(), standins::GetFakePlayerSource(), balloons);
+    GameManager::OnEnterMainGame(notifications, ProfileManager::Source(), standins::GetFakePlayerSource(),
+                                 director.Routines(),
+                                 balloons);
     EXPECT_EQ(director.Requests(RoutineKind::kHighFive), 1);
     EXPECT_EQ(standins::CallsStartingWith("Tumbo::Teleport").size(), 1u);
     EXPECT_TRUE(GameManager::IsSingleStepPending());
@@ -285,7 +287,9 @@ TEST_F(GameManagerTest, EnteringTheMainGamePlaysAStartScenarioOnlyWithoutTutoria
     // A tutorial runs.
     TutorialManager::Initialise(ProfileManager::Source());
     TutorialManager::StartTutorial(TutorialManager::kOnboardingName, "CameraInit");
-    GameManager::OnEnterMainGame(notifications, ProfileManager::Source(), standins::GetFakePlayerSource(), balloons);
+    GameManager::OnEnterMainGame(notifications, ProfileManager::Source(), standins::GetFakePlayerSource(),
+                                 director.Routines(),
+                                 balloons);
     EXPECT_EQ(director.Requests(RoutineKind::kHighFive), 1);
     EXPECT_TRUE(standins::CallsStartingWith("Tumbo::Teleport").empty());
     GameManager::OnLeaveMainGame();

@@ -90,11 +90,11 @@ TEST_F(GameTimeTest, ATimerCountsDownOnTheClockAndRunsOutOnceAtTheFirstPassAtOrB
     g_gameTimeNow += 1;
     EXPECT_EQ(GameTime::GetTimeRemaining(id), 599);
     g_gameTimeNow += 598;
-    GameTime::Update(standins::GetFakePlayerSource());
+    GameTime::Update(standins::GetFakePlayerSource(), PlayerRoutines::None());
     EXPECT_EQ(GameTime::GetTimeRemaining(id), 1);
     EXPECT_TRUE(standins::Calls().empty());
     g_gameTimeNow += 3; // overdue by 2 at the pass
-    GameTime::Update(standins::GetFakePlayerSource());
+    GameTime::Update(standins::GetFakePlayerSource(), PlayerRoutines::None());
     // The repair completes with the 2 s overdue taken off the next one.
     EXPECT_EQ(standins::Calls(),
               (std::vector<std::string>{"SubScreenInventory::RefreshCurrentCategory",
@@ -104,7 +104,7 @@ TEST_F(GameTimeTest, ATimerCountsDownOnTheClockAndRunsOutOnceAtTheFirstPassAtOrB
     EXPECT_EQ(AxeRemaining(), 98);
     EXPECT_EQ(GameTime::FindEventTimer(kTimerRepair, "sword"), -1);
     const size_t calls = standins::Calls().size();
-    GameTime::Update(standins::GetFakePlayerSource());
+    GameTime::Update(standins::GetFakePlayerSource(), PlayerRoutines::None());
     EXPECT_EQ(standins::Calls().size(), calls);
 }
 
@@ -132,7 +132,7 @@ TEST_F(GameTimeTest, UnknownIdsChangeNothingAndHaveNoTimeLeft)
     EXPECT_EQ(GameTime::GetTimeRemaining(12345), 0);
     EXPECT_EQ(GameTime::GetTimeRemaining(-1), 0);
     GameTime::DestroyEventTimer(12345);
-    GameTime::ExpireEventTimer(12345, standins::GetFakePlayerSource());
+    GameTime::ExpireEventTimer(12345, standins::GetFakePlayerSource(), PlayerRoutines::None());
     EXPECT_EQ(GameTime::GetTimerCount(), 1);
     EXPECT_TRUE(standins::Calls().empty());
 }
@@ -157,7 +157,7 @@ TEST_F(GameTimeTest, EachKindRunsItsOwnAction)
         standins::Clear();
         InvestigatoryAchievement::SetGrantedXp(7);
         GameTime::CreateEventTimer(c.kind, 10, g_gameTimeNow - 15, "bread", 0);
-        GameTime::Update(standins::GetFakePlayerSource());
+        GameTime::Update(standins::GetFakePlayerSource(), director.Routines());
         EXPECT_EQ(GameTime::GetTimerCount(), 0) << c.kind;
         if (c.expected)
             EXPECT_EQ(standins::Calls(), std::vector<std::string>{c.expected}) << c.kind;
@@ -175,7 +175,7 @@ TEST_F(GameTimeTest, ANotStartedTimerStartsAtTheFirstPass)
     const int32_t id = GameTime::CreateEventTimer(kTimerSleep, 30, 0, "sleep", 0);
     g_gameTimeNow += 100;
     EXPECT_EQ(GameTime::GetTimeRemaining(id), 30);
-    GameTime::Update(standins::GetFakePlayerSource());
+    GameTime::Update(standins::GetFakePlayerSource(), PlayerRoutines::None());
     EXPECT_EQ(GameTime::GetEventTimer(id)->starttime, g_gameTimeNow);
     EXPECT_EQ(GameTime::GetTimeRemaining(id), 30);
 }
@@ -186,7 +186,7 @@ TEST_F(GameTimeTest, LengthsOfZeroOrLessRunOutAtTheFirstPass)
     GameTime::StartEventTimer(kTimerInvestigatoryAchievement, -1, "night", 0);
     InvestigatoryAchievement::SetGrantedXp(7);
     g_gameTimeNow += 2;
-    GameTime::Update(standins::GetFakePlayerSource());
+    GameTime::Update(standins::GetFakePlayerSource(), PlayerRoutines::None());
     EXPECT_EQ(GameTime::GetTimerCount(), 0);
     EXPECT_EQ(InvestigatoryAchievement::GetGrantedXp(), 0);
 }
@@ -208,7 +208,7 @@ TEST_F(GameTimeTest, AnActionThatDestroysAnotherTimerLeavesThePassValid)
     GameTime::StartEventTimer(kTimerAnimalBehaviour, 0, "hen", 0);
     const int32_t later = GameTime::StartEventTimer(kTimerRepair, 100, "axe", 0);
     standins::SetRecordHook(DestroyVictim);
-    GameTime::Update(standins::GetFakePlayerSource());
+    GameTime::Update(standins::GetFakePlayerSource(), PlayerRoutines::None());
     standins::SetRecordHook(nullptr);
     // The sleep timer was destroyed before its turn: it never ran.
     EXPECT_EQ(standins::Calls(), std::vector<std::string>{"Tumbo::ApplyTimedItem(bread)"});
@@ -221,7 +221,7 @@ TEST_F(GameTimeTest, ExpiringAtOnceFinishesTheTimerWithZero)
     const int32_t id = GameTime::StartEventTimer(kTimerInvestigatoryAchievement, 86400, "day", 0);
     InvestigatoryAchievement::SetGrantedXp(7);
     EXPECT_EQ(GameTime::GetTimeRemaining(id), 86400);
-    GameTime::ExpireEventTimer(id, standins::GetFakePlayerSource());
+    GameTime::ExpireEventTimer(id, standins::GetFakePlayerSource(), PlayerRoutines::None());
     EXPECT_EQ(InvestigatoryAchievement::GetGrantedXp(), 0);
     EXPECT_EQ(GameTime::GetTimerCount(), 0);
 }
@@ -360,7 +360,7 @@ TEST_F(GameTimeTest, ALoadSkipsMissingGroupsAndMalformedTimersAndReplacesTheList
     EXPECT_EQ(sword->flags, 1);
 
     // Overdue at load: runs out at the first pass with a negative remainder.
-    GameTime::Update(standins::GetFakePlayerSource());
+    GameTime::Update(standins::GetFakePlayerSource(), PlayerRoutines::None());
     EXPECT_EQ(standins::CallsStartingWith("SubScreenInventory::CloseLargePopup"),
               std::vector<std::string>{"SubScreenInventory::CloseLargePopup(sword)"});
     EXPECT_EQ(AxeRemaining(), 50);
@@ -377,23 +377,23 @@ TEST_F(GameTimeTest, AGeneratorTimerStaysAndRunsOutEveryPassUntilDestroyed)
     const int32_t other = GameTime::StartEventTimer(kTimerSleep, 100, "sleep", 0);
     g_gameTimeNow += 5;
     for (int i = 0; i < 3; ++i) {
-        GameTime::Update(standins::GetFakePlayerSource());
+        GameTime::Update(standins::GetFakePlayerSource(), PlayerRoutines::None());
         g_gameTimeNow += 1;
     }
     EXPECT_EQ(GameTime::GetTimeRemaining(id), -3);
     EXPECT_EQ(GameTime::GetTimeRemaining(other), 92);
     GameTime::DestroyEventTimer(id);
-    GameTime::Update(standins::GetFakePlayerSource());
+    GameTime::Update(standins::GetFakePlayerSource(), PlayerRoutines::None());
     EXPECT_EQ(GameTime::GetEventTimer(id), nullptr);
 }
 
 TEST_F(GameTimeTest, ExpiringAGeneratorTimerKeepsItWithLengthZero)
 {
     const int32_t id = GameTime::StartEventTimer(kTimerGeneratedResource, 500, "honey", 0);
-    GameTime::ExpireEventTimer(id, standins::GetFakePlayerSource());
+    GameTime::ExpireEventTimer(id, standins::GetFakePlayerSource(), PlayerRoutines::None());
     ASSERT_NE(GameTime::GetEventTimer(id), nullptr);
     EXPECT_EQ(GameTime::GetEventTimer(id)->timelength, 0);
-    GameTime::Update(standins::GetFakePlayerSource());
+    GameTime::Update(standins::GetFakePlayerSource(), PlayerRoutines::None());
     EXPECT_EQ(GameTime::GetEventTimer(id)->timelength, 0);
 }
 
@@ -438,7 +438,7 @@ TEST_F(GameTimeTest, SavedTimesAtTheEndsOfTheRangeNeitherWrapNorOverflow)
     GameTime::GetSortedEventTimers(sorted);
     ASSERT_EQ(sorted.size(), 3u);
     EXPECT_STREQ(sorted.back()->name.CStr(), "future");
-    GameTime::Update(standins::GetFakePlayerSource());
+    GameTime::Update(standins::GetFakePlayerSource(), PlayerRoutines::None());
     ASSERT_EQ(GameTime::GetTimerCount(), 1);
     EXPECT_TRUE(GameTime::HasEventTimer(kTimerSleep, "future"));
 }

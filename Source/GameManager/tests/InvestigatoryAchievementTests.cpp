@@ -2,6 +2,7 @@
 
 #include "GameStates.h"
 #include "PlayerSource.h"
+#include "Routines/PlayerRoutines.h"
 #include "RegisteredMainCamera.h"
 #include "ProfileManager.h"
 #include "Progression.h"
@@ -129,7 +130,7 @@ TEST_F(InvestigatoryAchievementTest, TheFirstAwardStartsTheDayTimerWhoseExpirySt
     EXPECT_EQ(GameTime::GetTimerCount(), 1);
     EXPECT_EQ(InvestigatoryAchievement::GetGrantedXp(), 4);
     g_investigatoryNow += 86400;
-    GameTime::Update(PlayerSource::None());
+    GameTime::Update(PlayerSource::None(), PlayerRoutines::None());
     EXPECT_EQ(InvestigatoryAchievement::GetGrantedXp(), 0);
     EXPECT_EQ(GameTime::GetTimerCount(), 0);
 }

@@ -3,6 +3,7 @@
 
 #include "KumbaraTestSupport.h"
 #include "PlayerSource.h"
+#include "Routines/PlayerRoutines.h"
 #include "ProfileManager.h"
 
 #include "Kumbara/KumbaraCombo.h"
@@ -371,7 +372,8 @@ TEST_F(KumbaraTest, CompletionPostsEvent84ToQuestsAndTheFeatCompleteTracker)
     auto doc = questtest::Parse(
         R"({"id": 1, "requirement_type": "kumbara", "parameters": {"feat_id": "Poke"}})");
     std::unique_ptr<QuestComponent> quest(
-        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source(), PlayerSource::None()));
+        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source(), PlayerSource::None(),
+                                                PlayerRoutines::None()));
     ASSERT_NE(quest, nullptr);
     g_questComponent = quest.get();
     GameEvents::SetListeners(kWithQuest);

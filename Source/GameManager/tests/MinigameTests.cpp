@@ -32,6 +32,7 @@
 #include "Quests/QuestManager.h"
 #include "TrainingProgressionData.h"
 #include "PlayerSource.h"
+#include "Routines/PlayerRoutines.h"
 #include "UserProfile.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "XP/XpOrb.h"
@@ -107,8 +108,8 @@ protected:
         // Idle hints ask the answers' specs.
         g_minigameEvents.clear();
         TrainingData::Load(nullptr);
-        MinigameManager::Initialise(ProfileManager::Source(), standins::GetFakePlayerSource(), m_noDeflectRoutine,
-                                    m_noTrampolineRoutine);
+        MinigameManager::Initialise(ProfileManager::Source(), standins::GetFakePlayerSource(), m_director,
+                                    m_noDeflectRoutine, m_noTrampolineRoutine);
     }
     void TearDown() override
     {
@@ -121,18 +122,14 @@ protected:
         ProfileManager::Deinitialise();
         standins::Reset();
         SubScreenXP::SetCallObserver(nullptr);
-        m_director.reset();
+        m_director.Reset();
         TavFile::ShutdownFileSystem();
     }
 
-    // The player's director, made on first use (none before: no routine).
-    PlayerDirectorFixture& Director()
-    {
-        if (!m_director)
-            m_director = std::make_unique<PlayerDirectorFixture>();
-        return *m_director;
-    }
-    std::unique_ptr<PlayerDirectorFixture> m_director;
+    // The player's director the minigames are handed, made on first use
+    // (none before: no routine).
+    PlayerDirectorFixture& Director() { return m_director.Get(); }
+    PlayerDirectorOnUse m_director;
 
     void WriteFile(const char* path, const char* text)
     {
@@ -253,7 +250,7 @@ TEST_F(MinigameTest, ExperienceIsSpreadOverTheTrainingsMoves)
         SCOPED_TRACE(c.xpcap);
         const std::string name = "bag_" + std::to_string(c.xpcap);
         DynamicObject* bag = MakeBag(name.c_str(), c.xpcap);
-        m_director.reset();
+        m_director.Reset();
         Director().Run(kPunchBagKind, bag);
         MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
         ASSERT_EQ(Record(name.c_str())->GetUsageMax(), 30.0f);
@@ -674,7 +671,7 @@ TEST_F(MinigameTest, TheQuestReminderWaitsWhileATrainingRuns)
               R"({"Acts":[true],"Terms":[{"name":"Term1","max_quests":1,"title":"T1","desc":"D1",)"
               R"("child_quests":[{"name":"Quest1","order":1}]}]})");
     SubScreenQuests::SetCallObserver([](const char* call) { standins::Record(call); });
-    QuestManager::Initialise(ProfileManager::Source(), PlayerSource::None());
+    QuestManager::Initialise(ProfileManager::Source(), PlayerSource::None(), PlayerRoutines::None());
     QuestManager::LoadTermData();
     QuestManager::Update(0.1f);
     QuestManager::SetHold(false);

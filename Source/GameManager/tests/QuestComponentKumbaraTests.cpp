@@ -2,6 +2,7 @@
 
 #include "ProfileManager.h"
 #include "PlayerSource.h"
+#include "Routines/PlayerRoutines.h"
 #include "Quests/Component/QuestComponentKumbara.h"
 
 #include "KumbaraTestSupport.h"
@@ -20,7 +21,8 @@ std::unique_ptr<QuestComponent> Make(const std::string& type, const std::string&
     auto doc = questtest::Parse(R"({"id": 1, "requirement_type": ")" + type + R"(", "parameters": )" + parameters +
                                 "}");
     return std::unique_ptr<QuestComponent>(
-        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source(), PlayerSource::None()));
+        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source(), PlayerSource::None(),
+                                                PlayerRoutines::None()));
 }
 
 void Send(QuestComponent& c, int32_t id, int32_t value)

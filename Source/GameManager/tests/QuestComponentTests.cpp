@@ -3,6 +3,7 @@
 
 #include "ProfileManager.h"
 #include "PlayerSource.h"
+#include "Routines/PlayerRoutines.h"
 #include "Quests/Component/QuestComponent.h"
 #include "Quests/Component/QuestComponentEnvironment.h"
 #include "Quests/Component/QuestComponentInteraction.h"
@@ -51,7 +52,7 @@ protected:
         m_document = Parse(R"({"id":"QuestTest","requirements":)" + requirements + "}");
         EXPECT_NE(m_document, nullptr);
         return std::make_unique<Quest>(m_document->GetRoot(), m_document->GetRoot(), ProfileManager::Source(),
-                                       PlayerSource::None());
+                                       PlayerSource::None(), PlayerRoutines::None());
     }
     // A quest of SetComponents, one per JSON object of the array.
     std::unique_ptr<Quest> MakeSetQuest(const std::string& components, std::vector<SetComponent*>& out)
@@ -92,7 +93,8 @@ TEST_F(QuestComponentTest, TheFactoryKnowsTheNineteenTypesAndBuildsTheOnesThatEx
         auto doc = Parse(std::string(R"({"id":1,"required_energy":5,"text":"TXT_A","requirement_type":")") +
                          row.type + "\"}");
         std::unique_ptr<QuestComponent> c(
-            QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source(), PlayerSource::None()));
+            QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source(), PlayerSource::None(),
+                                                    PlayerRoutines::None()));
         EXPECT_EQ(c != nullptr, row.built);
         if (c) {
             EXPECT_STREQ(c->GetRequirementType(), row.type);
@@ -106,12 +108,14 @@ TEST_F(QuestComponentTest, TheFactoryKnowsTheNineteenTypesAndBuildsTheOnesThatEx
         EXPECT_FALSE(QuestComponent::IsKnownType(wrongCase));
         auto doc = Parse(std::string(R"({"requirement_type":")") + wrongCase + "\"}");
         EXPECT_EQ(
-            QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source(), PlayerSource::None()),
+            QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source(), PlayerSource::None(),
+                                                    PlayerRoutines::None()),
             nullptr);
     }
     auto noType = Parse(R"({"id":1})");
     EXPECT_EQ(
-        QuestComponent::CreateComponentFromData(noType->GetRoot(), ProfileManager::Source(), PlayerSource::None()),
+        QuestComponent::CreateComponentFromData(noType->GetRoot(), ProfileManager::Source(), PlayerSource::None(),
+                                                PlayerRoutines::None()),
         nullptr);
 }
 
@@ -259,7 +263,8 @@ TEST_F(QuestComponentTest, EnergyIsMetAtOnceUpToAFullMeterAndNeverAbove)
         SCOPED_TRACE(row.json);
         auto doc = Parse(row.json);
         std::unique_ptr<QuestComponent> c(
-            QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source(), PlayerSource::None()));
+            QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source(), PlayerSource::None(),
+                                                    PlayerRoutines::None()));
         ASSERT_NE(c, nullptr);
         c->SetEnabled(true);
         EXPECT_FALSE(c->IsComplete());
@@ -285,7 +290,8 @@ TEST_F(QuestComponentTest, EnvironmentIsMetByAChangeIntoTheLevelOrByEnablingInsi
     QuestComponent::SetGame(&game);
     auto doc = Parse(R"({"requirement_type":"environment","parameters":{"environment_name":"Beach","require_enter":true}})");
     std::unique_ptr<QuestComponent> c(
-        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source(), PlayerSource::None()));
+        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source(), PlayerSource::None(),
+                                                PlayerRoutines::None()));
     g_level = "Courtyard";
     c->SetEnabled(true);
     EXPECT_FALSE(c->IsComplete());
@@ -305,7 +311,8 @@ TEST_F(QuestComponentTest, EnvironmentIsMetByAChangeIntoTheLevelOrByEnablingInsi
 
     auto inDoc = Parse(R"({"requirement_type":"environment","parameters":{"environment_name":"Beach","require_in":true}})");
     std::unique_ptr<QuestComponent> in(
-        QuestComponent::CreateComponentFromData(inDoc->GetRoot(), ProfileManager::Source(), PlayerSource::None()));
+        QuestComponent::CreateComponentFromData(inDoc->GetRoot(), ProfileManager::Source(), PlayerSource::None(),
+                                                PlayerRoutines::None()));
     EXPECT_TRUE(in->IsComplete());
     g_level = "Forest";
     EXPECT_FALSE(in->IsComplete());
@@ -317,7 +324,8 @@ TEST_F(QuestComponentTest, AProdCountsOnlyForTheMaskedLimbAndClearsAfterTwoSecon
 {
     auto doc = Parse(R"({"requirement_type":"interaction","parameters":{"required_type":"prod","required_tumbo_limb":1}})");
     std::unique_ptr<QuestComponent> c(
-        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source(), PlayerSource::None()));
+        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source(), PlayerSource::None(),
+                                                PlayerRoutines::None()));
     auto prod = [&](const char* who, int32_t limb) {
         GameEventString name(who);
         GameEventInt limbValue(limb);
@@ -343,7 +351,8 @@ TEST_F(QuestComponentTest, AThrowCountsUntilAStrokeClearsIt)
 {
     auto doc = Parse(R"({"requirement_type":"interaction","parameters":{"required_type":"throw"}})");
     std::unique_ptr<QuestComponent> c(
-        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source(), PlayerSource::None()));
+        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source(), PlayerSource::None(),
+                                                PlayerRoutines::None()));
     GameEventString tumbo("Tumbo");
     GameEventPointer none(nullptr);
     GameEventInt limb(-1);
@@ -359,7 +368,8 @@ TEST_F(QuestComponentTest, ADragOfANamedObjectCountsWhileItLasts)
 {
     auto doc = Parse(R"({"requirement_type":"interaction","parameters":{"required_type":"drag","required_entity":"PunchBag"}})");
     std::unique_ptr<QuestComponent> c(
-        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source(), PlayerSource::None()));
+        QuestComponent::CreateComponentFromData(doc->GetRoot(), ProfileManager::Source(), PlayerSource::None(),
+                                                PlayerRoutines::None()));
     GameEventString bag("PunchBag");
     GameEventPointer object(nullptr);
     GameEventInt limb(-1);

@@ -5,6 +5,7 @@
 
 #include "Minigames/Minigame_Punchbag.h"
 #include "PlayerSource.h"
+#include "Routines/PlayerRoutines.h"
 #include "ProfileManager.h"
 #include "Quests/Component/QuestComponentTraining.h"
 #include "Quests/Quest.h"
@@ -50,7 +51,7 @@ protected:
         EXPECT_NE(m_document, nullptr) << parameters;
         QuestComponent* made = m_document
             ? QuestComponent::CreateComponentFromData(m_document->GetRoot(), ProfileManager::Source(),
-                                                      PlayerSource::None())
+                                                      PlayerSource::None(), PlayerRoutines::None())
             : nullptr;
         return std::unique_ptr<QuestComponentTraining>(dynamic_cast<QuestComponentTraining*>(made));
     }
@@ -214,7 +215,8 @@ TEST_F(TrainingComponentTest, ARequiredItemThatIsNoTrainingItemIsRefusedAtLoad)
 
     m_document = questtest::Parse(
         R"({"id":"QuestTrain","requirements":[{"id":1,"requirement_type":"training","parameters":{"item_id":"bench"}}]})");
-    Quest refused(m_document->GetRoot(), m_document->GetRoot(), ProfileManager::Source(), PlayerSource::None());
+    Quest refused(m_document->GetRoot(), m_document->GetRoot(), ProfileManager::Source(), PlayerSource::None(),
+                  PlayerRoutines::None());
     EXPECT_TRUE(refused.IsRefused());
 }
 

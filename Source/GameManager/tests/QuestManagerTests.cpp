@@ -4,6 +4,7 @@
 
 #include "Quests/Component/QuestComponent.h"
 #include "PlayerSource.h"
+#include "Routines/PlayerRoutines.h"
 #include "Quests/Quest.h"
 #include "Quests/QuestManager.h"
 #include "Quests/QuestProfileHooks.h"
@@ -74,7 +75,7 @@ protected:
         Heard().clear();
         GameEvents::SetListeners(kManagerListeners);
         ProfileManager::Initialise();
-        QuestManager::Initialise(ProfileManager::Source(), PlayerSource::None());
+        QuestManager::Initialise(ProfileManager::Source(), PlayerSource::None(), PlayerRoutines::None());
     }
     void TearDown() override
     {
@@ -474,7 +475,7 @@ TEST_F(QuestLineTest, TheListsRoundTripAndAQuestThatCannotBeSavedFailsTheSave)
     // A quest with no id (built in code) cannot be saved: the save fails and
     // writes no entry without "id".
     auto noId = Parse(R"({})");
-    Quest bad(noId->GetRoot(), noId->GetRoot(), ProfileManager::Source(), PlayerSource::None());
+    Quest bad(noId->GetRoot(), noId->GetRoot(), ProfileManager::Source(), PlayerSource::None(), PlayerRoutines::None());
     Record().activeQuests.push_back(&bad);
     TavDictionary again;
     EXPECT_FALSE(QuestManager::SaveQuestLists(again.GetRoot()));
@@ -516,7 +517,7 @@ protected:
         TavFile::InitialiseFileSystem();
         standins::Reset();
         ProfileManager::Initialise();
-        QuestManager::Initialise(ProfileManager::Source(), PlayerSource::None());
+        QuestManager::Initialise(ProfileManager::Source(), PlayerSource::None(), PlayerRoutines::None());
     }
     void TearDown() override
     {
@@ -582,7 +583,8 @@ TEST_F(QuestContentTest, TheStepDataHasAnObjectPerOnboardingState)
 TEST_F(QuestManagerTest, AfterARestartMakesTheProfileAgainTheListsAreTheNewProfiles)
 {
     auto document = Parse(R"({"id":"QuestKept"})");
-    Quest kept(document->GetRoot(), document->GetRoot(), ProfileManager::Source(), PlayerSource::None());
+    Quest kept(document->GetRoot(), document->GetRoot(), ProfileManager::Source(), PlayerSource::None(),
+               PlayerRoutines::None());
     QuestManager::ActiveList().push_back(&kept);
     ASSERT_EQ(Ids(Record().activeQuests), std::vector<std::string> {"questkept"});
 

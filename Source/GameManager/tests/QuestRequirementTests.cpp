@@ -57,6 +57,8 @@ public:
     bool placed = false;
 };
 PlacedPlayer g_player;
+// The player's director the components ask: none until a test makes it.
+PlayerDirectorOnUse g_routines;
 
 class QuestRequirementTest : public ::testing::Test {
 protected:
@@ -71,6 +73,7 @@ protected:
     {
         GameTime::SetClock(nullptr);
         QuestComponent::SetGame(nullptr);
+        g_routines.Reset();
         if (ProfileManager::GetProfile())
             ProfileManager::Deinitialise();
         standins::Reset();
@@ -83,7 +86,8 @@ protected:
             Parse(std::string(R"({"id":1,"requirement_type":")") + type + R"(","parameters":)" + parameters + "}"));
         EXPECT_NE(m_documents.back(), nullptr);
         std::unique_ptr<QuestComponent> c(
-            QuestComponent::CreateComponentFromData(m_documents.back()->GetRoot(), ProfileManager::Source(), g_player));
+            QuestComponent::CreateComponentFromData(m_documents.back()->GetRoot(), ProfileManager::Source(), g_player,
+                                                    g_routines));
         EXPECT_NE(c, nullptr);
         return c;
     }
@@ -215,7 +219,7 @@ TEST_F(QuestRequirementTest, ARoutineNameMatchesAnItemOfTheNamedShopCategory)
 TEST_F(QuestRequirementTest, ARoutineAlreadyRunningWhenEnabledCountsAsStarted)
 {
     g_player.placed = true;
-    PlayerDirectorFixture director;
+    PlayerDirectorFixture& director = g_routines.Get();
     director.Run(4);
     auto started = Make("routines", R"({"routine_type": 4})");
     started->SetEnabled(true);
@@ -440,7 +444,8 @@ TEST_F(QuestRequirementTest, TheLocomotionTypeChoosesTheClass)
         m_documents.push_back(
             Parse(std::string(R"({"id":1,"requirement_type":"locomotion","parameters":)") + row.parameters + "}"));
         std::unique_ptr<QuestComponent> c(
-            QuestComponent::CreateComponentFromData(m_documents.back()->GetRoot(), ProfileManager::Source(), g_player));
+            QuestComponent::CreateComponentFromData(m_documents.back()->GetRoot(), ProfileManager::Source(), g_player,
+                                                    g_routines));
         if (!row.kind) {
             EXPECT_EQ(c, nullptr);
             continue;
@@ -526,7 +531,7 @@ TEST_F(QuestRequirementTest, AWalkCountsOnlyWhileTheTumboWalks)
 {
     PlaceTumboAt(0, 0, 0);
     g_player.placed = true;
-    PlayerDirectorFixture director;
+    PlayerDirectorFixture& director = g_routines.Get();
     director.Run(QuestComponentLocomotionWalk::kRecoveryRoutine);
     auto c = Make("locomotion", R"({"locomotion_type": "walk", "required_metres": 2})");
     auto* locomotion = static_cast<QuestComponentLocomotion*>(c.get());
@@ -583,7 +588,7 @@ protected:
         ProfileManager::Initialise();
         // The quest lists a "quest" requirement reads are the quest manager's
         // view of the profile.
-        QuestManager::Initialise(ProfileManager::Source(), g_player);
+        QuestManager::Initialise(ProfileManager::Source(), g_player, g_routines);
         Progression::SetLevelTable({100, 200, 300, 400});
     }
     void TearDown() override
@@ -646,7 +651,8 @@ TEST_F(StandingRequirementTest, ABeltNeedsTheTumboPvpNeverCompletesAndQuestsMatc
     auto waiting = Make("quest", R"({"quest_id": "firstsTeps"})");
     EXPECT_FALSE(waiting->IsComplete());
     m_documents.push_back(Parse(R"({"id":"FirstSteps","requirements":[]})"));
-    Quest other(m_documents.back()->GetRoot(), m_documents.back()->GetRoot(), ProfileManager::Source(), g_player);
+    Quest other(m_documents.back()->GetRoot(), m_documents.back()->GetRoot(), ProfileManager::Source(), g_player,
+                g_routines);
     QuestManager::ResolvedList().push_back(&other);
     EXPECT_TRUE(waiting->IsComplete());
     EXPECT_EQ(waiting->GetCurrentValue(), 1.0f);
@@ -892,7 +898,8 @@ TEST_F(ObjectRequirementTest, TheTenCountersRoundTripAndOddAmountsAreRefused)
     m_documents.push_back(Parse(R"({"id":1,"requirement_type":"inventory",
                                     "parameters":{"item_id":"bag_red","required_amount_to_remove":-2}})"));
     EXPECT_EQ(
-        QuestComponent::CreateComponentFromData(m_documents.back()->GetRoot(), ProfileManager::Source(), g_player),
+        QuestComponent::CreateComponentFromData(m_documents.back()->GetRoot(), ProfileManager::Source(), g_player,
+                                                g_routines),
         nullptr);
 }
 

@@ -6,6 +6,7 @@
 
 #include "GameEvents.h"
 #include "PlayerSource.h"
+#include "Routines/PlayerRoutines.h"
 #include "ProfileManager.h"
 #include "Quests/Component/QuestComponent.h"
 #include "Quests/Quest.h"
@@ -111,7 +112,7 @@ inline std::unique_ptr<Quest> MakeValueQuest(const char* id, const std::string& 
 {
     *document = Parse(std::string(R"({"id":")") + id + "\"}");
     auto quest = std::make_unique<Quest>((*document)->GetRoot(), (*document)->GetRoot(), ProfileManager::Source(),
-                                         PlayerSource::None());
+                                         PlayerSource::None(), PlayerRoutines::None());
     *componentsDocument = Parse(R"({"c":)" + components + "}");
     const TavDictionaryEntry* array = TavDictionaryEntry::GetEntry((*componentsDocument)->GetRoot(), "c", 1);
     for (auto* e = TavDictionaryEntry::GetEntryByIndex(array, 0); e; e = TavDictionaryEntry::GetNext(e)) {

@@ -3,6 +3,7 @@
 
 #include "ProfileManager.h"
 #include "PlayerSource.h"
+#include "Routines/PlayerRoutines.h"
 #include "Quests/Component/QuestComponent.h"
 #include "Quests/Quest.h"
 
@@ -47,7 +48,7 @@ protected:
         m_document = Parse(json);
         EXPECT_NE(m_document, nullptr);
         return std::make_unique<Quest>(m_document->GetRoot(), m_document->GetRoot(), ProfileManager::Source(),
-                                       PlayerSource::None());
+                                       PlayerSource::None(), PlayerRoutines::None());
     }
     // A quest "QuestValues" of value components, one per object of the array.
     std::unique_ptr<Quest> MakeValues(const std::string& components, std::vector<ValueComponent*>& out)

@@ -1,5 +1,6 @@
 #include "Resource/ResourceData.h"
 #include "PlayerSource.h"
+#include "Routines/PlayerRoutines.h"
 #include "Resource/ResourceGenerator.h"
 
 #include "CartUpgrades.h"
@@ -172,7 +173,7 @@ TEST_F(ResourceTest, AnOwnedGeneratorProducesFromTheSecondUpdateAndAnnouncesAGro
 
     g_resourceGeneratorNow += 600;
     standins::Clear();
-    GameTime::Update(PlayerSource::None());
+    GameTime::Update(PlayerSource::None(), PlayerRoutines::None());
     const GeneratedResource* coin = ResourceGenerator::FindResource(0, "coin");
     EXPECT_TRUE(coin->ready);
     EXPECT_TRUE(coin->announced);
@@ -180,7 +181,7 @@ TEST_F(ResourceTest, AnOwnedGeneratorProducesFromTheSecondUpdateAndAnnouncesAGro
     EXPECT_TRUE(ResourceGenerator::HasResource("coin"));
     EXPECT_EQ(g_events, std::vector<std::string>{"30,coin,0"});
     // Later passes change nothing.
-    GameTime::Update(PlayerSource::None());
+    GameTime::Update(PlayerSource::None(), PlayerRoutines::None());
     EXPECT_EQ(g_events.size(), 1u);
 }
 
@@ -212,7 +213,7 @@ TEST_F(ResourceTest, ALevelRiseWhileWaitingRepricesTheResource)
     ResourceGenerator::Update();
     ResourceGenerator::Update();
     g_resourceGeneratorNow += 600;
-    GameTime::Update(PlayerSource::None());
+    GameTime::Update(PlayerSource::None(), PlayerRoutines::None());
     ASSERT_EQ(ResourceGenerator::FindResource(0, "coin")->amount, 25);
     SetCartLevel("coin", 2);
     ResourceGenerator::Update();
@@ -226,7 +227,7 @@ TEST_F(ResourceTest, CollectingPaysTheCoinsAndANewCycleStartsNextFrame)
     ResourceGenerator::Update();
     ResourceGenerator::Update();
     g_resourceGeneratorNow += 700;
-    GameTime::Update(PlayerSource::None());
+    GameTime::Update(PlayerSource::None(), PlayerRoutines::None());
     GeneratedResource* coin = ResourceGenerator::FindResource(0, "coin");
     EXPECT_EQ(GeneratedResource::GetTimeRemaining(*coin), -100);
     g_events.clear();
@@ -253,7 +254,7 @@ TEST_F(ResourceTest, WithoutAnUpgradeRecordTheTimerLengthIsMinusOneAndTheAmountZ
     ResourceGenerator::Update();
     ResourceGenerator::Update();
     ASSERT_NE(Timer("cherries"), -1);
-    GameTime::Update(PlayerSource::None());
+    GameTime::Update(PlayerSource::None(), PlayerRoutines::None());
     EXPECT_TRUE(ResourceGenerator::FindResource(0, "cherries")->ready);
     EXPECT_EQ(ResourceGenerator::FindResource(0, "cherries")->amount, 0);
     EXPECT_EQ(ResourceGenerator::PlayResourceAudio(1, "cherries"), 0);
@@ -272,8 +273,8 @@ TEST_F(ResourceTest, AWorldResourceWithoutItsAnimalWaitsOnItsRunOutTimer)
     ASSERT_NE(timer, -1);
     g_resourceGeneratorNow += 605;
     standins::Clear();
-    GameTime::Update(PlayerSource::None());
-    GameTime::Update(PlayerSource::None());
+    GameTime::Update(PlayerSource::None(), PlayerRoutines::None());
+    GameTime::Update(PlayerSource::None(), PlayerRoutines::None());
     EXPECT_EQ(Timer("egg"), timer);
     EXPECT_EQ(GameTime::GetTimeRemaining(timer), -5);
     const GeneratedResource* egg = ResourceGenerator::FindResource(1, "egg");

@@ -129,7 +129,8 @@ protected:
             before[i] = m_director.Requests(kRequests[i].kind);
         standins::Clear();
         const int32_t result =
-            StartScenarios::PlayStartScenario(showProgress, m_notifications, standins::GetFakePlayerSource(), *m_balloons);
+            StartScenarios::PlayStartScenario(showProgress, m_notifications, standins::GetFakePlayerSource(),
+                                              m_director.Routines(), *m_balloons);
         std::string staged;
         for (size_t i = 0; i < std::size(kRequests); ++i)
             if (m_director.Requests(kRequests[i].kind) != before[i])

@@ -4,6 +4,7 @@
 #include "Minigames/Minigame_Deflect.h"
 #include "Minigames/TrainingData.h"
 #include "PlayerSource.h"
+#include "Routines/PlayerRoutines.h"
 #include "ProfileManager.h"
 #include "Quests/Component/QuestComponentTraining.h"
 #include "Quests/Quest.h"
@@ -86,7 +87,7 @@ TEST_F(TrainingContentTest, TheFirstActHasAPunchBagTrainingQuest)
             found = q;
     }
     ASSERT_NE(found, nullptr);
-    Quest quest(found, found, ProfileManager::Source(), PlayerSource::None());
+    Quest quest(found, found, ProfileManager::Source(), PlayerSource::None(), PlayerRoutines::None());
     ASSERT_FALSE(quest.IsRefused());
     ASSERT_EQ(quest.GetRequirements().size(), 1u);
     const auto* training = dynamic_cast<const QuestComponentTraining*>(quest.GetRequirements()[0]);

@@ -114,8 +114,8 @@ protected:
         GameEvents::SetListeners(kListeners);
         Events().clear();
         TrainingData::Load(nullptr);
-        MinigameManager::Initialise(ProfileManager::Source(), standins::GetFakePlayerSource(), m_deflectRoutines,
-                                    m_trampolineRoutines);
+        MinigameManager::Initialise(ProfileManager::Source(), standins::GetFakePlayerSource(), m_director,
+                                    m_deflectRoutines, m_trampolineRoutines);
         m_objects = std::make_unique<worldtest::TestObjects>(m_temp.Str());
     }
     void TearDown() override
@@ -128,21 +128,17 @@ protected:
         Progression::ResetModule();
         ProfileManager::Deinitialise();
         ResetStandIns();
-        m_director.reset();
+        m_director.Reset();
         m_objects.reset();
         DynamicObject::DestroyAll();
         standins::Reset();
         TavFile::ShutdownFileSystem();
     }
 
-    // The player's director, made on first use (none before: no routine).
-    PlayerDirectorFixture& Director()
-    {
-        if (!m_director)
-            m_director = std::make_unique<PlayerDirectorFixture>();
-        return *m_director;
-    }
-    std::unique_ptr<PlayerDirectorFixture> m_director;
+    // The player's director the minigames are handed, made on first use
+    // (none before: no routine).
+    PlayerDirectorFixture& Director() { return m_director.Get(); }
+    PlayerDirectorOnUse m_director;
 
     static void ResetStandIns()
     {

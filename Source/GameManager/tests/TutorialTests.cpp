@@ -4,6 +4,7 @@
 
 #include "Tutorial/Onboarding.h"
 #include "PlayerSource.h"
+#include "Routines/PlayerRoutines.h"
 #include "Tutorial/TutorialManager.h"
 
 #include "Quests/QuestManager.h"
@@ -99,7 +100,7 @@ protected:
         Onboarding::SetWorld(&m_world);
         ProfileSync::SetTarget(&m_saves);
         ProfileManager::Initialise();
-        QuestManager::Initialise(ProfileManager::Source(), PlayerSource::None());
+        QuestManager::Initialise(ProfileManager::Source(), PlayerSource::None(), PlayerRoutines::None());
         TutorialManager::Initialise(ProfileManager::Source());
     }
     void TearDown() override

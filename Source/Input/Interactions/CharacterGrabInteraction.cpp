@@ -79,7 +79,7 @@ CharacterGrabInteraction::CharacterGrabInteraction(const ExtendedTouchEvent& tou
         AttachToLimb(0.0f, 0.0f, 0.0f, 0.0f);
     }
     if (IsKnownLimb(limb) && VariationTracker::IsTouchReactionDue())
-        PlayerRoutines::SetGetUpVariation(limb == kHead ? 2 : 1);
+        m_game.GetRoutines().SetGetUpVariation(limb == kHead ? 2 : 1);
     constraints.SetBounds(Vector4(-10000.0f, kMinimumHeight, -10000.0f, 0.0f),
                           Vector4(10000.0f, kMaximumHeight, 10000.0f, 0.0f));
     GameEventString name("Tumbo");
@@ -154,7 +154,7 @@ void CharacterGrabInteraction::AttachToLimb(float k, float c, float ks, float cs
     drive.slerpDamping = cs;
     if (!GrabHandles::CreateDriven(heldPartActor, placement, kDragActorRadius, drive, dragActor, dragJoint))
         return;
-    PlayerRoutines::RequestRecovery(0, limb, -1);
+    m_game.GetRoutines().RequestRecovery(0, limb, -1);
 }
 
 pp::RigidActor* CharacterGrabInteraction::GetDraggedActor()

@@ -61,9 +61,9 @@ float Distance2(const Vector4& a, const Vector4& b)
 }
 
 // A finger on either hand while the HighFive routine runs.
-bool OnHighFiveHand(const Tumbo* tumbo, const InteractionRay& ray)
+bool OnHighFiveHand(const Tumbo* tumbo, const PlayerRoutines& routines, const InteractionRay& ray)
 {
-    if (!tumbo || PlayerRoutines::GetCurrentRoutineKind() != RoutineKind::kHighFive)
+    if (!tumbo || routines.GetCurrentRoutineKind() != RoutineKind::kHighFive)
         return false;
     const QMP::Vector3 left = tumbo->GetJointTracker(Tumbo::kTrackerLeftHandAttachment).GetPosition();
     const QMP::Vector3 right = tumbo->GetJointTracker(Tumbo::kTrackerRightHandAttachment).GetPosition();
@@ -139,7 +139,7 @@ Interaction* GestureDispatch::GetObjectInteraction(DynamicObject* object, const 
     if (tap && object->GetType() == DynamicObject::Type::kIceRink) {
         const float at[3] = {record.hitPoint.x, record.hitPoint.y, record.hitPoint.z};
         static_cast<IceRink*>(object)->OnTappedAt(at);
-        return ObjectProdInteraction::Construct(*touch, record, ray, object);
+        return ObjectProdInteraction::Construct(*touch, record, ray, object, m_game);
     }
     const DynamicObjectSpecification* spec = object->GetSpecification();
     if (spec && !spec->placement.canMove)
@@ -150,7 +150,7 @@ Interaction* GestureDispatch::GetObjectInteraction(DynamicObject* object, const 
     switch (object->GetType()) {
     case DynamicObject::Type::kPunchBag: {
         if (tap)
-            return TAV_NEW(id) PunchBagProdInteraction(*touch, record, ray, object);
+            return TAV_NEW(id) PunchBagProdInteraction(*touch, record, ray, object, m_game);
         const PhysicsEntity* physics = object->GetPhysics();
         if (physics)
             for (const auto& actor : physics->GetActorRecords())
@@ -187,7 +187,7 @@ Interaction* GestureDispatch::GetObjectInteraction(DynamicObject* object, const 
         // trampoline that goes from under it, and the training gives
         // nothing more); a tap and a hold both drag it.
         if (tap && m_game.GetActiveMinigame() != kMinigameTrampoline &&
-            !PlayerRoutines::IsTrampolineOccupied(object) && !object->IsUsedUp())
+            !m_game.GetRoutines().IsTrampolineOccupied(object) && !object->IsUsedUp())
             m_game.StartTrampolineMinigame(object);
         if (record.gestureKind != 0 && record.gestureKind != 1)
             return nullptr;
@@ -197,10 +197,10 @@ Interaction* GestureDispatch::GetObjectInteraction(DynamicObject* object, const 
     case DynamicObject::Type::kDummy:
         if (!tap)
             return TAV_NEW(id) DummyDragInteraction(*touch, object, record, m_game);
-        PlayerRoutines::RequestDummy(object);
-        return ObjectProdInteraction::Construct(*touch, record, ray, object);
+        m_game.GetRoutines().RequestDummy(object);
+        return ObjectProdInteraction::Construct(*touch, record, ray, object, m_game);
     default:
-        return tap ? static_cast<Interaction*>(ObjectProdInteraction::Construct(*touch, record, ray, object))
+        return tap ? static_cast<Interaction*>(ObjectProdInteraction::Construct(*touch, record, ray, object, m_game))
                    : ObjectDragInteraction::Construct(*touch, object, record, 1, m_game);
     }
 }
@@ -324,8 +324,8 @@ bool GestureDispatch::CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch
     if (characterHit) {
         InteractionRay ray;
         RayThrough(m_game.GetCamera(), P, &ray);
-        const int32_t kind = PlayerRoutines::GetCurrentRoutineKind();
-        if (OnHighFiveHand(tumbo, ray)) {
+        const int32_t kind = m_game.GetRoutines().GetCurrentRoutineKind();
+        if (OnHighFiveHand(tumbo, m_game.GetRoutines(), ray)) {
             if (paused)
                 return HoldFallback(touch);
             return Install(TAV_NEW(Interaction::GetMemoryId()) HighFiveInteraction(*touch, ray, m_game));
@@ -333,7 +333,7 @@ bool GestureDispatch::CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch
         if (kind == RoutineKind::kSparring || kind == RoutineKind::kCustomize)
             return true;
         if (kind == RoutineKind::kBucketOnHead) {
-            PlayerRoutines::CurrentRoutineHandlesGesture(touch);
+            m_game.GetRoutines().CurrentRoutineHandlesGesture(touch);
             return true;
         }
         if (paused || !permissions.characterGrab)
@@ -376,14 +376,14 @@ bool GestureDispatch::CreateInteractionFromTapGesture(ExtendedTouchEvent* touch)
     const Vector4 P = touch->currentPixelPosition;
     m_game.ShowRipple(P.x, P.y);
     Tumbo* tumbo = m_game.GetPlayer();
-    if (tumbo && PlayerRoutines::CurrentRoutineHandlesGesture(touch))
+    if (tumbo && m_game.GetRoutines().CurrentRoutineHandlesGesture(touch))
         return true;
     bool characterHit = false;
     DynamicObject* object = Interaction::FindTouchTarget(m_game.GetCamera(), P, &characterHit, &record);
     if (characterHit && !paused) {
         InteractionRay ray;
         RayThrough(m_game.GetCamera(), P, &ray);
-        if (OnHighFiveHand(tumbo, ray))
+        if (OnHighFiveHand(tumbo, m_game.GetRoutines(), ray))
             return Install(TAV_NEW(Interaction::GetMemoryId()) HighFiveInteraction(*touch, ray, m_game));
         InteractionCamera::TouchedLimb limb;
         if (permissions.characterProd && m_game.GetCamera().GetTouchedLimb(P.x, P.y, &limb))

@@ -5,9 +5,10 @@
 // permissions, object placement, the character's mind. The composition
 // makes one World and hands it to the gesture dispatch, which hands it to
 // every interaction it makes (an interaction made from another takes its
-// maker's); tests make their own. The base World answers as a game with
-// nothing running: all permissions given, no placement, no sub-screen, no
-// minigame, balloon mode off, no main camera; every notice goes nowhere.
+// maker's); tests make their own. Each names the player's director; the
+// rest of the base World answers as a game with nothing running: all
+// permissions given, no placement, no sub-screen, no minigame, balloon mode
+// off, no main camera; every notice goes nowhere.
 
 #include "Camera/CameraGeometry.h"
 #include "InteractionCamera.h"
@@ -18,6 +19,7 @@
 class DynamicObject;
 class ExtendedTouchEvent;
 class Interaction;
+class PlayerRoutines;
 class Tumbo;
 struct TouchHitRecord;
 
@@ -98,6 +100,9 @@ public:
     // The Tumbo the fingers act on.
     // optional: the world's player character, unless a test puts another
     virtual Tumbo* GetPlayer() const;
+    // The player's director, whose routines the fingers start and ask about;
+    // the composition's answers the director of the world's Tumbo.
+    virtual const PlayerRoutines& GetRoutines() const = 0;
     // The investigatory experience for something the player did to the
     // Tumbo at a world point.
     virtual void AwardInvestigatory(const float[3], bool, uint32_t) {}

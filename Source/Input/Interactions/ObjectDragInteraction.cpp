@@ -104,8 +104,8 @@ ObjectDragInteraction::ObjectDragInteraction(const ExtendedTouchEvent& touch, Dy
     PostObjectEvent(kEventGrabbed, object, true);
     const GrabbableObject* grabbable = object ? object->GetGrabbableObject() : nullptr;
     if (grabbable && grabbable->GetData().isGrabbable) {
-        if (PlayerRoutines::GetRoutineTarget(PlayerRoutines::GetCurrentRoutineKind()) != object)
-            PlayerRoutines::RequestInterestingObject(object);
+        if (m_game.GetRoutines().GetRoutineTarget(m_game.GetRoutines().GetCurrentRoutineKind()) != object)
+            m_game.GetRoutines().RequestInterestingObject(object);
     }
     ReactIfStandingOn(m_game.GetPlayer(), heldActorRecord->actor);
     if (object)

@@ -45,10 +45,10 @@ bool IsGrabbable(const DynamicObject* object)
 }
 
 // Whether the routine the director runs already works on the object.
-bool RoutineTargets(const DynamicObject* object)
+bool RoutineTargets(const PlayerRoutines& routines, const DynamicObject* object)
 {
-    const int32_t kind = PlayerRoutines::GetCurrentRoutineKind();
-    return PlayerRoutines::HasRoutine(kind) && PlayerRoutines::GetRoutineTarget(kind) == object;
+    const int32_t kind = routines.GetCurrentRoutineKind();
+    return routines.HasRoutine(kind) && routines.GetRoutineTarget(kind) == object;
 }
 
 // A fading push on a part of a limb. A part the body's limb does not have
@@ -69,7 +69,8 @@ RayInteraction::RayInteraction(const ExtendedTouchEvent& touch, const Interactio
 }
 
 ObjectProdInteraction::ObjectProdInteraction(const ExtendedTouchEvent& touch, const TouchHitRecord& record,
-                                             const InteractionRay& inRay, DynamicObject* inObject)
+                                             const InteractionRay& inRay, DynamicObject* inObject,
+                                             InteractionGame::World& game)
     : RayInteraction(touch, inRay), object(inObject)
 {
     PlayProdSound(object);
@@ -83,8 +84,8 @@ ObjectProdInteraction::ObjectProdInteraction(const ExtendedTouchEvent& touch, co
         const float force[3] = {ray.direction.x * strength, ray.direction.y * strength, ray.direction.z * strength};
         const float at[3] = {record.hitPoint.x, record.hitPoint.y, record.hitPoint.z};
         BodyMotion::AddForceAtPoint(actor, force, at);
-        if (IsGrabbable(object) && !RoutineTargets(object))
-            PlayerRoutines::RequestObjectInteract(object);
+        if (IsGrabbable(object) && !RoutineTargets(game.GetRoutines(), object))
+            game.GetRoutines().RequestObjectInteract(object);
     }
     GameEventString type(FactoryTypeOf(object));
     GameEventInt none(-1);
@@ -95,9 +96,9 @@ ObjectProdInteraction::ObjectProdInteraction(const ExtendedTouchEvent& touch, co
 
 ObjectProdInteraction* ObjectProdInteraction::Construct(const ExtendedTouchEvent& touch,
                                                         const TouchHitRecord& record, const InteractionRay& ray,
-                                                        DynamicObject* object)
+                                                        DynamicObject* object, InteractionGame::World& game)
 {
-    return TAV_NEW(GetMemoryId()) ObjectProdInteraction(touch, record, ray, object);
+    return TAV_NEW(GetMemoryId()) ObjectProdInteraction(touch, record, ray, object, game);
 }
 
 void* ObjectProdInteraction::GetTargetObject()
@@ -108,7 +109,7 @@ void* ObjectProdInteraction::GetTargetObject()
 AnimalProdInteraction::AnimalProdInteraction(const ExtendedTouchEvent& touch, const TouchHitRecord& record,
                                              const InteractionRay& inRay, DynamicObject* animal,
                                              InteractionGame::World& game)
-    : ObjectProdInteraction(touch, record, inRay, animal)
+    : ObjectProdInteraction(touch, record, inRay, animal, game)
 {
     game.AnimalReactToTouch(animal, *this);
     GameEventString type(FactoryTypeOf(animal));
@@ -124,11 +125,12 @@ AnimalProdInteraction* AnimalProdInteraction::Construct(const ExtendedTouchEvent
 }
 
 PunchBagProdInteraction::PunchBagProdInteraction(const ExtendedTouchEvent& touch, const TouchHitRecord& record,
-                                                 const InteractionRay& inRay, DynamicObject* bag)
-    : ObjectProdInteraction(touch, record, inRay, bag)
+                                                 const InteractionRay& inRay, DynamicObject* bag,
+                                                 InteractionGame::World& game)
+    : ObjectProdInteraction(touch, record, inRay, bag, game)
 {
     if (Balloon::CountAttachedBalloons(bag, "") >= kBalloonsForRoutine)
-        PlayerRoutines::RequestPunchBag(bag);
+        game.GetRoutines().RequestPunchBag(bag);
 }
 
 int32_t TumboProdInteraction::ReactionIndex(int32_t limb, int32_t part, int32_t lastPart, int32_t headSpot)
@@ -202,7 +204,7 @@ TumboProdInteraction::TumboProdInteraction(const ExtendedTouchEvent& touch, cons
             } else {
                 PushPart(*tumbo, direction, s, limb, part);
             }
-            PlayerRoutines::RequestRecovery(1, limb, -1);
+            game.GetRoutines().RequestRecovery(1, limb, -1);
             if (!tumbo->HasFlag(AnimNetworkInstance::kAllFlags, NO_ANIMATION))
                 tumbo->SendRequest("React", true);
         }

@@ -39,12 +39,14 @@ public:
 class ObjectProdInteraction : public RayInteraction {
 public:
     // Prod strength: the object's total mass times its "ProdForce" (N per
-    // kg), along the ray at the touched point.
+    // kg), along the ray at the touched point; a grabbable object is offered
+    // to the player's routines of `game`.
     ObjectProdInteraction(const ExtendedTouchEvent& touch, const TouchHitRecord& record, const InteractionRay& ray,
-                          DynamicObject* object);
+                          DynamicObject* object, InteractionGame::World& game);
     // Allocated under "Interactions"; the caller installs it.
     static ObjectProdInteraction* Construct(const ExtendedTouchEvent& touch, const TouchHitRecord& record,
-                                            const InteractionRay& ray, DynamicObject* object);
+                                            const InteractionRay& ray, DynamicObject* object,
+                                            InteractionGame::World& game);
     void* GetTargetObject() override;
 
     DynamicObject* object = nullptr;
@@ -69,7 +71,7 @@ public:
     // Balloons on the bag needed before a prod asks the Tumbo to punch it.
     static constexpr int32_t kBalloonsForRoutine = 3;
     PunchBagProdInteraction(const ExtendedTouchEvent& touch, const TouchHitRecord& record, const InteractionRay& ray,
-                            DynamicObject* bag);
+                            DynamicObject* bag, InteractionGame::World& game);
 };
 
 class TumboProdInteraction : public RayInteraction {

@@ -146,7 +146,7 @@ GroundTapInteraction::GroundTapInteraction(const ExtendedTouchEvent& touch, Inte
     Vector4 hit;
     if (!game.GetCamera().RaycastFromScreen(currentPixelPosition.x, currentPixelPosition.y, &hit))
         return;
-    if (PlayerRoutines::GetCurrentRoutineKind() == RoutineKind::kSkating) {
+    if (game.GetRoutines().GetCurrentRoutineKind() == RoutineKind::kSkating) {
         game.SetSkatingTarget(hit);
         return;
     }
@@ -156,7 +156,7 @@ GroundTapInteraction::GroundTapInteraction(const ExtendedTouchEvent& touch, Inte
         director->RequestMoveTo(QMP::Vector3(hit.x, hit.y, hit.z), QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f), true,
                                 100.0f, 60.0f);
     else
-        PlayerRoutines::RequestMoveTo(target, facing, true, 100.0f);
+        game.GetRoutines().RequestMoveTo(target, facing, true, 100.0f);
     GameEventFloat x(currentPixelPosition.x);
     GameEventFloat y(currentPixelPosition.y);
     GameEvents::Broadcast2(kEventGroundTapped, &x, &y);

@@ -49,7 +49,7 @@ PunchBagDragInteraction::PunchBagDragInteraction(const ExtendedTouchEvent& touch
 
 PunchBagDragInteraction::~PunchBagDragInteraction()
 {
-    PlayerRoutines::CancelRoutine(RoutineKind::kPunchBag, true);
+    GetGame().GetRoutines().CancelRoutine(RoutineKind::kPunchBag, true);
     if (bag)
         bag->EndDrag();
     bag = nullptr;
@@ -126,8 +126,8 @@ void PunchBagDragInteraction::Update(float dt)
         GetCamera().FrameHeld(&frameTarget, object);
     }
     UpdatePlacementHold(dt);
-    if (bag && placementHoldTime < 0.0f && PlayerRoutines::GetCurrentRoutineKind() != RoutineKind::kPunchBag)
-        PlayerRoutines::RequestPunchBag(bag);
+    if (bag && placementHoldTime < 0.0f && GetGame().GetRoutines().GetCurrentRoutineKind() != RoutineKind::kPunchBag)
+        GetGame().GetRoutines().RequestPunchBag(bag);
 }
 
 // --- The trampoline.
@@ -255,7 +255,7 @@ void TrampolineDragInteraction::Update(float dt)
         float lo[3], hi[3];
         const Tumbo* tumbo = GetGame().GetPlayer();
         if (GetGame().GetActiveMinigame() == kMinigameTrampoline && tumbo &&
-            PlayerRoutines::GetCurrentRoutineKind() == RoutineKind::kTrampoline &&
+            GetGame().GetRoutines().GetCurrentRoutineKind() == RoutineKind::kTrampoline &&
             Trampoline::GetMainActorBounds(trampoline, lo, hi)) {
             const float centre = 0.5f * (lo[2] + hi[2]);
             const float q = (hi[2] - lo[2]) / 4.0f;
@@ -288,7 +288,7 @@ void DummyDragInteraction::Update(float dt)
     ObjectDragInteraction::Update(dt);
     if (dummy && object && placementHoldTime < 0.0f &&
         GetGame().GetActiveMinigame() != kMinigameDummy)
-        PlayerRoutines::RequestDummy(dummy);
+        GetGame().GetRoutines().RequestDummy(dummy);
 }
 
 // --- Animals.

@@ -167,6 +167,10 @@ public:
     bool IsAnimal(const void*) const override { return Answers().animal; }
     void AnimalReactToTouch(void*, const ExtendedTouchEvent&) override { Heard().push_back("animalReacts"); }
     int32_t GetItemCount(const char*) const override { return Answers().items; }
+    const PlayerRoutines& GetRoutines() const override { return routines ? *routines : PlayerRoutines::None(); }
+    // The test's player director, which every game of the fixture's hands
+    // out (the fixture's, handed in by SetUp).
+    static inline const PlayerRoutines* routines = nullptr;
 };
 
 // The game's answers the fixture's dispatch and interactions ask.
@@ -187,6 +191,7 @@ protected:
         standins::Reset();
         standins::SetRecording(true);
         director = std::make_unique<PlayerDirectorFixture>();
+        FixtureGame::routines = &director->Routines();
         balloontest::ResetTiedBalloons();
         // Without a tracker no touch reaction is due.
         VariationTracker::Deinitialise();
@@ -209,6 +214,7 @@ protected:
         objects.reset();
         DynamicObject::DestroyAll();
         PhysXUtils::Shutdown();
+        FixtureGame::routines = nullptr;
         director.reset();
         balloontest::ResetTiedBalloons();
         GameFlags::Reset();

@@ -25,7 +25,7 @@ TEST_F(ProdTest, AProdPushesAlongTheViewRayWithMassTimesProdForceAtTheTouchedPoi
     TouchHitRecord record = RecordOn(object, 0);
     record.hitPoint.y += 0.1f;
     const InteractionRay ray{Vector4(0.0f, 5.1f, 10.0f, 1.0f), Vector4(0.0f, 0.0f, -1.0f, 0.0f)};
-    ObjectProdInteraction prod(touch, record, ray, object);
+    ObjectProdInteraction prod(touch, record, ray, object, inputtest::TheFixtureGame());
     EXPECT_EQ(Heard(), std::vector<std::string>{"50,3"});
     EXPECT_EQ(prod.targetBody, record.actorRecord->actor);
     const float dt = 1.0f / 60.0f;
@@ -44,7 +44,7 @@ TEST_F(ProdTest, AStaticHitActorEndsTheProdBeforeThePushAndTheEvent)
     record.actor = wall;
     TouchHitRecord hit;
     hit.actorRecord = &record;
-    ObjectProdInteraction prod(touch, hit, InteractionRay(), object);
+    ObjectProdInteraction prod(touch, hit, InteractionRay(), object, inputtest::TheFixtureGame());
     EXPECT_TRUE(Heard().empty());
     EXPECT_FALSE(prod.prodded);
     wall->release();
@@ -56,7 +56,7 @@ TEST_F(ProdTest, APunchBagProdAsksForThePunchBagRoutineFromThreeBalloons)
         DynamicObject* bag = AddObject("PunchBag");
         balloontest::SetTiedBalloons(bag, "", balloons);
         const int32_t before = director->Requests(RoutineKind::kPunchBag);
-        PunchBagProdInteraction prod(touch, RecordOn(bag, 0), InteractionRay(), bag);
+        PunchBagProdInteraction prod(touch, RecordOn(bag, 0), InteractionRay(), bag, inputtest::TheFixtureGame());
         EXPECT_EQ(director->Requests(RoutineKind::kPunchBag) - before, balloons >= 3 ? 1 : 0) << balloons;
     }
 }

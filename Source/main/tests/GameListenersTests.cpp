@@ -10,6 +10,7 @@
 #include "Metrics.h"
 #include "Minigames/MinigameManager.h"
 #include "PlayerSource.h"
+#include "Routines/PlayerRoutines.h"
 #include "RateTheApp.h"
 #include "SocialNetworkingManager.h"
 #include "Tutorial/TutorialManager.h"
@@ -100,7 +101,7 @@ TEST_F(GameEventsTest, EveryListenerInOrderWithItsConditionAndContacts)
 
 TEST_F(GameEventsTest, TheQuestManagerHearsTheBroadcast)
 {
-    QuestManager::Initialise(ProfileManager::Source(), PlayerSource::None());
+    QuestManager::Initialise(ProfileManager::Source(), PlayerSource::None(), PlayerRoutines::None());
     QuestManager::SetViewed(true);
     GameEvents::Broadcast(86, nullptr, 0);
     EXPECT_TRUE(QuestManager::GetViewed());

@@ -3,7 +3,8 @@
 // built yet recording its calls.
 
 #include "VariationTracker.h"
-#include "PlayerDirectorFixture.h"
+#include "GameTumboWiring.h"
+#include "Routines/PlayerRoutines.h"
 #include "FrameTiming.h"
 #include "GameBoot.h"
 #include "TavSvcs.h"
@@ -289,8 +290,6 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         GameSystemOrder::GetTimerManager()->ForceRefresh();
     };
     timerDue();
-    PlayerDirectorFixture director;
-    director.Run(RoutineKind::kSleep);
     standins::Clear();
     const float playTime = ProfileManager::GetProfile()->stats.totalTimeInGame;
     // A Kumbara session runs: the frame moves its clock on.
@@ -302,7 +301,6 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
     GameBoot::FrameCallback();
     EXPECT_EQ(standins::Calls(), running);
     EXPECT_EQ(GameWorld::GetStepCount() - steps, 2u);
-    EXPECT_EQ(director.StopRequests(RoutineKind::kSleep), 1);
     // The render update got the frame's step: the water scrolled 0.2 / s.
     EXPECT_FLOAT_EQ(GameRenderEnvironment::GetUVOffset()[0], -1.0f - 0.2f / 30.0f);
     EXPECT_FLOAT_EQ(session->GetSessionTime(), 1.0f / 30.0f);
@@ -622,49 +620,6 @@ namespace {
 int64_t g_gameNow = 1000;
 } // namespace
 
-TEST_F(GameRunTest, EnteringStagesAScenarioHalfAMinuteAwayStagesNothingAndADayAndAHalfRestarts)
-{
-    const std::filesystem::path profile = m_temp.Path() / "Media" / "Profile";
-    std::filesystem::create_directories(profile);
-    std::ofstream(profile / "TumboInitialisation.json") << R"({"Scenarios": [{"name": "HighFive", "factor": 1}]})";
-    g_gameNow = 100000;
-    GameTime::SetClock([] { return g_gameNow; });
-    PlayerDirectorFixture director;
-    Boot();
-    // Staged on the way into the main game, before its first frame.
-    EXPECT_EQ(director.Requests(RoutineKind::kHighFive), 1);
-
-    const auto away = [](int64_t seconds) {
-        TavAppCallbackData data;
-        TavAppCallback::Call(kTavAppEventEnteredBackground, &data);
-        g_gameNow += seconds;
-        data.timeMilliseconds = seconds * 1000;
-        data.time = static_cast<float>(data.timeMilliseconds);
-        TavAppCallback::Call(kTavAppEventEnteringForeground, &data);
-    };
-    standins::Clear();
-    LoadingScreen::Reset();
-    uint64_t steps = GameWorld::GetStepCount();
-    away(30);
-    EXPECT_EQ(GameStates::GetRequestedState(), GameStates::kReturnToApp);
-    ASSERT_TRUE(RunUntil(GameStates::kReturnToApp));
-    ASSERT_TRUE(RunUntil(GameStates::kMainGame));
-    EXPECT_EQ(director.Requests(RoutineKind::kHighFive), 1);
-    EXPECT_EQ(LoadingScreen::GetTargetProgress(), 100.0f);
-    // The same world went on.
-    EXPECT_GE(GameWorld::GetStepCount(), steps);
-    steps = GameWorld::GetStepCount();
-
-    standins::Clear();
-    away(37 * 3600);
-    EXPECT_TRUE(GameManager::IsRestartRequested());
-    ASSERT_TRUE(RunUntil(GameStates::kDeinitialiseGame));
-    ASSERT_TRUE(RunUntil(GameStates::kMainGame));
-    // A new world (its steps count from its creation).
-    EXPECT_LT(GameWorld::GetStepCount(), steps);
-    EXPECT_EQ(director.Requests(RoutineKind::kHighFive), 2);
-}
-
 // In the program a tap on the Tumbo prods it: three of them complete the
 // sample feat "Poke three times", which is announced with event 84. (This
 // world has no camera to pick the body with: the picking answers that a body
@@ -694,6 +649,7 @@ TEST_F(GameRunTest, ThreeTapsCompleteTheSampleFeat)
     class PickingGame final : public InteractionGame::World {
     public:
         InteractionCamera::View& GetCamera() override { return picking; }
+        const PlayerRoutines& GetRoutines() const override { return GameTumboWiring::Routines(); }
         HeadEverywhere picking;
     };
     PickingGame game;
@@ -721,7 +677,8 @@ TEST_F(GameRunTest, ThreeTapsCompleteTheSampleFeat)
 
 // Leaving the game schedules its reminders with the device and records them;
 // coming back cancels them; a situation reminder that came due while the
-// player was away stages its scenario when the game resumes, as if opened.
+// player was away opens the return, as if opened (the scenario it stages is
+// the Tumbo's: StartScenarioGameTests).
 TEST_F(GameRunTest, RemindersAreScheduledWhenTheGameLeavesAndADueSituationOpensTheReturn)
 {
     const std::filesystem::path media = m_temp.Path() / "Media";
@@ -736,9 +693,7 @@ TEST_F(GameRunTest, RemindersAreScheduledWhenTheGameLeavesAndADueSituationOpensT
                             "message": "TXT_NOTIF_HIGHFIVE"}})";
     g_gameNow = 100000;
     GameTime::SetClock([] { return g_gameNow; });
-    PlayerDirectorFixture director;
     Boot();
-    EXPECT_EQ(director.Requests(RoutineKind::kYoga), 1);
 
     TavAppCallbackData data;
     TavAppCallback::Call(kTavAppEventEnteredBackground, &data);
@@ -758,8 +713,6 @@ TEST_F(GameRunTest, RemindersAreScheduledWhenTheGameLeavesAndADueSituationOpensT
     EXPECT_EQ(g_device.cancelAll, cancelled + 1);
     ASSERT_TRUE(RunUntil(GameStates::kReturnToApp));
     ASSERT_TRUE(RunUntil(GameStates::kMainGame));
-    EXPECT_EQ(director.Requests(RoutineKind::kHighFive), 1);
-    EXPECT_EQ(director.Requests(RoutineKind::kYoga), 1);
     EXPECT_TRUE(GameSystemOrder::LocalNotifications().WasOpenedFromNotification());
     EXPECT_FALSE(std::filesystem::exists(docs / "Situations.json"));
 }

@@ -18,6 +18,7 @@
 
 #include "GameEvents.h"
 #include "PlayerSource.h"
+#include "Routines/PlayerRoutines.h"
 #include "ProfileSource.h"
 #include "TavDebug.h"
 #include "TavDictionary.h"
@@ -102,7 +103,8 @@ bool QuestComponent::IsKnownType(const char* type)
 }
 
 QuestComponent* QuestComponent::CreateComponentFromData(const TavDictionaryEntry* json, const ProfileSource& profile,
-                                                        const PlayerSource& player)
+                                                        const PlayerSource& player,
+                                                        const PlayerRoutines& routines)
 {
     TavStringT type("");
     if (!json || !TavDictionaryUtils::GetString(json, "requirement_type", &type))
@@ -118,6 +120,7 @@ QuestComponent* QuestComponent::CreateComponentFromData(const TavDictionaryEntry
         return nullptr;
     component->m_profile = &profile;
     component->m_player = &player;
+    component->m_routines = &routines;
     TavStringT text("");
     if (TavDictionaryUtils::GetString(json, "text", &text))
         component->SetText(text);
@@ -132,6 +135,11 @@ const ProfileSource& QuestComponent::GetProfileSource() const
 const PlayerSource& QuestComponent::GetPlayerSource() const
 {
     return m_player ? *m_player : PlayerSource::None();
+}
+
+const PlayerRoutines& QuestComponent::GetPlayerRoutines() const
+{
+    return m_routines ? *m_routines : PlayerRoutines::None();
 }
 
 void QuestComponent::ReadCommonData(QuestComponentData& record, const TavDictionaryEntry* json)

@@ -19,6 +19,7 @@
 
 class Camera;
 class GameEventValue;
+class PlayerRoutines;
 class PlayerSource;
 class ProfileSource;
 class Quest;
@@ -66,10 +67,11 @@ public:
     // A new component owned by the caller, or null: no "requirement_type", an
     // unknown type, a "locomotion_type" none of "walk", "throw", "any", or
     // an inventory amount below -1. Types match byte for byte. The component
-    // reads the player's records through profile and watches the player's
-    // Tumbo through player (neither owned; both outlive the component).
+    // reads the player's records through profile, watches the player's
+    // Tumbo through player and its routines through routines (none owned;
+    // all outlive the component).
     static QuestComponent* CreateComponentFromData(const TavDictionaryEntry* json, const ProfileSource& profile,
-                                                   const PlayerSource& player);
+                                                   const PlayerSource& player, const PlayerRoutines& routines);
     // Whether the type is one of the nineteen requirement types.
     static bool IsKnownType(const char* type);
     // Fills the common part of a record from the component object; a key of
@@ -139,6 +141,8 @@ public:
     // Where it watches the player's Tumbo: the source it was made with, else
     // one without a player.
     const PlayerSource& GetPlayerSource() const;
+    // Where it watches the player's routines: likewise.
+    const PlayerRoutines& GetPlayerRoutines() const;
 
 private:
     QuestComponent* FindInQuest(int32_t id) const;
@@ -147,6 +151,7 @@ private:
     TavStringT m_text{""};
     const ProfileSource* m_profile = nullptr;
     const PlayerSource* m_player = nullptr;
+    const PlayerRoutines* m_routines = nullptr;
     float m_lastReportedValue = 0.0f;
     Quest* m_quest = nullptr;
     QuestComponent* m_parent = nullptr;

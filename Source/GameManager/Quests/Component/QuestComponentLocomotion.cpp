@@ -168,7 +168,7 @@ float QuestComponentLocomotion::GetCurrentValue() const
 
 bool QuestComponentLocomotionWalk::IsWalking() const
 {
-    switch (PlayerRoutines::GetCurrentRoutineKind()) {
+    switch (GetPlayerRoutines().GetCurrentRoutineKind()) {
     case kRecoveryRoutine:
         return GetPlayerSource().GetControlParameter("ControlParameters|SteppingTime") > 0.0f;
     case kIdleRoutine:

@@ -24,7 +24,7 @@ bool QuestComponentRoutines::RunsNow() const
 {
     // The director answers 0 without a Tumbo.
     return m_data.routineType != -1 && m_data.routineType != 0 &&
-           PlayerRoutines::GetCurrentRoutineKind() == m_data.routineType;
+           GetPlayerRoutines().GetCurrentRoutineKind() == m_data.routineType;
 }
 
 bool QuestComponentRoutines::NameMatches(const TavStringT& name) const

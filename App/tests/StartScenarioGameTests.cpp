@@ -1,0 +1,205 @@
+// How the returning player finds the Tumbo in the program, headless, on a
+// seeded run (the game's clock follows the driver's, so the player can be
+// away for hours): the start scenario staged on the way into the main game,
+// a short absence that stages nothing, a long one that starts the game again
+// and stages anew, a situation reminder that came due while the player was
+// away, and a sleeping Tumbo woken when its sleep runs out.
+
+#include "AIDirector.h"
+#include "AIRoutine.h"
+#include "AnimNetworkInstance.h"
+#include "AnimationStateFlag.h"
+#include "Character/Tumbo/Tumbo.h"
+#include "GameManager.h"
+#include "GameStates.h"
+#include "GameSystemOrder.h"
+#include "GameTumboWiring.h"
+#include "GameWorld.h"
+#include "HeadlessDriver.h"
+#include "HeadlessGame.h"
+#include "Notifications.h"
+#include "Notifications/Notifications.h"
+#include "RoutineKind.h"
+#include "Routines/PlayerRoutines.h"
+#include "Timer/GameTime.h"
+#include "TumboStanding.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+constexpr uint64_t kScenarioSecond = 1'000'000ull;
+
+// The press-ups start: entering, the Tumbo does its press-ups (and its
+// first situation reminder, on leaving, is the meditation's).
+constexpr int kScenarioSeed = tavtest::kPressUpsStart;
+
+struct ReturningPlayerRun {
+    explicit ReturningPlayerRun(int seed = kScenarioSeed) : game({.seed = seed}) {}
+    tavtest::HeadlessGame game;
+
+    // `loaded` as for tavtest::StepUntilMainGame.
+    bool Start(void (*loaded)() = nullptr)
+    {
+        game.Launch();
+        return tavtest::StepUntilPlayable(game.Driver(), 5000, loaded);
+    }
+    // The player's director as the game above the Tumbo asks it.
+    static AIDirector* Director() { return GameTumboWiring::Routines().GetDirector(); }
+    // How many times the player's routine of that kind has started.
+    static int32_t Runs(int32_t kind)
+    {
+        const AIDirector* director = Director();
+        const AIRoutine* routine = director ? director->GetRoutine(kind) : nullptr;
+        return routine ? routine->GetActivationCount() : -1;
+    }
+    // The player leaves the game.
+    void Leave() { game.App().EnterBackground(); }
+    // ... and comes back `seconds` later.
+    void ComeBack(uint64_t seconds)
+    {
+        platform::shell::FixedClock& clock = game.Driver().Clock();
+        clock.SetWallMicroseconds(clock.WallMicroseconds() + seconds * kScenarioSecond);
+        game.App().BecomeActive();
+    }
+    // Refreshes through the state the return passes (`via`) into the main
+    // game and 30 refreshes of it.
+    bool ReturnThrough(int32_t via)
+    {
+        if (!StepUntilState(via, 600) || !StepUntilState(GameStates::kMainGame, 60000))
+            return false;
+        game.Driver().Step(30);
+        return true;
+    }
+    // Refreshes until done() (at most `refreshes`); whether it is.
+    template <typename Done>
+    bool StepUntil(Done done, int32_t refreshes)
+    {
+        for (int32_t i = 0; i < refreshes && !done(); ++i)
+            game.Driver().Step(1);
+        return done();
+    }
+    // Refreshes until the game is in `state` (at most `refreshes`).
+    bool StepUntilState(int32_t state, int32_t refreshes)
+    {
+        return StepUntil([state] { return GameStates::GetCurrentState() == state; }, refreshes);
+    }
+};
+
+} // namespace
+
+TEST(StartScenarioGameTest, EnteringStagesAScenarioHalfAMinuteAwayStagesNothingAndADayAndAHalfRestarts)
+{
+    ReturningPlayerRun run;
+    ASSERT_TRUE(run.Start());
+    // Staged on the way into the main game: the press-ups ran once.
+    AIDirector* const first = ReturningPlayerRun::Director();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(ReturningPlayerRun::Runs(RoutineKind::kPressups), 1);
+
+    // Half a minute away: the game returns to the same world and stages
+    // nothing.
+    uint64_t steps = GameWorld::GetStepCount();
+    run.Leave();
+    run.ComeBack(30);
+    EXPECT_EQ(GameStates::GetRequestedState(), GameStates::kReturnToApp);
+    ASSERT_TRUE(run.ReturnThrough(GameStates::kReturnToApp));
+    EXPECT_EQ(ReturningPlayerRun::Director(), first);
+    EXPECT_GE(GameWorld::GetStepCount(), steps);
+    EXPECT_EQ(ReturningPlayerRun::Runs(RoutineKind::kPressups), 1);
+    steps = GameWorld::GetStepCount();
+
+    // A day and a half away: the game starts again with a new world, whose
+    // Tumbo is staged anew (this run draws the press-ups again).
+    run.Leave();
+    run.ComeBack(37 * 3600);
+    EXPECT_TRUE(GameManager::IsRestartRequested());
+    ASSERT_TRUE(run.ReturnThrough(GameStates::kDeinitialiseGame));
+    EXPECT_LT(GameWorld::GetStepCount(), steps);
+    ASSERT_NE(ReturningPlayerRun::Director(), nullptr);
+    EXPECT_EQ(ReturningPlayerRun::Runs(RoutineKind::kPressups), 1);
+}
+
+// The reminders the game leaves with the device name the situation the
+// player will find; coming back after the first one came due stages it, as
+// if opened from it, and not the scenario the player found on entering.
+TEST(StartScenarioGameTest, ASituationReminderThatCameDueWhileAwayStagesItsScenarioOnTheReturn)
+{
+    ReturningPlayerRun run;
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(ReturningPlayerRun::Runs(RoutineKind::kPressups), 1);
+    AIDirector* const director = ReturningPlayerRun::Director();
+
+    run.Leave();
+    // The first reminder the device holds, the earliest scheduled.
+    std::string situation;
+    uint64_t due = 0;
+    for (const platform::shell::ScheduledNotification& reminder :
+         platform::shell::LocalNotificationCenter::Shared().Scheduled()) {
+        const auto id = reminder.userInfo.find("NotificationID");
+        if (id != reminder.userInfo.end() && id->second.rfind("situation_", 0) == 0 &&
+            (situation.empty() || reminder.fireMicroseconds < due)) {
+            situation = id->second.substr(10);
+            due = reminder.fireMicroseconds;
+        }
+    }
+    // This run's first situation: the Tumbo found meditating.
+    ASSERT_EQ(situation, "Meditate");
+    ASSERT_GT(due, run.game.Driver().Clock().WallMicroseconds());
+    EXPECT_EQ(ReturningPlayerRun::Runs(RoutineKind::kMeditate), 0);
+
+    run.ComeBack((due - run.game.Driver().Clock().WallMicroseconds()) / kScenarioSecond + 60);
+    ASSERT_TRUE(run.ReturnThrough(GameStates::kReturnToApp));
+    // The same world: the meditation was staged, the press-ups not again.
+    EXPECT_EQ(ReturningPlayerRun::Director(), director);
+    EXPECT_EQ(ReturningPlayerRun::Runs(RoutineKind::kMeditate), 1);
+    EXPECT_EQ(ReturningPlayerRun::Runs(RoutineKind::kPressups), 1);
+    EXPECT_TRUE(GameSystemOrder::LocalNotifications().WasOpenedFromNotification());
+}
+
+// A Tumbo asleep on its sleeping bag sleeps until its sleep time runs out on
+// the game's clock: then it wakes by itself, gets up into its idle, and the
+// sleep timer is gone.
+TEST(StartScenarioGameTest, TheSleepTimersEndWakesTheSleepingTumbo)
+{
+    // The walk-on start that leaves the Tumbo idle in the middle.
+    ReturningPlayerRun run(tavtest::kWalkOnToTheMiddleStart);
+    ASSERT_TRUE(run.Start(tavtest::LeaveOutTheProfileAnimals));
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    AIDirector* director = ReturningPlayerRun::Director();
+    ASSERT_NE(tumbo, nullptr);
+    ASSERT_NE(director, nullptr);
+    const auto asleep = [tumbo] { return tumbo->HasFlag(AnimNetworkInstance::kMainFlags, SLEEPING_IDLE); };
+    const float ahead[3] = {0.0f, 0.0f, 1.0f};
+    GameTumboWiring::Routines().RequestSleep(ahead);
+    ASSERT_TRUE(run.StepUntil([&] { return director->GetCurrentRoutineKind() == RoutineKind::kSleep; }, 60));
+    ASSERT_TRUE(run.StepUntil(asleep, 6000));
+    ASSERT_TRUE(run.StepUntil([] { return GameTime::HasEventTimer(kTimerSleep, "sleep"); }, 60));
+    const int32_t timer = GameTime::FindEventTimer(kTimerSleep, "sleep");
+    const int64_t remaining = GameTime::GetTimeRemaining(timer);
+    ASSERT_GT(remaining, 60);
+
+    // A minute before its end it still sleeps.
+    platform::shell::FixedClock& clock = run.game.Driver().Clock();
+    clock.SetWallMicroseconds(clock.WallMicroseconds() + static_cast<uint64_t>(remaining - 60) * kScenarioSecond);
+    run.game.Driver().Step(120);
+    EXPECT_EQ(director->GetCurrentRoutineKind(), RoutineKind::kSleep);
+    EXPECT_FALSE(director->GetCurrentRoutine()->IsStopRequested());
+    EXPECT_TRUE(GameTime::HasEventTimer(kTimerSleep, "sleep"));
+
+    // Its end wakes it: the next frame (two refreshes) asks the sleep to
+    // stop and the timer is gone; the Tumbo gets up into its idle, on its
+    // feet.
+    clock.SetWallMicroseconds(clock.WallMicroseconds() + 61 * kScenarioSecond);
+    run.game.Driver().Step(2);
+    ASSERT_EQ(director->GetCurrentRoutineKind(), RoutineKind::kSleep);
+    EXPECT_TRUE(director->GetCurrentRoutine()->IsStopRequested());
+    EXPECT_FALSE(GameTime::HasEventTimer(kTimerSleep, "sleep"));
+    EXPECT_TRUE(run.StepUntil([&] { return director->GetCurrentRoutineKind() == RoutineKind::kIdle; }, 1200));
+    EXPECT_FALSE(asleep());
+    EXPECT_TRUE(run.StepUntil([tumbo] { return tavtest::StandsUpright(*tumbo); }, 300))
+        << "hips " << tavtest::HipHeight(*tumbo) << " m, tilt " << tavtest::TiltDegrees(*tumbo);
+}
