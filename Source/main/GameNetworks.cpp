@@ -3,6 +3,7 @@
 
 #include "AnimNetworkInstance.h"
 #include "AnimRegistry.h"
+#include "BallGun/BallGunAnimNetworkCache.h"
 #include "Chicken/AI/ChickenAnimEventHandler.h"
 #include "Squirrel/AI/SquirrelAnimEventHandler.h"
 #include "GameAnimNetworkTypeManager.h"
@@ -19,6 +20,15 @@
 
 namespace GameNetworks {
 
+namespace {
+
+AnimNetworkCache* CreateBallGunCache()
+{
+    return new BallGunAnimNetworkCache();
+}
+
+} // namespace
+
 void CreatePhysicsScene()
 {
     // The game's own collision rules: which shape pairs collide and are
@@ -34,6 +44,9 @@ void LoadGameNetworkDefinitions(GameAnimNetworkTypeManager& types)
     // The chicken's states read their flags and samples from its own cache.
     types.SetCacheFactory(GameAnimNetworkTypeManager::kChicken, ChickenAnimEventHandler::Create);
     types.SetCacheFactory(GameAnimNetworkTypeManager::kSquirrel, SquirrelAnimEventHandler::Create);
+    // The ball gun's idle plays its bored and cheeky clips for their length,
+    // which its own cache reads.
+    types.SetCacheFactory(GameAnimNetworkTypeManager::kBallGun, CreateBallGunCache);
     LoadNetworkDefinitions(types);
 }
 

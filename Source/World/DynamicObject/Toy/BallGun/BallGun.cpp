@@ -27,17 +27,10 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDegrees = 180.0f / kPi;
 
-// The gun's own world and network, as its factory hands them to the
-// creation template.
-struct GunMaking {
-    BallGunWorld& world;
-    BallGunNetwork* network;
-};
-
-DynamicObject* AllocateBallGun(DynamicObjectSpecification* objectSpec, void* making)
+// The gun's own world, as its factory hands it to the creation template.
+DynamicObject* AllocateBallGun(DynamicObjectSpecification* objectSpec, void* world)
 {
-    const GunMaking& with = *static_cast<const GunMaking*>(making);
-    return new BallGun(objectSpec, with.world, with.network);
+    return new BallGun(objectSpec, *static_cast<BallGunWorld*>(world));
 }
 
 float Wrap(float v, float range)
@@ -126,10 +119,9 @@ float BallGunAim::NextPeriod(float period, float deviation, float r)
 // ---- the gun
 
 DynamicObject* BallGun::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform,
-                               BallGunWorld& world, BallGunNetwork* network)
+                               BallGunWorld& world)
 {
-    GunMaking making{world, network};
-    auto* gun = static_cast<BallGun*>(CreateAndInitialise(objectSpec, transform, AllocateBallGun, &making));
+    auto* gun = static_cast<BallGun*>(CreateAndInitialise(objectSpec, transform, AllocateBallGun, &world));
     if (gun) {
         gun->BindNetworkSounds();
         world.AddToInvestigations(gun);
@@ -151,8 +143,7 @@ void BallGun::BindNetworkSounds()
 
 constexpr DynamicObject::Type kBallGunType[] = {DynamicObject::Type::kBallGun};
 
-BallGunFactory::BallGunFactory(BallGunWorld& world, BallGunNetwork* network)
-    : DynamicObjectTypeFactory(kBallGunType), m_world(world), m_network(network)
+BallGunFactory::BallGunFactory(BallGunWorld& world) : DynamicObjectTypeFactory(kBallGunType), m_world(world)
 {
 }
 
@@ -160,11 +151,11 @@ BallGunFactory::BallGunFactory(BallGunWorld& world, BallGunNetwork* network)
 DynamicObject* BallGunFactory::Create(DynamicObjectSpecification* objectSpec, const pp::Transform& transform,
                                       const TavDictionaryEntry*)
 {
-    return BallGun::Create(objectSpec, transform, m_world, m_network);
+    return BallGun::Create(objectSpec, transform, m_world);
 }
 
-BallGun::BallGun(DynamicObjectSpecification* objectSpec, BallGunWorld& world, BallGunNetwork* network)
-    : DynamicObject(objectSpec), m_world(world), m_network(network)
+BallGun::BallGun(DynamicObjectSpecification* objectSpec, BallGunWorld& world)
+    : DynamicObject(objectSpec), m_world(world)
 {
     GetLabels().Add(TavHashId("OfferItem").GetId());
     BallGunData::Read(objectSpec ? objectSpec->document.GetRoot() : nullptr, m_data);
@@ -201,8 +192,6 @@ float BallGun::Parameter(const char* name) const
 {
     if (m_character)
         return m_character->GetParameter(name);
-    if (m_network)
-        return m_network->GetParameter(this, name);
     return m_keptParameters.Get(name);
 }
 
@@ -210,8 +199,6 @@ void BallGun::SetParameter(const char* name, float value)
 {
     if (m_character)
         m_character->SetParameter(name, value);
-    else if (m_network)
-        m_network->SetParameter(this, name, value);
     else
         m_keptParameters.Set(name, value);
 }
@@ -220,15 +207,13 @@ bool BallGun::NodeActive(const char* node) const
 {
     if (m_character)
         return m_character->IsNodeActive(node);
-    if (m_network)
-        return m_network->IsNodeActive(this, node);
     return std::strcmp(node, "Default") == 0;
 }
 
 float BallGun::EmotionClipDuration(const char* node) const
 {
     if (!m_character)
-        return m_network ? m_network->GetEmotionClipDuration(this, node) : 0.0f;
+        return 0.0f;
     const AnimNetworkInstance* network = m_character->GetNetworkInstance();
     const AnimNetworkDef* definition = network ? network->GetDefinition() : nullptr;
     const auto* cache = definition ? dynamic_cast<const BallGunAnimNetworkCache*>(definition->GetCache()) : nullptr;
@@ -241,8 +226,6 @@ void BallGun::Request(const char* name)
 {
     if (m_character)
         m_character->Request(name);
-    else if (m_network)
-        m_network->Request(this, name);
 }
 
 // The base's forward axis: the rig's "Base" joint when the gun's rig has

@@ -85,23 +85,6 @@ public:
     virtual void AddToInvestigations(DynamicObject* gun) = 0;
 };
 
-// What a gun without its own network asks in its place.
-// optional: a test seam standing in for a network; a gun asks its own
-// network, and one whose network did not load keeps its parameters itself,
-// stands in "Default", has nothing to send a request to and no emotion clips
-// (0 s)
-class BallGunNetwork {
-public:
-    virtual ~BallGunNetwork() = default;
-
-    virtual float GetParameter(const DynamicObject* gun, const char* name) const = 0;
-    virtual void SetParameter(DynamicObject* gun, const char* name, float value) = 0;
-    virtual void Request(DynamicObject* gun, const char* name) = 0;
-    virtual bool IsNodeActive(const DynamicObject* gun, const char* node) const = 0;
-    // How long the node's emotion clip ("Bored" or "Cheeky") plays.
-    virtual float GetEmotionClipDuration(const DynamicObject* gun, const char* node) const = 0;
-};
-
 // The parameters a gun without its network keeps. Names are compared as
 // text; a gun has only a handful, so no lookup allocates. A name past the
 // last slot is not kept (it reads 0).
@@ -126,12 +109,11 @@ public:
     static constexpr int32_t kCrankMark = 204;
 
     // The gun of the object file at the transform, asking `world` (not
-    // owned; it outlives the gun) and, while it has no network of its own,
-    // `network` (optional, not owned) in its place.
+    // owned; it outlives the gun).
     static DynamicObject* Create(DynamicObjectSpecification* objectSpec, const PhysicsTransform& transform,
-                                 BallGunWorld& world, BallGunNetwork* network = nullptr);
+                                 BallGunWorld& world);
 
-    BallGun(DynamicObjectSpecification* objectSpec, BallGunWorld& world, BallGunNetwork* network = nullptr);
+    BallGun(DynamicObjectSpecification* objectSpec, BallGunWorld& world);
     ~BallGun() override;
 
     void Update(float dt) override;
@@ -172,7 +154,6 @@ private:
     void BaseForward(float out[3]) const;
 
     BallGunWorld& m_world;
-    BallGunNetwork* m_network = nullptr;
     BallGunCharacter* m_character = nullptr;
     BallGunKeptParameters m_keptParameters;
     BallGunData m_data;
@@ -191,15 +172,14 @@ private:
 };
 
 // Makes the guns of the object factory's ball-gun type, each asking the
-// world (and network) the factory was made with.
+// world the factory was made with.
 class BallGunFactory final : public DynamicObjectTypeFactory {
 public:
-    // Neither is owned; both outlive every gun made. `network` is optional.
-    explicit BallGunFactory(BallGunWorld& world, BallGunNetwork* network = nullptr);
+    // Not owned; it outlives every gun made.
+    explicit BallGunFactory(BallGunWorld& world);
     DynamicObject* Create(DynamicObjectSpecification* objectSpec, const PhysicsTransform& transform,
                           const TavDictionaryEntry* settings) override;
 
 private:
     BallGunWorld& m_world;
-    BallGunNetwork* m_network = nullptr;
 };

@@ -1,11 +1,18 @@
 #include "BalloonFixture.h"
 
 #include "BallGun/BallGun.h"
+#include "BallGun/BallGunAnimNetworkCache.h"
+#include "BallGun/BallGunCharacter.h"
 
+#include "AnimNetworkIdsBallGun.h"
+#include "AnimNetworkInstance.h"
+#include "GameAnimNetworkTypeManager.h"
+#include "PhysXUtils.h"
 #include "TavJSON.h"
+#include "TavKinetra.h"
 
 #include <cmath>
-#include <map>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -91,15 +98,10 @@ TEST(BallGunDataTest, MissingOrBadDataKeepsTheDefaults)
 }
 
 struct GunAnswers {
-    std::map<std::string, float> parameters;
-    std::vector<std::string> requests;
     int32_t balls = 0;
     bool hasEntry = true;
     bool hasShopItem = true;
     int32_t coinValue = 25;
-    bool defaultActive = true;
-    // The emotion node playing while "Default" is not.
-    std::string emotionActive;
     std::vector<int32_t> coins;
     BallGun* gun = nullptr;
 };
@@ -155,25 +157,8 @@ public:
     void DropCoins(const float*, int32_t, float) override {}
 };
 
-// A network of g_gun's parameters, requests and active nodes.
-class AnswersGunNetwork final : public BallGunNetwork {
-public:
-    float GetParameter(const DynamicObject*, const char* name) const override { return g_gun.parameters[name]; }
-    void SetParameter(DynamicObject*, const char* name, float value) override { g_gun.parameters[name] = value; }
-    void Request(DynamicObject*, const char* name) override { g_gun.requests.emplace_back(name); }
-    bool IsNodeActive(const DynamicObject*, const char* node) const override
-    {
-        if (std::string(node) == "Default")
-            return g_gun.defaultActive;
-        return !g_gun.defaultActive && g_gun.emotionActive == node;
-    }
-    float GetEmotionClipDuration(const DynamicObject*, const char* node) const override
-    {
-        return std::string(node) == "Bored" ? 3.2f : 1.0f;
-    }
-};
-
-
+// The guns of a game whose ball-gun network did not load: each stands in
+// for its network itself.
 class BallGunTest : public BalloonTest {
 protected:
     void SetUp() override
@@ -187,95 +172,178 @@ protected:
         m_factory.Unregister();
         BalloonTest::TearDown();
     }
-    BallGun* Make(const char* extra = "")
+    // `data` is the object file's BALLGUN_DATA (none when empty).
+    BallGun* Make(const char* data = "")
     {
         worldtest::TestSpec spec;
         spec.name = "ST_BallGun";
         spec.shopId = "ballgun";
         spec.factoryType = "BallGun";
-        spec.extra = extra;
+        if (*data)
+            m_extra = std::string(", \"BALLGUN_DATA\": ") + data;
+        else
+            m_extra.clear();
+        spec.extra = m_extra.c_str();
         g_gun.gun = dynamic_cast<BallGun*>(
             DynamicObject::CreateFromSpecification(m_objects->Register(spec), pp::Transform()));
         return g_gun.gun;
     }
 
     AnswersGunWorld m_world;
-    AnswersGunNetwork m_network;
-    BallGunFactory m_factory{m_world, &m_network};
+    BallGunFactory m_factory{m_world};
+    std::string m_extra;
 };
 
-TEST_F(BallGunTest, TheFirstBallLeavesTenSecondsAfterTheGunIsMade)
+// The guns with the shipped ball-gun network, read from the bundle before
+// the fixture's own resource folder takes over.
+class NetworkBallGunTest : public BallGunTest {
+protected:
+    void SetUp() override
+    {
+        TavFile::SetResourceDirectory(TAV_BUNDLE_DIR);
+        TavFile::InitialiseFileSystem();
+        TavKinetra::Initialise(nullptr);
+        m_networkTypes.UnbindAll();
+        // The gun's own cache, as the program's network loading installs it.
+        m_networkTypes.SetCacheFactory(GameAnimNetworkTypeManager::kBallGun,
+                                       []() -> AnimNetworkCache* { return new BallGunAnimNetworkCache(); });
+        ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(m_networkTypes), 0);
+        TavFile::ShutdownFileSystem();
+        // The gun's network needs no physics of the engine's: the fixture
+        // builds its own (there is one physics at a time).
+        PhysXUtils::Shutdown();
+        BallGunTest::SetUp();
+    }
+    void TearDown() override
+    {
+        BallGunTest::TearDown();
+        TavKinetra::UnloadNetworkDefinitions();
+        TavKinetra::Shutdown();
+    }
+    // The gun's network plays its shot clip.
+    static bool Shooting(const BallGun& gun)
+    {
+        constexpr uint16_t kShootClip = 8; // "Default|Shoot|_10005_ShootBall"
+        const AnimNetworkInstance* network = gun.GetCharacter()->GetNetworkInstance();
+        return network->IsNodeActive(AnimNetworkIds::BallGunNodeIDs[kShootClip]) != 0;
+    }
+    static float Parameter(const BallGun& gun, const char* name) { return gun.GetCharacter()->GetParameter(name); }
+    static const BallGunAnimNetworkCache* Cache(const BallGun& gun)
+    {
+        const AnimNetworkDef* definition = gun.GetCharacter()->GetNetworkInstance()->GetDefinition();
+        return dynamic_cast<const BallGunAnimNetworkCache*>(definition->GetCache());
+    }
+
+    // The game's network types, as the program's engine holds them.
+    GameAnimNetworkTypeManager m_networkTypes;
+};
+
+// A period longer than the test keeps the idle gun from starting a sequence.
+constexpr const char* kNoSequence = R"({"ShotPeriod": 100, "ShotTimeDeviation": 0})";
+
+TEST_F(NetworkBallGunTest, TheFirstBallLeavesTenSecondsAfterTheGunIsMade)
 {
-    // Its network away from "Default", so no automatic sequence starts.
-    g_gun.defaultActive = false;
-    BallGun* gun = Make();
+    BallGun* gun = Make(kNoSequence);
     ASSERT_NE(gun, nullptr);
+    ASSERT_NE(gun->GetCharacter(), nullptr);
     EXPECT_FLOAT_EQ(gun->GetData().shotSpeed, 10.0f);
     for (int i = 0; i < 99; ++i)
         gun->Update(0.1f);
     EXPECT_EQ(g_gun.balls, 0);
+    EXPECT_FALSE(gun->IsFiring());
     gun->Update(0.11f);
     EXPECT_EQ(g_gun.balls, 1);
     EXPECT_FALSE(gun->IsFiring());
-    EXPECT_GE(gun->GetNextShotPeriod(), 4.0f);
-    EXPECT_LE(gun->GetNextShotPeriod(), 8.0f);
+    EXPECT_EQ(gun->GetNextShotPeriod(), 100.0f);
+    // The shipped period and deviation: the next one lies within 6 s +- 2 s.
+    BallGun* shipped = Make();
+    ASSERT_NE(shipped, nullptr);
+    shipped->Fire();
+    EXPECT_GE(shipped->GetNextShotPeriod(), 4.0f);
+    EXPECT_LE(shipped->GetNextShotPeriod(), 8.0f);
 }
 
 // A bored or cheeky gun plays its clip out, then its emotion goes back to
-// the idle; while it plays, the emotion stays.
-TEST_F(BallGunTest, ABoredOrCheekyGunIdlesAgainOnceItsClipHasPlayed)
+// the idle and its network to "Default"; while it plays, the emotion stays.
+TEST_F(NetworkBallGunTest, ABoredOrCheekyGunIdlesAgainOnceItsClipHasPlayed)
 {
     struct Case {
         const char* node;
         float emotion;
-        float played; // seconds it still shows the emotion
-    } cases[] = {{"Bored", 1.0f, 3.2f}, {"Cheeky", 2.0f, 1.0f}};
+    } cases[] = {{"Bored", 1.0f}, {"Cheeky", 2.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.node);
-        g_gun.defaultActive = false;
-        BallGun* gun = Make();
+        BallGun* gun = Make(kNoSequence);
         ASSERT_NE(gun, nullptr);
-        g_gun.emotionActive = c.node;
-        g_gun.parameters["ControlParameters|Emotion"] = c.emotion;
+        ASSERT_NE(gun->GetCharacter(), nullptr);
+        const BallGunAnimNetworkCache* cache = Cache(*gun);
+        ASSERT_NE(cache, nullptr);
+        // How long the emotion's clip plays.
+        const float played = std::strcmp(c.node, "Bored") == 0 ? cache->GetBoredDuration() : cache->GetCheekyDuration();
+        ASSERT_GT(played, 0.5f);
+        gun->GetCharacter()->SetParameter("ControlParameters|Emotion", c.emotion);
         const float dt = 0.1f;
-        for (float t = 0.0f; t + dt < c.played; t += dt) {
+        bool shown = false;
+        for (float t = 0.0f; t + dt < played; t += dt) {
             gun->Update(dt);
-            ASSERT_FLOAT_EQ(g_gun.parameters["ControlParameters|Emotion"], c.emotion) << "after " << t << " s";
+            ASSERT_FLOAT_EQ(Parameter(*gun, "ControlParameters|Emotion"), c.emotion) << "after " << t << " s";
+            shown = shown || gun->GetCharacter()->IsNodeActive(c.node);
         }
+        EXPECT_TRUE(shown) << "the network never played the emotion";
         gun->Update(dt);
         gun->Update(dt);
-        EXPECT_FLOAT_EQ(g_gun.parameters["ControlParameters|Emotion"], 0.0f);
+        EXPECT_FLOAT_EQ(Parameter(*gun, "ControlParameters|Emotion"), 0.0f);
+        bool idle = false;
+        for (int i = 0; i < 30 && !idle; ++i) {
+            gun->Update(dt);
+            idle = gun->GetCharacter()->IsNodeActive("Default") && !gun->GetCharacter()->IsNodeActive(c.node);
+        }
+        EXPECT_TRUE(idle) << "the network did not go back to its idle";
         DynamicObject::Delete(gun);
     }
 }
 
-TEST_F(BallGunTest, ATappedGunTurnsAtMostHalfATurnASecondAndFiresOnceAligned)
+TEST_F(NetworkBallGunTest, ATappedGunTurnsAtMostHalfATurnASecondAndFiresOnceAligned)
 {
-    BallGun* gun = Make();
+    BallGun* gun = Make(kNoSequence);
+    ASSERT_NE(gun, nullptr);
+    ASSERT_NE(gun->GetCharacter(), nullptr);
     gun->Update(10.0f); // the creation shot
-    g_gun.requests.clear();
-    g_gun.parameters["ControlParameters|turn"] = -170.0f;
+    const float dt = 1.0f / 30.0f;
+    // Until the creation shot's clip has played out.
+    for (int i = 0; i < 60; ++i)
+        gun->Update(dt);
+    ASSERT_FALSE(Shooting(*gun));
+    gun->GetCharacter()->SetParameter("ControlParameters|turn", -170.0f);
+    const int32_t before = g_gun.balls;
     gun->OnTapped();
     EXPECT_TRUE(gun->IsFiring());
-    const float dt = 1.0f / 30.0f;
-    float turn = g_gun.parameters["ControlParameters|turn"];
+    float turn = Parameter(*gun, "ControlParameters|turn");
     int frames = 0;
-    while (g_gun.requests.empty() && frames < 300) {
+    while (!Shooting(*gun) && frames < 300) {
         gun->Update(dt);
-        const float next = g_gun.parameters["ControlParameters|turn"];
+        const float next = Parameter(*gun, "ControlParameters|turn");
         float change = std::fabs(next - turn);
         change = std::min(change, 360.0f - change);
         EXPECT_LE(change, 180.0f * dt + 1e-3f);
         turn = next;
         ++frames;
     }
-    ASSERT_EQ(g_gun.requests, std::vector<std::string>{"Fire"});
+    ASSERT_TRUE(Shooting(*gun)) << "the network never played the shot";
+    EXPECT_EQ(g_gun.balls, before);
     // The target lies at a right angle to the base's forward axis: the gun
     // fired within 10 degrees of that bearing.
     EXPECT_LT(std::fabs(turn - 90.0f), 10.0f);
-    EXPECT_NEAR(-g_gun.parameters["ControlParameters|tilt"], 0.5f * std::asin(0.981f) * 180.0f / kPi, 0.5f);
-    const int32_t before = g_gun.balls;
-    for (int i = 0; i < 7; ++i)
+    EXPECT_NEAR(-Parameter(*gun, "ControlParameters|tilt"), 0.5f * std::asin(0.981f) * 180.0f / kPi, 0.5f);
+    // The ball leaves while the shot plays, once.
+    bool leftInTheShot = false;
+    for (int i = 0; i < 7 && g_gun.balls == before; ++i) {
+        gun->Update(dt);
+        leftInTheShot = Shooting(*gun);
+    }
+    EXPECT_EQ(g_gun.balls, before + 1);
+    EXPECT_TRUE(leftInTheShot);
+    for (int i = 0; i < 30; ++i)
         gun->Update(dt);
     EXPECT_EQ(g_gun.balls, before + 1);
 }
@@ -315,7 +383,7 @@ TEST_F(BallGunTest, AGunWithoutItsNetworkKeepsItsOwnAimAndFiresOnceAligned)
     EXPECT_TRUE(gun->IsFiring());
 }
 
-TEST_F(BallGunTest, TheShotThatUsesTheItemUpPaysOnceAndAUsedUpGunStopsFiringOnItsOwn)
+TEST_F(NetworkBallGunTest, TheShotThatUsesTheItemUpPaysOnceAndAUsedUpGunStopsFiringOnItsOwn)
 {
     BallGun* gun = Make();
     ASSERT_NE(gun->GetObjectUsage(), nullptr);
@@ -333,7 +401,7 @@ TEST_F(BallGunTest, TheShotThatUsesTheItemUpPaysOnceAndAUsedUpGunStopsFiringOnIt
     EXPECT_FALSE(gun->IsFiring());
 }
 
-TEST_F(BallGunTest, NoRefundWithoutTheInventoryEntryOrTheShopItem)
+TEST_F(NetworkBallGunTest, NoRefundWithoutTheInventoryEntryOrTheShopItem)
 {
     for (int which = 0; which < 2; ++which) {
         BallGun* gun = Make();
