@@ -6,6 +6,7 @@
 
 #include "AnimNetworkIdsBallGun.h"
 #include "AnimNetworkInstance.h"
+#include "BundleNetworks.h"
 #include "GameAnimNetworkTypeManager.h"
 #include "PhysXUtils.h"
 #include "TavJSON.h"
@@ -200,15 +201,11 @@ class NetworkBallGunTest : public BallGunTest {
 protected:
     void SetUp() override
     {
-        TavFile::SetResourceDirectory(TAV_BUNDLE_DIR);
-        TavFile::InitialiseFileSystem();
-        TavKinetra::Initialise(nullptr);
         m_networkTypes.UnbindAll();
         // The gun's own cache, as the program's network loading installs it.
         m_networkTypes.SetCacheFactory(GameAnimNetworkTypeManager::kBallGun,
                                        []() -> AnimNetworkCache* { return new BallGunAnimNetworkCache(); });
-        ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(m_networkTypes), 0);
-        TavFile::ShutdownFileSystem();
+        ASSERT_TRUE(kinetratesting::LoadBundleNetworks(TAV_BUNDLE_DIR, m_networkTypes));
         // The gun's network needs no physics of the engine's: the fixture
         // builds its own (there is one physics at a time).
         PhysXUtils::Shutdown();

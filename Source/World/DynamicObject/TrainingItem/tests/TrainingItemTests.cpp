@@ -7,6 +7,7 @@
 #include "DynamicObject/HintsComponent.h"
 #include "TrainingProgressionData.h"
 
+#include "BundleNetworks.h"
 #include "GameAnimNetworkTypeManager.h"
 #include "TavHashId.h"
 #include "TavKinetra.h"
@@ -343,12 +344,8 @@ class NetworkBagTest : public TrainingItemTest {
 protected:
     void SetUp() override
     {
-        TavFile::SetResourceDirectory(TAV_BUNDLE_DIR);
-        TavFile::InitialiseFileSystem();
-        TavKinetra::Initialise(nullptr);
         m_networkTypes.UnbindAll();
-        ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(m_networkTypes), 0);
-        TavFile::ShutdownFileSystem();
+        ASSERT_TRUE(kinetratesting::LoadBundleNetworks(TAV_BUNDLE_DIR, m_networkTypes));
         TrainingItemTest::SetUp();
     }
     void TearDown() override
