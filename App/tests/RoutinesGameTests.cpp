@@ -1,5 +1,5 @@
 // The Tumbo's own doings in the running game, headless: a routine asked for
-// through the director drives the Tumbo's network with its requests and
+// through the director takes the Tumbo's network to its states with its
 // parameters, and the temple's routines end at once in the courtyard.
 
 #include "AIDirector.h"
@@ -510,8 +510,8 @@ DynamicObject* PlaceTrampolineAhead(RoutineGameRun& run)
 
 // A trampoline set down before the Tumbo and asked for: the trampoline
 // training starts, the Tumbo walks up to the bed's side, the get-on's
-// distance from its middle, facing it, and climbs on there: "DoRoutine" with
-// routine type 1 (the trampoline's) and the climb's state plays.
+// distance from its middle, facing it, and climbs on there: the routines'
+// states with routine type 1 (the trampoline's), and the climb's state plays.
 TEST(RoutinesGameTest, ATrampolineAskedForIsWalkedUpToAndClimbedOn)
 {
     RoutineGameRun run;
@@ -682,8 +682,8 @@ TEST(RoutinesGameTest, ATrampolineClimbedOnIsBouncedOnHigherByThirds)
 // The deflect training started (as the inventory's balls start it) with
 // the Tumbo a metre and a half behind the deflect line: the minigame asks
 // for the deflect routine, which walks the Tumbo to its spot on the line,
-// facing the camera's side, and starts the stance there ("DoRoutine" with
-// routine type 5). It stands behind the courtyard's clear stretch of the
+// facing the camera's side, and starts the stance there (the routines'
+// states with routine type 5). It stands behind the courtyard's clear stretch of the
 // line (a metre clear of obstacles from about x = 0.05 to 0.85), so its
 // spot is the point of the line in front of it.
 TEST(RoutinesGameTest, TheDeflectTrainingWalksTheTumboToItsSpotAndStartsTheStance)
@@ -2128,7 +2128,7 @@ struct RinkRun {
 // From a metre behind its spot (the rink's near side comes close to it),
 // the Tumbo is sent skating by a tap on the rink's ice: the skating
 // minigame starts, the Tumbo walks up to the rink's side, turns to the ice
-// there and gets on ("SkateGetOn"), its shapes then carrying filter bit
+// there and gets on (the skating states play), its shapes then carrying filter bit
 // 0x10, and skates standing on the ice.
 void SkateOnTheRink(PlayAlongGame& run, Routine_Skating** outSkating, RinkRun* out)
 {
@@ -2341,10 +2341,9 @@ TEST(RoutinesGameTest, SparringCountsATapOnTheShownHandAndATapOnTheHeadEndsIt)
 
 
 // Stood on a crate whose top is 1.7 m up (a crate on a pillar), the Tumbo
-// stands on it and Idle hands over to OnHighPlace, which asks for the
-// flip's stance ("Walk_To_Flip"); a spot tapped on the ground below sends
-// it off the crate with "ForwardFlip", and it comes down to the ground
-// beside the crate.
+// stands on it and Idle hands over to OnHighPlace; a spot tapped on the
+// ground below sends it off the crate with the forward flip, and it comes
+// down to the ground beside the crate.
 TEST(RoutinesGameTest, StoodOnAHighCrateItTakesTheFlipStanceAndATappedSpotSendsItDown)
 {
     RoutineGameRun run({.chanceSecond = tavtest::kPressUpsStart});
