@@ -163,37 +163,6 @@ struct RoutineGameRun {
     }
 };
 
-TEST(RoutinesGameTest, RequestedRoutinesEnterTheirNetworkStates)
-{
-    RoutineGameRun run;
-    ASSERT_TRUE(run.Start());
-    ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
-
-
-    // Press-ups where it stands: the network plays them.
-    const auto [at, facing] = run.Pose();
-    ASSERT_NE(run.director->RequestPressups(at, facing), nullptr);
-    EXPECT_TRUE(run.StepUntilPlayed(kPressups, 240));
-    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kPressups);
-    // Stopped in its loop it goes through the stop state.
-    run.Step(400);
-    EXPECT_TRUE(run.BackToIdle(1200));
-
-    // Open-floor training: the routines' states, with routine type 2.
-    run.watch.Clear();
-    ASSERT_NE(run.director->RequestOpenFloorTraining(), nullptr);
-    EXPECT_TRUE(run.StepUntilPlayed(kRoutines, 240));
-    EXPECT_TRUE(run.watch.Held("ControlParameters|RoutineType", 2.0f));
-    EXPECT_TRUE(run.BackToIdle(900));
-
-    // The sneeze turns on the spot, then sneezes.
-    run.watch.Clear();
-    ASSERT_NE(run.director->RequestSneeze(), nullptr);
-    EXPECT_TRUE(run.StepUntilPlayed(kSneeze, 600));
-    EXPECT_TRUE(run.BackToIdle(900));
-    run.Stop();
-}
-
 // What the routines ask for plays: the press-ups, the open-floor training
 // the switch picks for routine type 2 and the sneeze show in the network,
 // and each comes back to the standing idle.
@@ -212,7 +181,7 @@ TEST(RoutinesGameTest, TheRoutinesRequestsPlayTheirStatesAndComeBackToTheIdle)
     ASSERT_NE(run.director->RequestPressups(at, facing), nullptr);
     EXPECT_TRUE(stepUntilFlag(PRESSUP, 600));
     EXPECT_FALSE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE));
-    // Stopped in its loop it goes through the stop state to the idle.
+    // Stopped in its loop it leaves the press-ups for the idle.
     run.Step(400);
     EXPECT_TRUE(run.BackToIdle(900));
     EXPECT_TRUE(stepUntilFlag(IDLE_IDLE, 600));
@@ -223,6 +192,8 @@ TEST(RoutinesGameTest, TheRoutinesRequestsPlayTheirStatesAndComeBackToTheIdle)
     ASSERT_NE(run.director->RequestOpenFloorTraining(), nullptr);
     EXPECT_TRUE(stepUntilFlag(OPEN_FLOOR_TRAINING_IDLE, 900));
     EXPECT_FALSE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE));
+    EXPECT_TRUE(tavtest::Plays(*run.tumbo, kRoutines));
+    EXPECT_TRUE(run.watch.Held("ControlParameters|RoutineType", 2.0f));
     EXPECT_TRUE(run.BackToIdle(900));
     EXPECT_TRUE(stepUntilFlag(IDLE_IDLE, 900));
 
