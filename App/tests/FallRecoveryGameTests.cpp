@@ -252,12 +252,62 @@ constexpr float kChestStanding = 0.55f;
 // Once up again it may sway and crouch a little, never go down again.
 constexpr float kChestStaysAbove = 0.45f;
 
+// What the player sees of the Tumbo after the let-go, frame by frame: the
+// frame its flight ends (its hips down within reach of the ground, where it
+// lands on its feet or falls), the frame its chest comes down to the floor,
+// the frame it is on its feet again, its chest at standing height, and the
+// lowest its chest goes after that.
+struct Recovery {
+    int touched = -1;
+    int landed = -1;
+    int up = -1;
+    float lowest = 1.0e9f;
+
+    // True on the frame the chest comes down to the floor.
+    bool See(int frame, const Tumbo& tumbo)
+    {
+        const float chest = tumbo.GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y;
+        if (touched < 0 && tavtest::HipHeight(tumbo) < kHipsOnTheGround)
+            touched = frame;
+        if (landed < 0 && chest < kChestLying) {
+            landed = frame;
+            return true;
+        }
+        if (landed >= 0 && up < 0 && chest > kChestStanding && tavtest::StandsUpright(tumbo))
+            up = frame;
+        else if (up >= 0)
+            lowest = std::min(lowest, chest);
+        return false;
+    }
+};
+
+// Wherever its flight ends, the recovery has it up again within this: the
+// get-up's soft phase waits at most its patience (0.75 s) for the body to
+// calm, the lying get-up's hard phase lifts it (2.2-2.5 s), and the landing
+// itself takes a quarter of a second more to settle.
+constexpr int kUpAfterTheFlight = int(60.0f * (0.75f + 2.5f + 0.25f));
+
+// It came down to the floor and is on its feet again within six seconds of
+// that (the get-up from the ground takes about three) and within
+// kUpAfterTheFlight of its flight's end, and never went down again after.
+void ExpectUpAgain(const Recovery& r, const Tumbo& tumbo, const std::string& table)
+{
+    ASSERT_GE(r.landed, 0) << "it never came down to the floor\n" << table;
+    ASSERT_GE(r.up, 0) << "it never stood again (chest " << tumbo.GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y
+                       << " m)\n"
+                       << table;
+    EXPECT_LE(r.up - r.landed, 6 * 60) << table;
+    EXPECT_LE(r.up - r.touched, kUpAfterTheFlight) << table;
+    EXPECT_GT(r.lowest, kChestStaysAbove) << "it went down again after it stood\n" << table;
+}
+
 // Dropped from the top of the screen or flung sideways, the Tumbo lands
 // and lies; from the frame its chest comes down to the floor it is on its
 // feet again, its chest at standing height, within six seconds (the get-up
-// from the ground takes about three), and from then on, for the five
-// seconds watched, its chest never goes down again: no stretch of lying
-// after the get-up, however the network's states follow one another.
+// from the ground takes about three) and within kUpAfterTheFlight of the
+// end of its flight, and from then on, for the five seconds watched, its
+// chest never goes down again: no stretch of lying after the get-up, however
+// the network's states follow one another.
 TEST(FallRecoveryGameTest, FromTheFloorItIsUpWithinSixSecondsAndStaysUp)
 {
     const Fling flings[] = {
@@ -282,29 +332,17 @@ TEST(FallRecoveryGameTest, FromTheFloorItIsUpWithinSixSecondsAndStaysUp)
                 game.Driver().Step(1);
             }
         game.Driver().TouchEnded(1);
-        const auto chest = [&] { return tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y; };
-        int landed = -1;
-        int up = -1;
-        float lowest = 1.0e9f;
+        Recovery r;
         const int watch = 5 * 60;
-        for (int i = 0; i < 20 * 60 && (up < 0 || i < up + watch); ++i) {
+        for (int i = 0; i < 20 * 60 && (r.up < 0 || i < r.up + watch); ++i) {
             game.Driver().Step(1);
-            const float y = chest();
-            if (landed < 0 && y < kChestLying)
-                landed = i;
-            else if (landed >= 0 && up < 0 && y > kChestStanding && tavtest::StandsUpright(*tumbo))
-                up = i;
-            else if (up >= 0)
-                lowest = std::min(lowest, y);
+            r.See(i, *tumbo);
         }
         char line[200];
-        std::snprintf(line, sizeof line, "%-22s down at %.2f s, up at %.2f s, lowest chest after %.2f m\n", f.name,
-                      double(landed) / 60.0, double(up) / 60.0, double(lowest));
+        std::snprintf(line, sizeof line, "%-22s landed at %.2f s, down at %.2f s, up at %.2f s, lowest chest after %.2f m\n",
+                      f.name, double(r.touched) / 60.0, double(r.landed) / 60.0, double(r.up) / 60.0, double(r.lowest));
         table += line;
-        ASSERT_GE(landed, 0) << "it never came down to the floor";
-        ASSERT_GE(up, 0) << "it never stood again\n" << table;
-        EXPECT_LE(up - landed, 6 * 60) << table;
-        EXPECT_GT(lowest, kChestStaysAbove) << "it went down again after it stood\n" << table;
+        ExpectUpAgain(r, *tumbo, table);
         game.App().Terminate();
     }
     std::printf("%s", table.c_str());
@@ -354,8 +392,9 @@ struct Landing {
 // is over and the Tumbo stands still at its spot: the crate placed, the
 // finger's hold, lift and let-go; then watches the chest's height over the
 // floor: from the frame it comes down to the floor the Tumbo is on its feet
-// again within six seconds (the get-up from the ground takes about three),
-// its chest at standing height, and stays up for the three seconds after.
+// again within six seconds (the get-up from the ground takes about three)
+// and within kUpAfterTheFlight of the end of its flight, its chest at
+// standing height, and stays up for the three seconds after.
 // A line for the table says where it came down and when it stood.
 void LandsAndStandsAgain(const Landing& l, std::string& table)
 {
@@ -384,32 +423,21 @@ void LandsAndStandsAgain(const Landing& l, std::string& table)
         }
     game.Driver().TouchEnded(1);
     ASSERT_GT(highest, tavtest::kStandingHipHeight + 0.3f) << "the finger did not lift it";
-    const auto chest = [&] { return tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y; };
-    int landed = -1;
-    int up = -1;
-    float lowest = 1.0e9f;
+    Recovery r;
     QMP::Vector3 where;
     const int watch = 3 * 60;
-    for (int i = 0; i < 20 * 60 && (up < 0 || i < up + watch); ++i) {
+    for (int i = 0; i < 20 * 60 && (r.up < 0 || i < r.up + watch); ++i) {
         game.Driver().Step(1);
-        const float y = chest();
-        if (landed < 0 && y < kChestLying) {
-            landed = i;
+        if (r.See(i, *tumbo))
             where = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
-        } else if (landed >= 0 && up < 0 && y > kChestStanding && tavtest::StandsUpright(*tumbo)) {
-            up = i;
-        } else if (up >= 0) {
-            lowest = std::min(lowest, y);
-        }
     }
     char line[240];
-    std::snprintf(line, sizeof line, "%-24s down at (%.2f, %.2f) at %.2f s, up at %.2f s, lowest chest after %.2f m\n",
-                  l.name, double(where.x), double(where.z), double(landed) / 60.0, double(up) / 60.0, double(lowest));
+    std::snprintf(line, sizeof line,
+                  "%-24s landed at %.2f s, down at (%.2f, %.2f) at %.2f s, up at %.2f s, lowest chest after %.2f m\n",
+                  l.name, double(r.touched) / 60.0, double(where.x), double(where.z), double(r.landed) / 60.0,
+                  double(r.up) / 60.0, double(r.lowest));
     table += line;
-    ASSERT_GE(landed, 0) << "it never came down to the floor\n" << table;
-    ASSERT_GE(up, 0) << "it never stood again (chest " << chest() << " m)\n" << table;
-    EXPECT_LE(up - landed, 6 * 60) << table;
-    EXPECT_GT(lowest, kChestStaysAbove) << "it went down again after it stood\n" << table;
+    ExpectUpAgain(r, *tumbo, table);
     game.App().Terminate();
 }
 
@@ -493,7 +521,11 @@ TEST(FallRecoveryGameTest, FlungAgainstTheBackWallItIsUpWithinSixSeconds)
 // rest), then the Tumbo held by the chest where the screen shows it (a crate
 // may lie before it), lifted to the top of the screen and let go over the yard they
 // stand in: it comes down (the line it prints says how far from the
-// nearest crate) and is up again within six seconds, and stays up. On both
+// nearest crate) and is up again within six seconds, and within
+// kUpAfterTheFlight of the end of its flight (on the walk-on scene it used
+// to take 4.0 s: it landed on its feet, the steadying let it go as it
+// fell, and the get-up's soft phase read no movement of its body and waited
+// out its patience), and stays up. On both
 // of a returning player's start scenes: the one it walks on in, and the one
 // it does its press-ups in, just off the middle of the view. On the 1024 x 768 screen
 // the shop's buttons are where the canvas draws them.
@@ -541,16 +573,11 @@ TEST(FallRecoveryGameTest, WithCratesBoughtAndPlacedItIsUpAgainAfterADropFromThe
         }
         game.Driver().TouchEnded(100);
         ASSERT_GT(highest, tavtest::kStandingHipHeight + 0.3f) << "the finger did not lift it";
-        const auto chest = [&] { return tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y; };
-        int landed = -1;
-        int up = -1;
-        float lowest = 1.0e9f;
+        Recovery r;
         float nearest = 1.0e9f;
-        for (int i = 0; i < 20 * 60 && (up < 0 || i < up + 3 * 60); ++i) {
+        for (int i = 0; i < 20 * 60 && (r.up < 0 || i < r.up + 3 * 60); ++i) {
             game.Driver().Step(1);
-            const float y = chest();
-            if (landed < 0 && y < kChestLying) {
-                landed = i;
+            if (r.See(i, *tumbo)) {
                 const QMP::Vector3 hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
                 for (size_t k = before; k < DynamicObject::GetAllObjects().GetCount(); ++k) {
                     float min[3];
@@ -560,22 +587,16 @@ TEST(FallRecoveryGameTest, WithCratesBoughtAndPlacedItIsUpAgainAfterADropFromThe
                     const float dz = std::max({min[2] - hip.z, hip.z - max[2], 0.0f});
                     nearest = std::min(nearest, std::hypot(dx, dz));
                 }
-            } else if (landed >= 0 && up < 0 && y > kChestStanding && tavtest::StandsUpright(*tumbo)) {
-                up = i;
-            } else if (up >= 0) {
-                lowest = std::min(lowest, y);
             }
         }
         char line[240];
         std::snprintf(line, sizeof line,
-                      "%-10s with placed crates: down at %.2f s %.2f m from the nearest, up at %.2f s, lowest chest "
-                      "after %.2f m\n",
-                      scene.name, double(landed) / 60.0, double(nearest), double(up) / 60.0, double(lowest));
+                      "%-10s with placed crates: landed at %.2f s, down at %.2f s %.2f m from the nearest, up at "
+                      "%.2f s, lowest chest after %.2f m\n",
+                      scene.name, double(r.touched) / 60.0, double(r.landed) / 60.0, double(nearest),
+                      double(r.up) / 60.0, double(r.lowest));
         table += line;
-        ASSERT_GE(landed, 0) << "it never came down to the floor\n" << table;
-        ASSERT_GE(up, 0) << "it never stood again (chest " << chest() << " m)\n" << table;
-        EXPECT_LE(up - landed, 6 * 60) << table;
-        EXPECT_GT(lowest, kChestStaysAbove) << "it went down again after it stood\n" << table;
+        ExpectUpAgain(r, *tumbo, table);
     }
     std::printf("%s", table.c_str());
 }

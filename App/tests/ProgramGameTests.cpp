@@ -241,8 +241,9 @@ TEST(ProgramTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         // the lower part of the screen.
         EXPECT_TRUE(GameRenderEnvironment::HasEnvironment());
         // (The HUD covers most of the top rows at this size; the sky shows at
-        // the left edge below its bar.)
-        EXPECT_TRUE(IsSky(image.PixelAt(0, 10))) << std::hex << image.PixelAt(0, 10);
+        // the left edge below its bar, left of the sun's ray, which falls
+        // from the top left corner unlit.)
+        EXPECT_TRUE(IsSky(image.PixelAt(0, 13))) << std::hex << image.PixelAt(0, 13);
         EXPECT_TRUE(IsSky(image.PixelAt(95, 0))) << std::hex << image.PixelAt(95, 0);
         EXPECT_TRUE(IsBrick(image.PixelAt(30, 26))) << std::hex << image.PixelAt(30, 26);
         EXPECT_TRUE(IsBrick(image.PixelAt(66, 26))) << std::hex << image.PixelAt(66, 26);

@@ -159,9 +159,12 @@ TEST(TumboLifeGameTest, StandingTheBodysMeasuresShowItOnItsFeet)
     EXPECT_LT(std::fabs(Parameter(*run.tumbo, "ControlParameters|CharaterVerticality")), 0.2f);
 }
 
-// A hard knock on a leg and a shove along x, over the first frames: the
-// Tumbo goes down. True once it lies on the ground, its hips and its head
-// down (and, with `fallen`, its fallen time runs), within ten seconds.
+// A hard knock on a leg and a shove along x, over ten frames: the Tumbo
+// goes down. A Tumbo that catches itself on its feet and stands again (its
+// get-up over, its hips back at standing height for half a second) is
+// knocked again, as a player would, up to three times. True once it lies on
+// the ground, its hips and its head down (and, with `fallen`, its fallen
+// time runs), within ten seconds of the last knock.
 // The hips of a body lying on the ground are lower than this: the get-up's
 // lift lays the lying clip's pose, which holds them 0.22-0.24 m up.
 constexpr float kLyingHips = 0.3f;
@@ -170,21 +173,31 @@ constexpr float kLyingHips = 0.3f;
 // hips as low, holds its head about 0.65 m up, and may stand up again from
 // there.
 constexpr float kLyingHead = 0.35f;
+// The hips of the Tumbo standing idle are about 0.42 m up.
+constexpr float kStandingHips = 0.38f;
 
 bool PushOverUntilLying(LivingGame& run, bool fallen)
 {
-    for (int i = 0; i < 10; ++i) {
-        PhysicsContacts::GetPlayer()->AddLimbImpulse(2, 60.0f);
-        if (i >= 1 && i < 4)
-            run.tumbo->ApplyImpulseToAllParts(QMP::Vector3(1.0f, 0.5f, 0.0f, 0.0f), 1.5f);
-        run.game.Driver().Step(1);
-    }
-    for (int i = 0; i < 600; ++i) {
-        run.game.Driver().Step(1);
-        if (run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y < kLyingHips &&
-            run.tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition().y < kLyingHead &&
-            (!fallen || Parameter(*run.tumbo, "ControlParameters|FallenTime") > 0.0f))
-            return true;
+    for (int knock = 0; knock < 3; ++knock) {
+        for (int i = 0; i < 10; ++i) {
+            PhysicsContacts::GetPlayer()->AddLimbImpulse(2, 60.0f);
+            if (i >= 1 && i < 4)
+                run.tumbo->ApplyImpulseToAllParts(QMP::Vector3(1.0f, 0.5f, 0.0f, 0.0f), 1.5f);
+            run.game.Driver().Step(1);
+        }
+        int standing = 0;
+        for (int i = 0; i < 600 && standing < 30; ++i) {
+            run.game.Driver().Step(1);
+            const float hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y;
+            if (hips < kLyingHips && run.tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition().y < kLyingHead &&
+                (!fallen || Parameter(*run.tumbo, "ControlParameters|FallenTime") > 0.0f))
+                return true;
+            const bool gettingUp = run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK) ||
+                                   run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_HK);
+            standing = hips > kStandingHips && !gettingUp ? standing + 1 : 0;
+        }
+        if (standing < 30)
+            return false;
     }
     return false;
 }

@@ -12,6 +12,7 @@
 #include "Renderable/RenderObject/GameRenderObject.h"
 #include "Tav3dDatabase.h"
 #include "Tav3dInstance.h"
+#include "TavParticleEffectInstance.h"
 #include "VFX/RenderParticle.h"
 #include "XP/XpOrb.h"
 #include "Progression.h"
@@ -24,7 +25,16 @@
 
 namespace xporbgame {
 
-int g_trails = 0;
+// The engine's live instances of the orbs' trail effect.
+int LiveTrails()
+{
+    int trails = 0;
+    for (int32_t n = 0; n < TavParticleEffectInstance::GetInstanceCount(); ++n)
+        if (GameRenderParticle::GetEffectId(*TavParticleEffectInstance::GetInstance(n)) ==
+            static_cast<int32_t>(ParticleEffectId::OrbTrail))
+            ++trails;
+    return trails;
+}
 
 Tav3dSubInstance* Node(GameRenderObject& renderer, const char* name)
 {
@@ -41,11 +51,7 @@ TEST(XpOrbGameTest, OrbsFaceTheCameraTheirHaloShrinksAsTheyRiseAndEachLeavesATra
     game.Launch();
     ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
     game.Driver().Step(10);
-    g_trails = 0;
-    GameRenderParticle::SetEmitObserver([](int32_t id, const float*, const float*, float, float, bool) {
-        if (id == static_cast<int32_t>(ParticleEffectId::OrbTrail))
-            ++g_trails;
-    });
+    ASSERT_EQ(LiveTrails(), 0);
     const float centre[4] = {0.0f, 1.0f, 2.0f, 1.0f};
     const float size[4] = {0.2f, 0.2f, 0.2f, 0.0f};
     XpOrb::SpawnOrbsAtPosition(centre, 10000, size);
@@ -84,8 +90,7 @@ TEST(XpOrbGameTest, OrbsFaceTheCameraTheirHaloShrinksAsTheyRiseAndEachLeavesATra
         ++drawn;
     }
     EXPECT_EQ(drawn, 6);
-    EXPECT_EQ(g_trails, 6);
-    GameRenderParticle::SetEmitObserver(nullptr);
+    EXPECT_EQ(LiveTrails(), 6);
     // The orbs go before they reach the Tumbo: the player's experience is
     // left as the next test finds it.
     const std::vector<XpOrb*> orbs = XpOrb::GetGroup();

@@ -11,8 +11,6 @@
 #include <GLES2/gl2ext.h>
 #include "SdlLibrary.h"
 
-#include <sched.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -116,12 +114,11 @@ void FinishBeforeLettingGo()
 
 } // namespace
 
-int RasteriserThreadsToAsk(bool softwareOnly, const char* userSetting, int cores)
+int RasteriserThreadsToAsk(bool softwareOnly, const char* userSetting)
 {
     if (!softwareOnly || userSetting)
-        return 0;
-    constexpr int kThreads = 2;
-    return cores < 1 ? 1 : (cores < kThreads ? cores : kThreads);
+        return -1;
+    return 0;
 }
 
 namespace {
@@ -150,25 +147,16 @@ bool OnlySoftwareDevices()
     return true;
 }
 
-int UsableCores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0)
-        return 1;
-    return CPU_COUNT(&set);
-}
-
 } // namespace
 
 int ChooseSoftwareRasteriserThreads()
 {
-    const int threads = RasteriserThreadsToAsk(OnlySoftwareDevices(), std::getenv("LP_NUM_THREADS"), UsableCores());
-    if (threads < 1)
-        return 0;
+    const int threads = RasteriserThreadsToAsk(OnlySoftwareDevices(), std::getenv("LP_NUM_THREADS"));
+    if (threads < 0)
+        return -1;
     // Not overwriting: a setting made since the check above stays the user's.
     if (setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0) != 0)
-        return 0;
+        return -1;
     return threads;
 }
 
@@ -404,6 +392,9 @@ bool Context::PresentRenderbuffer(unsigned target)
     if (bound == 0 || static_cast<unsigned>(bound) != m_drawableRenderbuffer)
         return false;
     if (m_sdlContext && m_major >= 3) {
+        // Handed to the driver before the calls below wait for it (as the
+        // unswapped frame's throttle does).
+        glFlush();
         GLint readBinding = 0, drawBinding = 0;
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBinding);
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding);
@@ -489,13 +480,18 @@ void Context::ThrottleUnswappedFrames()
         glFinish();
         return;
     }
+    // The frame is handed to the driver first: a call that waits for the
+    // driver (the fence's wait and its making) carries out what is still
+    // queued on the thread that makes it, and a rasteriser without threads
+    // of its own would then draw the frame on the game's thread instead of
+    // the driver's.
+    glFlush();
     if (m_frameFence) {
         GLsync previous = static_cast<GLsync>(m_frameFence);
         glClientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
         glDeleteSync(previous);
     }
     m_frameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    glFlush();
 }
 
 bool Context::ReadDrawablePixels(PixelImage& out)

@@ -61,23 +61,26 @@ enum class WindowPresent
 
 // The rasteriser threads a software renderer is given. Mesa's llvmpipe
 // starts one a core when its screen is made, and every render target a frame
-// draws into (the screen, each shadow map) wakes them all: on this game's
-// frame the waking and the waiting cost more than the work they share. Two
-// finish a frame well inside the game's 30 a second, with each of them busy
-// about a quarter of the time on four cores.
+// draws into (the screen, each shadow map) wakes them all and waits for them:
+// on this game's frame the waking and the waiting cost more than the work
+// they share. None is asked for: the driver then rasterises on the thread
+// that carries out the GL calls (its own GL thread, below; the context hands
+// it each frame before the game's thread waits for the frame's end, so that
+// the drawing is not done on the game's thread), and a courtyard frame is
+// drawn well inside the game's 30 a second with a tenth less processor time
+// than with two.
 //
-// RasteriserThreadsToAsk is the choice itself: the count to ask for, or 0 to
-// leave the driver alone, which it does unless the only renderer the process
-// can get is a software one (`softwareOnly`), and whenever the user set the
-// count (`userSetting`: LP_NUM_THREADS as found, null when unset). `cores`
-// is how many processors the process may run on.
-int RasteriserThreadsToAsk(bool softwareOnly, const char* userSetting, int cores);
+// RasteriserThreadsToAsk is the choice itself: the count to ask for, or -1
+// to leave the driver alone, which it does unless the only renderer the
+// process can get is a software one (`softwareOnly`), and whenever the user
+// set the count (`userSetting`: LP_NUM_THREADS as found, null when unset).
+int RasteriserThreadsToAsk(bool softwareOnly, const char* userSetting);
 
 // Asks the count above of Mesa (LP_NUM_THREADS) when every EGL device this
 // process can see is a software one (EGL_MESA_device_software). Must run
 // before anything loads the GL driver: first thing in main, before a window
 // or a context exists; a driver already loaded keeps its threads. Returns the
-// count asked for, 0 when it left the driver alone.
+// count asked for, -1 when it left the driver alone.
 int ChooseSoftwareRasteriserThreads();
 
 // Whether Mesa is asked to run the GL calls on a thread of its own

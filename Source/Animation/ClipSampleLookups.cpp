@@ -265,11 +265,18 @@ void ClipSampleLookups::GetStepTurnDisplacement(const AnimNetworkCache& cache, f
 
     const float reachOnSpot = GroundLength(onSpot.position);
     const float reachStep = GroundLength(step);
+    // A step that reaches no farther than the turn on the spot has no reach
+    // of its own to scale by (the ratio would run backwards, a spot nearer
+    // than the turn's own reach weighted as a whole step, and a step a
+    // hair's breadth longer would weigh any spot a millimetre off as a whole
+    // step): within the turn's reach, or a centimetre, the turn on the spot,
+    // beyond it the step.
+    constexpr float kOnTheSpot = 0.01f;
     float w = 0.0f;
-    if (reachStep != reachOnSpot)
+    if (reachStep > reachOnSpot + kOnTheSpot)
         w = Clamp01((distance - reachOnSpot) / (reachStep - reachOnSpot));
     else
-        w = distance > 0.0f ? 1.0f : 0.0f;
+        w = distance > std::max(reachOnSpot, kOnTheSpot) ? 1.0f : 0.0f;
     out = Lerp(onSpot.position, step, w);
     out.w = 0.0f;
     outTime = low.time + (high.time - low.time) * t1;

@@ -31,8 +31,9 @@ void GetCutTurnDisplacement(const AnimNetworkCache& cache, float angle, QMP::Vec
 // scaled between the on-spot turn (distance 0) and the full step (distance
 // at or beyond the step's own ground length). outTime receives the step's
 // interpolated time; outWeight (optional) the distance weight in [0, 1].
-// When the on-spot and the step results reach equally far the weight is 1
-// for any distance above 0, else 0.
+// When the step reaches no farther than the on-spot turn (within a
+// centimetre) the weight is 1 for a distance beyond the on-spot turn's reach
+// and a centimetre, else 0.
 void GetStepTurnDisplacement(const AnimNetworkCache& cache, float stepAngle, float distance, float turnAngle,
                              float* outWeight, float& outTime, QMP::Vector3& out);
 

@@ -56,7 +56,7 @@
 
 #include "TavDevice.h"
 #include "TavFlashManager.h"
-#include "TavMarketingAdsSandbox.h"
+#include "TavMarketingAdsSettings.h"
 #include "TavMarketingOfferWall_HTML5.h"
 #include "TavSvcs.h"
 #include "TavSvcsDLC.h"
@@ -499,7 +499,7 @@ void LoadMarketingSettings(CompositionPartPtr& slot)
     MarketingSettings marketing;
     if (path && TavSvcsSettingsFile::Load(path, online) == TavSvcsSettingsFile::kLoaded) {
         MarketingSettingsFile::Load(path, marketing);
-        TavMarketingAdsSandbox::ApplyFromSettingsFile(path);
+        TavMarketingAdsSettings::ApplyFromSettingsFile(path);
     }
     MadePart<ProgramMarketingGame>(slot).SetSettings(marketing);
     TavMarketingOfferWallSettings wall;

@@ -2,7 +2,7 @@
 
 #include "AdsEnvironment.h"
 #include "Alerts.h"
-#include "TavMarketingAdsSandbox.h"
+#include "TavMarketingAdsSettings.h"
 #include "TavMarketingInterstitials.h"
 
 #include <gtest/gtest.h>
@@ -50,10 +50,10 @@ TEST_F(MarketingSandboxTest, TheSwitchIsOnOnlyForATrueMember)
     };
     for (const Case& c : cases) {
         platform::ads::SetSandbox(!c.sandbox);
-        EXPECT_EQ(TavMarketingAdsSandbox::ApplyFromSettingsText(c.text, std::string(c.text).size()), c.sandbox) << c.text;
+        EXPECT_EQ(TavMarketingAdsSettings::ApplyFromSettingsText(c.text, std::string(c.text).size()), c.sandbox) << c.text;
         EXPECT_EQ(platform::ads::IsSandbox(), c.sandbox) << c.text;
     }
-    EXPECT_FALSE(TavMarketingAdsSandbox::ApplyFromSettingsFile((m_temp.Path() / "missing.json").c_str()));
+    EXPECT_FALSE(TavMarketingAdsSettings::ApplyFromSettingsFile((m_temp.Path() / "missing.json").c_str()));
 }
 
 TEST_F(MarketingSandboxTest, OfflineEveryLoadFailsAndNothingIsShown)
@@ -69,7 +69,7 @@ TEST_F(MarketingSandboxTest, OfflineEveryLoadFailsAndNothingIsShown)
 
 TEST_F(MarketingSandboxTest, InTheSandboxAnInterstitialShowsInTheShellBoxAndAClickEndsIt)
 {
-    ASSERT_TRUE(TavMarketingAdsSandbox::ApplyFromSettingsText(R"({"adsSandbox":true})", 19));
+    ASSERT_TRUE(TavMarketingAdsSettings::ApplyFromSettingsText(R"({"adsSandbox":true})", 19));
     const int32_t id = TavMarketingManager::RequestLocation(TavStringT("Loading"));
     RunFrame();
     RunFrame();

@@ -273,26 +273,22 @@ TEST(RasteriserThreads, AreAskedOnlyOfASoftwareRendererWhoseUserLeftThemAlone)
     const struct {
         bool softwareOnly;
         const char* userSetting;
-        int cores;
         int asked;
     } cases[] = {
-        {true, nullptr, 13, 2},
-        {true, nullptr, 4, 2},
-        {true, nullptr, 2, 2},
-        {true, nullptr, 1, 1},
-        {true, nullptr, 0, 1},
+        // None of its own: the driver rasterises on the thread that carries
+        // out the calls.
+        {true, nullptr, 0},
         // The user's own count, even an empty one, is the driver's to read.
-        {true, "8", 13, 0},
-        {true, "0", 4, 0},
-        {true, "", 4, 0},
+        {true, "8", -1},
+        {true, "0", -1},
+        {true, "", -1},
         // A GPU, or a device of unknown kind, may be the one chosen.
-        {false, nullptr, 13, 0},
-        {false, "8", 13, 0},
+        {false, nullptr, -1},
+        {false, "8", -1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(platform::gl::RasteriserThreadsToAsk(c.softwareOnly, c.userSetting, c.cores), c.asked)
-            << "software only " << c.softwareOnly << ", user's " << (c.userSetting ? c.userSetting : "(unset)") << ", "
-            << c.cores << " cores";
+        EXPECT_EQ(platform::gl::RasteriserThreadsToAsk(c.softwareOnly, c.userSetting), c.asked)
+            << "software only " << c.softwareOnly << ", user's " << (c.userSetting ? c.userSetting : "(unset)");
 }
 
 namespace {
@@ -329,7 +325,7 @@ TEST(RasteriserThreadsInTheDriver, TheSoftwareRendererRunsTheThreadsAskedFor)
     if (std::getenv("LP_NUM_THREADS"))
         GTEST_SKIP() << "LP_NUM_THREADS is set: the user's count";
     const int asked = platform::gl::ChooseSoftwareRasteriserThreads();
-    if (asked == 0)
+    if (asked < 0)
         GTEST_SKIP() << "a renderer other than a software one may be chosen here";
     const char* set = std::getenv("LP_NUM_THREADS");
     ASSERT_NE(set, nullptr);
@@ -424,7 +420,7 @@ TEST(RasteriserThreadsInTheDriver, AUsersOwnCountIsNeverOverwritten)
     if (std::getenv("LP_NUM_THREADS"))
         GTEST_SKIP() << "LP_NUM_THREADS is set: the user's count";
     setenv("LP_NUM_THREADS", "5", 1);
-    EXPECT_EQ(platform::gl::ChooseSoftwareRasteriserThreads(), 0);
+    EXPECT_EQ(platform::gl::ChooseSoftwareRasteriserThreads(), -1);
     EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "5");
     unsetenv("LP_NUM_THREADS");
 }

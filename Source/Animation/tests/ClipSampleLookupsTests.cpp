@@ -135,4 +135,32 @@ TEST(ClipSampleLookups, AStepTurnScalesFromTheOnSpotTurnToTheFullStep)
     EXPECT_NEAR(time, 1.5f, 1e-3f);
 }
 
+// A step that reaches no farther than the turn on the spot (the step as far
+// as the turn within a centimetre, or shorter, or going nowhere): a spot
+// within the turn's reach is the turn on the spot's, a farther one the
+// step's.
+TEST(ClipSampleLookups, AStepNoFartherThanTheOnSpotTurnWeighsOnlyBeyondTheTurnsReach)
+{
+    struct Case {
+        float stepReach;
+        float distance;
+        float weight;
+    };
+    for (const Case c : {Case{0.0f, 0.0f, 0.0f}, Case{0.0f, 0.005f, 0.0f}, Case{0.0f, 0.05f, 1.0f},
+                         Case{0.01f, 0.005f, 0.0f}, Case{0.02f, 0.3f, 1.0f}, Case{0.021f, 0.001f, 0.0f}}) {
+        SCOPED_TRACE(testing::Message() << "step " << c.stepReach << " to " << c.distance);
+        SampleCache cache;
+        for (uint32_t i = 0; i < 5; ++i) {
+            cache.Set(1 + i, 0.0f, 0.02f, 0.5f);
+            cache.Set(21 + i, 0.0f, c.stepReach, 1.0f);
+            cache.Set(26 + i, 0.0f, c.stepReach, 1.0f);
+        }
+        float weight = -1.0f;
+        float time = -1.0f;
+        Vector3 out;
+        ClipSampleLookups::GetStepTurnDisplacement(cache, 0.0f, c.distance, 0.0f, &weight, time, out);
+        EXPECT_EQ(weight, c.weight);
+    }
+}
+
 } // namespace clip_sample_lookups_tests

@@ -6,6 +6,7 @@
 #include "CraftingManager.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "GameEvents.h"
+#include "GameParticleFiles.h"
 #include "InventoryManager.h"
 #include "PhysicsContact.h"
 #include "ProfileManager.h"
@@ -17,6 +18,7 @@
 
 #include "TavDictionary.h"
 #include "TavFile.h"
+#include "TavParticleEffectInstance.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +31,6 @@
 namespace {
 
 std::vector<std::string> g_paid;
-std::vector<int32_t> g_emitted;
 std::vector<std::string> g_events;
 worldtest::TestEntity* g_player = nullptr;
 
@@ -68,6 +69,15 @@ public:
     void ShowCoinsFlyUp(const float*, int32_t amount) override { g_paid.push_back("fly " + std::to_string(amount)); }
 };
 
+// The table entries of the engine's live particle instances, oldest first.
+std::vector<int32_t> LiveParticleIds()
+{
+    std::vector<int32_t> ids;
+    for (const std::string& live : rendertest::LiveGameParticles())
+        ids.push_back(std::stoi(live));
+    return ids;
+}
+
 class CollectableTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -79,20 +89,19 @@ protected:
         m_objects = std::make_unique<worldtest::TestObjects>(m_resources.Path());
         Collectable::RegisterTypes();
         g_paid.clear();
-        g_emitted.clear();
         g_events.clear();
         m_player = std::make_unique<worldtest::TestEntity>();
         g_player = m_player.get();
         m_plainFactory.Register();
         Collectable::SetWorld(&m_payments);
-        GameRenderParticle::SetEmitObserver(
-            [](int32_t id, const float*, const float*, float, float, bool) { g_emitted.push_back(id); });
+        // The game's particle table, as the program loads it.
+        rendertest::WriteGameParticleFiles(m_resources.Path());
+        GameRenderParticle::Initialise(false);
         GameEvents::SetListeners(kListeners);
     }
     void TearDown() override
     {
         GameEvents::SetListeners({});
-        GameRenderParticle::SetEmitObserver(nullptr);
         Collectable::SetWorld(nullptr);
         m_plainFactory.Unregister();
         for (DynamicObject::Type type : {DynamicObject::Type::kCoins, DynamicObject::Type::kGems,
@@ -101,6 +110,9 @@ protected:
         m_objects.reset();
         m_player.reset();
         g_player = nullptr;
+        // After the objects, which release the instances they keep.
+        TavParticleEffectInstance::DestroyAll();
+        GameRenderParticle::Deinitialise();
         CraftingManager::Shutdown();
         CraftingManager::ClearCartUpgrades();
         CraftingItem::ForgetLoggedNames();
@@ -149,7 +161,7 @@ TEST_F(CollectableTest, ACoinCollectsItselfOnTheUpdateItsTimerPasses)
     EXPECT_EQ(g_paid, (std::vector<std::string>{"coins 25,2", "fly 25"}));
     EXPECT_TRUE(coin->IsCollected());
     EXPECT_TRUE(coin->IsDestroyed());
-    EXPECT_EQ(g_emitted, std::vector<int32_t>{static_cast<int32_t>(ParticleEffectId::CollectablePickup)});
+    EXPECT_EQ(LiveParticleIds(), std::vector<int32_t>{static_cast<int32_t>(ParticleEffectId::CollectablePickup)});
     EXPECT_STREQ(coin->GetLastObjectAnimation(), "OBJECT_DISSAPPEAR_GROUND");
     // A second collection pays nothing.
     EXPECT_EQ(coin->Collect(), 0);

@@ -211,22 +211,13 @@ void MinigameZone::Update(float dt, const PlayerSource& player)
 
 namespace {
 
-MinigameZone::WallDistanceQuery g_wallDistanceQuery = nullptr;
-
 bool SecondaryWallDistance(const float point[3], float outPoint[3], float* outDistance)
 {
-    if (g_wallDistanceQuery)
-        return g_wallDistanceQuery(point, outPoint, outDistance);
     const Pathfinder* pathfinder = Pathfinder::GetCurrent();
     return pathfinder && pathfinder->GetNearestPointDistanceSecondary(point, outPoint, outDistance) == 1;
 }
 
 } // namespace
-
-void MinigameZone::SetWallDistanceQuery(WallDistanceQuery query)
-{
-    g_wallDistanceQuery = query;
-}
 
 void MinigameZone::PickPosition(const float current[4], float radius, float out[4])
 {

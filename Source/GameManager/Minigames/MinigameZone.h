@@ -43,14 +43,10 @@ public:
     void SetName(const char*) {}
 
     // A navigable spot with room for the ring, across the camera's view
-    // from current; current itself when none qualifies.
+    // from current; current itself when none qualifies. A spot is the
+    // nearest walkable point of the level as it was built (the world's path
+    // finder's secondary mesh) with the ring's radius to the nearest wall.
     static void PickPosition(const float current[4], float radius, float out[4]);
-    // The level's nearest walkable point and its distance to a wall, as the
-    // level was built (true when found). Null, the default: the world's
-    // path finder's secondary mesh. Tests install their own.
-    using WallDistanceQuery = bool (*)(const float point[3], float outPoint[3], float* outDistance);
-    // optional: the world's path finder is the real one; a test sets its own
-    static void SetWallDistanceQuery(WallDistanceQuery query);
 
     bool IsActive() const { return m_active; }
     bool IsFixed() const { return m_fixed; }

@@ -1,4 +1,5 @@
 #include "Minigames/Minigame.h"
+#include "GameParticleFiles.h"
 #include "FakePlayer.h"
 #include "ShippedAudio.h"
 #include "Minigames/MinigameManager.h"
@@ -804,7 +805,10 @@ TEST_F(MinigameTest, AnOrbHoversFadesAndIsLaunchedByTheNextStrikeAfterItsHit)
     GameEventPointer touchContact(&touch);
     GameEvents::Broadcast1(GameEvents::kPhysicsContact, &touchContact);
     EXPECT_TRUE(Punchbag()->IsOrbHit());
-    EXPECT_EQ(standins::CallsStartingWith("GameRenderParticle::Emit").size(), 1u);
+    // The orb bursts where it is (the explosion effect).
+    const std::vector<std::string> burst = rendertest::LiveGameParticles();
+    ASSERT_EQ(burst.size(), 1u);
+    EXPECT_EQ(burst[0].rfind("5,", 0), 0u) << burst[0];
 
     // Hit, it is pulled to the bag and its value holds.
     MinigameManager::Update(2.5f);

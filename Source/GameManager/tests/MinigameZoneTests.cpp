@@ -3,6 +3,8 @@
 
 #include "RegisteredMainCamera.h"
 #include "GameWorld.h"
+#include "InputGeom.h"
+#include "Pathfinder.h"
 #include "ProfileManager.h"
 #include "Progression.h"
 #include "StandInLog.h"
@@ -14,29 +16,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
 namespace {
 
 constexpr float kZoneOrigin[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+// The floor's walkable top.
+constexpr float kFloorTop = 0.25f;
 
-// Candidates the secondary mesh was asked about, and the answer it gives:
-// every point on the mesh with the wall kZoneWallDistance away.
-std::vector<std::vector<float>> g_zoneQueries;
-float g_zoneWallDistance = 10.0f;
-float g_zoneRejectBeyondX = 1.0e9f;
-
-bool ZoneMeshQuery(const float point[3], float outPoint[3], float* outDistance)
+NavBuildSettings FineSettings()
 {
-    g_zoneQueries.push_back({point[0], point[1], point[2]});
-    if (point[0] > g_zoneRejectBeyondX)
-        return false;
-    outPoint[0] = point[0];
-    outPoint[1] = 0.25f;
-    outPoint[2] = point[2];
-    *outDistance = g_zoneWallDistance;
-    return true;
+    NavBuildSettings s;
+    s.cellSize = 0.1f;
+    s.cellHeight = 0.05f;
+    s.tileSize = 32.0f;
+    s.agentHeight = 2.0f;
+    s.agentClimb = 0.5f;
+    s.agentRadius = 0.3f;
+    return s;
 }
 
 class MinigameZoneTest : public ::testing::Test {
@@ -44,21 +43,34 @@ protected:
     void SetUp() override
     {
         standins::Reset();
-        g_zoneQueries.clear();
-        g_zoneWallDistance = 10.0f;
-        g_zoneRejectBeyondX = 1.0e9f;
-        MinigameZone::SetWallDistanceQuery(ZoneMeshQuery);
+        BuildFloor(10.0f);
         // Looking down +z from the origin with a 90 degree view.
         GameWorld::ClearLevelBounds();
     }
     void TearDown() override
     {
-        MinigameZone::SetWallDistanceQuery(nullptr);
+        Pathfinder::SetCurrent(nullptr);
         GameWorld::ClearLevelBounds();
         standins::Reset();
     }
+    // The level's navigation, made current as the level's loading makes
+    // it: a floor from x -10 to maxX and z -2 to 14 (the character's radius
+    // keeps it 0.3 m from the edges).
+    void BuildFloor(float maxX)
+    {
+        Pathfinder::SetCurrent(nullptr);
+        m_pathfinder = std::make_unique<Pathfinder>();
+        InputGeom floor;
+        const float matrix[4][4] = {
+            {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {(maxX - 10.0f) * 0.5f, kFloorTop - 0.1f, 6.0f, 1}};
+        const float size[3] = {maxX + 10.0f, 0.2f, 16.0f};
+        ASSERT_EQ(floor.createFromBoundingBox(matrix, size), 1);
+        ASSERT_EQ(m_pathfinder->InitialiseFromGeometry(floor, FineSettings()), 1);
+        Pathfinder::SetCurrent(m_pathfinder.get());
+    }
 
     RegisteredMainCamera m_camera{0.0f, 1.5f, 0.0f};
+    std::unique_ptr<Pathfinder> m_pathfinder;
 };
 
 TEST_F(MinigameZoneTest, FixedZoneNeverRelocatesButGlidesWhenMoved)
@@ -69,7 +81,7 @@ TEST_F(MinigameZoneTest, FixedZoneNeverRelocatesButGlidesWhenMoved)
         zone.Update(0.5f, standins::GetFakePlayerSource());
     EXPECT_FALSE(zone.IsMoving());
     EXPECT_EQ(zone.GetCentre()[0], 0.0f);
-    EXPECT_TRUE(g_zoneQueries.empty());
+    EXPECT_EQ(zone.GetCentre()[2], 0.0f);
 
     const float target[4] = {3.0f, 0.0f, 0.0f, 1.0f};
     zone.MoveTo(target);
@@ -92,7 +104,13 @@ TEST_F(MinigameZoneTest, RelocatesOnTheFrameTheIntervalIsReachedAndRestartsTheTi
     zone.Update(0.5f, standins::GetFakePlayerSource());
     EXPECT_TRUE(zone.IsMoving());
     EXPECT_FLOAT_EQ(zone.GetRelocateTimer(), 0.0f);
-    EXPECT_FALSE(g_zoneQueries.empty());
+    // It glides to a spot across the view, on the floor (in 1.5 s, before
+    // the next relocation).
+    for (int frame = 0; frame < 3; ++frame)
+        zone.Update(0.5f, standins::GetFakePlayerSource());
+    EXPECT_FALSE(zone.IsMoving());
+    EXPECT_NEAR(zone.GetCentre()[0], -6.0f, 0.05f);
+    EXPECT_NEAR(zone.GetCentre()[1], kFloorTop, 0.1f);
 }
 
 TEST_F(MinigameZoneTest, WaitsWhileTheTumboIsFlungAbout)
@@ -191,7 +209,8 @@ TEST_F(MinigameZoneTest, ActiveListHoldsEachActiveZoneOnceInOrder)
 }
 
 // The new spot is scanned from the far edge of the view opposite the zone;
-// the view's half width at the zone's depth is tan(fov / 2) x depth.
+// the view's half width at the zone's depth is tan(fov / 2) x depth. The
+// spot is the floor's point there.
 TEST_F(MinigameZoneTest, PickPositionCrossesTheViewFromTheOppositeEdge)
 {
     struct Case {
@@ -199,15 +218,13 @@ TEST_F(MinigameZoneTest, PickPositionCrossesTheViewFromTheOppositeEdge)
         float expectedX;
     };
     for (const Case& c : {Case{2.0f, -6.0f}, Case{-2.0f, 6.0f}}) {
-        g_zoneQueries.clear();
         const float current[4] = {c.currentX, 0.0f, 6.0f, 7.0f};
         float picked[4];
         MinigameZone::PickPosition(current, 1.0f, picked);
-        EXPECT_NEAR(picked[0], c.expectedX, 1e-4f) << "from x " << c.currentX;
-        EXPECT_FLOAT_EQ(picked[1], 0.25f);
-        EXPECT_NEAR(picked[2], 6.0f, 1e-4f);
+        EXPECT_NEAR(picked[0], c.expectedX, 0.05f) << "from x " << c.currentX;
+        EXPECT_NEAR(picked[1], kFloorTop, 0.1f);
+        EXPECT_NEAR(picked[2], 6.0f, 0.05f);
         EXPECT_EQ(picked[3], 7.0f);
-        EXPECT_EQ(g_zoneQueries.size(), 1u);
     }
 }
 
@@ -219,20 +236,26 @@ TEST_F(MinigameZoneTest, PickPositionKeepsToTheLevelAndNeedsRoomForTheRing)
     const float current[4] = {-2.0f, 0.0f, 6.0f, 1.0f};
     float picked[4];
     MinigameZone::PickPosition(current, 1.0f, picked);
-    EXPECT_NEAR(picked[0], 4.0f, 1e-4f);
+    EXPECT_NEAR(picked[0], 4.0f, 0.05f);
 
-    // No spot has room for a ring of radius 20: the zone stays.
-    g_zoneQueries.clear();
+    // No spot is 20 m from a wall: the zone stays.
     MinigameZone::PickPosition(current, 20.0f, picked);
-    EXPECT_EQ(g_zoneQueries.size(), 16u);
     EXPECT_EQ(picked[0], -2.0f);
+    EXPECT_EQ(picked[1], 0.0f);
     EXPECT_EQ(picked[2], 6.0f);
 
-    // The mesh refusing the first candidates moves the choice along.
+    // The floor ending at x 4.5: the candidates 6, 5.2, 4.4 and 3.6 are
+    // off it or too near its edge for the ring; 2.8 has room.
     GameWorld::ClearLevelBounds();
-    g_zoneRejectBeyondX = 5.0f;
+    BuildFloor(4.5f);
     MinigameZone::PickPosition(current, 1.0f, picked);
-    EXPECT_NEAR(picked[0], 6.0f - 12.0f * 2.0f / 15.0f, 1e-4f);
+    EXPECT_NEAR(picked[0], 6.0f - 12.0f * 4.0f / 15.0f, 0.05f);
+    EXPECT_NEAR(picked[2], 6.0f, 0.05f);
+
+    // No level navigation: the zone stays.
+    Pathfinder::SetCurrent(nullptr);
+    MinigameZone::PickPosition(current, 1.0f, picked);
+    EXPECT_EQ(picked[0], -2.0f);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "Minigames/MinigameZone.h"
+#include "GameParticleFiles.h"
 #include "Trampoline/Trampoline.h"
 #include "TrainingItemWorld.h"
 #include "FakePlayer.h"
@@ -128,15 +129,15 @@ TEST_F(TrampolineTest, AQualityJumpIsAQualityMoveWithoutParticles)
     Send(Minigame_Trampoline::QualityJumpEvent());
     Bounce();
     EXPECT_EQ(trampoline->GetXpEffectsPlayed(), 1);
-    EXPECT_TRUE(standins::CallsStartingWith("GameRenderParticle::Emit").empty());
+    EXPECT_TRUE(rendertest::LiveGameParticles().empty());
     Peak();
     Bounce();
     EXPECT_EQ(trampoline->GetXpEffectsPlayed(), 1);
-    const std::vector<std::string> emitted = standins::CallsStartingWith("GameRenderParticle::Emit");
+    const std::vector<std::string> emitted = rendertest::LiveGameParticles();
     ASSERT_EQ(emitted.size(), 1u);
     // At the ring's centre: the hip on top of the bed (the test body's top
     // is at 0.25 m).
-    EXPECT_EQ(emitted[0], "GameRenderParticle::Emit(6,0,0.28,0)");
+    EXPECT_EQ(emitted[0], "6,0,0.28,0");
     EXPECT_EQ(Game()->GetSessionMoves(), 2u);
 }
 

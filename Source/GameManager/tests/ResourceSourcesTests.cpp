@@ -1,4 +1,5 @@
 #include "VariationTracker.h"
+#include "GameParticleFiles.h"
 #include "FakePlayer.h"
 #include "Audio/AudioCategories.h"
 #include "Audio/NamedSounds.h"
@@ -272,7 +273,7 @@ TEST_F(ResourceSourcesTest, AwardingNothingShowsAZeroFlyUpWithoutExperience)
                              ResourceSources::kAwardFlyUp | ResourceSources::kAwardParticles, 1);
     EXPECT_EQ(Progression::GetXp(), 0);
     EXPECT_EQ(standins::Count("ScreenGeneratorCollect::ShowGain(512,384,0,xp)"), 1u);
-    EXPECT_EQ(standins::Count("GameRenderParticle::Emit(6,1,2,3)"), 1u);
+    EXPECT_EQ(rendertest::LiveGameParticles(), std::vector<std::string>{"6,1,2,3"});
     EXPECT_EQ(ResourceSources::ShowCoinsFlyUp(position, 5), 1);
     EXPECT_EQ(standins::Count("ScreenGeneratorCollect::ShowGain(512,384,5,coins)"), 1u);
 }

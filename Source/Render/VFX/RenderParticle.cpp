@@ -10,7 +10,6 @@
 namespace {
 
 TavParticleEffect* g_effects[GameRenderParticle::kEffectCount] = {};
-GameRenderParticle::EmitObserver g_observer = nullptr;
 
 constexpr const char* kPaths[GameRenderParticle::kEffectCount] = {
     "Media\\Effects\\Collectables\\CollectablePickup.json",
@@ -83,14 +82,15 @@ TavParticleEffectInstance* GameRenderParticle::EmitTemplate(TavParticleEffect* e
 TavParticleEffectInstance* GameRenderParticle::Emit(int32_t id, const float colour[4], const float position[4],
                                                     float intensity, float scale, bool autoRelease)
 {
-    if (g_observer)
-        g_observer(id, colour, position, intensity, scale, autoRelease);
     return EmitTemplate(GetEffect(id), colour, position, intensity, scale, autoRelease);
 }
 
-void GameRenderParticle::SetEmitObserver(EmitObserver observer)
+int32_t GameRenderParticle::GetEffectId(const TavParticleEffectInstance& instance)
 {
-    g_observer = observer;
+    for (int32_t id = 0; id < kEffectCount; ++id)
+        if (g_effects[id] && instance.def == &g_effects[id]->def)
+            return id;
+    return -1;
 }
 
 void GameRenderParticle::Release(TavParticleEffectInstance* instance)

@@ -47,12 +47,9 @@ void Release(TavParticleEffectInstance* instance);
 // that did not load.
 TavParticleEffectInstance* Emit(int32_t id, const float colour[4], const float position[4], float intensity,
                                 float scale, bool autoRelease);
-// Told of every Emit call with its arguments, whether an instance came of it
-// or not (tests watch what game code fires; null: none).
-using EmitObserver = void (*)(int32_t id, const float colour[4], const float position[4], float intensity,
-                              float scale, bool autoRelease);
-// optional: a test watches what is emitted; the program does not
-void SetEmitObserver(EmitObserver observer);
+// The table entry an engine instance was made from; -1 for an instance of
+// another definition.
+int32_t GetEffectId(const TavParticleEffectInstance& instance);
 // Advances every particle instance of the engine.
 void Update(float dt);
 // Draws every instance with the view made from the camera's world matrix.

@@ -154,8 +154,6 @@ void Fill(const TavDictionaryEntry* list, const TavStringT& event, TavDictionary
     }
 }
 
-void (*g_observer)(const char*, const TavDictionary&) = nullptr;
-
 // The session events (116, 118) may come from a state's worker thread while
 // the main thread logs: one lock over the current parameters, the section
 // and the hand-over to the metrics service.
@@ -269,8 +267,6 @@ void MetricsInternal::LogNamed(const char* event)
     Metrics::BuildParameters(name, parameters);
     if (TavSvcsMetrics::IsInitialised())
         TavSvcsMetrics::LogEvent(event, &parameters);
-    if (g_observer)
-        g_observer(event, parameters);
 }
 
 // ---- Metrics ----
@@ -476,10 +472,6 @@ MarketingGame& Game()
 std::recursive_mutex& MetricsLock()
 {
     return Lock();
-}
-void SetObserver(void (*observer)(const char*, const TavDictionary&))
-{
-    g_observer = observer;
 }
 MarketingCustomisation& Snapshot()
 {

@@ -34,13 +34,6 @@ void ScreenQuestPopup::SetText(int32_t index, const TavStringT& text)
         m_texts[index] = text;
 }
 
-void ScreenQuestPopup::SetCloseCallback(CloseCallback callback, void* userData)
-{
-    m_callback = callback;
-    m_userData = userData;
-    m_waiting = callback != nullptr;
-}
-
 Value ScreenQuestPopup::GetData(platform::flashui::Movie* movie)
 {
     Value data = screenkit::NewArray(movie);
@@ -50,13 +43,6 @@ Value ScreenQuestPopup::GetData(platform::flashui::Movie* movie)
     for (const TavStringT& text : m_texts)
         data.PushBack(Value(text.CStr()));
     return data;
-}
-
-void ScreenQuestPopup::ButtonClicked()
-{
-    if (m_callback)
-        m_callback(1, m_userData);
-    m_waiting = false;
 }
 
 void ScreenQuestPopup::OnMovieLoaded(TavFlashManagerEvent& event)

@@ -249,7 +249,10 @@ TEST_F(BipedMotion, FootworkTurnsByItsAngleAndStopsOnBothFeet)
     };
     const double pi = 3.14159265358979;
     const Case cases[] = {
-        {"turn", pi / 2, 0, 0, "left", true, 4},        {"turn", -pi, 0, 0, "left", true, 4},
+        // A half turn on the spot takes three steps: in two, the lead foot
+        // stepping round by the half turn would land where the other stands.
+        {"turn", pi / 2, 0, 0, "left", true, 4},        {"turn", -pi, 0, 0, "left", true, 5},
+        {"turn", pi, 0, 0, "right", true, 5},
         {"turn", pi / 4, pi / 2, 0.3, "right", true, 4}, {"turn", 0, pi, 0.3, "left", true, 4},
         {"walkStop", 3 * pi / 4, 0, 0, "left", true, 3}, {"walkStop", 0, 0, 0, "right", true, 3},
         {"jogStop", -pi / 2, 0, 0, "left", true, 2},     {"cutTurn", -pi / 2, 0, 0, "right", false, 3},
@@ -292,6 +295,9 @@ TEST_F(BipedMotion, FootworkTurnsByItsAngleAndStopsOnBothFeet)
             EXPECT_NEAR(down.y, bindPositions[size_t(rig.findJoint(ankle))].y, 1e-3) << ankle << " " << plant.frame;
             for (uint32_t f = plant.frame; f <= plant.frame + plant.frames; ++f)
                 EXPECT_LT(length(jointAt(rig, clip, f, ankle) - down), 2e-3) << ankle << " frame " << f;
+            // A foot comes down clear of the other.
+            const Vec3 other = jointAt(rig, clip, plant.frame, plant.userData == 0 ? "rt_ankle" : "lf_ankle");
+            EXPECT_GT(std::hypot(down.x - other.x, down.z - other.z), 0.06) << ankle << " lands on the other foot";
         }
         const KinetraTools::MotionTrack* steps = track(clip, "Footsteps");
         ASSERT_NE(steps, nullptr);

@@ -56,17 +56,11 @@ inline const char* OrEmpty(const char* text)
 
 } // namespace MetricsInternal
 
-class TavDictionary;
-
 #include <mutex>
 
 namespace MetricsInternal {
 // Held by every entry point of the analytics (recursive).
 std::recursive_mutex& MetricsLock();
-// Tests and the benchmark: told of every logged event with its parameters
-// (null: nobody).
-// optional: tests and the benchmark watch the events; the program has no watcher
-void SetObserver(void (*observer)(const char* event, const TavDictionary& parameters));
 MarketingCustomisation& Snapshot();
 bool& SnapshotTaken();
 int64_t& PurchaseTimer();

@@ -37,7 +37,7 @@ TEST(MarketingContent, TheMetricsSectionListsTheEventsTheGameLogs)
     for (const char* event : {"sesStrt", "sesEnd", "lvlUp", "purItm", "purIAP", "specOffer", "getItm", "destItm",
                               "perfMove", "perfIdle", "compTask", "chngCust", "mgEnd", "unlockMove", "socLog",
                               "socShr", "adView", "cleanUp", "repItm", "colRes", "rateTheApp", "allowPushNots"}) {
-        Logged().clear();
+        ClearLogged();
         Metrics::LogEvent(event, MetricsEventParams{});
         ASSERT_EQ(Logged().size(), 1u) << event;
         // Every event carries the player's base group, expanded in place.

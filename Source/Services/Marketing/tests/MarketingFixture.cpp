@@ -1,11 +1,17 @@
 #include "MarketingFixture.h"
 
 #include "MarketingGameAbsent.h"
-#include "internal/MetricsInternal.h"
+#include "MarketingManager.h"
+#include "Metrics.h"
 
+#include "AdsEnvironment.h"
 #include "TavDictionary.h"
+#include "TavSvcsMetrics.h"
+#include "TempDir.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace marketingtest {
@@ -13,15 +19,40 @@ namespace marketingtest {
 namespace {
 FakeGame g_fake;
 std::vector<LoggedEvent> g_logged;
+// The analytics key the fake's settings give: with one the analytics
+// client starts its session and is sent every event.
+constexpr const char* kAnalyticsKey = "marketing-tests";
+constexpr const char* kAnalyticsRecord = "AnalyticsRecord.jsonl";
 
-void Observe(const char* event, const TavDictionary& parameters)
+// The folder of the metrics service's files and of the analytics client's
+// record, for the whole test program.
+const tavtest::TempDir& Folder()
 {
-    LoggedEvent logged;
-    logged.name = event;
-    for (const TavDictionaryEntry* e = TavDictionaryEntry::GetEntryByIndex(parameters.GetRoot(), 0); e;
-         e = TavDictionaryEntry::GetNext(e))
-        logged.parameters.emplace_back(e->name.CStr(), e->stringValue ? e->stringValue->CStr() : "?");
-    g_logged.push_back(std::move(logged));
+    static const tavtest::TempDir folder;
+    return folder;
+}
+
+// The events the analytics client was sent, in order, read back from its
+// record (the session lines are left out).
+void ReadRecord()
+{
+    g_logged.clear();
+    std::ifstream in(platform::ads::RecordFolder() / kAnalyticsRecord);
+    for (std::string line; std::getline(in, line);) {
+        TavDictionary record(nullptr, kTavDictionaryObject);
+        if (!record.LoadFromString(line.c_str(), line.size(), nullptr))
+            continue;
+        const TavDictionaryEntry* event = TavDictionaryEntry::GetEntry(record.GetRoot(), "event", 1);
+        if (!event || !event->stringValue)
+            continue;
+        LoggedEvent logged;
+        logged.name = event->stringValue->CStr();
+        const TavDictionaryEntry* parameters = TavDictionaryEntry::GetEntry(record.GetRoot(), "parameters", 1);
+        for (const TavDictionaryEntry* e = parameters ? TavDictionaryEntry::GetEntryByIndex(parameters, 0) : nullptr;
+             e; e = TavDictionaryEntry::GetNext(e))
+            logged.parameters.emplace_back(e->name.CStr(), e->stringValue ? e->stringValue->CStr() : "?");
+        g_logged.push_back(std::move(logged));
+    }
 }
 
 const char* Stored(const std::string& text)
@@ -115,9 +146,22 @@ FakeGame& Fake()
 void InstallFakeGame()
 {
     g_fake = FakeGame{};
+    g_fake.settings.analyticsKey = kAnalyticsKey;
     g_logged.clear();
-    MetricsInternal::SetObserver(&Observe);
+    platform::ads::SetRecordFolder(Folder().Path());
+    if (!TavSvcsMetrics::IsInitialised())
+        TavSvcsMetrics::Initialise(kAnalyticsKey, "Tumbo", Folder().Str().c_str());
     MarketingManager::Connect(g_game);
+    // The analytics' providers join the metrics session, as the program's
+    // online start has them.
+    Metrics::Start();
+    ClearLogged();
+}
+
+void ClearLogged()
+{
+    g_logged.clear();
+    std::filesystem::remove(Folder().Path() / kAnalyticsRecord);
 }
 
 std::string LoggedEvent::Get(const std::string& key) const
@@ -131,13 +175,14 @@ std::string LoggedEvent::Get(const std::string& key) const
 
 std::vector<LoggedEvent>& Logged()
 {
+    ReadRecord();
     return g_logged;
 }
 
 std::vector<std::string> LoggedNames()
 {
     std::vector<std::string> names;
-    for (const LoggedEvent& event : g_logged)
+    for (const LoggedEvent& event : Logged())
         names.push_back(event.name);
     return names;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The game as the marketing and analytics see it, as plain fields a test
-// sets, and a recorder of the analytics events logged.
+// sets, and the events the analytics client was sent (read back from the
+// client's record).
 
 #include "MarketingGame.h"
 
@@ -57,7 +58,9 @@ struct FakeGame {
 };
 
 FakeGame& Fake();
-// A fresh fake installed as the game.
+// A fresh fake installed as the game, with an analytics key, and the
+// analytics' providers joined to the metrics session as the program's online
+// start joins them; the client's record starts empty.
 void InstallFakeGame();
 
 struct LoggedEvent {
@@ -66,9 +69,12 @@ struct LoggedEvent {
     // The value of the first parameter of that name ("<none>" when absent).
     std::string Get(const std::string& key) const;
 };
-// Events logged since the last InstallFakeGame.
+// The events the analytics client was sent since the last InstallFakeGame
+// or ClearLogged, oldest first.
 std::vector<LoggedEvent>& Logged();
 std::vector<std::string> LoggedNames();
+// Empties the client's record.
+void ClearLogged();
 
 // Parses JSON into a dictionary whose root object is the document.
 std::unique_ptr<TavDictionary> Json(const char* text);

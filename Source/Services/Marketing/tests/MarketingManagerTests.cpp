@@ -103,8 +103,8 @@ protected:
         TavFile::InitialiseFileSystem();
         TavMarketingManager::Reset();
         TavMarketingManager::SetTimeSource([] { return g_engineNow; }, [] { return int64_t{0}; });
-        InstallFakeGame();
         Metrics::Reset();
+        InstallFakeGame();
         m_metrics = Json(R"({"events":{"adView":["name","category","dur","success"]}})");
         Metrics::SetMetadata(m_metrics->GetRoot());
         InHousePromotion::ResetSessionImpressions();

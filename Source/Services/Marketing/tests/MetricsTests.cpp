@@ -114,7 +114,7 @@ TEST_F(MetricsTest, AGroupIsNotExpandedInsideItselfAndNestingStopsAtEight)
     EXPECT_EQ(Logged()[1].parameters, (Pairs{{"level", "2"}}));
 }
 
-TEST_F(MetricsTest, AfterStopEventsAreDroppedUntilTheSectionReturns)
+TEST_F(MetricsTest, AfterStopEventsAreDroppedUntilTheSectionAndTheSessionReturn)
 {
     Apply(kSection);
     Metrics::LogEvent("lvlUp", MetricsEventParams{});
@@ -122,9 +122,15 @@ TEST_F(MetricsTest, AfterStopEventsAreDroppedUntilTheSectionReturns)
     Metrics::LogEvent("lvlUp", MetricsEventParams{});
     EXPECT_EQ(LoggedNames(), std::vector<std::string>{"lvlUp"});
     EXPECT_EQ(Metrics::GetFtueEventName("intro"), nullptr);
+    // The section back, the analytics client is still out of the session
+    // the stop ended; the next start brings it back (the new session opens
+    // with the metrics service's connectivity event).
     Apply(kSection);
     Metrics::LogEvent("lvlUp", MetricsEventParams{});
-    EXPECT_EQ(Logged().size(), 2u);
+    EXPECT_EQ(LoggedNames(), std::vector<std::string>{"lvlUp"});
+    Metrics::Start();
+    Metrics::LogEvent("lvlUp", MetricsEventParams{});
+    EXPECT_EQ(LoggedNames(), (std::vector<std::string>{"lvlUp", "connectivity", "lvlUp"}));
 }
 
 TEST_F(MetricsTest, FtueNamesTakeTheLastStringChild)

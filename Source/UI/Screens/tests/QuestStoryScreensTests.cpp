@@ -239,25 +239,22 @@ TEST_F(StoryScreensTest, APictureClosedWithoutItsButtonOrNeverLoadedLeavesTheNex
 
 // ---- Quest-complete popup ----
 
-int g_closed = 0;
-
 TEST_F(StoryScreensTest, TheQuestPopupSendsItsKindThenTextsOneToFour)
 {
     Start();
     UICanvas::LoadScreen("scr_questpopup");
     Advance();
     EXPECT_EQ(Data("scr_questpopup"), "[\"questComplete\",\"\",\"\",\"\",\"\"]");
-    Press("scr_questpopup");  // no callback: nothing to call
+    Press("scr_questpopup");
     const char* texts[] = {"TXT_1", "TXT_2", "TXT_3", "TXT_4"};
     for (int32_t i = 0; i < 4; ++i)
         Find<ScreenQuestPopup>().SetText(i, TavStringT(texts[i]));
+    Find<ScreenQuestPopup>().SetText(4, TavStringT("TXT_5"));
     EXPECT_EQ(Data("scr_questpopup"), "[\"questComplete\",\"TXT_1\",\"TXT_2\",\"TXT_3\",\"TXT_4\"]");
-    g_closed = 0;
-    static int user = 0;
-    Find<ScreenQuestPopup>().SetCloseCallback(
-        [](int32_t result, void* data) { g_closed += (result == 1 && data == &user) ? 1 : 100; }, &user);
-    Call("scr_questpopup", "ButtonClicked");
-    EXPECT_EQ(g_closed, 1);
+    // The button asks nothing of the game: the popup still answers with
+    // what it holds.
+    Press("scr_questpopup");
+    EXPECT_EQ(Data("scr_questpopup"), "[\"questComplete\",\"TXT_1\",\"TXT_2\",\"TXT_3\",\"TXT_4\"]");
 }
 
 // ---- Quest pause ----

@@ -160,13 +160,19 @@ void GetUpDrive::Drive(KR::PhysicsRig& rig, const QMP::DataBuffer& pose, float d
     m_driving = true;
 }
 
-void GetUpDrive::Step(KR::PhysicsRig& rig, Phase phase, bool follows, const QMP::DataBuffer* pose, float dt)
+void GetUpDrive::Step(KR::PhysicsRig& rig, Phase phase, After after, const QMP::DataBuffer* pose, float dt)
 {
     const bool gettingUp = phase != Phase::kNone;
+    const bool follows = after == After::kFollows;
     m_driving = false;
     m_gripNow = m_grip;
     if (dt > 0.0f)
         m_grip = std::min(1.0f, m_grip + dt / kRampIn);
+    if (!gettingUp && after == After::kLetGo) {
+        m_state = State::kNone;
+        m_strength = 0.0f;
+        return;
+    }
     if (!gettingUp) {
         if (m_state == State::kLifting && m_kept && !follows) {
             m_state = State::kHolding;

@@ -85,13 +85,20 @@ public:
     // standing clip), or its hard-keyframe phase or blend back.
     enum class Phase : uint8_t { kNone, kSoft, kHard };
 
-    // One physics step. `phase`: the network's get-up phase; `follows`: the
-    // body follows the animation again; `pose`: the phase's clip pose this
+    // Where the network has the body once no get-up phase plays: on its way
+    // to the animation (or a state of its own that takes over the get-up's
+    // end, the drunk stagger), back in it, or let go to its behaviours with
+    // no animation (a get-up left for a reaction or a grab).
+    enum class After : uint8_t { kHandingOver, kFollows, kLetGo };
+
+    // One physics step. `phase`: the network's get-up phase; `after`: where
+    // the body is when no phase plays; `pose`: the phase's clip pose this
     // frame (null when the network did not make it). Between the get-up's
     // end and the animation taking the body (at most kHoldFor) the body is
     // held in the clip's last pose: unheld it would fold up before its
-    // balance starts.
-    void Step(KR::PhysicsRig& rig, Phase phase, bool follows, const QMP::DataBuffer* pose, float dt);
+    // balance starts. A get-up left for the behaviours lets the body go at
+    // once: held, it hung in the clip's pose out of action (kLetGo).
+    void Step(KR::PhysicsRig& rig, Phase phase, After after, const QMP::DataBuffer* pose, float dt);
 
     // Whether the body lies: its hips at most kLyingHipHeight over the
     // floor under them (false unbound or with no floor within reach).

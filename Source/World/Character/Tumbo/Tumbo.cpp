@@ -954,7 +954,12 @@ void Tumbo::DriveGetUp(float dt)
     }
     const GetUpDrive::Phase phase = hard ? GetUpDrive::Phase::kHard : soft ? GetUpDrive::Phase::kSoft
                                                                           : GetUpDrive::Phase::kNone;
-    m_getUpDrive.Step(*rig, phase, HasFlag(AnimNetworkInstance::kMainFlags, FOLLOW_ANIMATION), pose, dt);
+    GetUpDrive::After after = GetUpDrive::After::kHandingOver;
+    if (HasFlag(AnimNetworkInstance::kMainFlags, FOLLOW_ANIMATION))
+        after = GetUpDrive::After::kFollows;
+    else if (HasFlag(AnimNetworkInstance::kAllFlags, NO_ANIMATION))
+        after = GetUpDrive::After::kLetGo; // from the reaction's first step on
+    m_getUpDrive.Step(*rig, phase, after, pose, dt);
 }
 
 void Tumbo::LimitScrambleSpins()

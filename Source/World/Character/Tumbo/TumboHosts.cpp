@@ -54,12 +54,17 @@ KR::PhysicsRig* RigOf(const Tumbo& character)
     return instance ? KR::getPhysicsRig(instance->GetNetwork()) : nullptr;
 }
 
-// Parts that move by physics alone: a kinematic part, or one driven towards
-// the animation's pose, turns as the animation turns it, which is no danger.
-bool IsMoving(const KR::PhysicsRig::Part* part)
+// Parts that move by physics alone: a kinematic part, or one a keyframe
+// drive moves onto the animation's pose, turns as the animation turns it,
+// which is no danger. The keyframe drives give the parts the velocities
+// that carry them onto the pose where a hard keyframe would make them
+// kinematic; the mark they leave is the drive's last (`heldByDrive` false:
+// no such drive holds the body now, and every simulated part moves by
+// physics).
+bool IsMoving(const KR::PhysicsRig::Part* part, bool heldByDrive = true)
 {
     const auto* physx = dynamic_cast<const KR::PhysicsRigPhysX3::PartPhysX3*>(part);
-    return part && (!physx || (!physx->isKinematic() && !(physx->m_driven & 1)));
+    return part && (!physx || (!physx->isKinematic() && !(heldByDrive && (physx->m_driven & 1))));
 }
 
 } // namespace
@@ -140,6 +145,14 @@ float TumboHosts::GetSceneKineticEnergy() const
                                 FOLLOW_ANIMATION_SK, FOLLOW_ANIMATION_PRODRIVE})
         if (HasUnionFlag(flag))
             return 0.0f;
+    // The get-up's network runs no drive of its own: its phases leave the
+    // body to its balance, and its only drive is the lift, which holds every
+    // part on the get-up's clip while it drives. Outside the lift each
+    // simulated part counts there, whatever drive marked it last (the lift
+    // steadying a body that then left its feet).
+    const bool gettingUp = HasUnionFlag(GETUP_SK) || HasUnionFlag(GETUP_HK);
+    if (gettingUp && m_character.GetGetUpDrive().IsDriving())
+        return 0.0f;
     const KR::PhysicsRig* rig = RigOf(m_character);
     if (!rig)
         return 0.0f;
@@ -147,7 +160,7 @@ float TumboHosts::GetSceneKineticEnergy() const
     const uint32_t parts = rig->getNumParts();
     for (uint32_t i = 0; i < parts; ++i) {
         const KR::PhysicsRig::Part* part = rig->getPart(static_cast<int32_t>(i));
-        if (!IsMoving(part))
+        if (!IsMoving(part, !gettingUp))
             continue;
         const float excess = std::max(0.0f, part->getAngVel().magnitude() - 0.5f);
         energy += part->getMass() * excess * excess;

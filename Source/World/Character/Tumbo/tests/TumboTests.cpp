@@ -19,6 +19,7 @@
 #include "KR/NetworkDef.h"
 #include "PhysicsLayer/PhysicsRig.h"
 #include "PhysicsLayer/PhysicsRigDef.h"
+#include "PhysX3/PhysicsRigPhysX3.h"
 #include "SR/Body.h"
 #include "SR/BodyDef.h"
 #include "SR/Character.h"
@@ -34,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -1124,21 +1126,47 @@ TEST_F(TumboWorld, ALyingBodyAskedToGetUpIsLiftedOntoItsFeet)
 }
 
 // A lying body asked to get up waits in the get-up's soft phase for the
-// hard phase to be asked for; asked to react instead (the recovery's answer
-// to a body that will not calm down in time), it leaves the get-up and is
-// back out of action, lying to its behaviours, where the get-up can be
-// asked for afresh. The soft phase kept it, asked again every frame.
-TEST_F(TumboWorld, ABodyAskedToReactInTheGetUpsSoftPhaseIsBackOutOfAction)
+// hard phase to be asked for, and in the hard phase for the lift to take it
+// once it lies. Asked to react in either (the recovery's answer to a body
+// that will not calm down in time in the soft phase, or to one still
+// tumbling in the hard phase), it leaves the get-up and is back out of
+// action, lying to its behaviours, where the get-up can be asked for afresh.
+// Each phase kept it, asked again every frame; the hard phase then lifted a
+// body pushed over while it still fell. Asked while the lift has it, the
+// body is let go at once: it hung in the clip's pose out of action.
+struct GetUpPhase {
+    const char* name;
+    uint32_t flag;
+    bool lifted; // asked once the lift has the lying body
+};
+
+void PrintTo(const GetUpPhase& phase, std::ostream* out)
 {
+    *out << phase.name;
+}
+
+class ABodyAskedToReactInTheGetUp : public TumboWorld, public ::testing::WithParamInterface<GetUpPhase> {};
+
+TEST_P(ABodyAskedToReactInTheGetUp, IsBackOutOfAction)
+{
+    const GetUpPhase& phase = GetParam();
     ASSERT_TRUE(KnockFlat(*this, *tumbo));
-    int soft = -1;
-    for (int i = 0; i < 30 && soft < 0; ++i) {
-        tumbo->SendRequest("GetUp", true);
+    // The get-up asked for as the recovery asks: the hard phase once the
+    // soft one has played a moment.
+    float soft = 0.0f;
+    bool reached = false;
+    for (int i = 0; i < 120 && !reached; ++i) {
+        const bool inSoft = tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK);
+        soft = inSoft ? soft + kTumboStep : 0.0f;
+        if (!inSoft || (phase.flag == GETUP_HK && soft > 0.15f))
+            tumbo->SendRequest("GetUp", true);
         StepOnce();
-        if (tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK))
-            soft = i;
+        reached = tumbo->HasFlag(AnimNetworkInstance::kMainFlags, phase.flag);
     }
-    ASSERT_GE(soft, 0) << "the get-up never started";
+    ASSERT_TRUE(reached) << "the get-up never reached its " << phase.name;
+    for (int i = 0; i < 60 && phase.lifted && !tumbo->GetGetUpDrive().IsLifting(); ++i)
+        StepOnce();
+    ASSERT_EQ(tumbo->GetGetUpDrive().IsLifting(), phase.lifted);
     int left = -1;
     for (int i = 0; i < 30 && left < 0; ++i) {
         tumbo->SendRequest("React", true);
@@ -1149,6 +1177,13 @@ TEST_F(TumboWorld, ABodyAskedToReactInTheGetUpsSoftPhaseIsBackOutOfAction)
     }
     ASSERT_GE(left, 0) << "still in the get-up";
     EXPECT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, OUT_OF_ACTION));
+    // Let go to its behaviours at once, not held in the clip's pose.
+    int held = 0;
+    for (int i = 0; i < 60; ++i) {
+        held += tumbo->GetGetUpDrive().IsDriving() ? 1 : 0;
+        StepOnce();
+    }
+    EXPECT_EQ(held, 0);
     // And the get-up can be asked for again.
     bool again = false;
     for (int i = 0; i < 30 && !again; ++i) {
@@ -1158,6 +1193,12 @@ TEST_F(TumboWorld, ABodyAskedToReactInTheGetUpsSoftPhaseIsBackOutOfAction)
     }
     EXPECT_TRUE(again);
 }
+
+INSTANTIATE_TEST_SUITE_P(TumboWorld, ABodyAskedToReactInTheGetUp,
+                         ::testing::Values(GetUpPhase{"SoftPhase", GETUP_SK, false},
+                                           GetUpPhase{"HardPhase", GETUP_HK, false},
+                                           GetUpPhase{"HardPhaseLifted", GETUP_HK, true}),
+                         [](const ::testing::TestParamInfo<GetUpPhase>& info) { return std::string(info.param.name); });
 
 // Standing in its animation, the body asked to get up is left there: the
 // get-up does not start, and the body is not pulled down onto the clip's
@@ -1190,19 +1231,29 @@ TEST_F(TumboWorld, AStandingBodyAskedToGetUpStaysStanding)
 // clip): from the soft phase's first step the drive holds it on that clip
 // where it stands, so it reels and stays up. Left to its balance until the
 // hard phase, its trunk folded back over its hips and its hips sank.
-TEST_F(TumboWorld, ABodySteadiedOnItsFeetIsHeldOnTheStandingClipFromTheSoftPhaseOn)
+// Pushes the standing body on the head as a poke pushes it and hands it to
+// its behaviours, the steadying's clip (the standing get-up) readied: the
+// hips' standing height before the push, or 0 when it was not standing.
+float PokeForTheSteadying(TumboWorld& world, Tumbo& tumbo)
 {
     for (int i = 0; i < 60; ++i)
-        Step();
-    const KR::PhysicsRigDef* def = tumbo->GetSomatraCharacter()->getBody()->getPhysicsRig()->getDef();
+        world.StepOnce();
+    const KR::PhysicsRigDef* def = tumbo.GetSomatraCharacter()->getBody()->getPhysicsRig()->getDef();
     const int32_t head = def->getPartIndexFromName("head", false);
-    ASSERT_GE(head, 0);
-    const float standing = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y;
-    ASSERT_GT(standing, 0.36f);
-    tumbo->ApplyImpulseOverTime(QMP::Vector3(0.0f, 0.2f, -1.0f), 2.7f, 10.0f, head);
-    tumbo->SendRequest("React", true);
-    Step();
-    tumbo->SetControlParameterByName("ControlParameters|GetUpType", 2.0f);
+    const float standing = tumbo.GetJointTracker(Tumbo::kTrackerHip).GetPosition().y;
+    if (head < 0 || standing <= 0.36f)
+        return 0.0f;
+    tumbo.ApplyImpulseOverTime(QMP::Vector3(0.0f, 0.2f, -1.0f), 2.7f, 10.0f, head);
+    tumbo.SendRequest("React", true);
+    world.StepOnce();
+    tumbo.SetControlParameterByName("ControlParameters|GetUpType", 2.0f);
+    return standing;
+}
+
+TEST_F(TumboWorld, ABodySteadiedOnItsFeetIsHeldOnTheStandingClipFromTheSoftPhaseOn)
+{
+    const float standing = PokeForTheSteadying(*this, *tumbo);
+    ASSERT_GT(standing, 0.0f);
     int softSteps = 0;
     int heldInSoft = 0;
     float lowest = standing;
@@ -1217,6 +1268,61 @@ TEST_F(TumboWorld, ABodySteadiedOnItsFeetIsHeldOnTheStandingClipFromTheSoftPhase
     EXPECT_GE(heldInSoft, softSteps - 1) << "the steadying left the body to its balance in the soft phase";
     EXPECT_GT(lowest, 0.34f);
     EXPECT_GT(tumbo->GetTorsoUprightness(), 0.8f);
+}
+
+// The body's spin as the radar gives it: over every simulated (not
+// kinematic) part of the rig, mass x max(0, angular speed - 0.5)^2.
+float SpinOfSimulatedParts(const KR::PhysicsRig& rig)
+{
+    float sum = 0.0f;
+    for (uint32_t i = 0; i < rig.getNumParts(); ++i) {
+        const auto* part = dynamic_cast<const KR::PhysicsRigPhysX3::PartPhysX3*>(rig.getPart(int32_t(i)));
+        if (!part || part->isKinematic())
+            continue;
+        const float excess = std::max(0.0f, part->getAngVel().magnitude() - 0.5f);
+        sum += part->getMass() * excess * excess;
+    }
+    return sum;
+}
+
+// Steadied on its feet by the lift in the get-up's soft phase, the body is
+// let go when the phase takes a clip from the ground: from then on the
+// radar's spin counts every simulated part of the body, whatever drive
+// moved it last, and it reads the body's own movement as it reels; while
+// the lift holds it on the clip, it reads none. The parts the lift had
+// driven were left out, so a body left to its balance read no movement at
+// all and the recovery waited out its patience for a stir it never saw.
+TEST_F(TumboWorld, InTheGetUpTheSpinCountsEverySimulatedPartUnlessTheLiftHoldsTheBody)
+{
+    ASSERT_GT(PokeForTheSteadying(*this, *tumbo), 0.0f);
+    const KR::PhysicsRig* rig = KR::getPhysicsRig(tumbo->GetNetworkInstance()->GetNetwork());
+    int held = 0;
+    int free = 0;
+    int moving = 0;
+    for (int i = 0; i < 90; ++i) {
+        const bool soft = tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK);
+        if (!soft && !tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_HK) && i < 60)
+            tumbo->SendRequest("GetUp", true);
+        // Held a third of a second, then the phase's clip is the lying one.
+        if (soft && held > 20)
+            tumbo->SetControlParameterByName("ControlParameters|GetUpType", 1.0f);
+        Step();
+        if (!tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK))
+            continue;
+        const float spin = tumbo->GetRadar().GetSceneKineticEnergy();
+        if (tumbo->GetGetUpDrive().IsDriving()) {
+            ++held;
+            EXPECT_EQ(spin, 0.0f) << i;
+        } else if (held > 0) {
+            ++free;
+            const float expected = SpinOfSimulatedParts(*rig);
+            moving += expected > 0.0f ? 1 : 0;
+            EXPECT_NEAR(spin, expected, 1e-3f * std::max(1.0f, expected)) << i;
+        }
+    }
+    ASSERT_GT(held, 20) << "the lift never steadied the body";
+    ASSERT_GT(free, 3) << "the lift never let it go in the soft phase";
+    EXPECT_GT(moving, 0) << "the body let go never moved";
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "TavMarketingAdsSandbox.h"
+#include "TavMarketingAdsSettings.h"
 
 #include "AdsEnvironment.h"
 #include "TavJSON.h"
@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-namespace TavMarketingAdsSandbox {
+namespace TavMarketingAdsSettings {
 
 bool ApplyFromSettingsText(const char* text, size_t length)
 {
@@ -30,4 +30,4 @@ bool ApplyFromSettingsFile(const char* path)
     return ApplyFromSettingsText(text.data(), text.size());
 }
 
-} // namespace TavMarketingAdsSandbox
+} // namespace TavMarketingAdsSettings

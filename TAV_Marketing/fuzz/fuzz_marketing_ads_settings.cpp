@@ -3,7 +3,7 @@
 // true, and what was applied is what was answered.
 
 #include "AdsEnvironment.h"
-#include "TavMarketingAdsSandbox.h"
+#include "TavMarketingAdsSettings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const bool on = TavMarketingAdsSandbox::ApplyFromSettingsText(reinterpret_cast<const char*>(data), size);
+    const bool on = TavMarketingAdsSettings::ApplyFromSettingsText(reinterpret_cast<const char*>(data), size);
     if (on != platform::ads::IsSandbox())
         std::abort();
     platform::ads::SetSandbox(false);

@@ -9,11 +9,11 @@
 
 #include <cstddef>
 
-namespace TavMarketingAdsSandbox {
+namespace TavMarketingAdsSettings {
 
 // Reads the file at a platform path; answers the switch as applied.
 bool ApplyFromSettingsFile(const char* path);
 // The same over the file's text.
 bool ApplyFromSettingsText(const char* text, size_t length);
 
-} // namespace TavMarketingAdsSandbox
+} // namespace TavMarketingAdsSettings
