@@ -1656,6 +1656,35 @@ TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
     run.Stop();
 }
 
+namespace {
+
+// The courtyard's sleeping bag, for the runs that send the Tumbo to it.
+struct SleepingBagPlace {
+    float at[3] = {};
+    // How far `p` is across the floor from the bag's middle.
+    float From(const QMP::Vector3& p) const { return std::hypot(p.x - at[0], p.z - at[2]); }
+};
+
+// Starts a run for the walk to the bag, its variations held, and finds the
+// bag. The walk to the bag was measured from just right of the middle
+// (kWalkOnToTheMiddleStart, which the run is to be made with): the
+// press-ups start leaves the Tumbo under two metres from it.
+// The profile's animals left out: wandering the playground well clear of
+// the bag, they touch nothing of the Tumbo's, but their bodies in the
+// physics scene change the order the Tumbo's contacts are solved in.
+bool StartForTheSleepingBag(RoutineGameRun& run, SleepingBagPlace& bag)
+{
+    if (!run.Start(tavtest::LeaveOutTheProfileAnimals))
+        return false;
+    if (VariationTracker::GetInstance())
+        HoldVariations();
+    float turn[4];
+    GameWorld::GetSleepingBagTransform(bag.at, turn);
+    return true;
+}
+
+} // namespace
+
 // Asked to sleep, the Tumbo walks onto the courtyard's sleeping bag and
 // tires there: the network plays its tired idle, and once that ends the
 // routine asks for the sleep on the floor (routine type 3). It sleeps lying
@@ -1666,25 +1695,11 @@ TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
 // limbs of the training it dreams of, and stands again once it is awake.
 TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagWhereItSleepsUntilWoken)
 {
-    // The walk to the bag was measured from just right of the middle
-    // (kWalkOnToTheMiddleStart): the press-ups start leaves the Tumbo
-    // under two metres from it.
     RoutineGameRun run({.chanceSecond = tavtest::kWalkOnToTheMiddleStart});
-    // The profile's animals left out: wandering the playground well clear
-    // of the bag, they touch nothing of the Tumbo's, but their bodies in the
-    // physics scene change the order the Tumbo's contacts are solved in, and
-    // the last frames of the wake-up on the bag are sensitive to that: now
-    // and then the Tumbo, just up, is thrown forward off the bag and falls.
-    ASSERT_TRUE(run.Start(tavtest::LeaveOutTheProfileAnimals));
-    if (VariationTracker::GetInstance())
-        HoldVariations();
-    float bagAt[3];
-    float bagTurn[4];
-    GameWorld::GetSleepingBagTransform(bagAt, bagTurn);
+    SleepingBagPlace bag;
+    ASSERT_TRUE(StartForTheSleepingBag(run, bag));
     ASSERT_NE(DynamicObject::FindBySpecName("SleepingBag"), nullptr);
-    const auto flat = [&bagAt](const QMP::Vector3& p) {
-        return std::sqrt((p.x - bagAt[0]) * (p.x - bagAt[0]) + (p.z - bagAt[2]) * (p.z - bagAt[2]));
-    };
+    const auto flat = [&bag](const QMP::Vector3& p) { return bag.From(p); };
     const auto inMain = [&run](uint32_t flag) { return run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, flag); };
     const auto stepUntil = [&run](int32_t frames, const auto& done) {
         for (int32_t i = 0; i < frames && !done(); ++i)
@@ -1820,6 +1835,46 @@ TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagWhereItSleepsUn
     EXPECT_TRUE(stepUntil(300, [&] { return tavtest::StandsUpright(*run.tumbo); }))
         << "hips " << tavtest::HipHeight(*run.tumbo) << " m, tilt " << tavtest::TiltDegrees(*run.tumbo);
     run.Stop();
+}
+
+// Woken on the sleeping bag at any moment of its sleep, the Tumbo gets up
+// there and stands on the floor by the bag: the wake-up from lying on the
+// bag's few centimetres holds the body to its clip all the way up, never
+// letting it go limp for a frame and throwing it off into the air.
+TEST(RoutinesGameTest, WokenOnTheSleepingBagAtAnyMomentTheTumboStandsUpByTheBag)
+{
+    // Frames asleep before the wake.
+    const int32_t wakeAfter[] = {150, 240, 330, 420, 510};
+    for (const int32_t asleep : wakeAfter) {
+        SCOPED_TRACE(asleep);
+        RoutineGameRun run({.chanceSecond = tavtest::kWalkOnToTheMiddleStart});
+        SleepingBagPlace bag;
+        ASSERT_TRUE(StartForTheSleepingBag(run, bag));
+        const auto inMain = [&run](uint32_t flag) {
+            return run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, flag);
+        };
+        ASSERT_NE(run.director->RequestSleep(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f)), nullptr);
+        ASSERT_TRUE(run.StepUntil([&] { return inMain(SLEEPING_IDLE); }, 6000));
+        run.Step(asleep);
+        ASSERT_TRUE(inMain(SLEEPING_IDLE));
+        run.director->RequestStopCurrentRoutine();
+        // Up through the whole wake-up, its hips never higher than a
+        // standing Tumbo's nor below the floor.
+        float highest = 0.0f;
+        float lowest = 1.0f;
+        for (int32_t i = 0; i < 600 && run.director->GetCurrentRoutineKind() != RoutineKind::kIdle; ++i) {
+            run.Step(1);
+            highest = std::max(highest, tavtest::HipHeight(*run.tumbo));
+            lowest = std::min(lowest, tavtest::HipHeight(*run.tumbo));
+        }
+        EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
+        EXPECT_LT(highest, 0.8f);
+        EXPECT_GT(lowest, 0.0f);
+        EXPECT_TRUE(run.StepUntil([&] { return tavtest::StandsUpright(*run.tumbo); }, 300))
+            << "hips " << tavtest::HipHeight(*run.tumbo) << " m, tilt " << tavtest::TiltDegrees(*run.tumbo);
+        EXPECT_LT(bag.From(run.Pose().first), 1.5f);
+        run.Stop();
+    }
 }
 
 // Idle's first variation slot asks for the tap on the screen: the Tumbo
