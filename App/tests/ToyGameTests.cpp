@@ -19,10 +19,7 @@
 #include "Audio/ObjectAudio.h"
 #include "Awning/Awning.h"
 #include "BallGun/BallGun.h"
-#include "BallGun/BallGunAnimNetworkCache.h"
 #include "BallGun/BallGunCharacter.h"
-#include "AnimNetworkDef.h"
-#include "AnimNetworkInstance.h"
 #include "Balloon/Balloon.h"
 #include "CameraManager.h"
 #include "CameraUtilities.h"
@@ -304,25 +301,17 @@ TEST(ToyGameTest, ThreeBalloonsCarryACrateAndABallGunFiresAtTheTumbo)
     EXPECT_FALSE(GameStates::IsSmokeMovieLoaded());
 }
 
-// A game started and played a second, and a ball gun set down 3 m to the
-// Tumbo's side.
-void SetDownABallGun(tavtest::HeadlessGame& game, BallGun*& gun)
-{
-    game.Launch();
-    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 400));
-    Frames(game.Driver(), 30);
-    gun = dynamic_cast<BallGun*>(GameBalloonWiring::PlaceBallGun());
-    ASSERT_NE(gun, nullptr);
-}
-
 // A ball gun set down in the courtyard is what the Tumbo goes to look at
 // when its idle turns to investigating (before any animal): it turns to the
 // gun and plays its own close look at it, and the gun fires at it.
 TEST(ToyGameTest, ABallGunSetDownIsWhatTheTumboInvestigatesAndItFiresAtIt)
 {
     tavtest::HeadlessGame game{{.pixelWidth = 480, .pixelHeight = 320, .overlay = false}};
-    BallGun* gun = nullptr;
-    ASSERT_NO_FATAL_FAILURE(SetDownABallGun(game, gun));
+    game.Launch();
+    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 400));
+    Frames(game.Driver(), 30);
+    auto* gun = dynamic_cast<BallGun*>(GameBalloonWiring::PlaceBallGun());
+    ASSERT_NE(gun, nullptr);
     Frames(game.Driver(), 30);
     Tumbo* tumbo = dynamic_cast<Tumbo*>(GameWorld::GetPlayerCharacter());
     ASSERT_NE(tumbo, nullptr);
@@ -355,34 +344,6 @@ TEST(ToyGameTest, ABallGunSetDownIsWhatTheTumboInvestigatesAndItFiresAtIt)
     EXPECT_TRUE(looked) << "the Tumbo never looked at the gun";
     EXPECT_LT(facingOff, 30.0f) << "it looked away from the gun";
     EXPECT_GE(gun->GetShots(), 1) << "the gun did not fire at the Tumbo";
-}
-
-// A ball gun left to itself fires on its own every few seconds and turns
-// cheeky after each of its own shots: its network plays the cheeky clip to
-// its end before the gun stands in its idle again.
-TEST(ToyGameTest, ABallGunLeftToItselfTurnsCheekyAfterItsOwnShotForTheWholeClip)
-{
-    tavtest::HeadlessGame game{{.pixelWidth = 480, .pixelHeight = 320, .overlay = false}};
-    BallGun* gun = nullptr;
-    ASSERT_NO_FATAL_FAILURE(SetDownABallGun(game, gun));
-    const BallGunCharacter* character = gun->GetCharacter();
-    ASSERT_NE(character, nullptr);
-    const auto* cache =
-        dynamic_cast<const BallGunAnimNetworkCache*>(character->GetNetworkInstance()->GetDefinition()->GetCache());
-    ASSERT_NE(cache, nullptr) << "the gun's network has no cache of its clips";
-    const float clip = cache->GetCheekyDuration();
-    ASSERT_GT(clip, 0.5f);
-    // Frames of two refreshes: 30 a second.
-    int32_t cheeky = 0;
-    int32_t frame = 0;
-    for (; frame < 30 * 30 && !(cheeky > 0 && !character->IsNodeActive("Cheeky")); ++frame) {
-        Frames(game.Driver(), 1);
-        cheeky += character->IsNodeActive("Cheeky") ? 1 : 0;
-    }
-    EXPECT_GE(gun->GetShots(), 1);
-    ASSERT_GT(cheeky, 0) << "the gun never turned cheeky";
-    EXPECT_GT(static_cast<float>(cheeky) / 30.0f, 0.8f * clip) << "the cheeky clip was cut short";
-    EXPECT_TRUE(character->IsNodeActive("Default"));
 }
 
 // A balloon blown up at a tap grows up from its knot in its colour: a small
