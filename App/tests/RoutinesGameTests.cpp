@@ -1858,20 +1858,24 @@ TEST(RoutinesGameTest, WokenOnTheSleepingBagAtAnyMomentTheTumboStandsUpByTheBag)
         run.Step(asleep);
         ASSERT_TRUE(inMain(SLEEPING_IDLE));
         run.director->RequestStopCurrentRoutine();
-        // Up through the whole wake-up, its hips never higher than a
-        // standing Tumbo's nor below the floor.
+        // Up through the whole wake-up and until it stands, its hips never
+        // thrown up (0.8 m is twice a standing Tumbo's) nor below the floor.
         float highest = 0.0f;
         float lowest = 1.0f;
-        for (int32_t i = 0; i < 600 && run.director->GetCurrentRoutineKind() != RoutineKind::kIdle; ++i) {
+        const auto step = [&] {
             run.Step(1);
             highest = std::max(highest, tavtest::HipHeight(*run.tumbo));
             lowest = std::min(lowest, tavtest::HipHeight(*run.tumbo));
-        }
+        };
+        for (int32_t i = 0; i < 600 && run.director->GetCurrentRoutineKind() != RoutineKind::kIdle; ++i)
+            step();
         EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
+        for (int32_t i = 0; i < 300 && !tavtest::StandsUpright(*run.tumbo); ++i)
+            step();
+        EXPECT_TRUE(tavtest::StandsUpright(*run.tumbo))
+            << "hips " << tavtest::HipHeight(*run.tumbo) << " m, tilt " << tavtest::TiltDegrees(*run.tumbo);
         EXPECT_LT(highest, 0.8f);
         EXPECT_GT(lowest, 0.0f);
-        EXPECT_TRUE(run.StepUntil([&] { return tavtest::StandsUpright(*run.tumbo); }, 300))
-            << "hips " << tavtest::HipHeight(*run.tumbo) << " m, tilt " << tavtest::TiltDegrees(*run.tumbo);
         EXPECT_LT(bag.From(run.Pose().first), 1.5f);
         run.Stop();
     }

@@ -17,7 +17,6 @@
 #include "PhysicsLayer/PhysicsTransitNodes.h"
 #include "QMP/FastHeapAllocator.h"
 
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
