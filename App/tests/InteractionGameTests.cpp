@@ -11,6 +11,7 @@
 #include "GameStates.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
+#include "TumboNetworkWatch.h"
 #include "TumboBody.h"
 #include "TumboStanding.h"
 #include "PngWriter.h"
@@ -28,7 +29,6 @@
 #include "Character/Tumbo/Emotion/EmotionManager_Tumbo.h"
 #include "Character/Tumbo/Emotion/InterestDirector.h"
 #include "AnimationStateFlag.h"
-#include "Character/Tumbo/TumboNetworkObserver.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameBalloonWiring.h"
 #include "GameSystemOrder.h"
@@ -783,32 +783,13 @@ std::string Holding()
     return out + " on the Tumbo: " + std::to_string(InteractionList::CountInteractionsOn(Player()));
 }
 
-// The Tumbo's network requests, in order.
-class RequestLog final : public TumboNetworkObserver {
-public:
-    void OnRequest(uint32_t, const char* name, bool set) override
-    {
-        if (set)
-            requests.emplace_back(name);
-    }
-    void OnControlParameter(uint16_t, const char*, float) override {}
-    size_t Count(const char* name) const { return static_cast<size_t>(std::count(requests.begin(), requests.end(), name)); }
-    std::vector<std::string> requests;
-};
-
-// Watches the Tumbo's network while it lives.
-struct Watching {
-    Watching(Tumbo* inTumbo, RequestLog& log) : tumbo(inTumbo) { tumbo->SetNetworkObserver(&log); }
-    ~Watching() { tumbo->SetNetworkObserver(nullptr); }
-    Tumbo* tumbo;
-};
+using tavtest::Plays;
 
 TEST_F(InteractionGameTest, AHoldOnTheTopOfTheIdlingHeadStrokesItAndOneSecondOfRubbingIsRewardedOnce)
 {
     Tumbo* tumbo = Player();
     ASSERT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE));
-    RequestLog log;
-    const Watching watching(tumbo, log);
+    constexpr const char* kStroked = "AnimationStates|Idle|StrokeHead";
     // Just below the top of the head, over the head's limb.
     const QMP::Vector3 top = tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition();
     platform::shell::Point at;
@@ -819,7 +800,7 @@ TEST_F(InteractionGameTest, AHoldOnTheTopOfTheIdlingHeadStrokesItAndOneSecondOfR
     game.Driver().TouchBegan(1, at);
     finger_ = at;
     Frames(game.Driver(), 14);
-    EXPECT_EQ(log.Count("TumboStroke"), 1u);
+    EXPECT_TRUE(Plays(*tumbo, kStroked));
     EXPECT_EQ(EventCount("52,3"), 0u);
     // Rubbing back and forth across the head for two seconds, in long and
     // short strokes (the rubbing is the change of the movement's length).
@@ -829,10 +810,15 @@ TEST_F(InteractionGameTest, AHoldOnTheTopOfTheIdlingHeadStrokesItAndOneSecondOfR
     EXPECT_EQ(EventCount("56,1"), 1u) << Holding();
     // The stroke plays on the network until the finger lifts.
     EXPECT_GT(tumbo->GetControlParameterByName("ControlParameters|StrokeStrength"), 0.0f);
+    EXPECT_TRUE(Plays(*tumbo, kStroked));
     game.Driver().TouchEnded(1);
     Frames(game.Driver(), 2);
-    EXPECT_GE(log.Count("Stop"), 1u);
     EXPECT_EQ(EventCount("56,1"), 1u);
+    // Then the network goes back to the idle.
+    for (int i = 0; i < 120 && Plays(*tumbo, kStroked); ++i)
+        Frames(game.Driver(), 1);
+    EXPECT_FALSE(Plays(*tumbo, kStroked));
+    EXPECT_TRUE(Plays(*tumbo, "AnimationStates|Idle|Idle"));
 }
 
 TEST_F(InteractionGameTest, ATapOnOpenGroundSendsTheTumboWalkingThere)
@@ -888,8 +874,6 @@ TEST_F(InteractionGameTest, ATapOnOpenGroundSendsTheTumboWalkingThere)
 TEST_F(InteractionGameTest, AJerkyDragOfTheChestTurnsIntoTicklingAndSwipesAcrossTheTorsoRaiseIt)
 {
     Tumbo* tumbo = Player();
-    RequestLog log;
-    const Watching watching(tumbo, log);
     // Held twice, a Tumbo shaken by one of the fingers is tickled: a first
     // finger holds it by the hips, a second takes its chest.
     platform::shell::Point hips;
@@ -909,7 +893,6 @@ TEST_F(InteractionGameTest, AJerkyDragOfTheChestTurnsIntoTicklingAndSwipesAcross
     for (int i = 0; i < 20 && TickleController::GetLiveCount() == 0; ++i)
         Move(3, 0.0f, i % 2 ? 24.0f : -24.0f, 1);
     EXPECT_EQ(TickleController::GetLiveCount(), 1) << Holding();
-    EXPECT_EQ(log.Count("Tickle"), 1u);
     // The hips are let go; the shaking finger tickles on.
     game.Driver().TouchEnded(4);
     // The swipes across the torso raise the intensity the network is told.
@@ -917,13 +900,13 @@ TEST_F(InteractionGameTest, AJerkyDragOfTheChestTurnsIntoTicklingAndSwipesAcross
     float highest = 0.0f;
     for (int i = 0; i < 40; ++i) {
         Move(3, 0.0f, i % 2 ? 40.0f : -40.0f, 1);
-        tickled = tickled || tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TICKLE);
+        tickled = tickled || (tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TICKLE) &&
+                              Plays(*tumbo, "PhysicsStates|Physics|Tickle"));
         highest = std::max(highest, tumbo->GetControlParameterByName("ControlParameters|Tickle_Intensity"));
     }
     EXPECT_GT(highest, 0.2f);
     // Let go: the tickle ends; the Tumbo is asked to get up when its
     // network showed the tickle state.
-    log.requests.clear();
     game.Driver().TouchEnded(3);
     Frames(game.Driver(), 2);
     EXPECT_EQ(TickleController::GetLiveCount(), 0);
@@ -931,17 +914,19 @@ TEST_F(InteractionGameTest, AJerkyDragOfTheChestTurnsIntoTicklingAndSwipesAcross
     // The network showed the tickle, so the Tumbo is asked to get up: it
     // plays the get-up and then idles, following its animation again.
     ASSERT_TRUE(tickled);
-    EXPECT_EQ(log.Count("GetUp"), 1u);
+    bool getUpPlayed = false;
     bool gettingUp = false;
     bool back = false;
     for (int i = 0; i < 600 && !back; ++i) {
         Frames(game.Driver(), 1);
         EXPECT_FALSE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TICKLE)) << i;
+        getUpPlayed = getUpPlayed || Plays(*tumbo, "PhysicsStates|Physics|GetUp");
         gettingUp = gettingUp || tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK) ||
                     tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_HK);
         back = gettingUp && tumbo->HasFlag(AnimNetworkInstance::kMainFlags, FOLLOW_ANIMATION) &&
                tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE);
     }
+    EXPECT_TRUE(getUpPlayed);
     EXPECT_TRUE(gettingUp);
     EXPECT_TRUE(back);
 }

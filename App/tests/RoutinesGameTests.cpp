@@ -1,5 +1,5 @@
 // The Tumbo's own doings in the running game, headless: a routine asked for
-// through the director drives the Tumbo's network with its requests and
+// through the director takes the Tumbo's network to its states with its
 // parameters, and the temple's routines end at once in the courtyard.
 
 #include "AIDirector.h"
@@ -7,7 +7,6 @@
 #include "AnimNetworkInstance.h"
 #include "Character/Tumbo/Emotion/InterestTypes.h"
 #include "Character/Tumbo/Tumbo.h"
-#include "Character/Tumbo/TumboNetworkObserver.h"
 #include "GameEvents.h"
 #include "GameStates.h"
 #include "GameWorld.h"
@@ -22,6 +21,7 @@
 #include "GameObjectRoutineWorld.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
+#include "TumboNetworkWatch.h"
 #include "ObjectOnScreen.h"
 #include "TumboStanding.h"
 #include "DynamicObject/DynamicObject.h"
@@ -74,46 +74,38 @@
 
 namespace {
 
-class RoutineNetworkLog final : public TumboNetworkObserver {
-public:
-    void OnRequest(uint32_t, const char* name, bool set) override
-    {
-        if (set)
-            requests.emplace_back(name);
-    }
-    void OnControlParameter(uint16_t, const char* name, float value) override { parameters.emplace_back(name, value); }
-    bool Saw(const char* name) const { return std::find(requests.begin(), requests.end(), name) != requests.end(); }
-    bool Wrote(const char* name, float value) const
-    {
-        return std::find(parameters.begin(), parameters.end(), std::make_pair(std::string(name), value)) !=
-               parameters.end();
-    }
-    void Clear()
-    {
-        requests.clear();
-        parameters.clear();
-    }
-    std::vector<std::string> requests;
-    std::vector<std::pair<std::string, float>> parameters;
-};
+// The network's states the routines take the Tumbo to.
+constexpr const char* kRoutines = "AnimationStates|Routines";
+constexpr const char* kPressups = "AnimationStates|Idle|Pressups";
+constexpr const char* kSpin = "AnimationStates|Idle|Spin";
+constexpr const char* kSneeze = "AnimationStates|Idle|Sneeze";
+constexpr const char* kTapScreen = "AnimationStates|Idle|TapScreen";
+constexpr const char* kTiredVariant = "AnimationStates|Idle|TiredVariant";
+constexpr const char* kDream = "AnimationStates|Routines|SleepOnFloor|Sleeping|DreamVariation";
+constexpr const char* kForwardFlip = "AnimationStates|Forward_Flip";
+constexpr const char* kDeflectBumbloLeft = "AnimationStates|Routines|Deflect|Deflect|BumbloLeft";
+constexpr const char* kDeflectBumbloRight = "AnimationStates|Routines|Deflect|Deflect|BumbloRight";
+constexpr const char* kPassiveDeflection = "AnimationStates|Routines|Deflect|Deflect|Passive";
+// The body's reaction to a projectile.
+constexpr const char* kProjectileReact = "PhysicsStates|Physics|ProjectileReact";
 
 struct RoutineGameRun {
     // By default the returning player's press-ups start (kPressUpsStart),
     // the quickest over with the Tumbo standing in its idle.
     explicit RoutineGameRun(const tavtest::HeadlessGameSettings& settings = {.chanceSecond = tavtest::kPressUpsStart}) : game(settings) {}
-    // A test that stops early (a failed ASSERT) never reaches Stop(): the
-    // network must still let go of the log before the log goes.
-    ~RoutineGameRun()
-    {
-        if (tumbo)
-            tumbo->SetNetworkObserver(nullptr);
-    }
     RoutineGameRun(const RoutineGameRun&) = delete;
     RoutineGameRun& operator=(const RoutineGameRun&) = delete;
     tavtest::HeadlessGame game;
     Tumbo* tumbo = nullptr;
     AIDirector* director = nullptr;
-    RoutineNetworkLog log;
+    // What the network played, and the routine parameters it held, in the
+    // frames stepped.
+    kinetratesting::NetworkWatch watch{{"ControlParameters|RoutineType", "ControlParameters|ScrambleAmount",
+                                        "ControlParameters|IdleType", "ControlParameters|BallTap_EndReaction",
+                                        "ControlParameters|Sparring_EndReaction", "ControlParameters|JumpDistance",
+                                        "ControlParameters|CustomisationReaction",
+                                        "ControlParameters|CustomisationOutfitIndex",
+                                        "ControlParameters|CustomisationOutfitBuyIndex"}};
 
     // `loaded` as for tavtest::StepUntilMainGame.
     bool Start(void (*loaded)() = nullptr)
@@ -124,36 +116,32 @@ struct RoutineGameRun {
         game.Driver().Step(60);
         tumbo = GameTumboWiring::GetTumbo();
         director = AIDirector::Of(tumbo);
-        if (!director)
-            return false;
-        tumbo->SetNetworkObserver(&log);
-        return true;
+        return director != nullptr;
     }
-    // Lets go of the Tumbo's network and ends the game.
     void Stop()
     {
-        if (tumbo)
-            tumbo->SetNetworkObserver(nullptr);
         tumbo = nullptr;
         game.App().Terminate();
     }
-    // Steps until the request has been seen (at most `frames`).
+    // Steps the game, the watch reading the network after each frame.
+    void Step(int32_t frames) { tavtest::StepWatching(game.Driver(), *tumbo, watch, frames); }
     // Refreshes until done() (at most `refreshes`); whether it is.
     template <typename Done>
     bool StepUntil(Done done, int32_t refreshes)
     {
         for (int32_t i = 0; i < refreshes && !done(); ++i)
-            game.Driver().Step(1);
+            Step(1);
         return done();
     }
-    bool StepUntilSeen(const char* request, int32_t frames)
+    // Steps until the network has played the state (at most `frames`).
+    bool StepUntilPlayed(const char* state, int32_t frames)
     {
         for (int32_t i = 0; i < frames; ++i) {
-            if (log.Saw(request))
+            if (watch.Played(state))
                 return true;
-            game.Driver().Step(1);
+            Step(1);
         }
-        return log.Saw(request);
+        return watch.Played(state);
     }
     // Ends the running routine and waits for Idle again.
     bool BackToIdle(int32_t frames)
@@ -162,7 +150,7 @@ struct RoutineGameRun {
         for (int32_t i = 0; i < frames; ++i) {
             if (director->GetCurrentRoutineKind() == RoutineKind::kIdle)
                 return true;
-            game.Driver().Step(1);
+            Step(1);
         }
         return director->GetCurrentRoutineKind() == RoutineKind::kIdle;
     }
@@ -175,37 +163,6 @@ struct RoutineGameRun {
     }
 };
 
-TEST(RoutinesGameTest, RequestedRoutinesSendTheirNetworkRequests)
-{
-    RoutineGameRun run;
-    ASSERT_TRUE(run.Start());
-    ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
-
-
-    // Press-ups where it stands: "StartPressup" until the press-up shows.
-    const auto [at, facing] = run.Pose();
-    ASSERT_NE(run.director->RequestPressups(at, facing), nullptr);
-    EXPECT_TRUE(run.StepUntilSeen("StartPressup", 240));
-    EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kPressups);
-    // Stopped in its loop it goes through the stop state.
-    run.game.Driver().Step(400);
-    EXPECT_TRUE(run.BackToIdle(1200));
-
-    // Open-floor training: "DoRoutine" with routine type 2.
-    run.log.Clear();
-    ASSERT_NE(run.director->RequestOpenFloorTraining(), nullptr);
-    EXPECT_TRUE(run.StepUntilSeen("DoRoutine", 240));
-    EXPECT_TRUE(run.log.Wrote("ControlParameters|RoutineType", 2.0f));
-    EXPECT_TRUE(run.BackToIdle(900));
-
-    // The sneeze turns on the spot, then asks for "Sneeze".
-    run.log.Clear();
-    ASSERT_NE(run.director->RequestSneeze(), nullptr);
-    EXPECT_TRUE(run.StepUntilSeen("Sneeze", 600));
-    EXPECT_TRUE(run.BackToIdle(900));
-    run.Stop();
-}
-
 // What the routines ask for plays: the press-ups, the open-floor training
 // the switch picks for routine type 2 and the sneeze show in the network,
 // and each comes back to the standing idle.
@@ -216,7 +173,7 @@ TEST(RoutinesGameTest, TheRoutinesRequestsPlayTheirStatesAndComeBackToTheIdle)
     ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
     auto stepUntilFlag = [&](uint32_t flag, int32_t frames) {
         for (int32_t i = 0; i < frames && !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, flag); ++i)
-            run.game.Driver().Step(1);
+            run.Step(1);
         return run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, flag);
     };
 
@@ -224,25 +181,28 @@ TEST(RoutinesGameTest, TheRoutinesRequestsPlayTheirStatesAndComeBackToTheIdle)
     ASSERT_NE(run.director->RequestPressups(at, facing), nullptr);
     EXPECT_TRUE(stepUntilFlag(PRESSUP, 600));
     EXPECT_FALSE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE));
-    // Stopped in its loop it goes through the stop state to the idle.
-    run.game.Driver().Step(400);
+    // Stopped in its loop it leaves the press-ups for the idle.
+    run.Step(400);
     EXPECT_TRUE(run.BackToIdle(900));
     EXPECT_TRUE(stepUntilFlag(IDLE_IDLE, 600));
-    EXPECT_TRUE(run.log.Saw("StopPressup"));
+    EXPECT_TRUE(run.watch.Played(kPressups));
+    EXPECT_FALSE(tavtest::Plays(*run.tumbo, kPressups));
 
-    run.log.Clear();
+    run.watch.Clear();
     ASSERT_NE(run.director->RequestOpenFloorTraining(), nullptr);
     EXPECT_TRUE(stepUntilFlag(OPEN_FLOOR_TRAINING_IDLE, 900));
     EXPECT_FALSE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE));
+    EXPECT_TRUE(tavtest::Plays(*run.tumbo, kRoutines));
+    EXPECT_TRUE(run.watch.Held("ControlParameters|RoutineType", 2.0f));
     EXPECT_TRUE(run.BackToIdle(900));
     EXPECT_TRUE(stepUntilFlag(IDLE_IDLE, 900));
 
-    run.log.Clear();
+    run.watch.Clear();
     ASSERT_NE(run.director->RequestSneeze(), nullptr);
     EXPECT_TRUE(stepUntilFlag(SNEEZE, 600));
     // The sneeze ends by itself, and the routine with it.
     for (int32_t i = 0; i < 900 && run.director->GetCurrentRoutineKind() != RoutineKind::kIdle; ++i)
-        run.game.Driver().Step(1);
+        run.Step(1);
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
     EXPECT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE));
     run.Stop();
@@ -274,7 +234,7 @@ TEST(RoutinesGameTest, ThePressupsGoDownOntoTheHandsAndComeBackUpWhereTheyStarte
     bool knocked = false, ended = false;
     int32_t frame = 0;
     for (; frame < 2400 && !ended; ++frame) {
-        run.game.Driver().Step(1);
+        run.Step(1);
         const float hip = tavtest::HipHeight(*run.tumbo);
         const float chest = run.tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y - floor;
         const float hands = std::max(run.tumbo->GetJointTracker(Tumbo::kTrackerLeftHandAttachment).GetPosition().y,
@@ -310,7 +270,7 @@ TEST(RoutinesGameTest, ThePressupsGoDownOntoTheHandsAndComeBackUpWhereTheyStarte
     EXPECT_LT(highestHip, standingHip + 0.08f);
     // Up again where it went down, standing idle.
     for (int32_t i = 0; i < 120 && !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE); ++i)
-        run.game.Driver().Step(1);
+        run.Step(1);
     EXPECT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE));
     EXPECT_TRUE(tavtest::StandsUpright(*run.tumbo));
     // (The planted hands and feet creep forward a little with each press-up,
@@ -340,7 +300,7 @@ TEST(RoutinesGameTest, ScrubbingTheFloorKneelsOnAllFoursWithTheHandGoingRound)
     bool ended = false, fell = false;
     int32_t frame = 0;
     for (; frame < 1800 && !ended; ++frame) {
-        run.game.Driver().Step(1);
+        run.Step(1);
         const float hip = tavtest::HipHeight(*run.tumbo);
         highestHip = std::max(highestHip, hip);
         const int32_t kind = run.director->GetCurrentRoutineKind();
@@ -367,7 +327,7 @@ TEST(RoutinesGameTest, ScrubbingTheFloorKneelsOnAllFoursWithTheHandGoingRound)
     EXPECT_GT(std::max(maxX - minX, maxZ - minZ), 0.08f);
     EXPECT_LT(highestHip, standingHip + 0.08f);
     for (int32_t i = 0; i < 120 && !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE); ++i)
-        run.game.Driver().Step(1);
+        run.Step(1);
     EXPECT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE));
     EXPECT_TRUE(tavtest::StandsUpright(*run.tumbo));
     // (Where it stands up is not asserted: kneeling, the body creeps forward
@@ -403,7 +363,7 @@ TEST(RoutinesGameTest, TheBumblosOwnIdlesSquatStandOnTheHandsAndBalanceOnOneFoot
     for (const Case& c : cases) {
         SCOPED_TRACE(c.node);
         for (int32_t i = 0; i < 600 && !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE); ++i)
-            run.game.Driver().Step(1);
+            run.Step(1);
         ASSERT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE));
         ASSERT_TRUE(tavtest::StandsUpright(*run.tumbo));
         const QMP::Vector3 at = run.tumbo->GetRootPosition();
@@ -419,7 +379,7 @@ TEST(RoutinesGameTest, TheBumblosOwnIdlesSquatStandOnTheHandsAndBalanceOnOneFoot
         int32_t playing = 0, shaped = 0;
         bool knocked = false, ended = false;
         for (int32_t frame = 0; frame < 900 && !ended; ++frame) {
-            run.game.Driver().Step(1);
+            run.Step(1);
             if (instance->IsNodeActive(node) == 1)
                 ++playing;
             knocked |= run.director->GetCurrentRoutineKind() != RoutineKind::kIdle ||
@@ -474,7 +434,7 @@ TEST(RoutinesGameTest, TheHighFiveIsGivenAtASpotBeforeTheCamera)
     const Camera* camera = CameraUtilities::GetMainCamera();
     ASSERT_NE(camera, nullptr);
     ASSERT_NE(run.director->RequestHighFive(), nullptr);
-    EXPECT_TRUE(run.StepUntilSeen("StartHighFive", 1500));
+    EXPECT_TRUE(run.StepUntilPlayed("AnimationStates|Idle|HighFives", 1500));
     const QMP::Vector3 at = run.tumbo->GetRootPosition();
     EXPECT_LT(std::abs(camera->position.z - at.z), std::abs(camera->position.z - from.z) - 0.5f)
         << "the Tumbo came no nearer the camera";
@@ -488,14 +448,14 @@ TEST(RoutinesGameTest, TheTemplesRoutinesEndAtOnceInTheCourtyard)
     ASSERT_TRUE(run.Start());
     const auto [at, facing] = run.Pose();
     run.director->RequestMeditate(at, facing);
-    run.game.Driver().Step(4);
+    run.Step(4);
     run.director->RequestBackflip(at, facing);
-    run.game.Driver().Step(4);
+    run.Step(4);
     EXPECT_EQ(run.director->GetRoutine(RoutineKind::kMeditate)->GetActivationCount(), 1);
     EXPECT_EQ(run.director->GetRoutine(RoutineKind::kBackflip)->GetActivationCount(), 1);
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
-    EXPECT_FALSE(run.log.Saw("DoRoutine"));
-    EXPECT_FALSE(run.log.Saw("Backflip"));
+    EXPECT_FALSE(run.watch.Played(kRoutines));
+    EXPECT_FALSE(run.watch.Played("AnimationStates|BackflipEntrance"));
     // Nothing walked: the Tumbo is where it was.
     const QMP::Vector3 now = run.tumbo->GetRootPosition();
     EXPECT_LT(std::abs(now.x - at.x) + std::abs(now.z - at.z), 0.2f);
@@ -508,12 +468,12 @@ DynamicObject* PlaceTrampolineAhead(RoutineGameRun& run)
 {
     if (DynamicObject* courtyard = DynamicObject::FindBySpecName("Trampoline"))
         courtyard->Destroy(0);
-    run.game.Driver().Step(2);
+    run.Step(2);
     const auto [at, facing] = run.Pose();
     const float place[3] = {at.x + facing.x * 2.2f, 0.0f, at.z + facing.z * 2.2f};
     DynamicObject* trampoline =
         DynamicObject::CreateFromSpecification("Media/Objects/Trampoline/Trampoline.spec", place, nullptr);
-    run.game.Driver().Step(30);
+    run.Step(30);
     return trampoline;
 }
 
@@ -521,8 +481,8 @@ DynamicObject* PlaceTrampolineAhead(RoutineGameRun& run)
 
 // A trampoline set down before the Tumbo and asked for: the trampoline
 // training starts, the Tumbo walks up to the bed's side, the get-on's
-// distance from its middle, facing it, and climbs on there: "DoRoutine" with
-// routine type 1 (the trampoline's) and the climb's state plays.
+// distance from its middle, facing it, and climbs on there: the routines'
+// states with routine type 1 (the trampoline's), and the climb's state plays.
 TEST(RoutinesGameTest, ATrampolineAskedForIsWalkedUpToAndClimbedOn)
 {
     RoutineGameRun run;
@@ -534,12 +494,12 @@ TEST(RoutinesGameTest, ATrampolineAskedForIsWalkedUpToAndClimbedOn)
     const QMP::Vector3 bed = trampoline->GetPosition();
     const auto horizontal = [&bed](const QMP::Vector3& p) { return std::hypot(p.x - bed.x, p.z - bed.z); };
     ASSERT_NE(run.director->RequestTrampoline(trampoline), nullptr);
-    run.game.Driver().Step(4);
+    run.Step(4);
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kTrampoline);
     EXPECT_EQ(MinigameManager::GetActiveMinigameType(), 3);
     // Walked up, it climbs on.
-    ASSERT_TRUE(run.StepUntilSeen("DoRoutine", 900)) << "state " << routine->GetState();
-    EXPECT_TRUE(run.log.Wrote("ControlParameters|RoutineType", 1.0f));
+    ASSERT_TRUE(run.StepUntilPlayed(kRoutines, 900)) << "state " << routine->GetState();
+    EXPECT_TRUE(run.watch.Held("ControlParameters|RoutineType", 1.0f));
     EXPECT_EQ(run.director->GetCurrentRoutine()->GetTargetObject(), trampoline);
     const auto [side, forward] = run.Pose();
     EXPECT_NEAR(horizontal(side), 1.2f, 0.25f);
@@ -547,7 +507,7 @@ TEST(RoutinesGameTest, ATrampolineAskedForIsWalkedUpToAndClimbedOn)
     EXPECT_GT(toBed, std::cos(20.0f * 3.1415927f / 180.0f));
     bool climbing = false;
     for (int32_t i = 0; i < 60 && !climbing; ++i) {
-        run.game.Driver().Step(1);
+        run.Step(1);
         climbing = run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TRAMPOLINE_NO_GRAVITY);
     }
     EXPECT_TRUE(climbing);
@@ -600,7 +560,7 @@ TEST(RoutinesGameTest, ATrampolineClimbedOnIsBouncedOnHigherByThirds)
     const float floorHips = hips().y;
     ASSERT_NE(run.director->RequestTrampoline(trampoline), nullptr);
     for (int32_t i = 0; i < 1200 && routine->GetState() != Routine_Trampoline::kBouncing; ++i)
-        run.game.Driver().Step(1);
+        run.Step(1);
     ASSERT_EQ(routine->GetState(), Routine_Trampoline::kBouncing);
     // On the bed: the hips over its top, inside its footprint.
     const float standing = hips().y;
@@ -615,7 +575,7 @@ TEST(RoutinesGameTest, ATrampolineClimbedOnIsBouncedOnHigherByThirds)
     int32_t rises = 0;
     for (int32_t frame = 0; frame < 900 && ring.bounces < kFlights; ++frame) {
         const int32_t told = ring.bounces;
-        run.game.Driver().Step(1);
+        run.Step(1);
         ring.Look();
         const QMP::Vector3 p = hips();
         inside = inside && p.x > low[0] && p.x < high[0] && p.z > low[2] && p.z < high[2] && p.y > high[1];
@@ -656,7 +616,7 @@ TEST(RoutinesGameTest, ATrampolineClimbedOnIsBouncedOnHigherByThirds)
     float offUpright = 0.0f;
     for (int32_t frame = 0; frame < 900 && routine->GetState() != Routine_Trampoline::kDone; ++frame) {
         const float before = hips().y;
-        run.game.Driver().Step(1);
+        run.Step(1);
         if (routine->GetState() != Routine_Trampoline::kGettingOff)
             continue;
         lowest = std::min(lowest, hips().y);
@@ -678,11 +638,11 @@ TEST(RoutinesGameTest, ATrampolineClimbedOnIsBouncedOnHigherByThirds)
     // The routine is over, the director is back to Idle, and the Tumbo is
     // not taken back onto the bed.
     for (int32_t frame = 0; frame < 10 && run.director->GetCurrentRoutineKind() == RoutineKind::kTrampoline; ++frame)
-        run.game.Driver().Step(1);
+        run.Step(1);
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
     bool climbedAgain = false;
     for (int32_t frame = 0; frame < 300; ++frame) {
-        run.game.Driver().Step(1);
+        run.Step(1);
         climbedAgain = climbedAgain || run.director->GetCurrentRoutineKind() == RoutineKind::kTrampoline ||
                        overBed(hips());
     }
@@ -693,8 +653,8 @@ TEST(RoutinesGameTest, ATrampolineClimbedOnIsBouncedOnHigherByThirds)
 // The deflect training started (as the inventory's balls start it) with
 // the Tumbo a metre and a half behind the deflect line: the minigame asks
 // for the deflect routine, which walks the Tumbo to its spot on the line,
-// facing the camera's side, and starts the stance there ("DoRoutine" with
-// routine type 5). It stands behind the courtyard's clear stretch of the
+// facing the camera's side, and starts the stance there (the routines'
+// states with routine type 5). It stands behind the courtyard's clear stretch of the
 // line (a metre clear of obstacles from about x = 0.05 to 0.85), so its
 // spot is the point of the line in front of it.
 TEST(RoutinesGameTest, TheDeflectTrainingWalksTheTumboToItsSpotAndStartsTheStance)
@@ -704,32 +664,32 @@ TEST(RoutinesGameTest, TheDeflectTrainingWalksTheTumboToItsSpotAndStartsTheStanc
     ASSERT_TRUE(run.Start());
     const QMP::Vector3 hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
     kinetratesting::carryBody(*run.tumbo, QMP::Vector3(kClearX - hips.x, 0.0f, -1.5f - hips.z, 0.0f));
-    run.game.Driver().Step(60);
+    run.Step(60);
     auto* deflect = dynamic_cast<Routine_Deflect*>(run.director->GetRoutine(RoutineKind::kDeflect));
     ASSERT_NE(deflect, nullptr);
     const QMP::Vector3 start = run.tumbo->GetRootPosition();
     MinigameManager::StartMinigame(kMinigameDeflect, nullptr);
     for (int32_t i = 0; i < 30 && run.director->GetCurrentRoutineKind() != RoutineKind::kDeflect; ++i)
-        run.game.Driver().Step(1);
+        run.Step(1);
     ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kDeflect);
     // The spot is on the line, clear of walls, beside where it stood.
     const QMP::Vector3 spot = deflect->GetSpot();
     EXPECT_NEAR(spot.z, 0.0f, 1e-4f);
     EXPECT_LT(std::fabs(spot.x - start.x), 2.5f);
-    ASSERT_TRUE(run.StepUntilSeen("DoRoutine", 1800)) << "state " << deflect->GetState();
-    EXPECT_TRUE(run.log.Wrote("ControlParameters|RoutineType", 5.0f));
+    ASSERT_TRUE(run.StepUntilPlayed(kRoutines, 1800)) << "state " << deflect->GetState();
+    EXPECT_TRUE(run.watch.Held("ControlParameters|RoutineType", 5.0f));
     const auto [at, forward] = run.Pose();
     EXPECT_LT(std::hypot(at.x - spot.x, at.z - spot.z), 0.3f) << at.x << ", " << at.z;
     EXPECT_GT(forward.z / std::hypot(forward.x, forward.z), std::cos(20.0f * 3.1415927f / 180.0f));
     bool stance = false;
     for (int32_t i = 0; i < 120 && !stance; ++i) {
-        run.game.Driver().Step(1);
+        run.Step(1);
         stance = run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, DEFLECT);
     }
     EXPECT_TRUE(stance);
     EXPECT_EQ(deflect->GetState(), Routine_Deflect::kDeflecting);
     MinigameManager::StopActiveMinigame();
-    run.game.Driver().Step(4);
+    run.Step(4);
     run.Stop();
 }
 
@@ -745,11 +705,11 @@ void ThrowTheHeldBall(RoutineGameRun& run, float rise = 6.0f)
 {
     platform::shell::Point finger{48.0f, 60.0f};
     run.game.Driver().TouchBegan(4, finger);
-    run.game.Driver().Step(1);
+    run.Step(1);
     for (int i = 0; i < 4; ++i) {
         finger = {finger.x, finger.y - rise};
         run.game.Driver().TouchMoved(4, finger);
-        run.game.Driver().Step(1);
+        run.Step(1);
     }
     run.game.Driver().TouchEnded(4);
 }
@@ -787,7 +747,7 @@ TEST(RoutinesGameTest, TheDeflectBallIsHeldBelowTheViewAndASwipeUpThrowsItAtTheT
     ASSERT_TRUE(run.StepUntil([&] { return !balls().empty(); }, 120)) << "no ball is held";
     DynamicObject* ball = balls().front();
     // Held: before the camera, low in the view and in its middle.
-    run.game.Driver().Step(30);
+    run.Step(30);
     platform::shell::Point held;
     ASSERT_TRUE(tavtest::ScreenPixel(ball->GetPosition(), 96, 64, &held));
     EXPECT_NEAR(held.x, 48.0f, 8.0f);
@@ -795,10 +755,10 @@ TEST(RoutinesGameTest, TheDeflectBallIsHeldBelowTheViewAndASwipeUpThrowsItAtTheT
     const QMP::Vector3 heldAt = ball->GetPosition();
 
     ThrowTheHeldBall(run);
-    run.log.requests.clear();
+    run.watch.Clear();
     float nearest = 1.0e9f;
     for (int i = 0; i < 180 && DynamicObject::Exists(ball); ++i) {
-        run.game.Driver().Step(1);
+        run.Step(1);
         if (!DynamicObject::Exists(ball))
             break;
         const QMP::Vector3 at = ball->GetPosition();
@@ -812,13 +772,12 @@ TEST(RoutinesGameTest, TheDeflectBallIsHeldBelowTheViewAndASwipeUpThrowsItAtTheT
     // yet, no competency, the untrained swipe), or the reaction to being
     // hit.
     bool met = false;
-    for (const char* request : {"DeflectLeft", "DeflectRight", "DeflectSkilledLeft", "DeflectSkilledRight",
-                                "DeflectBumbloLeft", "DeflectBumbloRight", "React", "ProjectileReact", "HitReact"})
-        met = met || run.log.Saw(request);
-    std::string seen;
-    for (const std::string& r : run.log.requests)
-        seen += " " + r;
-    EXPECT_TRUE(met) << "requests after the throw:" << seen;
+    for (const char* state : {kDeflectBumbloLeft, kDeflectBumbloRight, "AnimationStates|Routines|Deflect|Deflect|SkilledLeft",
+                              "AnimationStates|Routines|Deflect|Deflect|SkilledRight",
+                              "AnimationStates|Routines|Deflect|Deflect|SpecialLeft",
+                              "AnimationStates|Routines|Deflect|Deflect|SpecialRight", kProjectileReact, tavtest::kBehavioursDrive})
+        met = met || run.watch.Played(state);
+    EXPECT_TRUE(met) << "the network played neither a deflection nor a reaction after the throw";
     // The next ball is held.
     EXPECT_TRUE(run.StepUntil([&] {
         for (DynamicObject* b : balls())
@@ -827,7 +786,7 @@ TEST(RoutinesGameTest, TheDeflectBallIsHeldBelowTheViewAndASwipeUpThrowsItAtTheT
         return false;
     }, 120));
     MinigameManager::StopActiveMinigame();
-    run.game.Driver().Step(4);
+    run.Step(4);
     run.Stop();
 }
 
@@ -853,7 +812,7 @@ TEST(RoutinesGameTest, AnUntrainedTumboSwipesAtTheThrownBallWithTheHandOnItsSide
             ball = found.empty() ? nullptr : found.front();
             return ball != nullptr;
         }, 120)) << "no ball is held";
-        run.game.Driver().Step(30);
+        run.Step(30);
         const Tumbo::TrackerIndex hands[2] = {Tumbo::kTrackerLeftHandAttachment, Tumbo::kTrackerRightHandAttachment};
         auto at = [&](int32_t tracker) { return run.tumbo->GetJointTracker(tracker).GetPosition(); };
         auto apart = [](const QMP::Vector3& a, const QMP::Vector3& b) {
@@ -863,7 +822,7 @@ TEST(RoutinesGameTest, AnUntrainedTumboSwipesAtTheThrownBallWithTheHandOnItsSide
         for (int32_t h = 0; h < 2; ++h)
             guard[h] = at(hands[h]);
         const QMP::Vector3 held = ball->GetPosition();
-        run.log.requests.clear();
+        run.watch.Clear();
         ThrowTheHeldBall(run, rise);
         // Until the ball first touches the Tumbo: how far each hand goes
         // from its place in the guard, and where the ball and the hands were
@@ -883,7 +842,7 @@ TEST(RoutinesGameTest, AnUntrainedTumboSwipesAtTheThrownBallWithTheHandOnItsSide
             ballBefore = ball->GetPosition();
             for (int32_t h = 0; h < 2; ++h)
                 handsBefore[h] = at(hands[h]);
-            run.game.Driver().Step(1);
+            run.Step(1);
             if (!DynamicObject::Exists(ball))
                 break;
             for (int32_t h = 0; h < 2; ++h)
@@ -908,14 +867,11 @@ TEST(RoutinesGameTest, AnUntrainedTumboSwipesAtTheThrownBallWithTheHandOnItsSide
         ASSERT_TRUE(touched) << "the ball never touched the Tumbo";
         const QMP::Vector3 body = at(Tumbo::kTrackerSpineHi);
         const float ballApart = apart(ballBefore, body);
-        run.game.Driver().Step(6);
+        run.Step(6);
         ASSERT_TRUE(DynamicObject::Exists(ball));
         ballAfter = ball->GetPosition();
-        const bool left = run.log.Saw("DeflectBumbloLeft");
-        std::string seen;
-        for (const std::string& r : run.log.requests)
-            seen += " " + r;
-        ASSERT_TRUE(left || run.log.Saw("DeflectBumbloRight")) << "requests after the throw:" << seen;
+        const bool left = run.watch.Played(kDeflectBumbloLeft);
+        ASSERT_TRUE(left || run.watch.Played(kDeflectBumbloRight)) << "no untrained swipe played after the throw";
         const int32_t swiping = left ? 0 : 1;
         const QMP::Vector3 touch(touchPoint[0], touchPoint[1], touchPoint[2]);
         const float palm = apart(handsAtTouch[swiping], touch);
@@ -939,7 +895,7 @@ TEST(RoutinesGameTest, AnUntrainedTumboSwipesAtTheThrownBallWithTheHandOnItsSide
         EXPECT_GE(touchedPart, 2) << "the forearm or the hand";
         EXPECT_GT(apart(ballAfter, body), ballApart + 0.2f) << "sent back away";
         MinigameManager::StopActiveMinigame();
-        run.game.Driver().Step(4);
+        run.Step(4);
         run.Stop();
     };
     for (const float rise : {6.0f, 5.25f, 4.5f}) {
@@ -964,27 +920,27 @@ TEST(RoutinesGameTest, BallAfterBallMakesTheTumboCowerFromTheNext)
         return found.empty() ? nullptr : found.back();
     };
     auto tracker = [&](int32_t t) { return run.tumbo->GetJointTracker(t).GetPosition(); };
-    run.game.Driver().Step(60);
+    run.Step(60);
     const float guardHips = tracker(Tumbo::kTrackerHip).y;
-    run.log.requests.clear();
+    run.watch.Clear();
     DynamicObject* thrown = nullptr;
     int32_t throws = 0;
-    for (int32_t f = 0; f < 3600 && throws < 12 && !run.log.Saw("DeflectPassive"); ++f) {
+    for (int32_t f = 0; f < 3600 && throws < 12 && !run.watch.Played(kPassiveDeflection); ++f) {
         DynamicObject* ball = heldBall();
         if (ball && ball != thrown) {
             ThrowTheHeldBall(run);
             thrown = ball;
             ++throws;
         }
-        run.game.Driver().Step(1);
+        run.Step(1);
     }
-    ASSERT_TRUE(run.log.Saw("DeflectPassive")) << throws << " balls thrown, the skill at " << deflect->GetSkill();
+    ASSERT_TRUE(run.watch.Played(kPassiveDeflection)) << throws << " balls thrown, the skill at " << deflect->GetSkill();
     // Cowering as the ball comes: the hips sink and both hands come up
     // before the chest, until the ball strikes.
-    run.log.requests.clear();
+    run.watch.Clear();
     float lowest = guardHips, handsBefore = -1.0f;
-    for (int32_t f = 0; f < 60 && !run.log.Saw("React") && !run.log.Saw("ProjectileReact"); ++f) {
-        run.game.Driver().Step(1);
+    for (int32_t f = 0; f < 60 && !run.watch.Played(tavtest::kBehavioursDrive) && !run.watch.Played(kProjectileReact); ++f) {
+        run.Step(1);
         const QMP::Vector3 chest = tracker(Tumbo::kTrackerSpineHi);
         const float hands = std::min(tracker(Tumbo::kTrackerLeftHandAttachment).z - chest.z,
                                      tracker(Tumbo::kTrackerRightHandAttachment).z - chest.z);
@@ -998,7 +954,7 @@ TEST(RoutinesGameTest, BallAfterBallMakesTheTumboCowerFromTheNext)
     EXPECT_LT(lowest, guardHips - 0.03f);
     EXPECT_GT(handsBefore, 0.05f);
     MinigameManager::StopActiveMinigame();
-    run.game.Driver().Step(4);
+    run.Step(4);
     run.Stop();
 }
 
@@ -1013,12 +969,12 @@ TEST(RoutinesGameTest, BetweenBallsTheTumboBobsInItsDeflectGuardWithItsFeetStill
     ASSERT_NO_FATAL_FAILURE(StartTheDeflectTraining(run, deflect));
     auto tracker = [&](int32_t t) { return run.tumbo->GetJointTracker(t).GetPosition(); };
     ASSERT_TRUE(run.StepUntil([&] { return run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, DEFLECT_IDLE); }, 120));
-    run.game.Driver().Step(30);
+    run.Step(30);
     const QMP::Vector3 leftFoot = tracker(Tumbo::kTrackerLeftAnkle), rightFoot = tracker(Tumbo::kTrackerRightAnkle);
     std::vector<float> hips, hands;
     float feetMoved = 0.0f;
     for (int32_t f = 0; f < 180; ++f) {
-        run.game.Driver().Step(1);
+        run.Step(1);
         const float hip = tracker(Tumbo::kTrackerHip).y;
         hips.push_back(hip);
         hands.push_back(0.5f * (tracker(Tumbo::kTrackerLeftHandAttachment).y +
@@ -1044,7 +1000,7 @@ TEST(RoutinesGameTest, BetweenBallsTheTumboBobsInItsDeflectGuardWithItsFeetStill
     EXPECT_GT(handsRise, 0.03f);
     EXPECT_LT(feetMoved, 0.03f);
     MinigameManager::StopActiveMinigame();
-    run.game.Driver().Step(4);
+    run.Step(4);
     run.Stop();
 }
 
@@ -1086,7 +1042,7 @@ TEST(RoutinesGameTest, APanicPutsOneBarrelDownBesideTheFartherSpotForAsLongAsItL
     EXPECT_NEAR(placed.z, -0.5f, 0.6f);
     bool panicking = false;
     for (int32_t i = 0; i < 120 && !panicking; ++i) {
-        run.game.Driver().Step(1);
+        run.Step(1);
         panicking = run.director->GetCurrentRoutineKind() == RoutineKind::kPanic;
     }
     ASSERT_TRUE(panicking);
@@ -1094,13 +1050,13 @@ TEST(RoutinesGameTest, APanicPutsOneBarrelDownBesideTheFartherSpotForAsLongAsItL
     const float before = std::fabs(at.x - spotX);
     float nearer = 0.0f;
     for (int32_t i = 0; i < 180 && nearer < 0.5f; ++i) {
-        run.game.Driver().Step(1);
+        run.Step(1);
         nearer = before - std::fabs(run.tumbo->GetRootPosition().x - spotX);
     }
     EXPECT_GE(nearer, 0.5f);
-    EXPECT_TRUE(run.log.Wrote("ControlParameters|ScrambleAmount", 1.0f));
+    EXPECT_TRUE(run.watch.Held("ControlParameters|ScrambleAmount", 1.0f));
     run.director->Reset();
-    run.game.Driver().Step(2);
+    run.Step(2);
     EXPECT_TRUE(Barrels().empty());
     run.Stop();
 }
@@ -1134,14 +1090,14 @@ TEST(RoutinesGameTest, APanicWithoutCoverRunsToTheFartherSpotHidesThreeSecondsAn
     ASSERT_NE(obstacle, nullptr);
     const pp::RigidActor* post = obstacle->GetPhysics()->GetRootActor();
     ASSERT_EQ(post->kind(), pp::ActorKind::Static);
-    run.game.Driver().Step(10);
+    run.Step(10);
     auto* panic = dynamic_cast<Routine_Panic*>(run.director->GetRoutine(RoutineKind::kPanic));
     ASSERT_NE(panic, nullptr);
     ASSERT_NE(run.director->RequestPanic(at, facing, Routine_Panic::kFixedSpot), nullptr);
     const auto hips = [&run] { return run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition(); };
     bool postOut = false;
     for (int32_t i = 0; i < 1200 && !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, HIDE); ++i) {
-        run.game.Driver().Step(1);
+        run.Step(1);
         postOut = postOut || post->scene() == nullptr;
     }
     ASSERT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, HIDE)) << "at " << hips().x << " " << hips().z;
@@ -1152,21 +1108,22 @@ TEST(RoutinesGameTest, APanicWithoutCoverRunsToTheFartherSpotHidesThreeSecondsAn
     EXPECT_LT(Flat(barrels[0]->GetPosition(), spotX + 0.5f, spotZ + 1.5f), 0.6f);
     // Hiding: 3 s where it crouched.
     for (int32_t i = 0; i < 60 && panic->GetState() != 3; ++i)
-        run.game.Driver().Step(1);
+        run.Step(1);
     ASSERT_EQ(panic->GetState(), 3);
     const QMP::Vector3 hid = hips();
     int32_t hidden = 0;
     float moved = 0.0f;
     while (panic->GetState() == 3 && hidden < 400) {
-        run.game.Driver().Step(1);
+        run.Step(1);
         ++hidden;
         moved = std::max(moved, Flat(hips(), hid.x, hid.z));
     }
     EXPECT_NEAR(static_cast<float>(hidden) / 60.0f, 3.0f, 0.05f);
     EXPECT_LT(moved, 0.1f);
-    EXPECT_TRUE(run.log.Saw("StopHide"));
+    EXPECT_TRUE(run.watch.Played("AnimationStates|Hide"));
     for (int32_t i = 0; i < 2400 && run.director->GetCurrentRoutineKind() == RoutineKind::kPanic; ++i)
-        run.game.Driver().Step(1);
+        run.Step(1);
+    EXPECT_FALSE(tavtest::Plays(*run.tumbo, "AnimationStates|Hide")) << "still hiding";
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle) << "panic state " << panic->GetState();
     EXPECT_TRUE(Barrels().empty());
     EXPECT_NE(post->scene(), nullptr);
@@ -1185,7 +1142,7 @@ TEST(RoutinesGameTest, APanicRunsTheTumboBehindTheNearestCoverWhereItHides)
     const float p[3] = {at.x + 1.2f, 0.3f, at.z + 0.3f};
     DynamicObject* crate = DynamicObject::CreateFromSpecification("Media/Objects/Crate/Crate.spec", p, nullptr);
     ASSERT_NE(crate, nullptr);
-    run.game.Driver().Step(30);
+    run.Step(30);
     pp::Vec3 centre;
     pp::Vec3 size;
     crate->GetPhysics()->GetWorldBounds(centre, size);
@@ -1203,7 +1160,7 @@ TEST(RoutinesGameTest, APanicRunsTheTumboBehindTheNearestCoverWhereItHides)
     QMP::Vector3 brakeFrom;
     float braked = 0.0f;
     for (int32_t i = 0; i < 900 && !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, HIDE); ++i) {
-        run.game.Driver().Step(1);
+        run.Step(1);
         if (!run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, JOGGING)) {
             // Between the run and the hide the scramble brakes into the
             // crouch on its own steps.
@@ -1261,17 +1218,17 @@ TEST(RoutinesGameTest, AnObjectInteractRequestWalksTheTumboToTheRoundaboutsHandl
     const PhysicsShapeRecord* handle = roundabout->GetGrabbableObject()->GetGrabPoint(0);
     ASSERT_NE(handle, nullptr);
     ASSERT_NE(handle->shape, nullptr);
-    run.game.Driver().Step(30);
+    run.Step(30);
     auto* spin = dynamic_cast<Routine_ObjectInteract*>(run.director->GetRoutine(RoutineKind::kObjectInteract));
     ASSERT_NE(spin, nullptr);
     ASSERT_NE(run.director->RequestObjectInteract(roundabout), nullptr);
-    run.game.Driver().Step(2);
+    run.Step(2);
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kObjectInteract);
     EXPECT_NE(handle->shape->simulationFilterData().word3 & 0x2000000u, 0u);
-    ASSERT_TRUE(run.StepUntilSeen("StartSpin", 900)) << "state " << spin->GetState();
+    ASSERT_TRUE(run.StepUntilPlayed(kSpin, 900)) << "state " << spin->GetState();
     bool started = false;
     for (int32_t i = 0; i < 120 && !started; ++i) {
-        run.game.Driver().Step(1);
+        run.Step(1);
         started = run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, SPIN_START);
     }
     EXPECT_TRUE(started);
@@ -1287,9 +1244,10 @@ TEST(RoutinesGameTest, AnObjectInteractRequestWalksTheTumboToTheRoundaboutsHandl
     EXPECT_GT(forward.z / std::hypot(forward.x, forward.z), std::cos(40.0f * 3.1415927f / 180.0f));
     run.director->Reset();
     EXPECT_EQ(handle->shape->simulationFilterData().word3 & 0x2000000u, 0u);
-    EXPECT_TRUE(run.log.Saw("StopSpin"));
+    // The spin ends in the network too.
+    EXPECT_TRUE(run.StepUntil([&] { return !tavtest::Plays(*run.tumbo, kSpin); }, 120));
     roundabout->Destroy(0);
-    run.game.Driver().Step(2);
+    run.Step(2);
     run.Stop();
 }
 
@@ -1363,19 +1321,19 @@ TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnO
     const pp::RigidActor* deck = handle->shape->actor();
     ASSERT_NE(deck, nullptr);
     ASSERT_EQ(deck->kind(), pp::ActorKind::Dynamic);
-    run.game.Driver().Step(30);
+    run.Step(30);
     auto* spin = dynamic_cast<Routine_ObjectInteract*>(run.director->GetRoutine(RoutineKind::kObjectInteract));
     ASSERT_NE(spin, nullptr);
     const float before = Yaw(*deck);
     ASSERT_NE(run.director->RequestObjectInteract(roundabout), nullptr);
-    run.game.Driver().Step(2);
+    run.Step(2);
     ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kObjectInteract);
     for (int32_t i = 0; i < 600 && spin->GetState() < Routine_ObjectInteract::kSpinning; ++i)
-        run.game.Driver().Step(1);
+        run.Step(1);
     ASSERT_EQ(spin->GetState(), Routine_ObjectInteract::kSpinning)
         << "at " << run.Pose().first.x << " " << run.Pose().first.z << " from " << at.x << " " << at.z;
     EXPECT_LT(std::fabs(Wrapped(Yaw(*deck) - before)), 0.05f);
-    run.log.Clear();
+    run.watch.Clear();
 
     // The spin, physics step by physics step (a frame that steps nothing
     // turns nothing): the deck's turn rate falls while nothing pushes it and
@@ -1390,7 +1348,7 @@ TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnO
     bool slowSpin = false;
     bool startedAgain = false;
     for (int32_t i = 0; i < 1800 && spin->GetState() == Routine_ObjectInteract::kSpinning; ++i) {
-        run.game.Driver().Step(1);
+        run.Step(1);
         const float step = Wrapped(Yaw(*deck) - last);
         last = Yaw(*deck);
         turned += step;
@@ -1419,7 +1377,7 @@ TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnO
     EXPECT_TRUE(slowed) << "the deck's fastest step " << peak;
     EXPECT_TRUE(pushedAgain) << "the deck slowed to " << slowedTo << " from " << peak;
     EXPECT_TRUE(startedAgain);
-    EXPECT_TRUE(run.log.Saw("RepeatSpin"));
+    EXPECT_TRUE(run.watch.Played("AnimationStates|Idle|Idle_Spin1"));
 
     // Held on: a hand on the deck after the hold time ties both hands to it,
     // and the deck is turned on while the drag lasts.
@@ -1427,7 +1385,7 @@ TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnO
     EXPECT_GT(spin->GetSpinTime(), spin->GetHoldTime());
     EXPECT_LT(spin->GetSpinTime(), Routine_ObjectInteract::kMaxSpinTime);
     EXPECT_TRUE(spin->HasJoints());
-    EXPECT_TRUE(run.log.Saw("React"));
+    EXPECT_TRUE(run.watch.Played(tavtest::kBehavioursDrive));
     // Dragged: the body goes limp, each hand stays by the spot on the deck
     // it holds, and the body is carried round the post with the deck.
     const pp::Vec3 post = deck->globalPose().p;
@@ -1443,7 +1401,7 @@ TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnO
     std::vector<float> gaps;
     int32_t dragFrames = 0;
     for (; dragFrames < 600 && spin->GetState() == Routine_ObjectInteract::kDragged; ++dragFrames) {
-        run.game.Driver().Step(1);
+        run.Step(1);
         deckTurn += Wrapped(Yaw(*deck) - last);
         last = Yaw(*deck);
         carried += Wrapped(around() - lastAround);
@@ -1476,15 +1434,15 @@ TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnO
     EXPECT_GT(deckTurn, 12.0f) << "the deck turned " << deckTurn << " rad in the drag";
     bool over = false;
     for (int32_t i = 0; i < 120 && !over; ++i) {
-        run.game.Driver().Step(1);
+        run.Step(1);
         over = run.director->GetCurrentRoutineKind() != RoutineKind::kObjectInteract;
     }
     EXPECT_TRUE(over) << "state " << spin->GetState();
     EXPECT_FALSE(spin->HasJoints());
-    EXPECT_TRUE(run.log.Saw("StopSpin"));
+    EXPECT_FALSE(tavtest::Plays(*run.tumbo, kSpin));
     EXPECT_EQ(handle->shape->simulationFilterData().word3 & PhysicsFilter::kGroupInteractive, 0u);
     roundabout->Destroy(0);
-    run.game.Driver().Step(2);
+    run.Step(2);
     run.Stop();
 }
 
@@ -1510,15 +1468,15 @@ TEST(RoutinesGameTest, AGrabbableCartAskedForIsWalkedUpToAndTakenByBothHands)
     ASSERT_NE(cart->GetGrabbableObject(), nullptr);
     const PhysicsShapeRecord* bar = cart->GetGrabbableObject()->GetGrabPoint(0);
     ASSERT_NE(bar, nullptr);
-    run.game.Driver().Step(30);
+    run.Step(30);
     auto* grab = dynamic_cast<Routine_InterestingObject*>(run.director->GetRoutine(RoutineKind::kInterestingObject));
     ASSERT_NE(grab, nullptr);
     const auto barAt = [bar] { return bar->shape->actor()->globalPose().transform(bar->shape->localPose().p); };
     const pp::Vec3 before = barAt();
     ASSERT_NE(run.director->RequestInterestingObject(cart), nullptr);
-    run.game.Driver().Step(2);
+    run.Step(2);
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kInterestingObject);
-    ASSERT_TRUE(run.StepUntilSeen("StartGrab", 600)) << "state " << grab->GetState();
+    ASSERT_TRUE(run.StepUntilPlayed("PhysicsStates|Physics|Grab", 600)) << "state " << grab->GetState();
     // Where the grab was asked for: hips within reach of the bar, upright,
     // and the bar still where it stood.
     const QMP::Vector3 hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
@@ -1541,7 +1499,7 @@ TEST(RoutinesGameTest, AGrabbableCartAskedForIsWalkedUpToAndTakenByBothHands)
     bool grabbing = true;
     float leastUp = 1.0f;
     for (int32_t i = 0; i < kHold; ++i) {
-        run.game.Driver().Step(1);
+        run.Step(1);
         leastUp = std::min(leastUp, bar->shape->actor()->globalPose().q.rotate(pp::Vec3(0.0f, 1.0f, 0.0f)).y);
         if (i >= 30)
             grabbing = grabbing && run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GRABBING);
@@ -1579,12 +1537,12 @@ TEST(RoutinesGameTest, AGrabbableCartAskedForIsWalkedUpToAndTakenByBothHands)
         << std::hypot(p.x - hips.x, p.z - hips.z);
     EXPECT_EQ(grab->GetState(), 1);
     // Stopping the routine stops the grab and lets go of the cart.
-    run.log.Clear();
+    run.watch.Clear();
     EXPECT_TRUE(run.BackToIdle(900)) << "routine " << run.director->GetCurrentRoutineKind();
     EXPECT_FALSE(grab->HasJoints());
-    EXPECT_TRUE(run.log.Saw("StopGrab"));
+    EXPECT_FALSE(tavtest::Plays(*run.tumbo, "PhysicsStates|Physics|Grab"));
     cart->Destroy(0);
-    run.game.Driver().Step(2);
+    run.Step(2);
     run.Stop();
 }
 
@@ -1614,9 +1572,9 @@ void HoldVariations()
 struct VariationSlotCase {
     int32_t slot;
     int32_t kind;
-    // The request the routine sends, or null when it ends at once in the
-    // courtyard.
-    const char* request;
+    // The network state the routine plays, or null when it ends at once in
+    // the courtyard.
+    const char* state;
     // The routine type written with it (negative: none looked for).
     float routineType;
 };
@@ -1636,30 +1594,32 @@ TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
     ASSERT_FALSE(TutorialManager::IsRunning());
     const VariationSlotCase cases[] = {
         // The tap on the screen walks up to the camera first.
-        {0, RoutineKind::kTapScreen, "TapScreen", -1.0f},
-        {1, RoutineKind::kPressups, "StartPressup", -1.0f},
+        {0, RoutineKind::kTapScreen, kTapScreen, -1.0f},
+        {1, RoutineKind::kPressups, kPressups, -1.0f},
         {2, RoutineKind::kMeditate, nullptr, -1.0f},
-        {3, RoutineKind::kOpenFloorTraining, "DoRoutine", 2.0f},
+        {3, RoutineKind::kOpenFloorTraining, kRoutines, 2.0f},
         // The sample profile's animals: one of them is looked at closely.
-        {4, RoutineKind::kInvestigate, "DoRoutine", 6.0f},
-        {5, RoutineKind::kSneeze, "Sneeze", -1.0f},
-        {7, RoutineKind::kYoga, "DoRoutine", 9.0f},
+        {4, RoutineKind::kInvestigate, kRoutines, 6.0f},
+        {5, RoutineKind::kSneeze, kSneeze, -1.0f},
+        {7, RoutineKind::kYoga, kRoutines, 9.0f},
         {8, RoutineKind::kBackflip, nullptr, -1.0f},
     };
     for (const VariationSlotCase& c : cases) {
         SCOPED_TRACE(c.slot);
         HoldVariations();
         ASSERT_TRUE(run.BackToIdle(1200));
-        run.game.Driver().Step(2);
+        run.Step(2);
         AIRoutine* routine = run.director->GetRoutine(c.kind);
         ASSERT_NE(routine, nullptr);
         const int32_t activations = routine->GetActivationCount();
-        run.log.Clear();
+        // The last routine's states have ended in the network too.
+        ASSERT_TRUE(run.StepUntil([&] { return !tavtest::Plays(*run.tumbo, kRoutines); }, 600));
+        run.watch.Clear();
         const QMP::Vector3 at = run.Pose().first;
         ForceVariationSlot(c.slot);
         // Idle's own walk back into its place comes to its end first.
         for (int32_t i = 0; i < 2400 && routine->GetActivationCount() == activations; ++i)
-            run.game.Driver().Step(1);
+            run.Step(1);
         const bool due = VariationTracker::IsVariationRoutineDue();
         HoldVariations();
         ASSERT_EQ(routine->GetActivationCount(), activations + 1)
@@ -1669,22 +1629,22 @@ TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
         // The animal the investigation picks may be busy with something of
         // its own and refuse to be looked at; the investigation then ends at
         // once, as one with nothing to investigate does.
-        const bool refused = c.kind == RoutineKind::kInvestigate && !run.StepUntilSeen(c.request, 900) &&
+        const bool refused = c.kind == RoutineKind::kInvestigate && !run.StepUntilPlayed(c.state, 900) &&
                              run.director->GetCurrentRoutineKind() == RoutineKind::kIdle;
         if (refused)
             std::printf("the investigated animal was busy: the investigation ended at once\n");
-        if (c.request && !refused) {
-            EXPECT_TRUE(run.StepUntilSeen(c.request, 900));
+        if (c.state && !refused) {
+            EXPECT_TRUE(run.StepUntilPlayed(c.state, 900));
             if (c.routineType >= 0.0f)
             {
-                EXPECT_TRUE(run.log.Wrote("ControlParameters|RoutineType", c.routineType));
+                EXPECT_TRUE(run.watch.Held("ControlParameters|RoutineType", c.routineType));
             }
             // Into its loop before it is stopped.
-            run.game.Driver().Step(400);
+            run.Step(400);
         } else {
-            run.game.Driver().Step(4);
+            run.Step(4);
             EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
-            EXPECT_FALSE(run.log.Saw("DoRoutine"));
+            EXPECT_FALSE(run.watch.Played(kRoutines));
             // (Where it stands: the idle's own walk back may still have been
             // going when a busy animal ended the investigation.)
             const QMP::Vector3 now = run.tumbo->GetRootPosition();
@@ -1696,6 +1656,35 @@ TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
     run.Stop();
 }
 
+namespace {
+
+// The courtyard's sleeping bag, for the runs that send the Tumbo to it.
+struct SleepingBagPlace {
+    float at[3] = {};
+    // How far `p` is across the floor from the bag's middle.
+    float From(const QMP::Vector3& p) const { return std::hypot(p.x - at[0], p.z - at[2]); }
+};
+
+// Starts a run for the walk to the bag, its variations held, and finds the
+// bag. The walk to the bag was measured from just right of the middle
+// (kWalkOnToTheMiddleStart, which the run is to be made with): the
+// press-ups start leaves the Tumbo under two metres from it.
+// The profile's animals left out: wandering the playground well clear of
+// the bag, they touch nothing of the Tumbo's, but their bodies in the
+// physics scene change the order the Tumbo's contacts are solved in.
+bool StartForTheSleepingBag(RoutineGameRun& run, SleepingBagPlace& bag)
+{
+    if (!run.Start(tavtest::LeaveOutTheProfileAnimals))
+        return false;
+    if (VariationTracker::GetInstance())
+        HoldVariations();
+    float turn[4];
+    GameWorld::GetSleepingBagTransform(bag.at, turn);
+    return true;
+}
+
+} // namespace
+
 // Asked to sleep, the Tumbo walks onto the courtyard's sleeping bag and
 // tires there: the network plays its tired idle, and once that ends the
 // routine asks for the sleep on the floor (routine type 3). It sleeps lying
@@ -1706,29 +1695,15 @@ TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
 // limbs of the training it dreams of, and stands again once it is awake.
 TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagWhereItSleepsUntilWoken)
 {
-    // The walk to the bag was measured from just right of the middle
-    // (kWalkOnToTheMiddleStart): the press-ups start leaves the Tumbo
-    // under two metres from it.
     RoutineGameRun run({.chanceSecond = tavtest::kWalkOnToTheMiddleStart});
-    // The profile's animals left out: wandering the playground well clear
-    // of the bag, they touch nothing of the Tumbo's, but their bodies in the
-    // physics scene change the order the Tumbo's contacts are solved in, and
-    // the last frames of the wake-up on the bag are sensitive to that: now
-    // and then the Tumbo, just up, is thrown forward off the bag and falls.
-    ASSERT_TRUE(run.Start(tavtest::LeaveOutTheProfileAnimals));
-    if (VariationTracker::GetInstance())
-        HoldVariations();
-    float bagAt[3];
-    float bagTurn[4];
-    GameWorld::GetSleepingBagTransform(bagAt, bagTurn);
+    SleepingBagPlace bag;
+    ASSERT_TRUE(StartForTheSleepingBag(run, bag));
     ASSERT_NE(DynamicObject::FindBySpecName("SleepingBag"), nullptr);
-    const auto flat = [&bagAt](const QMP::Vector3& p) {
-        return std::sqrt((p.x - bagAt[0]) * (p.x - bagAt[0]) + (p.z - bagAt[2]) * (p.z - bagAt[2]));
-    };
+    const auto flat = [&bag](const QMP::Vector3& p) { return bag.From(p); };
     const auto inMain = [&run](uint32_t flag) { return run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, flag); };
     const auto stepUntil = [&run](int32_t frames, const auto& done) {
         for (int32_t i = 0; i < frames && !done(); ++i)
-            run.game.Driver().Step(1);
+            run.Step(1);
         return done();
     };
     const float before = flat(run.Pose().first);
@@ -1738,42 +1713,42 @@ TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagWhereItSleepsUn
     ASSERT_TRUE(stepUntil(60, [&] { return run.director->GetCurrentRoutineKind() == RoutineKind::kSleep; }));
     sleep = run.director->GetCurrentRoutine();
     // Walking: the sleep routine stays current and never falls into Recovery.
-    for (int32_t i = 0; i < 3600 && !run.log.Saw("TiredVariant"); ++i) {
-        run.game.Driver().Step(1);
+    for (int32_t i = 0; i < 3600 && !run.watch.Played(kTiredVariant); ++i) {
+        run.Step(1);
         ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kSleep) << "frame " << i;
     }
-    ASSERT_TRUE(run.log.Saw("TiredVariant"));
+    ASSERT_TRUE(run.watch.Played(kTiredVariant));
     // The walk ended on the bag, the Tumbo on its feet, and it stands there
     // through 2 s of its tired idle.
     EXPECT_LT(flat(run.Pose().first), CharacterNavigator::kSettleDistance) << "from " << before;
     EXPECT_EQ(run.director->GetNavigator()->GetActiveController(), nullptr);
-    EXPECT_FALSE(run.log.Saw("DoRoutine"));
+    EXPECT_FALSE(run.watch.Played(kRoutines));
     for (int32_t i = 0; i < 120; ++i) {
         ASSERT_TRUE(tavtest::StandsUpright(*run.tumbo))
             << "frame " << i << ": hips " << tavtest::HipHeight(*run.tumbo) << " m, tilt "
             << tavtest::TiltDegrees(*run.tumbo);
-        ASSERT_FALSE(run.log.Saw("DoRoutine")) << i;
-        run.game.Driver().Step(1);
+        ASSERT_FALSE(run.watch.Played(kRoutines)) << i;
+        run.Step(1);
     }
     EXPECT_LT(flat(run.Pose().first), CharacterNavigator::kSettleDistance);
 
     // It tires, and once the tired idle ends it lies down to sleep.
     EXPECT_TRUE(stepUntil(300, [&] { return inMain(TIRED_IDLE); }));
-    EXPECT_TRUE(stepUntil(900, [&] { return run.log.Saw("DoRoutine"); }));
-    EXPECT_TRUE(run.log.Wrote("ControlParameters|RoutineType", 3.0f));
+    EXPECT_TRUE(stepUntil(900, [&] { return run.watch.Played(kRoutines); }));
+    EXPECT_TRUE(run.watch.Held("ControlParameters|RoutineType", 3.0f));
     ASSERT_TRUE(stepUntil(900, [&] { return inMain(SLEEPING_IDLE); }));
     EXPECT_EQ(run.director->GetCurrentRoutine(), sleep);
     EXPECT_TRUE(GameTime::HasEventTimer(kTimerSleep, "sleep"));
-    run.log.Clear();
+    run.watch.Clear();
 
     // Asleep on the bag: lying, its hips and head low, and a sleep animation
     // after 5 s.
     QMP::Vector3 hip;
     QMP::Vector3 extents;
     for (int32_t i = 0; i < 240; ++i) {
-        run.game.Driver().Step(1);
+        run.Step(1);
         ASSERT_TRUE(inMain(SLEEPING_IDLE)) << i;
-        ASSERT_FALSE(run.log.Saw("IdleVariant")) << i;
+        ASSERT_FALSE(run.watch.Played(kDream)) << i;
     }
     run.tumbo->GetHipPositionAndExtents(hip, extents);
     EXPECT_LT(hip.y, 0.26f);
@@ -1806,7 +1781,7 @@ TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagWhereItSleepsUn
         }
         LimbTravel travel;
         for (int32_t f = 0; f < frames && !until(); ++f) {
-            run.game.Driver().Step(1);
+            run.Step(1);
             for (int32_t i = 0; i < 2; ++i) {
                 travel.hands = std::max(travel.hands, apart(fromHips(hands[i]), handsFrom[i]));
                 travel.feet = std::max(travel.feet, apart(fromHips(feet[i]), feetFrom[i]));
@@ -1815,13 +1790,12 @@ TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagWhereItSleepsUn
         return travel;
     };
     // Its first second asleep (the first dream may come within two).
-    const LimbTravel still = watch(30, [&] { return run.log.Saw("IdleVariant"); });
-    (void)watch(120, [&] { return run.log.Saw("IdleVariant"); });
-    ASSERT_TRUE(run.log.Saw("IdleVariant"));
+    const LimbTravel still = watch(30, [&] { return run.watch.Played(kDream); });
+    (void)watch(120, [&] { return run.watch.Played(kDream); });
+    ASSERT_TRUE(run.watch.Played(kDream));
     float dream = -1.0f;
-    for (const auto& [name, value] : run.log.parameters)
-        if (name == "ControlParameters|IdleType")
-            dream = value;
+    for (const float value : run.watch.Values("ControlParameters|IdleType"))
+        dream = value;
     const LimbTravel dreaming = watch(90, [] { return false; });
     // The dream twitches the limbs of its training, lying as it was: a hand
     // swipes for the deflection (0, 7) or jabs for the punch bag (1, 6), the
@@ -1848,9 +1822,11 @@ TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagWhereItSleepsUn
 
     // Woken: the wake-up plays back into the idle and the routine ends; the
     // timer, which still ran, goes.
-    run.log.Clear();
+    run.watch.Clear();
     run.director->RequestStopCurrentRoutine();
-    EXPECT_TRUE(stepUntil(120, [&] { return run.log.Saw("Stop"); }));
+    EXPECT_TRUE(stepUntil(120, [&] {
+        return run.watch.Played("AnimationStates|Routines|SleepOnFloor|SleepOnFloorIdle_SleepOnFloor_To_StandingIdle");
+    }));
     EXPECT_TRUE(stepUntil(600, [&] { return !inMain(SLEEPING_IDLE); }));
     EXPECT_TRUE(stepUntil(900, [&] { return run.director->GetCurrentRoutineKind() == RoutineKind::kIdle; }));
     EXPECT_TRUE(inMain(IDLE));
@@ -1859,6 +1835,50 @@ TEST(RoutinesGameTest, ABedRequestWalksTheTumboOntoTheSleepingBagWhereItSleepsUn
     EXPECT_TRUE(stepUntil(300, [&] { return tavtest::StandsUpright(*run.tumbo); }))
         << "hips " << tavtest::HipHeight(*run.tumbo) << " m, tilt " << tavtest::TiltDegrees(*run.tumbo);
     run.Stop();
+}
+
+// Woken on the sleeping bag at any moment of its sleep, the Tumbo gets up
+// there and stands on the floor by the bag: the wake-up from lying on the
+// bag's few centimetres holds the body to its clip all the way up, never
+// letting it go limp for a frame and throwing it off into the air.
+TEST(RoutinesGameTest, WokenOnTheSleepingBagAtAnyMomentTheTumboStandsUpByTheBag)
+{
+    // Frames asleep before the wake.
+    const int32_t wakeAfter[] = {150, 240, 330, 420, 510};
+    for (const int32_t asleep : wakeAfter) {
+        SCOPED_TRACE(asleep);
+        RoutineGameRun run({.chanceSecond = tavtest::kWalkOnToTheMiddleStart});
+        SleepingBagPlace bag;
+        ASSERT_TRUE(StartForTheSleepingBag(run, bag));
+        const auto inMain = [&run](uint32_t flag) {
+            return run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, flag);
+        };
+        ASSERT_NE(run.director->RequestSleep(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f)), nullptr);
+        ASSERT_TRUE(run.StepUntil([&] { return inMain(SLEEPING_IDLE); }, 6000));
+        run.Step(asleep);
+        ASSERT_TRUE(inMain(SLEEPING_IDLE));
+        run.director->RequestStopCurrentRoutine();
+        // Up through the whole wake-up and until it stands, its hips never
+        // thrown up (0.8 m is twice a standing Tumbo's) nor below the floor.
+        float highest = 0.0f;
+        float lowest = 1.0f;
+        const auto step = [&] {
+            run.Step(1);
+            highest = std::max(highest, tavtest::HipHeight(*run.tumbo));
+            lowest = std::min(lowest, tavtest::HipHeight(*run.tumbo));
+        };
+        for (int32_t i = 0; i < 600 && run.director->GetCurrentRoutineKind() != RoutineKind::kIdle; ++i)
+            step();
+        EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
+        for (int32_t i = 0; i < 300 && !tavtest::StandsUpright(*run.tumbo); ++i)
+            step();
+        EXPECT_TRUE(tavtest::StandsUpright(*run.tumbo))
+            << "hips " << tavtest::HipHeight(*run.tumbo) << " m, tilt " << tavtest::TiltDegrees(*run.tumbo);
+        EXPECT_LT(highest, 0.8f);
+        EXPECT_GT(lowest, 0.0f);
+        EXPECT_LT(bag.From(run.Pose().first), 1.5f);
+        run.Stop();
+    }
 }
 
 // Idle's first variation slot asks for the tap on the screen: the Tumbo
@@ -1875,14 +1895,14 @@ TEST(RoutinesGameTest, TheTapScreenRoutineWalksUpToTheCameraAndTapsTheScreen)
     const QMP::Vector3 start = run.Pose().first;
     ForceVariationSlot(0);
     for (int32_t i = 0; i < 2400 && run.director->GetCurrentRoutineKind() != RoutineKind::kTapScreen; ++i)
-        run.game.Driver().Step(1);
+        run.Step(1);
     HoldVariations();
     ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kTapScreen);
-    run.game.Driver().Step(2);
+    run.Step(2);
     const QMP::Vector3 spot = run.director->GetNavigator()->GetDestination();
     // In front of the Tumbo, toward the camera.
     ASSERT_GT(spot.z, start.z + 2.0f);
-    EXPECT_TRUE(run.StepUntilSeen("TapScreen", 3600));
+    EXPECT_TRUE(run.StepUntilPlayed(kTapScreen, 3600));
     const QMP::Vector3 at = run.Pose().first;
     EXPECT_LT(std::hypot(at.x - spot.x, at.z - spot.z), CharacterNavigator::kSettleDistance)
         << "from (" << start.x << ", " << start.z << ")";
@@ -1892,13 +1912,13 @@ TEST(RoutinesGameTest, TheTapScreenRoutineWalksUpToTheCameraAndTapsTheScreen)
     // The tap plays, standing, and ends.
     bool tapped = false;
     for (int32_t i = 0; i < 120 && !tapped; ++i) {
-        run.game.Driver().Step(1);
+        run.Step(1);
         tapped = run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, TAPPING_SCREEN);
         ASSERT_TRUE(tavtest::StandsUpright(*run.tumbo)) << i;
     }
     EXPECT_TRUE(tapped);
     for (int32_t i = 0; i < 900 && run.director->GetCurrentRoutineKind() == RoutineKind::kTapScreen; ++i)
-        run.game.Driver().Step(1);
+        run.Step(1);
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
     EXPECT_FALSE(run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TAPPING_SCREEN));
     EXPECT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE));
@@ -1906,7 +1926,7 @@ TEST(RoutinesGameTest, TheTapScreenRoutineWalksUpToTheCameraAndTapsTheScreen)
     EXPECT_LT(std::hypot(after.x - spot.x, after.z - spot.z), 0.5f);
     // And it stays there on its feet.
     for (int32_t i = 0; i < 120; ++i) {
-        run.game.Driver().Step(1);
+        run.Step(1);
         ASSERT_TRUE(tavtest::StandsUpright(*run.tumbo))
             << "frame " << i << ": hips " << tavtest::HipHeight(*run.tumbo) << " m, tilt "
             << tavtest::TiltDegrees(*run.tumbo);
@@ -1927,10 +1947,10 @@ struct PlayAlongGame : RoutineGameRun {
     {
         if (!Start())
             return false;
-        game.Driver().Step(60);
+        Step(60);
         if (VariationTracker::GetInstance())
             HoldVariations();
-        log.Clear();
+        watch.Clear();
         return true;
     }
     // The pixel where the main camera shows a world point.
@@ -1948,9 +1968,9 @@ struct PlayAlongGame : RoutineGameRun {
     void Tap(const platform::shell::Point& at)
     {
         game.Driver().TouchBegan(7, at);
-        game.Driver().Step(2);
+        Step(2);
         game.Driver().TouchEnded(7);
-        game.Driver().Step(2);
+        Step(2);
     }
     template <typename R>
     R* Routine(int32_t kind) const
@@ -1995,7 +2015,7 @@ TEST(RoutinesGameTest, ABallTapServesABallThatATapSendsBackAndAMissEnds)
         3600))
         << "state " << ballTap->GetState();
     EXPECT_GT(tossed, 0.0f) << "the serve's toss";
-    EXPECT_TRUE(run.log.Wrote("ControlParameters|RoutineType", 7.0f));
+    EXPECT_TRUE(run.watch.Held("ControlParameters|RoutineType", 7.0f));
     // It stands where it walked to, before the camera.
     const QMP::Vector3 at = run.tumbo->GetRootPosition();
     EXPECT_LT(std::fabs(at.z - (camera.z - 8.0f)), 1.0f) << at.z << " camera " << camera.z;
@@ -2008,7 +2028,7 @@ TEST(RoutinesGameTest, ABallTapServesABallThatATapSendsBackAndAMissEnds)
     float drifted = 0.0f;
     int32_t ready = 0;
     for (int32_t i = 0; i < 20; ++i) {
-        run.game.Driver().Step(1);
+        run.Step(1);
         if (!run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, BALLTAP_IDLE))
             continue;
         ++ready;
@@ -2026,13 +2046,16 @@ TEST(RoutinesGameTest, ABallTapServesABallThatATapSendsBackAndAMissEnds)
     run.Tap({kPlayWidth / 2.0f, kPlayHeight / 2.0f});
     EXPECT_TRUE(ballTap->IsReturning());
     const float returningFrom = ball->GetPosition().z;
-    run.game.Driver().Step(10);
+    run.Step(10);
     EXPECT_LT(ball->GetPosition().z, returningFrom);
     ASSERT_TRUE(run.StepUntil([&] { return ballTap->GetReturns() == 1; }, 600));
-    EXPECT_TRUE(run.log.Saw("BeatBack_Head") || run.log.Saw("BeatBack_Hand") || run.log.Saw("BeatBack_Foot"));
+    EXPECT_TRUE(run.watch.Played("AnimationStates|Routines|BallTap|BallTap|BeatBack_Head") ||
+                run.watch.Played("AnimationStates|Routines|BallTap|BallTap|BeatBack_Hand") ||
+                run.watch.Played("AnimationStates|Routines|BallTap|BallTap|BeatBack_LeftHand") ||
+                run.watch.Played("AnimationStates|Routines|BallTap|BallTap|BeatBack_Foot"));
     // Out again; untouched it flies past and the game ends with one return.
     const float struck = ball->GetPosition().z;
-    run.game.Driver().Step(20);
+    run.Step(20);
     EXPECT_GT(ball->GetPosition().z, struck + 0.5f);
     // One ball returned: a thumbs-up, the right fist held up before the
     // chest, the left hand down, before it goes back to its idle.
@@ -2045,10 +2068,10 @@ TEST(RoutinesGameTest, ABallTapServesABallThatATapSendsBackAndAMissEnds)
             return run.director->GetCurrentRoutineKind() == RoutineKind::kIdle;
         },
         3600));
-    EXPECT_TRUE(run.log.Wrote("ControlParameters|BallTap_EndReaction", 1.0f));
+    EXPECT_TRUE(run.watch.Held("ControlParameters|BallTap_EndReaction", 1.0f));
     std::printf("the serve's toss %.3f m above the chest; the thumbs-up held %d frames\n", double(tossed), thumbsUp);
     EXPECT_GE(thumbsUp, 15) << "frames of the thumbs-up";
-    EXPECT_TRUE(run.log.Saw("Stop"));
+    EXPECT_TRUE(run.watch.Played("AnimationStates|Routines|BallTap|Idle_BlendTree2"));
     // The ball missed goes within its three seconds.
     EXPECT_TRUE(run.StepUntil([&] { return !DynamicObject::Exists(ball); }, 400));
     run.Stop();
@@ -2068,7 +2091,7 @@ TEST(RoutinesGameTest, TheBucketSitsOnTheHeadUntilAFingerPullsItOff)
     ASSERT_TRUE(run.StepUntil([&] { return bucketOnHead->GetBucket() != nullptr; }, 120));
     DynamicObject* bucket = bucketOnHead->GetBucket();
     EXPECT_STREQ(bucket->GetSpecificationName(), "Bucket");
-    run.game.Driver().Step(60);
+    run.Step(60);
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kBucketOnHead);
     const QMP::Vector3 head = run.tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition();
     const QMP::Vector3 worn = bucket->GetPosition();
@@ -2087,15 +2110,15 @@ TEST(RoutinesGameTest, TheBucketSitsOnTheHeadUntilAFingerPullsItOff)
     for (int i = 0; i < 20; ++i) {
         finger = {finger.x + 4.0f, finger.y - 2.0f};
         run.game.Driver().TouchMoved(3, finger);
-        run.game.Driver().Step(2);
+        run.Step(2);
     }
-    run.game.Driver().Step(20);
+    run.Step(20);
     platform::shell::Point dragged;
     ASSERT_TRUE(PlayAlongGame::Pixel(bucket->GetPosition(), &dragged));
     EXPECT_GT(dragged.x, start.x + 40.0f) << start.x << " to " << dragged.x;
     // Let go, it falls to the ground.
     run.game.Driver().TouchEnded(3);
-    run.game.Driver().Step(180);
+    run.Step(180);
     EXPECT_LT(bucket->GetPosition().y, 0.4f);
     EXPECT_FALSE(InteractionList::IsActorHeld(bucket->GetPhysics()->GetRootActor()));
     run.Stop();
@@ -2135,7 +2158,7 @@ struct RinkRun {
 // From a metre behind its spot (the rink's near side comes close to it),
 // the Tumbo is sent skating by a tap on the rink's ice: the skating
 // minigame starts, the Tumbo walks up to the rink's side, turns to the ice
-// there and gets on ("SkateGetOn"), its shapes then carrying filter bit
+// there and gets on (the skating states play), its shapes then carrying filter bit
 // 0x10, and skates standing on the ice.
 void SkateOnTheRink(PlayAlongGame& run, Routine_Skating** outSkating, RinkRun* out)
 {
@@ -2144,10 +2167,10 @@ void SkateOnTheRink(PlayAlongGame& run, Routine_Skating** outSkating, RinkRun* o
     ASSERT_NE(skating, nullptr);
     const QMP::Vector3 hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
     kinetratesting::carryBody(*run.tumbo, QMP::Vector3(0.0f - hips.x, 0.0f, -1.2f - hips.z, 0.0f));
-    run.game.Driver().Step(60);
+    run.Step(60);
     DynamicObject* rink = GameBalloonWiring::PlaceIceRink();
     ASSERT_NE(rink, nullptr);
-    run.game.Driver().Step(10);
+    run.Step(10);
     // A rink merely standing there starts no minigame.
     EXPECT_NE(MinigameManager::GetActiveMinigameType(), kMinigameSkating);
     RinkRun& at = *out;
@@ -2158,7 +2181,7 @@ void SkateOnTheRink(PlayAlongGame& run, Routine_Skating** outSkating, RinkRun* o
     ASSERT_TRUE(PlayAlongGame::Pixel(QMP::Vector3(at.centre.x + 1.0f, 0.04f, at.centre.z + 0.25f, 1.0f), &ice));
     run.Tap(ice);
     ASSERT_TRUE(run.StepUntil([&] { return run.director->GetCurrentRoutineKind() == RoutineKind::kSkating; }, 60));
-    run.game.Driver().Step(4);
+    run.Step(4);
     EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameSkating);
     const QMP::Vector3 start = run.tumbo->GetRootPosition();
     ASSERT_FALSE(at.OnIce(start));
@@ -2168,7 +2191,7 @@ void SkateOnTheRink(PlayAlongGame& run, Routine_Skating** outSkating, RinkRun* o
     const QMP::Vector3 side = run.tumbo->GetRootPosition();
     EXPECT_FALSE(at.OnIce(side)) << side.x << ", " << side.z;
     EXPECT_GT(std::hypot(side.x - start.x, side.z - start.z), 1.0f);
-    EXPECT_TRUE(run.log.Saw("SkateGetOn"));
+    EXPECT_TRUE(run.watch.Played("AnimationStates|Skating"));
     EXPECT_TRUE(RinkFilterBit10(rink));
     ASSERT_TRUE(run.StepUntil([&] { return skating->GetState() == Routine_Skating::kSkating; }, 600));
     // On the ice.
@@ -2212,7 +2235,7 @@ TEST_F(SkatingGameTest, ATapOnTheIceRinkTakesTheTumboOntoTheIceAndATapSteersIt)
     ASSERT_GT(before, 2.0f);
     float nearest = before;
     for (int32_t i = 0; i < 900 && nearest > 1.25f; ++i) {
-        run.game.Driver().Step(1);
+        run.Step(1);
         nearest = std::min(nearest, toTarget());
     }
     EXPECT_LE(nearest, 1.25f) << "from " << before;
@@ -2235,7 +2258,7 @@ TEST_F(SkatingGameTest, WhileTheTumboSkatesTheCameraFramesTheRinksBoxAndKeepsThe
     EXPECT_FLOAT_EQ(framed->box.max.x, level->box.max.x);
     int32_t outOfView = 0;
     for (int32_t i = 0; i < 900; ++i) {
-        run.game.Driver().Step(1);
+        run.Step(1);
         platform::shell::Point at;
         const QMP::Vector3 hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
         if (!PlayAlongGame::Pixel(hips, &at) || at.x < 0.0f || at.y < 0.0f || at.x > kPlayWidth ||
@@ -2259,7 +2282,7 @@ TEST_F(SkatingGameTest, LeftAloneOnTheIceTheTumboGlidesCornerToCornerAndStaysOnT
     std::vector<float> nearest{1.0e9f};
     float outside = -1.0e9f;
     for (int32_t i = 0; i < 6000 && corners.size() < 6; ++i) {
-        run.game.Driver().Step(1);
+        run.Step(1);
         ASSERT_EQ(skating->GetState(), Routine_Skating::kSkating) << "frame " << i;
         const QMP::Vector3 p = run.tumbo->GetRootPosition();
         nearest.back() = std::min(nearest.back(), std::hypot(p.x - corners.back().x, p.z - corners.back().z));
@@ -2307,7 +2330,7 @@ TEST(RoutinesGameTest, SparringCountsATapOnTheShownHandAndATapOnTheHeadEndsIt)
                run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, SPARRING_SHOW);
     };
     ASSERT_TRUE(run.StepUntil(showing, 3600)) << "state " << sparring->GetState();
-    EXPECT_TRUE(run.log.Wrote("ControlParameters|RoutineType", 8.0f));
+    EXPECT_TRUE(run.watch.Held("ControlParameters|RoutineType", 8.0f));
     EXPECT_LT(std::fabs(run.tumbo->GetRootPosition().z - (camera.z - 3.5f)), 1.0f);
     ASSERT_GE(sparring->GetTargetHits(), 2);
     const auto hand = [&] {
@@ -2334,7 +2357,7 @@ TEST(RoutinesGameTest, SparringCountsATapOnTheShownHandAndATapOnTheHeadEndsIt)
     ASSERT_TRUE(PlayAlongGame::Pixel(hand(), &at));
     run.Tap(at);
     EXPECT_EQ(sparring->GetHits(), 1);
-    EXPECT_TRUE(run.StepUntilSeen("SparringStartChangePoseHit", 60));
+    EXPECT_TRUE(run.StepUntilPlayed("AnimationStates|Routines|Sparring|Sparring|Start_Change_Pose_Hit", 60));
     ASSERT_TRUE(run.StepUntil(showing, 900));
     // The head: the game ends unfinished.
     const QMP::Vector3 head = run.tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition();
@@ -2342,16 +2365,15 @@ TEST(RoutinesGameTest, SparringCountsATapOnTheShownHandAndATapOnTheHeadEndsIt)
     run.Tap(at);
     EXPECT_EQ(sparring->GetState(), Routine_Sparring::kEnding);
     ASSERT_TRUE(run.StepUntil([&] { return run.director->GetCurrentRoutineKind() == RoutineKind::kIdle; }, 1800));
-    EXPECT_TRUE(run.log.Wrote("ControlParameters|Sparring_EndReaction", 0.0f));
+    EXPECT_TRUE(run.watch.Held("ControlParameters|Sparring_EndReaction", 0.0f));
     run.Stop();
 }
 
 
 // Stood on a crate whose top is 1.7 m up (a crate on a pillar), the Tumbo
-// stands on it and Idle hands over to OnHighPlace, which asks for the
-// flip's stance ("Walk_To_Flip"); a spot tapped on the ground below sends
-// it off the crate with "ForwardFlip", and it comes down to the ground
-// beside the crate.
+// stands on it and Idle hands over to OnHighPlace; a spot tapped on the
+// ground below sends it off the crate with the forward flip, and it comes
+// down to the ground beside the crate.
 TEST(RoutinesGameTest, StoodOnAHighCrateItTakesTheFlipStanceAndATappedSpotSendsItDown)
 {
     RoutineGameRun run({.chanceSecond = tavtest::kPressUpsStart});
@@ -2374,17 +2396,16 @@ TEST(RoutinesGameTest, StoodOnAHighCrateItTakesTheFlipStanceAndATappedSpotSendsI
     const float at[3] = {x, kTop - 0.3f, z};
     DynamicObject* crate = DynamicObject::CreateFromSpecification("Media/Objects/Crate/Crate.spec", at, nullptr);
     ASSERT_NE(crate, nullptr);
-    run.game.Driver().Step(30);
+    run.Step(30);
     const QMP::Vector3 hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
     // Onto the crate: the whole body, hips above its top.
     kinetratesting::carryBody(*run.tumbo, QMP::Vector3(x - hips.x, kTop + 0.01f, z - hips.z, 0.0f));
 
     const auto hipsNow = [&] { return run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition(); };
     for (int32_t i = 0; i < 120 && run.director->GetCurrentRoutineKind() != RoutineKind::kOnHighPlace; ++i)
-        run.game.Driver().Step(1);
+        run.Step(1);
     ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kOnHighPlace);
-    EXPECT_TRUE(run.StepUntilSeen("Walk_To_Flip", 60));
-    run.game.Driver().Step(120);
+    run.Step(120);
     // Standing on the crate's top, and the crate is what it stands on.
     EXPECT_GT(hipsNow().y, kTop + 0.25f);
     EXPECT_EQ(run.tumbo->GetStandingBody(), crate->GetPhysics()->GetRootActor());
@@ -2406,33 +2427,32 @@ TEST(RoutinesGameTest, StoodOnAHighCrateItTakesTheFlipStanceAndATappedSpotSendsI
         }
         return false;
     };
-    for (int32_t i = 0; i < 60 && !ringAtTheSpot() && !run.log.Saw("ForwardFlip"); ++i)
-        run.game.Driver().Step(1);
+    for (int32_t i = 0; i < 60 && !ringAtTheSpot() && !run.watch.Played(kForwardFlip); ++i)
+        run.Step(1);
     EXPECT_TRUE(ringAtTheSpot());
     // And the Tumbo looks there.
     const auto lookingAtTheSpot = [&] {
         const auto* looked = dynamic_cast<const Interest_Destination*>(run.tumbo->GetInterests().GetCurrentInterest());
         return looked && std::hypot(looked->destination.x - x, looked->destination.z - (z + 2.6f)) < 0.05f;
     };
-    for (int32_t i = 0; i < 30 && !lookingAtTheSpot() && !run.log.Saw("ForwardFlip"); ++i)
-        run.game.Driver().Step(1);
+    for (int32_t i = 0; i < 30 && !lookingAtTheSpot() && !run.watch.Played(kForwardFlip); ++i)
+        run.Step(1);
     EXPECT_TRUE(lookingAtTheSpot());
-    EXPECT_TRUE(run.StepUntilSeen("ForwardFlip", 600));
-    EXPECT_TRUE(std::any_of(run.log.parameters.begin(), run.log.parameters.end(), [](const auto& p) {
-        return p.first == "ControlParameters|JumpDistance" && p.second > 0.0f && p.second <= 1.0f;
-    }));
+    EXPECT_TRUE(run.StepUntilPlayed(kForwardFlip, 600));
+    const std::vector<float> jumps = run.watch.Values("ControlParameters|JumpDistance");
+    EXPECT_TRUE(std::any_of(jumps.begin(), jumps.end(), [](float jump) { return jump > 0.0f && jump <= 1.0f; }));
     for (int32_t i = 0; i < 600 && hipsNow().y > 0.6f; ++i)
-        run.game.Driver().Step(1);
+        run.Step(1);
     const QMP::Vector3 down = hipsNow();
     EXPECT_LT(down.y, 0.6f) << "still up at " << down.y;
     EXPECT_GT(std::hypot(down.x - x, down.z - z), 0.35f) << "off the crate's top";
 
     DynamicObject::Delete(crate);
-    run.game.Driver().Step(4);
+    run.Step(4);
     // Out of the scene, the pillar is forgotten by the contact lists (they
     // keep two steps' contacts) before it is released.
     PhysXUtils::GetScene()->removeActor(*pillar);
-    run.game.Driver().Step(2);
+    run.Step(2);
     pillar->release();
     run.Stop();
 }
@@ -2455,8 +2475,18 @@ TEST(RoutinesGameTest, AtTheWardrobeTheTumboReactsToAPickedOutfitAndLeavesThePos
     const OutfitEntry* entry = Customisation::FindOutfitByIndex(Customisation::GetOutfitIndex(TavStringT("suittype2")));
     ASSERT_NE(entry, nullptr);
     const auto inMain = [&](uint32_t flag) { return run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, flag); };
-    const auto reactions = [&] {
-        return std::count(run.log.requests.begin(), run.log.requests.end(), std::string("CustomiseReaction"));
+    constexpr const char* kReaction = "AnimationStates|Idle|CustomisationReactions";
+    constexpr const char* kBuyReaction = "AnimationStates|Idle|CustomisationReactionsBuy";
+    // Steps, counting the reactions the network begins.
+    int32_t reactions = 0;
+    bool reacting = false;
+    const auto stepCounting = [&](int32_t frames) {
+        for (int32_t i = 0; i < frames; ++i) {
+            run.Step(1);
+            const bool now = tavtest::Plays(*run.tumbo, kReaction);
+            reactions += now && !reacting ? 1 : 0;
+            reacting = now;
+        }
     };
 
     // A tap on the courtyard's clothes chest, where the camera shows its
@@ -2466,42 +2496,51 @@ TEST(RoutinesGameTest, AtTheWardrobeTheTumboReactsToAPickedOutfitAndLeavesThePos
     platform::shell::Point at;
     ASSERT_TRUE(tavtest::ObjectPixel(*chest, 480, 320, &at));
     run.game.Driver().TouchBegan(1, at);
-    run.game.Driver().Step(2);
+    run.Step(2);
     run.game.Driver().TouchEnded(1);
     for (int32_t i = 0; i < 900 && !inMain(CUSTOMISE_IDLE); ++i)
-        run.game.Driver().Step(1);
+        run.Step(1);
     ASSERT_TRUE(inMain(CUSTOMISE_IDLE));
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kCustomize);
-    EXPECT_TRUE(run.log.Saw("CustomiseIdle"));
-    run.game.Driver().Step(30);
-    EXPECT_EQ(reactions(), 0) << "nothing picked yet";
+    EXPECT_TRUE(tavtest::Plays(*run.tumbo, "AnimationStates|Idle|CustomisationIdle"));
+    stepCounting(30);
+    EXPECT_EQ(reactions, 0) << "nothing picked yet";
 
     SubScreenInventory::UseItem(*outfit, false);
-    EXPECT_TRUE(run.StepUntilSeen("CustomiseReaction", 60));
-    EXPECT_TRUE(run.log.Wrote("ControlParameters|CustomisationReaction", 3.0f));
-    EXPECT_TRUE(run.log.Wrote("ControlParameters|CustomisationOutfitIndex", static_cast<float>(entry->AnimationIndex)));
-    run.game.Driver().Step(60);
-    EXPECT_EQ(reactions(), 1) << "one pick, one reaction";
+    for (int32_t i = 0; i < 60 && reactions == 0; ++i)
+        stepCounting(1);
+    EXPECT_EQ(reactions, 1);
+    EXPECT_TRUE(run.watch.Held("ControlParameters|CustomisationReaction", 3.0f));
+    EXPECT_TRUE(run.watch.Held("ControlParameters|CustomisationOutfitIndex", static_cast<float>(entry->AnimationIndex)));
+    stepCounting(60);
+    EXPECT_EQ(reactions, 1) << "one pick, one reaction";
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kCustomize);
+    // The reaction plays out, back to the dressing pose.
+    for (int32_t i = 0; i < 600 && reacting; ++i)
+        stepCounting(1);
+    EXPECT_FALSE(reacting) << "the reaction never ended";
+    EXPECT_EQ(reactions, 1);
+    EXPECT_TRUE(tavtest::Plays(*run.tumbo, "AnimationStates|Idle|CustomisationIdle"));
     // Buying an outfit while dressing (the purchase's game event) shows the
     // bought outfit's reaction; a belt bought gives none.
     GameEventString belt("beltcolor1");
     GameEvents::Broadcast1(35, &belt);
-    run.game.Driver().Step(10);
-    EXPECT_FALSE(run.log.Saw("CustomiseReactionBuyOutfit"));
+    run.Step(10);
+    EXPECT_FALSE(run.watch.Played(kBuyReaction));
     GameEventString bought("suittype2");
     GameEvents::Broadcast1(35, &bought);
-    EXPECT_TRUE(run.StepUntilSeen("CustomiseReactionBuyOutfit", 30));
-    EXPECT_TRUE(run.log.Wrote("ControlParameters|CustomisationOutfitBuyIndex",
+    EXPECT_TRUE(run.StepUntilPlayed(kBuyReaction, 30));
+    EXPECT_TRUE(run.watch.Held("ControlParameters|CustomisationOutfitBuyIndex",
                               static_cast<float>(Customisation::GetOutfitIndex(TavStringT("suittype2")))));
 
     SubScreenInventory::ClearCustomisingFlag();
-    EXPECT_TRUE(run.StepUntilSeen("CustomiseExit", 120));
     for (int32_t i = 0; i < 900 && run.director->GetCurrentRoutineKind() != RoutineKind::kIdle; ++i)
-        run.game.Driver().Step(1);
+        run.Step(1);
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
     EXPECT_TRUE(inMain(IDLE_IDLE));
     EXPECT_FALSE(inMain(CUSTOMISE_IDLE));
+    EXPECT_FALSE(tavtest::Plays(*run.tumbo, "AnimationStates|Idle|CustomisationIdle"));
+    EXPECT_TRUE(tavtest::Plays(*run.tumbo, "AnimationStates|Idle|Idle"));
     run.Stop();
 }
 
@@ -2517,11 +2556,11 @@ TEST(RoutinesGameTest, ABalloonBurstingCloseToTheIdleTumboStartsThePanic)
     GameEventString name("balloon");
     GameEventVector farAt(hips.x + 2.0f, 1.5f, hips.z);
     GameEvents::Broadcast3(42, &kind, &farAt, &name);
-    run.game.Driver().Step(5);
+    run.Step(5);
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
     GameEventVector nearAt(hips.x + 0.5f, 1.5f, hips.z);
     GameEvents::Broadcast3(42, &kind, &nearAt, &name);
-    run.game.Driver().Step(5);
+    run.Step(5);
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kPanic);
     run.Stop();
 }

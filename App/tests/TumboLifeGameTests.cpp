@@ -1,7 +1,7 @@
 // The living Tumbo in the running game, headless: after boot it idles with
 // its head and eyes on the camera and blinks; knocked over it falls, the
-// director runs Recovery (event 106 with kind 0), the network is asked to
-// get up, plays the get-up to its end and follows the idle again. The body's
+// director runs Recovery (event 106 with kind 0), the network plays the
+// get-up to its end and follows the idle again. The body's
 // measures (fallen and standing-still times, verticality) read
 // what the body does, and a grab ends a get-up.
 
@@ -11,12 +11,12 @@
 #include "Character/Tumbo/Emotion/InterestDirector.h"
 #include "Character/Tumbo/Emotion/TumboInterestHost.h"
 #include "Character/Tumbo/Tumbo.h"
-#include "Character/Tumbo/TumboNetworkObserver.h"
 #include "GameEvents.h"
 #include "GameListeners.h"
 #include "GameTumboWiring.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
+#include "TumboNetworkWatch.h"
 #include "PhysicsContact.h"
 
 #include <gtest/gtest.h>
@@ -27,18 +27,6 @@
 #include <vector>
 
 namespace {
-
-class LifeRequestLog final : public TumboNetworkObserver {
-public:
-    void OnRequest(uint32_t, const char* name, bool set) override
-    {
-        if (set)
-            requests.emplace_back(name);
-    }
-    void OnControlParameter(uint16_t, const char*, float) override {}
-    bool Saw(const char* name) const { return std::find(requests.begin(), requests.end(), name) != requests.end(); }
-    std::vector<std::string> requests;
-};
 
 // The routine kinds of the events 106 the game posts.
 std::vector<int32_t> g_lifeActivated;
@@ -107,16 +95,14 @@ TEST(TumboLifeGameTest, AfterBootTheTumboIdlesLooksAtTheCameraAndBlinks)
 }
 
 // A hard knock (the contact dispatch's limb impulses) topples the Tumbo:
-// the director starts Recovery, which asks the network to get up once the
-// body lies still on flat ground.
+// the director starts Recovery, and once the body lies still on flat ground
+// the network plays the get-up.
 TEST(TumboLifeGameTest, KnockedOverTheTumboRecoversGetsUpAndIdlesAgain)
 {
     LivingGame run;
     ASSERT_TRUE(run.Start());
     g_lifeActivated.clear();
     ListenAlongside();
-    LifeRequestLog log;
-    run.tumbo->SetNetworkObserver(&log);
     ASSERT_NE(PhysicsContacts::GetPlayer(), nullptr);
     bool recovering = false;
     for (int i = 0; i < 240 && !recovering; ++i) {
@@ -128,10 +114,9 @@ TEST(TumboLifeGameTest, KnockedOverTheTumboRecoversGetsUpAndIdlesAgain)
     ASSERT_TRUE(recovering);
     EXPECT_NE(std::find(g_lifeActivated.begin(), g_lifeActivated.end(), RoutineKind::kRecovery),
               g_lifeActivated.end());
-    for (int i = 0; i < 1200 && !log.Saw("GetUp"); ++i)
+    for (int i = 0; i < 1200 && !tavtest::Plays(*run.tumbo, "PhysicsStates|Physics|GetUp"); ++i)
         run.game.Driver().Step(1);
-    EXPECT_TRUE(log.Saw("GetUp"));
-    EXPECT_TRUE(log.Saw("ForceToIdle"));
+    EXPECT_TRUE(tavtest::Plays(*run.tumbo, "PhysicsStates|Physics|GetUp"));
 
     // It gets up: the get-up's drives play to the end of the get-up clip,
     // then the body follows the idle animation again and the director
@@ -151,7 +136,6 @@ TEST(TumboLifeGameTest, KnockedOverTheTumboRecoversGetsUpAndIdlesAgain)
     run.game.Driver().Step(60);
     EXPECT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, FOLLOW_ANIMATION));
     EXPECT_NE(run.director->GetCurrentRoutineKind(), RoutineKind::kRecovery);
-    run.tumbo->SetNetworkObserver(nullptr);
 }
 
 float Parameter(const Tumbo& tumbo, const char* name)

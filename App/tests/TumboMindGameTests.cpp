@@ -21,7 +21,6 @@
 #include "Character/Tumbo/Tumbo.h"
 #include "Character/Tumbo/TumboCustomBehaviour.h"
 #include "Character/Tumbo/TumboAudio.h"
-#include "Character/Tumbo/TumboNetworkObserver.h"
 #include "Character/Tumbo/TumboRadar.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
@@ -33,6 +32,7 @@
 #include "GameWorld.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
+#include "TumboNetworkWatch.h"
 #include "PhysicsContact.h"
 #include "PhysXUtils.h"
 #include "PhysicsFilter.h"
@@ -68,17 +68,11 @@ FightingWorld* PlayerFightingWorld()
 
 namespace pp = platform::physics;
 
-class RequestLog final : public TumboNetworkObserver {
-public:
-    void OnRequest(uint32_t, const char* name, bool set) override
-    {
-        if (set)
-            requests.emplace_back(name);
-    }
-    void OnControlParameter(uint16_t, const char*, float) override {}
-    bool Saw(const char* name) const { return std::find(requests.begin(), requests.end(), name) != requests.end(); }
-    std::vector<std::string> requests;
-};
+// The network's states the tests watch the body go to.
+constexpr const char* kSoftKeyframed = "PhysicsStates|Physics|FollowAnimation|SK";
+constexpr const char* kFrozen = "PhysicsStates|Physics|Freeze";
+constexpr const char* kFightingStance = "AnimationStates|Fighting";
+constexpr const char* kPunch = "AnimationStates|Fighting|Fighting|Action";
 
 // A 0.4 m crate in the dynamic objects' collision group.
 pp::RigidActor* MakeCrate(const QMP::Vector3& at)
@@ -156,14 +150,12 @@ TEST(TumboMindGameTest, TheDirectorRunsIdleAndACrateDroppedBesideTheTumboAsksFor
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
     // Yoga took over from Idle, which starts again once.
     EXPECT_EQ(run.director->GetRoutine(RoutineKind::kIdle)->GetActivationCount(), idles + 1);
-    RequestLog log;
-    run.tumbo->SetNetworkObserver(&log);
+    kinetratesting::NetworkWatch watch;
     const QMP::Vector3 hip = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
     pp::RigidActor* crate = MakeCrate(QMP::Vector3(hip.x + 0.7f, hip.y + 0.8f, hip.z));
     ASSERT_NE(crate, nullptr);
-    run.game.Driver().Step(60);
-    EXPECT_TRUE(log.Saw("DriveSK"));
-    run.tumbo->SetNetworkObserver(nullptr);
+    tavtest::StepWatching(run.game.Driver(), *run.tumbo, watch, 60);
+    EXPECT_TRUE(watch.Played(kSoftKeyframed)) << "the body was not soft-keyframed for the crate";
     RemoveCrate(run.game, crate);
     run.game.App().Terminate();
 }
@@ -176,8 +168,6 @@ TEST(TumboMindGameTest, ACustomAnimationPlaysAndTheTumboReturnsToItsIdle)
     RunningGame run;
     ASSERT_TRUE(run.Start());
     ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
-    RequestLog log;
-    run.tumbo->SetNetworkObserver(&log);
     ASSERT_EQ(run.tumbo->GetCustomBehaviour().PlayAnimation(1, 0.0f, 1), 1);
     bool played = false;
     for (int i = 0; i < 300 && !played; ++i) {
@@ -185,7 +175,7 @@ TEST(TumboMindGameTest, ACustomAnimationPlaysAndTheTumboReturnsToItsIdle)
         played = run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, CUSTOM_BEHAVIOUR);
     }
     ASSERT_TRUE(played) << "the custom-behaviour state never played";
-    EXPECT_TRUE(log.Saw("StartCustomBehaviour"));
+    EXPECT_TRUE(tavtest::Plays(*run.tumbo, "AnimationStates|CustomBehaviour"));
     bool done = false;
     for (int i = 0; i < 900 && !done; ++i) {
         run.game.Driver().Step(1);
@@ -195,7 +185,6 @@ TEST(TumboMindGameTest, ACustomAnimationPlaysAndTheTumboReturnsToItsIdle)
     EXPECT_FALSE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, CUSTOM_BEHAVIOUR));
     EXPECT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE));
     EXPECT_GT(run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y, 0.3f) << "not standing";
-    run.tumbo->SetNetworkObserver(nullptr);
     run.game.App().Terminate();
 }
 
@@ -208,20 +197,18 @@ TEST(TumboMindGameTest, AHardKnockTakesTheBodyToTheBehavioursAndTheDirectorToRec
     // refresh.
     RunningGame run(tavtest::kWalkOnToTheMiddleStart);
     ASSERT_TRUE(run.Start());
-    RequestLog log;
-    run.tumbo->SetNetworkObserver(&log);
+    kinetratesting::NetworkWatch watch;
     ASSERT_NE(PhysicsContacts::GetPlayer(), nullptr);
     bool recovering = false;
     for (int i = 0; i < 240 && !recovering; ++i) {
         if (i < 10)
             PhysicsContacts::GetPlayer()->AddLimbImpulse(2, 60.0f);
-        run.game.Driver().Step(1);
+        tavtest::StepWatching(run.game.Driver(), *run.tumbo, watch, 1);
         recovering = run.director->GetCurrentRoutineKind() == RoutineKind::kRecovery;
     }
-    EXPECT_TRUE(log.Saw("DriveSomatra"));
+    EXPECT_TRUE(watch.Played(tavtest::kBehavioursDrive)) << "the behaviours never took the body";
     EXPECT_TRUE(recovering);
     EXPECT_EQ(run.director->GetRoutine(RoutineKind::kRecovery)->GetActivationCount(), 1);
-    run.tumbo->SetNetworkObserver(nullptr);
     run.game.App().Terminate();
 }
 
@@ -257,8 +244,6 @@ TEST(TumboMindGameTest, AFrozenTumboHoldsItsPoseAndStandsAgainWhenItThaws)
     RunningGame run(0);
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(tavtest::StandsUpright(*run.tumbo));
-    RequestLog log;
-    run.tumbo->SetNetworkObserver(&log);
     run.tumbo->ApplyConsumableFreeze(30.0f, "potion_freeze");
     bool frozen = false;
     for (int i = 0; i < 30 && !frozen; ++i) {
@@ -266,7 +251,7 @@ TEST(TumboMindGameTest, AFrozenTumboHoldsItsPoseAndStandsAgainWhenItThaws)
         frozen = run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, OUT_OF_ACTION);
     }
     ASSERT_TRUE(frozen) << "the freeze never took the Tumbo out of action";
-    EXPECT_TRUE(log.Saw("Freeze"));
+    EXPECT_TRUE(tavtest::Plays(*run.tumbo, kFrozen));
     run.game.Driver().Step(6);
     const std::vector<QMP::Vector3> pose = FromTheHips(*run.tumbo);
     const QMP::Vector3 hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
@@ -277,6 +262,7 @@ TEST(TumboMindGameTest, AFrozenTumboHoldsItsPoseAndStandsAgainWhenItThaws)
         run.game.Driver().Step(1);
         ++frames;
         EXPECT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, OUT_OF_ACTION));
+        EXPECT_TRUE(tavtest::Plays(*run.tumbo, kFrozen)) << "thawed early, frame " << frames;
         const std::vector<QMP::Vector3> now = FromTheHips(*run.tumbo);
         for (size_t j = 0; j < now.size(); ++j)
             worstJoint = std::max(worstJoint, Distance(now[j], pose[j]));
@@ -286,23 +272,28 @@ TEST(TumboMindGameTest, AFrozenTumboHoldsItsPoseAndStandsAgainWhenItThaws)
     EXPECT_LT(worstJoint, kHeld) << "a joint moved from the hips while frozen";
     EXPECT_LT(worstHips, kStill) << "the frozen Tumbo moved";
     EXPECT_TRUE(tavtest::StandsUpright(*run.tumbo)) << "the frozen Tumbo fell over by itself";
-    EXPECT_FALSE(log.Saw("Thaw"));
 
     bool standing = false;
+    bool thawed = false;
+    int refrozen = 0;
     // Within 30 s: at once from the frozen stance, or, should the thawed
-    // body topple, through its get-up.
+    // body topple, through its get-up. Thawed, it is not frozen again.
     for (int i = 0; i < 1800 && !standing; ++i) {
         run.game.Driver().Step(1);
-        standing = log.Saw("Thaw") && !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, OUT_OF_ACTION) &&
+        const bool frozenNow = tavtest::Plays(*run.tumbo, kFrozen);
+        refrozen += thawed && frozenNow ? 1 : 0;
+        thawed = thawed || !frozenNow;
+        standing = thawed && !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, OUT_OF_ACTION) &&
                    run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, FOLLOW_ANIMATION) &&
                    tavtest::StandsUpright(*run.tumbo);
     }
-    EXPECT_EQ(std::count(log.requests.begin(), log.requests.end(), "Thaw"), 1);
+    EXPECT_TRUE(thawed);
+    EXPECT_EQ(refrozen, 0);
     EXPECT_TRUE(standing) << "the thawed Tumbo did not stand again: hips at " << tavtest::HipHeight(*run.tumbo)
                           << " m, leaning " << tavtest::TiltDegrees(*run.tumbo) << " degrees";
     run.game.Driver().Step(60);
     EXPECT_TRUE(tavtest::StandsUpright(*run.tumbo));
-    run.tumbo->SetNetworkObserver(nullptr);
+    EXPECT_FALSE(tavtest::Plays(*run.tumbo, kFrozen));
     run.game.App().Terminate();
 }
 
@@ -316,8 +307,7 @@ TEST(TumboMindGameTest, ACrateHandedToTheHitObjectRoutineBecomesItsMarkedTarget)
 {
     RunningGame run;
     ASSERT_TRUE(run.Start());
-    RequestLog log;
-    run.tumbo->SetNetworkObserver(&log);
+    kinetratesting::NetworkWatch watch;
     const QMP::Vector3 root = run.tumbo->GetRootPosition();
     const float at[3] = {root.x + 1.5f, root.y + 0.3f, root.z};
     DynamicObject* crate = DynamicObject::CreateFromSpecification("Media/Objects/Crate/Crate.spec", at, nullptr);
@@ -325,12 +315,12 @@ TEST(TumboMindGameTest, ACrateHandedToTheHitObjectRoutineBecomesItsMarkedTarget)
     ASSERT_NE(crate->GetHittableObject(), nullptr);
     DynamicObject* list[] = {crate};
     ASSERT_NE(run.director->RequestHitDynamicObject(list, 1), nullptr);
-    run.game.Driver().Step(10);
+    tavtest::StepWatching(run.game.Driver(), *run.tumbo, watch, 10);
     EXPECT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kHitDynamicObject);
     const AIRoutine* routine = run.director->GetRoutine(RoutineKind::kHitDynamicObject);
     ASSERT_NE(routine, nullptr);
     EXPECT_EQ(routine->GetTargetObject(), crate);
-    EXPECT_TRUE(log.Saw("BeginFighting"));
+    EXPECT_TRUE(watch.Played(kFightingStance)) << "the fighting stance never played";
     const pp::RigidActor* actor = crate->GetHittableObject()->GetActor();
     ASSERT_NE(actor, nullptr);
     pp::Shape* shape = nullptr;
@@ -370,7 +360,7 @@ TEST(TumboMindGameTest, ACrateHandedToTheHitObjectRoutineBecomesItsMarkedTarget)
     EXPECT_EQ(fighting->GetFightState(), 1);
     EXPECT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FIGHTING));
     EXPECT_EQ(run.tumbo->GetDriveStateMachine().GetCurrentState(), DriveStateMachine::kDriveHK);
-    run.tumbo->SetNetworkObserver(nullptr);
+    EXPECT_TRUE(tavtest::Plays(*run.tumbo, kFightingStance));
     // The crate goes: the routine lets go of it and gives way once the
     // stance has ended back in Idle.
     DynamicObject::Delete(crate);
@@ -405,7 +395,7 @@ struct CrateFight {
     std::vector<int32_t> moves;    // each attack's move, as it began
     std::vector<bool> attackEnds;  // each attack-ended event: hit or miss
     int32_t targets = 0;           // new targets the hit-object routine posted
-    bool sawAction = false;        // "PunchBagAction" sent
+    bool sawAction = false;        // the network played a punch
     float crateMoved = 0.0f;       // furthest the crate got from its rest
     float approach = 0.0f;         // how far the hips came towards the crate before the first attack
     float lowestHips = 10.0f;      // through the fight
@@ -431,8 +421,7 @@ CrateFight FightCrateOnTable(float ahead)
     g_attackEnds.clear();
     g_hitObjectTargets = 0;
 
-    RequestLog log;
-    run.tumbo->SetNetworkObserver(&log);
+    kinetratesting::NetworkWatch watch;
     FightingWorld* fight = PlayerFightingWorld();
     if (!fight) {
         ADD_FAILURE() << "no fighting world";
@@ -474,7 +463,7 @@ CrateFight FightCrateOnTable(float ahead)
     float lastTowards = 0.0f;
     const QMP::Vector3 rest = fight->GetObjectPosition(crate);
     for (int i = 0; i < 400 && routine; ++i) {
-        run.game.Driver().Step(1);
+        tavtest::StepWatching(run.game.Driver(), *run.tumbo, watch, 1);
         const QMP::Vector3 now = fight->GetObjectPosition(crate);
         out.crateMoved = std::max(out.crateMoved, (now - rest).magnitude());
         out.lowestHips = std::min(out.lowestHips, hips().y);
@@ -496,12 +485,11 @@ CrateFight FightCrateOnTable(float ahead)
     }
     // Let the last attack close.
     for (int i = 0; i < 60 && routine && routine->GetAttackResult() == 0; ++i)
-        run.game.Driver().Step(1);
+        tavtest::StepWatching(run.game.Driver(), *run.tumbo, watch, 1);
     out.attackEnds = g_attackEnds;
     out.targets = g_hitObjectTargets;
-    out.sawAction = log.Saw("PunchBagAction");
+    out.sawAction = watch.Played(kPunch);
 
-    run.tumbo->SetNetworkObserver(nullptr);
     GameListeners::Install();
     DynamicObject::Delete(crate);
     // The table leaves the scene before it is freed: the frames after let
@@ -793,20 +781,18 @@ TEST(TumboMindGameTest, ABallInFlightBesideTheTumboIsLeftOutOfItsSensesUntilItsF
 {
     RunningGame run;
     ASSERT_TRUE(run.Start());
-    RequestLog log;
-    run.tumbo->SetNetworkObserver(&log);
+    kinetratesting::NetworkWatch watch;
     const QMP::Vector3 hip = Hip(*run.tumbo);
     const float at[3] = {hip.x + 0.6f, hip.y + 0.2f, hip.z};
     DynamicObject* ball =
         DynamicObject::CreateFromSpecification("Media/Objects/Fluff/Ball/TennisBall/TennisBall.spec", at, nullptr);
     ASSERT_NE(ball, nullptr);
     auto* component = new ProjectileComponent(ball, nullptr, QMP::Vector3(0.0f, 1.0f, 0.0f));
-    run.game.Driver().Step(60);
-    EXPECT_FALSE(log.Saw("DriveSK"));
+    tavtest::StepWatching(run.game.Driver(), *run.tumbo, watch, 60);
+    EXPECT_FALSE(watch.Played(kSoftKeyframed));
     delete component;
-    run.game.Driver().Step(60);
-    EXPECT_TRUE(log.Saw("DriveSK"));
-    run.tumbo->SetNetworkObserver(nullptr);
+    tavtest::StepWatching(run.game.Driver(), *run.tumbo, watch, 60);
+    EXPECT_TRUE(watch.Played(kSoftKeyframed));
     DynamicObject::Delete(ball);
     run.game.Driver().Step(2);
     run.game.App().Terminate();

@@ -47,6 +47,8 @@ public:
     float getMass() const override { return mass; }
     QMP::Vector3 getCOMPosition() const override { return transform.translation; }
     QMP::Matrix34 getWorldInertiaTensor() const override { return inertia; }
+    // A part of no size: its lowest point is its centre.
+    float getLowestHeight(const QMP::Vector3& up) const override { return up.dot(transform.translation); }
 
     QMP::Matrix34 transform;
     QMP::Vector3 vel;

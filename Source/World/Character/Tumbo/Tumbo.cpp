@@ -4,7 +4,6 @@
 #include "NotThisCharacter.h"
 #include "TumboAudio.h"
 #include "TumboHosts.h"
-#include "TumboNetworkObserver.h"
 #include "Emotion/EmotionManager_Tumbo.h"
 #include "Emotion/InterestDirector.h"
 #include "Emotion/ThoughtManager.h"
@@ -429,11 +428,8 @@ void Tumbo::PostUpdate(float dt)
         direction = QMP::Vector3();
     if (!HasFlag(AnimNetworkInstance::kSourceFlags, PROJECTILE_REACT)) {
         const uint16_t node = m_ids.characterDirection;
-        if (node != KR::kInvalidNodeID) {
-            if (m_observer)
-                m_observer->OnControlParameter(node, "ControlParameters|CharacterDirection", direction.x);
+        if (node != KR::kInvalidNodeID)
             GetNetworkInstance()->SetControlParameterVector3(node, direction);
-        }
     }
 
     // The network's on-ground time (seconds on the ground, negative in the
@@ -469,11 +465,11 @@ void Tumbo::PostUpdate(float dt)
     // again.
     const float expression = HasFlag(AnimNetworkInstance::kAllFlags, USEPHYSICSFACE) ? 1.0f : 0.0f;
     if (expression != m_physicsExpression) {
-        SetParameterId(m_ids.physicsExpression, "ControlParameters|PhysicsExpression", expression);
+        SetParameterId(m_ids.physicsExpression, expression);
         m_physicsExpression = expression;
     }
     if (HasFlag(AnimNetworkInstance::kAllFlags, BLENDBACK))
-        SendRequestId(m_ids.freezeBlend, "FreezeBlend", true);
+        SendRequestId(m_ids.freezeBlend, true);
     UpdateStumble();
     UpdateReactTriggers(controllerRecord, dt);
     m_customBehaviour->Update(dt);
@@ -688,7 +684,7 @@ void Tumbo::UpdateReactTriggers(const KR::AttribDataCharacterController* record,
     }
     if (!m_reactPending)
         return;
-    SendRequestId(m_ids.react, "React", true);
+    SendRequestId(m_ids.react, true);
     m_reactPending = false;
 }
 
@@ -710,9 +706,9 @@ void Tumbo::UpdateRootMotion(float dt)
     }
     const float inverse = dt > 0.0f ? 1.0f / dt : 0.0f;
     const QMP::Vector3 slide = controller->GetOrientation().conjugate().rotateVector(offset * inverse);
-    SetParameterId(m_ids.trajectorySlide[0], "ControlParameters|TrajectorySlideX", slide.x);
-    SetParameterId(m_ids.trajectorySlide[1], "ControlParameters|TrajectorySlideY", slide.y);
-    SetParameterId(m_ids.trajectorySlide[2], "ControlParameters|TrajectorySlideZ", slide.z);
+    SetParameterId(m_ids.trajectorySlide[0], slide.x);
+    SetParameterId(m_ids.trajectorySlide[1], slide.y);
+    SetParameterId(m_ids.trajectorySlide[2], slide.z);
 }
 
 void Tumbo::CarryBodyByRootMotion()
@@ -1342,18 +1338,16 @@ uint32_t Tumbo::Message(const char* name) const
 
 int32_t Tumbo::SendRequest(const char* name, bool set)
 {
-    return SendRequestId(Message(name), name, set);
+    return SendRequestId(Message(name), set);
 }
 
-int32_t Tumbo::SendRequestId(uint32_t message, const char* name, bool set)
+int32_t Tumbo::SendRequestId(uint32_t message, bool set)
 {
     AnimNetworkInstance* instance = GetNetworkInstance();
     if (!instance || message == KR::NetworkDef::kMessageIDNotFound)
         return 0;
     if (set && message == m_ids.getUp && StandsInItsAnimation())
         return 0;
-    if (m_observer)
-        m_observer->OnRequest(message, name, set);
     return instance->BroadcastRequest(message, set);
 }
 
@@ -1369,15 +1363,13 @@ bool Tumbo::StandsInItsAnimation() const
 
 void Tumbo::SetControlParameterByName(const char* name, float value)
 {
-    SetParameterId(Node(name), name, value);
+    SetParameterId(Node(name), value);
 }
 
-void Tumbo::SetParameterId(uint16_t node, const char* name, float value)
+void Tumbo::SetParameterId(uint16_t node, float value)
 {
     if (node == KR::kInvalidNodeID || !GetNetworkInstance())
         return;
-    if (m_observer)
-        m_observer->OnControlParameter(node, name, value);
     // Each setter leaves a parameter of another type alone.
     GetNetworkInstance()->SetControlParameterFloat(node, value);
     GetNetworkInstance()->SetControlParameterBool(node, value != 0.0f);

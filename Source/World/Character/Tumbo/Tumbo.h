@@ -43,7 +43,6 @@ class HotspotManager;
 class TumboCustomBehaviour;
 class TumboHosts;
 class TumboConsumableWorld;
-class TumboNetworkObserver;
 class TumboRadar;
 class TumboAudio;
 class TumboAudioBody;
@@ -425,7 +424,7 @@ public:
     // refreshes the boost displays once a second and ends what ran out.
     void UpdateStateAndConsumables(float dt);
 
-    // --- The network, through the observer.
+    // --- The network.
     // Sends the named request (set or cleared); 1 when a node took it, 0
     // when none did or the network lacks the name. A "GetUp" set while the
     // body stands in its animation (not lying, torso upright) is not sent
@@ -464,10 +463,6 @@ public:
         return instance && set <= AnimNetworkInstance::kAllFlags &&
                instance->HasFlag(static_cast<AnimNetworkInstance::FlagSet>(set), flag);
     }
-    // The test observer (null: none; the program installs none).
-    // optional: a test watches the network; the program does not
-    void SetNetworkObserver(TumboNetworkObserver* observer) { m_observer = observer; }
-    TumboNetworkObserver* GetNetworkObserver() const { return m_observer; }
 
     // --- Mind and senses.
     // How characters made from now on get their mind (the AI director); the
@@ -574,11 +569,11 @@ private:
     void Unlink(Impulse* record);
     // Update's work; the other systems only `withSystems`.
     void Step(float dt, bool withSystems);
-    int32_t SendRequestId(uint32_t message, const char* name, bool set);
+    int32_t SendRequestId(uint32_t message, bool set);
     // Whether the body stands in its animation: the network's drive follows
     // it, and the body neither lies nor leans.
     bool StandsInItsAnimation() const;
-    void SetParameterId(uint16_t node, const char* name, float value);
+    void SetParameterId(uint16_t node, float value);
 
     JointTracker m_trackers[kNumTrackers];
     // Whether the trackers have been updated (the head direction is known).
@@ -628,7 +623,6 @@ private:
     LandingRecord m_landing;
     bool m_landingFlag = false;
     bool m_borrowedBody = false;
-    TumboNetworkObserver* m_observer = nullptr;
     TumboMind* m_mind = nullptr;
     // The factory that made the mind, which releases it.
     TumboMindFactory* m_mindFactory = nullptr;

@@ -2,7 +2,6 @@
 
 #include "Tumbo.h"
 #include "TumboMind.h"
-#include "TumboNetworkObserver.h"
 
 #include "AnimNetworkDef.h"
 #include "AnimationStateFlag.h"
@@ -106,8 +105,6 @@ void TumboHosts::SetControlParameter(const char* name, float value)
     AnimNetworkInstance* instance = m_character.GetNetworkInstance();
     if (node == KR::kInvalidNodeID || !instance)
         return;
-    if (m_character.GetNetworkObserver())
-        m_character.GetNetworkObserver()->OnControlParameter(node, name, value);
     instance->SetControlParameterFloat(node, value);
 }
 

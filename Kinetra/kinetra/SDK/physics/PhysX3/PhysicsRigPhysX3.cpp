@@ -1,7 +1,10 @@
 #include "PhysX3/PhysicsRigPhysX3.h"
 
+#include "PhysX3/KitConversions.h"
+
 #include "QMP/Log.h"
 
+#include "platform/physics/Geometry.h"
 #include "platform/physics/Joints.h"
 #include "platform/physics/Material.h"
 #include "platform/physics/Physics.h"
@@ -59,6 +62,35 @@ float PhysicsRigPhysX3::PartPhysX3::getAngularDriveError() const
 }
 
 void PhysicsRigPhysX3::PartPhysX3::setExtraMass(float, const QMP::Vector3&) {}
+
+float PhysicsRigPhysX3::PartPhysX3::getLowestHeight(const QMP::Vector3& up) const
+{
+    const QMP::Matrix34 tm = getTransform();
+    const float centre = up.dot(tm.translation);
+    if (!m_actor)
+        return centre;
+    const pp::Transform frame = toKit(tm);
+    float lowest = centre;
+    bool any = false;
+    pp::Shape* shapes[kMaxShapesPerPart] = {};
+    for (uint32_t start = 0;; start += kMaxShapesPerPart)
+    {
+        const uint32_t n = m_actor->getShapes(shapes, start);
+        for (uint32_t s = 0; s < n; ++s)
+        {
+            const pp::Bounds b = pp::geometryBounds(shapes[s]->geometry(), frame * shapes[s]->localPose());
+            // The corner of the bounds furthest down along `up`.
+            const float under = (up.x >= 0.0f ? up.x * b.minimum.x : up.x * b.maximum.x) +
+                                (up.y >= 0.0f ? up.y * b.minimum.y : up.y * b.maximum.y) +
+                                (up.z >= 0.0f ? up.z * b.minimum.z : up.z * b.maximum.z);
+            lowest = any ? std::min(lowest, under) : under;
+            any = true;
+        }
+        if (n < kMaxShapesPerPart)
+            break;
+    }
+    return lowest;
+}
 
 PhysicsRigPhysX3::PhysicsRigPhysX3() : m_jointMap(11, 8) {}
 

@@ -73,6 +73,9 @@ public:
         virtual void setExtraMass(float mass, const QMP::Vector3& com);
         virtual float getAugmentedMass() const { return getMass(); }
         virtual QMP::Vector3 getAugmentedCOMPosition() const { return getCOMPosition(); }
+        // From the bounds of the actor's shapes at the part's transform; a
+        // part without an actor or shapes is measured at its centre.
+        float getLowestHeight(const QMP::Vector3& up) const override;
 
         PhysicsRigPhysX3* m_rig = nullptr;
         int32_t m_parentIndex = -1;

@@ -70,6 +70,9 @@ constexpr uint32_t kStatePreviousTimeStep = 24;
 constexpr uint32_t kStateFrameCount = 28;
 constexpr uint32_t kStateReferencing = 32;
 constexpr uint32_t kStateResetRoot = 33;
+// A keyframe drive rooted on the body: whether the body had its footing
+// over the last step (0 at the state's start).
+constexpr uint32_t kStateHadFooting = 34;
 constexpr uint32_t kInitWorldRoot = 32;
 constexpr uint32_t kInitPreviousWorldRoot = 96;
 constexpr uint32_t kInitTimeStep = 160;
@@ -136,9 +139,10 @@ const NodeDef* nodeZero(const Network* net)
 
 // Where a keyframe drive rooted on the body finds it: the pose's
 // trajectory parts about a root at the origin turned as the character's
-// root, the body's own trajectory parts and its lowest part's height, the
-// world's up, and the floor under the body (found: within reach of a little
-// over its trajectory parts).
+// root, the body's own trajectory parts and the height of its lowest point
+// (the underside of its lowest part's shapes, what rests on the ground),
+// the world's up, and the floor under the body (found: within reach of a
+// little over its trajectory parts).
 struct BodyFooting
 {
     QMP::Matrix34 turn; // the character's root, without its translation
@@ -178,7 +182,7 @@ BodyFooting findFooting(PhysicsRig& rig, const QMP::DataBuffer* pose, const QMP:
     f.lowest = f.up.dot(f.actual);
     for (uint32_t i = 0; i < rig.getNumParts(); ++i)
         if (const PhysicsRig::Part* part = rig.getPart(int32_t(i)))
-            f.lowest = std::min(f.lowest, f.up.dot(part->getPosition()));
+            f.lowest = std::min(f.lowest, part->getLowestHeight(f.up));
     if (scene)
     {
         const QMP::Vector3 start = f.actual + f.up * kLift;
@@ -190,25 +194,32 @@ BodyFooting findFooting(PhysicsRig& rig, const QMP::DataBuffer* pose, const QMP:
 
 // Whether the body stands on the floor as the pose has it: its root near the
 // floor under the body (a behaviour's root rides a little above it; one a
-// body's height up is not the body's), its lowest part within a step's
-// clearance of it and its trajectory parts at least half as high over it as
-// the pose has them over its root. A body in the air (placed high, thrown,
-// floated up, its feet off the ground after a jump or a ledge) or lying
-// (knocked over, fallen) has no footing: a drive holding it about a root on
-// the floor would hold it up in the air or stand it up from the ground, so
-// the drive lets it be and physics has it.
+// body's height up is not the body's), the underside of its lowest part
+// within a step's clearance of it and its trajectory parts at least half as
+// high over it as the pose has them over its root. A body in the air
+// (placed high, thrown, floated up, its feet off the ground after a jump or
+// a ledge) or lying (knocked over, fallen) has no footing: a drive holding
+// it about a root on the floor would hold it up in the air or stand it up
+// from the ground, so the drive lets it be and physics has it.
 // `ground` is the height the body stands at: the floor's, or the height
 // the input's own root motion carries the root to (groundHeight), where
 // the body goes with the root whatever its feet do (a tuck in the air).
-bool hasFooting(const BodyFooting& f, const QMP::Matrix34& worldRoot, float ground, bool carried)
+// A body that had its footing over the last step (`had`) keeps it while its
+// underside stays within a step's reach of the ground, farther than it is
+// found at: a foot lifted a little in a step, or a body lying on something
+// soft and uneven rising as it gets up, does not lose it and find it again
+// frame by frame, the drive going limp and taking the body back at full
+// strength in turns, which throws it off what it lies on.
+bool hasFooting(const BodyFooting& f, const QMP::Matrix34& worldRoot, float ground, bool carried, bool had)
 {
-    constexpr float kFootClearance = 0.12f;
+    constexpr float kFootClearance = 0.08f; // under the sole: a step
+    constexpr float kKeptClearance = 0.12f;
     constexpr float kRootOnFloor = 0.5f;
     constexpr float kLowestShare = 0.5f; // of the pose's height
     if (!f.floorFound)
         return false;
     return std::fabs(f.up.dot(worldRoot.translation) - ground) < kRootOnFloor &&
-           (carried || f.lowest - ground < kFootClearance) &&
+           (carried || f.lowest - ground < (had ? kKeptClearance : kFootClearance)) &&
            f.up.dot(f.actual) - ground > f.up.dot(f.posed) * kLowestShare;
 }
 
@@ -293,7 +304,9 @@ QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const A
     const float h = scene ? scene->getNextPhysicsTimeStep() : 0.0f;
     const float lift = footing.up.dot(motion);
     const float ground = groundHeight(footing, world, lift);
-    if (!hasFooting(footing, world, ground, lift != 0.0f))
+    // The root is read after the step from the body as it is: footing as
+    // near as it is found.
+    if (!hasFooting(footing, world, ground, lift != 0.0f, false))
         return bodyCarriedRoot(footing, world, gravity, h);
     constexpr float kFollowBody = 0.1f;
     QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody, ground);
@@ -428,7 +441,10 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
                                : 0.0f;
         const float ground = groundHeight(footing, worldRoot, lift);
         bodyRoot = bodyAnchoredRoot(footing, worldRoot, 0.0f, ground);
-        if (!hasFooting(footing, worldRoot, ground, lift != 0.0f))
+        const bool had = readFlag(state, kStateHadFooting);
+        const bool footed = hasFooting(footing, worldRoot, ground, lift != 0.0f, had);
+        state->bytes()[kStateHadFooting] = footed ? 1 : 0;
+        if (!footed)
             strength = 0.0f;
     }
     if (h > 0.0f && (method == 2 || method == 3 || method == 5))

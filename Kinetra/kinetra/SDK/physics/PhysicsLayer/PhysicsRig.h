@@ -54,6 +54,9 @@ public:
         // The world inertia tensor about the part's centre of mass (rotation
         // rows of the matrix; translation zero).
         virtual QMP::Matrix34 getWorldInertiaTensor() const = 0;
+        // The height along `up` (a unit vector) of the part's lowest point:
+        // the underside of its shapes, where it rests on what is below it.
+        virtual float getLowestHeight(const QMP::Vector3& up) const = 0;
     };
 
     // One joint: its current limits and its record in the definition. The

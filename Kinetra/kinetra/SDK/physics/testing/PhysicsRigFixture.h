@@ -67,8 +67,11 @@ public:
     float getMass() const override { return mass; }
     QMP::Vector3 getCOMPosition() const override { return transform.translation; }
     QMP::Matrix34 getWorldInertiaTensor() const override { return inertia; }
+    // A ball of `radius` about the part's centre.
+    float getLowestHeight(const QMP::Vector3& up) const override { return up.dot(transform.translation) - radius; }
 
     QMP::Matrix34 transform;
+    float radius = 0.0f;
     QMP::Vector3 vel{0.5f, 0.5f, 0.5f};
     QMP::Vector3 angVel{0.5f, 0.5f, 0.5f};
     float mass = 1.0f;

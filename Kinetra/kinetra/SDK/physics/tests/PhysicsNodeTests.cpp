@@ -226,6 +226,59 @@ protected:
         state = params[6].m_attribDataHandle.m_attribData;
     }
 
+    // No root motion up or down in the frame's input.
+    static constexpr float kNoLift = -100.0f;
+    // A step of a keyframe drive rooted on the body (method 2 over its input,
+    // the body giving the root) at control strength 0.8: its input's pose
+    // has the hips `poseHips` over the root, the body stands as the bind
+    // pose has it with its hips at `hipsAt`, the character's root is
+    // `rootHeight` up and the input's root motion up in the frame is `lift`.
+    struct BodyRootedStep
+    {
+        float poseHips, hipsAt, rootHeight, lift;
+    };
+    // The state carries over from step to step; the velocity drive's call.
+    RecordingRig::VelocityCall bodyRootedKeyframeStep(const BodyRootedStep& step)
+    {
+        nodeDef[19] = 1;               // input animation
+        put<uint32_t>(nodeDef, 24, 1); // the body gives the root
+        put<uint32_t>(nodeDef, 28, 2); // keyframe drive by velocity
+        const QMP::Vector3 offsets[4] = {{0, 0, 0}, {0, 0.2f, 0}, {0, 0.4f, 0}, {0.2f, 0.3f, 0}};
+        recording->velocity.clear();
+        for (uint32_t i = 0; i < 4; ++i)
+            recording->part(i).transform.translation =
+                QMP::Vector3(offsets[i].x, step.hipsAt + offsets[i].y, offsets[i].z, 0.0f);
+        params.assign(16, KR::TaskParameter{});
+        params[0].m_attribDataHandle = rigRef();
+        params[1].m_attribDataHandle = physicsRig(recording.get());
+        params[2].m_attribDataHandle = controller();
+        auto* cc = at<KR::AttribDataCharacterController>(2);
+        cc->m_worldRootTransform.translation.y = step.rootHeight;
+        cc->m_prevWorldRootTransform.translation.y = step.rootHeight;
+        output(3);
+        params[4].m_attribDataHandle = handleOf(raw(nodeDef));
+        params[5].m_attribDataHandle = handleOf(raw(setDef));
+        params[6].init(KR::ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE, 1, KR::kAnyTarget, KR::TPARAM_FLAG_OUTPUT, 1, 0, 0);
+        params[6].m_attribDataHandle.m_attribData = state;
+        params[7].m_attribDataHandle = floatValue(0.8f);
+        params[8].m_attribDataHandle = floatValue(1.0f);
+        params[10].m_attribDataHandle = boolArray({1, 1, 1, 1, 1, 1});
+        params[13].m_attribDataHandle = pose(step.poseHips);
+        params[14].m_attribDataHandle = pose(step.poseHips);
+        if (step.lift != kNoLift)
+        {
+            KR::AttribDataTrajectoryDeltaTransform::create(params[15].m_attribDataHandle, *temp);
+            auto* motion = at<KR::AttribDataTrajectoryDeltaTransform>(15);
+            motion->m_deltaAtt = QMP::Quat::identity();
+            motion->m_deltaPos = QMP::Vector3(0.0f, step.lift, 0.0f, 0.0f);
+            motion->m_filteredOut = 0;
+        }
+        run(KR::TaskPhysicsUpdateTransformsPrePhysics);
+        state = params[6].m_attribDataHandle.m_attribData;
+        EXPECT_EQ(recording->velocity.size(), 1u);
+        return recording->velocity.empty() ? RecordingRig::VelocityCall{} : recording->velocity.back();
+    }
+
     KR::Dispatcher* dispatcher = nullptr;
     QMP::FastHeapAllocator* temp = nullptr;
     std::unique_ptr<RecordingRig> recording;
@@ -346,66 +399,100 @@ TEST_F(PhysicsNodeTasks, FirstFrameStartsAtRestThenTheStoredPoseIsThePreviousOne
 // off the floor) the drive has no strength.
 TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDriveCarriesTheBodyWithItsInputsRootMotionAboveTheFloor)
 {
-    constexpr float kNone = -100.0f;
     struct Case
     {
         const char* name;
         float hips, rootHeight, bodyRaised, lift;
         float heldAt, strength;
     };
-    // The fake body's lowest part is its hips: a pose with them 0.3 over
-    // the root has its feet tucked up.
+    // The fake body's lowest part is its hips, as thick as a foot: a pose
+    // with them 0.3 over the root has its feet tucked up.
+    for (uint32_t i = 0; i < 4; ++i)
+        recording->part(i).radius = 0.04f;
     const Case cases[] = {
-        {"standing on the floor", 0.1f, 0.0f, 0.0f, kNone, 0.0f, 0.8f},
+        {"standing on the floor", 0.1f, 0.0f, 0.0f, kNoLift, 0.0f, 0.8f},
         {"lifted by its motion", 0.1f, 0.5f, 0.8f, 0.3f, 0.8f, 0.8f},
         {"coming down by its motion", 0.1f, 0.9f, 0.6f, -0.3f, 0.6f, 0.8f},
         {"tucked, lifted by its motion", 0.3f, 0.5f, 0.8f, 0.3f, 0.8f, 0.8f},
         {"a motion down through the floor", 0.1f, 0.3f, 0.0f, -0.9f, 0.0f, 0.8f},
-        {"a root settling without motion", 0.1f, 0.3f, 0.0f, kNone, 0.0f, 0.8f},
-        {"feet off the floor without motion", 0.3f, 0.0f, 0.0f, kNone, 0.0f, 0.0f},
-        {"up in the air by itself", 0.1f, 0.8f, 0.8f, kNone, 0.0f, 0.0f},
+        {"a root settling without motion", 0.1f, 0.3f, 0.0f, kNoLift, 0.0f, 0.8f},
+        {"feet off the floor without motion", 0.3f, 0.0f, 0.0f, kNoLift, 0.0f, 0.0f},
+        {"up in the air by itself", 0.1f, 0.8f, 0.8f, kNoLift, 0.0f, 0.0f},
     };
-    nodeDef[19] = 1;                 // input animation
-    put<uint32_t>(nodeDef, 24, 1);   // the body gives the root
-    put<uint32_t>(nodeDef, 28, 2);   // keyframe drive by velocity
-    const QMP::Vector3 offsets[4] = {{0, 0, 0}, {0, 0.2f, 0}, {0, 0.4f, 0}, {0.2f, 0.3f, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        recording->velocity.clear();
+        const RecordingRig::VelocityCall call =
+            bodyRootedKeyframeStep({.poseHips = c.hips, .hipsAt = c.hips + c.bodyRaised, .rootHeight = c.rootHeight,
+                                    .lift = c.lift});
+        EXPECT_NEAR(call.root.y, c.heldAt, 1e-5f);
+        EXPECT_FLOAT_EQ(call.strength, c.strength);
+    }
+}
+
+// The body's footing is measured at its surface: the underside of its
+// lowest part, not its centre. A body lying on something thin (a sleeping
+// bag's few centimetres over the floor) rests its parts' undersides on it,
+// their centres as high as the parts are thick; it has its footing there.
+// Held up off it, its pose tucked, it has none.
+TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDriveFindsFootingUnderTheBodysLowestPart)
+{
+    struct Case
+    {
+        const char* name;
+        float radius, gap, poseHips;
+        float strength;
+    };
+    const Case cases[] = {
+        {"a thick part resting on it", 0.15f, 0.0f, 0.15f, 0.8f},
+        {"a thick part sunk a little into it", 0.15f, -0.02f, 0.15f, 0.8f},
+        {"a thin part resting on it", 0.02f, 0.0f, 0.02f, 0.8f},
+        {"a thick part a step over it", 0.15f, 0.2f, 0.15f, 0.0f},
+        {"tucked up off it", 0.15f, 0.3f, 0.45f, 0.0f},
+    };
+    constexpr float kTop = 0.06f; // a sleeping bag on the floor
+    scene.floorHeight = kTop;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
         for (uint32_t i = 0; i < 4; ++i)
-            recording->part(i).transform.translation =
-                QMP::Vector3(offsets[i].x, c.hips + c.bodyRaised + offsets[i].y, offsets[i].z, 0.0f);
-        params.assign(16, KR::TaskParameter{});
-        params[0].m_attribDataHandle = rigRef();
-        params[1].m_attribDataHandle = physicsRig(recording.get());
-        params[2].m_attribDataHandle = controller();
-        auto* cc = at<KR::AttribDataCharacterController>(2);
-        cc->m_worldRootTransform.translation.y = c.rootHeight;
-        cc->m_prevWorldRootTransform.translation.y = c.rootHeight;
-        output(3);
-        params[4].m_attribDataHandle = handleOf(raw(nodeDef));
-        params[5].m_attribDataHandle = handleOf(raw(setDef));
-        params[6].init(KR::ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE, 1, KR::kAnyTarget, KR::TPARAM_FLAG_OUTPUT, 1, 0, 0);
-        params[6].m_attribDataHandle.m_attribData = state;
-        params[7].m_attribDataHandle = floatValue(0.8f);
-        params[8].m_attribDataHandle = floatValue(1.0f);
-        params[10].m_attribDataHandle = boolArray({1, 1, 1, 1, 1, 1});
-        params[13].m_attribDataHandle = pose(c.hips);
-        params[14].m_attribDataHandle = pose(c.hips);
-        if (c.lift != kNone)
-        {
-            KR::AttribDataTrajectoryDeltaTransform::create(params[15].m_attribDataHandle, *temp);
-            auto* motion = at<KR::AttribDataTrajectoryDeltaTransform>(15);
-            motion->m_deltaAtt = QMP::Quat::identity();
-            motion->m_deltaPos = QMP::Vector3(0.0f, c.lift, 0.0f, 0.0f);
-            motion->m_filteredOut = 0;
-        }
-        run(KR::TaskPhysicsUpdateTransformsPrePhysics);
-        state = params[6].m_attribDataHandle.m_attribData;
-        ASSERT_EQ(recording->velocity.size(), 1u);
-        EXPECT_NEAR(recording->velocity[0].root.y, c.heldAt, 1e-5f);
-        EXPECT_FLOAT_EQ(recording->velocity[0].strength, c.strength);
+            recording->part(i).radius = c.radius;
+        const RecordingRig::VelocityCall call = bodyRootedKeyframeStep(
+            {.poseHips = c.poseHips, .hipsAt = kTop + c.radius + c.gap, .rootHeight = kTop, .lift = kNoLift});
+        EXPECT_FLOAT_EQ(call.strength, c.strength);
+    }
+}
+
+// A body keeps its footing while the underside of its lowest part stays
+// within a step's reach of the ground, farther than the footing is found at:
+// rising a little off the ground as it moves (a body getting up from
+// something soft) it does not go limp for a frame and back to full strength
+// the next. Once lost, the footing comes back only as near as it is found.
+TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDriveKeepsTheFootingItHadFartherThanItFindsIt)
+{
+    struct Case
+    {
+        const char* name;
+        float gap; // of the lowest part's underside over the floor
+        float strength;
+    };
+    const Case steps[] = {
+        {"standing", 0.0f, 0.8f},
+        {"risen a little", 0.1f, 0.8f},
+        {"risen a step", 0.15f, 0.0f},
+        {"come down a little", 0.1f, 0.0f},
+        {"come down near the floor", 0.05f, 0.8f},
+        {"risen a little again", 0.1f, 0.8f},
+    };
+    constexpr float kRadius = 0.05f;
+    for (uint32_t i = 0; i < 4; ++i)
+        recording->part(i).radius = kRadius;
+    for (const Case& c : steps)
+    {
+        SCOPED_TRACE(c.name);
+        const RecordingRig::VelocityCall call = bodyRootedKeyframeStep(
+            {.poseHips = kRadius, .hipsAt = kRadius + c.gap, .rootHeight = 0.0f, .lift = kNoLift});
+        EXPECT_FLOAT_EQ(call.strength, c.strength);
     }
 }
 

@@ -171,7 +171,7 @@ void Tumbo::StartEffect(int32_t index, float duration, const char* itemId, bool 
     if (!ShowBoost(id) && m_effectTimers[index] > 0.0f)
         EndEffectAt(index, 1, false, false, false);
     if (request)
-        SendRequestId(m_effectStart[index], kEffects[index].start, true);
+        SendRequestId(m_effectStart[index], true);
     m_effectTimers[index] = duration;
     m_effectDurations[index] = duration;
     m_effectItems[index].AssignCString(id);
@@ -196,8 +196,8 @@ void Tumbo::ApplyConsumableBumblo(float duration, const char* itemId)
         if (!ShowBoost(itemId) && m_effectTimers[kBumblo] > 0.0f)
             EndEffectAt(kBumblo, 1, false, false, false);
     }
-    SendRequestId(m_effectStart[kBumblo], kEffects[kBumblo].start, true);
-    SetParameterId(m_dizzyness, "ControlParameters|Dizzyness", 1.0f);
+    SendRequestId(m_effectStart[kBumblo], true);
+    SetParameterId(m_dizzyness, 1.0f);
     m_effectTimers[kBumblo] = duration;
     m_effectDurations[kBumblo] = duration;
 }
@@ -260,7 +260,7 @@ void Tumbo::EndEffectAt(int32_t index, int32_t value, bool natural, bool keepPos
     m_effectTimers[index] = 0.0f;
     const bool posed = index == kDizzy || index == kAntigravity;
     if (natural && !(posed && keepPose))
-        SendRequestId(m_effectEnd[index], kEffects[index].end, true);
+        SendRequestId(m_effectEnd[index], true);
     if (index == kAngry && natural)
         W().CancelHitObjects();
     // The item's copy: a listener may apply another effect over it.
@@ -271,7 +271,7 @@ void Tumbo::EndEffectAt(int32_t index, int32_t value, bool natural, bool keepPos
     if (index == kAngry)
         W().ClearHitTargets();
     if (index == kBumblo)
-        SetParameterId(m_dizzyness, "ControlParameters|Dizzyness", 0.0f);
+        SetParameterId(m_dizzyness, 0.0f);
     if (index == kXp)
         m_boostPercentage = 0.0f;
     // A new dose replacing a running one is the same consumption: it is
@@ -323,7 +323,7 @@ void Tumbo::UpdateStateAndConsumables(float dt)
     const auto keepAlive = [&](int32_t index) {
         if (resent)
             return;
-        SendRequestId(m_effectStart[index], kEffects[index].start, true);
+        SendRequestId(m_effectStart[index], true);
         resent = true;
     };
     const bool teleported = HasFlag(AnimNetworkInstance::kSourceFlags, PHYSICS_TELEPORT);

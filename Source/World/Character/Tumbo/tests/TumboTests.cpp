@@ -1,7 +1,6 @@
 #include "AnimationRequest.h"
 #include "NotThisCharacter.h"
 #include "Tumbo.h"
-#include "TumboNetworkObserver.h"
 #include "TumboQueries.h"
 #include "Consumables/TumboConsumableWorld.h"
 
@@ -14,6 +13,7 @@
 #include "GameEvents.h"
 #include "StandInRecord.h"
 #include "BipedWorld.h"
+#include "NetworkStates.h"
 #include "GameAnimNetworkTypeManager.h"
 
 #include "KR/NetworkDef.h"
@@ -43,15 +43,8 @@ namespace {
 
 namespace pp = platform::physics;
 constexpr float kTumboStep = 1.0f / 60.0f;
-
-// Records the Tumbo's requests and control-parameter writes.
-class RecordingObserver final : public TumboNetworkObserver {
-public:
-    void OnRequest(uint32_t, const char* name, bool set) override { requests.push_back(std::string(name) + (set ? "" : "-")); }
-    void OnControlParameter(uint16_t, const char* name, float) override { parameters.push_back(name); }
-    std::vector<std::string> requests;
-    std::vector<std::string> parameters;
-};
+// The network's state where the body's behaviours react, animation left.
+constexpr const char* kReacting = "PhysicsStates|Physics|NoAnimation";
 
 // The player's type alone, with the game's main network cache (its
 // animation-state flags).
@@ -450,14 +443,12 @@ TEST_F(TumboWorld, APartOutOfRangeOrAZeroDirectionIsHandled)
 
 TEST_F(TumboWorld, RootMotionSlidesTheNetworkByTheRequestedOffset)
 {
-    RecordingObserver observer;
-    tumbo->SetNetworkObserver(&observer);
     tumbo->SetRootMotion(QMP::Vector3(0.0f, 0.0f, 0.5f), 0.0f, 0.5f);
     tumbo->UpdateRootMotion(kTumboStep);
-    // The character faces +z: 1 m/s along its own z.
+    // The character faces +z: 1 m/s along its own z, nothing across.
     EXPECT_NEAR(tumbo->GetControlParameterByName("ControlParameters|TrajectorySlideZ"), 1.0f, 1e-4f);
-    EXPECT_EQ(std::count(observer.parameters.begin(), observer.parameters.end(), "ControlParameters|TrajectorySlideZ"),
-              1);
+    EXPECT_NEAR(tumbo->GetControlParameterByName("ControlParameters|TrajectorySlideX"), 0.0f, 1e-6f);
+    EXPECT_NEAR(tumbo->GetControlParameterByName("ControlParameters|TrajectorySlideY"), 0.0f, 1e-6f);
     // A yaw turns the controller about the vertical axis.
     tumbo->ClearRootMotion();
     tumbo->AddRootOffset(QMP::Vector3(), 0.5f);
@@ -466,7 +457,6 @@ TEST_F(TumboWorld, RootMotionSlidesTheNetworkByTheRequestedOffset)
     const QMP::Quat after = tumbo->GetController()->GetOrientation();
     EXPECT_NE(before.y, after.y);
     EXPECT_NEAR(tumbo->GetControlParameterByName("ControlParameters|TrajectorySlideZ"), 0.0f, 1e-6f);
-    tumbo->SetNetworkObserver(nullptr);
 }
 
 // Parameters by name are read and set by their own type: the holding hands
@@ -748,27 +738,33 @@ TEST_F(TumboWorld, TheRayFilterSkipsThisCharactersOwnPartsAndCapsuleAndHitsEvery
     }
 }
 
-TEST_F(TumboWorld, AirborneTooLongWhileFollowingTheAnimationSendsReactOnce)
+// A spinning body following its animation that has been in the air too
+// long is handed to its behaviours: the network leaves the animation for
+// the reacting state on its next frame; a short hop leaves it spinning.
+TEST_F(TumboWorld, AirborneTooLongWhileFollowingTheAnimationReacts)
 {
-    RecordingObserver observer;
+    constexpr const char* kSpin = "AnimationStates|Idle|Spin";
     for (int i = 0; i < 30; ++i)
         Step();
+    tumbo->SendRequest("StartSpin", true);
+    for (int i = 0; i < 60 && !kinetratesting::Plays(*tumbo->GetNetworkInstance(), kSpin); ++i)
+        Step();
+    ASSERT_TRUE(kinetratesting::Plays(*tumbo->GetNetworkInstance(), kSpin));
     ASSERT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION));
-    tumbo->SetNetworkObserver(&observer);
     KR::Network* network = tumbo->GetNetworkInstance()->GetNetwork();
     auto airborne = [&](float seconds) {
         uint32_t bits = 0;
         std::memcpy(&bits, &seconds, sizeof(bits));
         network->setCharacterStateValue(bits);
         tumbo->Update(kTumboStep);
-        const auto reacts = std::count(observer.requests.begin(), observer.requests.end(), std::string("React"));
-        observer.requests.clear();
-        return reacts;
+        Step();
+        return kinetratesting::Plays(*tumbo->GetNetworkInstance(), kReacting);
     };
-    EXPECT_EQ(airborne(-0.1f), 0);
-    EXPECT_EQ(airborne(-0.5f), 1);
+    EXPECT_FALSE(airborne(-0.1f));
+    EXPECT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION));
+    EXPECT_TRUE(airborne(-0.5f));
+    EXPECT_FALSE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION));
     EXPECT_FALSE(tumbo->IsReactPending());
-    tumbo->SetNetworkObserver(nullptr);
 }
 
 // The network's on-ground time is the controller's report (seconds on the
@@ -841,21 +837,24 @@ TEST_F(TumboWorld, EnteringDriveSomatraTellsADeflectionOrAPunchBagInPlay)
     GameEvents::SetListeners({});
 }
 
+// Standing untouched, the body stays in its animation throughout: nothing
+// hands it to its behaviours.
 TEST_F(TumboWorld, ItStandsAndSendsOnlyWhatTheFramesAsk)
 {
-    RecordingObserver observer;
-    tumbo->SetNetworkObserver(&observer);
     Step();
     const float headStart = tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition().y;
-    for (int i = 0; i < 120; ++i)
+    int reacting = 0;
+    for (int i = 0; i < 120; ++i) {
         Step();
+        reacting += kinetratesting::Plays(*tumbo->GetNetworkInstance(), kReacting) ? 1 : 0;
+        EXPECT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION)) << "step " << i;
+    }
     // The queue holds no stumble the animation did not ask for.
     EXPECT_EQ(tumbo->GetQueuedImpulseCount(), 0u);
     EXPECT_GT(tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition().y, 0.8f * headStart);
     EXPECT_GT(headStart, 0.5f);
     EXPECT_GT(tumbo->GetTorsoUprightness(), 0.8f);
-    EXPECT_EQ(std::count(observer.requests.begin(), observer.requests.end(), "React"), 0);
-    tumbo->SetNetworkObserver(nullptr);
+    EXPECT_EQ(reacting, 0);
 }
 
 TEST_F(TumboWorld, LandingContactsAreWeightedAndTheFlagIsKept)
@@ -921,13 +920,14 @@ bool AnkleBitsSet(const Tumbo& tumbo)
            (shape->queryFilterData().word1 & 0x30000u) == 0x30000u;
 }
 
-TEST_F(TumboWorld, DriveHKIsSentEachStepUntilTheFullBodyModeShowsThenNever)
+// Once the soft-keyframing wish ends the drive asks for the full-body mode
+// until the network plays it, and the network then stays in it.
+TEST_F(TumboWorld, AfterSoftKeyframingTheFullBodyModeReturnsAndStays)
 {
+    constexpr const char* kFullBody = "PhysicsStates|Physics|FollowAnimation|HK_FullBody";
     // The first step after the teleport forbids every wish.
     Step();
     ASSERT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_HK_FULLBODY));
-    RecordingObserver observer;
-    tumbo->SetNetworkObserver(&observer);
     // Soft-keyframed for a second, then nothing wished: back to the default.
     for (int i = 0; i < 60; ++i) {
         tumbo->GetDriveStateMachine().Request(DriveMode::Bit(DriveStateMachine::kDriveSK));
@@ -935,31 +935,23 @@ TEST_F(TumboWorld, DriveHKIsSentEachStepUntilTheFullBodyModeShowsThenNever)
     }
     ASSERT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_SK));
     ASSERT_FALSE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_HK_FULLBODY));
-    // Each step's drive update reads the flags that step left.
+    ASSERT_FALSE(kinetratesting::Plays(*tumbo->GetNetworkInstance(), kFullBody));
     int shownAt = -1;
-    int sentBefore = 0;
-    int sentAfter = 0;
+    int lostAfter = 0;
     for (int i = 0; i < 120; ++i) {
-        observer.requests.clear();
         Step();
         const bool shown = tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_HK_FULLBODY);
-        const bool sent = std::count(observer.requests.begin(), observer.requests.end(), "DriveHK") == 1;
+        EXPECT_EQ(shown, kinetratesting::Plays(*tumbo->GetNetworkInstance(), kFullBody)) << "step " << i;
         if (shown && shownAt < 0)
             shownAt = i;
-        if (shownAt < 0) {
-            EXPECT_TRUE(sent) << "step " << i << ": the full-body mode does not show yet";
-            sentBefore += sent ? 1 : 0;
-        } else {
-            EXPECT_FALSE(sent) << "step " << i << ": the full-body mode shows";
-            sentAfter += sent ? 1 : 0;
-        }
+        if (shownAt >= 0 && !shown)
+            ++lostAfter;
     }
-    EXPECT_GE(shownAt, 1);
-    EXPECT_EQ(sentBefore, shownAt);
-    EXPECT_GE(sentBefore, 1);
-    EXPECT_EQ(sentAfter, 0);
+    EXPECT_GE(shownAt, 0) << "the full-body mode never came back";
+    EXPECT_LT(shownAt, 60);
+    EXPECT_EQ(lostAfter, 0) << "the full-body mode did not stay";
+    EXPECT_FALSE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_SK));
     EXPECT_EQ(tumbo->GetDriveStateMachine().GetCurrentState(), DriveStateMachine::kDriveHK);
-    tumbo->SetNetworkObserver(nullptr);
 }
 
 TEST_F(TumboWorld, RequestingSoftKeyframingBringsItsFlagAndTheAnkleBitsUntilTheWishEnds)
@@ -1409,7 +1401,6 @@ protected:
         g_asked = Asked();
         Tumbo::SetConsumableWorld(&g_askedWorld);
         GameEvents::SetListeners(kEndedListener);
-        tumbo->SetNetworkObserver(&observer);
     }
     void TearDown() override
     {
@@ -1417,58 +1408,73 @@ protected:
         Tumbo::SetConsumableWorld(nullptr);
         TumboWorld::TearDown();
     }
-    size_t Count(const char* request) const
-    {
-        return static_cast<size_t>(std::count(observer.requests.begin(), observer.requests.end(), request));
-    }
-    RecordingObserver observer;
+    // Whether the network plays the state at the path.
+    bool Plays(const char* state) const { return kinetratesting::Plays(*tumbo->GetNetworkInstance(), state); }
 };
 
-// Each effect starts with its request, counts down, and at its natural end
-// sends its end request, posts event 83 with its item and hides its display.
-TEST_F(TumboConsumables, EachEffectRunsItsCourseFromItsStartRequestToItsEndRequest)
+// The states the effects' start requests take the body to.
+constexpr const char* kDrunk = "PhysicsStates|Physics|Drunk";
+constexpr const char* kUnconscious = "PhysicsStates|Physics|Dead";
+constexpr const char* kFrozen = "PhysicsStates|Physics|Freeze";
+constexpr const char* kSpinning = "PhysicsStates|Physics|Spinning";
+constexpr const char* kFloating = "PhysicsStates|Physics|Floating";
+
+// Each effect's start takes the body to its state on the network's next
+// frame; the effect counts down, and at its natural end its end request
+// takes the body out of that state, it posts event 83 with its item and
+// hides its display.
+TEST_F(TumboConsumables, EachEffectRunsItsCourseFromItsStateAndOutOfIt)
 {
     struct Case {
         int32_t type;
         void (Tumbo::*apply)(float, const char*);
-        const char* start;
-        const char* end;
+        const char* state;
     };
     const Case cases[] = {
-        {Tumbo::kConsumableBumblo, &Tumbo::ApplyConsumableBumblo, "Drunk", "Sober"},
-        {Tumbo::kConsumableUnconscious, &Tumbo::ApplyConsumableUnconscious, "Dead", "Undead"},
-        {Tumbo::kConsumableFreeze, &Tumbo::ApplyConsumableFreeze, "Freeze", "Thaw"},
-        {Tumbo::kConsumableDizzy, &Tumbo::ApplyConsumableDizzy, "Spin", "Unspin"},
-        {Tumbo::kConsumableAntigravity, &Tumbo::ApplyConsumableAntigravity, "Antigravity", "BackToEarth"},
-        {Tumbo::kConsumableTumboJuice, &Tumbo::ApplyConsumableTumboJuice, nullptr, nullptr},
-        {Tumbo::kConsumableAngry, &Tumbo::ApplyConsumableAngry, nullptr, nullptr},
+        {Tumbo::kConsumableBumblo, &Tumbo::ApplyConsumableBumblo, kDrunk},
+        {Tumbo::kConsumableUnconscious, &Tumbo::ApplyConsumableUnconscious, kUnconscious},
+        {Tumbo::kConsumableFreeze, &Tumbo::ApplyConsumableFreeze, kFrozen},
+        {Tumbo::kConsumableDizzy, &Tumbo::ApplyConsumableDizzy, kSpinning},
+        {Tumbo::kConsumableAntigravity, &Tumbo::ApplyConsumableAntigravity, kFloating},
+        {Tumbo::kConsumableTumboJuice, &Tumbo::ApplyConsumableTumboJuice, nullptr},
+        {Tumbo::kConsumableAngry, &Tumbo::ApplyConsumableAngry, nullptr},
     };
+    Step();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        observer.requests.clear();
         g_asked = Asked();
-        (tumbo->*c.apply)(0.1f, "potion");
-        if (c.start)
-        {
-            EXPECT_EQ(Count(c.start), 1u);
-        }
-        EXPECT_FLOAT_EQ(tumbo->GetConsumableTimeLeft(c.type), 0.1f);
+        const bool followed = tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION);
+        (tumbo->*c.apply)(1.0f, "potion");
+        EXPECT_FLOAT_EQ(tumbo->GetConsumableTimeLeft(c.type), 1.0f);
         for (int32_t other = 0; other <= 9; ++other)
             if (other != c.type)
             {
                 EXPECT_EQ(tumbo->GetConsumableTimeLeft(other), 0.0f) << other;
             }
-        tumbo->UpdateStateAndConsumables(0.05f);
-        EXPECT_FLOAT_EQ(tumbo->GetConsumableTimeLeft(c.type), 0.05f);
-        EXPECT_TRUE(g_asked.ended.empty());
-        tumbo->UpdateStateAndConsumables(0.06f);
-        EXPECT_EQ(tumbo->GetConsumableTimeLeft(c.type), 0.0f);
-        if (c.end)
+        // Half a second in, the body is in the effect's state.
+        for (int i = 0; i < 30; ++i)
+            Step();
+        if (c.state)
         {
-            EXPECT_EQ(Count(c.end), 1u);
+            EXPECT_TRUE(Plays(c.state));
         }
+        else
+        {
+            EXPECT_EQ(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION), followed);
+        }
+        EXPECT_NEAR(tumbo->GetConsumableTimeLeft(c.type), 0.5f, 1e-4f);
+        tumbo->UpdateStateAndConsumables(0.25f);
+        EXPECT_NEAR(tumbo->GetConsumableTimeLeft(c.type), 0.25f, 1e-4f);
+        EXPECT_TRUE(g_asked.ended.empty());
+        tumbo->UpdateStateAndConsumables(0.3f);
+        EXPECT_EQ(tumbo->GetConsumableTimeLeft(c.type), 0.0f);
         EXPECT_EQ(g_asked.ended, (std::vector<std::string>{"potion:0"}));
         EXPECT_EQ(g_asked.calls.back(), "hide potion");
+        Step();
+        if (c.state)
+        {
+            EXPECT_FALSE(Plays(c.state)) << "the end left the body in its state";
+        }
         // Ended is ended: nothing more happens.
         tumbo->UpdateStateAndConsumables(0.05f);
         EXPECT_EQ(g_asked.ended.size(), 1u);
@@ -1477,40 +1483,54 @@ TEST_F(TumboConsumables, EachEffectRunsItsCourseFromItsStartRequestToItsEndReque
 
 // A new dose while the display cannot take it as a new boost ends the
 // running one without its end request and without a reward, then starts
-// again with the new duration.
+// again with the new duration: the body stays frozen throughout.
 TEST_F(TumboConsumables, ADoseReplacingARunningOneEndsItQuietlyAndRestarts)
 {
+    Step();
     tumbo->ApplyConsumableFreeze(5.0f, "potion_xp");
+    Step();
+    ASSERT_TRUE(Plays(kFrozen));
     tumbo->UpdateStateAndConsumables(1.0f);
     g_asked.showAnswer = false;
     tumbo->ApplyConsumableFreeze(10.0f, "potion_xp");
-    EXPECT_EQ(Count("Thaw"), 0u);
-    EXPECT_EQ(Count("Freeze"), 2u);
     EXPECT_EQ(g_asked.ended, (std::vector<std::string>{"potion_xp:0"}));
     EXPECT_EQ(g_asked.experience, 0);
     EXPECT_FLOAT_EQ(tumbo->GetConsumableTimeLeft(Tumbo::kConsumableFreeze), 10.0f);
-    // Its own end, later, is rewarded once.
+    int thawed = 0;
+    for (int i = 0; i < 30; ++i) {
+        Step();
+        thawed += Plays(kFrozen) ? 0 : 1;
+    }
+    EXPECT_EQ(thawed, 0) << "the quiet end thawed the body";
+    // Its own end, later, is rewarded once and thaws it.
     tumbo->UpdateStateAndConsumables(10.0f);
-    EXPECT_EQ(Count("Thaw"), 1u);
     EXPECT_EQ(g_asked.experience, 40);
+    Step();
+    EXPECT_FALSE(Plays(kFrozen));
 }
 
 // At most one keep-alive re-send a frame: the float and the spin both want
-// theirs while the body is in action; the float comes first.
+// theirs once a teleport has put the body back in its animation; the float
+// comes first, and its re-send alone takes the body to its state (with the
+// spin's asked in the same frame the body would spin). Without the float
+// the spin keeps itself alive.
 TEST_F(TumboConsumables, OnlyTheFirstEffectNeedingAKeepAliveResendsItsRequestInAFrame)
 {
+    Step();
     tumbo->ApplyConsumableDizzy(5.0f, "spin");
     tumbo->ApplyConsumableAntigravity(5.0f, "float");
-    ASSERT_FALSE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, OUT_OF_ACTION));
-    observer.requests.clear();
-    tumbo->UpdateStateAndConsumables(kTumboStep);
-    EXPECT_EQ(Count("Antigravity"), 1u);
-    EXPECT_EQ(Count("Spin"), 0u);
-    // Without the float the spin keeps itself alive.
+    const auto teleportInPlace = [this] {
+        tumbo->Teleport(tumbo->GetRootPosition(), tumbo->GetRootOrientation());
+        for (int i = 0; i < 10; ++i)
+            Step();
+    };
+    teleportInPlace();
+    EXPECT_TRUE(Plays(kFloating));
+    EXPECT_FALSE(Plays(kSpinning));
     tumbo->EndConsumableEffect("float", 0, false, false);
-    observer.requests.clear();
-    tumbo->UpdateStateAndConsumables(kTumboStep);
-    EXPECT_EQ(Count("Spin"), 1u);
+    teleportInPlace();
+    EXPECT_TRUE(Plays(kSpinning));
+    EXPECT_FALSE(Plays(kFloating));
 }
 
 // The display shows the whole percentage left, once a second; the frame that
@@ -1561,20 +1581,28 @@ TEST_F(TumboConsumables, EndingByItemRewardsAndTellsAsThePlayerAllows)
     EXPECT_EQ(std::count(g_asked.calls.begin(), g_asked.calls.end(), "story 19"), 1);
 
     // The spin and the float keep their pose when asked: no end request.
+    Step();
     tumbo->ApplyConsumableDizzy(30.0f, "spin");
+    Step();
+    ASSERT_TRUE(Plays(kSpinning));
     tumbo->EndConsumableEffect("spin", 0, true, true);
-    EXPECT_EQ(Count("Unspin"), 0u);
+    Step();
+    EXPECT_TRUE(Plays(kSpinning));
     EXPECT_EQ(tumbo->GetConsumableTimeLeft(Tumbo::kConsumableDizzy), 0.0f);
 }
 
 // A stagger potion without a name keeps the running stagger's item.
 TEST_F(TumboConsumables, AStaggerWithoutAnItemKeepsTheItemItHad)
 {
+    Step();
     tumbo->ApplyConsumableBumblo(10.0f, "bumblo");
     tumbo->ApplyConsumableBumblo(20.0f, "");
     EXPECT_FLOAT_EQ(tumbo->GetConsumableTimeLeft(Tumbo::kConsumableBumblo), 20.0f);
+    Step();
+    ASSERT_TRUE(Plays(kDrunk));
     tumbo->EndConsumableEffect("bumblo", 1, true, false);
-    EXPECT_EQ(Count("Sober"), 1u);
+    Step();
+    EXPECT_FALSE(Plays(kDrunk));
     EXPECT_EQ(tumbo->GetControlParameterByName("ControlParameters|Dizzyness"), 0.0f);
 }
 

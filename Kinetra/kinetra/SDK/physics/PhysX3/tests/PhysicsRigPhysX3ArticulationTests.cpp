@@ -176,6 +176,48 @@ TEST(PhysicsRigPhysX3Articulation, ShapesFollowCreationOrderAndCapsulesLieAlongT
     EXPECT_GT(part->getMass(), 0.0f);
 }
 
+// A part's lowest point is the underside of its shapes where the part
+// stands, turned with it: what a body rests on the ground with, its
+// centre a part's thickness above that.
+TEST(PhysicsRigPhysX3Articulation, APartsLowestPointIsTheUndersideOfItsShapes)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<ShapeLayout> shapes;
+        float turn; // about the world z axis
+        float lowest, highest;
+    };
+    constexpr float kPi = 3.14159265f;
+    ShapeLayout raisedBox = boxShape(0.1f, 0.1f, 0.1f);
+    raisedBox.pose = at(0.0f, 0.3f, 0.0f);
+    ShapeLayout loweredSphere = sphereShape(0.07f, 1);
+    loweredSphere.pose = at(0.0f, -0.2f, 0.0f);
+    const float halfway = 0.25f * std::sqrt(0.5f); // (0.2 + 0.05) at 45 degrees
+    const Case cases[] = {
+        {"a flat box", {boxShape(0.2f, 0.05f, 0.05f)}, 0.0f, 0.95f, 1.05f},
+        {"the box stood on its end", {boxShape(0.2f, 0.05f, 0.05f)}, 0.5f * kPi, 0.8f, 1.2f},
+        {"the box turned halfway", {boxShape(0.2f, 0.05f, 0.05f)}, 0.25f * kPi, 1.0f - halfway, 1.0f + halfway},
+        {"a standing capsule", {verticalCapsule(0.05f, 0.3f)}, 0.0f, 0.8f, 1.2f},
+        {"the lowest of its shapes", {raisedBox, loweredSphere}, 0.0f, 0.73f, 1.4f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RecordingWorld w;
+        RigLayout layout = boxChain(1);
+        layout.parts[0].shapes = c.shapes;
+        BuiltRig built(w.physics, *w.scene, layout);
+        ASSERT_NE(built.rig, nullptr);
+        KR::PhysicsRig::Part* part = built.rig->getPart(0);
+        part->setTransform(QMP::Matrix34::createFromQuat(
+            QMP::Quat(0.0f, 0.0f, std::sin(0.5f * c.turn), std::cos(0.5f * c.turn)), QMP::Vector3(0.0f, 1.0f, 0.0f)));
+        EXPECT_NEAR(part->getLowestHeight(QMP::Vector3(0.0f, 1.0f, 0.0f)), c.lowest, 1e-5f);
+        // With the world upside down its lowest point is the top.
+        EXPECT_NEAR(part->getLowestHeight(QMP::Vector3(0.0f, -1.0f, 0.0f)), -c.highest, 1e-5f);
+    }
+}
+
 TEST(PhysicsRigPhysX3Articulation, ComplianceSettersClampAsTheKitNeeds)
 {
     RecordingWorld w;
