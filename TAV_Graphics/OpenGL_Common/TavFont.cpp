@@ -19,11 +19,13 @@
 
 namespace {
 
-constexpr int kTechniques = 6;
+constexpr int kTechniques = 7;
 constexpr const char* kTechniqueNames[kTechniques] = {"FontShader",     "FontMultiTexture",
                                                       "FontAlphaOnly",  "FontAlphaOnlyMultiTexture",
-                                                      "FontAlphaToRGB", "FontQuads"};
+                                                      "FontAlphaToRGB", "FontQuads",
+                                                      "FontFills"};
 constexpr int kQuadsTechnique = 5;
+constexpr int kFillsTechnique = 6;
 constexpr const char* kParameterNames[5] = {"FontTextureScale", "g_viewProjection", "g_viewportDimensions",
                                             "g_viewportPixelOffset", "g_fontZValue"};
 enum { kTextureScale, kViewProjection, kViewportDimensions, kViewportPixelOffset, kZValue };
@@ -229,6 +231,15 @@ TavShaderTechnique* TavFont::GetQuadsTechnique()
         return nullptr;
     CreateLaterTechniques();
     return c.techniques[kQuadsTechnique];
+}
+
+TavShaderTechnique* TavFont::GetFillsTechnique()
+{
+    Common& c = C();
+    if (!c.ready)
+        return nullptr;
+    CreateLaterTechniques();
+    return c.techniques[kFillsTechnique];
 }
 
 uint8_t TavFont::IsCommonReady()
