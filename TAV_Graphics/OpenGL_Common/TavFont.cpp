@@ -224,22 +224,29 @@ void TavFont::CreateLaterTechniques()
     C().later.Build(BuildFontTechniques);
 }
 
-TavShaderTechnique* TavFont::GetQuadsTechnique()
+namespace {
+
+// One of the font shader's techniques, built first if they wait for their
+// first use; null before the common resources exist.
+TavShaderTechnique* BuiltTechnique(int index)
 {
     Common& c = C();
     if (!c.ready)
         return nullptr;
-    CreateLaterTechniques();
-    return c.techniques[kQuadsTechnique];
+    TavFont::CreateLaterTechniques();
+    return c.techniques[index];
+}
+
+} // namespace
+
+TavShaderTechnique* TavFont::GetQuadsTechnique()
+{
+    return BuiltTechnique(kQuadsTechnique);
 }
 
 TavShaderTechnique* TavFont::GetFillsTechnique()
 {
-    Common& c = C();
-    if (!c.ready)
-        return nullptr;
-    CreateLaterTechniques();
-    return c.techniques[kFillsTechnique];
+    return BuiltTechnique(kFillsTechnique);
 }
 
 uint8_t TavFont::IsCommonReady()
