@@ -20,7 +20,15 @@
 //                        refreshes and the game plays the same each time)
 //   BM_ProgramEglClear   this executable with --egl-clear N: a surfaceless
 //                        GL ES context, one RGBA8 + depth-stencil framebuffer
-//                        of the same size, cleared and finished N times
+//                        of the same size, cleared and finished N times;
+//                        /1 with the driver asked what the program asks of
+//                        it (on a software renderer no rasteriser threads of
+//                        its own and the GL calls on the driver's thread,
+//                        platform::gl::ChooseSoftwareRasteriserThreads and
+//                        ChooseDriverGLThread), the like-for-like yardstick;
+//                        /0 with the driver's defaults (llvmpipe's one
+//                        rasteriser thread a core, whose waking and waiting
+//                        make the clear's own cost follow the machine's load)
 // Each row's time is the whole process's CPU milliseconds of one refresh
 // (its "main_ms" the main thread's alone, "main_sys_ms" the part of that
 // spent in the kernel: waking the rasteriser's threads, growing and
@@ -35,6 +43,7 @@
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
+#include "GLContext.h"
 #include "ProgramSpawn.h"
 
 #include <sys/resource.h>
@@ -128,9 +137,12 @@ ChildCpu ProgramRun(int refreshes)
     return cpu;
 }
 
-ChildCpu ClearRun(int refreshes)
+ChildCpu ClearRun(int refreshes, bool asProgram)
 {
-    return RunChild({SelfPath(), "--egl-clear", std::to_string(refreshes)});
+    std::vector<std::string> arguments{SelfPath(), "--egl-clear", std::to_string(refreshes)};
+    if (asProgram)
+        arguments.emplace_back("--as-program");
+    return RunChild(arguments);
 }
 
 // Runs `run` for both lengths once per iteration; the manual time is the
@@ -169,13 +181,19 @@ BENCHMARK(BM_ProgramCourtyard)->UseManualTime()->Unit(benchmark::kMillisecond)->
 
 void BM_ProgramEglClear(benchmark::State& state)
 {
-    MeasurePerRefresh(state, ClearRun);
+    const bool asProgram = state.range(0) != 0;
+    MeasurePerRefresh(state, [asProgram](int refreshes) { return ClearRun(refreshes, asProgram); });
 }
-BENCHMARK(BM_ProgramEglClear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProgramEglClear)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The yardstick: as little as a GL ES program can do to show a frame.
-int EglClear(int refreshes)
+// The yardstick: as little as a GL ES program can do to show a frame;
+// `asProgram` asks the driver for what the program asks before it loads it.
+int EglClear(int refreshes, bool asProgram)
 {
+    if (asProgram) {
+        platform::gl::ChooseSoftwareRasteriserThreads();
+        platform::gl::ChooseDriverGLThread();
+    }
     EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
         return 1;
@@ -335,8 +353,8 @@ extern "C" const char* __lsan_default_options()
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--egl-clear") == 0)
-        return EglClear(std::atoi(argv[2]));
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--egl-clear") == 0)
+        return EglClear(std::atoi(argv[2]), argc == 4 && std::strcmp(argv[3], "--as-program") == 0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -19,11 +19,13 @@
 
 namespace {
 
-constexpr int kTechniques = 6;
+constexpr int kTechniques = 7;
 constexpr const char* kTechniqueNames[kTechniques] = {"FontShader",     "FontMultiTexture",
                                                       "FontAlphaOnly",  "FontAlphaOnlyMultiTexture",
-                                                      "FontAlphaToRGB", "FontQuads"};
+                                                      "FontAlphaToRGB", "FontQuads",
+                                                      "FontFills"};
 constexpr int kQuadsTechnique = 5;
+constexpr int kFillsTechnique = 6;
 constexpr const char* kParameterNames[5] = {"FontTextureScale", "g_viewProjection", "g_viewportDimensions",
                                             "g_viewportPixelOffset", "g_fontZValue"};
 enum { kTextureScale, kViewProjection, kViewportDimensions, kViewportPixelOffset, kZValue };
@@ -222,13 +224,29 @@ void TavFont::CreateLaterTechniques()
     C().later.Build(BuildFontTechniques);
 }
 
-TavShaderTechnique* TavFont::GetQuadsTechnique()
+namespace {
+
+// One of the font shader's techniques, built first if they wait for their
+// first use; null before the common resources exist.
+TavShaderTechnique* BuiltTechnique(int index)
 {
     Common& c = C();
     if (!c.ready)
         return nullptr;
-    CreateLaterTechniques();
-    return c.techniques[kQuadsTechnique];
+    TavFont::CreateLaterTechniques();
+    return c.techniques[index];
+}
+
+} // namespace
+
+TavShaderTechnique* TavFont::GetQuadsTechnique()
+{
+    return BuiltTechnique(kQuadsTechnique);
+}
+
+TavShaderTechnique* TavFont::GetFillsTechnique()
+{
+    return BuiltTechnique(kFillsTechnique);
 }
 
 uint8_t TavFont::IsCommonReady()

@@ -167,6 +167,10 @@ public:
     // The technique that draws glyphs, fills and textured quads together
     // (see "FontQuads" in the font shader); null before the techniques exist.
     static TavShaderTechnique* GetQuadsTechnique();
+    // The technique that draws a run of those fills alone, from the same
+    // vertices ("FontFills"); null before the techniques exist or where the
+    // font shader has none.
+    static TavShaderTechnique* GetFillsTechnique();
     // Width of the line that starts at `text`; outNext is where the next
     // line starts (null at the end), outCount the bytes the line holds.
     static float FindLineBreak(const TavFont* font, const char* text, float maxWidth, uint32_t flags,

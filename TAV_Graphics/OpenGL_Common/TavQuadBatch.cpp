@@ -68,13 +68,9 @@ void* TavQuadBatch::NextQuad(TavTexture* texture, TavFont* font, const uint16_t 
     if (m_quads == kMaxQuads)
         Flush();
     Run* run = m_runCount > 0 ? &m_runs[m_runCount - 1] : nullptr;
-    if (!run || (texture && run->texture && (run->texture != texture || (run->font != nullptr) != (font != nullptr)))) {
+    if (!run || run->texture != texture || (run->font != nullptr) != (font != nullptr)) {
         run = &m_runs[m_runCount++];
         *run = Run{texture, font, m_quads, 0};
-    } else if (texture && !run->texture) {
-        // The fills so far sample nothing: the run takes this texture.
-        run->texture = texture;
-        run->font = font;
     }
     ++run->quadCount;
     auto* indices = reinterpret_cast<uint16_t*>(m_indices->GetMemoryData()) + m_quads * kQuadIndices;
@@ -139,6 +135,8 @@ void TavQuadBatch::Flush()
     if (m_quads == 0)
         return;
     TavShaderTechnique* technique = TavFont::GetQuadsTechnique();
+    // Without a fills technique a run of fills samples the white texture.
+    TavShaderTechnique* fills = TavFont::GetFillsTechnique();
     TavShaderSamplerInternal* sampler = tavfont::Sampler(0);
     const float w = static_cast<float>(TavGraphicsDevice::GetScreenWidth());
     const float h = static_cast<float>(TavGraphicsDevice::GetScreenHeight());
@@ -161,7 +159,6 @@ void TavQuadBatch::Flush()
         viewProjection->SetMatrix4(projection);
     }
     TavDrawSystem::UseGlyphLayout();
-    TavShaderManager::BindTechnique(technique);
     const int32_t bytes = m_quads * kQuadBytes;
     std::memcpy(TavDrawSystem::BeginImmediate(TavDrawSystem::kTriangles, TavDrawSystem::kGlyphVertexBytes,
                                               m_quads * kQuadVertices),
@@ -176,9 +173,18 @@ void TavQuadBatch::Flush()
         m_heldQuads = m_quads;
     // Should the buffer not take them, the draws read them from memory.
     TavIndexBuffer* indices = m_heldQuads >= m_quads ? m_drawnIndices : m_indices;
+    TavShaderTechnique* bound = nullptr;
     for (int32_t i = 0; i < m_runCount; ++i) {
         const Run& run = m_runs[i];
-        if (run.font) {
+        TavShaderTechnique* wanted = !run.texture && fills ? fills : technique;
+        if (wanted != bound) {
+            TavShaderManager::UnbindTechnique(bound);
+            TavShaderManager::BindTechnique(wanted);
+            bound = wanted;
+        }
+        if (wanted == fills) {
+            // Nothing to sample.
+        } else if (run.font) {
             TavDrawSystem::SetTextSamplers(run.font);
             if (sampler->slot && sampler->slot->unit >= 0)
                 TavShaderManager::ApplySampler(sampler, sampler->slot->unit);
@@ -192,7 +198,7 @@ void TavQuadBatch::Flush()
         TavDrawSystem::DrawImmediateIndexed(indices, run.firstQuad * kQuadIndices, run.quadCount * kQuadIndices);
     }
     TavDrawSystem::EndImmediate();
-    TavShaderManager::UnbindTechnique(technique);
+    TavShaderManager::UnbindTechnique(bound);
     TavDrawSystem::ReleaseTextSampler();
     TavGraphicsDevice::SetRenderStates(saved);
     Clear();

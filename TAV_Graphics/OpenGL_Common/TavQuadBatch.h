@@ -3,9 +3,12 @@
 // Screen quads of three kinds, plain fills, textured quads and the glyphs of
 // bitmap-font text, kept in the order they come and drawn together by one
 // program (the font shader's "FontQuads") from one upload of their
-// vertices. A run of quads that samples one texture is one draw: a fill
-// samples nothing, so it joins whatever run it comes in; a textured quad or
-// a glyph of another texture starts a new run. Each kind paints the pixels
+// vertices. A run of quads that samples one texture is one draw, and so is
+// a run of fills, which samples nothing and is drawn by a program that reads
+// no texture (the font shader's "FontFills"): on a processor that shades
+// every fragment, a texture read for each pixel of a panel costs more than
+// the draw it would save. A quad of another kind, or a textured quad or a
+// glyph of another texture, starts a new run. Each kind paints the pixels
 // it paints drawn on its own: a fill those of a colour strip (colours cut
 // to bytes as a strip's are), a textured quad those of a clamped strip of
 // its texture, text those of TavFont::DrawTextInRect.
@@ -31,7 +34,7 @@ public:
     static constexpr int32_t kMaxQuads = 1024;
 
     struct Run {
-        TavTexture* texture = nullptr; // null: only fills so far
+        TavTexture* texture = nullptr; // null: fills
         TavFont* font = nullptr;       // the font whose page it is, for glyphs
         int32_t firstQuad = 0;
         int32_t quadCount = 0;

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -311,6 +312,7 @@ TEST_F(DrawHeadlessTest, ALineOfTextCoversTheGlyphRectanglesOfItsFont)
 TEST_F(DrawHeadlessTest, AQuadBatchPaintsWhatItsQuadsAndTextDrawnOneByOnePaint)
 {
     ASSERT_NE(TavFont::GetQuadsTechnique(), nullptr) << Messages();
+    ASSERT_NE(TavFont::GetFillsTechnique(), nullptr) << Messages();
     std::vector<uint8_t> rgba(256 * 256 * 4);
     for (size_t i = 0; i < rgba.size(); ++i)
         rgba[i] = static_cast<uint8_t>((i * 29 + i / 1024) & 0xFF);
@@ -395,9 +397,9 @@ TEST_F(DrawHeadlessTest, AQuadBatchPaintsWhatItsQuadsAndTextDrawnOneByOnePaint)
         text(q, box);
         batch.AddText(font, kText, box[0], box[1], box[2], box[3], ink, TavFont::kCentreY);
     }
-    // A fill joins the run of the text before it, and so does the text
-    // after it: each textured quad and the text after it are two more.
-    EXPECT_EQ(batch.GetRunCount(), 1 + 2 * (kQuads - 1 - (kQuads - 1) / 3));
+    // Every quad and the text after it are a run each, the fills drawn by
+    // the program that reads no texture.
+    EXPECT_EQ(batch.GetRunCount(), 2 * kQuads);
     batch.Flush();
     ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_TRUE(g_drawMessages.empty()) << Messages();
@@ -413,10 +415,12 @@ TEST_F(DrawHeadlessTest, AQuadBatchPaintsWhatItsQuadsAndTextDrawnOneByOnePaint)
     TavFont::Destroy(font);
 }
 
-// A run is the quads of one texture in a row: a fill samples nothing and
-// joins the run it comes in (or the one after it, at the start); a
-// textured quad or glyph of another texture, or a quad of the font's page
-// as a picture rather than as glyphs, starts the next.
+// A run is the quads of one texture in a row, or fills in a row: a fill
+// samples nothing and is drawn by a program that reads no texture, so it
+// joins no run of textured quads or glyphs (not even of the white texture)
+// and none joins its run; a textured quad or glyph of another texture, or a
+// quad of the font's page as a picture rather than as glyphs, starts the
+// next.
 TEST_F(DrawHeadlessTest, AQuadBatchBreaksItsRunsWhereTheTextureChanges)
 {
     TavFont* font = WriteFont(std::vector<uint8_t>(256 * 256 * 4, 255));
@@ -444,11 +448,14 @@ TEST_F(DrawHeadlessTest, AQuadBatchBreaksItsRunsWhereTheTextureChanges)
         bool glyphs;
         int32_t first, count;
     };
-    const Expected expected[] = {{font->page, true, 0, 5}, {ramp, false, 5, 3}, {font->page, true, 8, 1},
-                                 {font->page, false, 9, 1}, {white, false, 10, 2}, {ramp, false, 12, 1}};
+    const Expected expected[] = {{nullptr, false, 0, 2},     {font->page, true, 2, 2}, {nullptr, false, 4, 1},
+                                 {ramp, false, 5, 2},        {nullptr, false, 7, 1},   {font->page, true, 8, 1},
+                                 {font->page, false, 9, 1}, {white, false, 10, 1},    {nullptr, false, 11, 1},
+                                 {ramp, false, 12, 1}};
+    constexpr int32_t kRuns = static_cast<int32_t>(std::size(expected));
     ASSERT_EQ(batch.GetQuadCount(), 13);
-    ASSERT_EQ(batch.GetRunCount(), 6);
-    for (int32_t i = 0; i < 6; ++i) {
+    ASSERT_EQ(batch.GetRunCount(), kRuns);
+    for (int32_t i = 0; i < kRuns; ++i) {
         const TavQuadBatch::Run& run = batch.GetRun(i);
         EXPECT_EQ(run.texture, expected[i].texture) << "run " << i;
         EXPECT_EQ(run.font != nullptr, expected[i].glyphs) << "run " << i;

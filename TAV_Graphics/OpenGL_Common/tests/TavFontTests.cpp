@@ -419,14 +419,15 @@ TEST_F(FontDrawTest, AQuadBatchDrawsItsTrianglesFromABufferGivenThemOnlyWhenThey
         out.draws = gl.Only({"glDrawElements"});
         return out;
     };
-    // A fill and two glyphs in one run, then the font's page as a picture.
+    // A fill, two glyphs and the font's page as a picture: three runs.
     auto fillTextPicture = [&](TavQuadBatch& batch) {
         batch.AddQuad(nullptr, x, y, u, v, colour);
         batch.AddText(font, "AB", 0, 0, 200, 40, colour, 0);
         batch.AddQuad(font->page, x, y, u, v, colour);
     };
-    const std::vector<std::string> twoRuns = {
-        TavGLRecorder::Call("glDrawElements", GL_TRIANGLES, 18, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(0)),
+    const std::vector<std::string> threeRuns = {
+        TavGLRecorder::Call("glDrawElements", GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(0)),
+        TavGLRecorder::Call("glDrawElements", GL_TRIANGLES, 12, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(12)),
         TavGLRecorder::Call("glDrawElements", GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(36))};
     TavQuadBatch batch;
     fillTextPicture(batch);
@@ -434,20 +435,23 @@ TEST_F(FontDrawTest, AQuadBatchDrawsItsTrianglesFromABufferGivenThemOnlyWhenThey
     EXPECT_EQ(first.given, (std::vector<uint16_t>{0, 1, 3, 3, 1, 2, 4, 5, 6, 4, 6, 7, 8, 9, 10, 8, 10, 11, 12, 13, 15,
                                                   15, 13, 14}));
     EXPECT_TRUE(first.boundForDrawing);
-    EXPECT_EQ(first.draws, twoRuns);
+    EXPECT_EQ(first.draws, threeRuns);
 
     fillTextPicture(batch);
     const Flushed again = flush(batch);
     EXPECT_TRUE(again.given.empty()) << "the same quads again";
-    EXPECT_EQ(again.draws, twoRuns);
+    EXPECT_EQ(again.draws, threeRuns);
 
     // The text first: its glyphs take the fill's place.
     batch.AddText(font, "A", 0, 0, 200, 40, colour, 0);
     batch.AddQuad(nullptr, x, y, u, v, colour);
     const Flushed changed = flush(batch);
     EXPECT_EQ(changed.given, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 7, 7, 5, 6}));
-    EXPECT_EQ(changed.draws, (std::vector<std::string>{TavGLRecorder::Call(
-                                 "glDrawElements", GL_TRIANGLES, 12, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(0))}));
+    EXPECT_EQ(changed.draws,
+              (std::vector<std::string>{
+                  TavGLRecorder::Call("glDrawElements", GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(0)),
+                  TavGLRecorder::Call("glDrawElements", GL_TRIANGLES, 6, GL_UNSIGNED_SHORT,
+                                      reinterpret_cast<const void*>(12))}));
     TavFont::Destroy(font);
 }
 

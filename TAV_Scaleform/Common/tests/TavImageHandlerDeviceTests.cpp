@@ -174,11 +174,11 @@ TEST_F(HandlerDeviceTest, ASampledDXTImageIsUploadedWithEveryLevelAndDrawn)
 }
 
 // A frame's quads are kept until it ends and drawn from one upload of their
-// vertices, a draw for each run of them in one texture: fills sample
-// nothing and join the run they come in. Their triangles are drawn from a
-// GL buffer, made and given them by the first frame; a frame of quads of the
-// same kinds gives it nothing.
-TEST_F(HandlerDeviceTest, AFramesQuadsAreOneUploadAndADrawForEachTextureInTheirOrder)
+// vertices, a draw for each run of them in one texture and for each run of
+// fills, which sample nothing and bind no texture. Their triangles are drawn
+// from a GL buffer, made and given them by the first frame; a frame of quads
+// of the same kinds gives it nothing.
+TEST_F(HandlerDeviceTest, AFramesQuadsAreOneUploadAndADrawForEachRunInTheirOrder)
 {
     Start("");
     ASSERT_NO_FATAL_FAILURE(StartDrawing());
@@ -234,17 +234,21 @@ TEST_F(HandlerDeviceTest, AFramesQuadsAreOneUploadAndADrawForEachTextureInTheirO
         }
         return sequence;
     };
-    // Six indices a quad: the three fills, the first texture's quad and the
-    // fill after it; the second texture's; the first's again.
-    const std::vector<std::string> draws = {bindFirst, "draw 30 from 0", bindSecond, "draw 6 from 60", bindFirst,
-                                            "draw 6 from 72"};
+    // Six indices a quad: the three fills; the first texture's quad; the fill
+    // after it; the second texture's; the first's again.
+    const std::vector<std::string> fills = {"draw 18 from 0"};
+    const std::vector<std::string> textured = {"draw 6 from 36", "draw 6 from 48", bindSecond, "draw 6 from 60",
+                                               bindFirst, "draw 6 from 72"};
     std::vector<std::string> expected = {"vertices", "storage", "triangles 84"};
-    expected.insert(expected.end(), draws.begin(), draws.end());
+    expected.insert(expected.end(), fills.begin(), fills.end());
+    expected.push_back(bindFirst);
+    expected.insert(expected.end(), textured.begin(), textured.end());
     EXPECT_EQ(frameCalls(), expected) << "the first frame";
     // The unit still holds the first texture, which the frame before
     // ended with.
     expected = {"vertices"};
-    expected.insert(expected.end(), draws.begin() + 1, draws.end());
+    expected.insert(expected.end(), fills.begin(), fills.end());
+    expected.insert(expected.end(), textured.begin(), textured.end());
     EXPECT_EQ(frameCalls(), expected) << "the next frame";
     backend.Release();
 }
