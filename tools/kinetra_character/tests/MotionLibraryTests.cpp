@@ -971,6 +971,39 @@ TEST_F(ShippedMotions, TheStepTurnsStrideNoFartherAndNoFasterThanTheWalk)
     EXPECT_EQ(seen, 20u);
 }
 
+// A step's correction (the navigator's settle onto its target, a quarter
+// second of root motion) comes once, as the step ends: the Correction mark
+// is on each step turn's and turn on the spot's last frame, after its last
+// footfall, so that every step hands the correction over where the network
+// blends back to the idle, whichever step plays.
+TEST_F(ShippedMotions, EachStepsCorrectionComesOnceAsTheStepEnds)
+{
+    size_t seen = 0;
+    for (const MotionClip& c : clips)
+    {
+        if (c.name.rfind("stepturn_", 0) != 0 && c.name.rfind("turnonspot_", 0) != 0)
+            continue;
+        SCOPED_TRACE(c.name);
+        ++seen;
+        const KinetraTools::MotionTrack* correction = nullptr;
+        uint32_t lastFootfall = 0;
+        for (const KinetraTools::MotionTrack& t : c.tracks)
+        {
+            if (t.runtimeID == 41)
+                correction = &t;
+            if (t.name == "Footsteps")
+                for (const KinetraTools::MotionTrack::Event& e : t.events)
+                    lastFootfall = std::max(lastFootfall, e.frame);
+        }
+        ASSERT_NE(correction, nullptr);
+        ASSERT_EQ(correction->events.size(), 1u);
+        EXPECT_EQ(correction->events[0].frame, c.frames - 1);
+        EXPECT_GT(correction->events[0].frame, lastFootfall);
+        EXPECT_EQ(correction->events[0].userData, 41u);
+    }
+    EXPECT_EQ(seen, 20u);
+}
+
 TEST_F(ShippedMotions, EachLungeCarriesTheRootTheWayItIsNamed)
 {
     struct Case
