@@ -381,9 +381,8 @@ void TaskCombine2SampledEventsBuffersAndSampleDurationEvents(Params* p)
     const float weight = floatAt(p, 6);
     ScratchDurationEvents scratch;
     sampleSetInto(scratch.get(), p, 3, 4, 5, boolAt(p, 7, false));
-    AttribData* out =
-        createSampledOutput(p, 0, DiscreteEventsBuffer::combinedCount(discreteOf(a), discreteOf(b), 1.0f - weight),
-                            usedDuration(a) + usedDuration(b) + scratch.get().getNumEvents());
+    AttribData* out = createSampledOutput(p, 0, discreteOf(a).getNumEvents() + discreteOf(b).getNumEvents(),
+                                          usedDuration(a) + usedDuration(b) + scratch.get().getNumEvents());
     combineSampled(out, a, b, 1.0f - weight, &scratch.get());
 }
 
@@ -395,15 +394,12 @@ void TaskCombine2x2SampledEventsBuffersAndSampleDurationEvents(Params* p)
     ScratchDurationEvents scratch;
     sampleSetInto(scratch.get(), p, 5, 6, 7, boolAt(p, 10, false));
 
-    uint32_t numDuration = 0;
+    uint32_t numDiscrete = 0, numDuration = 0;
     for (const AttribData* c : child)
+    {
+        numDiscrete += discreteOf(c).getNumEvents();
         numDuration += usedDuration(c);
-    uint32_t pairDiscrete[2];
-    for (uint32_t i = 0; i < 2; ++i)
-        pairDiscrete[i] = DiscreteEventsBuffer::combinedCount(discreteOf(child[2 * i]), discreteOf(child[2 * i + 1]),
-                                                              1.0f - x);
-    const uint32_t numDiscrete = (DiscreteEventsBuffer::contributes(1.0f - y) ? pairDiscrete[0] : 0u) +
-                                 (DiscreteEventsBuffer::contributes(y) ? pairDiscrete[1] : 0u);
+    }
     // The output is taken first so that the intermediates after it can be
     // given back whichever allocator the output came from.
     AttribData* out = createSampledOutput(p, 0, numDiscrete, numDuration + scratch.get().getNumEvents());
@@ -413,7 +409,8 @@ void TaskCombine2x2SampledEventsBuffersAndSampleDurationEvents(Params* p)
     {
         const AttribData* first = child[2 * i];
         const AttribData* second = child[2 * i + 1];
-        pair[i] = createSampledTemp(p, pairDiscrete[i], usedDuration(first) + usedDuration(second));
+        pair[i] = createSampledTemp(p, discreteOf(first).getNumEvents() + discreteOf(second).getNumEvents(),
+                                    usedDuration(first) + usedDuration(second));
         combineSampled(pair[i], first, second, 1.0f - x, nullptr);
     }
     combineSampled(out, pair[0], pair[1], 1.0f - y, &scratch.get());
@@ -429,28 +426,10 @@ void TaskCombineAllSampledEventsBuffersAndSampleDurationEvents(Params* p)
     ScratchDurationEvents scratch;
     sampleSetInto(scratch.get(), p, 1, 2, 3, boolAt(p, 4, false));
 
-    // The children are folded in order: with S the weight folded so far, the
-    // running result keeps S / (S + Wi) of its weight and child i gets
-    // Wi / (S + Wi).
-    auto foldIn = [&](uint32_t i, float& folded) {
-        const float total = folded + weightOf(i);
-        const float keep = total > 0.0f ? folded / total : 1.0f;
-        folded = total;
-        return keep;
-    };
     uint32_t numDiscrete = 0, numDuration = 0;
-    float folded = weightOf(0);
     for (uint32_t i = 0; i < numChildren; ++i)
     {
-        const DiscreteEventsBuffer& events = discreteOf(sampledAt(p, 5 + i));
-        if (i == 0)
-            numDiscrete = events.getNumEvents();
-        else
-        {
-            const float keep = foldIn(i, folded);
-            numDiscrete = (DiscreteEventsBuffer::contributes(keep) ? numDiscrete : 0u) +
-                          DiscreteEventsBuffer::countWithWeight(events, 1.0f - keep);
-        }
+        numDiscrete += discreteOf(sampledAt(p, 5 + i)).getNumEvents();
         numDuration += usedDuration(sampledAt(p, 5 + i));
     }
     AttribData* out = createSampledOutput(p, 0, numDiscrete, numDuration + scratch.get().getNumEvents());
@@ -469,20 +448,25 @@ void TaskCombineAllSampledEventsBuffersAndSampleDurationEvents(Params* p)
         return;
     }
 
+    // Fold the children in order: with S the weight folded so far, the running
+    // result keeps S / (S + Wi) of its weight and child i gets Wi / (S + Wi).
     TempMark mark(p);
     const AttribData* running = sampledAt(p, 5);
-    folded = weightOf(0);
+    float folded = weightOf(0);
     for (uint32_t i = 1; i < numChildren; ++i)
     {
         const AttribData* next = sampledAt(p, 5 + i);
-        const float keep = foldIn(i, folded);
+        const float wi = weightOf(i);
+        const float total = folded + wi;
+        const float keep = total > 0.0f ? folded / total : 1.0f;
         const bool last = i + 1 == numChildren;
-        AttribData* result =
-            last ? out
-                 : createSampledTemp(p, DiscreteEventsBuffer::combinedCount(discreteOf(running), discreteOf(next), keep),
-                                     usedDuration(running) + usedDuration(next));
+        AttribData* result = last ? out
+                                  : createSampledTemp(p, discreteOf(running).getNumEvents() +
+                                                             discreteOf(next).getNumEvents(),
+                                                      usedDuration(running) + usedDuration(next));
         combineSampled(result, running, next, keep, last ? &scratch.get() : nullptr);
         running = result;
+        folded = total;
     }
     mark.release(nullptr);
 }

@@ -58,26 +58,10 @@ bool DiscreteEventsBuffer::setEvent(uint32_t index, const TriggeredDiscreteEvent
     return true;
 }
 
-bool DiscreteEventsBuffer::contributes(float factor)
-{
-    return clampFactor01(factor) > 0.0f;
-}
-
-uint32_t DiscreteEventsBuffer::countWithWeight(const DiscreteEventsBuffer& source, float factor)
-{
-    return contributes(factor) ? source.m_numEvents : 0u;
-}
-
-uint32_t DiscreteEventsBuffer::combinedCount(const DiscreteEventsBuffer& a, const DiscreteEventsBuffer& b,
-                                             float weight)
-{
-    return countWithWeight(a, weight) + countWithWeight(b, 1.0f - weight);
-}
-
 uint32_t DiscreteEventsBuffer::fillAtWithWeight(uint32_t index, const DiscreteEventsBuffer& source, float factor)
 {
     const float w = clampFactor01(factor);
-    const uint32_t n = countWithWeight(source, factor);
+    const uint32_t n = source.m_numEvents;
     uint32_t copied = 0;
     for (; copied < n && index + copied < m_numEvents; ++copied)
     {

@@ -60,26 +60,14 @@ public:
     TriggeredDiscreteEvent* getEvents() const { return m_events.get(); }
     TriggeredDiscreteEvent& getEvent(uint32_t index) const { return m_events[index]; }
 
-    // a's events with weight x clamp(w, 0, 1), then b's with weight x
-    // clamp(1 - w, 0, 1). A side whose factor clamps to 0 contributes nothing
-    // to the blend and its events do not fire: they are left out, and the
-    // buffer is sized for combinedCount(a, b, w). Events that do not fit are
-    // dropped.
+    // Events 0..nA-1 are a's with weight x clamp(w, 0, 1), the next nB are b's
+    // with weight x clamp(1 - w, 0, 1). Events that do not fit are dropped.
     void combine(const DiscreteEventsBuffer& a, const DiscreteEventsBuffer& b, float weight);
-    // The events combine(a, b, weight) keeps.
-    static uint32_t combinedCount(const DiscreteEventsBuffer& a, const DiscreteEventsBuffer& b, float weight);
-    // Whether a source taken with this factor contributes: the factor clamped
-    // to [0, 1] (NaN as 0) is above 0.
-    static bool contributes(float factor);
-    // The events fillAtWithWeight(source, factor) keeps: all of them, or none
-    // when the source does not contribute.
-    static uint32_t countWithWeight(const DiscreteEventsBuffer& source, float factor);
     // Copies the source's events from `index` on; answers index + source count
     // (what a caller that sized the buffer expects next). Events past the
     // capacity are dropped with an error.
     uint32_t fillAt(uint32_t index, const DiscreteEventsBuffer& source);
-    // As fillAt, each weight x clamp(factor, 0, 1); a source whose factor
-    // clamps to 0 adds nothing (index + countWithWeight is answered).
+    // As fillAt, each weight x clamp(factor, 0, 1).
     uint32_t fillAtWithWeight(uint32_t index, const DiscreteEventsBuffer& source, float factor);
     // Writes one event at `index`; false (and an error) when out of range.
     bool setEvent(uint32_t index, const TriggeredDiscreteEvent& event);

@@ -35,14 +35,14 @@ const AttribDataSampledEvents& childEvents(Params* p, uint32_t index)
     return *attrib;
 }
 
-// Creates the output sized for the entries it keeps and appends each child
-// with its factor (a child's discrete events only when it contributes).
+// Creates the output sized for every child's entries and appends each child
+// with its factor.
 void combine(Params* p, const AttribDataSampledEvents* const* children, const float* factors, uint32_t numChildren)
 {
     uint64_t numDiscrete = 0, numCurves = 0;
     for (uint32_t i = 0; i < numChildren; ++i)
     {
-        numDiscrete += DiscreteEventsBuffer::countWithWeight(*children[i]->m_discreteBuffer.get(), factors[i]);
+        numDiscrete += children[i]->m_discreteBuffer->getNumEvents();
         numCurves += children[i]->m_curveBuffer->getNumEvents();
     }
     QMP_ASSERT(numDiscrete <= UINT32_MAX && numCurves <= UINT32_MAX, "too many sampled events to combine");

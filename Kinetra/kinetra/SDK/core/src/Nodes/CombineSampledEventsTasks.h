@@ -3,15 +3,13 @@
 // Tasks that merge the sampled events of a blend node's children into the
 // node's own sampled events for the frame.
 //
-// The output holds the triggered discrete events of every child that
-// contributes to the blend (its factor clamped to [0, 1] above 0: an event
-// of a child at weight 0 does not fire), children in parameter order,
-// followed in its second buffer by every child's curve samples in the same
-// order; it is sized for exactly the entries it holds. Each entry keeps its
-// identifiers and has its weight multiplied by its child's factor: discrete
-// weights by the factor clamped to [0, 1], curve weights by the factor as it
-// is (a weight outside [0, 1] extrapolates a curve value but cannot make an
-// event more than certain).
+// The output holds every child's triggered discrete events, children in
+// parameter order, followed in its second buffer by every child's curve
+// samples in the same order; it is sized for exactly the sum of the
+// children's counts. Each entry keeps its identifiers and has its weight
+// multiplied by its child's factor: discrete weights by the factor clamped
+// to [0, 1], curve weights by the factor as it is (a weight outside [0, 1]
+// extrapolates a curve value but cannot make an event more than certain).
 //
 // Task 79 (parameters: 0 output; 1, 2 children 0 and 1; 3 blend weight w,
 // float): factors 1 - w and w.

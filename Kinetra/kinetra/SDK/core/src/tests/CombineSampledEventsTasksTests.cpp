@@ -1,7 +1,7 @@
 // Combining the children's sampled events of a blend: tables of weights per
 // task with hand-computed weights, children with differing event counts, the
-// discrete factors clamped and the curve factors not, no discrete event of
-// a child at weight 0, and an output sized for exactly the entries kept.
+// discrete factors clamped and the curve factors not, and an output sized
+// for exactly the children's entries.
 
 #include "KR/AttribDataTypes.h"
 #include "KR/Dispatcher.h"
@@ -14,7 +14,6 @@
 
 #include <initializer_list>
 #include <limits>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -97,26 +96,13 @@ protected:
     std::vector<KR::TaskParameter> params;
 };
 
-void expectDiscreteWeights(const KR::AttribDataSampledEvents& out, const std::vector<float>& weights)
+void expectDiscreteWeights(const KR::AttribDataSampledEvents& out, std::initializer_list<float> weights)
 {
     const KR::DiscreteEventsBuffer& d = *out.m_discreteBuffer.get();
     ASSERT_EQ(d.getNumEvents(), weights.size());
     uint32_t i = 0;
     for (float w : weights)
         EXPECT_NEAR(d.getEvent(i++).m_weight, w, 1e-6f) << "discrete event " << i - 1;
-}
-
-// The discrete weights a combine keeps: each child's events' weights times
-// its factor, in child order, and nothing of a child whose factor is 0 (a
-// child that contributes nothing to the blend fires none of its events).
-std::vector<float> keptDiscrete(std::initializer_list<std::pair<float, std::initializer_list<float>>> children)
-{
-    std::vector<float> kept;
-    for (const auto& [factor, weights] : children)
-        if (factor > 0.0f)
-            for (float w : weights)
-                kept.push_back(w * factor);
-    return kept;
 }
 
 void expectCurveWeights(const KR::AttribDataSampledEvents& out, std::initializer_list<float> weights)
@@ -133,19 +119,19 @@ struct Combine2Case
 {
     const char* name;
     float w;
-    float fa, fb;           // discrete factors of child 0 and child 1
+    float a0, a1, b0;       // discrete weights: child 0's two events, child 1's one
     float ca0, cb0, cb1;    // curve weights: child 0's one sample, child 1's two
 };
 
 // Child 0: discrete weights 1 and 0.5, one curve sample of weight 1; child 1:
 // one discrete event of weight 1, curve samples of weights 1 and 0.8.
 const Combine2Case kCombine2Cases[] = {
-    {"weight 0 keeps child 0", 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f},
-    {"weight 0.5 halves both", 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.4f},
-    {"weight 1 keeps child 1", 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.8f},
-    {"weight 1.5: discrete clamped, curves extrapolated", 1.5f, 0.0f, 1.0f, -0.5f, 1.5f, 1.2f},
-    {"weight -0.5: the other way", -0.5f, 1.0f, 0.0f, 1.5f, -0.5f, -0.4f},
-    {"a weight that is not finite counts as 0", kCombineSampledEventsTasksNaN, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f},
+    {"weight 0 keeps child 0", 0.0f, 1.0f, 0.5f, 0.0f, 1.0f, 0.0f, 0.0f},
+    {"weight 0.5 halves both", 0.5f, 0.5f, 0.25f, 0.5f, 0.5f, 0.5f, 0.4f},
+    {"weight 1 keeps child 1", 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.8f},
+    {"weight 1.5: discrete clamped, curves extrapolated", 1.5f, 0.0f, 0.0f, 1.0f, -0.5f, 1.5f, 1.2f},
+    {"weight -0.5: the other way", -0.5f, 1.0f, 0.5f, 0.0f, 1.5f, -0.5f, -0.4f},
+    {"a weight that is not finite counts as 0", kCombineSampledEventsTasksNaN, 1.0f, 0.5f, 0.0f, 1.0f, 0.0f, 0.0f},
 };
 
 TEST_F(CombineTest, Combine2WeightTable)
@@ -155,26 +141,9 @@ TEST_F(CombineTest, Combine2WeightTable)
         SCOPED_TRACE(c.name);
         const auto& out = run(KR::TaskCombine2SampledEventsBuffers,
                               {child(1, {1.0f, 0.5f}, {1.0f}), child(2, {1.0f}, {1.0f, 0.8f}, 3), floatAttrib(c.w)});
-        expectDiscreteWeights(out, keptDiscrete({{c.fa, {1.0f, 0.5f}}, {c.fb, {1.0f}}}));
+        expectDiscreteWeights(out, {c.a0, c.a1, c.b0});
         expectCurveWeights(out, {c.ca0, c.cb0, c.cb1});
     }
-}
-
-// A blend wholly on one child reports only that child's events: the other's,
-// crossed the same frame at weight 0, do not fire (a step blended wholly on
-// the spot does not fire the whole step's marks).
-TEST_F(CombineTest, AChildAtWeightZeroFiresNoEvents)
-{
-    const auto& two = run(KR::TaskCombine2SampledEventsBuffers,
-                          {child(1, {1.0f}, {}), child(2, {1.0f, 1.0f}, {}), floatAttrib(1.0f)});
-    ASSERT_EQ(two.m_discreteBuffer->getNumEvents(), 2u);
-    for (uint32_t i = 0; i < 2; ++i)
-        EXPECT_EQ(two.m_discreteBuffer->getEvent(i).m_sourceTrackRuntimeID, 2u) << i;
-    const auto& all = run(KR::TaskCombineAllSampledEventsBuffers,
-                          {child(1, {1.0f}, {}), child(2, {1.0f}, {}), child(3, {1.0f}, {}),
-                           floatArray({0.0f, 1.0f, 0.0f})});
-    ASSERT_EQ(all.m_discreteBuffer->getNumEvents(), 1u);
-    EXPECT_EQ(all.m_discreteBuffer->getEvent(0).m_sourceTrackRuntimeID, 2u);
 }
 
 TEST_F(CombineTest, Combine2KeepsIdentifiersInChildOrder)
@@ -236,11 +205,9 @@ TEST_F(CombineTest, Combine2x2WeightTable)
         const auto& out = run(KR::TaskCombine2x2SampledEventsBuffers,
                               {child(1, {1.0f}, {1.0f}), child(2, {1.0f}, {1.0f}), child(3, {}, {1.0f, 0.5f}),
                                child(4, {1.0f}, {1.0f}), floatAttrib(c.x), floatAttrib(c.y)});
-        expectDiscreteWeights(out, keptDiscrete({{c.f[0], {1.0f}}, {c.f[1], {1.0f}}, {c.f[3], {1.0f}}}));
+        expectDiscreteWeights(out, {c.f[0], c.f[1], c.f[3]});
         expectCurveWeights(out, {c.f[0], c.f[1], c.f[2], 0.5f * c.f[2], c.f[3]});
-        if (c.f[3] > 0.0f)
-            EXPECT_EQ(out.m_discreteBuffer->getEvent(out.m_discreteBuffer->getNumEvents() - 1).m_sourceTrackRuntimeID,
-                      4u);
+        EXPECT_EQ(out.m_discreteBuffer->getEvent(2).m_sourceTrackRuntimeID, 4u);
     }
 }
 
@@ -271,10 +238,9 @@ TEST_F(CombineTest, CombineAllWeightTable)
         const auto& out = run(KR::TaskCombineAllSampledEventsBuffers,
                               {child(1, {}, {1.0f}), child(2, {1.0f, 0.5f}, {}, 2), child(3, {1.0f}, {1.0f}),
                                floatArray(c.weights)});
-        expectDiscreteWeights(out, keptDiscrete({{c.f[1], {1.0f, 0.5f}}, {c.f[2], {1.0f}}}));
+        expectDiscreteWeights(out, {c.f[1], 0.5f * c.f[1], c.f[2]});
         expectCurveWeights(out, {c.f[0], c.f[2]});
-        if (c.f[2] > 0.0f)
-            EXPECT_EQ(out.m_discreteBuffer->getEvent(out.m_discreteBuffer->getNumEvents() - 1).m_userData, 300u);
+        EXPECT_EQ(out.m_discreteBuffer->getEvent(2).m_userData, 300u);
         EXPECT_EQ(out.m_curveBuffer->getEvent(1).m_userData, 350u);
     }
 }

@@ -382,41 +382,6 @@ TEST_F(DurationEventTasksTest, CombineTwoWeighsChildrenByOneMinusWeight)
     EXPECT_FLOAT_EQ(u.getEvent(1).m_weight, 0.25f);
 }
 
-// A child that contributes nothing to the blend fires none of its discrete
-// events, in each of the three combines: only the weighted child's event is
-// reported.
-TEST_F(DurationEventTasksTest, TheCombinesFireNoEventOfAChildAtWeightZero)
-{
-    auto expectOnly = [&](uint32_t userData) {
-        const DiscreteEventsBuffer& d = discreteOf(output());
-        ASSERT_EQ(d.getNumEvents(), 1u);
-        EXPECT_EQ(d.getEvent(0).m_userData, userData);
-        EXPECT_FLOAT_EQ(d.getEvent(0).m_weight, 1.0f);
-    };
-    params({nullptr, sampled({{1, 10}}, {}), sampled({{2, 20}}, {}), durationSet({}, 4), syncTrack(4),
-            playbackPos(0.5f, 0.25f, 0.5f, 0.25f, 0.25f), floatAttrib(1.0f), boolAttrib(true)});
-    run(TaskCombine2SampledEventsBuffersAndSampleDurationEvents);
-    expectOnly(20);
-
-    std::vector<AttribData*> inputs{nullptr};
-    for (uint32_t i = 0; i < 4; ++i)
-        inputs.push_back(sampled({{i, 10 * i}}, {}));
-    inputs.push_back(durationSet({}, 4));
-    inputs.push_back(syncTrack(4));
-    inputs.push_back(playbackPos(0.5f, 0.25f, 0.5f, 0.25f, 0.25f));
-    inputs.push_back(floatAttrib(1.0f));
-    inputs.push_back(floatAttrib(1.0f));
-    inputs.push_back(boolAttrib(true));
-    params(inputs);
-    run(TaskCombine2x2SampledEventsBuffersAndSampleDurationEvents);
-    expectOnly(30);
-
-    params({nullptr, durationSet({}, 4), syncTrack(4), playbackPos(0.5f, 0.25f, 0.5f, 0.25f, 0.25f), boolAttrib(true),
-            sampled({{0, 0}}, {}), sampled({{1, 10}}, {}), sampled({{2, 20}}, {}), floatArray({0.0f, 1.0f, 0.0f})});
-    run(TaskCombineAllSampledEventsBuffersAndSampleDurationEvents);
-    expectOnly(10);
-}
-
 TEST_F(DurationEventTasksTest, Combine2x2GivesBackItsIntermediates)
 {
     std::vector<AttribData*> inputs{nullptr};

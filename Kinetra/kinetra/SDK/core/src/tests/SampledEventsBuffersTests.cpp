@@ -93,22 +93,15 @@ TEST(SampledEventsBuffersTest, LayoutAndRequirements)
 
 TEST(SampledEventsBuffersTest, CombineDiscreteClampsDurationDoesNot)
 {
-    Sampled a(1, 1), b(1, 1), out(2, 2), one(1, 0);
+    Sampled a(1, 1), b(1, 1), out(2, 2);
     a.d().setEvent(0, {1, 2, 3, 1.0f});
     b.d().setEvent(0, {4, 5, 6, 0.5f});
     a.c().addEvent({1, 2, 3, 0.5f, 1.0f});
     b.c().addEvent({4, 5, 6, 0.25f, 1.0f});
 
-    // b's factor clamps to 0: b contributes nothing and its event does not fire.
-    EXPECT_EQ(DiscreteEventsBuffer::combinedCount(a.d(), b.d(), 1.3f), 1u);
-    EXPECT_EQ(DiscreteEventsBuffer::combinedCount(a.d(), b.d(), -0.5f), 1u);
-    EXPECT_EQ(DiscreteEventsBuffer::combinedCount(a.d(), b.d(), 0.25f), 2u);
-    one.d().combine(a.d(), b.d(), 1.3f);
-    EXPECT_FLOAT_EQ(one.d().getEvent(0).m_weight, 1.0f);
-    EXPECT_EQ(one.d().getEvent(0).m_userData, 3u);
-    one.d().combine(a.d(), b.d(), 0.0f);
-    EXPECT_FLOAT_EQ(one.d().getEvent(0).m_weight, 0.5f);
-    EXPECT_EQ(one.d().getEvent(0).m_userData, 6u);
+    out.d().combine(a.d(), b.d(), 1.3f);
+    EXPECT_FLOAT_EQ(out.d().getEvent(0).m_weight, 1.0f);
+    EXPECT_FLOAT_EQ(out.d().getEvent(1).m_weight, 0.0f);
     out.d().combine(a.d(), b.d(), 0.25f);
     EXPECT_FLOAT_EQ(out.d().getEvent(0).m_weight, 0.25f);
     EXPECT_FLOAT_EQ(out.d().getEvent(1).m_weight, 0.375f);
