@@ -116,7 +116,7 @@ const char* const kQueuingTables = R"([
   "SYNC_EVENT_TRACK": "queuePassThroughChild0",
   "TRANSFORM_BUFFER": "nodeBlend2QueueBlend2TransformBuffsInterpAttInterpPos",
   "TRAJECTORY_DELTA_TRANSFORM": "nodeBlend2QueueTrajectoryDeltaTransformInterpAttInterpPos",
-  "SAMPLED_EVENTS_BUFFER": "nodeBlend2QueueSampledEventsBuffers"},
+  "SAMPLED_EVENTS_BUFFER": "nodeBlend2OptQueueSampledEventsBuffers"},
  {"UPDATE_TIME_POS": "queuePassThroughChild0", "TIME_POS": "queuePassThroughChild0",
   "SYNC_EVENT_TRACK": "queuePassThroughChild0",
   "TRANSFORM_BUFFER": "nodeFeatherBlend2QueueFeatherBlend2TransformBuffsInterpAttInterpPos",

@@ -559,6 +559,8 @@ bool footworkClip(const BipedDescription& rig, const Value& v, double frequency,
     const double direction = o.has("direction") ? o["direction"].f32() : 0.0;
     const double distance = o.has("distance") ? o["distance"].f32() : 0.0;
     const double stepTime = o.has("stepTime") ? o["stepTime"].f32() : 0.35;
+    const bool holds = o.has("hold");
+    const double hold = holds ? o["hold"].f32() : 0.0;
     bool markup = false;
     MotionTrack markupTrack{"FootstepMarkup", false, 0, 0, {}};
     uint32_t markupUser = 0;
@@ -594,6 +596,13 @@ bool footworkClip(const BipedDescription& rig, const Value& v, double frequency,
                            "\"turn\", \"walkStart\", \"walkStop\", \"jogStart\", \"jogStop\" or \"cutTurn\"");
     if (distance > 0 && move != "turn")
         return v.in().fail(o["distance"].path(), "only a turn steps to a side");
+    // How long a move that ends standing stands still after its last step.
+    if (holds && w.toGait)
+        return v.in().fail(o["hold"].path(), "only a move that ends standing holds still");
+    if (holds && !(hold >= 0.1 && hold <= 2))
+        return v.in().fail(o["hold"].path(), "0.1 to 2 seconds");
+    if (holds)
+        w.duration = w.motionEnd + hold;
     // Lift-offs and contacts fall on frames.
     auto onFrame = [&](double t) { return std::round(t * frequency) / frequency; };
     for (FootStep& step : w.steps)

@@ -1381,14 +1381,21 @@ TEST(NetworkCompilerBlends, ABlendPlaysBothChildrenByItsWeight)
         const char* update;
         const char* poses;
         std::vector<double> boneWeights;
+        const char* events;
     } cases[] = {
+        // A blend wholly on one child passes only that child's events on: the
+        // other, at weight 0, contributes nothing and fires none of its marks.
         {R"({"parameter": "ControlParameters|Speed", "weights": [0, 2]})", 107, {0, 2}, {1, 0},
-         "nodeBlend2UpdateConnections", "nodeBlend2QueueBlend2TransformBuffsInterpAttInterpPos", {}},
+         "nodeBlend2UpdateConnections", "nodeBlend2QueueBlend2TransformBuffsInterpAttInterpPos", {},
+         "nodeBlend2OptQueueSampledEventsBuffers"},
         {R"({"weight": 0.5})", 107, {0, 2}, {}, "nodeBlend2UpdateConnectionsFixBlendWeight",
-         "nodeBlend2QueueBlend2TransformBuffsInterpAttInterpPos", {}},
+         "nodeBlend2QueueBlend2TransformBuffsInterpAttInterpPos", {}, "nodeBlend2OptQueueSampledEventsBuffers"},
+        // A feather blend's first child still shapes the joints the weights
+        // leave it, whatever the blend weight: both children's events.
         {R"({"weight": 1, "boneWeights": {"Object": 0.25}})", 109, {0, 1}, {},
          "nodeBlend2UpdateConnectionsFixBlendWeight",
-         "nodeFeatherBlend2QueueFeatherBlend2TransformBuffsInterpAttInterpPos", {0.25}},
+         "nodeFeatherBlend2QueueFeatherBlend2TransformBuffsInterpAttInterpPos", {0.25},
+         "nodeBlend2QueueSampledEventsBuffers"},
     };
     for (const auto& c : cases)
     {
@@ -1417,8 +1424,7 @@ TEST(NetworkCompilerBlends, ABlendPlaysBothChildrenByItsWeight)
         // events on.
         yajl_val table = at(net, {"queuingTables", std::to_string(integer(at(blend, {"queuingTable"}))).c_str()});
         EXPECT_EQ(std::string(YAJL_GET_STRING(at(table, {"TRANSFORM_BUFFER"}))), c.poses);
-        EXPECT_EQ(std::string(YAJL_GET_STRING(at(table, {"SAMPLED_EVENTS_BUFFER"}))),
-                  "nodeBlend2QueueSampledEventsBuffers");
+        EXPECT_EQ(std::string(YAJL_GET_STRING(at(table, {"SAMPLED_EVENTS_BUFFER"}))), c.events);
         EXPECT_EQ(out.coverage.find("BlendN1"), std::string::npos) << out.coverage;
         ExpectTheBundleWrites(out);
     }

@@ -1489,6 +1489,56 @@ TEST_F(PlayerNetworkTest, AWalkStoppedWithAnAngleTurnsThroughItOnItsFootAndEndsS
     }
 }
 
+// A step wholly on the spot, or wholly a step across, plays only that one of
+// the step's blends: the children it blends in at weight 0 contribute
+// nothing and fire none of their marks, so the step's Correction mark (which
+// hands the navigator's settle onto its target to the body) is reported
+// once, at full weight, from the step that plays.
+TEST_F(PlayerNetworkTest, AStepReportsItsCorrectionOnceFromTheStepThatPlays)
+{
+    const float distances[] = {0.0f, 1.0f};
+    for (const float distance : distances)
+    {
+        SCOPED_TRACE(testing::Message() << "reach " << distance);
+        PlayerNetworkWorld player;
+        std::string error;
+        ASSERT_TRUE(player.create(error)) << error;
+        AnimNetworkInstance& instance = *player.instance;
+        const KR::NetworkDef* def = player.def;
+        const uint16_t strafeDistance = def->getNodeIDFromNodeName("ControlParameters|Strafe_Distance");
+        const uint16_t stepping = def->getNodeIDFromNodeName("AnimationStates|Step|DistanceBlend");
+        const uint32_t request = def->getMessageIDFromMessageName("Strafe");
+        ASSERT_NE(request, KR::NetworkDef::kMessageIDNotFound);
+        for (int32_t f = 0; f < 30; ++f)
+            player.world.step();
+        int32_t marked = 0;
+        bool stepped = false;
+        for (int32_t f = 0; f < 200; ++f)
+        {
+            instance.SetControlParameterFloat(strafeDistance, distance);
+            if (f < 20)
+                instance.BroadcastRequest(request, true);
+            player.world.step();
+            stepped = stepped || instance.IsNodeActive(stepping);
+            const AnimSampledEventList& events = instance.GetSampledEvents();
+            int32_t corrections = 0;
+            for (uint32_t k = 0; k < events.GetCount(); ++k)
+            {
+                const AnimSampledEvent& e = events.GetEvent(k);
+                if (e.firstUserValue == 41 && e.secondUserValue == 41)
+                {
+                    ++corrections;
+                    EXPECT_GT(e.weight, 0.0f) << "frame " << f << ": a mark of a step that does not play";
+                }
+            }
+            EXPECT_LE(corrections, 1) << "frame " << f;
+            marked += corrections > 0 ? 1 : 0;
+        }
+        EXPECT_TRUE(stepped);
+        EXPECT_EQ(marked, 1) << "one correction a step";
+    }
+}
+
 // Keeps a node's pose past each update, to be read with NodePose().
 void KeepNodePose(KR::Network& network, uint16_t node)
 {

@@ -714,6 +714,10 @@ TEST_F(BipedMotion, BadMotionDescriptionsAreRefusedWithTheirPath)
          "m.json: $.clips[0].gait: unknown key \"endPose\""},
         {R"({"clips": [{"name": "a", "formats": ["qsa"], "footwork": {"move": "jogStop", "lead": "left",
              "endPose": {"tail": [0, 0, 0]}}}]})", "m.json: $.clips[0].footwork.endPose.tail"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "footwork": {"move": "walkStart", "lead": "left",
+             "hold": 0.5}}]})", "m.json: $.clips[0].footwork.hold: only a move that ends standing holds still"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "footwork": {"move": "turn", "lead": "left",
+             "hold": 0}}]})", "m.json: $.clips[0].footwork.hold: 0.1 to 2 seconds"},
         {R"({"clips": [{"name": "a", "formats": ["qsa"], "keyPoses": [{"time": 0}, {"time": 1}],
              "tracks": [{"kind": "curve", "name": "t", "userData": 0, "runtimeID": 1, "events": []}]}]})",
          "m.json: $.clips[0].tracks[0].kind"},
@@ -967,6 +971,44 @@ TEST_F(ShippedMotions, TheStepTurnsStrideNoFartherAndNoFasterThanTheWalk)
         {
             EXPECT_LT(carried, 1e-6);
         }
+    }
+    EXPECT_EQ(seen, 20u);
+}
+
+// A step's correction (the navigator's settle onto its target, a quarter
+// second of root motion) comes once, as the step ends: every step turn and
+// turn on the spot lasts as long as the others (the network blends them
+// without matching their pace, and ends the step by the time of the first),
+// and its Correction mark is on its last frame but one, after its last
+// footfall: crossed once as the step ends, where the network blends back to
+// the idle, whichever step plays (a mark on the very last frame would be met
+// again each frame the finished clip rests there).
+TEST_F(ShippedMotions, EachStepsCorrectionComesOnceAsTheStepEnds)
+{
+    size_t seen = 0;
+    const uint32_t frames = clip("stepturn_l0_l0").frames;
+    for (const MotionClip& c : clips)
+    {
+        if (c.name.rfind("stepturn_", 0) != 0 && c.name.rfind("turnonspot_", 0) != 0)
+            continue;
+        SCOPED_TRACE(c.name);
+        ++seen;
+        const KinetraTools::MotionTrack* correction = nullptr;
+        uint32_t lastFootfall = 0;
+        for (const KinetraTools::MotionTrack& t : c.tracks)
+        {
+            if (t.runtimeID == 41)
+                correction = &t;
+            if (t.name == "Footsteps")
+                for (const KinetraTools::MotionTrack::Event& e : t.events)
+                    lastFootfall = std::max(lastFootfall, e.frame);
+        }
+        ASSERT_NE(correction, nullptr);
+        ASSERT_EQ(correction->events.size(), 1u);
+        EXPECT_EQ(c.frames, frames);
+        EXPECT_EQ(correction->events[0].frame, c.frames - 2);
+        EXPECT_GT(correction->events[0].frame, lastFootfall);
+        EXPECT_EQ(correction->events[0].userData, 41u);
     }
     EXPECT_EQ(seen, 20u);
 }

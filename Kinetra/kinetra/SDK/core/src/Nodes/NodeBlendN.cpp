@@ -58,6 +58,31 @@ Task* queueBlendN(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* depend
     return task;
 }
 
+// The two active children's sampled events blended by the fraction between
+// them; at either end of it the other child contributes nothing to the
+// blend, and its events do not fire: the child that plays is passed through.
+Task* queueBlendNSampledEvents(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                               TaskParameter* dependentParameter)
+{
+    const uint16_t nodeID = nodeDef->getNodeID();
+    const NodeBinEntry* entry = net->getAttribDataNodeBinEntry(kWeight, nodeID, kAnyTarget, net->getCurrentFrameNo());
+    const AttribData* attrib = entry ? entry->m_attribDataHandle.m_attribData : nullptr;
+    const auto* weight = attrib && attrib->m_typeID == ATTRIB_TYPE_FLOAT ? static_cast<const AttribDataFloat*>(attrib)
+                                                                        : nullptr;
+    if (weight && net->getNumActiveChildren(nodeID) >= 2)
+    {
+        const float w = weight->m_value;
+        uint16_t pass = kInvalidNodeID;
+        if (!(w >= kThreshold))
+            pass = net->getActiveChildNodeID(nodeID, 0);
+        else if (1.0f - w < kThreshold)
+            pass = net->getActiveChildNodeID(nodeID, 1);
+        if (pass != kInvalidNodeID)
+            return queuePassThroughFromChildNode(pass, nodeDef, queue, net, dependentTask, dependentParameter);
+    }
+    return queueBlendN<79, kEvents>(nodeDef, queue, net, dependentTask, dependentParameter);
+}
+
 Task* queueBlendNSyncEventTrack(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
                                 TaskParameter* dependentParameter)
 {
@@ -312,7 +337,7 @@ namespace {
 
 const NamedQueuingFn kQueuingFns[] = {
     {"nodeBlendNQueueBlend2TransformBuffsInterpAttInterpPos", queueBlendN<27, kTB>},
-    {"nodeBlendNQueueSampledEventsBuffers", queueBlendN<79, kEvents>},
+    {"nodeBlendNQueueSampledEventsBuffers", queueBlendNSampledEvents},
     {"nodeBlendNQueueTrajectoryDeltaTransformInterpAttInterpPos", queueBlendN<86, kTD>},
     {"nodeBlendNQueueTrajectoryDeltaTransformInterpAttSlerpPos", queueBlendN<87, kTD>},
     {"nodeBlendNQueueTrajectoryDeltaAndTransformsInterpTraj", queueBlendN<98, kTDTB>},
