@@ -279,30 +279,30 @@ Task* queuePairSampledEvents(Kind kind, bool w2, uint16_t first, uint16_t second
     return task;
 }
 
-// The sampled events of the sources that play in the pose. A collapsed cell
-// plays one source (passed through) or two (blended as the pose blends
-// them). Of a full cell, a weight at either end leaves out the row or column
-// that contributes nothing, whose events do not fire: a corner is passed
-// through, an edge's two sources blended by the other weight; inside the
-// cell all four are combined.
+// A collapsed cell's two sources' sampled events, blended as the pose blends
+// them.
 template <Kind K>
-Task* queueGridSampledEvents(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
-                             TaskParameter* dependentParameter)
+Task* queueTwoSourceSampledEvents(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                                  TaskParameter* dependentParameter)
+{
+    const uint16_t nodeID = nodeDef->getNodeID();
+    return queuePairSampledEvents(K, twoSourceWeightSemantic(nodeDef, net) == kW2, net->getActiveChildNodeID(nodeID, 0),
+                                  net->getActiveChildNodeID(nodeID, 2), nodeDef, queue, net, dependentTask,
+                                  dependentParameter);
+}
+
+// A full cell's sampled events. A weight at either end leaves out the row or
+// column that contributes nothing to the pose, whose events do not fire: a
+// corner is passed through, an edge's two sources blended by the other
+// weight; inside the cell all four are combined.
+template <Kind K>
+Task* queueFourSourceSampledEvents(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                                   TaskParameter* dependentParameter)
 {
     const uint16_t nodeID = nodeDef->getNodeID();
     uint16_t entries[4];
     for (uint16_t c = 0; c < 4; ++c)
         entries[c] = net->getActiveChildNodeID(nodeID, c);
-    switch (countBlendNxMActiveSources(entries))
-    {
-    case 1:
-        return queuePassThroughFromChildNode(entries[0], nodeDef, queue, net, dependentTask, dependentParameter);
-    case 2:
-        return queuePairSampledEvents(K, twoSourceWeightSemantic(nodeDef, net) == kW2, entries[0], entries[2],
-                                      nodeDef, queue, net, dependentTask, dependentParameter);
-    default:
-        break;
-    }
     // The end of a weight a source row or column sits at: 0, 1, or -1 inside.
     auto end = [](float w) { return w < kFracThreshold ? 0 : 1.0f - w < kFracThreshold ? 1 : -1; };
     const int x = end(weightValue(K, false, nodeDef, net));
@@ -317,6 +317,16 @@ Task* queueGridSampledEvents(NodeDef* nodeDef, TaskQueue* queue, Network* net, T
         return queuePairSampledEvents(K, true, entries[x], entries[2 + x], nodeDef, queue, net, dependentTask,
                                       dependentParameter);
     return queueFourSources<K, 30, kEvents>(nodeDef, queue, net, dependentTask, dependentParameter);
+}
+
+// The sampled events of the sources that play in the pose: one source of a
+// collapsed cell passed through, two blended, four as a full cell.
+template <Kind K>
+Task* queueGridSampledEvents(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                             TaskParameter* dependentParameter)
+{
+    return queueOpt<queueFourSourceSampledEvents<K>, queueTwoSourceSampledEvents<K>>(nodeDef, queue, net,
+                                                                                    dependentTask, dependentParameter);
 }
 
 constexpr Kind k2 = Kind::Blend2x2;
