@@ -900,12 +900,10 @@ struct MarksCase
 
 // The marks a blend reports are those of the children that play in its pose:
 // a child that an interpolating blend takes at weight 0 contributes nothing
-// and fires none of its marks (a step blended wholly on the spot does not
-// report the step across's marks), while between the ends every playing
-// child's mark comes, weighted by its share. An additive blend plays its base
-// whole at every weight, so the base's marks are reported at every weight
-// (weighted 1 - w, as the events of a blend are), the ball gun's fire mark
-// among them.
+// and fires none of its marks, while between the ends every playing child's
+// mark comes, weighted by its share. An additive blend plays its base whole
+// at every weight, so the base's marks are reported at every weight (weighted
+// 1 - w, as the events of a blend are).
 TEST_F(BlendNodeNetwork, ABlendReportsTheMarksOfTheChildrenThatPlay)
 {
     const std::string twoWeights = R"([{"floatArray": [0, 1]}, null])";
