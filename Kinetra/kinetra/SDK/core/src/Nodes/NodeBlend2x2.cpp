@@ -3,6 +3,8 @@
 #include "Nodes/NodeShare.h"
 #include "Nodes/internal/BlendNodeCommon.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace KR {
@@ -136,11 +138,15 @@ Task* queueDurationEventTrackSets(NodeDef* nodeDef, TaskQueue* queue, Network* n
 }
 
 template <Kind K>
+Task* queueGridSampledEvents(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                             TaskParameter* dependentParameter);
+
+template <Kind K>
 Task* queueSyncEventsSampledEvents(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
                                    TaskParameter* dependentParameter)
 {
     if (parentGeneratesSyncEventPos(nodeDef, net))
-        return queueFourSources<K, 30, kEvents>(nodeDef, queue, net, dependentTask, dependentParameter);
+        return queueGridSampledEvents<K>(nodeDef, queue, net, dependentTask, dependentParameter);
     const uint16_t nodeID = nodeDef->getNodeID();
     Task* task = queue->createTask(31, nodeID, 11, dependentTask, dependentParameter);
     if (!task)
@@ -231,6 +237,96 @@ Task* queueOpt(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependent
     default:
         return queuePassThroughFromChildNode(entries[0], nodeDef, queue, net, dependentTask, dependentParameter);
     }
+}
+
+// A weight as the combine tasks take it: clamped to [0, 1], a value that is
+// not finite as 0.
+float blendFraction(float value)
+{
+    return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f;
+}
+
+// The weight that W1 (or W2) feeds the combine tasks this frame.
+float weightValue(Kind kind, bool w2, const NodeDef* nodeDef, Network* net)
+{
+    if (w2)
+        return blendFraction(ownFloat(nodeDef, net, kW2));
+    return blendFraction(kind == Kind::Blend2x2 ? currentControlValue(nodeDef, net, 0) : ownFloat(nodeDef, net, kW1));
+}
+
+// The sampled events of two sources blended by W1 (or W2); at either end of
+// the weight the other source contributes nothing to the pose and fires none
+// of its events: the source that plays is passed through.
+Task* queuePairSampledEvents(Kind kind, bool w2, uint16_t first, uint16_t second, NodeDef* nodeDef,
+                             TaskQueue* queue, Network* net, Task* dependentTask, TaskParameter* dependentParameter)
+{
+    const float w = weightValue(kind, w2, nodeDef, net);
+    if (w < kFracThreshold)
+        return queuePassThroughFromChildNode(first, nodeDef, queue, net, dependentTask, dependentParameter);
+    if (1.0f - w < kFracThreshold)
+        return queuePassThroughFromChildNode(second, nodeDef, queue, net, dependentTask, dependentParameter);
+    const uint16_t nodeID = nodeDef->getNodeID();
+    Task* task = queue->createTask(79, nodeID, 4, dependentTask, dependentParameter);
+    if (!task)
+        return nullptr;
+    frameOutput(task, net, 0, nodeID, kEvents);
+    dependentInput(task, net, 1, kEvents, first, kAnySet);
+    dependentInput(task, net, 2, kEvents, second, kAnySet);
+    if (w2)
+        ownBinInput(task, net, 3, nodeID, kW2);
+    else
+        w1Input(kind, task, net, 3, nodeDef);
+    return task;
+}
+
+// A collapsed cell's two sources' sampled events, blended as the pose blends
+// them.
+template <Kind K>
+Task* queueTwoSourceSampledEvents(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                                  TaskParameter* dependentParameter)
+{
+    const uint16_t nodeID = nodeDef->getNodeID();
+    return queuePairSampledEvents(K, twoSourceWeightSemantic(nodeDef, net) == kW2, net->getActiveChildNodeID(nodeID, 0),
+                                  net->getActiveChildNodeID(nodeID, 2), nodeDef, queue, net, dependentTask,
+                                  dependentParameter);
+}
+
+// A full cell's sampled events. A weight at either end leaves out the row or
+// column that contributes nothing to the pose, whose events do not fire: a
+// corner is passed through, an edge's two sources blended by the other
+// weight; inside the cell all four are combined.
+template <Kind K>
+Task* queueFourSourceSampledEvents(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                                   TaskParameter* dependentParameter)
+{
+    const uint16_t nodeID = nodeDef->getNodeID();
+    uint16_t entries[4];
+    for (uint16_t c = 0; c < 4; ++c)
+        entries[c] = net->getActiveChildNodeID(nodeID, c);
+    // The end of a weight a source row or column sits at: 0, 1, or -1 inside.
+    auto end = [](float w) { return w < kFracThreshold ? 0 : 1.0f - w < kFracThreshold ? 1 : -1; };
+    const int x = end(weightValue(K, false, nodeDef, net));
+    const int y = end(weightValue(K, true, nodeDef, net));
+    if (x >= 0 && y >= 0)
+        return queuePassThroughFromChildNode(entries[2 * y + x], nodeDef, queue, net, dependentTask,
+                                             dependentParameter);
+    if (y >= 0)
+        return queuePairSampledEvents(K, false, entries[2 * y], entries[2 * y + 1], nodeDef, queue, net,
+                                      dependentTask, dependentParameter);
+    if (x >= 0)
+        return queuePairSampledEvents(K, true, entries[x], entries[2 + x], nodeDef, queue, net, dependentTask,
+                                      dependentParameter);
+    return queueFourSources<K, 30, kEvents>(nodeDef, queue, net, dependentTask, dependentParameter);
+}
+
+// The sampled events of the sources that play in the pose: one source of a
+// collapsed cell passed through, two blended, four as a full cell.
+template <Kind K>
+Task* queueGridSampledEvents(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                             TaskParameter* dependentParameter)
+{
+    return queueOpt<queueFourSourceSampledEvents<K>, queueTwoSourceSampledEvents<K>>(nodeDef, queue, net,
+                                                                                    dependentTask, dependentParameter);
 }
 
 constexpr Kind k2 = Kind::Blend2x2;
@@ -489,7 +585,7 @@ namespace {
 // it). Authored networks were tuned against this mapping, so it stays.
 const NamedQueuingFn kQueuingFns[] = {
     {"nodeBlend2x2QueueBlendTransformBuffsInterpAttInterpPos", queueFourSources<k2, 29, kTB>},
-    {"nodeBlend2x2QueueSampledEventsBuffers", queueFourSources<k2, 30, kEvents>},
+    {"nodeBlend2x2QueueSampledEventsBuffers", queueGridSampledEvents<k2>},
     {"nodeBlend2x2QueueTrajectoryDeltaTransformInterpAttInterpPos", queueFourSources<k2, 32, kTD>},
     {"nodeBlend2x2QueueTrajectoryDeltaTransformInterpAttSlerpPos", queueFourSources<k2, 33, kTD>},
     {"nodeBlend2x2QueueTrajectoryDeltaAndTransformsInterpPosInterpAttInterpTraj", queueFourSources<k2, 35, kTDTB>},
@@ -498,7 +594,7 @@ const NamedQueuingFn kQueuingFns[] = {
     {"nodeBlend2x2SyncEventsQueueBlend2x2DurationEventTrackSets", queueDurationEventTrackSets<k2>},
     {"nodeBlend2x2SyncEventsQueueSampledEventsBuffers", queueSyncEventsSampledEvents<k2>},
     {"nodeBlendNXMQueueBlendTransformBuffsInterpAttInterpPos", queueFourSources<kN, 29, kTB>},
-    {"nodeBlendNXMQueueSampledEventsBuffers", queueFourSources<kN, 30, kEvents>},
+    {"nodeBlendNXMQueueSampledEventsBuffers", queueGridSampledEvents<kN>},
     {"nodeBlendNXMQueueTrajectoryDeltaTransformInterpAttInterpPos", queueFourSources<kN, 32, kTD>},
     {"nodeBlendNXMQueueTrajectoryDeltaTransformInterpAttSlerpPos", queueFourSources<kN, 33, kTD>},
     {"nodeBlendNXMQueueTrajectoryDeltaAndTransformsInterpTraj", queueFourSources<kN, 35, kTDTB>},

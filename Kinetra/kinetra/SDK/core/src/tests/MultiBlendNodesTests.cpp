@@ -4,7 +4,9 @@
 //   node 2 the blend node under test; nodes 3 .. 3 + L - 1 leaves, leaf k
 //   making a pose whose channels sit at x = k (so the blended x is the
 //   weighted sum of the leaves' indices); then the float control parameters.
-// A leaf's instance deletion is recorded.
+// A leaf's instance deletion is recorded. Where a test asks for sampled
+// events, leaf k crosses one mark a frame, its user data k, and the output
+// node passes the blend node's events on.
 
 #include "AssetWriter.h"
 #include "LoadedBundle.h"
@@ -21,6 +23,7 @@
 #include "KR/Task.h"
 #include "KR/TaskQueue.h"
 #include "KR/DurationEventTasks.h"
+#include "KR/SampledEventsBuffers.h"
 #include "Nodes/Blend2Tasks.h"
 #include "Nodes/BlendSyncEventTasks.h"
 #include "Nodes/FeatherBlend2Tasks.h"
@@ -36,12 +39,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -302,6 +307,31 @@ KR::Task* queueDeltaLeaf(KR::NodeDef* def, KR::TaskQueue* queue, KR::Network* ne
     return task;
 }
 
+// A leaf's sampled events: the one mark it crosses each frame.
+constexpr uint32_t kLeafMarkTaskID = 185;
+
+void leafMarkTask(KR::Dispatcher::TaskParameters* p)
+{
+    const uint16_t node = p->m_parameters[0].m_attribAddress.m_owningNodeID;
+    KR::AttribDataHandle handle;
+    auto* events = static_cast<KR::AttribDataSampledEvents*>(
+        KR::AttribDataSampledEvents::create(handle, *p->getOutputAllocator(0), 1, 0));
+    events->m_discreteBuffer->setEvent(0, {1, 2, uint32_t(node - kFirstLeaf), 1.0f});
+    p->registerOutput(0, handle);
+}
+
+KR::Task* queueLeafMark(KR::NodeDef* def, KR::TaskQueue* queue, KR::Network* net, KR::Task* dep,
+                        KR::TaskParameter* depParam)
+{
+    const uint16_t node = def->getNodeID();
+    KR::Task* task = queue->createTask(kLeafMarkTaskID, node, 1, dep, depParam);
+    if (task)
+        task->m_params[0].init(KR::ATTRIB_SEMANTIC_SAMPLED_EVENTS_BUFFER, node, KR::kAnyTarget,
+                               KR::TPARAM_FLAG_OUTPUT, net->getCurrentFrameNo(),
+                               depParam->m_attribAddress.m_animSetIndex, 0);
+    return task;
+}
+
 void deleteLeaf(const KR::NodeDef* def, KR::Network* net, uint16_t requestingNode)
 {
     gDeleted.push_back(def->getNodeID());
@@ -391,6 +421,9 @@ struct BlendNodeSpec
     // (12 or 14) instead of its pose, through `queue`.
     uint16_t probe = 0;
     std::string trackQueue = ""; // the node's own sync event track function, for the duration sets
+    // When set, the node answers its sampled events through this queuing
+    // function and each frame asks for them too.
+    std::string eventsQueue = "";
 };
 
 // The tasks that ran, for the ones wrapped below.
@@ -451,6 +484,9 @@ std::string descriptionMultiBlendNodes(const BlendNodeSpec& spec)
         spec.probe != 0 && spec.trackQueue.size() ? R"(, "SYNC_EVENT_TRACK": ")" + spec.trackQueue + "\"" : "";
     const std::string ownDelta =
         spec.deltaQueue.size() ? R"(, "TRAJECTORY_DELTA_TRANSFORM": ")" + spec.deltaQueue + "\"" : "";
+    const std::string ownEvents =
+        spec.eventsQueue.size() ? R"(, "SAMPLED_EVENTS_BUFFER": ")" + spec.eventsQueue + "\"" : "";
+    const std::string passEvents = spec.eventsQueue.size() ? R"(, "SAMPLED_EVENTS_BUFFER": "queuePassThroughChild0")" : "";
     std::string children, inputCPs, leaves, cps;
     for (uint32_t k = 0; k < spec.leaves; ++k)
     {
@@ -483,10 +519,10 @@ std::string descriptionMultiBlendNodes(const BlendNodeSpec& spec)
          "ROOT_UPDATED": "nodeNetworkQueueUpdateRoot",
          "MERGED_PHYSICS_RIG_TRANSFORM_BUFFER": "nodeNetworkQueueMergePhysicsRigTransformBuffer"},
         {"TRANSFORM_BUFFER": ")" + output + R"(",
-         "TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0"},
-        {")" + blendSemantic + R"(": ")" + spec.queue + "\"" + ownTrack + ownDelta + R"(},
+         "TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0")" + passEvents + R"(},
+        {")" + blendSemantic + R"(": ")" + spec.queue + "\"" + ownTrack + ownDelta + ownEvents + R"(},
         {"TRANSFORM_BUFFER": "testQueueLeaf", "TRAJECTORY_DELTA_TRANSFORM_BUFFER": "testQueueLeaf",
-         "TRAJECTORY_DELTA_TRANSFORM": "testQueueDeltaLeaf",
+         "TRAJECTORY_DELTA_TRANSFORM": "testQueueDeltaLeaf", "SAMPLED_EVENTS_BUFFER": "testQueueLeafMark",
          "SYNC_EVENT_TRACK": "queueInitUnitLengthSyncEventTrack",
          "DURATION_EVENT_TRACK_SET": "queueInitEmptyEventTrackDurationSet"}],
       "outputCPTables": [[]],
@@ -551,12 +587,14 @@ protected:
         KR::Manager::registerQueuingFn(queueProbe<KR::ATTRIB_SEMANTIC_DURATION_EVENT_TRACK_SET>, "testQueueProbe14");
         KR::Manager::registerQueuingFn(queueLeaf, "testQueueLeaf");
         KR::Manager::registerQueuingFn(queueDeltaLeaf, "testQueueDeltaLeaf");
+        KR::Manager::registerQueuingFn(queueLeafMark, "testQueueLeafMark");
         KR::Manager::registerDeleteNodeInstanceFn(deleteLeaf, "testDeleteLeaf");
         KR::Manager::allocateSemanticTables();
         dispatcher = KR::DispatcherBasic::create();
         KR::registerCoreTasks(dispatcher);
         dispatcher->registerTask(leafTask, "testLeafTask", kLeafTaskID);
         dispatcher->registerTask(leafTask, "testLeafDeltaTask", kLeafDeltaTaskID);
+        dispatcher->registerTask(leafMarkTask, "testLeafMarkTask", kLeafMarkTaskID);
         gRan.clear();
         dispatcher->registerTask(recorded<34, KR::TaskBlend2x2TrajectoryDeltaAndTransformsInterpTraj>,
                                  "TaskBlend2x2TrajectoryDeltaAndTransformsInterpTraj", 34);
@@ -605,6 +643,8 @@ protected:
         net->addPostUpdateAccess(1, KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, 3, true);
         if (spec.deltaQueue.size())
             net->addPostUpdateAccess(1, KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM, 3, true);
+        if (spec.eventsQueue.size())
+            net->addPostUpdateAccess(1, KR::ATTRIB_SEMANTIC_SAMPLED_EVENTS_BUFFER, 1, false);
         for (size_t c = 0; c < spec.controls.size(); ++c)
             setControl(static_cast<uint32_t>(c), spec.controls[c]);
     }
@@ -615,18 +655,34 @@ protected:
         static_cast<KR::AttribDataFloat*>(net->getOutputCPPin(node, 0)->m_attribDataHandle.m_attribData)->m_value =
             value;
     }
-    // Runs a frame; answers the blended x of channel 1.
+    // Runs a frame; answers the blended x of channel 1. With an events
+    // queue, the marks the output node reports are kept in `marks`.
     float runFrame()
     {
-        net->startUpdate(1.0f / 30.0f, false, true, true, false);
+        const bool events = spec.eventsQueue.size() != 0;
+        net->startUpdate(1.0f / 30.0f, false, true, true, events);
         int state = -1;
         for (int i = 0; i < 8 && state != 0; ++i)
             state = net->update(nullptr);
         EXPECT_EQ(state, 0);
         const QMP::DataBuffer* pose = net->getRootTransformsWithBindPoseFill();
         const float x = pose ? pose->getPosQuatChannelPos(1)->x : -100.0f;
+        if (events)
+            keepMarks();
         temp->reset();
         return x;
+    }
+    // The leaf and weight of each mark node 1 reports this frame, in order.
+    void keepMarks()
+    {
+        marks.clear();
+        const KR::NodeBinEntry* entry = net->getAttribDataNodeBinEntry(
+            KR::ATTRIB_SEMANTIC_SAMPLED_EVENTS_BUFFER, 1, KR::kAnyTarget, net->getCurrentFrameNo());
+        ASSERT_NE(entry, nullptr) << "no sampled events reported";
+        const auto* sampled = static_cast<const KR::AttribDataSampledEvents*>(entry->m_attribDataHandle.m_attribData);
+        const KR::DiscreteEventsBuffer& discrete = *sampled->m_discreteBuffer.get();
+        for (uint32_t i = 0; i < discrete.getNumEvents(); ++i)
+            marks.emplace_back(int(discrete.getEvent(i).m_userData), discrete.getEvent(i).m_weight);
     }
     // The active children as leaf indices.
     std::vector<int> activeLeaves()
@@ -659,6 +715,7 @@ protected:
     }
 
     BlendNodeSpec spec;
+    std::vector<std::pair<int, float>> marks;
     bool started = false;
     KinetraTools::LoadedBundle bundle;
     KR::DispatcherBasic* dispatcher = nullptr;
@@ -825,6 +882,110 @@ TEST_F(BlendNodeNetwork, BlendAllDeletesAChildWhoseWeightDrops)
     EXPECT_NEAR(runFrame(), 1.0f, 1e-5f);
     EXPECT_EQ(activeLeaves(), (Leaves{0, 2}));
     EXPECT_EQ(deletedLeaves(), (Leaves{1}));
+}
+
+using Marks = std::vector<std::pair<int, float>>;
+
+struct MarksCase
+{
+    const char* name;
+    const char* poses;  // the node's transform-buffer queuing function
+    const char* events; // its sampled-events queuing function
+    const char* update;
+    std::string attribs;
+    uint32_t leaves;
+    std::vector<float> controls;
+    Marks marks; // (leaf, weight), in leaf order
+};
+
+// The marks a blend reports are those of the children that play in its pose:
+// a child that an interpolating blend takes at weight 0 contributes nothing
+// and fires none of its marks, while between the ends every playing child's
+// mark comes, weighted by its share. An additive blend plays its base whole
+// at every weight, so the base's marks are reported at every weight (weighted
+// 1 - w, as the events of a blend are).
+TEST_F(BlendNodeNetwork, ABlendReportsTheMarksOfTheChildrenThatPlay)
+{
+    const std::string twoWeights = R"([{"floatArray": [0, 1]}, null])";
+    const std::string row = R"([{"floatArray": [0, 1, 2]}, null])";
+    const char* interp2 = "nodeBlend2QueueBlend2TransformBuffsInterpAttInterpPos";
+    const char* interp2Events = "nodeBlend2OptQueueSampledEventsBuffers";
+    const char* additive2 = "nodeBlend2QueueBlend2TransformBuffsAddAttInterpPos";
+    const char* additive2Events = "nodeBlend2QueueSampledEventsBuffers";
+    const char* update2 = "nodeBlend2UpdateConnections";
+    const char* blendN = "nodeBlendNQueueBlend2TransformBuffsInterpAttInterpPos";
+    const char* blendNEvents = "nodeBlendNQueueSampledEventsBuffers";
+    const char* updateN = "nodeBlendNUpdateConnections";
+    const char* grid2 = "nodeBlend2x2QueueBlendTransformBuffsInterpAttInterpPos";
+    const char* grid2Events = "nodeBlend2x2QueueSampledEventsBuffers";
+    const char* update2x2 = "nodeBlend2x2UpdateConnections";
+    const char* gridN = "nodeBlendNXMQueueBlendTransformBuffsInterpAttInterpPos";
+    const char* gridOpt = "nodeBlendNXMOptQueueBlendTransformBuffsInterpAttInterpPos";
+    const char* gridNEvents = "nodeBlendNXMQueueSampledEventsBuffers";
+    const char* updateN2 = "nodeBlendNXMUpdateConnections";
+    const char* updateOpt = "nodeBlendNXMUpdateConnectionsOpt";
+    const MarksCase cases[] = {
+        {"Blend2 at 0: child 0's mark alone", interp2, interp2Events, update2, twoWeights, 2, {0.0f}, {{0, 1.0f}}},
+        {"Blend2 at 1: child 1's mark alone", interp2, interp2Events, update2, twoWeights, 2, {1.0f}, {{1, 1.0f}}},
+        {"Blend2 at 0.5: both marks, halved", interp2, interp2Events, update2, twoWeights, 2, {0.5f},
+         {{0, 0.5f}, {1, 0.5f}}},
+        {"BlendN at its first value", blendN, blendNEvents, updateN, row, 3, {0.0f}, {{0, 1.0f}}},
+        {"BlendN at its middle value", blendN, blendNEvents, updateN, row, 3, {1.0f}, {{1, 1.0f}}},
+        {"BlendN at its last value", blendN, blendNEvents, updateN, row, 3, {2.0f}, {{2, 1.0f}}},
+        {"BlendN past its last value", blendN, blendNEvents, updateN, row, 3, {5.0f}, {{2, 1.0f}}},
+        {"BlendN between its first two values", blendN, blendNEvents, updateN, row, 3, {0.5f},
+         {{0, 0.5f}, {1, 0.5f}}},
+        {"BlendN between its last two values", blendN, blendNEvents, updateN, row, 3, {1.75f},
+         {{1, 0.25f}, {2, 0.75f}}},
+        {"additive Blend2 at 0: the base whole", additive2, additive2Events, update2, twoWeights, 2, {0.0f},
+         {{0, 1.0f}, {1, 0.0f}}},
+        {"additive Blend2 at 0.5", additive2, additive2Events, update2, twoWeights, 2, {0.5f},
+         {{0, 0.5f}, {1, 0.5f}}},
+        {"additive Blend2 at 1: the base's mark still comes", additive2, additive2Events, update2, twoWeights, 2,
+         {1.0f}, {{0, 0.0f}, {1, 1.0f}}},
+        // Blend2x2: pairs (0, 1) and (2, 3) by the first weight, the pairs by
+        // the second.
+        {"Blend2x2 on a corner", grid2, grid2Events, update2x2, "[]", 4, {1.0f, 0.0f}, {{1, 1.0f}}},
+        {"Blend2x2 on the far corner", grid2, grid2Events, update2x2, "[]", 4, {1.0f, 1.0f}, {{3, 1.0f}}},
+        {"Blend2x2 on the edge the second weight leaves", grid2, grid2Events, update2x2, "[]", 4, {0.25f, 0.0f},
+         {{0, 0.75f}, {1, 0.25f}}},
+        {"Blend2x2 on the edge the first weight leaves", grid2, grid2Events, update2x2, "[]", 4, {1.0f, 0.5f},
+         {{1, 0.5f}, {3, 0.5f}}},
+        {"Blend2x2 inside", grid2, grid2Events, update2x2, "[]", 4, {0.5f, 0.5f},
+         {{0, 0.25f}, {1, 0.25f}, {2, 0.25f}, {3, 0.25f}}},
+        // The grid: leaf 0 at (0, 0), 1 at (0, 1), 2 at (1, 0), 3 at (1, 1).
+        {"BlendNxM on a grid point", gridN, gridNEvents, updateN2, kGrid2x2, 4, {1.0f, 0.0f}, {{2, 1.0f}}},
+        {"BlendNxM on an edge", gridN, gridNEvents, updateN2, kGrid2x2, 4, {0.5f, 0.0f}, {{0, 0.5f}, {2, 0.5f}}},
+        {"BlendNxM inside", gridN, gridNEvents, updateN2, kGrid2x2, 4, {0.5f, 0.5f},
+         {{0, 0.25f}, {1, 0.25f}, {2, 0.25f}, {3, 0.25f}}},
+        // The collapsing grid (the one the game's networks use) plays one
+        // child on a grid point and two on an edge.
+        {"collapsing BlendNxM on a grid point", gridOpt, gridNEvents, updateOpt, kGrid2x2, 4, {0.0f, 0.0f},
+         {{0, 1.0f}}},
+        {"collapsing BlendNxM on an edge along the second input", gridOpt, gridNEvents, updateOpt, kGrid2x2, 4,
+         {-1.0f, 0.25f}, {{0, 0.75f}, {1, 0.25f}}},
+        {"collapsing BlendNxM on an edge along the first input", gridOpt, gridNEvents, updateOpt, kGrid2x2, 4,
+         {0.5f, 2.0f}, {{1, 0.5f}, {3, 0.5f}}},
+        {"collapsing BlendNxM inside", gridOpt, gridNEvents, updateOpt, kGrid2x2, 4, {0.25f, 0.5f},
+         {{0, 0.375f}, {1, 0.375f}, {2, 0.125f}, {3, 0.125f}}},
+    };
+    for (const MarksCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        reset();
+        BlendNodeSpec spec{c.poses, c.update, c.attribs, c.leaves, c.controls};
+        spec.eventsQueue = c.events;
+        build(spec);
+        runFrame();
+        Marks got = marks;
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got.size(), c.marks.size());
+        for (size_t i = 0; i < got.size() && i < c.marks.size(); ++i)
+        {
+            EXPECT_EQ(got[i].first, c.marks[i].first) << i;
+            EXPECT_NEAR(got[i].second, c.marks[i].second, 1e-6f) << i;
+        }
+    }
 }
 
 struct MappingCase
