@@ -142,7 +142,8 @@ const NodeDef* nodeZero(const Network* net)
 // root, the body's own trajectory parts and the height of its lowest point
 // (the underside of its lowest part's shapes, what rests on the ground),
 // the world's up, and the floor under the body (found: within reach of a
-// little over its trajectory parts).
+// little over its trajectory parts, under anything there well above its
+// underside).
 struct BodyFooting
 {
     QMP::Matrix34 turn; // the character's root, without its translation
@@ -185,9 +186,28 @@ BodyFooting findFooting(PhysicsRig& rig, const QMP::DataBuffer* pose, const QMP:
             f.lowest = std::min(f.lowest, part->getLowestHeight(f.up));
     if (scene)
     {
-        const QMP::Vector3 start = f.actual + f.up * kLift;
-        f.floor = scene->getFloorPositionBelow(start, &rig, kLift + kReach);
-        f.floorFound = f.up.dot(start - f.floor) < kLift + kReach - 1e-4f;
+        QMP::Vector3 start = f.actual + f.up * kLift;
+        float reach = kLift + kReach;
+        f.floor = scene->getFloorPositionBelow(start, &rig, reach);
+        // Something met under the trajectory parts well above the body's
+        // underside is not what it stands on but what it leans over or
+        // crouches under (the deck of a roundabout it pushes, a table): the
+        // floor is looked for on from just inside its top, which a ray from
+        // within a shape does not meet again. Well above: the underside is
+        // read off the parts' shapes' bounds, a little below the shapes when
+        // they are turned.
+        constexpr float kOverUnderside = 0.25f;
+        constexpr float kUnder = 1e-3f;
+        for (int32_t again = 0; again < 3; ++again)
+        {
+            const float drop = f.up.dot(start - f.floor);
+            if (!(f.up.dot(f.floor) > f.lowest + kOverUnderside) || !(drop + kUnder < reach))
+                break;
+            reach -= drop + kUnder;
+            start = f.floor - f.up * kUnder;
+            f.floor = scene->getFloorPositionBelow(start, &rig, reach);
+        }
+        f.floorFound = f.up.dot(start - f.floor) < reach - 1e-4f;
     }
     return f;
 }

@@ -496,6 +496,37 @@ TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDriveKeepsTheFootingItHadFartherTh
     }
 }
 
+// The floor a body stands on is under its underside: something under its
+// trajectory parts well above it (the deck of a roundabout it leans over as
+// it pushes it, crouched against its rim) is not its floor, and it keeps its
+// footing on the floor it stands on. Standing on the deck, it has it there.
+TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDriveStandsOnTheFloorUnderADeckItLeansOver)
+{
+    struct Case
+    {
+        const char* name;
+        float hipsAt, rootHeight;
+        float heldAt;
+    };
+    constexpr float kDeck = 0.35f;
+    constexpr float kRadius = 0.3f; // a round belly resting on the floor
+    const Case cases[] = {
+        {"leaning over the deck", kRadius, 0.0f, 0.0f},
+        {"standing on the deck", kDeck + kRadius, kDeck, kDeck},
+    };
+    scene.slabs.push_back({-1.0f, 1.0f, kDeck});
+    for (uint32_t i = 0; i < 4; ++i)
+        recording->part(i).radius = kRadius;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const RecordingRig::VelocityCall call = bodyRootedKeyframeStep(
+            {.poseHips = kRadius, .hipsAt = c.hipsAt, .rootHeight = c.rootHeight, .lift = kNoLift});
+        EXPECT_NEAR(call.root.y, c.heldAt, 1e-5f);
+        EXPECT_FLOAT_EQ(call.strength, 0.8f);
+    }
+}
+
 TEST_F(PhysicsNodeTasks, WithoutInputTheRigIsDrivenToTheBindPose)
 {
     put<uint32_t>(nodeDef, 28, 4);
