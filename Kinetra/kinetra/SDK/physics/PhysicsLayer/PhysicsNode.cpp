@@ -73,6 +73,10 @@ constexpr uint32_t kStateResetRoot = 33;
 // A keyframe drive rooted on the body: whether the body had its footing
 // over the last step (0 at the state's start).
 constexpr uint32_t kStateHadFooting = 34;
+// The time it has been without footing, and the time its strength has yet
+// to rise over after a limp spell (both 0 at the state's start).
+constexpr uint32_t kStateLimpTime = 36;
+constexpr uint32_t kStateRampLeft = 40;
 constexpr uint32_t kInitWorldRoot = 32;
 constexpr uint32_t kInitPreviousWorldRoot = 96;
 constexpr uint32_t kInitTimeStep = 160;
@@ -346,6 +350,38 @@ QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const A
     return root;
 }
 
+// The strength a keyframe drive rooted on the body drives at over a step
+// of h seconds, of its full strength `full`: none without footing; after a
+// limp spell (a fall, a landing, lying knocked over) rising to the full
+// strength over a tenth of a second of footing, not at once: the strength
+// bounds how much the velocity drive may change the parts' velocities in a
+// step, and at full strength it would close the error the spell left
+// between the body and its pose (several metres a second), a kick that
+// throws the body off what it lands on. A body that has its footing all
+// along, or loses it for a frame or two, drives at full strength.
+float regainedStrength(AttribData* state, bool footed, float full, float h)
+{
+    constexpr float kSpell = 0.1f; // a limp spell at least this long
+    constexpr float kRamp = 0.1f;
+    const float step = h > 0.0f ? h : 0.0f;
+    float limp = readField<float>(state, kStateLimpTime);
+    float left = readField<float>(state, kStateRampLeft);
+    float strength = 0.0f;
+    if (!footed)
+        limp += step;
+    else
+    {
+        if (limp >= kSpell)
+            left = kRamp;
+        limp = 0.0f;
+        left = std::max(0.0f, left - step);
+        strength = full * (1.0f - left / kRamp);
+    }
+    writeField<float>(state, kStateLimpTime, limp);
+    writeField<float>(state, kStateRampLeft, left);
+    return strength;
+}
+
 // Method 5 adds the joint motors: with footing the body is held about the
 // root as by method 2; without it the motors alone keep its joints at the
 // pose's angles, so it falls as one stiff body.
@@ -464,8 +500,7 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
         const bool had = readFlag(state, kStateHadFooting);
         const bool footed = hasFooting(footing, worldRoot, ground, lift != 0.0f, had);
         state->bytes()[kStateHadFooting] = footed ? 1 : 0;
-        if (!footed)
-            strength = 0.0f;
+        strength = regainedStrength(state, footed, c0, h);
     }
     if (h > 0.0f && (method == 2 || method == 3 || method == 5))
         rig->driveToTargetsByVelocity(input, previous, bodyRoot, anchored ? &bodyRoot : &previousRoot,

@@ -527,6 +527,53 @@ TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDriveStandsOnTheFloorUnderADeckItL
     }
 }
 
+// After a limp spell (a fall, a landing) the drive's strength, which bounds
+// how far it changes the parts' velocities in a step, rises back over a
+// tenth of a second of footing: the first step takes the body back gently,
+// not closing all the error the spell left at once. A body footed all along
+// or limp for a frame drives at full strength at once.
+TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDriveRegainsItsStrengthGraduallyAfterALimpSpell)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t limpSteps;
+    };
+    constexpr float kStep = 1.0f / 60.0f;
+    constexpr float kRadius = 0.05f;
+    const Case cases[] = {{"footed all along", 0}, {"limp for a step", 1}, {"limp for a third of a second", 20}};
+    scene.setNextPhysicsTimeStep(kStep);
+    for (uint32_t i = 0; i < 4; ++i)
+        recording->part(i).radius = kRadius;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        state = nullptr; // a node starting anew
+        bodyRootedKeyframeStep({.poseHips = kRadius, .hipsAt = kRadius, .rootHeight = 0.0f, .lift = kNoLift});
+        for (int32_t i = 0; i < c.limpSteps; ++i)
+            EXPECT_FLOAT_EQ(bodyRootedKeyframeStep(
+                                {.poseHips = kRadius, .hipsAt = kRadius + 0.5f, .rootHeight = 0.0f, .lift = kNoLift})
+                                .strength,
+                            0.0f);
+        std::vector<float> strengths;
+        for (int32_t i = 0; i < 8; ++i)
+            strengths.push_back(
+                bodyRootedKeyframeStep({.poseHips = kRadius, .hipsAt = kRadius, .rootHeight = 0.0f, .lift = kNoLift})
+                    .strength);
+        if (c.limpSteps < 6)
+        {
+            for (float s : strengths)
+                EXPECT_FLOAT_EQ(s, 0.8f);
+            continue;
+        }
+        EXPECT_NEAR(strengths[0], 0.8f / 6.0f, 1e-4f);
+        for (size_t i = 1; i < strengths.size(); ++i)
+            EXPECT_GE(strengths[i], strengths[i - 1]);
+        EXPECT_LT(strengths[4], 0.8f);
+        EXPECT_FLOAT_EQ(strengths[6], 0.8f);
+    }
+}
+
 TEST_F(PhysicsNodeTasks, WithoutInputTheRigIsDrivenToTheBindPose)
 {
     put<uint32_t>(nodeDef, 28, 4);
