@@ -1417,6 +1417,8 @@ TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnO
         }
     }
     EXPECT_TRUE(limp);
+    // The hold comes in a physics step of a frame whose network has run:
+    // the limp drive plays from a frame of the drag on.
     EXPECT_TRUE(run.watch.Played(tavtest::kBehavioursDrive));
     ASSERT_FALSE(gaps.empty());
     std::sort(gaps.begin(), gaps.end());
