@@ -1385,7 +1385,6 @@ TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnO
     EXPECT_GT(spin->GetSpinTime(), spin->GetHoldTime());
     EXPECT_LT(spin->GetSpinTime(), Routine_ObjectInteract::kMaxSpinTime);
     EXPECT_TRUE(spin->HasJoints());
-    EXPECT_TRUE(run.watch.Played(tavtest::kBehavioursDrive));
     // Dragged: the body goes limp, each hand stays by the spot on the deck
     // it holds, and the body is carried round the post with the deck.
     const pp::Vec3 post = deck->globalPose().p;
@@ -1418,6 +1417,9 @@ TEST(RoutinesGameTest, TheTumboPushesTheSlowingRoundaboutAgainAndItsHandsHoldOnO
         }
     }
     EXPECT_TRUE(limp);
+    // The hold comes in a physics step of a frame whose network has run:
+    // the limp drive plays from a frame of the drag on.
+    EXPECT_TRUE(run.watch.Played(tavtest::kBehavioursDrive));
     ASSERT_FALSE(gaps.empty());
     std::sort(gaps.begin(), gaps.end());
     const float median = gaps[gaps.size() / 2];

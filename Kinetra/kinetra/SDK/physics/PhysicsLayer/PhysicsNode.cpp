@@ -73,6 +73,10 @@ constexpr uint32_t kStateResetRoot = 33;
 // A keyframe drive rooted on the body: whether the body had its footing
 // over the last step (0 at the state's start).
 constexpr uint32_t kStateHadFooting = 34;
+// The time it has been without footing, and the time its strength has yet
+// to rise over after a limp spell (both 0 at the state's start).
+constexpr uint32_t kStateLimpTime = 36;
+constexpr uint32_t kStateRampLeft = 40;
 constexpr uint32_t kInitWorldRoot = 32;
 constexpr uint32_t kInitPreviousWorldRoot = 96;
 constexpr uint32_t kInitTimeStep = 160;
@@ -142,7 +146,8 @@ const NodeDef* nodeZero(const Network* net)
 // root, the body's own trajectory parts and the height of its lowest point
 // (the underside of its lowest part's shapes, what rests on the ground),
 // the world's up, and the floor under the body (found: within reach of a
-// little over its trajectory parts).
+// little over its trajectory parts, under anything there well above its
+// underside).
 struct BodyFooting
 {
     QMP::Matrix34 turn; // the character's root, without its translation
@@ -185,9 +190,28 @@ BodyFooting findFooting(PhysicsRig& rig, const QMP::DataBuffer* pose, const QMP:
             f.lowest = std::min(f.lowest, part->getLowestHeight(f.up));
     if (scene)
     {
-        const QMP::Vector3 start = f.actual + f.up * kLift;
-        f.floor = scene->getFloorPositionBelow(start, &rig, kLift + kReach);
-        f.floorFound = f.up.dot(start - f.floor) < kLift + kReach - 1e-4f;
+        QMP::Vector3 start = f.actual + f.up * kLift;
+        float reach = kLift + kReach;
+        f.floor = scene->getFloorPositionBelow(start, &rig, reach);
+        // Something met under the trajectory parts well above the body's
+        // underside is not what it stands on but what it leans over or
+        // crouches under (the deck of a roundabout it pushes, a table): the
+        // floor is looked for on from just inside its top, which a ray from
+        // within a shape does not meet again. Well above: the underside is
+        // read off the parts' shapes' bounds, a little below the shapes when
+        // they are turned.
+        constexpr float kOverUnderside = 0.25f;
+        constexpr float kUnder = 1e-3f;
+        for (int32_t again = 0; again < 3; ++again)
+        {
+            const float drop = f.up.dot(start - f.floor);
+            if (!(f.up.dot(f.floor) > f.lowest + kOverUnderside) || !(drop + kUnder < reach))
+                break;
+            reach -= drop + kUnder;
+            start = f.floor - f.up * kUnder;
+            f.floor = scene->getFloorPositionBelow(start, &rig, reach);
+        }
+        f.floorFound = f.up.dot(start - f.floor) < reach - 1e-4f;
     }
     return f;
 }
@@ -326,6 +350,38 @@ QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const A
     return root;
 }
 
+// The strength a keyframe drive rooted on the body drives at over a step
+// of h seconds, of its full strength `full`: none without footing; after a
+// limp spell (a fall, a landing, lying knocked over) rising to the full
+// strength over a tenth of a second of footing, not at once: the strength
+// bounds how much the velocity drive may change the parts' velocities in a
+// step, and at full strength it would close the error the spell left
+// between the body and its pose (several metres a second), a kick that
+// throws the body off what it lands on. A body that has its footing all
+// along, or loses it for a frame or two, drives at full strength.
+float regainedStrength(AttribData* state, bool footed, float full, float h)
+{
+    constexpr float kSpell = 0.1f; // a limp spell at least this long
+    constexpr float kRamp = 0.1f;
+    const float step = h > 0.0f ? h : 0.0f;
+    float limp = readField<float>(state, kStateLimpTime);
+    float left = readField<float>(state, kStateRampLeft);
+    float strength = 0.0f;
+    if (!footed)
+        limp += step;
+    else
+    {
+        if (limp >= kSpell)
+            left = kRamp;
+        limp = 0.0f;
+        left = std::max(0.0f, left - step);
+        strength = full * (1.0f - left / kRamp);
+    }
+    writeField<float>(state, kStateLimpTime, limp);
+    writeField<float>(state, kStateRampLeft, left);
+    return strength;
+}
+
 // Method 5 adds the joint motors: with footing the body is held about the
 // root as by method 2; without it the motors alone keep its joints at the
 // pose's angles, so it falls as one stiff body.
@@ -444,8 +500,7 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
         const bool had = readFlag(state, kStateHadFooting);
         const bool footed = hasFooting(footing, worldRoot, ground, lift != 0.0f, had);
         state->bytes()[kStateHadFooting] = footed ? 1 : 0;
-        if (!footed)
-            strength = 0.0f;
+        strength = regainedStrength(state, footed, c0, h);
     }
     if (h > 0.0f && (method == 2 || method == 3 || method == 5))
         rig->driveToTargetsByVelocity(input, previous, bodyRoot, anchored ? &bodyRoot : &previousRoot,

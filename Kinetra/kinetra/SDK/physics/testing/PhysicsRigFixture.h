@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -104,11 +105,23 @@ public:
         lastDistance = distance;
         lastRig = rig;
         const float height = start.dot(up);
-        const float drop = std::min(distance, height - floorHeight);
+        float below = floorHeight;
+        // As the kit's rays: one from inside a shape does not meet it.
+        for (const Slab& s : slabs)
+            if (start.x >= s.minX && start.x <= s.maxX && height > s.top)
+                below = std::max(below, s.top);
+        const float drop = std::min(distance, height - below);
         return start - up * drop;
     }
+    // Something over the floor along x between minX and maxX, its top `top`
+    // up (up the y axis), reaching down to below it.
+    struct Slab
+    {
+        float minX, maxX, top;
+    };
     QMP::Vector3 up{0.0f, 1.0f, 0.0f};
     float floorHeight = 0.0f;
+    std::vector<Slab> slabs;
     mutable QMP::Vector3 lastStart;
     mutable float lastDistance = 0.0f;
     mutable const KR::PhysicsRig* lastRig = nullptr;

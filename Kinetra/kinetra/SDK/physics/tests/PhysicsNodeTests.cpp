@@ -496,6 +496,84 @@ TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDriveKeepsTheFootingItHadFartherTh
     }
 }
 
+// The floor a body stands on is under its underside: something under its
+// trajectory parts well above it (the deck of a roundabout it leans over as
+// it pushes it, crouched against its rim) is not its floor, and it keeps its
+// footing on the floor it stands on. Standing on the deck, it has it there.
+TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDriveStandsOnTheFloorUnderADeckItLeansOver)
+{
+    struct Case
+    {
+        const char* name;
+        float hipsAt, rootHeight;
+        float heldAt;
+    };
+    constexpr float kDeck = 0.35f;
+    constexpr float kRadius = 0.3f; // a round belly resting on the floor
+    const Case cases[] = {
+        {"leaning over the deck", kRadius, 0.0f, 0.0f},
+        {"standing on the deck", kDeck + kRadius, kDeck, kDeck},
+    };
+    scene.slabs.push_back({-1.0f, 1.0f, kDeck});
+    for (uint32_t i = 0; i < 4; ++i)
+        recording->part(i).radius = kRadius;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const RecordingRig::VelocityCall call = bodyRootedKeyframeStep(
+            {.poseHips = kRadius, .hipsAt = c.hipsAt, .rootHeight = c.rootHeight, .lift = kNoLift});
+        EXPECT_NEAR(call.root.y, c.heldAt, 1e-5f);
+        EXPECT_FLOAT_EQ(call.strength, 0.8f);
+    }
+}
+
+// After a limp spell (a fall, a landing) the drive's strength, which bounds
+// how far it changes the parts' velocities in a step, rises back over a
+// tenth of a second of footing: the first step takes the body back gently,
+// not closing all the error the spell left at once. A body footed all along
+// or limp for a frame drives at full strength at once.
+TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDriveRegainsItsStrengthGraduallyAfterALimpSpell)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t limpSteps;
+    };
+    constexpr float kStep = 1.0f / 60.0f;
+    constexpr float kRadius = 0.05f;
+    const Case cases[] = {{"footed all along", 0}, {"limp for a step", 1}, {"limp for a third of a second", 20}};
+    scene.setNextPhysicsTimeStep(kStep);
+    for (uint32_t i = 0; i < 4; ++i)
+        recording->part(i).radius = kRadius;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        state = nullptr; // a node starting anew
+        bodyRootedKeyframeStep({.poseHips = kRadius, .hipsAt = kRadius, .rootHeight = 0.0f, .lift = kNoLift});
+        for (int32_t i = 0; i < c.limpSteps; ++i)
+            EXPECT_FLOAT_EQ(bodyRootedKeyframeStep(
+                                {.poseHips = kRadius, .hipsAt = kRadius + 0.5f, .rootHeight = 0.0f, .lift = kNoLift})
+                                .strength,
+                            0.0f);
+        std::vector<float> strengths;
+        for (int32_t i = 0; i < 8; ++i)
+            strengths.push_back(
+                bodyRootedKeyframeStep({.poseHips = kRadius, .hipsAt = kRadius, .rootHeight = 0.0f, .lift = kNoLift})
+                    .strength);
+        if (c.limpSteps < 6)
+        {
+            for (float s : strengths)
+                EXPECT_FLOAT_EQ(s, 0.8f);
+            continue;
+        }
+        EXPECT_NEAR(strengths[0], 0.8f / 6.0f, 1e-4f);
+        for (size_t i = 1; i < strengths.size(); ++i)
+            EXPECT_GE(strengths[i], strengths[i - 1]);
+        EXPECT_LT(strengths[4], 0.8f);
+        EXPECT_FLOAT_EQ(strengths[6], 0.8f);
+    }
+}
+
 TEST_F(PhysicsNodeTasks, WithoutInputTheRigIsDrivenToTheBindPose)
 {
     put<uint32_t>(nodeDef, 28, 4);
