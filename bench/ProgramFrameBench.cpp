@@ -28,7 +28,16 @@
 //                        ChooseDriverGLThread), the like-for-like yardstick;
 //                        /0 with the driver's defaults (llvmpipe's one
 //                        rasteriser thread a core, whose waking and waiting
-//                        make the clear's own cost follow the machine's load)
+//                        make the clear's own cost follow the machine's load);
+//                        /2 as /1, and a clear each refresh at the program's
+//                        own pace (60 a second) instead of back to back: a
+//                        screen cleared thousands of times a second never
+//                        leaves the processor's cache, one cleared once a
+//                        refresh finds it gone, as the program's does (on
+//                        llvmpipe the clear is a fill of its 5.8 MB of
+//                        colour and depth-stencil, bound by memory; 0.24 ms
+//                        back to back, 0.5-0.65 ms paced, as much as the
+//                        program's own clear measured the same way)
 // Each row's time is the whole process's CPU milliseconds of one refresh
 // (its "main_ms" the main thread's alone, "main_sys_ms" the part of that
 // spent in the kernel: waking the rasteriser's threads, growing and
@@ -52,11 +61,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -137,11 +148,17 @@ ChildCpu ProgramRun(int refreshes)
     return cpu;
 }
 
-ChildCpu ClearRun(int refreshes, bool asProgram)
+// How the least program clears: with the driver's defaults, asked what the
+// program asks of it, or that and at the program's pace.
+enum class ClearForm { kDefaults = 0, kAsProgram = 1, kAsProgramPaced = 2 };
+
+ChildCpu ClearRun(int refreshes, ClearForm form)
 {
     std::vector<std::string> arguments{SelfPath(), "--egl-clear", std::to_string(refreshes)};
-    if (asProgram)
+    if (form == ClearForm::kAsProgram)
         arguments.emplace_back("--as-program");
+    else if (form == ClearForm::kAsProgramPaced)
+        arguments.emplace_back("--as-program-paced");
     return RunChild(arguments);
 }
 
@@ -181,14 +198,18 @@ BENCHMARK(BM_ProgramCourtyard)->UseManualTime()->Unit(benchmark::kMillisecond)->
 
 void BM_ProgramEglClear(benchmark::State& state)
 {
-    const bool asProgram = state.range(0) != 0;
-    MeasurePerRefresh(state, [asProgram](int refreshes) { return ClearRun(refreshes, asProgram); });
+    const auto form = static_cast<ClearForm>(state.range(0));
+    MeasurePerRefresh(state, [form](int refreshes) { return ClearRun(refreshes, form); });
 }
-BENCHMARK(BM_ProgramEglClear)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProgramEglClear)->Arg(1)->Arg(0)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The program's refreshes a second, the pace its headless run keeps too.
+constexpr int kRefreshRate = 60;
 
 // The yardstick: as little as a GL ES program can do to show a frame;
-// `asProgram` asks the driver for what the program asks before it loads it.
-int EglClear(int refreshes, bool asProgram)
+// `asProgram` asks the driver for what the program asks before it loads it,
+// `paced` clears once a refresh as the program draws.
+int EglClear(int refreshes, bool asProgram, bool paced)
 {
     if (asProgram) {
         platform::gl::ChooseSoftwareRasteriserThreads();
@@ -222,7 +243,10 @@ int EglClear(int refreshes, bool asProgram)
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         return 1;
     glViewport(0, 0, kWidth, kHeight);
+    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < refreshes; ++i) {
+        if (paced)
+            std::this_thread::sleep_until(start + std::chrono::microseconds(i * 1'000'000LL / kRefreshRate));
         glClearColor(static_cast<float>(i & 1), 0.5f, 0.25f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glFinish();
@@ -353,8 +377,11 @@ extern "C" const char* __lsan_default_options()
 
 int main(int argc, char** argv)
 {
-    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--egl-clear") == 0)
-        return EglClear(std::atoi(argv[2]), argc == 4 && std::strcmp(argv[3], "--as-program") == 0);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--egl-clear") == 0) {
+        const char* form = argc == 4 ? argv[3] : "";
+        const bool paced = std::strcmp(form, "--as-program-paced") == 0;
+        return EglClear(std::atoi(argv[2]), paced || std::strcmp(form, "--as-program") == 0, paced);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
