@@ -12,7 +12,7 @@
 // layer, what the layer adds around Bullet's own step (`layer_own_pct`).
 
 #include "StandingBiped.h"
-#include "StandingBipedStart.h"
+#include "BipedBenchStart.h"
 
 #include "platform/physics/Articulation.h"
 #include "platform/physics/Material.h"

@@ -14,7 +14,7 @@
 
 #include "CountingNew.h"
 #include "StandingBiped.h"
-#include "StandingBipedStart.h"
+#include "BipedBenchStart.h"
 
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/Behaviours/Behaviours.h"
