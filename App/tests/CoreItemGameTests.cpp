@@ -53,6 +53,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <map>
 #include <string>
 
 namespace coreitemgame {
@@ -503,14 +504,36 @@ TEST(CoreItemGameTest, ATapOnThePosterShowsTheBeltsAndOneOnThePolaroidTheStorysI
     game.Tap(x, y);
     ASSERT_TRUE(game.StepUntilHas("_root.scr_belt_progress.panel.title.text"));
     EXPECT_EQ(game.Text("_root.scr_belt_progress.panel.title.text"), "Belts");
-    // The player's own belt, the first, is the current one.
+    // The player's own belt, the first, is the current one. Each level says
+    // in the player's words what it opens, and a level that brings a belt
+    // shows it in the belt's own colour (white, yellow, black).
     std::string current = "(none)";
+    std::map<std::string, std::string> opens;  // level: place|animal
+    std::map<std::string, uint32_t> belts;     // level: the band's 0xRRGGBB
     for (int i = 0; i < 32; ++i) {
         const std::string row = "_root.scr_belt_progress.panel.list.belt" + std::to_string(i);
-        if (game.Text(row + ".level.text") == "1")
-            current = game.Text(row + ".state.text");
+        const std::string level = game.Text(row + ".level.text");
+        if (level == "(none)")
+            continue;
+        if (level == "1")
+            current = game.Words(row + ".state.text");
+        opens[level] = game.Words(row + ".info.text") + "|" + game.Words(row + ".animal.text");
+        if (game.Visible(row + ".belt"))
+            belts[level] = static_cast<uint32_t>(game.Get(row + ".belt.band.colour").GetNumber());
     }
-    EXPECT_EQ(current, "current");
+    EXPECT_EQ(current, "Now");
+    EXPECT_EQ(opens["2"], "Hills|");
+    EXPECT_EQ(opens["3"], "|Chicken");
+    EXPECT_EQ(opens["4"], "Home|");
+    EXPECT_EQ(opens["5"], "Temple|Squirrel");
+    const std::map<std::string, uint32_t> beltColours = {{"1", 0xFAFAFA}, {"3", 0xF0C814}, {"6", 0x141414}};
+    ASSERT_EQ(belts.size(), beltColours.size());
+    for (const auto& [level, colour] : beltColours) {
+        SCOPED_TRACE("level " + level);
+        ASSERT_EQ(belts.count(level), 1u);
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(static_cast<int>((belts[level] >> shift) & 0xFF), static_cast<int>((colour >> shift) & 0xFF), 1);
+    }
     // Its OK takes it down.
     ASSERT_TRUE(game.CloseTheBelts());
     game.Driver().Step(30);

@@ -360,6 +360,8 @@ bool DisplayObject::GetMember(std::string_view n, Value* out) const
     }
     if (n == "text" && type_ == NodeType::Text)
         return *out = Value(text), true;
+    if (n == "colour" && (type_ == NodeType::Rect || type_ == NodeType::Text))
+        return *out = Value(static_cast<int64_t>(colour & 0x00FFFFFFu)), true;
     if (n == "hitTestDisable")
         return *out = Value(hitTestDisable), true;
     if (n == "touchThrough")
@@ -414,6 +416,14 @@ bool DisplayObject::SetMember(std::string_view n, const Value& v)
         if (n == "_url" || n == "_currentframe" || n == "_totalframes" || n == "_parent" || n == "_width" ||
             n == "_height")
             return false;
+    }
+    // A fill's or text's colour as 0xRRGGBB, as the movie's scripts tint a
+    // shape the game's data colours (a belt); its alpha stays the node's.
+    if (n == "colour" && (type_ == NodeType::Rect || type_ == NodeType::Text)) {
+        if (!FiniteNumber(v, &d) || d < 0 || d > 0xFFFFFF)
+            return false;
+        colour = (colour & 0xFF000000u) | static_cast<uint32_t>(d);
+        return true;
     }
     if (n == "hitTestDisable") {
         if (!v.IsBool())

@@ -630,6 +630,27 @@ TEST(Movie, CaptureAndDisplayThroughTheBackendWithTranslatedText)
     EXPECT_EQ(translator.keys[0], U"TXT_TITLE");
 }
 
+// A script tints a fill with a colour of the game's data (0xRRGGBB): the
+// quad is drawn in it at the node's own alpha; a value out of range or not a
+// number leaves the colour as it was.
+TEST(Movie, AScriptTintsAFillAndKeepsItsAlpha)
+{
+    Kit kit;
+    Ref<Movie> m = kit.Make(Kit::Json(R"({"type":"rect","name":"r","w":30,"h":10,"colour":"#80FFFFFF"})",
+                                      "self.r.colour = 240 * 65536 + 200 * 256 + 20"));
+    m->SetBackgroundAlpha(0);
+    m->Advance(0);
+    EXPECT_EQ(Get(*m, "r.colour").GetNumber(), double(0xF0C814));
+    for (const Value& bad : {Value(-1.0), Value(double(0x1000000)), Value("red"), Value(true)})
+        EXPECT_FALSE(m->SetVariable("r.colour", bad, false));
+    testing::RecordingBackend backend;
+    m->Display(backend);
+    bool drawn = false;
+    for (const std::string& call : backend.calls)
+        drawn = drawn || (call.rfind("quad", 0) == 0 && call.find(" 80F0C814") != std::string::npos);
+    EXPECT_TRUE(drawn) << "the tinted fill was not drawn in its colour at its alpha";
+}
+
 // Text grows and shrinks with the box it wraps in: its clip's scale and the
 // stage's fit to the viewport scale its glyphs as they scale its box, so a
 // line that fits its box at one screen size fits it at every other.

@@ -11,6 +11,13 @@ local function icon(target, path)
     ui.image(target, "../" .. path)
   end
 end
+-- What a level opens, and its state, in the player's words.
+local places = {hills = "TXT_ENV_HILLS", home = "TXT_BELT_HOME", temple = "TXT_ENV_TEMPLE"}
+local animals = {chicken = "TXT_BELT_CHICKEN", squirrel = "TXT_BELT_SQUIRREL"}
+local states = {current = "TXT_BELT_CURRENT", past = "TXT_BELT_PAST"}
+local function channel(v)
+  return math.max(0, math.min(255, math.floor(v or 0)))
+end
 local rows = {}
 local first = 0
 local visible = 7
@@ -45,9 +52,10 @@ local function build()
     local b = belts[i]
     local row = self.panel.list.attach("belt_row", "belt" .. i)
     row.level.text = tostring(math.floor(b.pLevel or 0))
-    row.state.text = b.pState or ""
+    row.state.text = states[b.pState] or ""
     if b.pBelt0 then
       local r, g, bl = b.pBelt0[0], b.pBelt0[1], b.pBelt0[2]
+      row.belt.band.colour = channel(r) * 65536 + channel(g) * 256 + channel(bl)
       row.belt.band._alpha = 100
       row.belt.band._visible = true
       row.belt._xscale = 100
@@ -55,11 +63,9 @@ local function build()
     else
       row.belt._visible = false
     end
-    local info = {}
-    if b.pLocation then info[#info + 1] = b.pLocation end
-    if b.pAnimal then info[#info + 1] = b.pAnimal end
-    if b.pFriends then info[#info + 1] = tostring(#b.pFriends) .. " friends" end
-    row.info.text = table.concat(info, "  ")
+    row.info.text = b.pLocation and places[b.pLocation] or ""
+    row.animal.text = b.pAnimal and animals[b.pAnimal] or ""
+    row.friends.text = b.pFriends and (tostring(#b.pFriends) .. " friends") or ""
     icon(row.item, b.pItem)
     if b.pPlayer then
       current = i
