@@ -125,8 +125,11 @@ public:
             if (!Has("_root.scr_levelup.panel.btn_ok"))
                 break;
             Driver().Step(10);
+            // A level's own screen names its reward, the others what they open.
+            const std::string move = Text("_root.scr_levelup.panel.move.text");
             shownScreens.push_back(Text("_root.scr_levelup.panel.title.text") + " " +
-                                   Text("_root.scr_levelup.panel.move.text"));
+                                   (move.empty() || move == "(none)" ? Text("_root.scr_levelup.panel.reward.text")
+                                                                     : move));
             StepUntilInputOpen();
             TapStage(632 + 88, 570 + 32);
             StepUntil(120, [this] { return !Has("_root.scr_levelup"); });
@@ -367,8 +370,11 @@ void TravelToTheTemple(MapGame& game, PlaceLook* courtyard)
         ASSERT_GT(Progression::GetLevel(), level) << ::testing::PrintToString(screens);
     }
     ASSERT_EQ(Progression::GetLevel(), 5);
-    EXPECT_NE(std::find(screens.begin(), screens.end(), "A new place! Temple"), screens.end())
-        << ::testing::PrintToString(screens);
+    // Each level's screen shows the amount of its reward (acorns, gems, eggs,
+    // coins), and the temple's announcement follows the fifth.
+    for (const char* shown : {"Level up! +10", "Level up! +5", "Level up! +2", "Level up! +100", "A new place! Temple"})
+        EXPECT_NE(std::find(screens.begin(), screens.end(), shown), screens.end())
+            << shown << " in " << ::testing::PrintToString(screens);
     game.Driver().Step(60);
     ASSERT_TRUE(LookAt(game, courtyard));
 

@@ -10,6 +10,7 @@ local function icon(target, path)
     ui.image(target, "../" .. path)
   end
 end
+local currencyIcons = {coins = "images/shop/reward_coins.tga", gems = "images/shop/reward_gems.tga"}
 local asked = false
 local orphan = false
 
@@ -21,9 +22,11 @@ local function fill(d)
   p.move.text = d.moveName or ""
   icon(p.large, d.rewardLarge)
   if d.popupType == "level" then
-    local reward = tostring(math.floor(d.rewardQuantity or 0)) .. " " .. (d.rewardType or "")
-    p.reward.text = tostring(math.floor(d.nextLevel or 0)) .. "  +" .. reward
-    icon(p.large, d.rewardIcon)
+    -- The reward's amount beside its picture: the data names coins and gems
+    -- by their type (no icon of their own), anything else by its icon.
+    local quantity = math.floor(d.rewardQuantity or 0)
+    p.reward.text = quantity > 0 and ("+" .. tostring(quantity)) or ""
+    icon(p.large, d.rewardIcon or currencyIcons[d.rewardType])
     local rewards = d.rewards
     if rewards then
       for i = 0, #rewards - 1 do
