@@ -251,6 +251,10 @@ TEST(TrampolineGameTest, AWholeTrainingEndsWithTheStarJumpItUnlocksAndTheTumboSt
     // training gave may fill a level), each put away by its OK.
     ASSERT_TRUE(game.StepUntilHas("_root.scr_levelup")) << "no new move shown";
     EXPECT_EQ(game.Text("_root.scr_levelup.panel.title.text"), "New star move!");
+    // The trampoline's first move: one star, drawn as a star.
+    game.Driver().Step(2);
+    EXPECT_TRUE(game.Has("_root.scr_levelup.panel.stars.s0.icon.image"));
+    EXPECT_FALSE(game.Has("_root.scr_levelup.panel.stars.s1"));
     ASSERT_TRUE(PutAwayTheTrainingsScreens(game)) << "the screens after the training stay up";
 
     // Off the trampoline and on its feet again within ten seconds, and

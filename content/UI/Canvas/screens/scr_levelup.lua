@@ -38,8 +38,12 @@ local function fill(d)
       end
     end
   end
-  if d.showStars then
-    p.stars.text = string.rep("*", math.floor(d.showStars))
+  -- A star move's stars, a row of them centred under its name.
+  local stars = math.min(math.floor(d.showStars or 0), 10)
+  for i = 0, stars - 1 do
+    local star = p.stars.attach("star_icon", "s" .. i)
+    star._x = (i - stars / 2) * 36 + 2
+    icon(star.icon, "images/star.tga")
   end
   -- Facebook and Twitter only where this build has them; e-mail always.
   local social = d.showFacebookButton and true or false
