@@ -52,7 +52,12 @@ void NavStrafeController::Update(float)
         }
     } else if (m_phase == 1) {
         ApplyCorrection();
-        if (Has(NavCharacter::kDestination, IDLE) && SettleOntoTarget(0.2f))
+        // Back on its way to the idle, or already there: the step's own
+        // correction may still be running as the network ends the step, and
+        // the settle waits for it, past the frames of the transition.
+        const bool backToIdle = Has(NavCharacter::kDestination, IDLE) ||
+                                (Has(NavCharacter::kMain, IDLE) && !Has(NavCharacter::kUnion, SHUFFLING));
+        if (backToIdle && SettleOntoTarget(0.2f))
             m_phase = 2;
     } else if (m_phase == 2) {
         ApplyCorrection();
