@@ -503,21 +503,22 @@ struct Footwork
     double motionStart = 0; // they begin (a standing body first shifts its weight)
 };
 
-// Above this turn (radians) a turn on the spot takes three steps: in two,
-// the lead foot's one step round by a half turn lands it where the other
-// foot still stands.
+// Above this turn (radians) a turn takes three steps: in two, the lead
+// foot's one step round by a half turn lands it where the other foot still
+// stands, and stepping a half turn round in one step each way across, a
+// foot swings round more than it lifts and the body slides on its feet.
 constexpr double kThreeStepTurn = 0.8 * kPi;
 
 // The schedule of a move kind with step time `t`, the lead foot stepping
-// first (or planting first in a stride under way); `turn` and `distance`
-// are the move's turn (radians) and its step to a side (metres).
-bool footworkSchedule(const std::string& move, int lead, double t, double turn, double distance, Footwork& out)
+// first (or planting first in a stride under way); `turn` is the move's
+// turn (radians).
+bool footworkSchedule(const std::string& move, int lead, double t, double turn, Footwork& out)
 {
     const int other = lead == kLeft ? kRight : kLeft;
     // A standing body shifts its weight before it lifts a foot, as long as a
     // blend into the move takes.
     const double shift = 0.2;
-    if (move == "turn" && distance == 0 && std::fabs(turn) > kThreeStepTurn)
+    if (move == "turn" && std::fabs(turn) > kThreeStepTurn)
         out = {"walk", false, false,
                {{lead, shift, shift + t}, {other, shift + t, shift + 2 * t}, {lead, shift + 2 * t, shift + 3 * t}},
                shift + 3 * t, shift + 3 * t + 0.25};
@@ -591,7 +592,7 @@ bool footworkClip(const BipedDescription& rig, const Value& v, double frequency,
     if (!(distance >= 0 && distance <= legSet.length))
         return v.in().fail(o["distance"].path(), "0 to the leg length");
     Footwork w;
-    if (!footworkSchedule(move, leadName == "left" ? kLeft : kRight, stepTime, turn, distance, w))
+    if (!footworkSchedule(move, leadName == "left" ? kLeft : kRight, stepTime, turn, w))
         return v.in().fail(o["move"].path(),
                            "\"turn\", \"walkStart\", \"walkStop\", \"jogStart\", \"jogStop\" or \"cutTurn\"");
     if (distance > 0 && move != "turn")

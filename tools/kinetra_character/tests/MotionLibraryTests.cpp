@@ -254,6 +254,9 @@ TEST_F(BipedMotion, FootworkTurnsByItsAngleAndStopsOnBothFeet)
         {"turn", pi / 2, 0, 0, "left", true, 4},        {"turn", -pi, 0, 0, "left", true, 5},
         {"turn", pi, 0, 0, "right", true, 5},
         {"turn", pi / 4, pi / 2, 0.3, "right", true, 4}, {"turn", 0, pi, 0.3, "left", true, 4},
+        // And so does a half turn stepped across: in two, each foot swung
+        // round by the half turn in its one step.
+        {"turn", -pi, pi, 0.19, "left", true, 5},
         {"walkStop", 3 * pi / 4, 0, 0, "left", true, 3}, {"walkStop", 0, 0, 0, "right", true, 3},
         {"jogStop", -pi / 2, 0, 0, "left", true, 2},     {"cutTurn", -pi / 2, 0, 0, "right", false, 3},
         {"walkStart", pi / 4, 0, 0, "left", false, 4},   {"jogStart", pi, 0, 0, "right", false, 5},
