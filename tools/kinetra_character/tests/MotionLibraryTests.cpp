@@ -3407,8 +3407,9 @@ TEST_F(ShippedMotions, TheSkatingGetUpsRiseWithTheArmsOutIntoTheStride)
 // poses into the same idle: from the front the Tumbo throws its hands under
 // its shoulders and springs its knees under it, from the back it tucks its
 // knees to its chest and rocks forward onto its feet. Either has its hips at
-// standing height in well under the ordinary get-up's time, and its feet
-// stay where they plant once it crouches.
+// standing height in well under the ordinary get-up's time, its feet stay
+// where they plant once it crouches, and no joint comes to its limits (the
+// get-up's drive plays it on the physical body).
 TEST_F(ShippedMotions, TheFastGetUpsSpringOrRockOntoTheFeetInHalfTheOrdinaryTime)
 {
     const MotionClip& idle = clip("idle");
@@ -3445,8 +3446,10 @@ TEST_F(ShippedMotions, TheFastGetUpsSpringOrRockOntoTheFeetInHalfTheOrdinaryTime
         EXPECT_LT(fast * 2, ordinary + 1) << fast << " frames against " << ordinary;
         const uint32_t crouched = static_cast<uint32_t>(0.7 * 30);
         uint32_t moves = 0; // frames on the hands with the chest up, or tucked on the back
+        double strained = 0;
         for (uint32_t f = 0; f < up.frames; ++f)
         {
+            strained = std::max(strained, jointLimitUse(rig, up, f));
             const Vec3 hip = jointAt(rig, up, f, "Hip");
             const Vec3 head = jointAt(rig, up, f, "head_top");
             for (const char* joint : kPoints)
@@ -3468,6 +3471,8 @@ TEST_F(ShippedMotions, TheFastGetUpsSpringOrRockOntoTheFeetInHalfTheOrdinaryTime
             }
         }
         EXPECT_GT(moves, 3u);
+        std::printf("%s: limits %.2f\n", c.name, strained);
+        EXPECT_LT(strained, 0.9) << "a joint comes to its limits";
     }
 }
 
