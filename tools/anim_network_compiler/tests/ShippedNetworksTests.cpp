@@ -2511,6 +2511,22 @@ std::vector<Move> routineMoves()
                     {grabbed, released, {"GetUp", {kind}, nullptr, soft}, {"GetUp", {kind}, nullptr, paths.back().c_str()}},
                     clip, nullptr};
     };
+    // The get-ups by angle: the soft phase lies as the straight get-up does,
+    // and the hard phase rises turning by GetUpAngle (to the left by the
+    // blend of the turns, to the right by their mirrored copies).
+    auto getUpTurning = [&](const char* name, float type, float angle, const char* node, const char* clip) {
+        static std::deque<std::string> paths;
+        paths.push_back(std::string(getUpClips) + (type == 0.0f ? "_14501_GetUp_OnFrontToStandingIdle_L0_v3"
+                                                                 : "_14506_GetUp_OnBackToStandingIdle_L0_v3"));
+        const char* soft = paths.back().c_str();
+        paths.push_back(std::string(getUpClips) + node);
+        const std::pair<const char*, float> kind{"ControlParameters|GetUpType", type};
+        const std::pair<const char*, float> turn{"ControlParameters|GetUpAngle", angle};
+        return Move{name, recovering,
+                    {grabbed, released, {"GetUp", {kind, turn}, nullptr, soft},
+                     {"GetUp", {kind, turn}, nullptr, paths.back().c_str()}},
+                    clip, nullptr};
+    };
     // The fast get-ups of the punch bag and the dummy: the fast request
     // enters the get-up (the ordinary one's soft phase), and its hard phase
     // plays the fast clip of the get-up's type at the fast get-up's speed.
@@ -2921,6 +2937,14 @@ std::vector<Move> routineMoves()
          "cartwheelentrance.qsa", nullptr},
         getUp("up from the front", 0.0f, "_14501_GetUp_OnFrontToStandingIdle_L0", "getupfromfront.qsa"),
         getUp("up from the back", 1.0f, "_14506_GetUp_OnBackToStandingIdle_L0", "getupfromback.qsa"),
+        getUpTurning("up from the back turning left", 1.0f, 90.0f, "_14508_GetUp_OnBackToStandingIdle_L90_v2",
+                     "getupfromback90.qsa"),
+        getUpTurning("up from the back turning right round", 1.0f, -180.0f, "_14510_GetUp_OnBackToStandingIdle_L180_v3",
+                     "getupfromback180.qsa"),
+        getUpTurning("up from the front turning left a little", 0.0f, 45.0f,
+                     "_14502_GetUp_OnFrontToStandingIdle_L45_v2", "getupfromfront45.qsa"),
+        getUpTurning("up from the front turning right", 0.0f, -135.0f, "_14504_GetUp_OnFrontToStandingIdle_L135_v3",
+                     "getupfromfront135.qsa"),
         fastGetUp("fast up from the front", 0.0f, "_14516_Punchbag_FastGetupOnFront_v2", "fastgetupfromfront.qsa"),
         fastGetUp("fast up from the back", 1.0f, "_14515_Punchbag_FastGetupOnBack_v2", "fastgetupfromback.qsa"),
         {"scramble up from the tickling", tickled, {tickle, scramble}, "ticklegetup.qsa", nullptr},
