@@ -194,8 +194,9 @@ TEST(SoundGameTest, ABeltLevelsCeremonyEndsOnTheBeltScreenWhichBringsTheMusicBac
         if (level == "2")
             past = game.Text(row + ".state.text");
     }
-    EXPECT_EQ(current, "current");
-    EXPECT_EQ(past, "past");
+    // In the player's words, as the belts screen says them.
+    EXPECT_EQ(current, "Now");
+    EXPECT_EQ(past, "Earned");
     EXPECT_EQ(game.Text("_root.scr_belt_progress.panel.player.xp.text"),
               std::to_string(Progression::GetXp()) + " / " + std::to_string(table[3]));
     // It brings the music back while it is up.

@@ -764,6 +764,11 @@ BulletScene::BulletScene(BulletPhysics& physics, const SceneDesc& desc)
     m_modifiedManifolds.reserve(kPairs);
     m_modifyContacts.reserve(kPoints);
     m_modifyPairs.reserve(kPairs);
+    // The query scratch likewise: a query meeting more shapes than any
+    // before it (a probe sphere reaching a heap of crates) finds its room.
+    constexpr size_t kQueryShapes = 512;
+    m_queryObjects.reserve(kQueryShapes);
+    m_queryHits.reserve(kQueryShapes);
 }
 
 BulletScene::~BulletScene()

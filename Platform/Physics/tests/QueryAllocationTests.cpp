@@ -11,6 +11,8 @@
 #include "platform/physics/Queries.h"
 
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -123,6 +125,51 @@ TEST_F(QueryAllocation, SweepsOfEverChangingSizesAllocateNothingAndTakeTheirOwnS
         }
     EXPECT_EQ(count.News(), 0u);
     EXPECT_EQ(count.Bullet(), 0u);
+}
+
+// A query that meets more shapes than any query before it (a character's
+// probe coming up to a heap of crates, a sweep over a crowd) allocates
+// nothing either: warm on a query meeting one small box, a sphere over 300
+// of them and a flat box swept down onto their tops each find them all.
+TEST_F(QueryAllocation, AQueryMeetingMoreShapesThanAnyBeforeAllocatesNothing)
+{
+    constexpr int kColumns = 20;
+    constexpr int kRows = 15;
+    const Vec3 corner{10.0f, 0.26f, 0.0f};
+    const Vec3 middle{corner.x + 0.075f * float(kColumns - 1), corner.y, corner.z + 0.075f * float(kRows - 1)};
+    std::vector<QueryHit> hits(512);
+    struct Case {
+        const char* name;
+        int32_t (*query)(const Scene&, const Vec3& at, float reach, std::span<QueryHit>);
+    };
+    const Case cases[] = {
+        {"overlapping sphere",
+         [](const Scene& scene, const Vec3& at, float reach, std::span<QueryHit> out) {
+             return scene.overlapMultiple(SphereGeometry{reach}, Transform{at}, out);
+         }},
+        {"flat box swept down",
+         [](const Scene& scene, const Vec3& at, float reach, std::span<QueryHit> out) {
+             bool blocked = false;
+             return scene.sweepMultiple(BoxGeometry{Vec3{reach, 0.01f, reach}}, Transform{Vec3{at.x, at.y + 0.5f, at.z}},
+                                        Vec3{0.0f, -1.0f, 0.0f}, 0.5f, 0x37, out, blocked);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each in a scene of its own, whose queries have met one box at most.
+        world.reset();
+        world = std::make_unique<TestWorld>();
+        world->scene->setGravity(Vec3{});
+        for (int i = 0; i < kColumns * kRows; ++i)
+            world->dynamicBox(
+                Vec3{corner.x + 0.15f * float(i % kColumns), corner.y, corner.z + 0.15f * float(i / kColumns)},
+                Vec3{0.05f, 0.05f, 0.05f});
+        ASSERT_EQ(c.query(*world->scene, corner, 0.01f, hits), 1);
+        const AllocationCount count;
+        EXPECT_EQ(c.query(*world->scene, middle, 1.8f, hits), kColumns * kRows);
+        EXPECT_EQ(count.News(), 0u);
+        EXPECT_EQ(count.Bullet(), 0u);
+    }
 }
 
 TEST_F(QueryAllocation, TheSweepsHitsComeNearestFirstAndTheSameEachTime)
