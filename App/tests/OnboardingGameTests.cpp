@@ -47,8 +47,8 @@ const char* const kMentor1 = "Tap Tumbo to poke him. Hold him to lift him up, th
 const char* const kMentor2 = "Tumbo loves a kind hand too: stroke his head with your finger.";
 
 // Where the canvas draws what the tests touch.
-constexpr float kIntroOkX = 672 + 60;
-constexpr float kIntroOkY = 568 + 20;
+constexpr float kIntroOkX = 742 + 60;
+constexpr float kIntroOkY = 324 + 20;
 constexpr float kQuestsButtonX = 920 + 46;
 constexpr float kQuestsButtonY = 136 + 26;
 constexpr float kQuestsCloseX = 162 + 652;
@@ -131,10 +131,10 @@ TEST(OnboardingGameTest, WithoutATouchTheIntroSpeaksAndTheSavedStepMovesOnWithin
     ASSERT_NE(Player(), nullptr);
     ASSERT_TRUE(game.StepUntil([&] { return game.ShowsWords(kIntro); }, 20 * kSecond)) << game.PopupWords();
     // The pop-up shows the mentor: his name, and his face in the portrait
-    // beside the words (the pop-up at 212, 440 on the stage, the portrait 12
+    // beside the words (the pop-up at 282, 196 on the stage, the portrait 12
     // in, the face's middle 40 across and 36 down it).
     EXPECT_EQ(game.Words("_root.quests.intro.head.text"), "The mentor");
-    EXPECT_EQ(game.Pixel(212 + 12 + 40, 440 + 12 + 36), 0xF0C8A0u);
+    EXPECT_EQ(game.Pixel(282 + 12 + 40, 196 + 12 + 36), 0xF0C8A0u);
     // Its lifespan ends it and the mentor goes on speaking.
     ASSERT_TRUE(game.StepUntil([&] { return game.ShowsWords(kMentor1); }, 10 * kSecond)) << game.PopupWords();
     game.Driver().Step(60 * kSecond);

@@ -606,9 +606,9 @@ TEST_F(WindowTest, ATouchScriptTapsTheMenuButtonAndEndsTheRun)
 TEST_F(WindowTest, ASeededRunInTheWindowPlaysWhatTheSameHeadlessRunPlays)
 {
     const std::string script = m_temp.Str() + "/script.txt";
-    std::ofstream(script) << "60 1 228 183 down\n64 1 228 183 up\n"
-                             "100 1 228 183 down\n104 1 228 183 up\n"
-                             "140 1 228 183 down\n144 1 228 183 up\n";
+    std::ofstream(script) << "60 1 250 107 down\n64 1 250 107 up\n"
+                             "100 1 250 107 down\n104 1 250 107 up\n"
+                             "140 1 250 107 down\n144 1 250 107 up\n";
     const std::vector<std::string> options{"--scale", "1", "--seed", "1", "--frames", "900", "--touch-script", script};
     Window window = Start(320, 240, options);
     ASSERT_NE(window, 0u) << "the program showed no window\n" << Err();

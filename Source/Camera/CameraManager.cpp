@@ -23,8 +23,10 @@
 #include "TavMemory.h"
 #include "TavQuaternion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -137,6 +139,35 @@ void CameraManager::Update(float dt)
     if (s_game)
         s_game->BeginFrame();
     camera->Update(GameFlags::IsWorldPaused() ? 0.0f : dt);
+    // Whatever moved the camera this frame (a framer's glide, a stage's
+    // box, a coast after a pan, the view a trip to another place took
+    // over), the floor's front edge stays below the screen.
+    KeepFloorEdgeOutOfView(*camera, GameWorldSpec::GetFourthWallDepth());
+}
+
+bool CameraManager::KeepFloorEdgeOutOfView(Camera& camera, float floorFrontZ)
+{
+    const CameraProjection& lens = camera.projection;
+    const Vector4 p = camera.position;
+    if (!std::isfinite(floorFrontZ) || !(p.y > 0.0f) || !(lens.aspect > 0.0f))
+        return false;
+    // The bottom corners of the view as the projection draws them: the
+    // horizontal half angle's tangent across, that over the aspect down.
+    const float across = std::tan(lens.fieldOfView * 0.5f);
+    const float down = across / lens.aspect;
+    float nearest = -std::numeric_limits<float>::infinity();
+    for (const float side : {-1.0f, 1.0f}) {
+        const Vector4 ray = RotateVectorByQuaternion(camera.orientation, Vector4(side * across, -down, 1.0f, 0.0f));
+        if (!(ray.y < 0.0f))
+            return false;
+        nearest = std::max(nearest, p.z + ray.z * (p.y / -ray.y));
+    }
+    const float excess = nearest - floorFrontZ;
+    if (!(excess > 0.0f))
+        return false;
+    camera.position.z = p.z - excess;
+    camera.UpdateViewProjection();
+    return true;
 }
 
 CameraFrameTarget* CameraManager::GetNewestFrameTarget()

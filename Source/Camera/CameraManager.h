@@ -116,9 +116,23 @@ Registry& GetRegistry();
 TavLinkedList<Camera>& GetCameraList();
 Camera* GetActiveCamera();
 
-// Updates the active camera with dt, or with 0 while the world is paused.
-// Nothing without an active camera. Allocates nothing.
+// Updates the active camera with dt, or with 0 while the world is paused,
+// then keeps it in front of the floor's edge (KeepFloorEdgeOutOfView with
+// the level's fourth wall). Nothing without an active camera. Allocates
+// nothing.
 void Update(float dt);
+// The level's framing box reaches as far back as the level's view would
+// show the ground from the camera's own depth; a floor that ends before
+// that depth (the courtyard's ends at its fourth wall, two metres in front
+// of the level's view) shows its front edge, its side and the sky under it
+// at the bottom of the screen from the back of the box. Where the bottom
+// corners of the camera's view meet the ground (y = 0) nearer than
+// floorFrontZ along z, the camera moves forward along z (x, y and its
+// orientation kept) until the nearer of them lies on floorFrontZ, and its
+// view-projection is rebuilt; true when it moved. A view whose bottom edge
+// does not reach down to the ground, or a camera at or under the ground,
+// is left alone.
+bool KeepFloorEdgeOutOfView(Camera& camera, float floorFrontZ);
 // The target of the newest registered frame-target link, or null.
 CameraFrameTarget* GetNewestFrameTarget();
 // Tells every managed camera's state machine that the object goes away.

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -176,6 +179,90 @@ TEST_F(CameraManagerTest, AWideScreensFrameTargetsTipTheViewDownToA3To2ScreensBo
         EXPECT_LT(pitch, 0.0f) << c.aspect;
         // The bottom edge, half the view under the pitch.
         EXPECT_NEAR(-pitch + v / 2.0f, bottomOf3To2, 1e-5f) << c.aspect;
+    }
+}
+
+// Where along z the bottom corners of the camera's view meet the ground
+// (y = 0) nearest the camera, as the projection draws them.
+float NearestGroundUnderTheView(const Camera& camera)
+{
+    const float across = std::tan(camera.projection.fieldOfView * 0.5f);
+    const float down = across / camera.projection.aspect;
+    float nearest = -1e30f;
+    for (const float side : {-1.0f, 1.0f}) {
+        const Vector4 ray = RotateVectorByQuaternion(camera.orientation, Vector4(side * across, -down, 1.0f, 0.0f));
+        nearest = std::max(nearest, camera.position.z + ray.z * (camera.position.y / -ray.y));
+    }
+    return nearest;
+}
+
+// A half turn about y (the camera looking along -z), then a tilt about its
+// own x by pitch (negative: down) and a turn about y by yaw.
+Quaternion Looking(float pitch, float yaw)
+{
+    const Quaternion half(0.0f, 1.0f, 0.0f, -4.371139e-8f);
+    const Quaternion tilt(std::sin(-pitch / 2.0f), 0.0f, 0.0f, std::cos(-pitch / 2.0f));
+    const Quaternion turn(0.0f, std::sin(yaw / 2.0f), 0.0f, std::cos(yaw / 2.0f));
+    auto mul = [](const Quaternion& a, const Quaternion& b) {
+        return Quaternion(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+                          a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
+    };
+    return mul(turn, mul(half, tilt));
+}
+
+TEST_F(CameraManagerTest, TheCameraMovesForwardUntilTheBottomOfItsViewMeetsTheFloorBehindItsEdge)
+{
+    const float fov = 50.0f * 3.1415927f / 180.0f;
+    constexpr float kFloorEdge = 6.0f;
+    struct Case {
+        const char* name;
+        Vector4 position;
+        float pitch, yaw;
+        float floorEdge;
+        bool moves;
+    } cases[] = {
+        // The back of the courtyard's box, level and tipped down as a wide
+        // screen's framer tips it: the bottom edge meets the ground in front
+        // of the floor.
+        {"back of the box", Vector4(0.0f, 1.8f, 15.17f, 1.0f), 0.0f, 0.0f, kFloorEdge, true},
+        {"tipped down", Vector4(1.0f, 1.8f, 12.0f, 1.0f), -0.045f, 0.0f, kFloorEdge, true},
+        {"lower", Vector4(0.0f, 1.4f, 12.0f, 1.0f), 0.0f, 0.0f, kFloorEdge, true},
+        // Turned towards a side, one bottom corner comes nearer the camera
+        // than the middle of the bottom edge: the same place looking
+        // straight down the courtyard shows the floor.
+        {"banked", Vector4(-3.0f, 2.0f, 13.5f, 1.0f), 0.0f, 0.15f, kFloorEdge, true},
+        {"unbanked", Vector4(-3.0f, 2.0f, 13.5f, 1.0f), 0.0f, 0.0f, kFloorEdge, false},
+        // The level's own view and the framer's usual place show the floor.
+        {"level view", Vector4(0.0f, 1.8f, 8.0f, 1.0f), 0.0f, 0.0f, kFloorEdge, false},
+        {"framed", Vector4(0.0f, 1.82f, 9.8f, 1.0f), -0.045f, 0.0f, kFloorEdge, false},
+        // A bottom edge level with the horizon or above it, a camera at
+        // the ground and a level without a fourth wall are left alone.
+        {"looking up", Vector4(0.0f, 1.8f, 15.0f, 1.0f), 0.5f, 0.0f, kFloorEdge, false},
+        {"at the ground", Vector4(0.0f, 0.0f, 15.0f, 1.0f), 0.0f, 0.0f, kFloorEdge, false},
+        {"no wall", Vector4(0.0f, 1.8f, 15.0f, 1.0f), 0.0f, 0.0f, std::numeric_limits<float>::max(), false},
+    };
+    for (const Case& c : cases) {
+        Camera camera("Main Camera");
+        camera.projection.Set(fov, 1136.0f / 640.0f, 0.1f, 200.0f);
+        camera.position = c.position;
+        camera.orientation = Looking(c.pitch, c.yaw);
+        const Quaternion turned = camera.orientation;
+        EXPECT_EQ(CameraManager::KeepFloorEdgeOutOfView(camera, c.floorEdge), c.moves) << c.name;
+        // x, y and the view's turn stay; only z moves, and only forward.
+        EXPECT_EQ(camera.position.x, c.position.x) << c.name;
+        EXPECT_EQ(camera.position.y, c.position.y) << c.name;
+        EXPECT_EQ(camera.orientation.x, turned.x) << c.name;
+        EXPECT_EQ(camera.orientation.w, turned.w) << c.name;
+        if (c.moves) {
+            EXPECT_LT(camera.position.z, c.position.z) << c.name;
+            EXPECT_NEAR(NearestGroundUnderTheView(camera), c.floorEdge, 1e-3f) << c.name;
+            // The view the renderer draws is the moved one.
+            TavMatrix expected;
+            Camera::ComputeViewProjection(camera.position, camera.orientation, camera.projection, &expected);
+            EXPECT_EQ(std::memcmp(&expected, &camera.viewProjection, sizeof expected), 0) << c.name;
+        } else {
+            EXPECT_EQ(camera.position.z, c.position.z) << c.name;
+        }
     }
 }
 

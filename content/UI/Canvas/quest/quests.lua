@@ -7,6 +7,11 @@
 -- general notice for a while and reports NotificationHidden. ShowIntro has
 -- a character speak (IntroOpened); its OK reports IntroClosed(false), the
 -- game's HideIntro IntroClosed(true).
+-- The intro balloon stands in the upper half of the stage, under the top
+-- bar, right of the balances, the experience bar and the bars under it, and
+-- left of the buttons: the character it speaks of (the mentor asks for a
+-- stroke on the Tumbo's head) stands in the lower half of the view, and a
+-- balloon there hid its head.
 local noticeFrames = 0
 local noticeLength = 90
 local tasks = {}
