@@ -11,6 +11,7 @@
 #include "TavShaderManager.h"
 #include "TavShaderParser.h"
 #include "TavShaderProduct.h"
+#include "TavShadowMap.h"
 #include "internal/TavShaderCacheFiles.h"
 
 #include <GLES2/gl2.h>
@@ -408,7 +409,8 @@ void TavShaderParser::Initialise(double buildVersion, double osVersion)
                   TavGraphicsDevice::GetCapability(kTavCapDepthTextures), TavGraphicsDevice::GetVertexAttributeCount(),
                   TavGraphicsDevice::GetMaxVaryingVectors(),
                   TavGraphicsDevice::GetCapability(kTavCapHighPrecisionFragment), 1,
-                  TavGraphicsDevice::GetCapability(kTavCapSoftwareRasteriser));
+                  TavGraphicsDevice::GetCapability(kTavCapSoftwareRasteriser),
+                  TavShadowMap::ChooseMode() == TavShadowMap::kModeColour);
     SaveCaches();
     std::lock_guard<std::mutex> guard(CacheMutex());
     CacheState& cache = Cache();

@@ -128,7 +128,8 @@ TavShaderParser::~TavShaderParser()
 
 void TavShaderParser::BuildPreludes(uint8_t shadowSamplers, uint8_t depthTextures, int32_t maxVertexAttributes,
                                     int32_t maxVaryingVectors, uint8_t highPrecisionPixel,
-                                    uint8_t mediumPrecisionPixel, uint8_t softwareRasteriser)
+                                    uint8_t mediumPrecisionPixel, uint8_t softwareRasteriser,
+                                    uint8_t packedShadowMaps)
 {
     char text[2048];
     std::snprintf(text, sizeof(text),
@@ -156,6 +157,13 @@ void TavShaderParser::BuildPreludes(uint8_t shadowSamplers, uint8_t depthTexture
     s_pixelPrelude += "#define tavShadow2DProj(SAMPLER,COORDS) shadow2DProjEXT((SAMPLER),(COORDS))\n";
     if (shadowSamplers)
         s_pixelPrelude += "#extension GL_EXT_shadow_samplers: require\n";
+    // How a shadow map's texel holds its depth is the device's, the same for
+    // every draw: decided here, a lookup reads only what the map keeps (a
+    // selection made per fragment would have a software rasteriser, which
+    // runs both sides of it, read and convert all four channels of every
+    // texel for the packed side and throw them away).
+    if (packedShadowMaps)
+        s_pixelPrelude += "#define TAV_SHADOW_MAP_PACKED 1\n";
 }
 
 const std::string& TavShaderParser::GetVertexPrelude()

@@ -100,10 +100,12 @@ public:
     static const std::string& GetPixelPrelude();
     // The preludes from explicit capability values (tests and Initialise).
     // A software rasteriser's preludes make every precision full (see
-    // BuildPreludes).
+    // BuildPreludes). Where the shadow maps keep their depth packed in an
+    // RGBA colour (TavShadowMap's colour mode) the pixel prelude defines
+    // TAV_SHADOW_MAP_PACKED.
     static void BuildPreludes(uint8_t shadowSamplers, uint8_t depthTextures, int32_t maxVertexAttributes,
                               int32_t maxVaryingVectors, uint8_t highPrecisionPixel, uint8_t mediumPrecisionPixel,
-                              uint8_t softwareRasteriser = 0);
+                              uint8_t softwareRasteriser = 0, uint8_t packedShadowMaps = 0);
 
     // Reads "<shaderName>.glshad", expands its includes and parses it. 1 when
     // the file was read and expanded (it may still hold no technique).

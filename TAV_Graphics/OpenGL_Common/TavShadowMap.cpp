@@ -23,10 +23,10 @@ int32_t s_format = 0;
 
 } // namespace
 
-void TavShadowMap::CreateResources()
+int32_t TavShadowMap::ChooseMode(int32_t* outFormat)
 {
-    s_mode = kModeNone;
-    s_format = 0;
+    int32_t mode = kModeNone;
+    int32_t chosen = 0;
     const bool highPrecision = TavGraphicsDevice::GetCapability(kTavCapHighPrecisionFragment) != 0;
     // A software rasteriser reads a packed depth-stencil texture through a
     // slower path than plain 16-bit depth, for every shadowed pixel, and a
@@ -42,13 +42,21 @@ void TavShadowMap::CreateResources()
         if (TavGraphicsDevice::IsDepthTextureFormat(format)) {
             if (!TavGraphicsDevice::GetCapability(kTavCapDepthTextures))
                 continue;
-            s_mode = TavGraphicsDevice::GetCapability(kTavCapShadowSamplers) ? kModeDepthCompare : kModeDepthTexture;
-            s_format = format;
-            return;
+            mode = TavGraphicsDevice::GetCapability(kTavCapShadowSamplers) ? kModeDepthCompare : kModeDepthTexture;
+            chosen = format;
+            break;
         }
-        s_mode = kModeColour;
-        s_format = format;
+        mode = kModeColour;
+        chosen = format;
     }
+    if (outFormat)
+        *outFormat = chosen;
+    return mode;
+}
+
+void TavShadowMap::CreateResources()
+{
+    s_mode = ChooseMode(&s_format);
 }
 
 void TavShadowMap::ReleaseResources()

@@ -20,6 +20,10 @@ public:
     // textures ends the search; a colour format gives mode 1 and the search
     // goes on.
     static void CreateResources();
+    // The mode and format CreateResources chooses on the current device,
+    // without choosing them (the shaders are compiled for the mode before
+    // the maps' resources are made).
+    static int32_t ChooseMode(int32_t* outFormat = nullptr);
     // Mode 0 again.
     static void ReleaseResources();
     static int32_t GetMode();

@@ -119,3 +119,33 @@ TEST_F(GameShaderHeadlessTest, EveryVariantCompilesLinksAndReadsTheGamesParamete
 }
 
 } // namespace
+
+// Where the shadow maps keep their depth is the device's, known when the
+// shaders are compiled: the lookups are compiled for it (the prelude's
+// TAV_SHADOW_MAP_PACKED for maps packed into colour) and read no mode at
+// draw time. Both forms compile and link, sampling both maps.
+TEST_F(GameShaderHeadlessTest, TheShadowLookupIsCompiledForHowTheMapsKeepTheirDepth)
+{
+    const std::string devicePrelude = TavShaderParser::GetPixelPrelude();
+    EXPECT_EQ(devicePrelude.find("TAV_SHADOW_MAP_PACKED"), std::string::npos)
+        << "Mesa keeps the maps as depth textures";
+    for (const bool packed : {false, true}) {
+        TavShaderParser::BuildPreludes(0, 1, 16, 8, 1, 1, 1, packed ? 1 : 0);
+        EXPECT_EQ(TavShaderParser::GetPixelPrelude().find("#define TAV_SHADOW_MAP_PACKED 1\n") != std::string::npos,
+                  packed);
+        EXPECT_EQ(TavShaderParser::GetVertexPrelude().find("TAV_SHADOW_MAP_PACKED"), std::string::npos);
+        TavShaderParser parser;
+        ASSERT_EQ(parser.LoadShaderFile("shaders/game"), 1) << Messages();
+        TavShaderKeyValueArray defines;
+        for (const char* define : {"DIFFUSE", "MATERIAL_DIFFUSE", "LowQuality"})
+            defines.AddKeyValuePair(define, "1");
+        TavShaderTechniqueProduct* product = parser.FindOrCreateTechniqueProduct("GameShader", &defines, 1);
+        ASSERT_NE(product, nullptr) << "packed " << packed << "\n" << Messages();
+        for (const char* sampler : {"texShadowMap0", "texShadowMap1"})
+            EXPECT_GE(glGetUniformLocation(product->program, sampler), 0) << "packed " << packed << ": " << sampler;
+        EXPECT_LT(glGetUniformLocation(product->program, "g_shadowAmbientAndMode"), 0) << "packed " << packed;
+        parser.Destroy();
+    }
+    TavShaderParser::Initialise(1.0, 1.0);
+    EXPECT_EQ(TavShaderParser::GetPixelPrelude(), devicePrelude);
+}

@@ -4,8 +4,11 @@
 #include "DeviceTestSupport.h"
 #include "TavRenderTarget.h"
 #include "TavScreen.h"
+#include "TavShaderParser.h"
 #include "TavShadowMap.h"
 #include "TavTexture.h"
+
+#include <string>
 
 namespace {
 
@@ -41,6 +44,17 @@ TEST_F(ShadowMapTest, ModeAndFormatFollowTheDevice)
             gl.highFloatRange[0] = gl.highFloatRange[1] = 0;
         gl.renderer = c.renderer;
         Start(c.extensions);
+        // The choice is known before the maps are made, and the shaders are
+        // compiled for it: only maps that keep their depth in a colour have
+        // the lookups unpack it.
+        int32_t format = -1;
+        EXPECT_EQ(TavShadowMap::ChooseMode(&format), c.mode) << c.name;
+        EXPECT_EQ(format, c.format) << c.name;
+        TavShaderParser::Initialise(1.0, 1.0);
+        EXPECT_EQ(TavShaderParser::GetPixelPrelude().find("#define TAV_SHADOW_MAP_PACKED 1\n") != std::string::npos,
+                  c.mode == TavShadowMap::kModeColour)
+            << c.name;
+        EXPECT_EQ(TavShaderParser::GetVertexPrelude().find("TAV_SHADOW_MAP_PACKED"), std::string::npos) << c.name;
         TavShadowMap::CreateResources();
         EXPECT_EQ(TavShadowMap::GetMode(), c.mode) << c.name;
         EXPECT_EQ(TavShadowMap::GetFormat(), c.format) << c.name;
