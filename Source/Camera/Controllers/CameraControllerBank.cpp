@@ -29,6 +29,18 @@ void CosSin(float angle, float* c, float* s)
     *s = std::sin(angle);
 }
 
+// How far the heading turns towards an end's focal point: the angle that
+// brings the view's side onto the focal point, a the focal point's angle
+// from the view axis. A camera standing so far back that the focal point is
+// already inside its view (a below half the field of view) keeps looking
+// straight down the courtyard: turning the view's side onto the focal point
+// there would turn the heading away from the end the camera is at, and
+// whatever it frames at that end would slide to the edge of the view.
+float TurnTowards(float a, float fov)
+{
+    return std::max(0.0f, a - fov / 2.0f);
+}
+
 } // namespace
 
 CameraControllerBank* CameraControllerBank::Create()
@@ -58,14 +70,14 @@ void CameraControllerBank::LateUpdate(float)
     if (leftBand > 0.0f) {
         const float a = FocalAngle(record.leftFocalPoint.x - minX, record.leftFocalPoint.z - p.z);
         const float t = Clamp01(((minX + leftBand) - p.x) / leftBand);
-        left = kPi + (a - fov / 2.0f) * t;
+        left = kPi + TurnTowards(a, fov) * t;
     }
     float right = 0.0f;
     const float rightBand = width * record.rightBankPercentage;
     if (rightBand > 0.0f) {
         const float a = FocalAngle(maxX - record.rightFocalPoint.x, record.rightFocalPoint.z - p.z);
         const float t = Clamp01((p.x - (maxX - rightBand)) / rightBand);
-        right = (a - fov / 2.0f) * t;
+        right = TurnTowards(a, fov) * t;
     }
     const float yaw = left - right;
     const Quaternion& q = camera->orientation;

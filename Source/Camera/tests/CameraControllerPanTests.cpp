@@ -119,13 +119,29 @@ TEST_F(ControllerTest, BankKeepsTheHalfTurnAndThePitchWithoutBandsAndTurnsNearAn
     RotateForwardByQuaternion(camera.orientation, &forward);
     EXPECT_NEAR(forward.x, 0.0f, 1e-5f);
     // At the box's end: the full turn, a = atan((focal.x - min.x) / (focal.z
-    // - p.z)) less half the field of view.
+    // - p.z)) less half the field of view, towards the left (a focal point
+    // beyond the box's end, 6 ahead of the camera and 7 left of the end).
     camera.position.x = -10.0f;
+    record.leftFocalPoint = Vector4(-17.0f, 0.0f, camera.position.z - 6.0f, 1.0f);
     bank->LateUpdate(0.1f);
     RotateForwardByQuaternion(camera.orientation, &forward);
-    const float yaw = std::numbers::pi_v<float> + (std::atan(5.0f / -10.0f) - 0.5f);
+    const float yaw = std::numbers::pi_v<float> + (std::atan(-7.0f / -6.0f) - 0.5f);
     EXPECT_NEAR(forward.x, std::sin(yaw), 1e-5f);
     EXPECT_NEAR(forward.z, std::cos(yaw), 1e-5f);
+    EXPECT_LT(forward.x, 0.0f) << "turned towards the left end";
+    // The same focal point seen from far enough back to be inside the view
+    // already (its angle below half the field of view), or one inside the
+    // box's end ahead of the camera: the heading stays the half turn, never
+    // turned away from the end the camera is at.
+    for (const Vector4& focal : {Vector4(-17.0f, 0.0f, camera.position.z - 30.0f, 1.0f),
+                                 Vector4(-5.0f, 0.0f, camera.position.z - 10.0f, 1.0f)}) {
+        record.leftFocalPoint = focal;
+        bank->LateUpdate(0.1f);
+        RotateForwardByQuaternion(camera.orientation, &forward);
+        EXPECT_NEAR(forward.x, 0.0f, 1e-5f) << focal.x << ", " << focal.z;
+        EXPECT_NEAR(forward.z, -1.0f, 1e-5f) << focal.x << ", " << focal.z;
+    }
+    record.leftFocalPoint = Vector4(-5.0f, 0.0f, 10.0f, 1.0f);
     // A focal point at the camera's depth still gives a finite heading.
     record.leftFocalPoint.z = camera.position.z;
     bank->LateUpdate(0.1f);
