@@ -906,7 +906,16 @@ TEST(TrampolineGameTest, ASecondTrainingOnANewTrampolineEndsWithTheTuckItUnlocks
     // The player taps the new mat.
     const int32_t xpBefore = Progression::GetXp();
     const int32_t levelBefore = Progression::GetLevel();
-    ASSERT_TRUE(TapTheMat(game, *placed));
+    // The tap goes to the middle of the mat: the view may still be coming
+    // round as the Tumbo goes about its business, and a finger on the mat's
+    // rim would find the ground beside it by the time the tap is taken.
+    {
+        const QMP::Vector3 bed = placed->GetPosition();
+        const QMP::Vector3 middle(bed.x, bed.y + 0.2f, bed.z);
+        platform::shell::Point at;
+        ASSERT_TRUE(tavtest::DragObjectIntoView(game.Driver(), *placed, kWidth, kHeight, &at, 0, &middle));
+        game.Tap(at.x, at.y);
+    }
     BedWatch watch(*placed);
     int frames = 0;
     for (; frames < 120 * 60 && !UnlockManager::IsUnlocked(group, TavStringT("Tuck")); ++frames) {
