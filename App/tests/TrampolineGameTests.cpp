@@ -910,7 +910,16 @@ TEST(TrampolineGameTest, ASecondTrainingOnANewTrampolineEndsWithTheTuckItUnlocks
     // The player taps the new mat.
     const int32_t xpBefore = Progression::GetXp();
     const int32_t levelBefore = Progression::GetLevel();
-    ASSERT_TRUE(TapTheMat(game, *placed));
+    // The tap goes to the middle of the mat: the view may still be coming
+    // round as the Tumbo goes about its business, and a finger on the mat's
+    // rim would find the ground beside it by the time the tap is taken.
+    {
+        const QMP::Vector3 bed = placed->GetPosition();
+        const QMP::Vector3 middle(bed.x, bed.y + 0.2f, bed.z);
+        platform::shell::Point at;
+        ASSERT_TRUE(tavtest::DragObjectIntoView(game.Driver(), *placed, kWidth, kHeight, &at, 0, &middle));
+        game.Tap(at.x, at.y);
+    }
     BedWatch watch(*placed);
     int frames = 0;
     for (; frames < 120 * 60 && !UnlockManager::IsUnlocked(group, TavStringT("Tuck")); ++frames) {
@@ -1052,6 +1061,110 @@ TEST(TrampolineGameTest, TheTrampolineDraggedUnderTheBouncingTumboPullsItBackToT
     for (float d : landings)
         EXPECT_LT(d, std::min(0.35f, leftOff - 0.1f)) << "not pulled back to the middle:" << seen;
     EXPECT_GT(hipsAfter.x - hipsBefore.x, 0.25f) << "the Tumbo did not follow its trampoline";
+}
+
+// The courtyard's own trampoline, at the right end of the courtyard where
+// the view turns towards the courtyard's corner, tapped on its bed from a
+// returning player's start on the program's own screen (1136 x 640): the
+// training starts (its bar shows), the Tumbo climbs on and, all through its
+// bouncing, the view keeps the
+// bed's middle and the bouncing Tumbo's hips well inside the picture, a
+// twentieth of the screen or more from every edge, and the floor under
+// everything: the picture's bottom rows show no sky.
+namespace {
+
+constexpr int kScreenWidth = 1136;
+constexpr int kScreenHeight = 640;
+
+// Whether a point of the world shows on the 1136 x 640 screen a twentieth
+// of its width and height or more inside every edge; its pixel in `at`.
+bool WellInside(const QMP::Vector3& p, platform::shell::Point* at)
+{
+    constexpr float kMarginX = kScreenWidth / 20.0f;
+    constexpr float kMarginY = kScreenHeight / 20.0f;
+    return tavtest::ScreenPixel(p, kScreenWidth, kScreenHeight, at) && at->x >= kMarginX &&
+           at->x <= kScreenWidth - kMarginX && at->y >= kMarginY && at->y <= kScreenHeight - kMarginY;
+}
+
+// The sky's colour (a light blue, blue well over red), as against the
+// courtyard's floor and its slab's front (cream and sand, red over blue).
+bool SkyColoured(uint32_t abgr)
+{
+    const int r = int(abgr & 0xFF), g = int((abgr >> 8) & 0xFF), b = int((abgr >> 16) & 0xFF);
+    return b >= 170 && b > r + 40 && b >= g;
+}
+
+} // namespace
+
+TEST(TrampolineGameTest, TheCourtyardsTrampolineTrainingKeepsTheTrampolineAndTheTumboInViewOverTheFloor)
+{
+    tavtest::CanvasGame game(tavtest::HeadlessGameSettings{.pixelWidth = kScreenWidth, .pixelHeight = kScreenHeight});
+    game.Start();
+    const std::vector<const DynamicObject*> standing = tavtest::StandingTrampolines();
+    ASSERT_EQ(standing.size(), 1u) << "the courtyard has its own trampoline, and only that one";
+    const DynamicObject& trampoline = *standing.front();
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    platform::shell::Point bed;
+    ASSERT_TRUE(tavtest::DragObjectIntoView(game.Driver(), trampoline, kScreenWidth, kScreenHeight, &bed))
+        << "the trampoline never came into view";
+    game.Tap(bed.x, bed.y);
+    for (int i = 0; i < 10 * 60 && !game.Visible("_root.xp_menu.damage"); ++i)
+        game.Driver().Step(1);
+    ASSERT_TRUE(game.Visible("_root.xp_menu.damage")) << "the tap on the bed started no training";
+    // The Tumbo walks over from where it stood and climbs on.
+    const auto onTheBed = [&] { return Horizontal(Tracker(*tumbo, Tumbo::kTrackerHip), trampoline.GetPosition()) < 0.9f; };
+    for (int i = 0; i < 30 * 60 && !onTheBed(); ++i)
+        game.Driver().Step(1);
+    ASSERT_TRUE(onTheBed()) << "the Tumbo never got onto the trampoline";
+
+    // Twenty seconds of the training on the bed.
+    int samples = 0;
+    int bedOut = 0;
+    int hipsOut = 0;
+    int skyRows = 0;
+    std::string seen;
+    for (int i = 1; i <= 20 * 60 && game.Visible("_root.xp_menu.damage"); ++i) {
+        game.Driver().Step(1);
+        if (i % 30 != 0)
+            continue;
+        ++samples;
+        const QMP::Vector3 middle = trampoline.GetPosition() + QMP::Vector3(0.0f, 0.2f, 0.0f);
+        platform::shell::Point bedAt{-1.0f, -1.0f};
+        platform::shell::Point hipsAt{-1.0f, -1.0f};
+        const bool bedIn = WellInside(middle, &bedAt);
+        const bool hipsIn = WellInside(Tracker(*tumbo, Tumbo::kTrackerHip), &hipsAt);
+        bedOut += bedIn ? 0 : 1;
+        hipsOut += hipsIn ? 0 : 1;
+        if (i % 300 == 0 || !bedIn || !hipsIn) {
+            char line[120];
+            std::snprintf(line, sizeof line, "  %4.1f s: the bed's middle at (%.0f, %.0f), the hips at (%.0f, %.0f)\n",
+                          double(i) / 60.0, double(bedAt.x), double(bedAt.y), double(hipsAt.x), double(hipsAt.y));
+            seen += line;
+        }
+        if (i % 300 != 0)
+            continue;
+        // The picture's bottom eight rows.
+        platform::gl::PixelImage image;
+        ASSERT_TRUE(tavtest::ReadPicture(image));
+        ASSERT_EQ(image.width, kScreenWidth);
+        ASSERT_EQ(image.height, kScreenHeight);
+        int sky = 0;
+        for (int y = kScreenHeight - 8; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x)
+                sky += SkyColoured(image.PixelAt(x, y)) ? 1 : 0;
+        if (sky > 0) {
+            ++skyRows;
+            char line[80];
+            std::snprintf(line, sizeof line, "  %4.1f s: %d sky pixels in the bottom rows\n", double(i) / 60.0, sky);
+            seen += line;
+        }
+    }
+    std::printf("%d samples over the training:\n%s", samples, seen.c_str());
+    EXPECT_GE(samples, 20 * 2 - 1) << "the training ended early";
+    EXPECT_EQ(bedOut, 0) << "the bed's middle at the edge of the picture or out of it\n" << seen;
+    EXPECT_EQ(hipsOut, 0) << "the Tumbo at the edge of the picture or out of it\n" << seen;
+    EXPECT_EQ(skyRows, 0) << "sky under the floor at the bottom of the picture\n" << seen;
 }
 
 } // namespace trampolinegame

@@ -271,6 +271,13 @@ bool CameraFsmStateStageTrampoline::Initialise()
     stageBounds.source = &trampolineBounds;
     if (const Camera* camera = GetCamera())
         CameraManager::GetFrameTarget(*camera, 2.0f, 2.0f, LevelBox().min.z, &frameTarget);
+    // The training stands the camera some 8.5 m before the trampoline, at
+    // its box's height, to keep the bed and the floor under it in view:
+    // behind the box's depth, where the bank would turn the view away from
+    // a trampoline at either end of the courtyard and leave it at the edge
+    // of the picture, and the framing would back off after the turned view
+    // frame by frame as far as the box lets it.
+    frameTarget.bankTowardsEndsOnly = 1;
     frameTargetLink.target = &frameTarget;
     privateFramer = CreatePrivateFramer();
     CameraControllerFramer::AddFrameTarget(privateFramer, &privateRecord, &stageBounds, 1);

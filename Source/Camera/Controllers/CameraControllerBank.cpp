@@ -29,6 +29,20 @@ void CosSin(float angle, float* c, float* s)
     *s = std::sin(angle);
 }
 
+// How far the heading turns towards an end's focal point: the angle that
+// brings the view's side onto the focal point, a the focal point's angle
+// from the view axis. For a camera standing so far back that the focal
+// point is already inside its view (a below half the field of view) that
+// turns the heading away from the end the camera is at; a frame target that
+// keeps the bank towards the ends (towardsOnly) has such a camera look
+// straight down the courtyard instead, so that what it frames at that end
+// does not slide to the edge of the view.
+float TurnTowards(float a, float fov, bool towardsOnly)
+{
+    const float turn = a - fov / 2.0f;
+    return towardsOnly ? std::max(0.0f, turn) : turn;
+}
+
 } // namespace
 
 CameraControllerBank* CameraControllerBank::Create()
@@ -48,6 +62,7 @@ void CameraControllerBank::LateUpdate(float)
         return;
     const float minX = target->box.min.x, maxX = target->box.max.x;
     const float width = maxX - minX;
+    const bool towardsOnly = target->bankTowardsEndsOnly != 0;
     const Vector4 p = camera->position;
     const float fov = camera->projection.fieldOfView;
     const LevelCameraRecord none;
@@ -58,14 +73,14 @@ void CameraControllerBank::LateUpdate(float)
     if (leftBand > 0.0f) {
         const float a = FocalAngle(record.leftFocalPoint.x - minX, record.leftFocalPoint.z - p.z);
         const float t = Clamp01(((minX + leftBand) - p.x) / leftBand);
-        left = kPi + (a - fov / 2.0f) * t;
+        left = kPi + TurnTowards(a, fov, towardsOnly) * t;
     }
     float right = 0.0f;
     const float rightBand = width * record.rightBankPercentage;
     if (rightBand > 0.0f) {
         const float a = FocalAngle(maxX - record.rightFocalPoint.x, record.rightFocalPoint.z - p.z);
         const float t = Clamp01((p.x - (maxX - rightBand)) / rightBand);
-        right = (a - fov / 2.0f) * t;
+        right = TurnTowards(a, fov, towardsOnly) * t;
     }
     const float yaw = left - right;
     const Quaternion& q = camera->orientation;

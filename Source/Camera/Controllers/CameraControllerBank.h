@@ -3,7 +3,10 @@
 // Turns the camera's heading towards the level's left or right focal point as
 // the camera comes within a band of either end of the newest frame target's
 // box, keeping the current pitch. Away from both ends the camera looks along
-// -z (a half turn).
+// -z (a half turn). A frame target may keep the bank towards the ends
+// (CameraFrameTarget::bankTowardsEndsOnly): a camera standing so far back
+// that the focal point is inside its view already then keeps the half turn
+// instead of turning away from the end it is at.
 
 #include "Camera/CameraController.h"
 #include "Camera/CameraGeometry.h"

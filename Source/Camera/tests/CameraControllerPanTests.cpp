@@ -134,6 +134,44 @@ TEST_F(ControllerTest, BankKeepsTheHalfTurnAndThePitchWithoutBandsAndTurnsNearAn
     EXPECT_NEAR(forward.x, std::sin(std::numbers::pi_v<float> + std::numbers::pi_v<float> / 2 - 0.5f), 1e-5f);
 }
 
+// A frame target that keeps the bank towards the ends: at the right end of
+// the box, a camera near enough for the focal point to lie beyond its view
+// turns right by the focal angle less half the field of view as ever; one so
+// far back that the focal point is inside its view already keeps the half
+// turn, where the plain bank turns it left, away from the end.
+TEST_F(ControllerTest, BankTowardsTheEndsOnlyNeverTurnsAwayFromTheEndTheCameraIsAt)
+{
+    auto* bank = CameraControllerBank::Create();
+    camera.AddController(bank);
+    RegisterLevelBox(-3, 0, 8, 3, 3, 16);
+    LevelCameraRecord record;
+    record.rightBankPercentage = 0.35f;
+    record.rightFocalPoint = Vector4(6.0f, 1.0f, 4.0f, 1.0f);
+    bank->level = &record;
+    camera.position.x = 3.0f;
+    struct Case {
+        float z;             // the camera's depth
+        bool towardsOnly;    // the frame target keeps the bank towards the ends
+        float expectedYaw;   // radians to the right of -z
+    };
+    const float nearTurn = std::atan(3.0f / 4.0f) - 0.5f;   // focal point 4 ahead: beyond the view
+    const float farTurn = std::atan(3.0f / 12.0f) - 0.5f;   // 12 ahead: inside it
+    ASSERT_GT(nearTurn, 0.0f);
+    ASSERT_LT(farTurn, 0.0f);
+    const Case cases[] = {
+        {8.0f, false, nearTurn}, {8.0f, true, nearTurn}, {16.0f, false, farTurn}, {16.0f, true, 0.0f}};
+    for (const Case& c : cases) {
+        level.bankTowardsEndsOnly = c.towardsOnly ? 1 : 0;
+        camera.position.z = c.z;
+        camera.orientation = kHalfTurn;
+        bank->LateUpdate(0.1f);
+        Vector4 forward;
+        RotateForwardByQuaternion(camera.orientation, &forward);
+        EXPECT_NEAR(forward.x, std::sin(c.expectedYaw), 1e-5f) << c.z << (c.towardsOnly ? " towards only" : "");
+        EXPECT_NEAR(forward.z, -std::cos(c.expectedYaw), 1e-5f) << c.z << (c.towardsOnly ? " towards only" : "");
+    }
+}
+
 TEST(CameraControllerBankTest, FocalAngleIsTheArcTangentOfTheRatioAndFiniteAtZeroDepth)
 {
     struct Case {

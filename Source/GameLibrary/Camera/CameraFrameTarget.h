@@ -27,6 +27,11 @@ struct CameraFrameTarget {
     // Extra framing angle as a multiple of the camera's vertical field of
     // view (the framer tilts by it); 0 means none.
     float tiltFactor = 0.0f;
+    // 1: the bank keeps the heading towards either end of the box (or
+    // straight down the courtyard) when the camera stands behind the box's
+    // depth, instead of turning it away from the end the camera is at (the
+    // trampoline training, which stands the camera that far back).
+    uint8_t bankTowardsEndsOnly = 0;
 };
 
 class CameraFrameTargetLink {
