@@ -390,7 +390,8 @@ void Tav3dShadow::SetActive(Tav3dShadow* set)
     if (!set)
         for (TavMatrix& m : g_shadow.objectShadowMatrices)
             m = g_shadow.noShadowMatrix;
-    // The default shader reads how the maps keep their depth.
+    // The shadow shader's own lookups read the shadow's ambient (.x); the
+    // game and default shaders have the maps' depth form compiled in.
     Tav3dShaderBackend* backend = Tav3dMaterialsRenderManager::GetBackend();
     if (backend && Tav3dShaderParameters::Get().shadowAmbientAndMode) {
         const float ambientAndMode[4] = {0.5f, static_cast<float>(TavShadowMap::GetMode()), 0.0f, 0.0f};
