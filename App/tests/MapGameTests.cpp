@@ -125,9 +125,14 @@ public:
             if (!Has("_root.scr_levelup.panel.btn_ok"))
                 break;
             Driver().Step(10);
-            // A level's own screen names its reward, the others what they open.
+            // A level's own screen names the level reached and its reward,
+            // the others what they open.
             const std::string move = Text("_root.scr_levelup.panel.move.text");
+            const std::string level = Text("_root.scr_levelup.panel.levelNumber.text");
             shownScreens.push_back(Text("_root.scr_levelup.panel.title.text") + " " +
+                                   (level.empty() || level == "(none)"
+                                        ? std::string()
+                                        : Words("_root.scr_levelup.panel.level.text") + " " + level + " ") +
                                    (move.empty() || move == "(none)" ? Text("_root.scr_levelup.panel.reward.text")
                                                                      : move));
             StepUntilInputOpen();
@@ -370,9 +375,11 @@ void TravelToTheTemple(MapGame& game, PlaceLook* courtyard)
         ASSERT_GT(Progression::GetLevel(), level) << ::testing::PrintToString(screens);
     }
     ASSERT_EQ(Progression::GetLevel(), 5);
-    // Each level's screen shows the amount of its reward (acorns, gems, eggs,
-    // coins), and the temple's announcement follows the fifth.
-    for (const char* shown : {"Level up! +10", "Level up! +5", "Level up! +2", "Level up! +100", "A new place! Temple"})
+    // Each level's screen shows the level reached and the amount of its
+    // reward (acorns, gems, eggs, coins), and the temple's announcement
+    // follows the fifth.
+    for (const char* shown : {"Level up! Level 2 +10", "Level up! Level 3 +5", "Level up! Level 4 +2",
+                              "Level up! Level 5 +100", "A new place! Temple"})
         EXPECT_NE(std::find(screens.begin(), screens.end(), shown), screens.end())
             << shown << " in " << ::testing::PrintToString(screens);
     game.Driver().Step(60);

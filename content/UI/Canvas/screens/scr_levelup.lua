@@ -22,6 +22,13 @@ local function fill(d)
   p.move.text = d.moveName or ""
   icon(p.large, d.rewardLarge)
   if d.popupType == "level" then
+    -- The level reached, in the corner beside the title: the word is a text
+    -- key (read in the player's language), the number its own field.
+    local level = math.floor(d.nextLevel or 0)
+    if level > 0 then
+      p.level.text = "TXT_LEVEL"
+      p.levelNumber.text = tostring(level)
+    end
     -- The reward's amount beside its picture: the data names coins and gems
     -- by their type (no icon of their own), anything else by its icon.
     local quantity = math.floor(d.rewardQuantity or 0)
