@@ -1167,5 +1167,60 @@ TEST(TrampolineGameTest, TheCourtyardsTrampolineTrainingKeepsTheTrampolineAndThe
     EXPECT_EQ(skyRows, 0) << "sky under the floor at the bottom of the picture\n" << seen;
 }
 
-} // namespace trampolinegame
+// The training's first prompt, "Drag the trampoline from side to side!",
+// points at the trampoline the Tumbo bounces on: the bubble keeps off the
+// bouncing Tumbo, so the player sees what the prompt is about.
+TEST(TrampolineGameTest, TheDragPromptShowsBesideTheBouncingTumboNotOverIt)
+{
+    tavtest::CanvasGame game(tavtest::HeadlessGameSettings{.pixelWidth = kScreenWidth, .pixelHeight = kScreenHeight});
+    game.Start();
+    const std::vector<const DynamicObject*> standing = tavtest::StandingTrampolines();
+    ASSERT_EQ(standing.size(), 1u);
+    const DynamicObject& trampoline = *standing.front();
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    platform::shell::Point bed;
+    ASSERT_TRUE(tavtest::DragObjectIntoView(game.Driver(), trampoline, kScreenWidth, kScreenHeight, &bed));
+    game.Tap(bed.x, bed.y);
+    const auto prompted = [&] {
+        return game.Visible("_root.ftue_hint.bubble") &&
+               game.Words("_root.ftue_hint.bubble.text.text") == "Drag the trampoline from side to side!";
+    };
+    for (int i = 0; i < 40 * 60 && !prompted(); ++i)
+        game.Driver().Step(1);
+    ASSERT_TRUE(prompted()) << "the drag prompt never showed";
 
+    // The bubble (300 x 90 on the stage) in screen pixels.
+    double left = 0, top = 0, right = 0, bottom = 0;
+    game.Canvas()->ViewportToStage(0, 0, &left, &top);
+    game.Canvas()->ViewportToStage(kScreenWidth, kScreenHeight, &right, &bottom);
+    const double scale = kScreenWidth / (right - left);
+    int samples = 0;
+    int covered = 0;
+    std::string seen;
+    for (int i = 0; i < 8 * 60 && prompted(); i += 10) {
+        game.Driver().Step(10);
+        const double x = game.Get("_root.ftue_hint.bubble._x").GetNumber();
+        const double y = game.Get("_root.ftue_hint.bubble._y").GetNumber();
+        const double x0 = (x - left) * scale, y0 = (y - top) * scale;
+        const double x1 = x0 + 300 * scale, y1 = y0 + 90 * scale;
+        ++samples;
+        for (const int tracker : {Tumbo::kTrackerHeadTop, Tumbo::kTrackerHip}) {
+            platform::shell::Point at;
+            if (!tavtest::ScreenPixel(Tracker(*tumbo, tracker), kScreenWidth, kScreenHeight, &at))
+                continue;
+            if (at.x >= x0 && at.x <= x1 && at.y >= y0 && at.y <= y1) {
+                ++covered;
+                char line[160];
+                std::snprintf(line, sizeof line,
+                              "  %.2f s: tracker %d at (%.0f, %.0f) under the bubble (%.0f, %.0f)-(%.0f, %.0f)\n",
+                              double(i) / 60.0, tracker, double(at.x), double(at.y), x0, y0, x1, y1);
+                seen += line;
+            }
+        }
+    }
+    EXPECT_GE(samples, 10) << "the prompt went too soon to be read";
+    EXPECT_EQ(covered, 0) << seen;
+}
+
+} // namespace trampolinegame

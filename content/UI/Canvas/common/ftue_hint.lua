@@ -19,6 +19,9 @@ self.HideMe = function()
   self.bubble._visible = false
   self.pointer._visible = false
 end
+-- The prompts whose object the Tumbo stands on (the trampoline it bounces
+-- on): above its anchor the bubble would hide the Tumbo, so it goes beside.
+local beside = {mc_drag = true}
 self.UpdateHint = function(place)
   if not place then
     return
@@ -28,6 +31,16 @@ self.UpdateHint = function(place)
   -- edges (a hint on an object at the side of the view would be cut off).
   local x = (place.posX or 0) - 150
   local y = (place.posY or 0) - 90 - 30
+  if beside[self.clipName] then
+    -- Level with its anchor, on the side of the screen with more room.
+    local middle = place.screenRight and (place.screenLeft + place.screenRight) / 2 or 512
+    if (place.posX or 0) > middle then
+      x = (place.posX or 0) - 300 - 80
+    else
+      x = (place.posX or 0) + 80
+    end
+    y = (place.posY or 0) - 45
+  end
   if place.screenRight then
     if y < place.screenTop then
       y = (place.posY or 0) + 30
