@@ -54,10 +54,6 @@ void Routine_InterestingObject::OnActivate()
     m_holding = false;
     m_tied = false;
     m_arrivedInReach = false;
-    m_halted = false;
-    m_stillFor = 0.0f;
-    m_haltedFor = 0.0f;
-    m_hasLastHip = false;
 }
 
 void Routine_InterestingObject::OnDeactivate()
@@ -118,39 +114,12 @@ void Routine_InterestingObject::Update(float dt)
             break;
         }
         const QMP::Vector3 facing(0.0f, 0.0f, 1.0f, 0.0f);
-        const QMP::Vector3 h = world.GetJointPosition(ObjectRoutineWorld::kHip);
-        const float speed = m_hasLastHip && dt > 0.0f ? std::hypot(h.x - m_lastHip.x, h.z - m_lastHip.z) / dt : 0.0f;
-        m_lastHip = h;
-        m_hasLastHip = true;
-        if (m_halted) {
-            // Stopped within reach: the grab waits for the body to stand.
-            // Begun mid-stride, the hold took the walk's speed with the arms
-            // out reaching, and the legs, pushing it back through feet that
-            // slid on, let the body sit down or fold over the object.
-            if (!WithinReach(h, p) && !(m_arrivedInReach && WithinReach(m_spot, p))) {
-                // The object went out of reach meanwhile: walk to it again.
-                m_halted = false;
-                m_arrivedInReach = false;
-            } else {
-                // The walk ends where the reach was found, with the walk's
-                // own stop.
-                const int32_t nav = services.GetNavigatorState();
-                if (nav != -1 && nav != CharacterNavigator::kMoveOver) {
-                    world.SetNavigatorDestination(m_haltAt, facing);
-                    services.UpdateNavigator(dt);
-                }
-                const int32_t now = services.GetNavigatorState();
-                const bool over = now == -1 || now == CharacterNavigator::kMoveOver;
-                m_stillFor = speed < kStillSpeed && over ? m_stillFor + dt : 0.0f;
-                m_haltedFor += dt;
-                if (m_stillFor >= kStillTime || m_haltedFor >= kSettleLimit)
-                    GrabStep();
-            }
-        } else if (services.GetNavigatorState() == -1) {
+        if (services.GetNavigatorState() == -1) {
             services.GoTo(p, facing, 0);
         } else {
             world.SetNavigatorDestination(p, facing);
             services.UpdateNavigator(dt);
+            const QMP::Vector3 h = world.GetJointPosition(ObjectRoutineWorld::kHip);
             // The walk brought the character to where it ends, the nearest
             // point the navigation reaches (an object's own bar stands in
             // it): with that spot within reach, the grab goes on from there
@@ -159,18 +128,9 @@ void Routine_InterestingObject::Update(float dt)
             m_arrivedInReach = services.GetNavigatorState() == CharacterNavigator::kMoveOver &&
                                services.HasNavigatorArrived() && services.GetNavigatorDestination(&m_spot) &&
                                WithinReach(m_spot, p);
-            if (WithinReach(h, p) || m_arrivedInReach) {
-                m_halted = true;
-                m_haltAt = h;
-                const int32_t now = services.GetNavigatorState();
-                const bool over = now == -1 || now == CharacterNavigator::kMoveOver;
-                if (!over)
-                    world.SetNavigatorDestination(m_haltAt, facing);
-                m_stillFor = speed < kStillSpeed && over ? dt : 0.0f;
-                m_haltedFor = 0.0f;
-                if (m_stillFor >= kStillTime)
-                    GrabStep();
-            } else if (services.GetNavigatorState() == CharacterNavigator::kMoveOver)
+            if (WithinReach(h, p) || m_arrivedInReach)
+                GrabStep();
+            else if (services.GetNavigatorState() == CharacterNavigator::kMoveOver)
                 // The walk is over out of reach (short of a spot it could not
                 // get nearer, or given up on): the next update walks again
                 // from here, where the object is now, rather than wait for

@@ -20,12 +20,6 @@ public:
     static constexpr float kLetGoDistance = 1.0f;
     // How far either side of the grab shape's middle the hands hold it.
     static constexpr float kHandSpread = 0.6f;
-    // Within reach the walk stops, and the grab waits for the hips to come
-    // to a stand: slower than this (metres a second, across the ground) for
-    // kStillTime, or kSettleLimit seconds at most.
-    static constexpr float kStillSpeed = 0.15f;
-    static constexpr float kStillTime = 0.1f;
-    static constexpr float kSettleLimit = 1.0f;
 
     explicit Routine_InterestingObject(AIDirector& director) : Routine(director) {}
     ~Routine_InterestingObject() override;
@@ -66,15 +60,6 @@ private:
     // reach of it: the grab goes on from where the character stands.
     bool m_arrivedInReach = false;
     QMP::Vector3 m_spot{0.0f, 0.0f, 0.0f, 1.0f};
-    // Stopped within reach, waiting for the hips to stand still before the
-    // grab: how long they have been still and how long it has waited.
-    bool m_halted = false;
-    float m_stillFor = 0.0f;
-    float m_haltedFor = 0.0f;
-    QMP::Vector3 m_haltAt{0.0f, 0.0f, 0.0f, 1.0f};
-    // The hips at the last update, for their speed.
-    bool m_hasLastHip = false;
-    QMP::Vector3 m_lastHip{0.0f, 0.0f, 0.0f, 1.0f};
     DynamicObject* m_object = nullptr;
     uint32_t m_joints[2] = {0, 0};
 };

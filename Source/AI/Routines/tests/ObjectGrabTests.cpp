@@ -301,14 +301,6 @@ protected:
         grab.CallUpdate(0.1f); // the walk starts
         return grab;
     }
-    // The hips come to `hips` and stand there: the update that finds them
-    // within reach stops the walk, the next finds them still and grabs.
-    void StandAt(Routine_InterestingObject& grab, const QMP::Vector3& hips)
-    {
-        objects.joints[ObjectRoutineWorld::kHip] = hips;
-        grab.CallUpdate(0.1f);
-        grab.CallUpdate(0.1f);
-    }
 };
 
 // The hands hold the grab shape 0.6 m either side of its middle, or at its
@@ -321,7 +313,8 @@ TEST_F(InterestingObjectTest, TheHandsHoldTheBarAtMostSixTenthsOfAMetreEitherSid
         objects.liveJoints.clear();
         objects.grabPoints[Obj(2)][0].halfExtents.x = half;
         Routine_InterestingObject& grab = Begin();
-        StandAt(grab, QMP::Vector3(0.0f, 1.0f, 1.8f, 1.0f));
+        objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, 1.8f, 1.0f);
+        grab.CallUpdate(0.1f);
         ASSERT_EQ(objects.made.size(), 2u);
         EXPECT_EQ(objects.made[0].limb, 0);
         EXPECT_EQ(objects.made[0].objectOffsetX, std::min(half, 0.6f));
@@ -343,7 +336,8 @@ TEST_F(InterestingObjectTest, TheGrabStepRunsOnceTheHipsAreWithinHalfAMetre)
         objects.made.clear();
         objects.liveJoints.clear();
         Routine_InterestingObject& grab = Begin();
-        StandAt(grab, QMP::Vector3(0.0f, 1.0f, c.hipZ, 1.0f));
+        objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, c.hipZ, 1.0f);
+        grab.CallUpdate(0.1f);
         EXPECT_EQ(world.Count("StartGrab"), c.grabs ? 1 : 0);
         EXPECT_EQ(objects.made.size(), c.grabs ? 2u : 0u);
         EXPECT_EQ(grab.GetState(), 0);
@@ -387,10 +381,11 @@ TEST_F(InterestingObjectTest, AWalkOverOutOfReachIsWalkedAgainToWhereTheObjectIs
     EXPECT_EQ(world.goTos.back().first.x, 0.5f);
     EXPECT_EQ(world.goTos.back().first.z, 2.5f);
     // Over within reach: the grab, not another walk.
+    objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.5f, 1.0f, 2.2f, 1.0f);
     world.endShort = true;
-    StandAt(grab, QMP::Vector3(0.5f, 1.0f, 2.2f, 1.0f));
+    grab.CallUpdate(0.1f);
     EXPECT_EQ(world.Count("StartGrab"), 1);
-    EXPECT_EQ(world.navState, -1) << "the walk stopped within reach";
+    EXPECT_EQ(world.navState, 2);
     grab.CallUpdate(0.1f);
     EXPECT_EQ(world.goTos.size(), 2u);
     grab.Deactivate();
@@ -430,9 +425,6 @@ TEST_F(InterestingObjectTest, AWalkArrivedAtTheNearestSpotItReachesGrabsWhenThat
         world.settled = c.arrived;
         world.endShort = true;
         grab.CallUpdate(0.1f);
-        // Stopped there, the hips stand still an update on.
-        if (c.grabs)
-            grab.CallUpdate(0.1f);
         EXPECT_EQ(world.Count("StartGrab"), c.grabs ? 1 : 0);
         EXPECT_EQ(objects.made.size(), c.grabs ? 2u : 0u);
         if (c.grabs) {
@@ -464,62 +456,6 @@ TEST_F(InterestingObjectTest, AWalkArrivedAtTheNearestSpotItReachesGrabsWhenThat
     }
 }
 
-// Within reach the walk stops, and the grab waits for the hips to stand:
-// still (slower than 0.15 m/s) for a tenth of a second, or a second at most
-// however they sway. Walked on within reach the grab is not asked for and
-// the walk stays stopped; the object taken out of reach meanwhile is walked
-// to again.
-TEST_F(InterestingObjectTest, WithinReachTheWalkStopsAndTheGrabWaitsForTheHipsToStand)
-{
-    struct Case {
-        const char* name;
-        float sway; // metres the hips move between updates a tenth of a second apart
-        int32_t updates;
-        bool grabs;
-    };
-    const Case cases[] = {
-        {"standing", 0.0f, 1, true},
-        {"still moving at half a metre a second", 0.05f, 8, false},
-        {"swaying for a second", 0.05f, 12, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        world.requests.clear();
-        Routine_InterestingObject& grab = Begin();
-        const size_t walks = world.goTos.size();
-        objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, 1.7f, 1.0f);
-        grab.CallUpdate(0.1f);
-        EXPECT_EQ(world.navState, -1) << "the walk did not stop within reach";
-        EXPECT_EQ(world.Count("StartGrab"), 0) << "grabbed mid-stride";
-        for (int32_t i = 0; i < c.updates; ++i) {
-            objects.joints[ObjectRoutineWorld::kHip].z = 1.7f + (i % 2 == 0 ? c.sway : 0.0f);
-            grab.CallUpdate(0.1f);
-        }
-        EXPECT_EQ(world.Count("StartGrab") > 0, c.grabs);
-        EXPECT_EQ(grab.HasJoints(), c.grabs);
-        EXPECT_EQ(world.goTos.size(), walks) << "walked again within reach";
-        EXPECT_EQ(world.navState, -1);
-        grab.Deactivate();
-        objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, 0.0f, 1.0f);
-    }
-    // Stopped within reach, the object dragged off before the hips stand:
-    // the walk goes to it again.
-    world.requests.clear();
-    Routine_InterestingObject& grab = Begin();
-    const size_t walks = world.goTos.size();
-    objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, 1.7f, 1.0f);
-    grab.CallUpdate(0.1f);
-    objects.grabPoints[Obj(2)] = {Point(QMP::Vector3(0.0f, 1.0f, 3.0f, 1.0f))};
-    grab.CallUpdate(0.1f);
-    grab.CallUpdate(0.1f);
-    EXPECT_EQ(world.Count("StartGrab"), 0);
-    ASSERT_EQ(world.goTos.size(), walks + 1);
-    EXPECT_EQ(world.goTos.back().first.z, 3.0f);
-    grab.Deactivate();
-    objects.grabPoints[Obj(2)] = {Point(QMP::Vector3(0.0f, 1.0f, 2.0f, 1.0f))};
-    objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, 0.0f, 1.0f);
-}
-
 TEST_F(InterestingObjectTest, DraggedAwayItLetsGoOnlyOnceNoHandHolds)
 {
     struct Case {
@@ -537,8 +473,9 @@ TEST_F(InterestingObjectTest, DraggedAwayItLetsGoOnlyOnceNoHandHolds)
         SCOPED_TRACE(c.name);
         world.requests.clear();
         Routine_InterestingObject& grab = Begin();
+        objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, 1.8f, 1.0f);
         // Within reach: the grab is asked for and the hands tied on.
-        StandAt(grab, QMP::Vector3(0.0f, 1.0f, 1.8f, 1.0f));
+        grab.CallUpdate(0.1f);
         ASSERT_TRUE(grab.HasJoints());
         world.parameters["ControlParameters|NumHandsHolding"] = 2.0f;
         world.main = {GRABBING};
@@ -579,8 +516,9 @@ TEST_F(InterestingObjectTest, DraggedAwayBeforeAnyHandWasCountedItLetsGoAsWell)
         SCOPED_TRACE(c.name);
         world.requests.clear();
         Routine_InterestingObject& grab = Begin();
+        objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, c.hipZ, 1.0f);
         world.parameters["ControlParameters|NumHandsHolding"] = 0.0f;
-        StandAt(grab, QMP::Vector3(0.0f, 1.0f, c.hipZ, 1.0f));
+        grab.CallUpdate(0.1f);
         world.main = {GRABBING};
         grab.CallUpdate(0.1f);
         ASSERT_EQ(grab.GetState(), 1);
@@ -633,7 +571,8 @@ TEST_F(InterestingObjectTest, ReleasingNeedsTheNetworkToStopBracingThenGrabbing)
     grab.Deactivate();
     world.main.clear();
     Routine_InterestingObject& again = Begin();
-    StandAt(again, QMP::Vector3(0.0f, 1.0f, 1.8f, 1.0f));
+    objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, 1.8f, 1.0f);
+    again.CallUpdate(0.1f);
     ASSERT_EQ(objects.liveJoints.size(), 2u);
     director.NotifyObjectRemoved(Obj(2));
     EXPECT_TRUE(objects.liveJoints.empty());
