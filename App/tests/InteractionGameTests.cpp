@@ -1617,10 +1617,16 @@ TEST_F(InteractionGameTest, APunchBagHeldInItsRingIsPunchedByTheTumbo)
     int offFrames = 0;
     float closest = 1e9f;
     float nearestStrike = 0.0f;
-    // How far the bag swings out from under the handle: at the strike, and
-    // the most it swings out further in the third of a second after it.
-    float swingAtStrike = 0.0f;
+    // How far the bag swings out from under the handle away from the
+    // Tumbo after a blow: the most, over the two thirds of a second after
+    // each strike. The swing is taken along the line from the Tumbo to the
+    // handle at the strike, so a bag still swinging back towards the Tumbo
+    // when the blow lands counts from the far side of the handle only, and a
+    // bag knocked back towards the Tumbo does not count. A blow's swing
+    // peaks a quarter of the bag's swing after it, near half a second on.
     float largestSwing = 0.0f;
+    float awayX = 0.0f;
+    float awayZ = 0.0f;
     int sinceStrike = 1000;
     for (int frame = 0; frame < 15 * 30 && strikes < 3; ++frame) {
         Frames(game.Driver(), 1);
@@ -1646,16 +1652,22 @@ TEST_F(InteractionGameTest, APunchBagHeldInItsRingIsPunchedByTheTumbo)
             nearestStrike = std::max(nearestStrike, nearest);
             strikes = now;
             sinceStrike = 0;
-            swingAtStrike = Horizontal(body, At(bag->GetHandleActor()));
+            const QMP::Vector3 hung = At(bag->GetHandleActor());
+            const QMP::Vector3 root = tumbo->GetRootPosition();
+            const float across = std::max(Horizontal(hung, root), 1e-3f);
+            awayX = (hung.x - root.x) / across;
+            awayZ = (hung.z - root.z) / across;
         }
-        if (sinceStrike++ < 10)
-            largestSwing = std::max(largestSwing, Horizontal(body, At(bag->GetHandleActor())) - swingAtStrike);
+        if (sinceStrike++ < 20) {
+            const QMP::Vector3 hung = At(bag->GetHandleActor());
+            largestSwing = std::max(largestSwing, (body.x - hung.x) * awayX + (body.z - hung.z) * awayZ);
+        }
     }
     EXPECT_LT(closest, 1.2f) << "the Tumbo did not come to the bag";
     ASSERT_GE(strikes, 3u) << "the Tumbo did not punch the bag";
     EXPECT_EQ(offFrames, 0) << "the training stopped while the finger held the bag";
     EXPECT_LT(nearestStrike, 0.2f) << "a strike counted with no part of the Tumbo at the bag";
-    EXPECT_GT(largestSwing, 0.15f) << "the blows did not swing the bag";
+    EXPECT_GT(largestSwing, 0.15f) << "m: the blows did not swing the bag away";
     const Minigame* training = MinigameManager::GetActiveMinigame();
     ASSERT_NE(training, nullptr);
     EXPECT_EQ(training->GetSessionMoves(), strikes) << "the training did not count every blow";
