@@ -326,9 +326,16 @@ void WalkOff(tavtest::CanvasGame& game, Tumbo& tumbo, float degrees)
 
 class TickleFacingGameTest : public testing::TestWithParam<Facing> {};
 
+// How far the hips go from where they lay as the Tumbo scrambles up: off
+// its front the scramble carries it 15 cm back onto its feet (its clip's own
+// root travel), on its back it rises over its feet where it lies. Farther,
+// it was slid over the floor or thrown.
+constexpr float kScrambleTravel = 0.15f;
+
 // Tickled down facing each way, the Tumbo scrambles up where it lies: never
 // flung (the hips stay below the flung limit throughout), standing at the
-// end, within a hand's breadth of where it lay.
+// end, its hips no farther from where they lay than the scramble carries
+// them.
 TEST_P(TickleFacingGameTest, TheTickledTumboScramblesUpWhereItLies)
 {
     tavtest::CanvasGame game = TickleGame();
@@ -383,7 +390,7 @@ TEST_P(TickleFacingGameTest, TheTickledTumboScramblesUpWhereItLies)
     ASSERT_GE(scrambled, 0) << up.Say();
     EXPECT_LT(up.highestHips, kFlungHips) << up.Say();
     EXPECT_TRUE(tavtest::StandsUpright(*tumbo)) << up.Say();
-    EXPECT_LT(farthest, 0.1f);
+    EXPECT_LT(farthest, kScrambleTravel);
 }
 
 INSTANTIATE_TEST_SUITE_P(Facings, TickleFacingGameTest,
