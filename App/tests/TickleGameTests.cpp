@@ -76,6 +76,44 @@ void Frame(tavtest::CanvasGame& game)
     game.Driver().Step(2);
 }
 
+// The start these tests play from: the walk-on that ends just right of the
+// middle with nothing but the idle run (kWalkOnToTheMiddleStart). The
+// press-ups start ends in a get-up, and where that leaves the feet, and
+// whether a corrective step follows, would be part of every measure here.
+tavtest::CanvasGame TickleGame()
+{
+    return tavtest::CanvasGame({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kWalkOnToTheMiddleStart});
+}
+
+// Frames until the Tumbo stands settled: upright, both feet down on the
+// floor and neither foot nor its root moving, for half a second; at most
+// `frames`. True when it does.
+bool StandSettled(tavtest::CanvasGame& game, const Tumbo& tumbo, int frames = 600)
+{
+    // An ankle on the floor is about 4 cm up; lifted in a step, above 7 cm.
+    constexpr float kFootDown = 0.07f;
+    // Two millimetres a frame: a foot slid or stepped, not the idle's sway.
+    constexpr float kStill = 0.002f;
+    const int trackers[3] = {Tumbo::kTrackerLeftAnkle, Tumbo::kTrackerRightAnkle, -1};
+    auto where = [&tumbo](int tracker) {
+        return tracker < 0 ? tumbo.GetRootPosition() : tumbo.GetJointTracker(tracker).GetPosition();
+    };
+    QMP::Vector3 was[3] = {where(trackers[0]), where(trackers[1]), where(trackers[2])};
+    int settled = 0;
+    for (int f = 0; f < frames && settled < 15; ++f) {
+        Frame(game);
+        bool still = tavtest::StandsUpright(tumbo);
+        for (int i = 0; i < 3; ++i) {
+            const QMP::Vector3 now = where(trackers[i]);
+            still = still && std::hypot(now.x - was[i].x, now.z - was[i].z) < kStill &&
+                    (trackers[i] < 0 || now.y < kFootDown);
+            was[i] = now;
+        }
+        settled = still ? settled + 1 : 0;
+    }
+    return settled >= 15;
+}
+
 // One finger holds the standing Tumbo by the chest (a hold on the idling
 // head would stroke it), a second takes its head and is shaken sideways
 // until it tickles; the chest is let go. `at` gets the tickling finger.
@@ -112,12 +150,12 @@ void Swipe(tavtest::CanvasGame& game, const Tumbo& tumbo, int i, platform::shell
 
 TEST(TickleGameTest, ATickledTumboFallsOnItsBackLiesAndScramblesUpToStandStill)
 {
-    tavtest::CanvasGame game;
+    tavtest::CanvasGame game = TickleGame();
     game.Start();
     // The Tumbo stands idle where it came in.
-    game.Driver().Step(120);
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);
+    ASSERT_TRUE(StandSettled(game, *tumbo));
     platform::shell::Point at;
     StartTickling(game, *tumbo, &at);
     if (HasFatalFailure())
@@ -241,25 +279,34 @@ float LyingHeading(const Tumbo& tumbo)
     return std::atan2(top.x - hip.x, top.z - hip.z) * (180.0f / 3.1415927f);
 }
 
-// A tap on bare ground 2 m from the Tumbo, `degrees` from its facing; it
-// walks there and stands idle again.
+// A tap on bare ground some 2 m from the Tumbo, `degrees` from its facing
+// (the nearest bare spot to that, within 20 degrees and down to 1.25 m:
+// where the courtyard has something there); it walks there and stands idle
+// again.
 void WalkOff(tavtest::CanvasGame& game, Tumbo& tumbo, float degrees)
 {
     const QMP::Vector3 from = tumbo.GetRootPosition();
     const QMP::Vector3 forward = tumbo.GetRootOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f));
-    const float a = degrees * (3.1415927f / 180.0f);
-    const float dx = forward.x * std::cos(a) + forward.z * std::sin(a);
-    const float dz = -forward.x * std::sin(a) + forward.z * std::cos(a);
     platform::shell::Point pixel;
-    ASSERT_TRUE(Pixel(QMP::Vector3(from.x + 2.0f * dx, from.y, from.z + 2.0f * dz, 1.0f), &pixel));
-    Vector4 hit;
-    TouchHitRecord record;
-    bool tumboHit = false;
-    ASSERT_FALSE(Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(pixel.x, pixel.y, 0.0f, 0.0f), &tumboHit,
-                                              &record) ||
-                 tumboHit)
-        << "no bare ground there";
-    ASSERT_TRUE(tavtest::GameCamera().RaycastFromScreen(pixel.x, pixel.y, &hit));
+    bool found = false;
+    for (const float distance : {2.0f, 1.75f, 1.5f, 1.25f}) {
+        for (const float turn : {0.0f, 10.0f, -10.0f, 20.0f, -20.0f}) {
+            if (found)
+                break;
+            const float a = (degrees + turn) * (3.1415927f / 180.0f);
+            const float dx = forward.x * std::cos(a) + forward.z * std::sin(a);
+            const float dz = -forward.x * std::sin(a) + forward.z * std::cos(a);
+            if (!Pixel(QMP::Vector3(from.x + distance * dx, from.y, from.z + distance * dz, 1.0f), &pixel))
+                continue;
+            Vector4 hit;
+            TouchHitRecord record;
+            bool tumboHit = false;
+            found = !Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(pixel.x, pixel.y, 0.0f, 0.0f),
+                                                  &tumboHit, &record) &&
+                    !tumboHit && tavtest::GameCamera().RaycastFromScreen(pixel.x, pixel.y, &hit);
+        }
+    }
+    ASSERT_TRUE(found) << "no bare ground that way";
     game.Tap(pixel.x, pixel.y);
     // Off it goes, and stands still where it arrives.
     int still = 0;
@@ -274,21 +321,28 @@ void WalkOff(tavtest::CanvasGame& game, Tumbo& tumbo, float degrees)
                     : 0;
     }
     ASSERT_EQ(still, 30) << "it did not walk off and stand";
-    game.Driver().Step(60);
+    ASSERT_TRUE(StandSettled(game, tumbo)) << "it did not settle where it arrived";
 }
 
 class TickleFacingGameTest : public testing::TestWithParam<Facing> {};
 
+// How far the hips go from where they lay as the Tumbo scrambles up: off
+// its front the scramble carries it 15 cm back onto its feet (its clip's own
+// root travel), on its back it rises over its feet where it lies. Farther,
+// it was slid over the floor or thrown.
+constexpr float kScrambleTravel = 0.15f;
+
 // Tickled down facing each way, the Tumbo scrambles up where it lies: never
 // flung (the hips stay below the flung limit throughout), standing at the
-// end, within a hand's breadth of where it lay.
+// end, its hips no farther from where they lay than the scramble carries
+// them.
 TEST_P(TickleFacingGameTest, TheTickledTumboScramblesUpWhereItLies)
 {
-    tavtest::CanvasGame game;
+    tavtest::CanvasGame game = TickleGame();
     game.Start();
-    game.Driver().Step(120);
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);
+    ASSERT_TRUE(StandSettled(game, *tumbo));
     if (GetParam().degrees != 0.0f) {
         WalkOff(game, *tumbo, GetParam().degrees);
         if (HasFatalFailure())
@@ -308,26 +362,35 @@ TEST_P(TickleFacingGameTest, TheTickledTumboScramblesUpWhereItLies)
     const QMP::Vector3 lay = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
     const float heading = LyingHeading(*tumbo);
     game.Driver().TouchEnded(kTickler);
-    // The scramble, to its end and the second after it.
+    // The scramble, to its end and the second after it. Where it got up is
+    // measured until it steps or walks off of its own accord once up (the
+    // idle may take a step to where it wants to stand): that is a step a
+    // player sees taken, not the scramble; a slide over the floor on its
+    // feet is measured all the way.
     Motion up;
     float farthest = 0.0f;
     int scrambled = -1;
+    bool stepped = false;
     for (int f = 0; f < 150 && (scrambled < 0 || f < scrambled + 30); ++f) {
         Frame(game);
         up.See(*tumbo);
-        const QMP::Vector3& hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
-        farthest = std::max(farthest, std::hypot(hip.x - lay.x, hip.z - lay.z));
         if (scrambled < 0 && !tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TICKLE_GETUP))
             scrambled = f;
+        stepped = stepped || (scrambled >= 0 && (tumbo->HasFlag(AnimNetworkInstance::kAllFlags, SHUFFLING) ||
+                                                 tumbo->HasFlag(AnimNetworkInstance::kAllFlags, LOCOMOTION)));
+        const QMP::Vector3& hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        if (!stepped)
+            farthest = std::max(farthest, std::hypot(hip.x - lay.x, hip.z - lay.z));
     }
     const QMP::Vector3 stood = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
     const float away = std::hypot(stood.x - lay.x, stood.z - lay.z);
     SCOPED_TRACE(testing::Message() << "lying with its head towards " << heading << " degrees at (" << lay.x << ", "
-                                    << lay.z << "); stood " << away << " m off, at most " << farthest << " m");
+                                    << lay.z << "); stood " << away << " m off, at most " << farthest << " m"
+                                    << (stepped ? " before it stepped" : ""));
     ASSERT_GE(scrambled, 0) << up.Say();
     EXPECT_LT(up.highestHips, kFlungHips) << up.Say();
     EXPECT_TRUE(tavtest::StandsUpright(*tumbo)) << up.Say();
-    EXPECT_LT(farthest, 0.1f);
+    EXPECT_LT(farthest, kScrambleTravel);
 }
 
 INSTANTIATE_TEST_SUITE_P(Facings, TickleFacingGameTest,

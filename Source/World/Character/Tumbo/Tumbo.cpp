@@ -864,6 +864,61 @@ void Tumbo::HoldSeat()
             QMP::Matrix34::createFromQuat(controller->GetOrientation(), seat));
 }
 
+void Tumbo::HoldGuard()
+{
+    // Bobbing in the deflect guard the full-body drive holds the body on its
+    // pose about the root, and the ankles do not touch the floor in that
+    // drive: the root, left to follow the body, walks off by whatever the
+    // body misses the bobbing pose by, the same way each bob, and the feet
+    // slide with it (from some stances centimetres in a few seconds, a
+    // hand's breadth in a quarter of a minute). It follows the body within
+    // a centimetre of where the guard's own root motion (its shuffle back to
+    // the spot) has it, and no farther. A deflection, a hit or the end of the
+    // guard lets it go; a character placed elsewhere meanwhile is held where
+    // it was put.
+    constexpr float kLeash = 0.01f;
+    constexpr float kPlacedDistance = 0.25f;
+    CharacterController* controller = GetController();
+    const bool guarding = controller && HasFlag(AnimNetworkInstance::kAllFlags, DEFLECT_IDLE) &&
+                          HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_HK_FULLBODY);
+    if (!guarding) {
+        m_guardHeld = false;
+        return;
+    }
+    const QMP::Vector3 at = controller->GetPosition();
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    KR::Network* network = instance ? instance->GetNetwork() : nullptr;
+    if (m_guardHeld && network && m_ids.animationStates != KR::kInvalidNodeID) {
+        const KR::NodeBinEntry* entry =
+            network->getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM, m_ids.animationStates,
+                                               KR::kAnyTarget, network->getCurrentFrameNo(), KR::kAnySet);
+        const auto* delta = entry ? static_cast<const KR::AttribDataTrajectoryDeltaTransform*>(
+                                        entry->m_attribDataHandle.m_attribData)
+                                  : nullptr;
+        if (delta && delta->m_typeID == KR::ATTRIB_TYPE_TRAJECTORY_DELTA_TRANSFORM && !delta->m_filteredOut) {
+            const QMP::Vector3 world = controller->GetOrientation().rotateVector(delta->m_deltaPos);
+            m_guardSpot = m_guardSpot + QMP::Vector3(world.x, 0.0f, world.z, 0.0f);
+        }
+    }
+    const float dx = at.x - m_guardSpot.x;
+    const float dz = at.z - m_guardSpot.z;
+    const float off = std::sqrt(dx * dx + dz * dz);
+    if (!m_guardHeld || off > kPlacedDistance) {
+        m_guardSpot = QMP::Vector3(at.x, 0.0f, at.z, 0.0f);
+        m_guardHeld = true;
+        return;
+    }
+    if (!(off > kLeash))
+        return;
+    // The height stays the root's own: on its feet the root is set on the
+    // floor under the body after each step.
+    const float keep = kLeash / off;
+    const QMP::Vector3 spot(m_guardSpot.x + dx * keep, at.y, m_guardSpot.z + dz * keep, 0.0f);
+    controller->SetPosition(spot);
+    if (network)
+        network->resetCharacterWorldRootTransform(QMP::Matrix34::createFromQuat(controller->GetOrientation(), spot));
+}
+
 void Tumbo::RecordCarriedPose()
 {
     if (const CharacterController* controller = GetController()) {
@@ -995,6 +1050,7 @@ void Tumbo::StepAfterPhysics(float dt)
     if (dt > 0.0f)
         UpdatePostPhysics(dt);
     HoldSeat();
+    HoldGuard();
     RecordCarriedPose();
     UpdateIfTimePassed(dt);
 }

@@ -134,6 +134,9 @@ public:
     void RecordCarriedPose();
     // Keeps the meditating body's root on its seat (after the step).
     void HoldSeat();
+    // Keeps the root of the body bobbing in its deflect guard where the
+    // guard's own root motion puts it (after the step).
+    void HoldGuard();
     // The get-up's lift (GetUpDrive) after the network's update of the
     // step, while its hard-keyframe phase or blend back plays.
     void DriveGetUp(float dt);
@@ -660,6 +663,9 @@ private:
     // Where the meditation's seat is, while it is held.
     QMP::Vector3 m_seat;
     bool m_seatHeld = false;
+    // Where the deflect guard's root is, while it is held.
+    QMP::Vector3 m_guardSpot;
+    bool m_guardHeld = false;
     GetUpDrive m_getUpDrive;
     uint8_t* m_channels = nullptr;
     uint32_t m_numChannels = 0;
