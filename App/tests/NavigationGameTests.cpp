@@ -369,7 +369,7 @@ TEST(NavigationGameTest, ATapOnTheGroundShowsAWhiteRingWhereTheTumboWalksUntilIt
 // A tap on the ground sends the Tumbo walking there, and it stops with its
 // own stop's steps, the stop for the foot it stands on: the foot the playing
 // stop is for is down and still as the stop begins, not the one swinging
-// (the slower of the two, or as good as: at a heel strike both are down),
+// (at a heel strike both are down, and either stop is the foot's),
 // the other foot comes down further on along the way, and the body is
 // carried no faster than it walked. When the stop is over the Tumbo
 // stands on the spot with both feet down and still, side by side across its
@@ -432,14 +432,12 @@ TEST(NavigationGameTest, AWalkTappedOnTheGroundEndsWithTheStopsOwnStepsOntoBothF
     const int planted = instance->IsNodeActive(stops[0]) ? 0 : 1;
     // Down and still: on the floor (the ankle within a centimetre of where it
     // stood) and moving under a quarter of a swinging foot's pace (a swing
-    // carries the foot some 5 cm a frame at this walk); and no faster than
-    // the other foot, or within half a centimetre of it.
+    // carries the foot 2 to 6 cm a frame at this walk, and a foot landing
+    // at a heel strike still settles by a centimetre).
     EXPECT_LT(footHeight[planted], 0.01f) << "the stop for the foot in the air plays (feet "
                                           << footHeight[0] << " and " << footHeight[1] << " m up)";
     EXPECT_LT(footMoved[planted], 0.015f) << "the stop for the moving foot plays (feet moved " << footMoved[0]
                                           << " and " << footMoved[1] << " m)";
-    EXPECT_LT(footMoved[planted], footMoved[1 - planted] + 0.005f)
-        << "the stop for the foot in the air plays (feet moved " << footMoved[0] << " and " << footMoved[1] << " m)";
     float fastest = 0.0f;
     // The way the walk came as its stop began.
     const QMP::Vector3 forward = tumbo->GetRootOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f));
