@@ -487,9 +487,12 @@ TEST(AnimalGameTest, TheChickenWearsItsHatWhileTheTumboWearsTheWinterSuit)
 // collected once the chicken has done.
 TEST(AnimalGameTest, TheAnnouncedEggTakesTheChickenToTheTumboToLayIt)
 {
-    // Seed 1: the start scene that leaves the Tumbo standing at its entry,
-    // where the chicken walks up to it.
-    AnimalGame run({.overlay = false, .seed = 1});
+    // The walk-on that leaves the Tumbo standing at the depth of the
+    // courtyard's entry, where the chicken walks up to it: the walk ends
+    // where the staging sent it, whatever steps take it there. (The dizzy
+    // start, taken before, leaves it wherever its rolls end, and what it
+    // takes up on its feet there is its own.)
+    AnimalGame run({.overlay = false, .seed = tavtest::kWalkOnToTheEntryStart});
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(run.StepUntil("AnimatedBehaviour/PerformCasualActions", 8000)) << StatePath(run.Chicken());
     ASSERT_TRUE(run.Playable());

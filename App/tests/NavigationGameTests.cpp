@@ -367,10 +367,11 @@ TEST(NavigationGameTest, ATapOnTheGroundShowsAWhiteRingWhereTheTumboWalksUntilIt
 
 
 // A tap on the ground sends the Tumbo walking there, and it stops with its
-// own stop's steps, the stop for the foot it stands on: the foot planted as
-// the stop begins (the slower of the two) is the one the playing stop is
-// for, the foot in the air comes down further on along the way, and the
-// body is carried no faster than it walked. When the stop is over the Tumbo
+// own stop's steps, the stop for the foot it stands on: the foot the playing
+// stop is for is down and still as the stop begins, not the one swinging
+// (at a heel strike both are down, and either stop is the foot's),
+// the other foot comes down further on along the way, and the body is
+// carried no faster than it walked. When the stop is over the Tumbo
 // stands on the spot with both feet down and still, side by side across its
 // heading.
 TEST(NavigationGameTest, AWalkTappedOnTheGroundEndsWithTheStopsOwnStepsOntoBothFeet)
@@ -407,6 +408,9 @@ TEST(NavigationGameTest, AWalkTappedOnTheGroundEndsWithTheStopsOwnStepsOntoBothF
     float walked = 0.0f;
     float footMoved[2] = {0.0f, 0.0f};
     float lastMoved[2] = {0.0f, 0.0f};
+    // Each foot's height off the ground at the end of the same frame.
+    float footHeight[2] = {0.0f, 0.0f};
+    float lastHeight[2] = {0.0f, 0.0f};
     QMP::Vector3 root = tumbo->GetRootPosition();
     for (; frame < 1800 && !instance->IsNodeActive(stop); ++frame) {
         const QMP::Vector3 feet[2] = {ankle(0), ankle(1)};
@@ -416,15 +420,24 @@ TEST(NavigationGameTest, AWalkTappedOnTheGroundEndsWithTheStopsOwnStepsOntoBothF
             for (int side = 0; side < 2; ++side) {
                 footMoved[side] = lastMoved[side];
                 lastMoved[side] = moved[side];
+                footHeight[side] = lastHeight[side];
+                lastHeight[side] = ankle(side).y - floor;
             }
         if (!instance->IsNodeActive(stop))
             walked = std::max(walked, flat(tumbo->GetRootPosition() - root) * 60.0f);
         root = tumbo->GetRootPosition();
     }
     ASSERT_TRUE(instance->IsNodeActive(stop)) << "the walk never stopped";
-    const int planted = footMoved[0] < footMoved[1] ? 0 : 1;
-    EXPECT_TRUE(instance->IsNodeActive(stops[planted]))
-        << "the stop for the foot in the air plays (feet moved " << footMoved[0] << " and " << footMoved[1] << " m)";
+    ASSERT_NE(instance->IsNodeActive(stops[0]), instance->IsNodeActive(stops[1])) << "not one foot's stop plays";
+    const int planted = instance->IsNodeActive(stops[0]) ? 0 : 1;
+    // Down and still: on the floor (the ankle within a centimetre of where it
+    // stood) and moving under a quarter of a swinging foot's pace (a swing
+    // carries the foot 2 to 6 cm a frame at this walk, and a foot landing
+    // at a heel strike still settles by a centimetre).
+    EXPECT_LT(footHeight[planted], 0.01f) << "the stop for the foot in the air plays (feet "
+                                          << footHeight[0] << " and " << footHeight[1] << " m up)";
+    EXPECT_LT(footMoved[planted], 0.015f) << "the stop for the moving foot plays (feet moved " << footMoved[0]
+                                          << " and " << footMoved[1] << " m)";
     float fastest = 0.0f;
     // The way the walk came as its stop began.
     const QMP::Vector3 forward = tumbo->GetRootOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f));

@@ -97,11 +97,14 @@ bool IsSky(uint32_t pixel)
     return b > 100 && b > r + 30 && b >= g && g > r;
 }
 
-// Its paving: a light beige, red over green over blue.
+// Its paving: a light beige, red over green over blue, green at least three
+// quarters of red and blue at least half (lit, red, green and blue some 255
+// 255 215 to 246 222 183). The courtyard's falling leaves, an orange of
+// about 232 112 28, are no paving wherever their chance paths cross the sky.
 bool IsPaving(uint32_t pixel)
 {
     const int r = pixel & 0xFF, g = (pixel >> 8) & 0xFF, b = (pixel >> 16) & 0xFF;
-    return r > 110 && r >= g && g > b && r - b > 20;
+    return r > 110 && r >= g && g > b && r - b > 20 && 4 * g >= 3 * r && 2 * b >= r;
 }
 
 // Its walls' bricks: red well over green and blue.

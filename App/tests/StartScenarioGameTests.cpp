@@ -26,8 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -87,6 +89,61 @@ struct ReturningPlayerRun {
     {
         return StepUntil([state] { return GameStates::GetCurrentState() == state; }, refreshes);
     }
+    // The situation reminders the device holds (the game leaves three on
+    // leaving, their situations drawn by chance), by when they come due.
+    struct Reminder {
+        uint64_t due = 0; // wall-clock microseconds
+        std::string situation;
+    };
+    static std::vector<Reminder> SituationReminders()
+    {
+        std::vector<Reminder> reminders;
+        for (const platform::shell::ScheduledNotification& reminder :
+             platform::shell::LocalNotificationCenter::Shared().Scheduled()) {
+            const auto id = reminder.userInfo.find("NotificationID");
+            if (id != reminder.userInfo.end() && id->second.rfind("situation_", 0) == 0)
+                reminders.push_back({reminder.fireMicroseconds, id->second.substr(10)});
+        }
+        std::sort(reminders.begin(), reminders.end(),
+                  [](const Reminder& a, const Reminder& b) { return a.due < b.due; });
+        return reminders;
+    }
+    // Whether the Tumbo is found in the situation now, as its start scenario
+    // stages it: at its meditation or its press-ups (that routine's run
+    // beyond the `runsBefore` it had), dizzy from the dizzy potion, dropping
+    // in from high up under its balloons, or in its cartwheel.
+    static bool FoundIn(const std::string& situation, int32_t runsBefore)
+    {
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        if (!tumbo)
+            return false;
+        if (situation == "Meditate")
+            return Runs(RoutineKind::kMeditate) == runsBefore + 1;
+        if (situation == "PressUps")
+            return Runs(RoutineKind::kPressups) == runsBefore + 1;
+        if (situation == "Dizzy")
+            return tumbo->GetConsumableTimeLeft(Tumbo::kConsumableDizzy) > 0.0f;
+        if (situation == "BalloonDrop")
+            return tumbo->GetRootPosition().y > 1.0f;
+        if (situation == "Cartwheel") {
+            const AnimNetworkInstance* network = tumbo->GetNetworkInstance();
+            const uint16_t node = network ? network->GetDefinition()->GetNetworkDef()->getNodeIDFromNodeName(
+                                                "AnimationStates|CartwheelEntrance")
+                                          : KR::kInvalidNodeID;
+            return node != KR::kInvalidNodeID && network->IsNodeActive(node);
+        }
+        return false;
+    }
+    // The runs the situation's routine has had so far (0 for a situation
+    // staged without one), for FoundIn's count after its staging.
+    static int32_t RunsBefore(const std::string& situation)
+    {
+        if (situation == "Meditate")
+            return Runs(RoutineKind::kMeditate);
+        if (situation == "PressUps")
+            return Runs(RoutineKind::kPressups);
+        return 0;
+    }
 };
 
 } // namespace
@@ -113,14 +170,22 @@ TEST(StartScenarioGameTest, EnteringStagesAScenarioHalfAMinuteAwayStagesNothingA
     steps = GameWorld::GetStepCount();
 
     // A day and a half away: the game starts again with a new world, whose
-    // Tumbo is staged anew (this run draws the press-ups again).
+    // Tumbo is staged anew, in the situation of the last reminder that came
+    // due while away (of the three left on leaving, their situations the
+    // chance's; the device shows at most one a day).
     run.Leave();
+    const uint64_t back = run.game.Driver().Clock().WallMicroseconds() + 37 * 3600 * kScenarioSecond;
+    std::string situation;
+    for (const ReturningPlayerRun::Reminder& reminder : ReturningPlayerRun::SituationReminders())
+        if (reminder.due <= back)
+            situation = reminder.situation;
+    ASSERT_FALSE(situation.empty()) << "no reminder came due";
     run.ComeBack(37 * 3600);
     EXPECT_TRUE(GameManager::IsRestartRequested());
     ASSERT_TRUE(run.ReturnThrough(GameStates::kDeinitialiseGame));
     EXPECT_LT(GameWorld::GetStepCount(), steps);
     ASSERT_NE(ReturningPlayerRun::Director(), nullptr);
-    EXPECT_EQ(ReturningPlayerRun::Runs(RoutineKind::kPressups), 1);
+    EXPECT_TRUE(ReturningPlayerRun::FoundIn(situation, 0)) << situation;
 }
 
 // The reminders the game leaves with the device name the situation the
@@ -134,29 +199,29 @@ TEST(StartScenarioGameTest, ASituationReminderThatCameDueWhileAwayStagesItsScena
     AIDirector* const director = ReturningPlayerRun::Director();
 
     run.Leave();
-    // The first reminder the device holds, the earliest scheduled.
-    std::string situation;
-    uint64_t due = 0;
-    for (const platform::shell::ScheduledNotification& reminder :
-         platform::shell::LocalNotificationCenter::Shared().Scheduled()) {
-        const auto id = reminder.userInfo.find("NotificationID");
-        if (id != reminder.userInfo.end() && id->second.rfind("situation_", 0) == 0 &&
-            (situation.empty() || reminder.fireMicroseconds < due)) {
-            situation = id->second.substr(10);
-            due = reminder.fireMicroseconds;
-        }
-    }
-    // This run's first situation: the Tumbo found meditating.
-    ASSERT_EQ(situation, "Meditate");
+    // The first reminder the device holds, the earliest scheduled; its
+    // situation is the chance's (this run's has been the meditation), and
+    // what it names is what the return stages.
+    const std::vector<ReturningPlayerRun::Reminder> reminders = ReturningPlayerRun::SituationReminders();
+    ASSERT_FALSE(reminders.empty());
+    const std::string situation = reminders.front().situation;
+    const uint64_t due = reminders.front().due;
     ASSERT_GT(due, run.game.Driver().Clock().WallMicroseconds());
-    EXPECT_EQ(ReturningPlayerRun::Runs(RoutineKind::kMeditate), 0);
+    ASSERT_GE(reminders.size(), 2u);
+    // Back before the second comes due.
+    ASSERT_GT(reminders[1].due, due + 60 * kScenarioSecond);
+    const int32_t before = ReturningPlayerRun::RunsBefore(situation);
+    EXPECT_FALSE(ReturningPlayerRun::FoundIn(situation, before)) << situation;
 
     run.ComeBack((due - run.game.Driver().Clock().WallMicroseconds()) / kScenarioSecond + 60);
     ASSERT_TRUE(run.ReturnThrough(GameStates::kReturnToApp));
-    // The same world: the meditation was staged, the press-ups not again.
+    // The same world: the reminder's situation was staged, the press-ups of
+    // the entrance not again (unless the reminder named them).
     EXPECT_EQ(ReturningPlayerRun::Director(), director);
-    EXPECT_EQ(ReturningPlayerRun::Runs(RoutineKind::kMeditate), 1);
-    EXPECT_EQ(ReturningPlayerRun::Runs(RoutineKind::kPressups), 1);
+    EXPECT_TRUE(ReturningPlayerRun::FoundIn(situation, before)) << situation;
+    EXPECT_EQ(ReturningPlayerRun::Runs(RoutineKind::kPressups), situation == "PressUps" ? 2 : 1);
+    if (situation != "Meditate")
+        EXPECT_EQ(ReturningPlayerRun::Runs(RoutineKind::kMeditate), 0);
     EXPECT_TRUE(GameSystemOrder::LocalNotifications().WasOpenedFromNotification());
 }
 
