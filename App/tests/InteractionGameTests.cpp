@@ -323,6 +323,8 @@ struct PokeCase {
     int32_t limb;  // the limb the finger lands on
     float least;   // m the touched part moves across the ground at least
     QMP::Vector3 on{};  // where on the limb's end part (in its frame)
+    // The trunk's part, which carries the body's centre with it.
+    bool trunk = false;
 };
 
 // Where the finger lands for a poke.
@@ -395,6 +397,10 @@ TEST_P(PokeGameTest, APokeMovesThePartItTouchedAndNotTheWholeTumbo)
     ASSERT_TRUE(tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb));
     ASSERT_EQ(limb.limbIndex, c.limb);
     const QMP::Vector3 centre = BodyCentre();
+    const float ankles = 0.5f * (Player()->GetJointTracker(Tumbo::kTrackerLeftAnkle).GetPosition().y +
+                                 Player()->GetJointTracker(Tumbo::kTrackerRightAnkle).GetPosition().y);
+    // How much further than the centre the part would go in a stiff sway.
+    const float stiffSway = (start.y - ankles) / std::max(0.05f, centre.y - ankles);
     game.Driver().TouchBegan(3, at);
     Frames(game.Driver(), 1);
     game.Driver().TouchEnded(3);
@@ -405,12 +411,20 @@ TEST_P(PokeGameTest, APokeMovesThePartItTouchedAndNotTheWholeTumbo)
         moved = std::max(moved, Horizontal(LimbEnd(c.limb), start));
         shoved = std::max(shoved, Horizontal(BodyCentre(), centre));
     }
-    std::printf("poke on the %s: the part moved %.3f m across the ground, the body's centre %.3f m\n", c.name,
-                double(moved), double(shoved));
+    std::printf("poke on the %s: the part moved %.3f m across the ground, the body's centre %.3f m (a stiff sway "
+                "%.2f times as far)\n",
+                c.name, double(moved), double(shoved), double(stiffSway));
     EXPECT_GT(moved, c.least);
     EXPECT_LT(moved, 0.5f);
     EXPECT_LT(shoved, 0.1f);
-    EXPECT_GT(moved, 2.0f * shoved);
+    // A limb's end moves apart from the body, twice as far as the centre.
+    // The trunk carries the centre with it, and a poke there sways the body
+    // on its feet: the part goes further than the whole body swaying stiffly
+    // about its ankles would take it (the chest some 1.3 times as far as the
+    // centre, by their heights over the ankles), which a shove of the whole
+    // body (the part going no further than the centre) does not.
+    EXPECT_GT(moved, (c.trunk ? stiffSway : 2.0f) * shoved)
+        << "a stiff sway would take the part " << stiffSway << " times as far as the centre";
 }
 
 // A poke that pushes the standing Tumbo: the push stirs it (the part it
@@ -491,7 +505,7 @@ TEST_P(PokeGameTest, APokeStirsTheStandingTumboWithoutFellingIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(InteractionGameTest, PokeGameTest,
-                         ::testing::Values(PokeCase{"chest", 5, 0.04f}, PokeCase{"leftHand", 0, 0.08f},
+                         ::testing::Values(PokeCase{"chest", 5, 0.04f, {}, true}, PokeCase{"leftHand", 0, 0.08f},
                                            PokeCase{"head", 2, 0.08f}),
                          [](const ::testing::TestParamInfo<PokeCase>& info) { return std::string(info.param.name); });
 

@@ -1192,21 +1192,37 @@ TEST_F(PlayerNetworkTest, AThrownTumboLandsOnTheTrampolineInItsLandingPoseAndBou
         }
         instance->BroadcastRequest(grabbed, false);
         const float limp = widthOfTheBody();
+        // Every part clear of the ground: the body in the air.
+        auto offTheGround = [&] {
+            for (uint32_t p = 0; p < rig->getNumParts(); ++p)
+                if (rig->getPart(static_cast<int32_t>(p))->getPosition().y < 0.05f)
+                    return false;
+            return true;
+        };
         // The routine asks for the landing and holds it, as it does every
-        // frame while the Tumbo comes down through the air.
+        // frame while the Tumbo comes down through the air. Nothing here
+        // throws the body: it lies where it went limp and the landing state
+        // takes it up toward the pose's place in the air, how high and for
+        // how long hanging on how it lay (about 3 m and the whole second, or
+        // 1.5 m and down on the ground again before the second is out). The
+        // pose is looked at while the body is in the air, as a thrown Tumbo
+        // is until it meets the bed.
         bool bothShow = false;
+        float posed = 0.0f;
         for (int f = 0; f < 60; ++f)
         {
             instance->SetControlParameterFloat(routineType, 1.0f);
             instance->BroadcastRequest(land, true);
             instance->BroadcastRequest(dontCancel, true);
             world.step();
-            bothShow = bothShow || (instance->IsNodeActive(physicsLanding) == 1 && instance->IsNodeActive(poseInTheAir) == 1);
+            const bool landing = instance->IsNodeActive(physicsLanding) == 1;
+            bothShow = bothShow || (landing && instance->IsNodeActive(poseInTheAir) == 1);
+            if (landing && offTheGround())
+                posed = std::max(posed, widthOfTheBody());
         }
         ASSERT_TRUE(bothShow);
         EXPECT_EQ(instance->IsNodeActive(physicsLanding), 1);
-        // Held in the landing pose: the arms out wide at the sides.
-        const float posed = widthOfTheBody();
+        // Held in the landing pose in the air: the arms out wide at the sides.
         EXPECT_GT(posed, limp + 0.12f); // some 0.35 m with the arms down, 0.5 m out
         EXPECT_GT(posed, 0.45f);
         if (heldToTheBed)

@@ -650,11 +650,14 @@ void Tumbo::UpdateReactTriggers(const KR::AttribDataCharacterController* record,
     // animation on its feet; the hard drives hold it to the animation.
     const bool soft = HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_SK);
     const bool leans = BodyLeanDegrees() > kKnockedOverDegrees;
+    // On its knees and hands the scrubbing leans some 72 degrees on purpose:
+    // not a fall, whichever drive holds it.
+    const bool onAllFours = HasFlag(AnimNetworkInstance::kMainFlags, SCRUB_FLOOR);
     // Laid down under a hard drive: lying where the animation stands.
     const bool laidDown = leans && !soft && HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION) &&
                           !HasFlag(AnimNetworkInstance::kAllFlags, OUT_OF_ACTION) &&
                           ShowsStandingState(GetFlagSet(AnimNetworkInstance::kMainFlags)) && AreHipsLow();
-    m_knockedOverTime = (soft && leans) || laidDown ? m_knockedOverTime + dt : 0.0f;
+    m_knockedOverTime = (soft && leans && !onAllFours) || laidDown ? m_knockedOverTime + dt : 0.0f;
     if (m_knockedOverTime >= kKnockedOverSeconds) {
         m_knockedFor = kKnockedFor;
         m_knockedOverTime = 0.0f;
