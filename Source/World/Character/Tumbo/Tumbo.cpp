@@ -775,25 +775,8 @@ void Tumbo::CarryBodyByRootMotion()
         }
     }
     const bool turns = std::fabs(turn.w) < 1.0f - 1e-7f;
-    const bool carried = carry.x * carry.x + carry.z * carry.z > 0.0f;
-    // Held whole by the full-body drive and going nowhere (no walk, nothing
-    // carried, no turn), the body has nothing under its feet to stop it: the
-    // ankles do not touch the floor in that drive, the drive keeps the body's
-    // momentum, and the root follows the body. Whatever pace it had when the
-    // drive took it (the end of a get-up, a turn on the spot) would carry it
-    // on over the floor for as long as it stands: it comes to rest instead.
-    const bool adrift = HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_HK_FULLBODY) &&
-                        GetDriveStateMachine().GetCurrentState() != DriveStateMachine::kDriveSK;
-    if (!carried && !turns && !walking) {
-        if (!adrift)
-            return;
-        QMP::Vector3 drift = rig->calculateCOMVelocity() * kStopDriftDamping;
-        drift = QMP::Vector3(drift.x, 0.0f, drift.z, 0.0f);
-        for (uint32_t i = 0; i < rig->getNumParts(); ++i)
-            if (KR::PhysicsRig::Part* part = rig->getPart(static_cast<int32_t>(i)))
-                part->setVel(part->getVel() - drift);
+    if (!(carry.x * carry.x + carry.z * carry.z > 0.0f) && !turns && !walking)
         return;
-    }
     // The carried body keeps the pace it is carried at: what its legs add
     // on the ground as it goes would build up into a run and topple it, and
     // once the stride stops it comes to rest where it was put.
