@@ -83,6 +83,9 @@ bool InsideTheFrame(const Tumbo& tumbo, const DynamicObject& trampoline)
 // at full height lifts them 1.5 m more), and back on the bed.
 constexpr float kInTheAir = 1.2f;
 constexpr float kOnTheBed = 0.75f;
+// The hips' height over the floor of a body lying on it (a standing Tumbo's
+// are some 0.4 m up).
+constexpr float kLyingOnTheGround = 0.2f;
 
 // The shape of the body through one flight off the bed: how wide the
 // ankles went apart, how high the knees came up to the hips and how far the
@@ -664,11 +667,14 @@ INSTANTIATE_TEST_SUITE_P(TrampolineGameTest, LiftedOffTheBedAndDroppedOntoIt,
 // onto the bed lying, and the bed, which nothing but the body's weight
 // presses, throws it up lower each time until it lies still on the mat
 // (no rise of its hips over the bed as high as the one before, none as high
-// as where it was let go), from where it is rolled off and gets up: within
-// seven and a half seconds of the let-go it is upright for a second on end,
-// its head over its hips, the camera keeping it in view all along. Let go
-// over the middle it was thrown higher on every bounce and stood only after
-// eight seconds.
+// as where it was let go), from where it is rolled off and gets up: it lies
+// on the ground beside the bed within six seconds of the let-go, and from
+// there it is up within the get-up's time, upright for a second on end, its
+// head over its hips, the camera keeping it in view all along. Let go over
+// the middle it was thrown higher on every bounce and stood only after
+// eight seconds. (How long the roll takes depends on where on the mat the
+// bounces leave the body: from beside the middle it is rolled 1.5 m, over
+// the frame's edge, in 2.5 s; from near the edge in under one.)
 class DroppedFromAStillFingerOntoTheBed : public ::testing::TestWithParam<DropCase> {};
 
 TEST_P(DroppedFromAStillFingerOntoTheBed, ItComesToRestAndIsUpAgain)
@@ -694,12 +700,17 @@ TEST_P(DroppedFromAStillFingerOntoTheBed, ItComesToRestAndIsUpAgain)
     float highest = lowest;
     int upright = 0;
     int upAt = -1;
+    // When the body first lay on the ground off the bed: its hips down by
+    // the floor beyond the mat's edge.
+    int groundAt = -1;
     int outOfView = 0;
     constexpr int kOnItsFeet = 60;
-    for (int i = 0; i < 10 * 60 && upright < kOnItsFeet; ++i) {
+    for (int i = 0; i < 12 * 60 && upright < kOnItsFeet; ++i) {
         court.game.Driver().Step(1);
         const QMP::Vector3 hip = Tracker(*tumbo, Tumbo::kTrackerHip);
         const float over = hip.y - bed.y;
+        if (groundAt < 0 && over < kLyingOnTheGround && Horizontal(hip, bed) > bedRadius)
+            groundAt = i;
         if (rising) {
             highest = std::max(highest, over);
             if (over < highest - 0.02f) {
@@ -724,10 +735,10 @@ TEST_P(DroppedFromAStillFingerOntoTheBed, ItComesToRestAndIsUpAgain)
     std::string shown;
     for (const float rise : rises)
         shown += " " + std::to_string(rise);
-    std::printf("let go %.2f m over the bed (%.2f, %.2f) m from its middle; the hips rose to%s m; upright from "
-                "%.2f s\n",
+    std::printf("let go %.2f m over the bed (%.2f, %.2f) m from its middle; the hips rose to%s m; on the ground "
+                "beside the bed from %.2f s, upright from %.2f s\n",
                 double(released.y - bed.y), double(released.x - bed.x), double(released.z - bed.z), shown.c_str(),
-                double(upAt) / 60.0);
+                double(groundAt) / 60.0, double(upAt) / 60.0);
     for (size_t i = 0; i < rises.size(); ++i) {
         EXPECT_LT(rises[i], released.y - bed.y) << "rise " << i << ":" << shown;
         if (i > 0) {
@@ -736,7 +747,18 @@ TEST_P(DroppedFromAStillFingerOntoTheBed, ItComesToRestAndIsUpAgain)
     }
     ASSERT_GE(upright, kOnItsFeet) << "not up again (hips " << tavtest::HipHeight(*tumbo) << " m, tilt "
                                    << tavtest::TiltDegrees(*tumbo) << " deg)";
-    EXPECT_LE(upAt, 450) << "it was up only " << double(upAt) / 60.0 << " s after the let-go";
+    // Rolled off the bed (or on its feet on it) within six seconds: the
+    // bounces die down within two and a half, and the roll from beside the
+    // middle takes two and a half more; a body left lying on the mat is not.
+    constexpr int kOffTheBed = 6 * 60;
+    // Up within three and a half seconds of lying on the ground: the
+    // recovery waits up to three quarters of a second for quiet flat ground
+    // and the get-up takes some two more (2.4 to 2.7 s at every spot here).
+    constexpr int kGetUp = 210;
+    const int down = groundAt >= 0 ? groundAt : upAt;
+    EXPECT_LE(down, kOffTheBed) << "it lay on the bed " << double(down) / 60.0 << " s after the let-go";
+    EXPECT_LE(upAt - down, kGetUp) << "it was up only " << double(upAt - down) / 60.0
+                                   << " s after it lay beside the bed";
     EXPECT_EQ(outOfView, 0);
 }
 
