@@ -582,12 +582,24 @@ void LiftOffTheBedAndLetGo(Court& court, int grip, float across, float* highest,
             (hold == Hold::kStill || Horizontal(now, spot) < 0.15f))
             break;
     }
+    const QMP::Vector3 held = Tracker(*tumbo, grip);
     game.Driver().TouchEnded(7);
     *letGo = Tracker(*tumbo, Tumbo::kTrackerHip);
-    std::printf("lifted to %.2f m over the bed, let go (%.2f, %.2f) m from its middle\n", double(*highest),
-                double(letGo->x - bed.x), double(letGo->z - bed.z));
+    std::printf("lifted to %.2f m over the bed, let go with the finger's hold (%.2f, %.2f) and the hips (%.2f, "
+                "%.2f) m from its middle\n",
+                double(*highest), double(held.x - bed.x), double(held.z - bed.z), double(letGo->x - bed.x),
+                double(letGo->z - bed.z));
     ASSERT_GT(*highest, 1.2f) << "the finger did not lift it";
-    ASSERT_LT(Horizontal(*letGo, bed), 0.8f) << "not let go over the bed";
+    // Let go over the trampoline: the hips, which fall from where they
+    // swing under the finger's hold, within its footprint along x and z,
+    // the footprint the game's own landing prediction takes for the bed.
+    float low[3];
+    float high[3];
+    ASSERT_TRUE(Trampoline::GetMainActorBounds(placed, low, high));
+    ASSERT_TRUE(letGo->x > low[0] && letGo->x < high[0] && letGo->z > low[2] && letGo->z < high[2])
+        << "not let go over the bed: the hips at (" << letGo->x - bed.x << ", " << letGo->z - bed.z
+        << ") m from its middle, its footprint from " << low[0] - bed.x << " to " << high[0] - bed.x << " and "
+        << low[2] - bed.z << " to " << high[2] - bed.z;
 }
 
 // Held by its right hand it hangs head down, and falls onto the bed so: no
