@@ -306,13 +306,20 @@ float Heading(const Tumbo& tumbo)
 // angle it arrived at, so that it stands on the bed facing the bed's front,
 // whichever side it came from. Read from its hips as the climb starts and as
 // the first bounce does. As placed it comes up at some 37 degrees to the
-// right of the front, the mat slid right 81, far left 28 to the left, left
-// and up 162 to the left, right and up 103 to the right: it ends within 5
-// degrees of the front (straight, the way on kept the angle it came at).
+// right of the front, the mat slid right 81, far left 28 to the left, right
+// and up 103 to the right; slid round the Tumbo to just behind it and a
+// little to its left, some 175 to the left: it ends within 5 degrees of the
+// front (straight, the way on kept the angle it came at).
 struct ApproachCase {
     const char* name;
     float right; // px the mat is slid to the right first
     float down;  // px the mat is slid down first
+    // Or, when `around` is set, the mat slid through these places relative
+    // to where the Tumbo stands (m across and towards the player), clear of
+    // it all the way: a mat slid through the Tumbo's own spot shoves it
+    // aside or leaves it standing on the frame, however the start left it.
+    bool around = false;
+    float through[3][2] = {};
 };
 
 void PrintTo(const ApproachCase& approach, std::ostream* out)
@@ -330,7 +337,41 @@ TEST_P(WalkedUpToAtAnAngle, TheTumboClimbsOnTurnedToTheBedsFront)
     ASSERT_TRUE(court.Open());
     tavtest::CanvasGame& game = court.game;
     Tumbo* tumbo = court.tumbo;
-    if (approach.right != 0.0f || approach.down != 0.0f) {
+    if (approach.around) {
+        const QMP::Vector3 start = court.placed->GetPosition();
+        const QMP::Vector3 stands = Tracker(*tumbo, Tumbo::kTrackerHip);
+        const QMP::Vector3 middle(start.x, start.y + 0.2f, start.z);
+        platform::shell::Point finger;
+        ASSERT_TRUE(tavtest::DragObjectIntoView(game.Driver(), *court.placed, kWidth, kHeight, &finger, 1, &middle));
+        game.Driver().TouchBegan(4, finger);
+        game.Driver().Step(2);
+        for (const auto& place : approach.through) {
+            const QMP::Vector3 to(stands.x + place[0], start.y, stands.z + place[1]);
+            // The finger goes to where the screen shows the place (the view
+            // may move as the mat goes), 6 px a step, until the mat is there.
+            for (int i = 0; i < 400 && Horizontal(court.placed->GetPosition(), to) > 0.1f; ++i) {
+                platform::shell::Point aim;
+                if (tavtest::ScreenPixel(QMP::Vector3(to.x, to.y + 0.2f, to.z), kWidth, kHeight, &aim)) {
+                    const float dx = aim.x - finger.x;
+                    const float dy = aim.y - finger.y;
+                    const float length = std::hypot(dx, dy);
+                    const float move = length > 6.0f ? 6.0f / length : 1.0f;
+                    finger = {finger.x + dx * move, finger.y + dy * move};
+                }
+                game.Driver().TouchMoved(4, finger);
+                game.Driver().Step(2);
+            }
+            const QMP::Vector3 at = court.placed->GetPosition();
+            ASSERT_LT(Horizontal(at, to), 0.3f) << "the mat stopped at (" << at.x - stands.x << ", " << at.z - stands.z
+                                                << ") m from the Tumbo on its way to (" << place[0] << ", "
+                                                << place[1] << ")";
+        }
+        game.Driver().Step(20);
+        game.Driver().TouchEnded(4);
+        game.Driver().Step(60);
+        ASSERT_GT(Horizontal(court.placed->GetPosition(), start), 0.5f) << "the trampoline stayed where it was";
+    }
+    else if (approach.right != 0.0f || approach.down != 0.0f) {
         const QMP::Vector3 start = court.placed->GetPosition();
         const QMP::Vector3 middle(start.x, start.y + 0.2f, start.z);
         platform::shell::Point finger;
@@ -371,7 +412,11 @@ TEST_P(WalkedUpToAtAnAngle, TheTumboClimbsOnTurnedToTheBedsFront)
 INSTANTIATE_TEST_SUITE_P(TrampolineGameTest, WalkedUpToAtAnAngle,
                          ::testing::Values(ApproachCase{"AsPlaced", 0.0f, 0.0f}, ApproachCase{"SlidRight", 240.0f, 0.0f},
                                            ApproachCase{"SlidFarLeft", -480.0f, 0.0f},
-                                           ApproachCase{"SlidLeftAndUp", -300.0f, -100.0f},
+                                           ApproachCase{"SlidRoundBehindIt",
+                                                        0.0f,
+                                                        0.0f,
+                                                        true,
+                                                        {{-1.7f, 1.6f}, {-1.7f, -1.9f}, {-0.45f, -1.9f}}},
                                            ApproachCase{"SlidRightAndUp", 240.0f, -100.0f}),
                          [](const ::testing::TestParamInfo<ApproachCase>& info) { return std::string(info.param.name); });
 
