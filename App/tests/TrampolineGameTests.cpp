@@ -166,11 +166,18 @@ struct Court {
 
 // A placed trampoline tapped where the screen shows it, the view first
 // dragged over to it when it is off the screen; false when it never comes
-// into view.
-bool TapTheMat(tavtest::CanvasGame& game, const DynamicObject& trampoline)
+// into view. With `onItsMat`, where it shows nearest the mat's middle, as a
+// player taps it, rather than nearest the screen's middle: for a trampoline
+// low on the screen that is its near rail at the bottom edge, and a tap
+// there in the bottom's middle started nothing (the tap gesture came, and
+// neither the minigame nor the routine).
+bool TapTheMat(tavtest::CanvasGame& game, const DynamicObject& trampoline, bool onItsMat = false)
 {
     platform::shell::Point at;
-    if (!tavtest::DragObjectIntoView(game.Driver(), trampoline, kWidth, kHeight, &at))
+    const QMP::Vector3 bed = trampoline.GetPosition();
+    const QMP::Vector3 mat(bed.x, bed.y + 0.2f, bed.z);
+    if (!(onItsMat ? tavtest::DragObjectIntoView(game.Driver(), trampoline, kWidth, kHeight, &at, 0, &mat)
+                   : tavtest::DragObjectIntoView(game.Driver(), trampoline, kWidth, kHeight, &at)))
         return false;
     game.Tap(at.x, at.y);
     return true;
@@ -389,7 +396,7 @@ TEST_P(WalkedUpToAtAnAngle, TheTumboClimbsOnTurnedToTheBedsFront)
         game.Driver().Step(60);
         ASSERT_GT(Horizontal(court.placed->GetPosition(), start), 0.5f) << "the trampoline stayed where it was";
     }
-    ASSERT_TRUE(TapTheMat(game, *court.placed));
+    ASSERT_TRUE(TapTheMat(game, *court.placed, true));
     int frames = 0;
     for (; frames < 60 * 60 && !tumbo->HasFlag(AnimNetworkInstance::kMainFlags, TRAMPOLINE_NO_GRAVITY); ++frames)
         game.Driver().Step(1);
