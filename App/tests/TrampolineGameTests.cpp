@@ -815,10 +815,12 @@ TEST_P(DroppedFromAStillFingerOntoTheBed, ItComesToRestAndIsUpAgain)
     // bounces die down within two and a half, and the roll from beside the
     // middle takes two and a half more; a body left lying on the mat is not.
     constexpr int kOffTheBed = 6 * 60;
-    // Up within three and a half seconds of lying on the ground: the
-    // recovery waits up to three quarters of a second for quiet flat ground
-    // and the get-up takes some two more (2.4 to 2.7 s at every spot here).
-    constexpr int kGetUp = 210;
+    // Up within four seconds of lying on the ground: the recovery waits for
+    // the body to lie quiet on flat ground, and its get-up takes some two
+    // seconds more (2.4 to 3.3 s in all at every spot here, the longest for
+    // a body that comes down by the frame still rolling); a Tumbo left
+    // lying beside the bed is what this catches.
+    constexpr int kGetUp = 4 * 60;
     const int down = groundAt >= 0 ? groundAt : upAt;
     EXPECT_LE(down, kOffTheBed) << "it lay on the bed " << double(down) / 60.0 << " s after the let-go";
     EXPECT_LE(upAt - down, kGetUp) << "it was up only " << double(upAt - down) / 60.0
