@@ -632,5 +632,107 @@ TEST(FallRecoveryGameTest, TheWalkOnStartEndsWithTheTumboStandingInView)
 }
 
 
+// The way the hips face (their forward axis, in the world): level on a body
+// that stands, up from one lying on its back.
+QMP::Vector3 HipsForward(const Tumbo& tumbo)
+{
+    return tumbo.GetJointTracker(Tumbo::kTrackerHip).GetOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f));
+}
+
+// Degrees about the vertical from the camera's side of the world (+z) to a
+// level direction, + to the left (towards +x).
+float HeadingDegrees(const QMP::Vector3& d)
+{
+    return std::atan2(d.x, d.z) * (180.0f / 3.1415927f);
+}
+
+// Where a lying body would face once up, rising straight: towards its feet
+// from its back (it sits up over its legs), towards its head from its front
+// (it pushes up onto its knees).
+float LyingHeadingDegrees(const Tumbo& tumbo)
+{
+    const QMP::Vector3 hip = tumbo.GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    const QMP::Vector3 spine = tumbo.GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition();
+    QMP::Vector3 along(spine.x - hip.x, 0.0f, spine.z - hip.z);
+    if (HipsForward(tumbo).y > 0.0f)
+        along = QMP::Vector3(-along.x, 0.0f, -along.z);
+    return HeadingDegrees(along);
+}
+
+float DegreesApart(float a, float b)
+{
+    return std::fabs(std::remainder(a - b, 360.0f));
+}
+
+// Flung or dropped, the Tumbo comes down lying whichever way the fall left
+// it, and gets up turning as it rises so that it stands facing the camera's
+// side of the yard (the player), however far round it lay: straight up it
+// would face where its feet pointed (on its back) or its head (on its front).
+// Checked by the way the standing body's hips face a second and a half after
+// it is up, against the way the lying body pointed in its first second down.
+TEST(FallRecoveryGameTest, ItRisesTurnedToFaceTheCamerasSideHoweverItLay)
+{
+    const Fling flings[] = {
+        {"dropped from the top", {0.0f, -1.5f}, 400, {0.0f, 0.0f}, 0},
+        {"flung left", {0.0f, -5.0f}, 20, {-30.0f, -20.0f}, 8},
+        {"flung right", {0.0f, -5.0f}, 20, {30.0f, 15.0f}, 8},
+        {"flicked up", {0.0f, -5.0f}, 20, {0.0f, -15.0f}, 8},
+    };
+    std::string table;
+    float turnedMost = 0.0f;
+    for (const Fling& f : flings) {
+        SCOPED_TRACE(f.name);
+        tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false}};
+        Tumbo* tumbo = StartStandingStill(game);
+        ASSERT_NE(tumbo, nullptr);
+        platform::shell::Point finger;
+        ASSERT_TRUE(Pixel(tumbo->GetJointTracker(Tumbo::kTrackerRightHandAttachment).GetPosition(), &finger));
+        game.Driver().TouchBegan(1, finger);
+        game.Driver().Step(30);
+        for (const auto& [by, refreshes] : {std::pair{f.lift, f.liftRefreshes}, std::pair{f.flick, f.flickRefreshes}})
+            for (int i = 0; i < refreshes; ++i) {
+                finger = {std::clamp(finger.x + by[0], 0.0f, float(kWidth)), std::max(0.0f, finger.y + by[1])};
+                game.Driver().TouchMoved(1, finger);
+                game.Driver().Step(1);
+            }
+        game.Driver().TouchEnded(1);
+        const auto chest = [&] { return tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y; };
+        // The way it lies over its first second on the floor, read while it
+        // lies flat on its back or front (on its side it is neither).
+        float lying = 0.0f;
+        int down = 0;
+        int up = -1;
+        for (int i = 0; i < 20 * 60 && up < 0; ++i) {
+            game.Driver().Step(1);
+            if (down < 60) {
+                down = chest() < kChestLying ? down + 1 : 0;
+                if (down > 0 && std::fabs(HipsForward(*tumbo).y) > 0.5f)
+                    lying = LyingHeadingDegrees(*tumbo);
+            }
+            else if (chest() > kChestStanding && tavtest::StandsUpright(*tumbo)) {
+                up = i;
+            }
+        }
+        const bool lay = down >= 60;
+        ASSERT_TRUE(lay) << "it never came down to the floor";
+        ASSERT_GE(up, 0) << "it never stood again";
+        game.Driver().Step(90);
+        const float standing = HeadingDegrees(HipsForward(*tumbo));
+        char line[200];
+        std::snprintf(line, sizeof line, "%-22s lay pointing %5.0f deg, stands facing %5.0f deg (turned %4.0f)\n",
+                      f.name, double(lying), double(standing), double(std::remainder(standing - lying, 360.0f)));
+        table += line;
+        EXPECT_TRUE(tavtest::StandsUpright(*tumbo)) << table;
+        // The way to rise is taken as the body first lies and kept while it
+        // lies within some 37 degrees of it (a cosine of 0.8), so the body
+        // stands within that of the camera's side and a few degrees of the
+        // clips' own turn.
+        EXPECT_LT(DegreesApart(standing, 0.0f), 42.0f) << table;
+        turnedMost = std::max(turnedMost, DegreesApart(standing, lying));
+        game.App().Terminate();
+    }
+    std::printf("%s", table.c_str());
+    EXPECT_GT(turnedMost, 60.0f) << "no fall left it lying far round\n" << table;
+}
 
 } // namespace fallrecoverygame

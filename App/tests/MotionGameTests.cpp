@@ -603,7 +603,19 @@ TEST(MotionGameTest, KnockedDownInTheDummysFightTheTumboSpringsUpFasterThanItsOr
     };
     constexpr const char* kClips = "PhysicsStates|Physics|GetUp|GetUpAnimations|";
     const char* const fastClips[] = {"_14516_Punchbag_FastGetupOnFront_v2", "_14515_Punchbag_FastGetupOnBack_v2"};
-    const char* const ordinaryClips[] = {"_14501_GetUp_OnFrontToStandingIdle_L0_v2", "_14506_GetUp_OnBackToStandingIdle_L0_v2"};
+    // The ordinary get-up rises straight or turning by the body's angle:
+    // any of the get-ups from the front or the back.
+    const char* const ordinaryClips[] = {
+        "_14501_GetUp_OnFrontToStandingIdle_L0_v2",   "_14502_GetUp_OnFrontToStandingIdle_L45_v2",
+        "_14503_GetUp_OnFrontToStandingIdle_L90_v2",  "_14504_GetUp_OnFrontToStandingIdle_L135_v2",
+        "_14505_GetUp_OnFrontToStandingIdle_L180_v2", "_14502_GetUp_OnFrontToStandingIdle_L45_v3",
+        "_14503_GetUp_OnFrontToStandingIdle_L90_v3",  "_14504_GetUp_OnFrontToStandingIdle_L135_v3",
+        "_14505_GetUp_OnFrontToStandingIdle_L180_v3", "_14506_GetUp_OnBackToStandingIdle_L0_v2",
+        "_14507_GetUp_OnBackToStandingIdle_L45_v2",   "_14508_GetUp_OnBackToStandingIdle_L90_v2",
+        "_14509_GetUp_OnBackToStandingIdle_L135_v2",  "_14510_GetUp_OnBackToStandingIdle_L180_v2",
+        "_14507_GetUp_OnBackToStandingIdle_L45_v3",   "_14508_GetUp_OnBackToStandingIdle_L90_v3",
+        "_14509_GetUp_OnBackToStandingIdle_L135_v3",  "_14510_GetUp_OnBackToStandingIdle_L180_v3"};
+    constexpr size_t kOrdinary = sizeof(ordinaryClips) / sizeof(ordinaryClips[0]);
     float rise[2] = {0.0f, 0.0f};
     int32_t c = 0;
     for (const Case& test : {Case{"in the dummy's fight", true}, Case{"with no fight on", false}}) {
@@ -616,12 +628,14 @@ TEST(MotionGameTest, KnockedDownInTheDummysFightTheTumboSpringsUpFasterThanItsOr
         ASSERT_NE(instance, nullptr);
         const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
         uint16_t fast[2];
-        uint16_t ordinary[2];
+        uint16_t ordinary[kOrdinary];
         for (int32_t i = 0; i < 2; ++i) {
             fast[i] = def->getNodeIDFromNodeName((std::string(kClips) + fastClips[i]).c_str());
-            ordinary[i] = def->getNodeIDFromNodeName((std::string(kClips) + ordinaryClips[i]).c_str());
             ASSERT_NE(fast[i], KR::kInvalidNodeID);
-            ASSERT_NE(ordinary[i], KR::kInvalidNodeID);
+        }
+        for (size_t i = 0; i < kOrdinary; ++i) {
+            ordinary[i] = def->getNodeIDFromNodeName((std::string(kClips) + ordinaryClips[i]).c_str());
+            ASSERT_NE(ordinary[i], KR::kInvalidNodeID) << ordinaryClips[i];
         }
         if (test.fighting) {
             ASSERT_NO_FATAL_FAILURE(court.TapTheDummy());
@@ -653,10 +667,10 @@ TEST(MotionGameTest, KnockedDownInTheDummysFightTheTumboSpringsUpFasterThanItsOr
         int32_t minigame = -1;
         for (int32_t i = 0; i < 15 * 60 && up < 0; ++i) {
             game.Driver().Step(1);
-            for (int32_t k = 0; k < 2; ++k) {
+            for (int32_t k = 0; k < 2; ++k)
                 playedFast = playedFast || instance->IsNodeActive(fast[k]) == 1;
-                playedOrdinary = playedOrdinary || instance->IsNodeActive(ordinary[k]) == 1;
-            }
+            for (uint16_t node : ordinary)
+                playedOrdinary = playedOrdinary || instance->IsNodeActive(node) == 1;
             if (hard < 0 && tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_HK)) {
                 hard = i;
                 minigame = MinigameManager::GetActiveMinigameType();

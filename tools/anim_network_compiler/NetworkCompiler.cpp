@@ -1556,6 +1556,7 @@ private:
     bool resolveTransitions(uint32_t node, int component);
     uint32_t exceptedBelow(int component, const std::string& name) const;
     bool wiredEarly(const WiringRule& rule) const;
+    bool placeUnderBehaviour(const std::string& path, int depth);
     bool applyWiring(WiringRule& rule);
     bool applySwitch(SwitchRule& rule);
     // Applies the description's wiring or switch for `output` when it has
@@ -2407,6 +2408,38 @@ bool Compiler::resolveTransitions(uint32_t node, int component)
     return true;
 }
 
+// Places the node at `path` before the machines when all it plays below it
+// is clips and nodes so placed: a clip is in place as it is, a wiring or
+// switch rule once each of its children is. False, with nothing applied
+// above it, when something below waits for the machines.
+bool Compiler::placeUnderBehaviour(const std::string& path, int depth)
+{
+    const int c = findComponent(path);
+    const int node = c < 0 ? -1 : m_components[static_cast<size_t>(c)].entry;
+    if (node < 0 || depth > 16)
+        return false;
+    const Kind kind = m_nodes[static_cast<size_t>(node)].kind;
+    if (kind == Kind::Clip || kind == Kind::Switch || kind == Kind::Blend || kind == Kind::Mirror)
+        return true;
+    for (WiringRule& rule : m_description.wiring)
+        if (!rule.applied && rule.node == path)
+        {
+            for (const std::string& child : rule.children)
+                if (!placeUnderBehaviour(child, depth + 1))
+                    return false;
+            return applyWiring(rule);
+        }
+    for (SwitchRule& rule : m_description.switches)
+        if (!rule.applied && rule.node == path)
+        {
+            for (const auto& [value, child] : rule.cases)
+                if (!placeUnderBehaviour(child, depth + 1))
+                    return false;
+            return applySwitch(rule);
+        }
+    return false;
+}
+
 // A wiring rule whose children are all clips is applied before the machines.
 bool Compiler::wiredEarly(const WiringRule& rule) const
 {
@@ -3225,6 +3258,14 @@ bool Compiler::run(CompileOutput& out)
             more = true;
         }
     }
+
+    // A behaviour's input is in place before the machines too, however deep
+    // its choice goes: a switch over blends and mirrors of clips (a pick by
+    // angle, each side its own blend) stands under a behaviour as a switch
+    // of clips does.
+    for (const BehaviourRule& rule : m_description.behaviours)
+        if (!rule.input.empty() && !placeUnderBehaviour(rule.input, 0) && m_failed)
+            return false;
 
     // Machines from the deepest up, so a machine knows whether its states play.
     std::vector<int> order;

@@ -2527,6 +2527,22 @@ std::vector<Move> routineMoves()
                     {grabbed, released, {"GetUp", {kind}, nullptr, soft}, {"GetUp", {kind}, nullptr, paths.back().c_str()}},
                     clip, nullptr};
     };
+    // The get-ups by angle: the soft phase lies as the straight get-up does,
+    // and the hard phase rises turning by GetUpAngle (to the left by the
+    // blend of the turns, to the right by their mirrored copies).
+    auto getUpTurning = [&](const char* name, float type, float angle, const char* node, const char* clip) {
+        static std::deque<std::string> paths;
+        paths.push_back(std::string(getUpClips) + (type == 0.0f ? "_14501_GetUp_OnFrontToStandingIdle_L0_v3"
+                                                                 : "_14506_GetUp_OnBackToStandingIdle_L0_v3"));
+        const char* soft = paths.back().c_str();
+        paths.push_back(std::string(getUpClips) + node);
+        const std::pair<const char*, float> kind{"ControlParameters|GetUpType", type};
+        const std::pair<const char*, float> turn{"ControlParameters|GetUpAngle", angle};
+        return Move{name, recovering,
+                    {grabbed, released, {"GetUp", {kind, turn}, nullptr, soft},
+                     {"GetUp", {kind, turn}, nullptr, paths.back().c_str()}},
+                    clip, nullptr};
+    };
     // The fast get-ups of the punch bag and the dummy: the fast request
     // enters the get-up (the ordinary one's soft phase), and its hard phase
     // plays the fast clip of the get-up's type at the fast get-up's speed.
@@ -2937,6 +2953,44 @@ std::vector<Move> routineMoves()
          "cartwheelentrance.qsa", nullptr},
         getUp("up from the front", 0.0f, "_14501_GetUp_OnFrontToStandingIdle_L0", "getupfromfront.qsa"),
         getUp("up from the back", 1.0f, "_14506_GetUp_OnBackToStandingIdle_L0", "getupfromback.qsa"),
+        // Within 22.5 degrees of the straight way up either side it rises
+        // straight.
+        getUpTurning("up from the back a little left", 1.0f, 20.0f,
+                     "_14506_GetUp_OnBackToStandingIdle_L0_v2", "getupfromback.qsa"),
+        getUpTurning("up from the front a little right", 0.0f, -20.0f,
+                     "_14501_GetUp_OnFrontToStandingIdle_L0_v2", "getupfromfront.qsa"),
+        getUpTurning("up from the back turning left 45", 1.0f, 45.0f,
+                     "_14507_GetUp_OnBackToStandingIdle_L45_v2", "getupfromback45.qsa"),
+        getUpTurning("up from the back turning right 45", 1.0f, -45.0f,
+                     "_14507_GetUp_OnBackToStandingIdle_L45_v3", "getupfromback45.qsa"),
+        getUpTurning("up from the back turning left 90", 1.0f, 90.0f,
+                     "_14508_GetUp_OnBackToStandingIdle_L90_v2", "getupfromback90.qsa"),
+        getUpTurning("up from the back turning right 90", 1.0f, -90.0f,
+                     "_14508_GetUp_OnBackToStandingIdle_L90_v3", "getupfromback90.qsa"),
+        getUpTurning("up from the back turning left 135", 1.0f, 135.0f,
+                     "_14509_GetUp_OnBackToStandingIdle_L135_v2", "getupfromback135.qsa"),
+        getUpTurning("up from the back turning right 135", 1.0f, -135.0f,
+                     "_14509_GetUp_OnBackToStandingIdle_L135_v3", "getupfromback135.qsa"),
+        getUpTurning("up from the back turning left 180", 1.0f, 180.0f,
+                     "_14510_GetUp_OnBackToStandingIdle_L180_v2", "getupfromback180.qsa"),
+        getUpTurning("up from the back turning right 180", 1.0f, -180.0f,
+                     "_14510_GetUp_OnBackToStandingIdle_L180_v3", "getupfromback180.qsa"),
+        getUpTurning("up from the front turning left 45", 0.0f, 45.0f,
+                     "_14502_GetUp_OnFrontToStandingIdle_L45_v2", "getupfromfront45.qsa"),
+        getUpTurning("up from the front turning right 45", 0.0f, -45.0f,
+                     "_14502_GetUp_OnFrontToStandingIdle_L45_v3", "getupfromfront45.qsa"),
+        getUpTurning("up from the front turning left 90", 0.0f, 90.0f,
+                     "_14503_GetUp_OnFrontToStandingIdle_L90_v2", "getupfromfront90.qsa"),
+        getUpTurning("up from the front turning right 90", 0.0f, -90.0f,
+                     "_14503_GetUp_OnFrontToStandingIdle_L90_v3", "getupfromfront90.qsa"),
+        getUpTurning("up from the front turning left 135", 0.0f, 135.0f,
+                     "_14504_GetUp_OnFrontToStandingIdle_L135_v2", "getupfromfront135.qsa"),
+        getUpTurning("up from the front turning right 135", 0.0f, -135.0f,
+                     "_14504_GetUp_OnFrontToStandingIdle_L135_v3", "getupfromfront135.qsa"),
+        getUpTurning("up from the front turning left 180", 0.0f, 180.0f,
+                     "_14505_GetUp_OnFrontToStandingIdle_L180_v2", "getupfromfront180.qsa"),
+        getUpTurning("up from the front turning right 180", 0.0f, -180.0f,
+                     "_14505_GetUp_OnFrontToStandingIdle_L180_v3", "getupfromfront180.qsa"),
         fastGetUp("fast up from the front", 0.0f, "_14516_Punchbag_FastGetupOnFront_v2", "fastgetupfromfront.qsa"),
         fastGetUp("fast up from the back", 1.0f, "_14515_Punchbag_FastGetupOnBack_v2", "fastgetupfromback.qsa"),
         {"scramble up from the tickling", tickled, {tickle, scramble}, "ticklegetup.qsa", nullptr},
@@ -3205,6 +3259,18 @@ bool copiedNode(const std::string& copyPath, const std::string& originalPath)
     return std::stoi(copy.substr(c)) == std::stoi(original.substr(o)) + 1;
 }
 
+// A numbered clip node's name without its version ("_v2", "_v3"): the
+// versions of one clip are one motion, the mirrored side's and the other's.
+std::string unversioned(const std::string& leaf)
+{
+    const size_t v = leaf.rfind("_v");
+    return v != std::string::npos && v + 2 < leaf.size() &&
+                   std::all_of(leaf.begin() + static_cast<std::ptrdiff_t>(v + 2), leaf.end(),
+                               [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; })
+               ? leaf.substr(0, v)
+               : leaf;
+}
+
 bool onePhasedMove(const std::string& a, const std::string& b)
 {
     for (const auto& [soft, hard] : kGetUpPhases)
@@ -3321,7 +3387,7 @@ TEST_F(PlayerNetworkTest, EveryMoveARoutineAsksForPlaysItsOwnMotion)
             if (compiled.nodeClip[n] == clip)
             {
                 const std::string other = leafName(compiled.nodeName[n]);
-                EXPECT_TRUE(other == leaf || copiedNode(compiled.nodeName[n], compiled.nodeName.at(last)) ||
+                EXPECT_TRUE(other == leaf || unversioned(other) == unversioned(leaf) || copiedNode(compiled.nodeName[n], compiled.nodeName.at(last)) ||
                             copiedNode(compiled.nodeName.at(last), compiled.nodeName[n]) || onePhasedMove(other, leaf))
                     << compiled.nodeName[n] << " borrows " << clip;
             }
