@@ -801,7 +801,7 @@ TEST(RoutinesGameTest, AnUntrainedTumboSwipesAtTheThrownBallWithTheHandOnItsSide
     // Swipes up from the held ball, quicker or slower: how far the finger
     // goes each frame.
     auto swipeAt = [](float rise) {
-        RoutineGameRun run;
+        RoutineGameRun run({.chanceSecond = tavtest::kWalkOnToTheMiddleStart});
         ASSERT_TRUE(run.Start());
         Routine_Deflect* deflect = nullptr;
         ASSERT_NO_FATAL_FAILURE(StartTheDeflectTraining(run, deflect));
