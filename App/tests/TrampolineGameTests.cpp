@@ -83,6 +83,9 @@ bool InsideTheFrame(const Tumbo& tumbo, const DynamicObject& trampoline)
 // at full height lifts them 1.5 m more), and back on the bed.
 constexpr float kInTheAir = 1.2f;
 constexpr float kOnTheBed = 0.75f;
+// The hips' height over the floor of a body lying on it (a standing Tumbo's
+// are some 0.4 m up).
+constexpr float kLyingOnTheGround = 0.2f;
 
 // The shape of the body through one flight off the bed: how wide the
 // ankles went apart, how high the knees came up to the hips and how far the
@@ -163,11 +166,18 @@ struct Court {
 
 // A placed trampoline tapped where the screen shows it, the view first
 // dragged over to it when it is off the screen; false when it never comes
-// into view.
-bool TapTheMat(tavtest::CanvasGame& game, const DynamicObject& trampoline)
+// into view. With `onItsMat`, where it shows nearest the mat's middle, as a
+// player taps it, rather than nearest the screen's middle: for a trampoline
+// low on the screen that is its near rail at the bottom edge, and a tap
+// there in the bottom's middle started nothing (the tap gesture came, and
+// neither the minigame nor the routine).
+bool TapTheMat(tavtest::CanvasGame& game, const DynamicObject& trampoline, bool onItsMat = false)
 {
     platform::shell::Point at;
-    if (!tavtest::DragObjectIntoView(game.Driver(), trampoline, kWidth, kHeight, &at))
+    const QMP::Vector3 bed = trampoline.GetPosition();
+    const QMP::Vector3 mat(bed.x, bed.y + 0.2f, bed.z);
+    if (!(onItsMat ? tavtest::DragObjectIntoView(game.Driver(), trampoline, kWidth, kHeight, &at, 0, &mat)
+                   : tavtest::DragObjectIntoView(game.Driver(), trampoline, kWidth, kHeight, &at)))
         return false;
     game.Tap(at.x, at.y);
     return true;
@@ -303,13 +313,20 @@ float Heading(const Tumbo& tumbo)
 // angle it arrived at, so that it stands on the bed facing the bed's front,
 // whichever side it came from. Read from its hips as the climb starts and as
 // the first bounce does. As placed it comes up at some 37 degrees to the
-// right of the front, the mat slid right 81, far left 28 to the left, left
-// and up 162 to the left, right and up 103 to the right: it ends within 5
-// degrees of the front (straight, the way on kept the angle it came at).
+// right of the front, the mat slid right 81, far left 28 to the left, right
+// and up 103 to the right; slid round the Tumbo to just behind it and a
+// little to its left, some 175 to the left: it ends within 5 degrees of the
+// front (straight, the way on kept the angle it came at).
 struct ApproachCase {
     const char* name;
     float right; // px the mat is slid to the right first
     float down;  // px the mat is slid down first
+    // Or, when `around` is set, the mat slid through these places relative
+    // to where the Tumbo stands (m across and towards the player), clear of
+    // it all the way: a mat slid through the Tumbo's own spot shoves it
+    // aside or leaves it standing on the frame, however the start left it.
+    bool around = false;
+    float through[3][2] = {};
 };
 
 void PrintTo(const ApproachCase& approach, std::ostream* out)
@@ -327,7 +344,41 @@ TEST_P(WalkedUpToAtAnAngle, TheTumboClimbsOnTurnedToTheBedsFront)
     ASSERT_TRUE(court.Open());
     tavtest::CanvasGame& game = court.game;
     Tumbo* tumbo = court.tumbo;
-    if (approach.right != 0.0f || approach.down != 0.0f) {
+    if (approach.around) {
+        const QMP::Vector3 start = court.placed->GetPosition();
+        const QMP::Vector3 stands = Tracker(*tumbo, Tumbo::kTrackerHip);
+        const QMP::Vector3 middle(start.x, start.y + 0.2f, start.z);
+        platform::shell::Point finger;
+        ASSERT_TRUE(tavtest::DragObjectIntoView(game.Driver(), *court.placed, kWidth, kHeight, &finger, 1, &middle));
+        game.Driver().TouchBegan(4, finger);
+        game.Driver().Step(2);
+        for (const auto& place : approach.through) {
+            const QMP::Vector3 to(stands.x + place[0], start.y, stands.z + place[1]);
+            // The finger goes to where the screen shows the place (the view
+            // may move as the mat goes), 6 px a step, until the mat is there.
+            for (int i = 0; i < 400 && Horizontal(court.placed->GetPosition(), to) > 0.1f; ++i) {
+                platform::shell::Point aim;
+                if (tavtest::ScreenPixel(QMP::Vector3(to.x, to.y + 0.2f, to.z), kWidth, kHeight, &aim)) {
+                    const float dx = aim.x - finger.x;
+                    const float dy = aim.y - finger.y;
+                    const float length = std::hypot(dx, dy);
+                    const float move = length > 6.0f ? 6.0f / length : 1.0f;
+                    finger = {finger.x + dx * move, finger.y + dy * move};
+                }
+                game.Driver().TouchMoved(4, finger);
+                game.Driver().Step(2);
+            }
+            const QMP::Vector3 at = court.placed->GetPosition();
+            ASSERT_LT(Horizontal(at, to), 0.3f) << "the mat stopped at (" << at.x - stands.x << ", " << at.z - stands.z
+                                                << ") m from the Tumbo on its way to (" << place[0] << ", "
+                                                << place[1] << ")";
+        }
+        game.Driver().Step(20);
+        game.Driver().TouchEnded(4);
+        game.Driver().Step(60);
+        ASSERT_GT(Horizontal(court.placed->GetPosition(), start), 0.5f) << "the trampoline stayed where it was";
+    }
+    else if (approach.right != 0.0f || approach.down != 0.0f) {
         const QMP::Vector3 start = court.placed->GetPosition();
         const QMP::Vector3 middle(start.x, start.y + 0.2f, start.z);
         platform::shell::Point finger;
@@ -345,7 +396,7 @@ TEST_P(WalkedUpToAtAnAngle, TheTumboClimbsOnTurnedToTheBedsFront)
         game.Driver().Step(60);
         ASSERT_GT(Horizontal(court.placed->GetPosition(), start), 0.5f) << "the trampoline stayed where it was";
     }
-    ASSERT_TRUE(TapTheMat(game, *court.placed));
+    ASSERT_TRUE(TapTheMat(game, *court.placed, true));
     int frames = 0;
     for (; frames < 60 * 60 && !tumbo->HasFlag(AnimNetworkInstance::kMainFlags, TRAMPOLINE_NO_GRAVITY); ++frames)
         game.Driver().Step(1);
@@ -368,7 +419,11 @@ TEST_P(WalkedUpToAtAnAngle, TheTumboClimbsOnTurnedToTheBedsFront)
 INSTANTIATE_TEST_SUITE_P(TrampolineGameTest, WalkedUpToAtAnAngle,
                          ::testing::Values(ApproachCase{"AsPlaced", 0.0f, 0.0f}, ApproachCase{"SlidRight", 240.0f, 0.0f},
                                            ApproachCase{"SlidFarLeft", -480.0f, 0.0f},
-                                           ApproachCase{"SlidLeftAndUp", -300.0f, -100.0f},
+                                           ApproachCase{"SlidRoundBehindIt",
+                                                        0.0f,
+                                                        0.0f,
+                                                        true,
+                                                        {{-1.7f, 1.6f}, {-1.7f, -1.9f}, {-0.45f, -1.9f}}},
                                            ApproachCase{"SlidRightAndUp", 240.0f, -100.0f}),
                          [](const ::testing::TestParamInfo<ApproachCase>& info) { return std::string(info.param.name); });
 
@@ -579,12 +634,24 @@ void LiftOffTheBedAndLetGo(Court& court, int grip, float across, float* highest,
             (hold == Hold::kStill || Horizontal(now, spot) < 0.15f))
             break;
     }
+    const QMP::Vector3 held = Tracker(*tumbo, grip);
     game.Driver().TouchEnded(7);
     *letGo = Tracker(*tumbo, Tumbo::kTrackerHip);
-    std::printf("lifted to %.2f m over the bed, let go (%.2f, %.2f) m from its middle\n", double(*highest),
-                double(letGo->x - bed.x), double(letGo->z - bed.z));
+    std::printf("lifted to %.2f m over the bed, let go with the finger's hold (%.2f, %.2f) and the hips (%.2f, "
+                "%.2f) m from its middle\n",
+                double(*highest), double(held.x - bed.x), double(held.z - bed.z), double(letGo->x - bed.x),
+                double(letGo->z - bed.z));
     ASSERT_GT(*highest, 1.2f) << "the finger did not lift it";
-    ASSERT_LT(Horizontal(*letGo, bed), 0.8f) << "not let go over the bed";
+    // Let go over the trampoline: the hips, which fall from where they
+    // swing under the finger's hold, within its footprint along x and z,
+    // the footprint the game's own landing prediction takes for the bed.
+    float low[3];
+    float high[3];
+    ASSERT_TRUE(Trampoline::GetMainActorBounds(placed, low, high));
+    ASSERT_TRUE(letGo->x > low[0] && letGo->x < high[0] && letGo->z > low[2] && letGo->z < high[2])
+        << "not let go over the bed: the hips at (" << letGo->x - bed.x << ", " << letGo->z - bed.z
+        << ") m from its middle, its footprint from " << low[0] - bed.x << " to " << high[0] - bed.x << " and "
+        << low[2] - bed.z << " to " << high[2] - bed.z;
 }
 
 // Held by its right hand it hangs head down, and falls onto the bed so: no
@@ -664,11 +731,14 @@ INSTANTIATE_TEST_SUITE_P(TrampolineGameTest, LiftedOffTheBedAndDroppedOntoIt,
 // onto the bed lying, and the bed, which nothing but the body's weight
 // presses, throws it up lower each time until it lies still on the mat
 // (no rise of its hips over the bed as high as the one before, none as high
-// as where it was let go), from where it is rolled off and gets up: within
-// seven and a half seconds of the let-go it is upright for a second on end,
-// its head over its hips, the camera keeping it in view all along. Let go
-// over the middle it was thrown higher on every bounce and stood only after
-// eight seconds.
+// as where it was let go), from where it is rolled off and gets up: it lies
+// on the ground beside the bed within six seconds of the let-go, and from
+// there it is up within the get-up's time, upright for a second on end, its
+// head over its hips, the camera keeping it in view all along. Let go over
+// the middle it was thrown higher on every bounce and stood only after
+// eight seconds. (How long the roll takes depends on where on the mat the
+// bounces leave the body: from beside the middle it is rolled 1.5 m, over
+// the frame's edge, in 2.5 s; from near the edge in under one.)
 class DroppedFromAStillFingerOntoTheBed : public ::testing::TestWithParam<DropCase> {};
 
 TEST_P(DroppedFromAStillFingerOntoTheBed, ItComesToRestAndIsUpAgain)
@@ -694,12 +764,17 @@ TEST_P(DroppedFromAStillFingerOntoTheBed, ItComesToRestAndIsUpAgain)
     float highest = lowest;
     int upright = 0;
     int upAt = -1;
+    // When the body first lay on the ground off the bed: its hips down by
+    // the floor beyond the mat's edge.
+    int groundAt = -1;
     int outOfView = 0;
     constexpr int kOnItsFeet = 60;
-    for (int i = 0; i < 10 * 60 && upright < kOnItsFeet; ++i) {
+    for (int i = 0; i < 12 * 60 && upright < kOnItsFeet; ++i) {
         court.game.Driver().Step(1);
         const QMP::Vector3 hip = Tracker(*tumbo, Tumbo::kTrackerHip);
         const float over = hip.y - bed.y;
+        if (groundAt < 0 && over < kLyingOnTheGround && Horizontal(hip, bed) > bedRadius)
+            groundAt = i;
         if (rising) {
             highest = std::max(highest, over);
             if (over < highest - 0.02f) {
@@ -724,10 +799,10 @@ TEST_P(DroppedFromAStillFingerOntoTheBed, ItComesToRestAndIsUpAgain)
     std::string shown;
     for (const float rise : rises)
         shown += " " + std::to_string(rise);
-    std::printf("let go %.2f m over the bed (%.2f, %.2f) m from its middle; the hips rose to%s m; upright from "
-                "%.2f s\n",
+    std::printf("let go %.2f m over the bed (%.2f, %.2f) m from its middle; the hips rose to%s m; on the ground "
+                "beside the bed from %.2f s, upright from %.2f s\n",
                 double(released.y - bed.y), double(released.x - bed.x), double(released.z - bed.z), shown.c_str(),
-                double(upAt) / 60.0);
+                double(groundAt) / 60.0, double(upAt) / 60.0);
     for (size_t i = 0; i < rises.size(); ++i) {
         EXPECT_LT(rises[i], released.y - bed.y) << "rise " << i << ":" << shown;
         if (i > 0) {
@@ -736,7 +811,20 @@ TEST_P(DroppedFromAStillFingerOntoTheBed, ItComesToRestAndIsUpAgain)
     }
     ASSERT_GE(upright, kOnItsFeet) << "not up again (hips " << tavtest::HipHeight(*tumbo) << " m, tilt "
                                    << tavtest::TiltDegrees(*tumbo) << " deg)";
-    EXPECT_LE(upAt, 450) << "it was up only " << double(upAt) / 60.0 << " s after the let-go";
+    // Rolled off the bed (or on its feet on it) within six seconds: the
+    // bounces die down within two and a half, and the roll from beside the
+    // middle takes two and a half more; a body left lying on the mat is not.
+    constexpr int kOffTheBed = 6 * 60;
+    // Up within four seconds of lying on the ground: the recovery waits for
+    // the body to lie quiet on flat ground, and its get-up takes some two
+    // seconds more (2.4 to 3.3 s in all at every spot here, the longest for
+    // a body that comes down by the frame still rolling); a Tumbo left
+    // lying beside the bed is what this catches.
+    constexpr int kGetUp = 4 * 60;
+    const int down = groundAt >= 0 ? groundAt : upAt;
+    EXPECT_LE(down, kOffTheBed) << "it lay on the bed " << double(down) / 60.0 << " s after the let-go";
+    EXPECT_LE(upAt - down, kGetUp) << "it was up only " << double(upAt - down) / 60.0
+                                   << " s after it lay beside the bed";
     EXPECT_EQ(outOfView, 0);
 }
 

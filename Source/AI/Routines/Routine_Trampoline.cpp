@@ -42,6 +42,14 @@ constexpr float kSoleDepth = 0.09f;
 constexpr float kLandingDepth = 0.15f;
 // Feet this near the bed's top stand on it.
 constexpr float kFeetOnTheBed = 0.02f;
+// The climb on starts from the get-on mark: within this of it (metres,
+// degrees off its facing).
+constexpr float kOnTheMark = 0.1f;
+constexpr float kOnTheMarkDegrees = 10.0f;
+// A walk that ends short of the mark by less than this takes one direct
+// move onto it (the mesh's cut round a trampoline reaches at most this far
+// past the mark).
+constexpr float kDirectReach = 1.0f;
 // Where a body taken out of the frame is put: its hips this far over the
 // bed's top, to come down on the bed.
 constexpr float kHipsOverTheBed = 0.3f;
@@ -299,6 +307,7 @@ void Routine_Trampoline::OnActivate()
     m_startWait.Reset();
     m_state = kApproach;
     m_hasGetOn = false;
+    m_directTried = false;
     m_driftX = m_driftZ = m_yawRate = 0.0f;
     m_driftCarried = false;
     m_trampolineMoved = false;
@@ -481,27 +490,45 @@ void Routine_Trampoline::ApproachStep(float dt)
     GetWorld()->UpdateNavigator(dt);
     if (GetWorld()->GetNavigatorState() != 2)
         return;
-    // The move is over: at the side of the bed, or settled near enough to
-    // climb on; anywhere else the walk did not get there. Near enough is
-    // the navigator's own settling reach, not the 0.1 m and 10 degrees of
-    // an arrival: its stop correction mostly puts the root on the spot, but
-    // when an object or the body's lag leaves it a few centimetres further
-    // off after its tries, ending the training there would answer the
-    // player's tap with a Tumbo standing beside the bed, and a new walk from
-    // there does not finish the way (the walk-on start's trampoline is left
-    // 0.11 m short, and three more walks end within a millimetre of where
-    // the first did); a climb from up to 0.3 m off lands that much off the
-    // middle, inside the mat's 0.75 m inner radius. Those 0.11 m: the get-on
-    // mark, 1.2 m out from the middle square to the frame, lies 0.06 m
-    // inside the walkable mesh's margin round the trampoline, so the path
-    // ends at the margin, and the walk's stop 0.05 m before that end counts
-    // as at it.
+    // The move is over: at the side of the bed, within 0.1 m and 10 degrees
+    // of the mark, or short of it. The walkable mesh is cut round the
+    // trampoline by its bounds along the world's axes, widened by the
+    // character's radius, not by its frame, so the mark (1.2 m out from the
+    // middle, clear of the frame) can lie inside the cut: 0.06 m in square to
+    // an unturned frame, and some 0.4 m in for one a finger slid turned some
+    // 20 degrees on the ground, whose bounds reach 1.18 m out instead of
+    // 0.9 m. The path
+    // then ends at the cut's edge, the navigator counts its reachable end as
+    // there, and ended here every new walk from that spot would end on it
+    // again at once: the Tumbo stood beside the bed while the running training
+    // asked the routine back, frame after frame. The straight line from
+    // there to the mark runs out along the bed's radius, clear of the frame:
+    // one direct move (a step, its correction setting the root on the mark)
+    // takes it the rest of the way.
     const QMP::Vector3 root = GetWorld()->GetRootPosition();
-    if (!AIHelpers::IsWithinDistanceAndFacing(root, GetWorld()->GetForward(), m_approachTarget, m_approachFacing,
-                                              CharacterNavigator::kSettleDistance,
-                                              CharacterNavigator::kSettleDegrees)) {
-        RequestStop();
-        return;
+    const QMP::Vector3 forward = GetWorld()->GetForward();
+    if (!AIHelpers::IsWithinDistanceAndFacing(root, forward, m_approachTarget, m_approachFacing, kOnTheMark,
+                                              kOnTheMarkDegrees)) {
+        if (!m_directTried && HorizontalDistance(root, m_approachTarget) < kDirectReach) {
+            m_directTried = true;
+            GetWorld()->StopNavigator();
+            GetWorld()->GoTo(m_approachTarget, m_approachFacing,
+                             CharacterNavigator::kEndAtDestination | CharacterNavigator::kDirect);
+            return;
+        }
+        // A direct move that could not set the last centimetres right (an
+        // object in the way, the body's lag) still climbs on from within the
+        // navigator's settling reach: a climb from up to 0.3 m off lands that
+        // much off the middle, inside the mat's 0.75 m inner radius, where
+        // ending the training would answer the player's tap with a Tumbo
+        // standing beside the bed.
+        if (!m_directTried ||
+            !AIHelpers::IsWithinDistanceAndFacing(root, forward, m_approachTarget, m_approachFacing,
+                                                  CharacterNavigator::kSettleDistance,
+                                                  CharacterNavigator::kSettleDegrees)) {
+            RequestStop();
+            return;
+        }
     }
     // The trampoline stands level (within 3 degrees) on the ground the Tumbo
     // stands on: its foot at the Tumbo's height. Its foot is its origin, at

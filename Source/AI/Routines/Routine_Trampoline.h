@@ -188,6 +188,9 @@ private:
     float m_yawRate = 0.0f;
     TrampolineGetOn m_getOn;
     bool m_hasGetOn = false;
+    // The walk ended short of the get-on mark and a direct move onto it was
+    // asked.
+    bool m_directTried = false;
     bool m_overTrampoline = false;
     bool m_standingOnTrampoline = false;
     float m_landingTime = kNoLanding;

@@ -1,4 +1,5 @@
 #include "Routine_Trampoline.h"
+#include "CharacterNavigator.h"
 #include "testing/FakeTrampolineWorld.h"
 #include "RoutineFactory.h"
 #include "RoutineServices.h"
@@ -674,23 +675,51 @@ TEST(TrampolineApproach, TheCharacterWalksToTheSideClimbsOnAndStartsBouncing)
     EXPECT_EQ(g_events.back().name, "Trampoline");
 }
 
-// A walk the navigator ends short of the bed's side: settled 0.2 m off and
-// facing the bed, the Tumbo climbs on from there; 3 m off (no path, no
-// headway) the training stops instead of waiting for an arrival.
-TEST(TrampolineApproach, AWalkEndedShortOfTheSideClimbsOnWhenSettledAndStopsOtherwise)
+// A walk the navigator ends short of the bed's side (the path ends where
+// the walkable mesh's cut round the trampoline begins): on the mark, within
+// 0.1 m and 10 degrees, the Tumbo climbs on; 0.2 m or 0.9 m short it first
+// takes one direct move onto the mark, and climbs on when that move ends on
+// it, or settled within the navigator's reach of it (0.3 m, 25 degrees);
+// still short after it, or 1.8 m off, the training stops instead of waiting
+// for an arrival.
+TEST(TrampolineApproach, AWalkEndedShortOfTheSideIsMovedOntoTheMarkAndClimbsOnOrStops)
 {
-    for (const float off : {0.2f, 1.8f}) {
-        SCOPED_TRACE(off);
+    struct Short {
+        float off;      // m short of the mark where the walk ends
+        bool direct;    // a direct move onto the mark is asked
+        float after;    // m short of the mark where that move ends
+        bool climbs;
+    };
+    const Short cases[] = {
+        {0.05f, false, 0.0f, true}, {0.2f, true, 0.0f, true},  {0.2f, true, 0.2f, true},
+        {0.9f, true, 0.02f, true},  {0.9f, true, 0.5f, false}, {1.8f, false, 0.0f, false},
+    };
+    for (const Short& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.off << " m short, then " << c.after);
         Fixture f;
         f.world.position = {3.0f, 0.0f, 0.0f, 1.0f};
         f.Activate();
         f.Step();
         ASSERT_FALSE(f.world.moves.empty());
-        f.world.position = {1.2f + off, 0.0f, 0.0f, 1.0f};
+        f.world.position = {1.2f + c.off, 0.0f, 0.0f, 1.0f};
         f.world.forward = {-1.0f, 0.0f, 0.0f, 0.0f};
         f.world.navigatorState = 2;
+        const size_t walks = f.world.moveFlags.size();
         f.Step();
-        if (off < 1.0f) {
+        ASSERT_EQ(f.world.moveFlags.size(), walks + (c.direct ? 1u : 0u));
+        if (c.direct) {
+            EXPECT_EQ(f.world.moveFlags.back(), CharacterNavigator::kEndAtDestination | CharacterNavigator::kDirect);
+            EXPECT_FLOAT_EQ(f.world.moves.back().first.x, 1.2f);
+            EXPECT_FLOAT_EQ(f.world.moves.back().second.x, -1.0f);
+            EXPECT_EQ(f.T().GetState(), Routine_Trampoline::kApproach);
+            EXPECT_FALSE(f.T().IsStopRequested());
+            f.world.position = {1.2f + c.after, 0.0f, 0.0f, 1.0f};
+            f.world.navigatorState = 2;
+            f.Step();
+            // One direct move only.
+            EXPECT_EQ(f.world.moveFlags.size(), walks + 1u);
+        }
+        if (c.climbs) {
             EXPECT_EQ(f.T().GetState(), Routine_Trampoline::kClimbOn);
             EXPECT_FALSE(f.T().IsStopRequested());
         } else {
