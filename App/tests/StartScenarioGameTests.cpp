@@ -35,8 +35,9 @@ namespace {
 
 constexpr uint64_t kScenarioSecond = 1'000'000ull;
 
-// The press-ups start: entering, the Tumbo does its press-ups (and its
-// first situation reminder, on leaving, is the meditation's).
+// The press-ups start: entering, the Tumbo does its press-ups (the
+// situation reminders it leaves on leaving are the chance's: how long the
+// press-ups run moves the draw).
 constexpr int kScenarioSeed = tavtest::kPressUpsStart;
 
 struct ReturningPlayerRun {
@@ -126,9 +127,11 @@ struct ReturningPlayerRun {
         if (situation == "BalloonDrop")
             return tumbo->GetRootPosition().y > 1.0f;
         if (situation == "Cartwheel") {
+            // The cartwheel's state holds a blend tree and so has no node of
+            // its own: the wheel's clip is what plays while it wheels.
             const AnimNetworkInstance* network = tumbo->GetNetworkInstance();
             const uint16_t node = network ? network->GetDefinition()->GetNetworkDef()->getNodeIDFromNodeName(
-                                                "AnimationStates|CartwheelEntrance")
+                                                "AnimationStates|CartwheelEntrance|_40001_TumboEntrance_A")
                                           : KR::kInvalidNodeID;
             return node != KR::kInvalidNodeID && network->IsNodeActive(node);
         }
@@ -200,7 +203,7 @@ TEST(StartScenarioGameTest, ASituationReminderThatCameDueWhileAwayStagesItsScena
 
     run.Leave();
     // The first reminder the device holds, the earliest scheduled; its
-    // situation is the chance's (this run's has been the meditation), and
+    // situation is the chance's (whichever it is), and
     // what it names is what the return stages.
     const std::vector<ReturningPlayerRun::Reminder> reminders = ReturningPlayerRun::SituationReminders();
     ASSERT_FALSE(reminders.empty());
