@@ -157,10 +157,15 @@ TumboProdInteraction::TumboProdInteraction(const ExtendedTouchEvent& touch, cons
     if (tumbo) {
         const bool facing = tumbo->GetFacing().z > 0.3f;
         const bool reacting = tumbo->HasFlag(AnimNetworkInstance::kAllFlags, INTERACTION_REACT);
-        // Standing: its plain idle, or a settling step (the idle's step back
-        // onto its spot, a step to a spot near it), which the reaction cuts
-        // short; the navigator steps again afterwards if it still must.
+        // Standing: its plain idle, one of the idle's variants (a yawn, a
+        // stretch, a foot tap: fidgets on its feet), or a settling step (the
+        // idle's step back onto its spot, a step to a spot near it). The
+        // reaction cuts a variant or a step short; the navigator steps again
+        // afterwards if it still must.
         const bool standing = tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE) ||
+                              tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_VARIANT) ||
+                              tumbo->HasFlag(AnimNetworkInstance::kMainFlags, TIRED_IDLE) ||
+                              tumbo->HasFlag(AnimNetworkInstance::kMainFlags, BORED_IDLE) ||
                               tumbo->HasFlag(AnimNetworkInstance::kMainFlags, SHUFFLING);
         const int32_t index = ReactionIndex(limb, part, TumboQueries::LimbPartCount(*tumbo, limb) - 1, headSpot);
         // The touch reaction is the network's to play; a network that has
