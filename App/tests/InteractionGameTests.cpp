@@ -269,6 +269,139 @@ TEST_F(InteractionGameTest, APokeWhenATouchReactionIsDuePlaysTheChestsReaction)
     EXPECT_LT(moved, 0.04f) << "the chest was pushed";
 }
 
+// A poke on the chest of the Tumbo standing other than in its plain idle,
+// with a touch reaction due, plays the chest's reaction as a poke on the
+// plain idle does: the chest's clip plays, a hand comes to the front of the
+// chest, the chest is not pushed away from the body and the Tumbo stays on
+// its feet. "step": during a settling step, the short step of about a second
+// the standing Tumbo takes onto a spot near it (as the idle does now and
+// then back onto its own; here the player's tap on the ground half a metre
+// to its side asks for it); before, the network had no way from the step
+// into the reaction, the poke pushed the chest, the body went into its
+// recovery and the pokes after it pushed too. "idleVariant": during one of
+// the idle's variants (a yawn, a stretch, a foot tap...), which the idle
+// brings on by itself within half a minute; before, only the plain idle
+// took the reaction. The chest's height every half second is printed.
+struct StandingPoke {
+    const char* name;
+    bool step; // a step the player asks for, else the idle's own variant
+};
+
+class StandingPokeGameTest : public InteractionGameTest, public ::testing::WithParamInterface<StandingPoke> {};
+
+TEST_P(StandingPokeGameTest, APokeOnTheChestPlaysTheChestsReaction)
+{
+    const StandingPoke& c = GetParam();
+    Tumbo* tumbo = Player();
+    // Standing still in the plain idle, as the player finds it.
+    bool still = false;
+    for (int i = 0; i < 600 && !still; ++i) {
+        const QMP::Vector3 before = LimbEnd(5);
+        Frames(game.Driver(), 10);
+        still = Horizontal(before, LimbEnd(5)) < 0.01f && tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE) &&
+                tavtest::StandsUpright(*tumbo);
+    }
+    ASSERT_TRUE(still);
+    ASSERT_TRUE(VariationTracker::IsTouchReactionDue());
+    platform::shell::Point at;
+    const auto chestShows = [&at] {
+        InteractionCamera::TouchedLimb limb;
+        return Pixel(LimbEnd(5), &at) && tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb) &&
+               limb.limbIndex == 5;
+    };
+    const auto inVariant = [tumbo] {
+        return tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_VARIANT) ||
+               tumbo->HasFlag(AnimNetworkInstance::kMainFlags, TIRED_IDLE) ||
+               tumbo->HasFlag(AnimNetworkInstance::kMainFlags, BORED_IDLE);
+    };
+    int frame = 0;
+    if (c.step) {
+        // Open ground half a metre to a side of it: a spot that near is
+        // stepped to, not walked to.
+        const QMP::Vector3 root = tumbo->GetRootPosition();
+        bool open = false;
+        for (const float dx : {0.5f, -0.5f}) {
+            const QMP::Vector3 spot(root.x + dx, 0.0f, root.z);
+            InteractionCamera::ObjectPick pick;
+            InteractionCamera::TouchedLimb limb;
+            Vector4 ground;
+            open = Pixel(spot, &at) && !tavtest::GameCamera().PickObject(at.x, at.y, 0, &pick) &&
+                   !tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb) &&
+                   tavtest::GameCamera().RaycastFromScreen(at.x, at.y, &ground) && std::fabs(ground.y) < 0.05f;
+            if (open)
+                break;
+        }
+        ASSERT_TRUE(open);
+        game.Driver().TouchBegan(1, at);
+        Frames(game.Driver(), 1);
+        game.Driver().TouchEnded(1);
+        // The step plays, the chest showing under the finger.
+        bool stepping = false;
+        for (; frame < 90 && !stepping; ++frame) {
+            Frames(game.Driver(), 1);
+            stepping = tavtest::Plays(*tumbo, "AnimationStates|Step") &&
+                       tumbo->HasFlag(AnimNetworkInstance::kMainFlags, SHUFFLING) && chestShows();
+        }
+        ASSERT_TRUE(stepping) << "no step to the spot";
+    } else {
+        // A variant a quarter of a second in, the chest showing.
+        bool varying = false;
+        for (; frame < 1800 && !varying; ++frame) {
+            Frames(game.Driver(), 1);
+            varying = inVariant();
+        }
+        ASSERT_TRUE(varying) << "no idle variant in a minute of idling";
+        for (int i = 0; i < 8 || (i < 60 && inVariant() && !chestShows()); ++i, ++frame)
+            Frames(game.Driver(), 1);
+        ASSERT_TRUE(inVariant() && chestShows()) << "the chest does not show during the variant";
+    }
+    ASSERT_TRUE(VariationTracker::IsTouchReactionDue());
+    const QMP::Vector3 start = LimbEnd(5);
+    const QMP::Vector3 startRoot = tumbo->GetRootPosition();
+    const float idleHands = tavtest::HandToChestFront(*tumbo);
+    game.Driver().TouchBegan(3, at);
+    Frames(game.Driver(), 1);
+    game.Driver().TouchEnded(3);
+    bool chestsReaction = false;
+    // How far the chest moved against the character's root, which a step's
+    // own correction carries.
+    float moved = 0.0f;
+    float nearest = idleHands;
+    float lowest = start.y;
+    bool upright = true;
+    std::string table;
+    for (int i = 1; i <= 90; ++i) {
+        Frames(game.Driver(), 1);
+        chestsReaction = chestsReaction || tavtest::Plays(*tumbo, "AnimationStates|InteractionReact|ChestSwitch");
+        if (i <= 45) {
+            const QMP::Vector3 carried = start + (tumbo->GetRootPosition() - startRoot);
+            moved = std::max(moved, Horizontal(LimbEnd(5), carried));
+            nearest = std::min(nearest, tavtest::HandToChestFront(*tumbo));
+        }
+        lowest = std::min(lowest, LimbEnd(5).y);
+        upright = upright && tavtest::StandsUpright(*tumbo);
+        if (i % 15 == 0)
+            table += " " + std::to_string(LimbEnd(5).y).substr(0, 4);
+    }
+    std::printf("a poke on the chest (%s) %d frames on: the chest's reaction %s; a hand from %.3f m to %.3f m of the "
+                "chest's front; the chest moved %.3f m against the root, the root %.3f m; chest %.2f m, then every "
+                "half second:%s\n",
+                c.name, frame, chestsReaction ? "played" : "did not play", double(idleHands), double(nearest),
+                double(moved), double(Horizontal(tumbo->GetRootPosition(), startRoot)), double(start.y),
+                table.c_str());
+    EXPECT_TRUE(chestsReaction) << "the chest's reaction did not play";
+    EXPECT_LT(nearest, 0.15f) << "no hand came to the chest";
+    EXPECT_LT(moved, 0.08f) << "the chest was pushed";
+    EXPECT_GT(lowest, 0.8f * start.y) << "the chest sank";
+    EXPECT_TRUE(upright) << "the Tumbo did not stay on its feet";
+}
+
+INSTANTIATE_TEST_SUITE_P(InteractionGameTest, StandingPokeGameTest,
+                         ::testing::Values(StandingPoke{"step", true}, StandingPoke{"idleVariant", false}),
+                         [](const ::testing::TestParamInfo<StandingPoke>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // A prod stirs the Tumbo's first emotion; a poke on the head, when no
 // reaction is due, also makes it blink at once.
 TEST_F(InteractionGameTest, AProdStirsTheTumbosEmotionAndAPokeOnTheHeadBlinksItsEyes)

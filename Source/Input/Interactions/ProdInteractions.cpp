@@ -157,14 +157,23 @@ TumboProdInteraction::TumboProdInteraction(const ExtendedTouchEvent& touch, cons
     if (tumbo) {
         const bool facing = tumbo->GetFacing().z > 0.3f;
         const bool reacting = tumbo->HasFlag(AnimNetworkInstance::kAllFlags, INTERACTION_REACT);
-        const bool idle = tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE);
+        // Standing: its plain idle, one of the idle's variants (a yawn, a
+        // stretch, a foot tap: fidgets on its feet), or a settling step (the
+        // idle's step back onto its spot, a step to a spot near it). The
+        // reaction cuts a variant or a step short; the navigator steps again
+        // afterwards if it still must.
+        const bool standing = tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE) ||
+                              tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_VARIANT) ||
+                              tumbo->HasFlag(AnimNetworkInstance::kMainFlags, TIRED_IDLE) ||
+                              tumbo->HasFlag(AnimNetworkInstance::kMainFlags, BORED_IDLE) ||
+                              tumbo->HasFlag(AnimNetworkInstance::kMainFlags, SHUFFLING);
         const int32_t index = ReactionIndex(limb, part, TumboQueries::LimbPartCount(*tumbo, limb) - 1, headSpot);
         // The touch reaction is the network's to play; a network that has
         // nothing for the request gets the push instead, so a poke always
         // shows on the body. Either way the due reaction is spent, so the
         // reactions keep their spacing.
         bool reacted = false;
-        if (facing && !reacting && idle && VariationTracker::IsTouchReactionDue() && index != -1) {
+        if (facing && !reacting && standing && VariationTracker::IsTouchReactionDue() && index != -1) {
             tumbo->SetControlParameterByName("ControlParameters|InteractionSeverity", TavRandom::GlobalGetFloat());
             tumbo->SetControlParameterByName("ControlParameters|InteractionAnim", static_cast<float>(index) * 0.125f);
             reacted = tumbo->SendRequest("ReactToInteraction", true) != 0;
