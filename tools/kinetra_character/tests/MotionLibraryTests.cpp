@@ -3121,7 +3121,10 @@ TEST_F(ShippedMotions, TheScrubbingHandGoesRoundOnTheFloorWhileTheTumboKneels)
 // lays the body in and up into the idle's pose: from the front the Tumbo
 // plants its hands under its shoulders and pushes its chest up off the
 // floor, from the back it sits up with its feet out in front; then it gets
-// its feet under it in a crouch and stands up on the spot.
+// its feet under it in a crouch, holds it as its chest comes up and stands
+// up on the spot. The drive plays the clip on the physical body, so no joint
+// comes to its limits on the way (a crouch past them is a pose the body
+// cannot take, and it fights its joints trying).
 TEST_F(ShippedMotions, TheGetUpsPushUpFromTheFrontOrSitUpFromTheBackAndStandUpOnTheSpot)
 {
     const MotionClip& idle = clip("idle");
@@ -3143,8 +3146,10 @@ TEST_F(ShippedMotions, TheGetUpsPushUpFromTheFrontOrSitUpFromTheBackAndStandUpOn
         EXPECT_LT(length(jointAt(rig, up, up.frames - 1, "Trajectory") - jointAt(rig, up, 0, "Trajectory")), 1e-4);
         const uint32_t crouched = static_cast<uint32_t>(1.55 * 30);
         uint32_t risen = 0; // frames pushed up on the hands, or sitting up
+        double strained = 0;
         for (uint32_t f = 0; f < up.frames; ++f)
         {
+            strained = std::max(strained, jointLimitUse(rig, up, f));
             for (const char* joint : kPoints)
                 EXPECT_GT(jointAt(rig, up, f, joint).y, -0.03) << joint << " below the floor at frame " << f;
             if (risenFrom(up, f, c.front))
@@ -3157,13 +3162,15 @@ TEST_F(ShippedMotions, TheGetUpsPushUpFromTheFrontOrSitUpFromTheBackAndStandUpOn
             }
         }
         EXPECT_GT(risen, 6u); // a fifth of a second or more
+        std::printf("%s: limits %.2f\n", c.name, strained);
+        EXPECT_LT(strained, 0.9) << "a joint comes to its limits";
     }
 }
 
 // The get-ups by angle, each from the lying pose the get-up drive lays the
 // body in: from the front it pushes up on its hands and comes onto its toes
 // and knees, from the back it sits up over its legs with its knees up; then
-// into a crouch (shallower than the straight get-up's: the legs stay within
+// into a crouch (as shallow as the straight get-up's: the legs stay within
 // their joints' limits) and up, turning to the left about its hips as it
 // rises until it stands in the idle's pose turned by its angle. The
 // trajectory stays where it is (the get-up's drive places the body by its
