@@ -575,8 +575,14 @@ TEST(FallRecoveryGameTest, WithCratesBoughtAndPlacedItIsUpAgainAfterADropFromThe
         ASSERT_GT(highest, tavtest::kStandingHipHeight + 0.3f) << "the finger did not lift it";
         Recovery r;
         float nearest = 1.0e9f;
+        // The lowest the chest goes once the flight is over, for a drop that
+        // ends on its feet.
+        float lowestSinceTouched = 1.0e9f;
         for (int i = 0; i < 20 * 60 && (r.up < 0 || i < r.up + 3 * 60); ++i) {
             game.Driver().Step(1);
+            if (r.touched >= 0)
+                lowestSinceTouched =
+                    std::min(lowestSinceTouched, tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y);
             if (r.See(i, *tumbo)) {
                 const QMP::Vector3 hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
                 for (size_t k = before; k < DynamicObject::GetAllObjects().GetCount(); ++k) {
@@ -596,7 +602,19 @@ TEST(FallRecoveryGameTest, WithCratesBoughtAndPlacedItIsUpAgainAfterADropFromThe
                       scene.name, double(r.touched) / 60.0, double(r.landed) / 60.0, double(nearest),
                       double(r.up) / 60.0, double(r.lowest));
         table += line;
-        ExpectUpAgain(r, *tumbo, table);
+        if (r.touched >= 0 && r.landed < 0) {
+            // Down on its feet, the chest never near the floor: the body
+            // caught on its feet as it lands (the recovery's perfect landing
+            // is a roll the player's level gives a chance of, and where the
+            // body comes down hangs on a few frames of the start), it is up
+            // at once and stays up.
+            EXPECT_GT(lowestSinceTouched, kChestStaysAbove) << table;
+            EXPECT_TRUE(tavtest::StandsUpright(*tumbo)) << table;
+            EXPECT_GT(tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y, kChestStanding) << table;
+        }
+        else {
+            ExpectUpAgain(r, *tumbo, table);
+        }
     }
     std::printf("%s", table.c_str());
 }

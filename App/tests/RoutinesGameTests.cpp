@@ -3,6 +3,7 @@
 // parameters, and the temple's routines end at once in the courtyard.
 
 #include "AIDirector.h"
+#include "Routines/Routine_Exercise.h"
 #include "AnimationStateFlag.h"
 #include "AnimNetworkInstance.h"
 #include "Character/Tumbo/Emotion/InterestTypes.h"
@@ -260,10 +261,17 @@ TEST(RoutinesGameTest, ThePressupsGoDownOntoTheHandsAndComeBackUpWhereTheyStarte
     }
     EXPECT_TRUE(ended) << "the press-ups still run after " << frame << " frames";
     EXPECT_FALSE(knocked);
-    // Down on the floor for most of the routine, hands down, pressing.
-    EXPECT_GT(lowFrames, 600);
-    EXPECT_GT(handsDownFrames, 600);
-    EXPECT_GT(pressFrames, 600);
+    // Down on the floor for most of the routine, hands down, pressing: over
+    // half of its loop, which runs while the energy falls from 1 by 0.05 a
+    // second, twenty seconds, or, in the one run in four that draws a
+    // failed press-up, until the energy falls to the draw's point.
+    const auto* pressups = static_cast<const Routine_Pressups*>(run.director->GetRoutine(RoutineKind::kPressups));
+    ASSERT_NE(pressups, nullptr);
+    const float loopSeconds = (1.0f - std::max(pressups->GetFailAt(), 0.0f)) / 0.05f;
+    const int32_t most = static_cast<int32_t>(0.5f * loopSeconds * 60.0f);
+    EXPECT_GT(lowFrames, most);
+    EXPECT_GT(handsDownFrames, most);
+    EXPECT_GT(pressFrames, most);
     EXPECT_LT(lowestChest, 0.2f);
     EXPECT_GT(highestChestPressing - lowestChest, 0.08f);
     // No leap: the hips never rise far over their standing height.

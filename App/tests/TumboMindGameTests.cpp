@@ -28,6 +28,7 @@
 #include "GameEvents.h"
 #include "GameListeners.h"
 #include "GameStates.h"
+#include "CharacterNavigator.h"
 #include "GameTumboWiring.h"
 #include "GameWorld.h"
 #include "HeadlessDriver.h"
@@ -669,11 +670,33 @@ TEST(TumboMindGameTest, ACrateThrownHardAtTheTumboAngersItsFaceAndAtFullAngerItG
     // hips in flight: thrown straight at them from two metres it falls short
     // and slides in slowly along the floor, and whether it bumps a foot
     // hard enough then hangs on how the get-up left the feet.
+    // It is lobbed once the Tumbo stands still in its idle, both feet down:
+    // met while still rising or on the step that settles its feet after the
+    // get-up, the crate knocks it over, and the landing's experience may
+    // bring a level's screen that stops the world before it goes for the
+    // crate; which of these a run meets hangs on a few frames of the get-up.
     run.game.Driver().Step(90);
-    for (int i = 0; i < 1800 && (Hip(*run.tumbo).y < 0.35f ||
-                                 run.director->GetCurrentRoutineKind() != RoutineKind::kIdle); ++i)
+    // Half a second in its idle, upright, its navigator idle (no step under
+    // way) and its root neither moving nor turning.
+    int still = 0;
+    QMP::Vector3 was = run.tumbo->GetRootPosition();
+    QMP::Vector3 wasFacing = run.tumbo->GetRootOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f));
+    for (int i = 0; i < 3600 && still < 30; ++i) {
         run.game.Driver().Step(1);
-    ASSERT_GE(Hip(*run.tumbo).y, 0.35f) << "the Tumbo never stood again";
+        const QMP::Vector3 at = run.tumbo->GetRootPosition();
+        const QMP::Vector3 facing =
+            run.tumbo->GetRootOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f));
+        const CharacterNavigator* navigator = GameTumboWiring::GetNavigator();
+        const bool moved = std::hypot(at.x - was.x, at.z - was.z) >= 0.002f ||
+                           std::fabs(std::remainder(std::atan2(facing.x, facing.z) - std::atan2(wasFacing.x, wasFacing.z),
+                                                     6.2831853f)) >= 0.0035f;
+        const bool idle = run.director->GetCurrentRoutineKind() == RoutineKind::kIdle &&
+                          (!navigator || navigator->GetState() == CharacterNavigator::kIdle);
+        still = idle && !moved && tavtest::StandsUpright(*run.tumbo) ? still + 1 : 0;
+        was = at;
+        wasFacing = facing;
+    }
+    ASSERT_GE(still, 30) << "the Tumbo never stood still in its idle again";
     const QMP::Vector3 again = Hip(*run.tumbo);
     const QMP::Vector3 from(again.x - 2.0f, again.y + 0.2f, again.z);
     EmotionStimulus rage;
