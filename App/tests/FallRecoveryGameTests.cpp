@@ -203,6 +203,26 @@ struct Fling {
     int flickRefreshes;
 };
 
+// A finger holds the Tumbo's right hand half a second, moves along the
+// fling's path (kept on the screen) and lets go; false when the hand is not
+// on the screen to be held.
+bool FlingByTheHand(tavtest::HeadlessGame& game, const Tumbo& tumbo, const Fling& f)
+{
+    platform::shell::Point finger;
+    if (!Pixel(tumbo.GetJointTracker(Tumbo::kTrackerRightHandAttachment).GetPosition(), &finger))
+        return false;
+    game.Driver().TouchBegan(1, finger);
+    game.Driver().Step(30);
+    for (const auto& [by, refreshes] : {std::pair{f.lift, f.liftRefreshes}, std::pair{f.flick, f.flickRefreshes}})
+        for (int i = 0; i < refreshes; ++i) {
+            finger = {std::clamp(finger.x + by[0], 0.0f, float(kWidth)), std::max(0.0f, finger.y + by[1])};
+            game.Driver().TouchMoved(1, finger);
+            game.Driver().Step(1);
+        }
+    game.Driver().TouchEnded(1);
+    return true;
+}
+
 // A finger holds the Tumbo's right hand, lifts it and lets go: lifted slowly
 // to the top of the screen (as high as a finger takes it) and let go still;
 // flicked up and away; flung sideways. Each time it falls, and within 20 s
@@ -321,17 +341,7 @@ TEST(FallRecoveryGameTest, FromTheFloorItIsUpWithinSixSecondsAndStaysUp)
         tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false}};
         Tumbo* tumbo = StartStandingStill(game);
         ASSERT_NE(tumbo, nullptr);
-        platform::shell::Point finger;
-        ASSERT_TRUE(Pixel(tumbo->GetJointTracker(Tumbo::kTrackerRightHandAttachment).GetPosition(), &finger));
-        game.Driver().TouchBegan(1, finger);
-        game.Driver().Step(30);
-        for (const auto& [by, refreshes] : {std::pair{f.lift, f.liftRefreshes}, std::pair{f.flick, f.flickRefreshes}})
-            for (int i = 0; i < refreshes; ++i) {
-                finger = {std::clamp(finger.x + by[0], 0.0f, float(kWidth)), std::max(0.0f, finger.y + by[1])};
-                game.Driver().TouchMoved(1, finger);
-                game.Driver().Step(1);
-            }
-        game.Driver().TouchEnded(1);
+        ASSERT_TRUE(FlingByTheHand(game, *tumbo, f));
         Recovery r;
         const int watch = 5 * 60;
         for (int i = 0; i < 20 * 60 && (r.up < 0 || i < r.up + watch); ++i) {
@@ -703,17 +713,7 @@ TEST(FallRecoveryGameTest, ItRisesTurnedToFaceTheCamerasSideHoweverItLay)
         tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false}};
         Tumbo* tumbo = StartStandingStill(game);
         ASSERT_NE(tumbo, nullptr);
-        platform::shell::Point finger;
-        ASSERT_TRUE(Pixel(tumbo->GetJointTracker(Tumbo::kTrackerRightHandAttachment).GetPosition(), &finger));
-        game.Driver().TouchBegan(1, finger);
-        game.Driver().Step(30);
-        for (const auto& [by, refreshes] : {std::pair{f.lift, f.liftRefreshes}, std::pair{f.flick, f.flickRefreshes}})
-            for (int i = 0; i < refreshes; ++i) {
-                finger = {std::clamp(finger.x + by[0], 0.0f, float(kWidth)), std::max(0.0f, finger.y + by[1])};
-                game.Driver().TouchMoved(1, finger);
-                game.Driver().Step(1);
-            }
-        game.Driver().TouchEnded(1);
+        ASSERT_TRUE(FlingByTheHand(game, *tumbo, f));
         const auto chest = [&] { return tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y; };
         // The way it lies over its first second on the floor, read while it
         // lies flat on its back or front (on its side it is neither).

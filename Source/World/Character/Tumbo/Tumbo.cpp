@@ -834,10 +834,8 @@ void Tumbo::HoldSeat()
     // the end of the meditation lets it go; a character placed elsewhere
     // meanwhile sits where it was put.
     constexpr float kPlacedDistance = 0.25f;
-    CharacterController* controller = GetController();
-    const bool seated = controller && HasFlag(AnimNetworkInstance::kAllFlags, MEDITATE_IDLE) &&
-                        HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_HK_FULLBODY);
-    if (!seated) {
+    CharacterController* controller = HeldInFullBodyPose(MEDITATE_IDLE);
+    if (!controller) {
         m_seatHeld = false;
         return;
     }
@@ -860,11 +858,7 @@ void Tumbo::HoldSeat()
     // The height too is the seat's: the root reset to the controller's own
     // height each step lifts the body's target with it, the controller then
     // follows the body up, and the two climb together off the floor.
-    const QMP::Vector3 seat(m_seat.x, m_seat.y, m_seat.z, 0.0f);
-    controller->SetPosition(seat);
-    if (AnimNetworkInstance* instance = GetNetworkInstance())
-        instance->GetNetwork()->resetCharacterWorldRootTransform(
-            QMP::Matrix34::createFromQuat(controller->GetOrientation(), seat));
+    PlaceRootAt(*controller, QMP::Vector3(m_seat.x, m_seat.y, m_seat.z, 0.0f));
 }
 
 void Tumbo::HoldGuard()
@@ -881,10 +875,8 @@ void Tumbo::HoldGuard()
     // it was put.
     constexpr float kLeash = 0.01f;
     constexpr float kPlacedDistance = 0.25f;
-    CharacterController* controller = GetController();
-    const bool guarding = controller && HasFlag(AnimNetworkInstance::kAllFlags, DEFLECT_IDLE) &&
-                          HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_HK_FULLBODY);
-    if (!guarding) {
+    CharacterController* controller = HeldInFullBodyPose(DEFLECT_IDLE);
+    if (!controller) {
         m_guardHeld = false;
         return;
     }
@@ -916,10 +908,24 @@ void Tumbo::HoldGuard()
     // The height stays the root's own: on its feet the root is set on the
     // floor under the body after each step.
     const float keep = kLeash / off;
-    const QMP::Vector3 spot(m_guardSpot.x + dx * keep, at.y, m_guardSpot.z + dz * keep, 0.0f);
-    controller->SetPosition(spot);
-    if (network)
-        network->resetCharacterWorldRootTransform(QMP::Matrix34::createFromQuat(controller->GetOrientation(), spot));
+    PlaceRootAt(*controller, QMP::Vector3(m_guardSpot.x + dx * keep, at.y, m_guardSpot.z + dz * keep, 0.0f));
+}
+
+CharacterController* Tumbo::HeldInFullBodyPose(uint32_t stateFlag)
+{
+    CharacterController* controller = GetController();
+    return controller && HasFlag(AnimNetworkInstance::kAllFlags, stateFlag) &&
+                   HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_HK_FULLBODY)
+               ? controller
+               : nullptr;
+}
+
+void Tumbo::PlaceRootAt(CharacterController& controller, const QMP::Vector3& spot)
+{
+    controller.SetPosition(spot);
+    if (AnimNetworkInstance* instance = GetNetworkInstance())
+        instance->GetNetwork()->resetCharacterWorldRootTransform(
+            QMP::Matrix34::createFromQuat(controller.GetOrientation(), spot));
 }
 
 void Tumbo::RecordCarriedPose()

@@ -523,6 +523,12 @@ private:
     void UpdateJointTrackers(float dt);
     void MeasureLimbsOnce();
     void UpdateStumble();
+    // The controller of a body the full-body drive holds in the pose of the
+    // state whose flag is given (the meditation's seat, the deflect guard);
+    // null otherwise.
+    CharacterController* HeldInFullBodyPose(uint32_t stateFlag);
+    // Puts the controller, and the network's root with it, at `spot`.
+    void PlaceRootAt(CharacterController& controller, const QMP::Vector3& spot);
     // The times the balance has been steady and lost, its stepping, the free
     // fall's orientation error, the holding hands and the verticality,
     // copied to their parameters after each update.
