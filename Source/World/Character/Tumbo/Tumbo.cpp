@@ -750,18 +750,9 @@ void Tumbo::CarryBodyByRootMotion()
     if (m_carryingCorrection || carriedStep)
         SlideTrajectory(m_rootMotionStep);
     bool animated = false;
-    if (m_ids.animationStates != KR::kInvalidNodeID) {
-        const KR::NodeBinEntry* entry =
-            network->getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM, m_ids.animationStates,
-                                               KR::kAnyTarget, network->getCurrentFrameNo(), KR::kAnySet);
-        const auto* delta = entry ? static_cast<const KR::AttribDataTrajectoryDeltaTransform*>(
-                                        entry->m_attribDataHandle.m_attribData)
-                                  : nullptr;
-        if (delta && delta->m_typeID == KR::ATTRIB_TYPE_TRAJECTORY_DELTA_TRANSFORM && !delta->m_filteredOut) {
-            const QMP::Vector3 world = controller->GetOrientation().rotateVector(delta->m_deltaPos);
-            carry = carry + QMP::Vector3(world.x, 0.0f, world.z, 0.0f);
-            animated = world.x * world.x + world.z * world.z > 0.0f;
-        }
+    if (QMP::Vector3 world; AnimationRootStep(*network, *controller, &world)) {
+        carry = carry + world;
+        animated = world.x * world.x + world.z * world.z > 0.0f;
     }
     // The turn since the last step about the root, unless the root was
     // placed elsewhere meanwhile (a teleport takes the body with it).
@@ -883,18 +874,8 @@ void Tumbo::HoldGuard()
     const QMP::Vector3 at = controller->GetPosition();
     const AnimNetworkInstance* instance = GetNetworkInstance();
     KR::Network* network = instance ? instance->GetNetwork() : nullptr;
-    if (m_guardHeld && network && m_ids.animationStates != KR::kInvalidNodeID) {
-        const KR::NodeBinEntry* entry =
-            network->getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM, m_ids.animationStates,
-                                               KR::kAnyTarget, network->getCurrentFrameNo(), KR::kAnySet);
-        const auto* delta = entry ? static_cast<const KR::AttribDataTrajectoryDeltaTransform*>(
-                                        entry->m_attribDataHandle.m_attribData)
-                                  : nullptr;
-        if (delta && delta->m_typeID == KR::ATTRIB_TYPE_TRAJECTORY_DELTA_TRANSFORM && !delta->m_filteredOut) {
-            const QMP::Vector3 world = controller->GetOrientation().rotateVector(delta->m_deltaPos);
-            m_guardSpot = m_guardSpot + QMP::Vector3(world.x, 0.0f, world.z, 0.0f);
-        }
-    }
+    if (QMP::Vector3 world; m_guardHeld && network && AnimationRootStep(*network, *controller, &world))
+        m_guardSpot = m_guardSpot + world;
     const float dx = at.x - m_guardSpot.x;
     const float dz = at.z - m_guardSpot.z;
     const float off = std::sqrt(dx * dx + dz * dz);
@@ -909,6 +890,23 @@ void Tumbo::HoldGuard()
     // floor under the body after each step.
     const float keep = kLeash / off;
     PlaceRootAt(*controller, QMP::Vector3(m_guardSpot.x + dx * keep, at.y, m_guardSpot.z + dz * keep, 0.0f));
+}
+
+bool Tumbo::AnimationRootStep(KR::Network& network, const CharacterController& controller, QMP::Vector3* outWorld) const
+{
+    if (m_ids.animationStates == KR::kInvalidNodeID)
+        return false;
+    const KR::NodeBinEntry* entry =
+        network.getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM, m_ids.animationStates,
+                                          KR::kAnyTarget, network.getCurrentFrameNo(), KR::kAnySet);
+    const auto* delta =
+        entry ? static_cast<const KR::AttribDataTrajectoryDeltaTransform*>(entry->m_attribDataHandle.m_attribData)
+              : nullptr;
+    if (!delta || delta->m_typeID != KR::ATTRIB_TYPE_TRAJECTORY_DELTA_TRANSFORM || delta->m_filteredOut)
+        return false;
+    const QMP::Vector3 world = controller.GetOrientation().rotateVector(delta->m_deltaPos);
+    *outWorld = QMP::Vector3(world.x, 0.0f, world.z, 0.0f);
+    return true;
 }
 
 CharacterController* Tumbo::HeldInFullBodyPose(uint32_t stateFlag)

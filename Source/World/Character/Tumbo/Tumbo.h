@@ -50,6 +50,7 @@ class ObjectAudio;
 
 namespace KR {
 struct AttribDataCharacterController;
+class Network;
 } // namespace KR
 
 namespace SR {
@@ -527,6 +528,9 @@ private:
     // state whose flag is given (the meditation's seat, the deflect guard);
     // null otherwise.
     CharacterController* HeldInFullBodyPose(uint32_t stateFlag);
+    // The animation states' root motion of this frame, turned into the
+    // world and flattened onto the floor; false when the network gives none.
+    bool AnimationRootStep(KR::Network& network, const CharacterController& controller, QMP::Vector3* outWorld) const;
     // Puts the controller, and the network's root with it, at `spot`.
     void PlaceRootAt(CharacterController& controller, const QMP::Vector3& spot);
     // The times the balance has been steady and lost, its stepping, the free
