@@ -497,14 +497,13 @@ void Routine_Trampoline::ApproachStep(float dt)
     // middle, clear of the frame) can lie inside the cut: 0.06 m in square to
     // an unturned frame, and some 0.4 m in for one a finger slid turned some
     // 20 degrees on the ground, whose bounds reach 1.18 m out instead of
-    // 0.9 m. The path
-    // then ends at the cut's edge, the navigator counts its reachable end as
-    // there, and ended here every new walk from that spot would end on it
-    // again at once: the Tumbo stood beside the bed while the running training
-    // asked the routine back, frame after frame. The straight line from
-    // there to the mark runs out along the bed's radius, clear of the frame:
-    // one direct move (a step, its correction setting the root on the mark)
-    // takes it the rest of the way.
+    // 0.9 m. The path then ends at the cut's edge, the navigator counts its
+    // reachable end as there, and ended here every new walk from that spot
+    // would end on it again at once: the Tumbo stood beside the bed while the
+    // running training asked the routine back, frame after frame. The
+    // straight line from there to the mark runs out along the bed's radius,
+    // clear of the frame: one direct move (a step, its correction setting the
+    // root on the mark) takes it the rest of the way.
     const QMP::Vector3 root = GetWorld()->GetRootPosition();
     const QMP::Vector3 forward = GetWorld()->GetForward();
     if (!AIHelpers::IsWithinDistanceAndFacing(root, forward, m_approachTarget, m_approachFacing, kOnTheMark,
