@@ -165,18 +165,49 @@ void CollectSceneNames(const tavmodel::Scene& scene, std::vector<std::string>& o
         CollectSceneNames(child, out);
 }
 
-std::vector<std::string> ModelSceneNames(const std::string& object)
+// An object's model description (content/objects/NAME.json).
+tavmodel::Model ObjectModel(const std::string& object)
 {
     std::ifstream in(std::string(TAV_CONTENT_DIR) + "/objects/" + object + ".json", std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), {}};
     tavmodel::Model model;
     std::string error;
     EXPECT_TRUE(tavmodel::ModelFromJSON(text.data(), text.size(), &model, &error)) << object << ": " << error;
+    return model;
+}
+
+std::vector<std::string> ModelSceneNames(const std::string& object)
+{
     std::vector<std::string> names;
-    for (const tavmodel::Scene& root : model.scenes)
+    for (const tavmodel::Scene& root : ObjectModel(object).scenes)
         if (root.name == "ENVIRONMENT")
             CollectSceneNames(root, names);
     return names;
+}
+
+// The renderable puts an object's body transform where its model's root
+// scene's own transform would be, so a placement on a root is lost in the
+// game: the log, laid along its lying capsule by a rotation on its root, was
+// drawn standing upright over it. Every root of every object model sits at
+// its origin unturned and unscaled; what a model needs turned is turned in
+// its vertices or on a child.
+TEST(ObjectModels, NoRootSceneCarriesAPlacementTheBodysTransformWouldReplace)
+{
+    int roots = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(TAV_CONTENT_DIR) + "/objects")) {
+        if (entry.path().extension() != ".json")
+            continue;
+        const std::string object = entry.path().stem().string();
+        for (const tavmodel::Scene& root : ObjectModel(object).scenes) {
+            ++roots;
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(root.translation[k], 0.0f) << object << " " << root.name;
+                EXPECT_EQ(root.scale[k], 1.0f) << object << " " << root.name;
+            }
+            EXPECT_EQ(root.rotation[3], 1.0f) << object << " " << root.name << " is turned on its root";
+        }
+    }
+    EXPECT_GT(roots, 30);
 }
 
 // Keeps the joints a build makes.
