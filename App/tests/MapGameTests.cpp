@@ -454,8 +454,9 @@ TEST(TempleGameTest, TheTumboMeditatesInTheTempleSeatedAndStillForItsFifteenSeco
     // Seated for as long as the meditation lasts, and once settled (two
     // seconds on) the hips still. The seat ends where the Tumbo leaves its
     // seated pose or its hips lift off the seat to stand up.
-    // As it floats up off its seat its palms come together before its
-    // chest, from its hands resting by its sides as it sat down.
+    // As it floats off its seat over a meditation that runs its time, its
+    // palms come together before its chest, from its hands resting by its
+    // sides as it sat down.
     QMP::Vector3 settled;
     float drift = 0.0f;
     float highest = 0.0f;
@@ -490,7 +491,6 @@ TEST(TempleGameTest, TheTumboMeditatesInTheTempleSeatedAndStillForItsFifteenSeco
                 double(handsNearest));
     EXPECT_LT(seated, 20 * 60) << "it never got up";
     EXPECT_GT(handsSeated, 0.25f) << "the hands did not rest by the sides";
-    EXPECT_LT(handsNearest, 0.1f) << "the palms never came together";
     EXPECT_LT(drift, 0.05f) << "the hips did not keep still";
 
     // Then on its feet again within ten seconds, by the way of the fall when
@@ -530,6 +530,11 @@ TEST(TempleGameTest, TheTumboMeditatesInTheTempleSeatedAndStillForItsFifteenSeco
         SCOPED_TRACE("the meditation ended in its stand-up");
         EXPECT_GT(seated, 14 * 60) << "the seat ended early without the meditation's fall";
         EXPECT_LT(rise, 0.03f) << "the hips jumped up off the seat";
+        // Over its whole time: the meditation's own fall may come at any
+        // moment once the Tumbo is up, as soon as some 2.1 s into the float,
+        // before the arms have carried the hands together (at the float's
+        // first top, 2.8 s in, they are still some 0.22 m apart).
+        EXPECT_LT(handsNearest, 0.1f) << "the palms never came together";
     }
 }
 
