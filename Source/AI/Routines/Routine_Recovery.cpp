@@ -505,7 +505,7 @@ bool Routine_Recovery::LiesDown() const
     return body.TrunkTiltDegrees() > Tumbo::kKnockedOverDegrees;
 }
 
-void Routine_Recovery::SetGetUpPose(bool settled)
+void Routine_Recovery::SetGetUpPose()
 {
     RoutineCharacter& body = Body();
     // A body the behaviours kept on its feet (a push it staggered under) is
@@ -549,15 +549,8 @@ void Routine_Recovery::SetGetUpPose(bool settled)
     }
     if (VariationTracker::IsTouchReactionDue())
         VariationTracker::ResetReactionTime();
-    // Once the body is calm the way to rise holds against its small
-    // wobbles (within some 37 degrees, a cosine of 0.8), so the get-up's
-    // pick of a turn does not flick between its clips. While the body still
-    // rolls it follows the body: taken as the body first touched down, it
-    // would keep a way the body rolled on from (a Tumbo flung onto its back
-    // at -126 degrees came to rest at -155, and rose 30 degrees short of
-    // facing the camera).
     const QMP::Vector3 current = body.GetControlParameterVector("ControlParameters|GetUpDirection");
-    if (!settled || current.dot(direction) < 0.8f) {
+    if (current.dot(direction) < 0.8f) {
         body.SetControlParameterVector("ControlParameters|GetUpDirection", direction);
         const float cosine = std::clamp(direction.z, -1.0f, 1.0f);
         float angle = std::acos(cosine) * 180.0f / 3.14159265f;
@@ -668,8 +661,7 @@ void Routine_Recovery::Update(float dt)
         // soft phase on, still enough that no part spins at all: nothing to
         // wait for. One lying waits until its balance stirs it.
         const bool stirring = energy > 0.0f || m_steadying;
-        const bool calm = energy < (fighting ? 350.0f : 175.0f);
-        if (stirring && calm && m_getUpTimer > 0.15f) {
+        if (stirring && energy < (fighting ? 350.0f : 175.0f) && m_getUpTimer > 0.15f) {
             body.SendRequest("GetUp", true);
             body.SendRequest("BalloonReleaseRight", true);
             body.SendRequest("BalloonReleaseLeft", true);
@@ -678,7 +670,7 @@ void Routine_Recovery::Update(float dt)
             body.SendRequest("React", true);
         }
         else {
-            SetGetUpPose(calm);
+            SetGetUpPose();
         }
         m_getUpTimer += dt;
     }

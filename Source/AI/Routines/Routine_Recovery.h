@@ -90,10 +90,7 @@ private:
     bool IsReturnStateShown() const;
     bool OutOfActionStep();
     void RollLyingBody();
-    // Writes the get-up's type, arm fixes and way to rise for the body as it
-    // lies. `settled`: the body is calm enough to get up; until then it may
-    // still roll over the ground, and the way to rise follows it.
-    void SetGetUpPose(bool settled);
+    void SetGetUpPose();
     // Whether the hips lie over a trampoline and the body does not stand.
     bool LiesOnATrampoline(const QMP::Vector3& hip) const;
     // Whether the body still stands: its trunk within `tilt` degrees of
