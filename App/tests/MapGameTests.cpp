@@ -19,6 +19,7 @@
 #include "GLContext.h"
 #include "Progression.h"
 #include "Quests/ResourceSources.h"
+#include "Routines/Routine_Exercise.h"
 #include "UICanvas.h"
 
 #include <gtest/gtest.h>
@@ -454,9 +455,8 @@ TEST(TempleGameTest, TheTumboMeditatesInTheTempleSeatedAndStillForItsFifteenSeco
     // Seated for as long as the meditation lasts, and once settled (two
     // seconds on) the hips still. The seat ends where the Tumbo leaves its
     // seated pose or its hips lift off the seat to stand up.
-    // As it floats off its seat over a meditation that runs its time, its
-    // palms come together before its chest, from its hands resting by its
-    // sides as it sat down.
+    // As it floats off its seat its palms come together before its chest,
+    // from its hands resting by its sides as it sat down.
     QMP::Vector3 settled;
     float drift = 0.0f;
     float highest = 0.0f;
@@ -530,12 +530,17 @@ TEST(TempleGameTest, TheTumboMeditatesInTheTempleSeatedAndStillForItsFifteenSeco
         SCOPED_TRACE("the meditation ended in its stand-up");
         EXPECT_GT(seated, 14 * 60) << "the seat ended early without the meditation's fall";
         EXPECT_LT(rise, 0.03f) << "the hips jumped up off the seat";
-        // Over its whole time: the meditation's own fall may come at any
-        // moment once the Tumbo is up, as soon as some 2.1 s into the float,
-        // before the arms have carried the hands together (at the float's
-        // first top, 2.8 s in, they are still some 0.22 m apart).
-        EXPECT_LT(handsNearest, 0.1f) << "the palms never came together";
     }
+    // The palms meet over the float's first rise and sway: up over the
+    // meditation's first 15 % of its time, then half way down and up again
+    // over the first quarter of the next 70 % (its height curve). The seat
+    // counts from before the float starts, so a seat that lasts that long
+    // saw it. The meditation's own fall may come sooner, as soon as the
+    // float is up (some 2.1 s in), before the hands have come together (at
+    // the float's first top they are still 0.2 m or more apart).
+    const int floatSwayed = static_cast<int>((0.15f + 0.25f * 0.7f) * Routine_Meditate::kTime * 60.0f);
+    if (seated > floatSwayed)
+        EXPECT_LT(handsNearest, 0.1f) << "the palms never came together";
 }
 
 } // namespace mapgame
