@@ -741,10 +741,10 @@ TEST(FallRecoveryGameTest, ItRisesTurnedToFaceTheCamerasSideHoweverItLay)
                       f.name, double(lying), double(standing), double(std::remainder(standing - lying, 360.0f)));
         table += line;
         EXPECT_TRUE(tavtest::StandsUpright(*tumbo)) << table;
-        // The way to rise is taken as the body first lies and kept while it
-        // lies within some 37 degrees of it (a cosine of 0.8), so the body
-        // stands within that of the camera's side and a few degrees of the
-        // clips' own turn.
+        // The way to rise follows the body while it rolls and, once it lies
+        // calm, is kept while it lies within some 37 degrees of it (a cosine
+        // of 0.8), so the body stands within that of the camera's side and a
+        // few degrees of the clips' own turn.
         EXPECT_LT(DegreesApart(standing, 0.0f), 42.0f) << table;
         turnedMost = std::max(turnedMost, DegreesApart(standing, lying));
         game.App().Terminate();

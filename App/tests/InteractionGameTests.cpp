@@ -234,9 +234,12 @@ TEST_F(InteractionGameTest, ATapOnTheTumboPokesIt)
 // reaction is due plays the chest's own reaction: a hand comes to the front
 // of its chest (from some 0.29 m to within 0.15 m of it: the elbows bend no
 // further than their limits let the hands reach), and the chest is not
-// pushed away across the ground (before,
-// the network had no reaction to play and the poke pushed the chest as any
-// other poke does).
+// pushed away from over its feet (before, the network had no reaction to
+// play and the poke pushed the chest as any other poke does, some 0.05 to
+// 0.2 m off them within the reaction's time). The chest is measured against
+// where the feet carry it: the idle's still body may drift with its feet
+// (as much as the 0.01 m in ten refreshes the wait for it allows), which
+// takes the chest along but is no push.
 TEST_F(InteractionGameTest, APokeWhenATouchReactionIsDuePlaysTheChestsReaction)
 {
     bool ready = false;
@@ -249,6 +252,13 @@ TEST_F(InteractionGameTest, APokeWhenATouchReactionIsDuePlaysTheChestsReaction)
     }
     ASSERT_TRUE(ready);
     const QMP::Vector3 start = LimbEnd(5);
+    // Between the ankles: where the feet stand.
+    const auto feet = [] {
+        return (Player()->GetJointTracker(Tumbo::kTrackerLeftAnkle).GetPosition() +
+                Player()->GetJointTracker(Tumbo::kTrackerRightAnkle).GetPosition()) *
+               0.5f;
+    };
+    const QMP::Vector3 startFeet = feet();
     const float idleHands = tavtest::HandToChestFront(*Player());
     platform::shell::Point at;
     ASSERT_TRUE(Pixel(start, &at));
@@ -256,16 +266,20 @@ TEST_F(InteractionGameTest, APokeWhenATouchReactionIsDuePlaysTheChestsReaction)
     Frames(game.Driver(), 1);
     game.Driver().TouchEnded(3);
     float moved = 0.0f;
+    float acrossTheGround = 0.0f;
     float nearest = idleHands;
     for (int i = 0; i < 45; ++i) {
         Frames(game.Driver(), 1);
-        moved = std::max(moved, Horizontal(LimbEnd(5), start));
+        moved = std::max(moved, Horizontal(LimbEnd(5), start + (feet() - startFeet)));
+        acrossTheGround = std::max(acrossTheGround, Horizontal(LimbEnd(5), start));
         nearest = std::min(nearest, tavtest::HandToChestFront(*Player()));
     }
     std::printf("a poke on the chest with a reaction due: a hand from %.3f m to %.3f m of the chest's front; the "
-                "chest moved %.3f m\n",
-                double(idleHands), double(nearest), double(moved));
+                "chest moved %.3f m against the feet (%.3f m across the ground, the feet %.3f m)\n",
+                double(idleHands), double(nearest), double(moved), double(acrossTheGround),
+                double(Horizontal(feet(), startFeet)));
     EXPECT_LT(nearest, 0.15f) << "no hand came to the chest";
+    // A push on the chest moves it at least this far (the chest's poke case).
     EXPECT_LT(moved, 0.04f) << "the chest was pushed";
 }
 

@@ -19,6 +19,7 @@
 #include "GLContext.h"
 #include "Progression.h"
 #include "Quests/ResourceSources.h"
+#include "Routines/Routine_Exercise.h"
 #include "UICanvas.h"
 
 #include <gtest/gtest.h>
@@ -454,8 +455,8 @@ TEST(TempleGameTest, TheTumboMeditatesInTheTempleSeatedAndStillForItsFifteenSeco
     // Seated for as long as the meditation lasts, and once settled (two
     // seconds on) the hips still. The seat ends where the Tumbo leaves its
     // seated pose or its hips lift off the seat to stand up.
-    // As it floats up off its seat its palms come together before its
-    // chest, from its hands resting by its sides as it sat down.
+    // As it floats off its seat its palms come together before its chest,
+    // from its hands resting by its sides as it sat down.
     QMP::Vector3 settled;
     float drift = 0.0f;
     float highest = 0.0f;
@@ -490,7 +491,6 @@ TEST(TempleGameTest, TheTumboMeditatesInTheTempleSeatedAndStillForItsFifteenSeco
                 double(handsNearest));
     EXPECT_LT(seated, 20 * 60) << "it never got up";
     EXPECT_GT(handsSeated, 0.25f) << "the hands did not rest by the sides";
-    EXPECT_LT(handsNearest, 0.1f) << "the palms never came together";
     EXPECT_LT(drift, 0.05f) << "the hips did not keep still";
 
     // Then on its feet again within ten seconds, by the way of the fall when
@@ -531,6 +531,16 @@ TEST(TempleGameTest, TheTumboMeditatesInTheTempleSeatedAndStillForItsFifteenSeco
         EXPECT_GT(seated, 14 * 60) << "the seat ended early without the meditation's fall";
         EXPECT_LT(rise, 0.03f) << "the hips jumped up off the seat";
     }
+    // The palms meet over the float's first rise and sway: up over the
+    // meditation's first 15 % of its time, then half way down and up again
+    // over the first quarter of the next 70 % (its height curve). The seat
+    // counts from before the float starts, so a seat that lasts that long
+    // saw it. The meditation's own fall may come sooner, as soon as the
+    // float is up (some 2.1 s in), before the hands have come together (at
+    // the float's first top they are still 0.2 m or more apart).
+    const int floatSwayed = static_cast<int>((0.15f + 0.25f * 0.7f) * Routine_Meditate::kTime * 60.0f);
+    if (seated > floatSwayed)
+        EXPECT_LT(handsNearest, 0.1f) << "the palms never came together";
 }
 
 } // namespace mapgame

@@ -151,6 +151,7 @@ void Routine_Recovery::OnActivate()
     m_landingRewarded = false;
     m_groundlessTime = 0.0f;
     m_steadying = false;
+    m_wayToRiseSettled = false;
     RoutineCharacter& body = Body();
     body.SendRequest("ForceToIdle", true);
     body.SetControlParameter("ControlParameters|HoldEverything", 0.5f);
@@ -416,6 +417,7 @@ bool Routine_Recovery::OutOfActionStep()
         if (m_steadying)
             body.SetControlParameter("ControlParameters|GetUpType", kGetUpOnItsFeet);
         body.SendRequest("GetUp", true);
+        m_wayToRiseSettled = false;
         RoutineGame* const game = Game();
         const int32_t type = game ? game->GetMinigameType() : -1;
         const bool fast = type == kMinigamePunchbag || type == kMinigameDummy;
@@ -505,7 +507,7 @@ bool Routine_Recovery::LiesDown() const
     return body.TrunkTiltDegrees() > Tumbo::kKnockedOverDegrees;
 }
 
-void Routine_Recovery::SetGetUpPose()
+void Routine_Recovery::SetGetUpPose(bool settled)
 {
     RoutineCharacter& body = Body();
     // A body the behaviours kept on its feet (a push it staggered under) is
@@ -549,8 +551,16 @@ void Routine_Recovery::SetGetUpPose()
     }
     if (VariationTracker::IsTouchReactionDue())
         VariationTracker::ResetReactionTime();
+    // Once the body has come calm the way to rise holds against its
+    // wobbles (within some 37 degrees, a cosine of 0.8), and against the
+    // stir the soft phase's own pull into the get-up's first pose gives it,
+    // so the get-up's pick of a turn does not flick between its clips. While
+    // the body still rolls from its fall the way follows it: taken as the
+    // body first touched down, it would keep a way the body rolled on from
+    // (a Tumbo flung onto its back at -126 degrees came to rest at -155, and
+    // rose 30 degrees short of facing the camera).
     const QMP::Vector3 current = body.GetControlParameterVector("ControlParameters|GetUpDirection");
-    if (current.dot(direction) < 0.8f) {
+    if (!settled || current.dot(direction) < 0.8f) {
         body.SetControlParameterVector("ControlParameters|GetUpDirection", direction);
         const float cosine = std::clamp(direction.z, -1.0f, 1.0f);
         float angle = std::acos(cosine) * 180.0f / 3.14159265f;
@@ -661,7 +671,9 @@ void Routine_Recovery::Update(float dt)
         // soft phase on, still enough that no part spins at all: nothing to
         // wait for. One lying waits until its balance stirs it.
         const bool stirring = energy > 0.0f || m_steadying;
-        if (stirring && energy < (fighting ? 350.0f : 175.0f) && m_getUpTimer > 0.15f) {
+        const bool calm = energy < (fighting ? 350.0f : 175.0f);
+        m_wayToRiseSettled = m_wayToRiseSettled || calm;
+        if (stirring && calm && m_getUpTimer > 0.15f) {
             body.SendRequest("GetUp", true);
             body.SendRequest("BalloonReleaseRight", true);
             body.SendRequest("BalloonReleaseLeft", true);
@@ -670,7 +682,7 @@ void Routine_Recovery::Update(float dt)
             body.SendRequest("React", true);
         }
         else {
-            SetGetUpPose();
+            SetGetUpPose(m_wayToRiseSettled);
         }
         m_getUpTimer += dt;
     }

@@ -90,7 +90,11 @@ private:
     bool IsReturnStateShown() const;
     bool OutOfActionStep();
     void RollLyingBody();
-    void SetGetUpPose();
+    // Writes the get-up's type, arm fixes and way to rise for the body as it
+    // lies. `settled`: the body has been calm enough to get up since the
+    // get-up was asked for; until then it may still roll over the ground, and
+    // the way to rise follows it.
+    void SetGetUpPose(bool settled);
     // Whether the hips lie over a trampoline and the body does not stand.
     bool LiesOnATrampoline(const QMP::Vector3& hip) const;
     // Whether the body still stands: its trunk within `tilt` degrees of
@@ -130,6 +134,9 @@ private:
     // The get-up under way steadies a body still on its feet: asked for
     // while it stood, and it has stood on every frame since.
     bool m_steadying = false;
+    // The body has been calm enough to get up since the get-up was asked
+    // for: its way to rise is settled (SetGetUpPose).
+    bool m_wayToRiseSettled = false;
     // How long the landing ray has found no ground under the hips.
     float m_groundlessTime = 0.0f;
     int32_t m_perfectLandingsLevel = -1;

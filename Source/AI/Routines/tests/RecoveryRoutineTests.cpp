@@ -746,6 +746,52 @@ TEST_F(RecoveryRoutineTest, ACalmSoftKeyframePhaseEndsInReactAfterThreeQuartersO
     EXPECT_EQ(body.Count("React"), 0);
 }
 
+// The way to rise, on the back (towards the feet, against the chest's way
+// from the hips), follows the body while it still rolls over the ground, too
+// stirred to get up; once it has come calm it holds against a turn within
+// some 37 degrees, stirred again or not, and follows a larger one. The
+// get-up's angle is the way's, from the camera's side (+z), + towards -x.
+TEST_F(RecoveryRoutineTest, TheWayToRiseFollowsARollingBodyAndHoldsOnceItIsCalm)
+{
+    struct Step {
+        const char* name;
+        float energy;       // the scene's kinetic energy
+        float chestHeading; // degrees about y, from +z towards +x, of the chest from the hips
+        float wayHeading;   // the way to rise expected, likewise
+    };
+    const Step steps[] = {
+        {"first down, rolling", 500.0f, 0.0f, 180.0f},
+        {"rolled on 30 degrees", 500.0f, 30.0f, 210.0f},
+        {"calm, 30 degrees on", 0.0f, 60.0f, 210.0f},
+        {"calm, 80 degrees on", 0.0f, 110.0f, 290.0f},
+        {"stirred again, 30 degrees on", 500.0f, 140.0f, 290.0f},
+    };
+    KnockDown();
+    body.Hide(OUT_OF_ACTION);
+    body.Show(kRecoveryMain, GETUP_SK);
+    const QMP::Vector3 hip = body.joints[Tumbo::kTrackerHip];
+    const int asked = body.Count("GetUp");
+    const int reacted = body.Count("React");
+    constexpr float kRadians = 3.14159265f / 180.0f;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        body.kineticEnergy = step.energy;
+        const float h = step.chestHeading * kRadians;
+        body.joints[Tumbo::kTrackerSpineHi] =
+            QMP::Vector3(hip.x + 0.5f * std::sin(h), hip.y, hip.z + 0.5f * std::cos(h), 1.0f);
+        Run(1);
+        ASSERT_EQ(body.Count("GetUp"), asked);
+        ASSERT_EQ(body.Count("React"), reacted);
+        EXPECT_EQ(body.parameters["ControlParameters|GetUpType"], 1.0f);
+        const QMP::Vector3 way = body.vectors["ControlParameters|GetUpDirection"];
+        const float w = step.wayHeading * kRadians;
+        EXPECT_NEAR(way.x, std::sin(w), 1e-4f);
+        EXPECT_NEAR(way.z, std::cos(w), 1e-4f);
+        EXPECT_NEAR(std::remainder(body.parameters["ControlParameters|GetUpAngle"] + step.wayHeading, 360.0f), 0.0f,
+                    1e-2f);
+    }
+}
+
 // A body steadied on its feet is held on the standing clip, so still that
 // nothing spins: its soft phase goes on to the hard one as soon as the timer
 // allows, where a lying body as calm waits out the three quarters of a second
