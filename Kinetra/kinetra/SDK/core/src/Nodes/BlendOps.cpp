@@ -804,6 +804,27 @@ void twoPoseSixteen(const TwoPoseArrays& a, float w, uint32_t n)
     runBlocks<lanes16_t, 3>(0, n, run);
 }
 
+// A rig of one step (up to three blocks, 48 channels) in a function without
+// the loop: with one, the compiler broadcasts every polynomial coefficient
+// ahead of it and spills most to the stack, which a small rig paid for on
+// every call (a third of a 16-channel blend).
+[[gnu::target("avx512f"), gnu::aligned(64), gnu::noinline]]
+void twoPoseSixteenOneStep(const TwoPoseArrays& a, float w, uint32_t n)
+{
+    TwoPoseRun<lanes16_t> run{a, {}};
+    splatLanes(w, run.w);
+    oneStep<lanes16_t, 3>(0, n, run);
+}
+
+// A rig of four blocks (up to 64 channels) in one step of them all.
+[[gnu::target("avx512f"), gnu::aligned(64), gnu::noinline]]
+void twoPoseSixteenFourBlocks(const TwoPoseArrays& a, float w, uint32_t n)
+{
+    TwoPoseRun<lanes16_t> run{a, {}};
+    splatLanes(w, run.w);
+    oneStep<lanes16_t, 4>(0, n, run);
+}
+
 // A rig of up to two blocks (32 channels) in a function without the loop:
 // nothing is hoisted out of one, so a small rig does not pay for it.
 [[gnu::target("avx512f"), gnu::aligned(64), gnu::noinline]]
@@ -851,7 +872,9 @@ void twoPose(Width width, const Vector3* pos0, const Vector3* pos1, const Quat* 
     const TwoPoseArrays a{pos0, pos1, att0, att1, outPos, outAtt};
 #if KR_BLEND_EIGHT_LANES
     if (width == Width::Sixteen)
-        return twoPoseSixteen(a, w, n);
+        return n <= 3 * Lanes<lanes16_t>::kChannels   ? twoPoseSixteenOneStep(a, w, n)
+               : n <= 4 * Lanes<lanes16_t>::kChannels ? twoPoseSixteenFourBlocks(a, w, n)
+                                                      : twoPoseSixteen(a, w, n);
     if (width == Width::Eight)
         return twoPoseEight(a, w, n);
 #endif
@@ -993,12 +1016,12 @@ void blendKernel(QMP::DataBuffer* out, const QMP::DataBuffer* src0, const QMP::D
         alpha = clampedAlpha(alphaIn);
 
     const uint32_t n = out->getLength();
-    Vector3* outPos = out->getPosQuatChannelPos(0);
-    Quat* outAtt = out->getPosQuatChannelQuat(0);
-    const Vector3* pos0 = src0->getPosQuatChannelPos(0);
-    const Vector3* pos1 = src1->getPosQuatChannelPos(0);
-    const Quat* att0 = src0->getPosQuatChannelQuat(0);
-    const Quat* att1 = src1->getPosQuatChannelQuat(0);
+    Vector3* outPos = positionsOf(out);
+    Quat* outAtt = attitudesOf(out);
+    const Vector3* pos0 = positionsOf(src0);
+    const Vector3* pos1 = positionsOf(src1);
+    const Quat* att0 = attitudesOf(src0);
+    const Quat* att1 = attitudesOf(src1);
 
     bool full = true;
     if (src0->isFull() && src1->isFull())
