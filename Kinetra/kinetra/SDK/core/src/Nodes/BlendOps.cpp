@@ -719,7 +719,10 @@ struct TwoPoseRun
     }
 };
 
-template <typename V>
+// kCount, when not 0, is the source count known when compiled (a function
+// of its own for each common count: with a switch over them inside, every
+// form's registers share one frame, the largest).
+template <typename V, uint32_t kCount = 0>
 struct WeightedRun
 {
     static constexpr bool kEvenSteps = false;
@@ -733,6 +736,8 @@ struct WeightedRun
     template <int B, bool kLastPart>
     [[gnu::always_inline]] void blocks(uint32_t s, uint32_t part)
     {
+        if constexpr (kCount != 0)
+            return countedBlocks<B, kLastPart, kCount>(s, part);
         // Blends of up to four sources, the common ones, are unrolled.
         switch (count)
         {
@@ -746,11 +751,13 @@ struct WeightedRun
             return countedBlocks<B, kLastPart, 0>(s, part);
         }
     }
-    template <int B, bool kLastPart, uint32_t kCount>
+    template <int B, bool kLastPart, uint32_t kSources>
     [[gnu::always_inline]] void countedBlocks(uint32_t s, uint32_t part)
     {
-        weightedBlocks<B, kLastPart, Parts::Attitudes, kCount, V>(pos, att, weights, count, s, part, outPos, outAtt);
-        weightedBlocks<B, kLastPart, Parts::Positions, kCount, V>(pos, att, weights, count, s, part, outPos, outAtt);
+        weightedBlocks<B, kLastPart, Parts::Attitudes, kSources, V>(pos, att, weights, count, s, part, outPos,
+                                                                    outAtt);
+        weightedBlocks<B, kLastPart, Parts::Positions, kSources, V>(pos, att, weights, count, s, part, outPos,
+                                                                    outAtt);
     }
 };
 
@@ -826,12 +833,15 @@ void twoPoseSixteenFourBlocks(const TwoPoseArrays& a, float w, uint32_t n)
 }
 
 // A rig of up to two blocks (32 channels) in a function without the loop:
-// nothing is hoisted out of one, so a small rig does not pay for it.
+// nothing is hoisted out of one, so a small rig does not pay for it. One
+// function for each of two, three and four sources (kCount), one for the
+// other counts (0).
+template <uint32_t kCount>
 [[gnu::target("avx512f"), gnu::aligned(64), gnu::noinline]]
 void weightedSixteenOneStep(const Vector3* const* pos, const Quat* const* att, const float* weights, uint32_t count,
                             uint32_t n, Vector3* outPos, Quat* outAtt)
 {
-    WeightedRun<lanes16_t> run{pos, att, weights, count, outPos, outAtt};
+    WeightedRun<lanes16_t, kCount> run{pos, att, weights, count, outPos, outAtt};
     oneStep<lanes16_t, 2>(0, n, run);
 }
 
@@ -886,9 +896,21 @@ void weighted(Width width, const Vector3* const* pos, const Quat* const* att, co
 {
 #if KR_BLEND_EIGHT_LANES
     if (width == Width::Sixteen)
-        return n <= 2 * Lanes<lanes16_t>::kChannels
-                   ? weightedSixteenOneStep(pos, att, weights, count, n, outPos, outAtt)
-                   : weightedSixteen(pos, att, weights, count, n, outPos, outAtt);
+    {
+        if (n > 2 * Lanes<lanes16_t>::kChannels)
+            return weightedSixteen(pos, att, weights, count, n, outPos, outAtt);
+        switch (count)
+        {
+        case 2:
+            return weightedSixteenOneStep<2>(pos, att, weights, count, n, outPos, outAtt);
+        case 3:
+            return weightedSixteenOneStep<3>(pos, att, weights, count, n, outPos, outAtt);
+        case 4:
+            return weightedSixteenOneStep<4>(pos, att, weights, count, n, outPos, outAtt);
+        default:
+            return weightedSixteenOneStep<0>(pos, att, weights, count, n, outPos, outAtt);
+        }
+    }
     if (width == Width::Eight)
         return weightedEight(pos, att, weights, count, n, outPos, outAtt);
 #endif
@@ -1279,6 +1301,31 @@ void BlendOpsBase::blendWeightedChannel(Quat* outAtt, Vector3* outPos, const Qua
 
 namespace {
 
+#if KR_BLEND_EIGHT_LANES
+// The whole one-pass blend of kCount full sources over a rig of one
+// sixteen-lane step (up to 32 channels), from the buffers to out's flags, in
+// one function: the sources' arrays go from their buffers straight into the
+// step's loads in registers, where through arrays on the stack each load
+// first waited for its pointer's store, and the step is what a small rig's
+// blend takes the longest over.
+template <uint32_t kCount>
+[[gnu::target("avx512f"), gnu::aligned(64), gnu::noinline]]
+void weightedFullSixteenOneStep(QMP::DataBuffer* out, const QMP::DataBuffer* const* sources, const float* weights)
+{
+    const Vector3* pos[kCount];
+    const Quat* att[kCount];
+    for (uint32_t j = 0; j < kCount; ++j)
+    {
+        pos[j] = positionsOf(sources[j]);
+        att[j] = attitudesOf(sources[j]);
+    }
+    WeightedRun<lanes16_t, kCount> run{pos, att, weights, kCount, positionsOf(out), attitudesOf(out)};
+    oneStep<lanes16_t, 2>(0, out->getLength(), run);
+    unionOfUsedWords(out, sources, kCount);
+    out->m_full = 1;
+}
+#endif
+
 // blendWeightedInterpAttInterpPosFull, with kCount (not 0) the count known
 // when compiled: a small rig pays for little besides its blend.
 template <uint32_t kCount>
@@ -1287,11 +1334,19 @@ void weightedFull(QMP::DataBuffer* out, const QMP::DataBuffer* const* sources, c
 {
     const uint32_t count = kCount != 0 ? kCount : countIn;
     const uint32_t n = out->getLength();
+    for (uint32_t j = 0; j < count; ++j)
+        QMP_ASSERT(sources[j]->isFull() && sources[j]->getLength() >= n, "a one-pass blend source is not full");
+#if KR_BLEND_EIGHT_LANES
+    if constexpr (kCount != 0)
+    {
+        if (n <= 2 * Lanes<lanes16_t>::kChannels && blendlanes::widest() == blendlanes::Width::Sixteen)
+            return weightedFullSixteenOneStep<kCount>(out, sources, weights);
+    }
+#endif
     const Vector3* pos[BlendOpsBase::kMaxWeightedSources];
     const Quat* att[BlendOpsBase::kMaxWeightedSources];
     for (uint32_t j = 0; j < count; ++j)
     {
-        QMP_ASSERT(sources[j]->isFull() && sources[j]->getLength() >= n, "a one-pass blend source is not full");
         pos[j] = positionsOf(sources[j]);
         att[j] = attitudesOf(sources[j]);
     }
