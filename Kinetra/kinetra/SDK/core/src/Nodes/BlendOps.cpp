@@ -1326,23 +1326,13 @@ void weightedFullSixteenOneStep(QMP::DataBuffer* out, const QMP::DataBuffer* con
 }
 #endif
 
-// blendWeightedInterpAttInterpPosFull, with kCount (not 0) the count known
-// when compiled: a small rig pays for little besides its blend.
+// blendWeightedInterpAttInterpPosFull past a rig of one sixteen-lane step.
 template <uint32_t kCount>
-void weightedFull(QMP::DataBuffer* out, const QMP::DataBuffer* const* sources, const float* weights,
-                  uint32_t countIn)
+[[gnu::noinline]] void weightedFullLanes(QMP::DataBuffer* out, const QMP::DataBuffer* const* sources,
+                                         const float* weights, uint32_t countIn)
 {
     const uint32_t count = kCount != 0 ? kCount : countIn;
     const uint32_t n = out->getLength();
-    for (uint32_t j = 0; j < count; ++j)
-        QMP_ASSERT(sources[j]->isFull() && sources[j]->getLength() >= n, "a one-pass blend source is not full");
-#if KR_BLEND_EIGHT_LANES
-    if constexpr (kCount != 0)
-    {
-        if (n <= 2 * Lanes<lanes16_t>::kChannels && blendlanes::widest() == blendlanes::Width::Sixteen)
-            return weightedFullSixteenOneStep<kCount>(out, sources, weights);
-    }
-#endif
     const Vector3* pos[BlendOpsBase::kMaxWeightedSources];
     const Quat* att[BlendOpsBase::kMaxWeightedSources];
     for (uint32_t j = 0; j < count; ++j)
@@ -1355,6 +1345,28 @@ void weightedFull(QMP::DataBuffer* out, const QMP::DataBuffer* const* sources, c
     blendlanes::weighted(blendlanes::widest(), pos, att, weights, count, n, positionsOf(out), attitudesOf(out));
     unionOfUsedWords(out, sources, count);
     out->m_full = 1;
+}
+
+// blendWeightedInterpAttInterpPosFull, with kCount (not 0) the count known
+// when compiled: a small rig pays for little besides its blend. In line in
+// its callers, so that a small rig goes from the checks straight to its
+// step's function.
+template <uint32_t kCount>
+[[gnu::always_inline]] inline void weightedFull(QMP::DataBuffer* out, const QMP::DataBuffer* const* sources,
+                                                const float* weights, uint32_t countIn)
+{
+    const uint32_t count = kCount != 0 ? kCount : countIn;
+    const uint32_t n = out->getLength();
+    for (uint32_t j = 0; j < count; ++j)
+        QMP_ASSERT(sources[j]->isFull() && sources[j]->getLength() >= n, "a one-pass blend source is not full");
+#if KR_BLEND_EIGHT_LANES
+    if constexpr (kCount != 0)
+    {
+        if (n <= 2 * Lanes<lanes16_t>::kChannels && blendlanes::widest() == blendlanes::Width::Sixteen)
+            return weightedFullSixteenOneStep<kCount>(out, sources, weights);
+    }
+#endif
+    weightedFullLanes<kCount>(out, sources, weights, count);
 }
 
 } // namespace
@@ -1376,19 +1388,15 @@ void BlendOpsBase::blendWeightedInterpAttInterpPosFull(QMP::DataBuffer* out, con
     }
 }
 
-void BlendOpsBase::blend2x2InterpAttInterpPos(QMP::DataBuffer* out, const QMP::DataBuffer* const sources[4], float x,
-                                              float y)
+namespace {
+
+// The 2x2 grid where some source lacks channels (wx and wy clamped), channel
+// by channel: the sources holding it, their weights shifted as the grid's
+// rule says. Apart from the full sources' path, so that path's frame is
+// that of its few checks.
+[[gnu::noinline]] void blend2x2Channelwise(QMP::DataBuffer* out, const QMP::DataBuffer* const sources[4], float wx,
+                                           float wy)
 {
-    const float wx = clampedAlpha(x);
-    const float wy = clampedAlpha(y);
-    if (sources[0]->isFull() && sources[1]->isFull() && sources[2]->isFull() && sources[3]->isFull())
-    {
-        const float weights[4] = {(1.0f - wx) * (1.0f - wy), wx * (1.0f - wy), (1.0f - wx) * wy, wx * wy};
-        weightedFull<4>(out, sources, weights, 4);
-        return;
-    }
-    // Channel by channel: the sources holding it, their weights shifted as
-    // the grid's rule says.
     const uint32_t n = out->getLength();
     Vector3* outPos = positionsOf(out);
     Quat* outAtt = attitudesOf(out);
@@ -1419,10 +1427,26 @@ void BlendOpsBase::blend2x2InterpAttInterpPos(QMP::DataBuffer* out, const QMP::D
             pos[count] = positionsOf(sources[i]) + c;
             weights[count++] = grid[i];
         }
-        blendWeightedChannel(outAtt + c, outPos + c, att, pos, weights, count);
+        BlendOpsBase::blendWeightedChannel(outAtt + c, outPos + c, att, pos, weights, count);
     }
     unionOfUsedWords(out, sources, 4);
     out->m_full = full ? 1 : 0;
+}
+
+} // namespace
+
+void BlendOpsBase::blend2x2InterpAttInterpPos(QMP::DataBuffer* out, const QMP::DataBuffer* const sources[4], float x,
+                                              float y)
+{
+    const float wx = clampedAlpha(x);
+    const float wy = clampedAlpha(y);
+    if (sources[0]->isFull() && sources[1]->isFull() && sources[2]->isFull() && sources[3]->isFull())
+    {
+        const float weights[4] = {(1.0f - wx) * (1.0f - wy), wx * (1.0f - wy), (1.0f - wx) * wy, wx * wy};
+        weightedFull<4>(out, sources, weights, 4);
+        return;
+    }
+    blend2x2Channelwise(out, sources, wx, wy);
 }
 
 
