@@ -1214,9 +1214,50 @@ void BlendOpsBase::subtractiveBlendQuats(Quat* out, const Quat* q0In, const Quat
     *out = fromIdentity(q0, t) * q1->conjugate();
 }
 
+#if KR_BLEND_EIGHT_LANES
+namespace {
+
+// The one-weight interpolating blend of two full sources over a rig of one
+// sixteen-lane step of up to kBlocks blocks, from the buffers to out's flags
+// (the sources' union, full) in one function: the general kernel's frame,
+// set up for its feather and gather paths, and its calls through the lane
+// widths cost a small rig a fifth of its blend.
+template <int kBlocks>
+[[gnu::target("avx512f"), gnu::aligned(64), gnu::noinline]]
+void twoPoseFullSixteenOneStep(QMP::DataBuffer* out, const QMP::DataBuffer* src0, const QMP::DataBuffer* src1,
+                               float w)
+{
+    const TwoPoseArrays a{positionsOf(src0), positionsOf(src1), attitudesOf(src0),
+                          attitudesOf(src1), positionsOf(out),  attitudesOf(out)};
+    TwoPoseRun<lanes16_t> run{a, {}};
+    splatLanes(w, run.w);
+    oneStep<lanes16_t, kBlocks>(0, out->getLength(), run);
+    uint32_t* outWords = out->m_usedFlags->words();
+    const uint32_t* words0 = src0->m_usedFlags->words();
+    const uint32_t* words1 = src1->m_usedFlags->words();
+    const uint32_t words = wordCount(out);
+    const uint32_t words1Count = wordCount(src1);
+    for (uint32_t i = 0; i < words; ++i)
+        outWords[i] = words0[i] | (i < words1Count ? words1[i] : 0u);
+    out->m_full = 1;
+}
+
+} // namespace
+#endif
+
 void BlendOpsBase::blend2InterpAttInterpPos(QMP::DataBuffer* out, const QMP::DataBuffer* src0,
                                             const QMP::DataBuffer* src1, float alpha)
 {
+#if KR_BLEND_EIGHT_LANES
+    constexpr uint32_t kStep = Lanes<lanes16_t>::kChannels;
+    const uint32_t n = out->getLength();
+    if (src0->isFull() && src1->isFull() && n <= 4 * kStep && blendlanes::widest() == blendlanes::Width::Sixteen)
+    {
+        const float w = clampedAlpha(alpha);
+        return n <= 3 * kStep ? twoPoseFullSixteenOneStep<3>(out, src0, src1, w)
+                              : twoPoseFullSixteenOneStep<4>(out, src0, src1, w);
+    }
+#endif
     blendKernel<AttMode::Interp, PosMode::Interp>(out, src0, src1, alpha, 0, nullptr);
 }
 void BlendOpsBase::blend2InterpAttAddPos(QMP::DataBuffer* out, const QMP::DataBuffer* src0,
