@@ -928,8 +928,8 @@ void twoPoseBlend(const TwoPoseArrays& a, float w, uint32_t n)
 
 // The one-weight interpolating blend of buffers that lack some channels, a
 // flag word (32 channels) at a time: a word's channels that both sources
-// hold go through the full path's kernel, straight into the output when that
-// is all of them, else into a block on the stack and out where held; a
+// hold go through the full path's kernel straight into the output (the
+// word's channels that neither holds put back as they were afterwards); a
 // channel held by one source only is copied from it, one held by neither is
 // left as it was and clears `full`. The kernel's lanes are independent, so
 // every blended channel gets the bits the gather functions' four-lane
@@ -940,8 +940,8 @@ void twoPoseMaskedBlend(const TwoPoseArrays& a, float w, uint32_t n, const uint3
     constexpr uint32_t kWord = 32;
     constexpr uint32_t kTop = 0x80000000u;
     const blendlanes::Width width = blendlanes::widest();
-    alignas(64) Vector3 blendedPos[kWord];
-    alignas(64) Quat blendedAtt[kWord];
+    Vector3 keptPos[kWord];
+    Quat keptAtt[kWord];
     for (uint32_t s = 0, word = 0; s < n; s += kWord, ++word)
     {
         const uint32_t count = std::min(kWord, n - s);
@@ -960,13 +960,24 @@ void twoPoseMaskedBlend(const TwoPoseArrays& a, float w, uint32_t n, const uint3
         }
         if (both != 0)
         {
-            blendlanes::twoPose(width, a.pos0 + s, a.pos1 + s, a.att0 + s, a.att1 + s, w, count, blendedPos,
-                                blendedAtt);
-            for (uint32_t bits = both; bits != 0; bits &= ~(kTop >> __builtin_clz(bits)))
+            // The whole word straight into the output, the channels held by
+            // neither source kept aside and put back, those held by one
+            // copied below: fewer moves than blending into a block and
+            // copying out the channels both hold, as they mostly are.
+            const uint32_t neither = valid & ~(in0 | in1);
+            for (uint32_t bits = neither; bits != 0; bits &= ~(kTop >> __builtin_clz(bits)))
             {
                 const uint32_t i = static_cast<uint32_t>(__builtin_clz(bits));
-                a.outPos[s + i] = blendedPos[i];
-                a.outAtt[s + i] = blendedAtt[i];
+                keptPos[i] = a.outPos[s + i];
+                keptAtt[i] = a.outAtt[s + i];
+            }
+            blendlanes::twoPose(width, a.pos0 + s, a.pos1 + s, a.att0 + s, a.att1 + s, w, count, a.outPos + s,
+                                a.outAtt + s);
+            for (uint32_t bits = neither; bits != 0; bits &= ~(kTop >> __builtin_clz(bits)))
+            {
+                const uint32_t i = static_cast<uint32_t>(__builtin_clz(bits));
+                a.outPos[s + i] = keptPos[i];
+                a.outAtt[s + i] = keptAtt[i];
             }
         }
         for (uint32_t bits = in0 & ~in1; bits != 0; bits &= ~(kTop >> __builtin_clz(bits)))
