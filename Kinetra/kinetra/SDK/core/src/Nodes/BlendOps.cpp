@@ -719,7 +719,10 @@ struct TwoPoseRun
     }
 };
 
-template <typename V>
+// kCount, when not 0, is the source count known when compiled (a function
+// of its own for each common count: with a switch over them inside, every
+// form's registers share one frame, the largest).
+template <typename V, uint32_t kCount = 0>
 struct WeightedRun
 {
     static constexpr bool kEvenSteps = false;
@@ -733,6 +736,8 @@ struct WeightedRun
     template <int B, bool kLastPart>
     [[gnu::always_inline]] void blocks(uint32_t s, uint32_t part)
     {
+        if constexpr (kCount != 0)
+            return countedBlocks<B, kLastPart, kCount>(s, part);
         // Blends of up to four sources, the common ones, are unrolled.
         switch (count)
         {
@@ -746,11 +751,13 @@ struct WeightedRun
             return countedBlocks<B, kLastPart, 0>(s, part);
         }
     }
-    template <int B, bool kLastPart, uint32_t kCount>
+    template <int B, bool kLastPart, uint32_t kSources>
     [[gnu::always_inline]] void countedBlocks(uint32_t s, uint32_t part)
     {
-        weightedBlocks<B, kLastPart, Parts::Attitudes, kCount, V>(pos, att, weights, count, s, part, outPos, outAtt);
-        weightedBlocks<B, kLastPart, Parts::Positions, kCount, V>(pos, att, weights, count, s, part, outPos, outAtt);
+        weightedBlocks<B, kLastPart, Parts::Attitudes, kSources, V>(pos, att, weights, count, s, part, outPos,
+                                                                    outAtt);
+        weightedBlocks<B, kLastPart, Parts::Positions, kSources, V>(pos, att, weights, count, s, part, outPos,
+                                                                    outAtt);
     }
 };
 
@@ -804,13 +811,37 @@ void twoPoseSixteen(const TwoPoseArrays& a, float w, uint32_t n)
     runBlocks<lanes16_t, 3>(0, n, run);
 }
 
+// A rig of one step (up to three blocks, 48 channels) in a function without
+// the loop: with one, the compiler broadcasts every polynomial coefficient
+// ahead of it and spills most to the stack, which a small rig paid for on
+// every call (a third of a 16-channel blend).
+[[gnu::target("avx512f"), gnu::aligned(64), gnu::noinline]]
+void twoPoseSixteenOneStep(const TwoPoseArrays& a, float w, uint32_t n)
+{
+    TwoPoseRun<lanes16_t> run{a, {}};
+    splatLanes(w, run.w);
+    oneStep<lanes16_t, 3>(0, n, run);
+}
+
+// A rig of four blocks (up to 64 channels) in one step of them all.
+[[gnu::target("avx512f"), gnu::aligned(64), gnu::noinline]]
+void twoPoseSixteenFourBlocks(const TwoPoseArrays& a, float w, uint32_t n)
+{
+    TwoPoseRun<lanes16_t> run{a, {}};
+    splatLanes(w, run.w);
+    oneStep<lanes16_t, 4>(0, n, run);
+}
+
 // A rig of up to two blocks (32 channels) in a function without the loop:
-// nothing is hoisted out of one, so a small rig does not pay for it.
+// nothing is hoisted out of one, so a small rig does not pay for it. One
+// function for each of two, three and four sources (kCount), one for the
+// other counts (0).
+template <uint32_t kCount>
 [[gnu::target("avx512f"), gnu::aligned(64), gnu::noinline]]
 void weightedSixteenOneStep(const Vector3* const* pos, const Quat* const* att, const float* weights, uint32_t count,
                             uint32_t n, Vector3* outPos, Quat* outAtt)
 {
-    WeightedRun<lanes16_t> run{pos, att, weights, count, outPos, outAtt};
+    WeightedRun<lanes16_t, kCount> run{pos, att, weights, count, outPos, outAtt};
     oneStep<lanes16_t, 2>(0, n, run);
 }
 
@@ -851,7 +882,9 @@ void twoPose(Width width, const Vector3* pos0, const Vector3* pos1, const Quat* 
     const TwoPoseArrays a{pos0, pos1, att0, att1, outPos, outAtt};
 #if KR_BLEND_EIGHT_LANES
     if (width == Width::Sixteen)
-        return twoPoseSixteen(a, w, n);
+        return n <= 3 * Lanes<lanes16_t>::kChannels   ? twoPoseSixteenOneStep(a, w, n)
+               : n <= 4 * Lanes<lanes16_t>::kChannels ? twoPoseSixteenFourBlocks(a, w, n)
+                                                      : twoPoseSixteen(a, w, n);
     if (width == Width::Eight)
         return twoPoseEight(a, w, n);
 #endif
@@ -863,9 +896,21 @@ void weighted(Width width, const Vector3* const* pos, const Quat* const* att, co
 {
 #if KR_BLEND_EIGHT_LANES
     if (width == Width::Sixteen)
-        return n <= 2 * Lanes<lanes16_t>::kChannels
-                   ? weightedSixteenOneStep(pos, att, weights, count, n, outPos, outAtt)
-                   : weightedSixteen(pos, att, weights, count, n, outPos, outAtt);
+    {
+        if (n > 2 * Lanes<lanes16_t>::kChannels)
+            return weightedSixteen(pos, att, weights, count, n, outPos, outAtt);
+        switch (count)
+        {
+        case 2:
+            return weightedSixteenOneStep<2>(pos, att, weights, count, n, outPos, outAtt);
+        case 3:
+            return weightedSixteenOneStep<3>(pos, att, weights, count, n, outPos, outAtt);
+        case 4:
+            return weightedSixteenOneStep<4>(pos, att, weights, count, n, outPos, outAtt);
+        default:
+            return weightedSixteenOneStep<0>(pos, att, weights, count, n, outPos, outAtt);
+        }
+    }
     if (width == Width::Eight)
         return weightedEight(pos, att, weights, count, n, outPos, outAtt);
 #endif
@@ -883,8 +928,8 @@ void twoPoseBlend(const TwoPoseArrays& a, float w, uint32_t n)
 
 // The one-weight interpolating blend of buffers that lack some channels, a
 // flag word (32 channels) at a time: a word's channels that both sources
-// hold go through the full path's kernel, straight into the output when that
-// is all of them, else into a block on the stack and out where held; a
+// hold go through the full path's kernel straight into the output (the
+// word's channels that neither holds put back as they were afterwards); a
 // channel held by one source only is copied from it, one held by neither is
 // left as it was and clears `full`. The kernel's lanes are independent, so
 // every blended channel gets the bits the gather functions' four-lane
@@ -895,8 +940,8 @@ void twoPoseMaskedBlend(const TwoPoseArrays& a, float w, uint32_t n, const uint3
     constexpr uint32_t kWord = 32;
     constexpr uint32_t kTop = 0x80000000u;
     const blendlanes::Width width = blendlanes::widest();
-    alignas(64) Vector3 blendedPos[kWord];
-    alignas(64) Quat blendedAtt[kWord];
+    Vector3 keptPos[kWord];
+    Quat keptAtt[kWord];
     for (uint32_t s = 0, word = 0; s < n; s += kWord, ++word)
     {
         const uint32_t count = std::min(kWord, n - s);
@@ -915,13 +960,24 @@ void twoPoseMaskedBlend(const TwoPoseArrays& a, float w, uint32_t n, const uint3
         }
         if (both != 0)
         {
-            blendlanes::twoPose(width, a.pos0 + s, a.pos1 + s, a.att0 + s, a.att1 + s, w, count, blendedPos,
-                                blendedAtt);
-            for (uint32_t bits = both; bits != 0; bits &= ~(kTop >> __builtin_clz(bits)))
+            // The whole word straight into the output, the channels held by
+            // neither source kept aside and put back, those held by one
+            // copied below: fewer moves than blending into a block and
+            // copying out the channels both hold, as they mostly are.
+            const uint32_t neither = valid & ~(in0 | in1);
+            for (uint32_t bits = neither; bits != 0; bits &= ~(kTop >> __builtin_clz(bits)))
             {
                 const uint32_t i = static_cast<uint32_t>(__builtin_clz(bits));
-                a.outPos[s + i] = blendedPos[i];
-                a.outAtt[s + i] = blendedAtt[i];
+                keptPos[i] = a.outPos[s + i];
+                keptAtt[i] = a.outAtt[s + i];
+            }
+            blendlanes::twoPose(width, a.pos0 + s, a.pos1 + s, a.att0 + s, a.att1 + s, w, count, a.outPos + s,
+                                a.outAtt + s);
+            for (uint32_t bits = neither; bits != 0; bits &= ~(kTop >> __builtin_clz(bits)))
+            {
+                const uint32_t i = static_cast<uint32_t>(__builtin_clz(bits));
+                a.outPos[s + i] = keptPos[i];
+                a.outAtt[s + i] = keptAtt[i];
             }
         }
         for (uint32_t bits = in0 & ~in1; bits != 0; bits &= ~(kTop >> __builtin_clz(bits)))
@@ -993,12 +1049,12 @@ void blendKernel(QMP::DataBuffer* out, const QMP::DataBuffer* src0, const QMP::D
         alpha = clampedAlpha(alphaIn);
 
     const uint32_t n = out->getLength();
-    Vector3* outPos = out->getPosQuatChannelPos(0);
-    Quat* outAtt = out->getPosQuatChannelQuat(0);
-    const Vector3* pos0 = src0->getPosQuatChannelPos(0);
-    const Vector3* pos1 = src1->getPosQuatChannelPos(0);
-    const Quat* att0 = src0->getPosQuatChannelQuat(0);
-    const Quat* att1 = src1->getPosQuatChannelQuat(0);
+    Vector3* outPos = positionsOf(out);
+    Quat* outAtt = attitudesOf(out);
+    const Vector3* pos0 = positionsOf(src0);
+    const Vector3* pos1 = positionsOf(src1);
+    const Quat* att0 = attitudesOf(src0);
+    const Quat* att1 = attitudesOf(src1);
 
     bool full = true;
     if (src0->isFull() && src1->isFull())
@@ -1169,9 +1225,50 @@ void BlendOpsBase::subtractiveBlendQuats(Quat* out, const Quat* q0In, const Quat
     *out = fromIdentity(q0, t) * q1->conjugate();
 }
 
+#if KR_BLEND_EIGHT_LANES
+namespace {
+
+// The one-weight interpolating blend of two full sources over a rig of one
+// sixteen-lane step of up to kBlocks blocks, from the buffers to out's flags
+// (the sources' union, full) in one function: the general kernel's frame,
+// set up for its feather and gather paths, and its calls through the lane
+// widths cost a small rig a fifth of its blend.
+template <int kBlocks>
+[[gnu::target("avx512f"), gnu::aligned(64), gnu::noinline]]
+void twoPoseFullSixteenOneStep(QMP::DataBuffer* out, const QMP::DataBuffer* src0, const QMP::DataBuffer* src1,
+                               float w)
+{
+    const TwoPoseArrays a{positionsOf(src0), positionsOf(src1), attitudesOf(src0),
+                          attitudesOf(src1), positionsOf(out),  attitudesOf(out)};
+    TwoPoseRun<lanes16_t> run{a, {}};
+    splatLanes(w, run.w);
+    oneStep<lanes16_t, kBlocks>(0, out->getLength(), run);
+    uint32_t* outWords = out->m_usedFlags->words();
+    const uint32_t* words0 = src0->m_usedFlags->words();
+    const uint32_t* words1 = src1->m_usedFlags->words();
+    const uint32_t words = wordCount(out);
+    const uint32_t words1Count = wordCount(src1);
+    for (uint32_t i = 0; i < words; ++i)
+        outWords[i] = words0[i] | (i < words1Count ? words1[i] : 0u);
+    out->m_full = 1;
+}
+
+} // namespace
+#endif
+
 void BlendOpsBase::blend2InterpAttInterpPos(QMP::DataBuffer* out, const QMP::DataBuffer* src0,
                                             const QMP::DataBuffer* src1, float alpha)
 {
+#if KR_BLEND_EIGHT_LANES
+    constexpr uint32_t kStep = Lanes<lanes16_t>::kChannels;
+    const uint32_t n = out->getLength();
+    if (src0->isFull() && src1->isFull() && n <= 4 * kStep && blendlanes::widest() == blendlanes::Width::Sixteen)
+    {
+        const float w = clampedAlpha(alpha);
+        return n <= 3 * kStep ? twoPoseFullSixteenOneStep<3>(out, src0, src1, w)
+                              : twoPoseFullSixteenOneStep<4>(out, src0, src1, w);
+    }
+#endif
     blendKernel<AttMode::Interp, PosMode::Interp>(out, src0, src1, alpha, 0, nullptr);
 }
 void BlendOpsBase::blend2InterpAttAddPos(QMP::DataBuffer* out, const QMP::DataBuffer* src0,
@@ -1256,11 +1353,35 @@ void BlendOpsBase::blendWeightedChannel(Quat* outAtt, Vector3* outPos, const Qua
 
 namespace {
 
-// blendWeightedInterpAttInterpPosFull, with kCount (not 0) the count known
-// when compiled: a small rig pays for little besides its blend.
+#if KR_BLEND_EIGHT_LANES
+// The whole one-pass blend of kCount full sources over a rig of one
+// sixteen-lane step (up to 32 channels), from the buffers to out's flags, in
+// one function: the sources' arrays go from their buffers straight into the
+// step's loads in registers, where through arrays on the stack each load
+// first waited for its pointer's store, and the step is what a small rig's
+// blend takes the longest over.
 template <uint32_t kCount>
-void weightedFull(QMP::DataBuffer* out, const QMP::DataBuffer* const* sources, const float* weights,
-                  uint32_t countIn)
+[[gnu::target("avx512f"), gnu::aligned(64), gnu::noinline]]
+void weightedFullSixteenOneStep(QMP::DataBuffer* out, const QMP::DataBuffer* const* sources, const float* weights)
+{
+    const Vector3* pos[kCount];
+    const Quat* att[kCount];
+    for (uint32_t j = 0; j < kCount; ++j)
+    {
+        pos[j] = positionsOf(sources[j]);
+        att[j] = attitudesOf(sources[j]);
+    }
+    WeightedRun<lanes16_t, kCount> run{pos, att, weights, kCount, positionsOf(out), attitudesOf(out)};
+    oneStep<lanes16_t, 2>(0, out->getLength(), run);
+    unionOfUsedWords(out, sources, kCount);
+    out->m_full = 1;
+}
+#endif
+
+// blendWeightedInterpAttInterpPosFull past a rig of one sixteen-lane step.
+template <uint32_t kCount>
+[[gnu::noinline]] void weightedFullLanes(QMP::DataBuffer* out, const QMP::DataBuffer* const* sources,
+                                         const float* weights, uint32_t countIn)
 {
     const uint32_t count = kCount != 0 ? kCount : countIn;
     const uint32_t n = out->getLength();
@@ -1268,7 +1389,6 @@ void weightedFull(QMP::DataBuffer* out, const QMP::DataBuffer* const* sources, c
     const Quat* att[BlendOpsBase::kMaxWeightedSources];
     for (uint32_t j = 0; j < count; ++j)
     {
-        QMP_ASSERT(sources[j]->isFull() && sources[j]->getLength() >= n, "a one-pass blend source is not full");
         pos[j] = positionsOf(sources[j]);
         att[j] = attitudesOf(sources[j]);
     }
@@ -1277,6 +1397,28 @@ void weightedFull(QMP::DataBuffer* out, const QMP::DataBuffer* const* sources, c
     blendlanes::weighted(blendlanes::widest(), pos, att, weights, count, n, positionsOf(out), attitudesOf(out));
     unionOfUsedWords(out, sources, count);
     out->m_full = 1;
+}
+
+// blendWeightedInterpAttInterpPosFull, with kCount (not 0) the count known
+// when compiled: a small rig pays for little besides its blend. In line in
+// its callers, so that a small rig goes from the checks straight to its
+// step's function.
+template <uint32_t kCount>
+[[gnu::always_inline]] inline void weightedFull(QMP::DataBuffer* out, const QMP::DataBuffer* const* sources,
+                                                const float* weights, uint32_t countIn)
+{
+    const uint32_t count = kCount != 0 ? kCount : countIn;
+    const uint32_t n = out->getLength();
+    for (uint32_t j = 0; j < count; ++j)
+        QMP_ASSERT(sources[j]->isFull() && sources[j]->getLength() >= n, "a one-pass blend source is not full");
+#if KR_BLEND_EIGHT_LANES
+    if constexpr (kCount != 0)
+    {
+        if (n <= 2 * Lanes<lanes16_t>::kChannels && blendlanes::widest() == blendlanes::Width::Sixteen)
+            return weightedFullSixteenOneStep<kCount>(out, sources, weights);
+    }
+#endif
+    weightedFullLanes<kCount>(out, sources, weights, count);
 }
 
 } // namespace
@@ -1298,19 +1440,15 @@ void BlendOpsBase::blendWeightedInterpAttInterpPosFull(QMP::DataBuffer* out, con
     }
 }
 
-void BlendOpsBase::blend2x2InterpAttInterpPos(QMP::DataBuffer* out, const QMP::DataBuffer* const sources[4], float x,
-                                              float y)
+namespace {
+
+// The 2x2 grid where some source lacks channels (wx and wy clamped), channel
+// by channel: the sources holding it, their weights shifted as the grid's
+// rule says. Apart from the full sources' path, so that path's frame is
+// that of its few checks.
+[[gnu::noinline]] void blend2x2Channelwise(QMP::DataBuffer* out, const QMP::DataBuffer* const sources[4], float wx,
+                                           float wy)
 {
-    const float wx = clampedAlpha(x);
-    const float wy = clampedAlpha(y);
-    if (sources[0]->isFull() && sources[1]->isFull() && sources[2]->isFull() && sources[3]->isFull())
-    {
-        const float weights[4] = {(1.0f - wx) * (1.0f - wy), wx * (1.0f - wy), (1.0f - wx) * wy, wx * wy};
-        weightedFull<4>(out, sources, weights, 4);
-        return;
-    }
-    // Channel by channel: the sources holding it, their weights shifted as
-    // the grid's rule says.
     const uint32_t n = out->getLength();
     Vector3* outPos = positionsOf(out);
     Quat* outAtt = attitudesOf(out);
@@ -1341,10 +1479,26 @@ void BlendOpsBase::blend2x2InterpAttInterpPos(QMP::DataBuffer* out, const QMP::D
             pos[count] = positionsOf(sources[i]) + c;
             weights[count++] = grid[i];
         }
-        blendWeightedChannel(outAtt + c, outPos + c, att, pos, weights, count);
+        BlendOpsBase::blendWeightedChannel(outAtt + c, outPos + c, att, pos, weights, count);
     }
     unionOfUsedWords(out, sources, 4);
     out->m_full = full ? 1 : 0;
+}
+
+} // namespace
+
+void BlendOpsBase::blend2x2InterpAttInterpPos(QMP::DataBuffer* out, const QMP::DataBuffer* const sources[4], float x,
+                                              float y)
+{
+    const float wx = clampedAlpha(x);
+    const float wy = clampedAlpha(y);
+    if (sources[0]->isFull() && sources[1]->isFull() && sources[2]->isFull() && sources[3]->isFull())
+    {
+        const float weights[4] = {(1.0f - wx) * (1.0f - wy), wx * (1.0f - wy), (1.0f - wx) * wy, wx * wy};
+        weightedFull<4>(out, sources, weights, 4);
+        return;
+    }
+    blend2x2Channelwise(out, sources, wx, wy);
 }
 
 

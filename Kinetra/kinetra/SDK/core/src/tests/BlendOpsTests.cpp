@@ -580,6 +580,121 @@ TEST_F(BufferTest, EveryWidthGivesTheScalarBlendBits)
     }
 }
 
+// The buffer blends of full sources (two by one weight, two to five by
+// their weights, the 2x2 grid), whichever path a rig's size takes them
+// through, give every channel the bits of the scalar forms, the padding
+// channels too, over an output that held other values; the output's flags
+// are the union of the sources' words and it is full. Sources longer than
+// the output, every channel count up to 70 and 128.
+TEST_F(BufferTest, FullBufferBlendsGiveTheScalarBitsAtEverySize)
+{
+    constexpr uint32_t kSources = 5;
+    std::mt19937 rng(2718);
+    std::uniform_real_distribution<float> u(-3.0f, 3.0f);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<uint32_t> counts;
+    for (uint32_t n = 1; n <= 70; ++n)
+        counts.push_back(n);
+    counts.push_back(128);
+    uint8_t* const mark = temp->getCurrent();
+    for (uint32_t n : counts)
+    {
+        temp->setCurrent(mark);
+        const uint32_t padded = (n + 3) & ~3u;
+        QMP::DataBuffer* s[kSources];
+        for (uint32_t i = 0; i < kSources; ++i)
+        {
+            // Every other size, the later sources hold channels past the output's.
+            const uint32_t length = i > 0 && n % 2 == 1 ? n + 9 : n;
+            s[i] = buffer(length);
+            for (uint32_t c = 0; c < ((length + 3) & ~3u); ++c)
+            {
+                *s[i]->getPosQuatChannelPos(c) = {u(rng), u(rng), u(rng), u(rng)};
+                Quat q = randomQuat(rng);
+                if (i > 0 && c % 3 == 1 && q.dot(*s[0]->getPosQuatChannelQuat(std::min(c, padded - 1))) > 0.0f)
+                    q = -q;
+                *s[i]->getPosQuatChannelQuat(c) = q;
+            }
+            s[i]->setAllChannelsUsed();
+            // Source 0 without the bits past its last channel (the flags
+            // taken whole set them): the output's last word is the union's.
+            if (i == 0 && n % 32 != 0)
+                s[i]->m_usedFlags->words()[n / 32] &= ~0u << (32 - n % 32);
+            s[i]->calculateFullFlag();
+            ASSERT_TRUE(s[i]->isFull());
+        }
+        float w[kSources];
+        for (float& weight : w)
+            weight = unit(rng);
+        if (n % 5 == 0)
+        {
+            w[1] = 1.0f;
+            w[2] = 0.0f;
+        }
+        QMP::DataBuffer* out = buffer(n);
+        auto pose = [&](uint32_t i, uint32_t c) {
+            return ChannelPose{*s[i]->getPosQuatChannelQuat(c), *s[i]->getPosQuatChannelPos(c)};
+        };
+        auto weighted = [&](uint32_t c, const float* weights, uint32_t count) {
+            const Quat* a[kSources];
+            const Vector3* p[kSources];
+            for (uint32_t j = 0; j < count; ++j)
+            {
+                a[j] = s[j]->getPosQuatChannelQuat(c);
+                p[j] = s[j]->getPosQuatChannelPos(c);
+            }
+            ChannelPose r;
+            BlendOpsBase::blendWeightedChannel(&r.att, &r.pos, a, p, weights, count);
+            return r;
+        };
+        auto expectOut = [&](const std::string& what, uint32_t sources, auto&& want) {
+            for (uint32_t c = 0; c < padded; ++c)
+            {
+                const ChannelPose r = want(c);
+                EXPECT_EQ(std::memcmp(out->getPosQuatChannelQuat(c), &r.att, sizeof(Quat)), 0)
+                    << what << ", channel " << c;
+                EXPECT_EQ(std::memcmp(out->getPosQuatChannelPos(c), &r.pos, sizeof(Vector3)), 0)
+                    << what << ", channel " << c;
+            }
+            for (uint32_t word = 0; word < out->m_usedFlags->wordCount; ++word)
+            {
+                uint32_t held = 0;
+                for (uint32_t i = 0; i < sources; ++i)
+                    held |= s[i]->m_usedFlags->words()[word];
+                EXPECT_EQ(out->m_usedFlags->words()[word], held) << what << ", flag word " << word;
+            }
+            EXPECT_TRUE(out->isFull()) << what;
+        };
+        // What the output held: bits no blend gives.
+        auto spoil = [&] {
+            std::memset(out->getPosQuatChannelPos(0), 0xff, sizeof(Vector3) * padded);
+            std::memset(out->getPosQuatChannelQuat(0), 0xff, sizeof(Quat) * padded);
+            out->m_full = 0;
+        };
+        const std::string at = std::to_string(n) + " channels";
+
+        spoil();
+        BlendOpsBase::blend2InterpAttInterpPos(out, s[0], s[1], w[1]);
+        expectOut("two sources, " + at, 2, [&](uint32_t c) { return scalarKernelBlend(pose(0, c), pose(1, c), w[1]); });
+
+        for (uint32_t count = 2; count <= kSources; ++count)
+        {
+            spoil();
+            BlendOpsBase::blendWeightedInterpAttInterpPosFull(out, s, w, count);
+            expectOut("weighted blend of " + std::to_string(count) + ", " + at, count,
+                      [&](uint32_t c) { return weighted(c, w, count); });
+        }
+
+        spoil();
+        const float x = w[3], y = w[4];
+        BlendOpsBase::blend2x2InterpAttInterpPos(out, s, x, y);
+        const float grid[4] = {(1.0f - x) * (1.0f - y), x * (1.0f - y), (1.0f - x) * y, x * y};
+        expectOut("2x2 grid, " + at, 4, [&](uint32_t c) { return weighted(c, grid, 4); });
+        if (testing::Test::HasFailure())
+            return;
+    }
+}
+
 // Interpolating kernels clamp the weight (1.7 -> 1, NaN -> 0); additive ones
 // take it as given.
 TEST_F(BufferTest, WeightClampDependsOnTheAttitudeMode)
