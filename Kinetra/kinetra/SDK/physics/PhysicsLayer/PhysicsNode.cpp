@@ -266,16 +266,12 @@ float groundHeight(const BodyFooting& f, const QMP::Matrix34& worldRoot, float l
 // character's root by the fraction pull towards where the pose puts the
 // body's trajectory parts where the body has them: the body follows the
 // root's own motion, and the root follows what pushes the body.
-QMP::Matrix34 bodyAnchoredRoot(const BodyFooting& f, const QMP::Matrix34& worldRoot, float pull, float ground,
-                              float slack = 0.0f)
+QMP::Matrix34 bodyAnchoredRoot(const BodyFooting& f, const QMP::Matrix34& worldRoot, float pull, float ground)
 {
     const QMP::Vector3& up = f.up;
     const QMP::Vector3 from = worldRoot.translation;
     const QMP::Vector3 toward = (f.actual - f.posed) - from;
-    QMP::Vector3 along = toward - up * up.dot(toward);
-    const float off = along.magnitude();
-    along = off > slack ? along * ((off - slack) / off) : QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
-    QMP::Vector3 at = from + along * pull;
+    QMP::Vector3 at = from + (toward - up * up.dot(toward)) * pull;
     at = at + up * (ground - up.dot(at));
     QMP::Matrix34 root = f.turn;
     root.translation = QMP::Vector3(at.x, at.y, at.z, 0.0f);
@@ -337,16 +333,7 @@ QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const A
     if (!hasFooting(footing, world, ground, lift != 0.0f, false))
         return bodyCarriedRoot(footing, world, gravity, h);
     constexpr float kFollowBody = 0.1f;
-    // A body held on its pose misses it by a millimetre or two, the same
-    // way step after step (its soles pressed on the floor, a joint at its
-    // limit, the articulation's give): a root that followed that miss as
-    // well would walk off by a tenth of it each step, the pose held about it
-    // would take the body along and the drive would slide the feet over the
-    // floor with it, far beyond what their friction holds (centimetres over
-    // a standing idle). The root follows what moves the body beyond that
-    // slack: a push, a knock, the body's own motion off its pose.
-    constexpr float kHeldMissSlack = 0.005f;
-    QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody, ground, kHeldMissSlack);
+    QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody, ground);
     const QMP::Vector3 along = motion - footing.up * lift;
     root.translation = root.translation + QMP::Vector3(along.x, along.y, along.z, 0.0f);
     // The input's own root motion up or down (a jump, a bounce) carries the
