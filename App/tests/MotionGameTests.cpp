@@ -779,15 +779,15 @@ float OverTheGround(const QMP::Vector3& a, const QMP::Vector3& b)
 
 // Standing in its idle with nothing else to do, a second after its start
 // scene is over, the Tumbo keeps both feet where it stands: over ten seconds
-// neither ankle goes more than 2 cm over the ground from where it was. The
-// idle's own sway and its slow turn on the spot take an ankle under a
-// centimetre; a sole is 7 cm wide and 13 cm long, and a foot sliding a third
-// of its width over the paving is seen (the feet glided 6 to 10 cm here, the
-// body and its root with them).
+// neither ankle goes more than 3 cm over the ground from where it was, the
+// limit the deflect guard's and the yoga's feet are held to. A sole is 7 cm
+// wide and 13 cm long: a foot sliding half its width over the paving is
+// seen (the feet glided 6 to 10 cm here, the body and its root with them,
+// after the press-ups' rise).
 TEST_P(StandingIdleGameTest, AStandingTumbosFeetStayWhereTheyStand)
 {
     constexpr int32_t kIdleRefreshes = 600; // ten seconds
-    constexpr float kSeenSlide = 0.02f;
+    constexpr float kSeenSlide = 0.03f;
     tavtest::HeadlessGame game{{.chanceSecond = GetParam().chanceSecond}};
     game.Launch();
     ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 5000));

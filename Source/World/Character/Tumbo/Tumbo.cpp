@@ -904,17 +904,16 @@ void Tumbo::HoldStance()
     // held about it took the body along, and the drive slid the soles over
     // the paving with it far beyond what their friction holds (up to 10 cm
     // in ten seconds after the press-ups' rise). The root keeps what the
-    // idle's own root motion gives it and follows the body only by what the
-    // body stands off its pose beyond that miss: a push still takes it
-    // along. A walk, a stop or a correction carrying the body moves the
-    // root itself; a character placed elsewhere meanwhile stays where it was
-    // put. Only the idle routine's stance is held: another routine's moves
-    // on the spot (a fight's guard, a training's) keep their own footwork,
-    // and the press-ups' plank, which lies inside the idle on its hands and
-    // feet, is left as it goes.
+    // idle's own root motion gives it and does not follow a body that
+    // stands within that miss of its pose, on its feet; one pushed farther
+    // off, knocked or in the air takes it along as before. A walk, a stop or
+    // a correction carrying the body moves the root itself. Only the idle
+    // routine's stance is held: another routine's moves on the spot (a
+    // fight's guard, a training's) keep their own footwork, and the
+    // press-ups' plank, which lies inside the idle on its hands and feet, is
+    // left as it goes.
     constexpr float kHeldMiss = 0.005f;
     constexpr float kFollowShare = 0.1f; // of the miss, each step
-    constexpr float kPlacedDistance = 0.25f;
     CharacterController* controller = GetController();
     const bool held = HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_HK_FULLBODY) ||
                       HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_SK);
@@ -934,14 +933,14 @@ void Tumbo::HoldStance()
     const QMP::Vector3 at = controller->GetPosition();
     const float dx = at.x - m_carriedPosition.x - animated.x;
     const float dz = at.z - m_carriedPosition.z - animated.z;
-    const float followed = std::sqrt(dx * dx + dz * dz);
-    if (!(followed > 0.0f) || followed > kPlacedDistance)
+    // A root that went farther follows a body that moves: it is left alone.
+    if (!(dx * dx + dz * dz > 0.0f) || dx * dx + dz * dz > kFollowShare * kHeldMiss * kFollowShare * kHeldMiss ||
+        !AreAnklesSupported())
         return;
-    const float keep = std::max(0.0f, followed - kFollowShare * kHeldMiss) / followed;
     // The height stays the root's own: on its feet the root is set on the
     // floor under the body after each step.
-    PlaceRootAt(*controller, QMP::Vector3(m_carriedPosition.x + animated.x + dx * keep, at.y,
-                                          m_carriedPosition.z + animated.z + dz * keep, 0.0f));
+    PlaceRootAt(*controller,
+                QMP::Vector3(m_carriedPosition.x + animated.x, at.y, m_carriedPosition.z + animated.z, 0.0f));
 }
 
 bool Tumbo::AnimationRootStep(KR::Network& network, const CharacterController& controller, QMP::Vector3* outWorld) const
