@@ -928,6 +928,13 @@ void Tumbo::HoldStance()
     if (!controller || !network || !held || !idle || !m_hasCarriedPose || walking || m_carryingCorrection ||
         HasFlag(AnimNetworkInstance::kAllFlags, PRESSUP) || network->getCharacterControllerOverride() != 1)
         return;
+    // The navigator's own motion of the root (a walk-on's last turn to its
+    // facing, a correction) is the root's to make.
+    QMP::Quat turn = controller->GetOrientation() * m_carriedOrientation.conjugate();
+    turn.normalise();
+    if (m_rootMotionStep.x * m_rootMotionStep.x + m_rootMotionStep.z * m_rootMotionStep.z > 0.0f ||
+        std::fabs(turn.w) < 1.0f - 1e-7f)
+        return;
     QMP::Vector3 animated(0.0f, 0.0f, 0.0f, 0.0f);
     AnimationRootStep(*network, *controller, &animated);
     const QMP::Vector3 at = controller->GetPosition();
