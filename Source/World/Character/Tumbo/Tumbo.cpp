@@ -892,64 +892,6 @@ void Tumbo::HoldGuard()
     PlaceRootAt(*controller, QMP::Vector3(m_guardSpot.x + dx * keep, at.y, m_guardSpot.z + dz * keep, 0.0f));
 }
 
-void Tumbo::HoldStance()
-{
-    // Standing in its idle the full-body drive (or the soft one, which
-    // lets the ankles through the floor) holds the body on its pose about
-    // the root, and the root follows the body by a tenth of how far the
-    // body stands off that pose each step. Held on its pose, the body
-    // misses it by a steady millimetre or two (its soles pressed on the
-    // floor, the articulation's give), the same way step after step: the
-    // root following that walked off by a tenth of it each step, the pose
-    // held about it took the body along, and the drive slid the soles over
-    // the paving with it far beyond what their friction holds (up to 10 cm
-    // in ten seconds after the press-ups' rise). The root keeps what the
-    // idle's own root motion gives it and does not follow a body that
-    // stands within that miss of its pose, on its feet; one pushed farther
-    // off, knocked or in the air takes it along as before. A walk, a stop or
-    // a correction carrying the body moves the root itself. Only the idle
-    // routine's stance is held: another routine's moves on the spot (a
-    // fight's guard, a training's) keep their own footwork, and the
-    // press-ups' plank, which lies inside the idle on its hands and feet, is
-    // left as it goes.
-    constexpr float kHeldMiss = 0.005f;
-    constexpr float kFollowShare = 0.1f; // of the miss, each step
-    CharacterController* controller = GetController();
-    const bool held = HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_HK_FULLBODY) ||
-                      HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_SK);
-    const AnimNetworkInstance* instance = GetNetworkInstance();
-    KR::Network* network = instance ? instance->GetNetwork() : nullptr;
-    const bool walking = HasFlag(AnimNetworkInstance::kAllFlags, LOCOMOTION) ||
-                         HasFlag(AnimNetworkInstance::kAllFlags, TO_LOCOMOTION) ||
-                         HasFlag(AnimNetworkInstance::kAllFlags, TO_IDLE) ||
-                         HasFlag(AnimNetworkInstance::kAllFlags, SHUFFLING);
-    const bool idle = HasFlag(AnimNetworkInstance::kAllFlags, IDLE) && m_mind &&
-                      m_mind->GetCurrentRoutineKind() == RoutineKind::kIdle;
-    if (!controller || !network || !held || !idle || !m_hasCarriedPose || walking || m_carryingCorrection ||
-        HasFlag(AnimNetworkInstance::kAllFlags, PRESSUP) || network->getCharacterControllerOverride() != 1)
-        return;
-    // The navigator's own motion of the root (a walk-on's last turn to its
-    // facing, a correction) is the root's to make.
-    QMP::Quat turn = controller->GetOrientation() * m_carriedOrientation.conjugate();
-    turn.normalise();
-    if (m_rootMotionStep.x * m_rootMotionStep.x + m_rootMotionStep.z * m_rootMotionStep.z > 0.0f ||
-        std::fabs(turn.w) < 1.0f - 1e-7f)
-        return;
-    QMP::Vector3 animated(0.0f, 0.0f, 0.0f, 0.0f);
-    AnimationRootStep(*network, *controller, &animated);
-    const QMP::Vector3 at = controller->GetPosition();
-    const float dx = at.x - m_carriedPosition.x - animated.x;
-    const float dz = at.z - m_carriedPosition.z - animated.z;
-    // A root that went farther follows a body that moves: it is left alone.
-    if (!(dx * dx + dz * dz > 0.0f) || dx * dx + dz * dz > kFollowShare * kHeldMiss * kFollowShare * kHeldMiss ||
-        !AreAnklesSupported())
-        return;
-    // The height stays the root's own: on its feet the root is set on the
-    // floor under the body after each step.
-    PlaceRootAt(*controller,
-                QMP::Vector3(m_carriedPosition.x + animated.x, at.y, m_carriedPosition.z + animated.z, 0.0f));
-}
-
 bool Tumbo::AnimationRootStep(KR::Network& network, const CharacterController& controller, QMP::Vector3* outWorld) const
 {
     if (m_ids.animationStates == KR::kInvalidNodeID)
@@ -1116,7 +1058,6 @@ void Tumbo::StepAfterPhysics(float dt)
         UpdatePostPhysics(dt);
     HoldSeat();
     HoldGuard();
-    HoldStance();
     RecordCarriedPose();
     UpdateIfTimePassed(dt);
 }

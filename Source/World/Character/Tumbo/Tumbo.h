@@ -138,9 +138,6 @@ public:
     // Keeps the root of the body bobbing in its deflect guard where the
     // guard's own root motion puts it (after the step).
     void HoldGuard();
-    // Keeps the root of the body standing in its idle from following the
-    // body's steady miss of its pose (after the step).
-    void HoldStance();
     // The get-up's lift (GetUpDrive) after the network's update of the
     // step, while its hard-keyframe phase or blend back plays.
     void DriveGetUp(float dt);
