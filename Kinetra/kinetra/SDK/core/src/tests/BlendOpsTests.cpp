@@ -476,6 +476,17 @@ ChannelPose scalarKernelBlend(const ChannelPose& a, const ChannelPose& b, float 
     return out;
 }
 
+// Every channel count up to 70, and 128: whole blocks and every part block of
+// every lane width, one to four blocks a step, and a large rig.
+std::vector<uint32_t> ChannelCountsUpTo70And128()
+{
+    std::vector<uint32_t> counts;
+    for (uint32_t n = 1; n <= 70; ++n)
+        counts.push_back(n);
+    counts.push_back(128);
+    return counts;
+}
+
 // The one-pass blends (two sources, weighted blends of one to five sources)
 // at every vector width this processor runs, against the scalar form channel
 // by channel, to the bit: random rotations (a third of them on the far
@@ -496,10 +507,7 @@ TEST_F(BufferTest, EveryWidthGivesTheScalarBlendBits)
     std::uniform_real_distribution<float> u(-3.0f, 3.0f);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     constexpr uint32_t kSources = 5;
-    std::vector<uint32_t> counts;
-    for (uint32_t n = 1; n <= 70; ++n)
-        counts.push_back(n);
-    counts.push_back(128);
+    const std::vector<uint32_t> counts = ChannelCountsUpTo70And128();
     uint8_t* const mark = temp->getCurrent();
     for (uint32_t n : counts)
     {
@@ -592,10 +600,7 @@ TEST_F(BufferTest, FullBufferBlendsGiveTheScalarBitsAtEverySize)
     std::mt19937 rng(2718);
     std::uniform_real_distribution<float> u(-3.0f, 3.0f);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    std::vector<uint32_t> counts;
-    for (uint32_t n = 1; n <= 70; ++n)
-        counts.push_back(n);
-    counts.push_back(128);
+    const std::vector<uint32_t> counts = ChannelCountsUpTo70And128();
     uint8_t* const mark = temp->getCurrent();
     for (uint32_t n : counts)
     {
