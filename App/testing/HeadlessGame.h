@@ -210,17 +210,18 @@ struct HeadlessGameSettings
 // side of the view and is idle in the middle some 500 refreshes in. At
 // kDizzyStart it is found dizzy, rolling on the ground, for the rest of the
 // potion's half minute before it gets up: some 1,900 refreshes. At
-// kPressUpsStart it does its press-ups just off the middle of the view and
-// stands up into its idle there within some 270 refreshes, the quickest start
-// that leaves it standing (the press-ups of the starts right of the middle
-// take five times as long); its press-ups fail, and Recovery gets the
-// Tumbo up from the floor at (0.0, 1.7). At kWalkOnToTheMiddleStart the
+// kPressUpsStart it does its press-ups just off the middle of the view, from
+// (-0.2, 1.5), for their whole twenty seconds, the planted hands and feet
+// creeping on with each, and rises from them into its idle at (0.3, 1.7)
+// some 1,420 refreshes in; it does not stand still there, its feet drifting
+// back (towards -z) some 3 cm a second. At kWalkOnToTheMiddleStart the
 // walk-on ends at (0.6, 1.3), just right of the middle and facing the view,
 // some 690 refreshes in, with nothing but the idle run: the start of the
 // tests whose places and routine counts were measured on a Tumbo standing
-// there from the first refresh. At kPressUpsLeftStart the press-ups fail
-// too and the Tumbo stands up at (-0.4, 1.4), just left of the middle, some
-// 360 refreshes in. At kWalkOnToTheEntryStart the walk-on ends at
+// there from the first refresh. At kPressUpsLeftStart the press-ups run
+// their whole time too and the Tumbo rises from them at (-0.45, 1.35), just
+// left of the middle, some 1,450 refreshes in, drifting back as above. At
+// kWalkOnToTheEntryStart the walk-on ends at
 // (-0.65, 1.16), left of the middle at the depth of the courtyard's entry,
 // some 630 refreshes in.
 inline constexpr int kWalkOnStart = 0;

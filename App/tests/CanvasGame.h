@@ -26,9 +26,9 @@ namespace tavtest {
 class CanvasGame {
 public:
     // The returning player's press-ups start (kPressUpsStart): the screens'
-    // tests look at the canvas, not at the start scene, and it is over
-    // within some 270 refreshes of the whole 1024 x 768 screen, where the
-    // walk-on takes some 500 and the dizzy start some 1,900.
+    // tests look at the canvas, not at the start scene, which is over some
+    // 1,420 refreshes in (the press-ups' twenty seconds and their rise),
+    // where the walk-on takes some 500 and the dizzy start some 1,900.
     CanvasGame() : CanvasGame(HeadlessGameSettings{.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kPressUpsStart}) {}
     explicit CanvasGame(const HeadlessGameSettings& settings) : m_game(settings) {}
     ~CanvasGame()

@@ -237,7 +237,16 @@ TEST_F(InteractionGameTest, ATapOnTheTumboPokesIt)
 // pushed away across the ground (before,
 // the network had no reaction to play and the poke pushed the chest as any
 // other poke does).
-TEST_F(InteractionGameTest, APokeWhenATouchReactionIsDuePlaysTheChestsReaction)
+// The chest's reaction is measured on the Tumbo standing still where its
+// walk-on ends, facing the view (kWalkOnToTheMiddleStart): the press-ups
+// start's Tumbo stands up from its plank facing whichever way the chance
+// turned it.
+class FacingTheViewGameTest : public InteractionGameTest {
+protected:
+    FacingTheViewGameTest() : InteractionGameTest(tavtest::kWalkOnToTheMiddleStart) {}
+};
+
+TEST_F(FacingTheViewGameTest, APokeWhenATouchReactionIsDuePlaysTheChestsReaction)
 {
     bool ready = false;
     for (int i = 0; i < 900 && !ready; ++i) {

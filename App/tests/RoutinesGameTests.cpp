@@ -92,7 +92,7 @@ constexpr const char* kProjectileReact = "PhysicsStates|Physics|ProjectileReact"
 
 struct RoutineGameRun {
     // By default the returning player's press-ups start (kPressUpsStart),
-    // the quickest over with the Tumbo standing in its idle.
+    // over once the Tumbo has risen from them into its idle.
     explicit RoutineGameRun(const tavtest::HeadlessGameSettings& settings = {.chanceSecond = tavtest::kPressUpsStart}) : game(settings) {}
     RoutineGameRun(const RoutineGameRun&) = delete;
     RoutineGameRun& operator=(const RoutineGameRun&) = delete;
@@ -809,7 +809,9 @@ TEST(RoutinesGameTest, AnUntrainedTumboSwipesAtTheThrownBallWithTheHandOnItsSide
     // Swipes up from the held ball, quicker or slower: how far the finger
     // goes each frame.
     auto swipeAt = [](float rise) {
-        RoutineGameRun run;
+        // From the walk-on's end, where the Tumbo stands still: the press-ups
+        // start's Tumbo drifts on in its idle after its rise.
+        RoutineGameRun run({.chanceSecond = tavtest::kWalkOnToTheMiddleStart});
         ASSERT_TRUE(run.Start());
         Routine_Deflect* deflect = nullptr;
         ASSERT_NO_FATAL_FAILURE(StartTheDeflectTraining(run, deflect));

@@ -920,7 +920,7 @@ bool TrainToTheStarJump(tavtest::CanvasGame& game, const DynamicObject& placed)
 // and it is placed and shows in the view.
 TEST(TrampolineGameTest, AWholeTrainingWearsTheTrampolineOutAndTheShopSellsTheNext)
 {
-    Court court;
+    Court court(tavtest::kWalkOnToTheMiddleStart);
     ASSERT_TRUE(court.Open());
     tavtest::CanvasGame& game = court.game;
     const DynamicObject* first = court.placed;

@@ -102,7 +102,7 @@ void RemoveCrate(tavtest::HeadlessGame& game, pp::RigidActor* crate)
 }
 
 // A returning player's game, by default the press-ups start
-// (kPressUpsStart), the quickest over with the Tumbo standing in its idle.
+// (kPressUpsStart), over once the Tumbo has risen from them into its idle.
 struct RunningGame {
     explicit RunningGame(int chanceSecond = tavtest::kPressUpsStart) : game({.chanceSecond = chanceSecond}) {}
     tavtest::HeadlessGame game;
