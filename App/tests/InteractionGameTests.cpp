@@ -149,9 +149,9 @@ std::vector<std::string> TouchEvents()
 
 class InteractionGameTest : public ::testing::Test {
 protected:
-    // Most of these touches land on the Tumbo standing where its press-ups
-    // left it (kPressUpsStart), near the middle of the view.
-    explicit InteractionGameTest(int chanceSecond = tavtest::kPressUpsStart)
+    // Most of these touches land on the Tumbo standing still where its
+    // quickest walk-on left it (kQuickStart), right of the middle of the view.
+    explicit InteractionGameTest(int chanceSecond = tavtest::kQuickStart)
         : game({.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false, .chanceSecond = chanceSecond})
     {
     }
@@ -1625,7 +1625,12 @@ struct HeldObjectCase {
     int pan = 0;  // frames of a pan to the left first (PanRight), 0 none
 };
 
-class HeldObjectGameTest : public InteractionGameTest, public ::testing::WithParamInterface<HeldObjectCase> {};
+// The objects' places were measured beside the Tumbo risen from its
+// press-ups (kPressUpsStart).
+class HeldObjectGameTest : public InteractionGameTest, public ::testing::WithParamInterface<HeldObjectCase> {
+protected:
+    HeldObjectGameTest() : InteractionGameTest(tavtest::kPressUpsStart) {}
+};
 
 TEST_P(HeldObjectGameTest, AHeldObjectFollowsTheFingerAndDropsWhereItIsLetGo)
 {
@@ -1740,7 +1745,14 @@ TEST_F(InteractionGameTest, AHeldDummyStaysStillUnderAStillFinger)
 // swinging away from each blow, and the training counts every blow; the
 // training stays on, and the Tumbo at it, the whole time the finger holds
 // the bag.
-TEST_F(InteractionGameTest, APunchBagHeldInItsRingIsPunchedByTheTumbo)
+// The bag's ring was measured beside the Tumbo risen from its press-ups
+// (kPressUpsStart).
+class BesideThePressUpsGameTest : public InteractionGameTest {
+protected:
+    BesideThePressUpsGameTest() : InteractionGameTest(tavtest::kPressUpsStart) {}
+};
+
+TEST_F(BesideThePressUpsGameTest, APunchBagHeldInItsRingIsPunchedByTheTumbo)
 {
     auto* bag = dynamic_cast<PunchBag*>(DynamicObject::FindBySpecName("PunchBag"));
     ASSERT_NE(bag, nullptr);
