@@ -224,14 +224,16 @@ struct HeadlessGameSettings
 // kWalkOnToTheEntryStart the walk-on ends at
 // (-0.65, 1.16), left of the middle at the depth of the courtyard's entry,
 // some 630 refreshes in. At kQuickStart the walk-on ends right of the middle,
-// facing the view, and the Tumbo stands still there quicker than from any
-// other start: its start scene is over (StepUntilStartSceneOver) some 440
-// refreshes in on the default 96 x 64 screen, at (0.73, 1.55), and some 540
-// in on a 1024 x 768 one, at (0.68, 2.29) (the walk-on's goal follows the
-// framed view); some 30 refreshes later it stands settled in its idle
-// (upright, both ankles down, still for half a second), and its root moves
-// less than 2 cm in the five seconds after. Of the other draws the walk-ons
-// are over 440 to 1,010 refreshes in (most of them 500 to 700), the
+// facing the view: of the starts after which the Tumbo stands still (its
+// root moving less than 2 cm in the five seconds after) it is the quickest
+// on both the default 96 x 64 screen and a 1024 x 768 one. Its start scene
+// is over (StepUntilStartSceneOver) some 440 refreshes in on the small
+// screen, the Tumbo at (0.73, 1.55), and some 540 in on the large one, at
+// (0.68, 2.29) (the walk-on's goal follows the framed view); some 30
+// refreshes later it stands settled in its idle (upright, both ankles down,
+// still for half a second). Of the other draws the walk-ons are over 440 to
+// 1,010 refreshes in (most of them 500 to 700; the few quicker on the large
+// screen leave the Tumbo sliding 2.3 to 12 cm in five seconds), the
 // press-ups 1,280 to 3,340 (some never), the dizzy starts some 2,000, and
 // the balloon drops mostly not within 4,000. The default of the tests that
 // do not look at the start scene.
