@@ -235,9 +235,7 @@ bool Carry(tavtest::CanvasGame& game, const DynamicObject& carried, float back, 
 // and stands; the trampoline is not shoved.
 TEST(NavigationObstacleGameTest, WalksToEitherSideOfAPlacedTrampolineGoRoundItsFrame)
 {
-    // The two spots were measured from the Tumbo risen from its press-ups
-    // (kPressUpsStart).
-    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kPressUpsStart});
+    tavtest::CanvasGame game;
     game.Start();
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);
