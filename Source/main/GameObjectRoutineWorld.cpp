@@ -397,29 +397,14 @@ public:
         hold.kind = joint.kind == kFreeTwist ? TumboHandHolds::Kind::FreeTwist : TumboHandHolds::Kind::FreeRotation;
         hold.partOffsetDown = joint.partOffsetDown;
         hold.objectOffsetX = joint.objectOffsetX;
-        const uint32_t handle = m_holds.Create(*tumbo, hold, held, *record->shape);
-        if (handle != 0)
-            GameTumboWiring::GetTumbo()->AddHandHold(held);
-        return handle;
+        return m_holds.Create(*tumbo, hold, held, *record->shape);
     }
-    void ReleaseJoint(uint32_t handle) override
-    {
-        Tumbo* tumbo = GameTumboWiring::GetTumbo();
-        if (tumbo)
-            tumbo->RemoveHandHold(m_holds.HeldActor(handle));
-        m_holds.Release(handle, tumbo);
-    }
+    void ReleaseJoint(uint32_t handle) override { m_holds.Release(handle, GameTumboWiring::GetTumbo()); }
     bool GetEnds(uint32_t handle, QMP::Vector3* onPart, QMP::Vector3* onObject) const
     {
         return m_holds.GetEnds(handle, onPart, onObject);
     }
-    void ReleaseAll()
-    {
-        Tumbo* tumbo = GameTumboWiring::GetTumbo();
-        if (tumbo)
-            tumbo->ClearHandHolds();
-        m_holds.ReleaseAll(tumbo);
-    }
+    void ReleaseAll() { m_holds.ReleaseAll(GameTumboWiring::GetTumbo()); }
 
     void GetAllObjects(std::vector<DynamicObject*>* out) const override
     {
