@@ -811,25 +811,17 @@ void twoPoseSixteen(const TwoPoseArrays& a, float w, uint32_t n)
     runBlocks<lanes16_t, 3>(0, n, run);
 }
 
-// A rig of one step (up to three blocks, 48 channels) in a function without
-// the loop: with one, the compiler broadcasts every polynomial coefficient
-// ahead of it and spills most to the stack, which a small rig paid for on
-// every call (a third of a 16-channel blend).
+// A rig of one step of up to kBlocks blocks (three: 48 channels; four: 64)
+// in a function without the loop: with one, the compiler broadcasts every
+// polynomial coefficient ahead of it and spills most to the stack, which a
+// small rig paid for on every call (a third of a 16-channel blend).
+template <int kBlocks>
 [[gnu::target("avx512f"), gnu::aligned(64), gnu::noinline]]
 void twoPoseSixteenOneStep(const TwoPoseArrays& a, float w, uint32_t n)
 {
     TwoPoseRun<lanes16_t> run{a, {}};
     splatLanes(w, run.w);
-    oneStep<lanes16_t, 3>(0, n, run);
-}
-
-// A rig of four blocks (up to 64 channels) in one step of them all.
-[[gnu::target("avx512f"), gnu::aligned(64), gnu::noinline]]
-void twoPoseSixteenFourBlocks(const TwoPoseArrays& a, float w, uint32_t n)
-{
-    TwoPoseRun<lanes16_t> run{a, {}};
-    splatLanes(w, run.w);
-    oneStep<lanes16_t, 4>(0, n, run);
+    oneStep<lanes16_t, kBlocks>(0, n, run);
 }
 
 // A rig of up to two blocks (32 channels) in a function without the loop:
@@ -882,8 +874,8 @@ void twoPose(Width width, const Vector3* pos0, const Vector3* pos1, const Quat* 
     const TwoPoseArrays a{pos0, pos1, att0, att1, outPos, outAtt};
 #if KR_BLEND_EIGHT_LANES
     if (width == Width::Sixteen)
-        return n <= 3 * Lanes<lanes16_t>::kChannels   ? twoPoseSixteenOneStep(a, w, n)
-               : n <= 4 * Lanes<lanes16_t>::kChannels ? twoPoseSixteenFourBlocks(a, w, n)
+        return n <= 3 * Lanes<lanes16_t>::kChannels   ? twoPoseSixteenOneStep<3>(a, w, n)
+               : n <= 4 * Lanes<lanes16_t>::kChannels ? twoPoseSixteenOneStep<4>(a, w, n)
                                                       : twoPoseSixteen(a, w, n);
     if (width == Width::Eight)
         return twoPoseEight(a, w, n);
@@ -1037,6 +1029,20 @@ float clampedAlpha(float alpha)
     }
 }
 
+// out's used-flag words for an interpolating blend of two sources: their
+// OR, src1 counting as holding nothing past its own words.
+[[gnu::always_inline]] inline void unionOfTwoUsedWords(QMP::DataBuffer* out, const QMP::DataBuffer* src0,
+                                                       const QMP::DataBuffer* src1)
+{
+    uint32_t* outWords = out->m_usedFlags->words();
+    const uint32_t* words0 = src0->m_usedFlags->words();
+    const uint32_t* words1 = src1->m_usedFlags->words();
+    const uint32_t words = wordCount(out);
+    const uint32_t words1Count = wordCount(src1);
+    for (uint32_t i = 0; i < words; ++i)
+        outWords[i] = words0[i] | (i < words1Count ? words1[i] : 0u);
+}
+
 template <AttMode A, PosMode P>
 void blendKernel(QMP::DataBuffer* out, const QMP::DataBuffer* src0, const QMP::DataBuffer* src1, float alphaIn,
                  uint32_t numWeights, const float* weights)
@@ -1135,18 +1141,16 @@ void blendKernel(QMP::DataBuffer* out, const QMP::DataBuffer* src0, const QMP::D
         }
     }
 
-    uint32_t* outWords = out->m_usedFlags->words();
-    const uint32_t* words0 = src0->m_usedFlags->words();
-    const uint32_t* words1 = src1->m_usedFlags->words();
-    const uint32_t words = wordCount(out);
     if constexpr (interpolating)
     {
-        for (uint32_t i = 0; i < words; ++i)
-            outWords[i] = words0[i] | (i < wordCount(src1) ? words1[i] : 0u);
+        unionOfTwoUsedWords(out, src0, src1);
         out->m_full = full ? 1 : 0;
     }
     else
     {
+        uint32_t* outWords = out->m_usedFlags->words();
+        const uint32_t* words0 = src0->m_usedFlags->words();
+        const uint32_t words = wordCount(out);
         std::memcpy(outWords, words0, sizeof(uint32_t) * words);
         out->m_full = src0->m_full;
     }
@@ -1243,13 +1247,7 @@ void twoPoseFullSixteenOneStep(QMP::DataBuffer* out, const QMP::DataBuffer* src0
     TwoPoseRun<lanes16_t> run{a, {}};
     splatLanes(w, run.w);
     oneStep<lanes16_t, kBlocks>(0, out->getLength(), run);
-    uint32_t* outWords = out->m_usedFlags->words();
-    const uint32_t* words0 = src0->m_usedFlags->words();
-    const uint32_t* words1 = src1->m_usedFlags->words();
-    const uint32_t words = wordCount(out);
-    const uint32_t words1Count = wordCount(src1);
-    for (uint32_t i = 0; i < words; ++i)
-        outWords[i] = words0[i] | (i < words1Count ? words1[i] : 0u);
+    unionOfTwoUsedWords(out, src0, src1);
     out->m_full = 1;
 }
 
