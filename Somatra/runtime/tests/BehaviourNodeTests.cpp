@@ -317,6 +317,35 @@ TEST_F(BehaviourNetwork, OrderIndicesCountTheFramesBehaviourNodesAndStartAgainNe
     EXPECT_EQ(state->m_ints->values<uint32_t>()[0], 7u);
 }
 
+// The character runs one of each behaviour, which two nodes may both play
+// (a state and the state that follows it): deleting one of them stops the
+// behaviour only when no other node plays it now (updated this frame or the
+// one before), so the node that plays on keeps it running, while an
+// instance left behind that no longer updates keeps nothing running.
+TEST_F(BehaviourNetwork, DeletingANodeStopsItsBehaviourOnlyWhenNoOtherNodePlaysIt)
+{
+    loadPair(10);
+    BareCharacter bare(kBehaviourID);
+    SR::setCharacter(net, bare.character);
+    net->setCurrentFrameNo(5);
+    net->updateNodeInstanceConnections(1, 0);
+    net->updateNodeInstanceConnections(2, 0);
+    ASSERT_EQ(bare.behaviour->starts, 2);
+    net->setCurrentFrameNo(6);
+    SR::nodeBehaviourDeleteInstance(node(1), net, 0);
+    EXPECT_EQ(bare.behaviour->stops, 0) << "stopped under the node that plays it on";
+    EXPECT_EQ(behaviourState(1), nullptr);
+    // Node 1 plays it again; node 2 stops updating and is left behind.
+    net->updateNodeInstanceConnections(1, 0);
+    EXPECT_EQ(bare.behaviour->starts, 3);
+    net->setCurrentFrameNo(9);
+    SR::nodeBehaviourDeleteInstance(node(1), net, 0);
+    EXPECT_EQ(bare.behaviour->stops, 1) << "kept running by an instance that no longer updates";
+    // Deleting a node with no instance stops nothing again.
+    SR::nodeBehaviourDeleteInstance(node(1), net, 0);
+    EXPECT_EQ(bare.behaviour->stops, 1);
+}
+
 // Without a rig the node keeps its physics initialisation filled for the node
 // that will start the rig: the bind pose until past frame 1, the controller's
 // previous root except in frame 2, where the current one stands for it.

@@ -405,8 +405,68 @@ uint16_t setActiveState(AttribDataStateMachine* sm, int32_t index, const NodeDef
     return node;
 }
 
-// Hands the transition node T its source and destination.
-void wireTransition(AttribDataStateMachine* sm, Network* net, uint16_t t, uint16_t oldNode, const ExitSearch& search)
+// Whether the node or one it plays is a behaviour (a special physical node).
+bool playsBehaviour(const Network* net, uint16_t node, uint32_t depth = 0)
+{
+    const NodeDef* def = nodeDefOf(net, node);
+    if (!def || depth > net->getNetworkDef()->getNumNodeDefs())
+        return false;
+    if (def->hasNodeFlag(NODE_FLAG_SPECIAL_PHYSICAL))
+        return true;
+    for (uint16_t c = 0; c < net->getNumActiveChildren(node); ++c)
+    {
+        const uint16_t child = net->getActiveChildNodeID(node, c);
+        if (child != kInvalidNodeID && child != node && playsBehaviour(net, child, depth + 1))
+            return true;
+    }
+    return false;
+}
+
+bool takenBy(const NodeConnections* c, uint16_t node)
+{
+    for (uint16_t i = 0; i < c->m_numActiveChildNodes; ++i)
+        if (c->m_activeChildNodeIDs[i] == node)
+            return true;
+    return false;
+}
+
+// Deletes what the machine played before transition T took over and T does
+// not play: a transition from any state whose source is its destination
+// dead blends from the last pose and never reads the state it leaves, so
+// that state's instance would stay behind, neither updated nor deleted, and
+// the behaviours it started would go on driving the body in the states that
+// follow. A transition left behind goes with its nodes, but for those T
+// plays. Called once T has updated its destination, so that an input the
+// destination shares with the state left (the drives' animation) has been
+// taken over and plays on.
+void releaseLeftBehind(Network* net, uint16_t left, uint16_t t)
+{
+    const NodeDef* leftDef = nodeDefOf(net, left);
+    const NodeConnections* tc = net->getActiveNodesConnections(t);
+    if (!leftDef || left == t || takenBy(tc, left))
+        return;
+    if (leftDef->hasNodeFlag(NODE_FLAG_TRANSITION))
+    {
+        const NodeConnections* lc = net->getActiveNodesConnections(left);
+        uint16_t children[2] = {kInvalidNodeID, kInvalidNodeID};
+        const uint16_t count = std::min<uint16_t>(lc->m_numActiveChildNodes, 2);
+        for (uint16_t i = 0; i < count; ++i)
+            children[i] = lc->m_activeChildNodeIDs[i];
+        for (uint16_t i = 0; i < count; ++i)
+            if (children[i] != kInvalidNodeID && (i == 0 || children[i] != children[0]))
+                releaseLeftBehind(net, children[i], t);
+        net->clearNodeInstance(left);
+        return;
+    }
+    Network::deleteNodeInstance(leftDef, net, leftDef->getParentNodeID(), t);
+}
+
+// Hands the transition node T its source and destination; true when it
+// takes neither from the node the machine played (a transition from any
+// state whose source is its destination) and that node plays a behaviour,
+// so that it is to be deleted once T has updated. (Other states left so
+// keep their instances, as they always have.)
+bool wireTransition(AttribDataStateMachine* sm, Network* net, uint16_t t, uint16_t oldNode, const ExitSearch& search)
 {
     const NodeDef* tDef = nodeDefOf(net, t);
     NodeConnections* tc = net->getActiveNodesConnections(t);
@@ -419,7 +479,7 @@ void wireTransition(AttribDataStateMachine* sm, Network* net, uint16_t t, uint16
         tc->m_activeChildNodeIDs[1] = dst;
         setParent(net, oldNode, t);
         setParent(net, tc->m_activeChildNodeIDs[1], t);
-        return;
+        return false;
     }
     if (search.breakout)
     {
@@ -435,10 +495,12 @@ void wireTransition(AttribDataStateMachine* sm, Network* net, uint16_t t, uint16
             setParent(net, oldNode, t);
         }
         setParent(net, tc->m_activeChildNodeIDs[1], t);
-        return;
+        return false;
     }
     setParent(net, tc->m_activeChildNodeIDs[0], t);
     setParent(net, tc->m_activeChildNodeIDs[1], t);
+    const NodeDef* oldDef = nodeDefOf(net, oldNode);
+    return src == dst && !search.displaced && oldDef && !takenBy(tc, oldNode) && playsBehaviour(net, oldNode);
 }
 
 void update(AttribDataStateMachine* sm, NodeDef* smDef, Network* net)
@@ -489,14 +551,19 @@ void update(AttribDataStateMachine* sm, NodeDef* smDef, Network* net)
             }
         }
     }
+    uint16_t leftBehind = kInvalidNodeID;
+    uint16_t takenOverBy = kInvalidNodeID;
     if (changed)
     {
         forStateConditions(sm, active, ConditionOp::Reset, net, activeNode);
         if (destination)
             forStateConditions(sm, destination, ConditionOp::Reset, net, destination->m_nodeID);
         const uint16_t t = def->state(static_cast<uint32_t>(next))->m_nodeID;
-        if (isTransition(net, t))
-            wireTransition(sm, net, t, activeNode, search);
+        if (isTransition(net, t) && wireTransition(sm, net, t, activeNode, search))
+        {
+            leftBehind = activeNode;
+            takenOverBy = t;
+        }
         sm->m_activeStateID = next;
         connections->m_activeChildNodeIDs[0] = t;
         setParent(net, t, smNode);
@@ -514,6 +581,8 @@ void update(AttribDataStateMachine* sm, NodeDef* smDef, Network* net)
         connections->m_activeChildNodeIDs[0] = returned;
         setParent(net, returned, smNode);
     }
+    if (leftBehind != kInvalidNodeID)
+        releaseLeftBehind(net, leftBehind, takenOverBy);
 
     const StateDef* now = def->state(static_cast<uint32_t>(sm->m_activeStateID));
     forStateConditions(sm, now, ConditionOp::QueueDeps, net, now->m_nodeID);

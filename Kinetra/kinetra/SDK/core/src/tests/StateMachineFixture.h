@@ -74,12 +74,13 @@ struct Spec
     int machineFlags = 0;
     bool withReverseControl = false; // node 7 + transits.size(): a bool control parameter
     std::string node2{}; // when given, node 2's whole JSON instead of the state machine
+    int sourceFlags = 0;  // the three sources' node flags (0x820: each a behaviour)
 };
 
 inline std::string description(const Spec& spec)
 {
-    auto source = [](int animation) {
-        return R"({"type": 104, "parent": 2, "queuingTable": 4,
+    auto source = [&spec](int animation) {
+        return R"({"type": 104, "parent": 2, "flags": )" + std::to_string(spec.sourceFlags) + R"(, "queuingTable": 4,
           "deleteInstance": "nodeShareDeleteInstanceNoChildren",
           "updateConnections": "nodeShareUpdateConnectionsNULL",
           "findGeneratingNode": "nodeAnimSyncEventsFindGeneratingNodeForSemantic",

@@ -164,6 +164,69 @@ TEST_F(StateMachineStep, ReversedTransitionReturnsTheSource)
     EXPECT_EQ(reverse->m_value & 1, 0);
 }
 
+// A transition from any state whose source is its destination (node 8, C to
+// C, the way the network compiler writes one) leaves the state the machine
+// played: when that state plays a behaviour, its instance is deleted, whether
+// the machine played a state (A) or a transition (A to B, node 7, which
+// goes with B; a transition between two such states has already let A go),
+// and C plays on. Left behind, the instance was neither
+// updated nor deleted, and a behaviour it had started went on driving the
+// body. A state without one keeps its instance.
+struct LeftBehindCase
+{
+    const char* name;
+    bool fromTransition;
+    bool behaviour;
+    std::vector<uint16_t> left; // the nodes whose instances go (none: A's stays)
+};
+
+class AnyStateTransitionLeaving : public StateMachineNetwork, public testing::WithParamInterface<LeftBehindCase>
+{
+};
+
+TEST_P(AnyStateTransitionLeaving, DeletesWhatTheMachinePlayed)
+{
+    build({R"({"conditions": [{"message": {"id": 0}}, {"message": {"id": 1}}],
+             "states": [{"node": 3, "conditions": [1], "exits": [{"to": 3, "conditions": [1]}]},
+                        {"node": 4}, {"node": 5}, {"node": 7}, {"node": 8}],
+             "anyState": {"conditions": [0], "exits": [{"to": 4, "conditions": [0]}]}})",
+           {{3, 4, 0.5f}, {5, 5, 0.25f}}, 0, false, {}, GetParam().behaviour ? 0x820 : 0});
+    runFrame();
+    runFrame();
+    if (GetParam().fromTransition)
+    {
+        sendRequest("M2", true);
+        runFrame();
+        ASSERT_EQ(activeState(), 3);
+        EXPECT_NE(net->getNodeBin(4)->m_lastFrameUpdate, KR::kFrameNever);
+    }
+    for (uint16_t node : GetParam().left)
+        EXPECT_NE(net->getNodeBin(node)->m_attributes, nullptr) << "node " << node << " before";
+    sendRequest("M1", true);
+    runFrame();
+    EXPECT_EQ(activeState(), 4);
+    if (GetParam().left.empty())
+        EXPECT_NE(net->getNodeBin(3)->m_attributes, nullptr);
+    for (uint16_t node : GetParam().left)
+    {
+        EXPECT_EQ(net->getNodeBin(node)->m_attributes, nullptr) << "node " << node;
+        EXPECT_EQ(net->getNodeBin(node)->m_lastFrameUpdate, KR::kFrameNever) << "node " << node;
+    }
+    for (int f = 0; f < 4; ++f)
+        runFrame();
+    EXPECT_EQ(activeState(), 2);
+    EXPECT_EQ(activeChild(), 5);
+    EXPECT_NEAR(hipsY, 3.0f, 1e-5f);
+    for (uint16_t node : GetParam().left)
+        EXPECT_EQ(net->getNodeBin(node)->m_attributes, nullptr) << "node " << node << " after";
+}
+
+INSTANTIATE_TEST_SUITE_P(Leaving, AnyStateTransitionLeaving,
+                         testing::Values(LeftBehindCase{"AState", false, true, {3}},
+                                         LeftBehindCase{"ATransition", true, true, {4, 7}},
+                                         LeftBehindCase{"AStateWithoutABehaviour", false, false, {}}),
+                         [](const testing::TestParamInfo<LeftBehindCase>& info) { return info.param.name; });
+
 // A completed transition whose destination is no state: the machine keeps
 // the index it had and plays the returned node.
 TEST_F(StateMachineStep, ReturnedNodeMatchingNoStateKeepsTheIndex)
