@@ -397,14 +397,29 @@ public:
         hold.kind = joint.kind == kFreeTwist ? TumboHandHolds::Kind::FreeTwist : TumboHandHolds::Kind::FreeRotation;
         hold.partOffsetDown = joint.partOffsetDown;
         hold.objectOffsetX = joint.objectOffsetX;
-        return m_holds.Create(*tumbo, hold, held, *record->shape);
+        const uint32_t handle = m_holds.Create(*tumbo, hold, held, *record->shape);
+        if (handle != 0)
+            GameTumboWiring::GetTumbo()->AddHandHold(held);
+        return handle;
     }
-    void ReleaseJoint(uint32_t handle) override { m_holds.Release(handle, GameTumboWiring::GetTumbo()); }
+    void ReleaseJoint(uint32_t handle) override
+    {
+        Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        if (tumbo)
+            tumbo->RemoveHandHold(m_holds.HeldActor(handle));
+        m_holds.Release(handle, tumbo);
+    }
     bool GetEnds(uint32_t handle, QMP::Vector3* onPart, QMP::Vector3* onObject) const
     {
         return m_holds.GetEnds(handle, onPart, onObject);
     }
-    void ReleaseAll() { m_holds.ReleaseAll(GameTumboWiring::GetTumbo()); }
+    void ReleaseAll()
+    {
+        Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        if (tumbo)
+            tumbo->ClearHandHolds();
+        m_holds.ReleaseAll(tumbo);
+    }
 
     void GetAllObjects(std::vector<DynamicObject*>* out) const override
     {

@@ -1278,6 +1278,44 @@ void Tumbo::UpdateStandingBody()
     SetGroundShape(groundShape, capsule);
 }
 
+void Tumbo::AddHandHold(const pp::RigidActor* held)
+{
+    if (!held)
+        return;
+    for (const pp::RigidActor*& slot : m_handHeld) {
+        if (!slot) {
+            slot = held;
+            return;
+        }
+    }
+}
+
+void Tumbo::RemoveHandHold(const pp::RigidActor* held)
+{
+    for (const pp::RigidActor*& slot : m_handHeld) {
+        if (held && slot == held) {
+            slot = nullptr;
+            return;
+        }
+    }
+}
+
+void Tumbo::ClearHandHolds()
+{
+    for (const pp::RigidActor*& slot : m_handHeld)
+        slot = nullptr;
+}
+
+bool Tumbo::HoldsInHands(const pp::RigidActor* actor) const
+{
+    if (!actor)
+        return false;
+    for (const pp::RigidActor* slot : m_handHeld)
+        if (slot == actor)
+            return true;
+    return false;
+}
+
 void Tumbo::SetGroundShape(pp::Shape* groundShape, bool mark)
 {
     m_groundShape = groundShape;

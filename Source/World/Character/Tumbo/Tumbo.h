@@ -270,6 +270,13 @@ public:
     void ForgetStandingBody(const platform::physics::RigidActor* actor);
     platform::physics::RigidActor* GetStandingBody() const { return m_standingBody; }
     platform::physics::Shape* GetGroundShape() const { return m_groundShape; }
+    // The actors the hands are tied to by the object routines' hand holds,
+    // one entry a hold: what the hands hold is not what the Tumbo stands on
+    // for its radar, even with a foot on it.
+    void AddHandHold(const platform::physics::RigidActor* held);
+    void RemoveHandHold(const platform::physics::RigidActor* held);
+    void ClearHandHolds();
+    bool HoldsInHands(const platform::physics::RigidActor* actor) const;
 
     // --- Landing, written by the character's entity.
     void AddLandingContact(const QMP::Vector3& position, float weight);
@@ -634,6 +641,8 @@ private:
     platform::physics::Shape* m_groundShape = nullptr;
     platform::physics::RigidActor* m_standingBody = nullptr;
     bool m_standingBodyMarked = false;
+    static constexpr int32_t kMaxHandHolds = 4;
+    const platform::physics::RigidActor* m_handHeld[kMaxHandHolds] = {};
     LandingRecord m_landing;
     bool m_landingFlag = false;
     bool m_borrowedBody = false;

@@ -139,6 +139,16 @@ bool TumboHandHolds::GetEnds(uint32_t handle, QMP::Vector3* onPart, QMP::Vector3
     return true;
 }
 
+pp::RigidActor* TumboHandHolds::HeldActor(uint32_t handle) const
+{
+    const pp::D6Joint* joint = Find(handle);
+    if (!joint)
+        return nullptr;
+    pp::RigidActor* actors[2] = {};
+    joint->actors(actors[0], actors[1]);
+    return actors[1];
+}
+
 pp::D6Joint* TumboHandHolds::Find(uint32_t handle) const
 {
     const uint32_t index = (handle & 0xFFFFu) - 1u;

@@ -62,6 +62,9 @@ public:
     // Where the hold's joint is tied on the part and on the object (world
     // metres, w = 1); false for a handle of no hold.
     bool GetEnds(uint32_t handle, QMP::Vector3* onPart, QMP::Vector3* onObject) const;
+    // The object's actor the hold ties the part to; null for a handle of no
+    // hold.
+    platform::physics::RigidActor* HeldActor(uint32_t handle) const;
 
 private:
     struct Slot {

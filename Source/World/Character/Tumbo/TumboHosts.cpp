@@ -230,6 +230,11 @@ Entity* TumboHosts::GetStandingObject() const
 {
     const pp::Shape* ground = m_character.GetGroundShape();
     const pp::RigidActor* actor = ground ? ground->actor() : nullptr;
+    // A foot over an object the hands hold (a cart's box tipped against the
+    // feet) does not make it the ground: marked so, it would stop being
+    // grabbable and the hands would let it go.
+    if (m_character.HoldsInHands(actor))
+        return nullptr;
     const auto* record = actor ? static_cast<const PhysicsActorRecord*>(actor->userData) : nullptr;
     return record && record->entity ? record->entity->GetOwner() : nullptr;
 }
