@@ -210,25 +210,40 @@ struct HeadlessGameSettings
 // side of the view and is idle in the middle some 500 refreshes in. At
 // kDizzyStart it is found dizzy, rolling on the ground, for the rest of the
 // potion's half minute before it gets up: some 1,900 refreshes. At
-// kPressUpsStart it does its press-ups just off the middle of the view and
-// stands up into its idle there within some 270 refreshes, the quickest start
-// that leaves it standing (the press-ups of the starts right of the middle
-// take five times as long); its press-ups fail, and Recovery gets the
-// Tumbo up from the floor at (0.0, 1.7). At kWalkOnToTheMiddleStart the
+// kPressUpsStart it does its press-ups just off the middle of the view, from
+// (-0.2, 1.5), for their whole twenty seconds, the planted hands and feet
+// creeping on with each, and rises from them into its idle at (0.3, 1.7)
+// some 1,420 refreshes in; it does not stand still there, its feet drifting
+// back (towards -z) some 3 cm a second. At kWalkOnToTheMiddleStart the
 // walk-on ends at (0.6, 1.3), just right of the middle and facing the view,
 // some 690 refreshes in, with nothing but the idle run: the start of the
 // tests whose places and routine counts were measured on a Tumbo standing
-// there from the first refresh. At kPressUpsLeftStart the press-ups fail
-// too and the Tumbo stands up at (-0.4, 1.4), just left of the middle, some
-// 360 refreshes in. At kWalkOnToTheEntryStart the walk-on ends at
+// there from the first refresh. At kPressUpsLeftStart the press-ups run
+// their whole time too and the Tumbo rises from them at (-0.45, 1.35), just
+// left of the middle, some 1,450 refreshes in, drifting back as above. At
+// kWalkOnToTheEntryStart the walk-on ends at
 // (-0.65, 1.16), left of the middle at the depth of the courtyard's entry,
-// some 630 refreshes in.
+// some 630 refreshes in. At kQuickStart the walk-on ends right of the middle,
+// facing the view: of the starts after which the Tumbo stands still (its
+// root moving less than 2 cm in the five seconds after) it is the quickest
+// on both the default 96 x 64 screen and a 1024 x 768 one. Its start scene
+// is over (StepUntilStartSceneOver) some 440 refreshes in on the small
+// screen, the Tumbo at (0.73, 1.55), and some 540 in on the large one, at
+// (0.68, 2.29) (the walk-on's goal follows the framed view); some 30
+// refreshes later it stands settled in its idle (upright, both ankles down,
+// still for half a second). Of the other draws the walk-ons are over 440 to
+// 1,010 refreshes in (most of them 500 to 700; the few quicker on the large
+// screen leave the Tumbo sliding 2.3 to 12 cm in five seconds), the
+// press-ups 1,280 to 3,340 (some never), the dizzy starts some 2,000, and
+// the balloon drops mostly not within 4,000. The default of the tests that
+// do not look at the start scene.
 inline constexpr int kWalkOnStart = 0;
 inline constexpr int kDizzyStart = 1;
 inline constexpr int kPressUpsStart = 29;
 inline constexpr int kWalkOnToTheMiddleStart = 55;
 inline constexpr int kPressUpsLeftStart = 18;
 inline constexpr int kWalkOnToTheEntryStart = 35;
+inline constexpr int kQuickStart = 27;
 
 // The data folder the program saved at the end of a scripted run through the
 // walk-through (scripts/make_profile_fixtures.sh regenerates it).

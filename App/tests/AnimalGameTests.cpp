@@ -386,7 +386,7 @@ TEST(AnimalGameTest, AReturningPlayerAfterTheAnimalsCooldownFindsThemGoneToSleep
 // then none comes into the world.
 TEST(AnimalGameTest, AGameWithTheProfilesAnimalsLeftOutHasNone)
 {
-    tavtest::HeadlessGame game{{.overlay = false, .chanceSecond = tavtest::kPressUpsStart}};
+    tavtest::HeadlessGame game{{.overlay = false, .chanceSecond = tavtest::kQuickStart}};
     game.Launch();
     ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 5000, tavtest::LeaveOutTheProfileAnimals));
     game.Driver().Step(30);

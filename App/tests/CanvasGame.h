@@ -25,11 +25,11 @@ namespace tavtest {
 
 class CanvasGame {
 public:
-    // The returning player's press-ups start (kPressUpsStart): the screens'
-    // tests look at the canvas, not at the start scene, and it is over
-    // within some 270 refreshes of the whole 1024 x 768 screen, where the
-    // walk-on takes some 500 and the dizzy start some 1,900.
-    CanvasGame() : CanvasGame(HeadlessGameSettings{.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kPressUpsStart}) {}
+    // The returning player's quickest start that leaves the Tumbo standing
+    // still (kQuickStart): the screens' tests look at the canvas, not at the
+    // start scene, and its walk-on is over some 540 refreshes into the whole
+    // 1024 x 768 screen's game, where the press-ups take some 1,440.
+    CanvasGame() : CanvasGame(HeadlessGameSettings{.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kQuickStart}) {}
     explicit CanvasGame(const HeadlessGameSettings& settings) : m_game(settings) {}
     ~CanvasGame()
     {

@@ -55,7 +55,7 @@ int Channel(uint32_t pixel, int c)
 
 TEST(EffectsGameTest, LeavesAreDrawnWhereTheyFallAndTheLogKeepsItsTint)
 {
-    tavtest::HeadlessGame game({.pixelWidth = 640, .pixelHeight = 480, .chanceSecond = tavtest::kPressUpsStart});
+    tavtest::HeadlessGame game({.pixelWidth = 640, .pixelHeight = 480, .chanceSecond = tavtest::kQuickStart});
     game.Launch();
     platform::shell::HeadlessDriver& driver = game.Driver();
     ASSERT_TRUE(tavtest::StepUntilPlayable(driver, 4000));
@@ -159,7 +159,7 @@ TEST(EffectsGameTest, LeavesAreDrawnWhereTheyFallAndTheLogKeepsItsTint)
 // puffed in front of the view shows at its projected point.
 TEST(EffectsGameTest, AnEngineParticleEffectIsDrawnWhereTheWorldsCameraSeesIt)
 {
-    tavtest::HeadlessGame game({.pixelWidth = 320, .pixelHeight = 240, .chanceSecond = tavtest::kPressUpsStart});
+    tavtest::HeadlessGame game({.pixelWidth = 320, .pixelHeight = 240, .chanceSecond = tavtest::kQuickStart});
     game.Launch();
     platform::shell::HeadlessDriver& driver = game.Driver();
     ASSERT_TRUE(tavtest::StepUntilPlayable(driver, 4000));

@@ -125,8 +125,8 @@ TEST(GameFrameAllocationTest, AWarmSceneFrameAllocatesNothing)
 // of the game runs as in the program, and none of them allocates. The warm-up
 // is long enough for the caches a first use fills (the animations the
 // animals play, the physics solver's room for the contacts); the run is a
-// repeatable one, as `tumbo --seed 29` plays it: the returning player's
-// "PressUps" start, then the Tumbo idles and the animals wander near its
+// repeatable one, as `tumbo --seed 27` plays it: the returning player's
+// quickest walk-on, then the Tumbo idles and the animals wander near its
 // links. (The "Dizzy" start of seed 1 rolls the Tumbo on the ground for half
 // a minute, longer than the wait for its start scene to end; at seed 7 the
 // press-ups' Tumbo gets up to its standing height and topples again about
@@ -138,7 +138,7 @@ TEST(GameFrameAllocationTest, AWarmCourtyardAllocatesNothingOfOurs)
     btAlignedAllocSetCustom(CountingBulletAlloc, BulletFree);
     {
         tavtest::HeadlessGameSettings settings;
-        settings.seed = tavtest::kPressUpsStart;
+        settings.seed = tavtest::kQuickStart;
         settings.drawEveryRefresh = true;
         tavtest::HeadlessGame game(settings);
         game.Launch();

@@ -115,6 +115,8 @@ bool ProjectToFrame(const GameRenderCamera& camera, const float point[3], int* o
 TEST(GameRenderGameTest, TheCratesRestOnWhatIsUnderThemAndAreDrawnWhereTheirBodiesAre)
 {
     // Large enough for a band of sky between the HUD's bars and the wall.
+    // The crates were laid out round the Tumbo risen from its press-ups
+    // (kPressUpsStart).
     tavtest::HeadlessGame game({.pixelWidth = 480, .pixelHeight = 320, .chanceSecond = tavtest::kPressUpsStart});
     {
         game.Launch();
@@ -258,7 +260,7 @@ TEST(GameRenderGameTest, TheCratesRestOnWhatIsUnderThemAndAreDrawnWhereTheirBodi
 // the player's projected position only by the suit being drawn or not.
 TEST(TumboSuitGameTest, TheTumboIsDrawnInItsSuitWhereItStands)
 {
-    tavtest::HeadlessGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kPressUpsStart});
+    tavtest::HeadlessGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kQuickStart});
     game.Launch();
     platform::shell::HeadlessDriver& driver = game.Driver();
     ASSERT_TRUE(tavtest::StepUntilPlayable(driver, 2000));
@@ -394,6 +396,8 @@ bool SegmentHitsBox(const float from[3], const float direction[3], float length,
 TEST(GameShadowGameTest, TheTumboAndTheCratesShadeTheGroundOnTheSideAwayFromTheLight)
 {
     // The program's own maps: these are the shadows it draws.
+    // The crates were laid out round the Tumbo risen from its press-ups
+    // (kPressUpsStart).
     tavtest::HeadlessGame game({.pixelWidth = 1024, .pixelHeight = 768, .shadowMapSide = 0, .chanceSecond = tavtest::kPressUpsStart});
     game.Launch();
     platform::shell::HeadlessDriver& driver = game.Driver();

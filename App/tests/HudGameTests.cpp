@@ -46,8 +46,8 @@ TavStringT CurrentHint()
 
 class HudGame : public tavtest::CanvasGame {
 public:
-    // The Tumbo up from its press-ups, as CanvasGame() starts it.
-    explicit HudGame(const std::string& damagedProfile = "", int chanceSecond = tavtest::kPressUpsStart, int width = 1024, int height = 768)
+    // The Tumbo standing where its walk-on ended, as CanvasGame() starts it.
+    explicit HudGame(const std::string& damagedProfile = "", int chanceSecond = tavtest::kQuickStart, int width = 1024, int height = 768)
         : CanvasGame({.pixelWidth = width, .pixelHeight = height, .chanceSecond = chanceSecond})
     {
         if (!damagedProfile.empty()) {

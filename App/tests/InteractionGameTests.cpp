@@ -149,9 +149,9 @@ std::vector<std::string> TouchEvents()
 
 class InteractionGameTest : public ::testing::Test {
 protected:
-    // Most of these touches land on the Tumbo standing where its press-ups
-    // left it (kPressUpsStart), near the middle of the view.
-    explicit InteractionGameTest(int chanceSecond = tavtest::kPressUpsStart)
+    // Most of these touches land on the Tumbo standing still where its
+    // quickest walk-on left it (kQuickStart), right of the middle of the view.
+    explicit InteractionGameTest(int chanceSecond = tavtest::kQuickStart)
         : game({.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false, .chanceSecond = chanceSecond})
     {
     }
@@ -240,7 +240,16 @@ TEST_F(InteractionGameTest, ATapOnTheTumboPokesIt)
 // where the feet carry it: the idle's still body may drift with its feet
 // (as much as the 0.01 m in ten refreshes the wait for it allows), which
 // takes the chest along but is no push.
-TEST_F(InteractionGameTest, APokeWhenATouchReactionIsDuePlaysTheChestsReaction)
+// The chest's reaction is measured on the Tumbo standing still where its
+// walk-on ends, facing the view (kWalkOnToTheMiddleStart): the press-ups
+// start's Tumbo stands up from its plank facing whichever way the chance
+// turned it.
+class FacingTheViewGameTest : public InteractionGameTest {
+protected:
+    FacingTheViewGameTest() : InteractionGameTest(tavtest::kWalkOnToTheMiddleStart) {}
+};
+
+TEST_F(FacingTheViewGameTest, APokeWhenATouchReactionIsDuePlaysTheChestsReaction)
 {
     bool ready = false;
     for (int i = 0; i < 900 && !ready; ++i) {
@@ -1630,7 +1639,12 @@ struct HeldObjectCase {
     int pan = 0;  // frames of a pan to the left first (PanRight), 0 none
 };
 
-class HeldObjectGameTest : public InteractionGameTest, public ::testing::WithParamInterface<HeldObjectCase> {};
+// The objects' places were measured beside the Tumbo risen from its
+// press-ups (kPressUpsStart).
+class HeldObjectGameTest : public InteractionGameTest, public ::testing::WithParamInterface<HeldObjectCase> {
+protected:
+    HeldObjectGameTest() : InteractionGameTest(tavtest::kPressUpsStart) {}
+};
 
 TEST_P(HeldObjectGameTest, AHeldObjectFollowsTheFingerAndDropsWhereItIsLetGo)
 {
@@ -1745,7 +1759,14 @@ TEST_F(InteractionGameTest, AHeldDummyStaysStillUnderAStillFinger)
 // swinging away from each blow, and the training counts every blow; the
 // training stays on, and the Tumbo at it, the whole time the finger holds
 // the bag.
-TEST_F(InteractionGameTest, APunchBagHeldInItsRingIsPunchedByTheTumbo)
+// The bag's ring was measured beside the Tumbo risen from its press-ups
+// (kPressUpsStart).
+class BesideThePressUpsGameTest : public InteractionGameTest {
+protected:
+    BesideThePressUpsGameTest() : InteractionGameTest(tavtest::kPressUpsStart) {}
+};
+
+TEST_F(BesideThePressUpsGameTest, APunchBagHeldInItsRingIsPunchedByTheTumbo)
 {
     auto* bag = dynamic_cast<PunchBag*>(DynamicObject::FindBySpecName("PunchBag"));
     ASSERT_NE(bag, nullptr);

@@ -75,6 +75,7 @@ struct BalloonOverCrate {
 
 class InventoryGame : public tavtest::CanvasGame {
 public:
+    using CanvasGame::CanvasGame;
     // The player's way there: a crate bought and placed from the shop, its
     // hint put away, then the shop's balloons and the first red one, which
     // opens balloon mode (a how-to first, the first time: OK).
@@ -374,7 +375,10 @@ TEST(InventoryGameTest, InBalloonModeAFingerHeldOnTheFloorBlowsUpABalloonUnderIt
 // what it stands on.
 TEST(InventoryGameTest, ABalloonLetGoOverACrateIsTiedAtTheKnotOnItsLid)
 {
-    InventoryGame game;
+    // The placed crate's middle shows beside the Tumbo risen from its
+    // press-ups (kPressUpsStart); where the quickest walk-on ends the Tumbo
+    // stands in front of it.
+    InventoryGame game(tavtest::HeadlessGameSettings{.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kPressUpsStart});
     BalloonOverCrate scene;
     ASSERT_NO_FATAL_FAILURE(game.BlowBalloonsBesideABoughtCrate(scene));
     DynamicObject* crate = scene.crate;
@@ -492,7 +496,8 @@ TEST(InventoryGameTest, ABalloonLetGoOverACrateIsTiedAtTheKnotOnItsLid)
 // the end at most; lifted over the crate, the finger ties the balloon to it.
 TEST(InventoryGameTest, AFingerThatBlowsUpABalloonAndMovesCarriesItByItsStringAndTiesItWhereItLifts)
 {
-    InventoryGame game;
+    // As above: from the press-ups start.
+    InventoryGame game(tavtest::HeadlessGameSettings{.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kPressUpsStart});
     BalloonOverCrate scene;
     ASSERT_NO_FATAL_FAILURE(game.BlowBalloonsBesideABoughtCrate(scene));
     const int32_t owned = scene.owned;

@@ -49,8 +49,8 @@ struct Screen {
 
 class MapGame : public tavtest::CanvasGame {
 public:
-    explicit MapGame(Screen screen)
-        : CanvasGame({.pixelWidth = screen.width, .pixelHeight = screen.height, .chanceSecond = tavtest::kPressUpsStart}), m_screen(screen)
+    explicit MapGame(Screen screen, int chanceSecond = tavtest::kQuickStart)
+        : CanvasGame({.pixelWidth = screen.width, .pixelHeight = screen.height, .chanceSecond = chanceSecond}), m_screen(screen)
     {
     }
     bool OnScreen(const platform::shell::Point& at) const
@@ -439,7 +439,10 @@ TEST(TempleGameTest, ATripToTheTempleFindsTheTumboSittingDownToMeditateInTheTemp
 // then on its feet again.
 TEST(TempleGameTest, TheTumboMeditatesInTheTempleSeatedAndStillForItsFifteenSeconds)
 {
-    MapGame game(Screen{1024, 768});
+    // From the Tumbo risen from its press-ups (kPressUpsStart): after the
+    // quickest walk-on's start it sits down at another spot of the temple,
+    // (3.1, -0.7), and its seat ends within a tenth of a second.
+    MapGame game(Screen{1024, 768}, tavtest::kPressUpsStart);
     PlaceLook courtyard;
     ASSERT_NO_FATAL_FAILURE(TravelToTheTemple(game, &courtyard));
     Tumbo* tumbo = Player();

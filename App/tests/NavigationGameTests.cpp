@@ -57,7 +57,7 @@ bool StartCourtyard(tavtest::HeadlessGame& game)
 
 TEST(NavigationGameTest, TheTumboIsSentAcrossTheCourtyardOnTheMesh)
 {
-    tavtest::HeadlessGame game({.chanceSecond = tavtest::kPressUpsStart});
+    tavtest::HeadlessGame game({.chanceSecond = tavtest::kQuickStart});
     ASSERT_TRUE(StartCourtyard(game));
     platform::shell::HeadlessDriver& driver = game.Driver();
     // The world built the courtyard's navigation with its objects in it.
@@ -168,7 +168,7 @@ TEST(NavigationGameTest, TheTumboIsSentAcrossTheCourtyardOnTheMesh)
 // upright at its goal, where it stays on its feet.
 TEST(NavigationGameTest, ALongWalkAcrossTheCourtyardEndsWithTheTumboStanding)
 {
-    tavtest::HeadlessGame game({.chanceSecond = tavtest::kPressUpsStart});
+    tavtest::HeadlessGame game({.chanceSecond = tavtest::kQuickStart});
     ASSERT_TRUE(StartCourtyard(game));
     platform::shell::HeadlessDriver& driver = game.Driver();
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
@@ -253,7 +253,7 @@ void ToggleNavigationLines()
 TEST(NavigationGameTest, TheNavigationMeshAndThePathAreDrawnAsLinesWhenShown)
 {
     // The line counts are the last drawn frame's: every refresh is drawn.
-    tavtest::HeadlessGame game({.chanceSecond = tavtest::kPressUpsStart, .drawEveryRefresh = true});
+    tavtest::HeadlessGame game({.chanceSecond = tavtest::kQuickStart, .drawEveryRefresh = true});
     ASSERT_TRUE(StartCourtyard(game));
     platform::shell::HeadlessDriver& driver = game.Driver();
     EXPECT_FALSE(debugoverlay::IsNavigationShown());
@@ -333,7 +333,7 @@ bool BareGroundAwayFrom(const QMP::Vector3& from, Vector4* ground, float* tapX, 
 // stands there on its feet.
 TEST(NavigationGameTest, ATapOnTheGroundShowsAWhiteRingWhereTheTumboWalksUntilItArrives)
 {
-    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kPressUpsStart});
+    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kQuickStart});
     game.Start();
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);
@@ -376,7 +376,7 @@ TEST(NavigationGameTest, ATapOnTheGroundShowsAWhiteRingWhereTheTumboWalksUntilIt
 // heading.
 TEST(NavigationGameTest, AWalkTappedOnTheGroundEndsWithTheStopsOwnStepsOntoBothFeet)
 {
-    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kPressUpsStart});
+    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kQuickStart});
     game.Start();
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);
@@ -548,7 +548,7 @@ namespace navigation_game_tests {
 // and it arrives and stands.
 TEST(NavigationGameTest, ATapOnTheGroundBehindTheTumboTurnsItAsItSetsOffAndItWalksStraightThere)
 {
-    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kPressUpsStart});
+    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kQuickStart});
     game.Start();
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);

@@ -235,7 +235,9 @@ bool Carry(tavtest::CanvasGame& game, const DynamicObject& carried, float back, 
 // and stands; the trampoline is not shoved.
 TEST(NavigationObstacleGameTest, WalksToEitherSideOfAPlacedTrampolineGoRoundItsFrame)
 {
-    tavtest::CanvasGame game;
+    // The two spots were measured from the Tumbo risen from its press-ups
+    // (kPressUpsStart).
+    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kPressUpsStart});
     game.Start();
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);

@@ -428,7 +428,7 @@ TEST(ProgramTest, AFingerDraggedOverTheGameBecomesACameraInteractionAndTheOverla
 
 TEST(ProgramTest, TheHudsButtonsTakeTheTapAwayFromTheGameAndTheFullScreenCoinShopCoversTheView)
 {
-    tavtest::HeadlessGame game({.pixelWidth = 400, .pixelHeight = 300, .chanceSecond = tavtest::kPressUpsStart});
+    tavtest::HeadlessGame game({.pixelWidth = 400, .pixelHeight = 300, .chanceSecond = tavtest::kQuickStart});
     {
         // The canvas's 1024 x 768 stage shown whole: 400 x 300 pixels, a
         // stage point at 0.390625 times its coordinates.
@@ -441,7 +441,11 @@ TEST(ProgramTest, TheHudsButtonsTakeTheTapAwayFromTheGameAndTheFullScreenCoinSho
         // The level's ambience fades in with the main game, beside the
         // music cue that began when Initialise Game ended.
         EXPECT_LT(AudioCategories::GetVolume("ambience"), 1.0f);
-        driver.Step(4);
+        // The player watches the start scene play out before touching: the
+        // view behind the shop's backdrop is then the courtyard with the
+        // Tumbo standing in it, not the Tumbo walking on past the pixels the
+        // backdrop is read at.
+        ASSERT_TRUE(tavtest::StepUntilStartSceneOver(driver));
         platform::flashui::Movie* canvas = CanvasKitMovie();
         ASSERT_NE(canvas, nullptr);
         platform::audio::EventSystem* kit = TavSoundEvent::GetKit();

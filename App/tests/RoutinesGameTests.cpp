@@ -91,9 +91,9 @@ constexpr const char* kPassiveDeflection = "AnimationStates|Routines|Deflect|Def
 constexpr const char* kProjectileReact = "PhysicsStates|Physics|ProjectileReact";
 
 struct RoutineGameRun {
-    // By default the returning player's press-ups start (kPressUpsStart),
-    // the quickest over with the Tumbo standing in its idle.
-    explicit RoutineGameRun(const tavtest::HeadlessGameSettings& settings = {.chanceSecond = tavtest::kPressUpsStart}) : game(settings) {}
+    // By default the returning player's quickest start that leaves the
+    // Tumbo standing still in its idle (kQuickStart).
+    explicit RoutineGameRun(const tavtest::HeadlessGameSettings& settings = {.chanceSecond = tavtest::kQuickStart}) : game(settings) {}
     RoutineGameRun(const RoutineGameRun&) = delete;
     RoutineGameRun& operator=(const RoutineGameRun&) = delete;
     tavtest::HeadlessGame game;
@@ -809,7 +809,9 @@ TEST(RoutinesGameTest, AnUntrainedTumboSwipesAtTheThrownBallWithTheHandOnItsSide
     // Swipes up from the held ball, quicker or slower: how far the finger
     // goes each frame.
     auto swipeAt = [](float rise) {
-        RoutineGameRun run;
+        // From the walk-on's end, where the Tumbo stands still: the press-ups
+        // start's Tumbo drifts on in its idle after its rise.
+        RoutineGameRun run({.chanceSecond = tavtest::kWalkOnToTheMiddleStart});
         ASSERT_TRUE(run.Start());
         Routine_Deflect* deflect = nullptr;
         ASSERT_NO_FATAL_FAILURE(StartTheDeflectTraining(run, deflect));
@@ -1036,7 +1038,7 @@ std::vector<DynamicObject*> Barrels()
 // barrel goes with the panic; a second request leaves one barrel.
 TEST(RoutinesGameTest, APanicPutsOneBarrelDownBesideTheFartherSpotForAsLongAsItLasts)
 {
-    RoutineGameRun run({.chanceSecond = tavtest::kPressUpsStart});
+    RoutineGameRun run({.chanceSecond = tavtest::kQuickStart});
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(Barrels().empty());
     const auto [at, facing] = run.Pose();
@@ -2391,7 +2393,7 @@ TEST(RoutinesGameTest, SparringCountsATapOnTheShownHandAndATapOnTheHeadEndsIt)
 // down to the ground beside the crate.
 TEST(RoutinesGameTest, StoodOnAHighCrateItTakesTheFlipStanceAndATappedSpotSendsItDown)
 {
-    RoutineGameRun run({.chanceSecond = tavtest::kPressUpsStart});
+    RoutineGameRun run({.chanceSecond = tavtest::kQuickStart});
     // The profile's animals left out: as with the wake-up on the bag, their
     // bodies in the physics scene change how the Tumbo's contacts are solved
     // though none comes near it, and now and then the flip then leaves the
@@ -2482,7 +2484,7 @@ namespace {
 TEST(RoutinesGameTest, AtTheWardrobeTheTumboReactsToAPickedOutfitAndLeavesThePoseWhenDressingEnds)
 {
     // A screen large enough to tap the clothes chest on.
-    RoutineGameRun run({.pixelWidth = 480, .pixelHeight = 320, .chanceSecond = tavtest::kPressUpsStart});
+    RoutineGameRun run({.pixelWidth = 480, .pixelHeight = 320, .chanceSecond = tavtest::kQuickStart});
     ASSERT_TRUE(run.Start());
     ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
     const InventoryCatalogue::Item* outfit = SubScreenInventory::GetCatalogue().FindItem("suittype2");

@@ -134,7 +134,7 @@ class WalkGame : public tavtest::CanvasGame {
 public:
     // `chanceSecond` picks the returning player's start scene (see
     // HeadlessGameSettings).
-    explicit WalkGame(int chanceSecond = tavtest::kPressUpsStart)
+    explicit WalkGame(int chanceSecond = tavtest::kQuickStart)
         : CanvasGame({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = chanceSecond})
     {
         Start();

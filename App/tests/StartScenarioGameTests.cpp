@@ -271,3 +271,55 @@ TEST(StartScenarioGameTest, TheSleepTimersEndWakesTheSleepingTumbo)
     EXPECT_TRUE(run.StepUntil([tumbo] { return tavtest::StandsUpright(*tumbo); }, 300))
         << "hips " << tavtest::HipHeight(*tumbo) << " m, tilt " << tavtest::TiltDegrees(*tumbo);
 }
+
+// A returning player found at the press-ups: the Tumbo lies in its plank on
+// its hands, nearly flat, pressing up and down, and when they are over it
+// rises from them into its idle by the press-ups' own way up. It is never
+// taken for knocked over on the way (no fall, no get-up from the floor, no
+// recovery), however far the plank leans from the vertical.
+TEST(StartScenarioGameTest, ThePressUpsStartEndsInThePressUpsOwnRise)
+{
+    for (const int chance : {tavtest::kPressUpsStart, tavtest::kPressUpsLeftStart}) {
+        SCOPED_TRACE(chance);
+        tavtest::HeadlessGame game({.chanceSecond = chance});
+        game.Launch();
+        ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 5000));
+        Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        AIDirector* director = ReturningPlayerRun::Director();
+        ASSERT_NE(tumbo, nullptr);
+        ASSERT_NE(director, nullptr);
+        ASSERT_EQ(director->GetCurrentRoutineKind(), RoutineKind::kPressups) << "not found at its press-ups";
+        // As a player sees it: the hips low and the body laid far over in
+        // the plank, refreshes counted until the press-ups hand over to the
+        // idle (at most a minute: they last twenty seconds).
+        int plank = 0, refreshes = 0;
+        bool knocked = false;
+        for (; refreshes < 3600 && director->GetCurrentRoutineKind() == RoutineKind::kPressups; ++refreshes) {
+            game.Driver().Step(1);
+            if (tavtest::TiltDegrees(*tumbo) > 60.0f && tavtest::HipHeight(*tumbo) < 0.3f)
+                ++plank;
+            const int32_t kind = director->GetCurrentRoutineKind();
+            knocked |= (kind != RoutineKind::kPressups && kind != RoutineKind::kIdle) ||
+                       tumbo->HasFlag(AnimNetworkInstance::kAllFlags, OUT_OF_ACTION) ||
+                       tumbo->HasFlag(AnimNetworkInstance::kAllFlags, GETUP_HK) ||
+                       tumbo->HasFlag(AnimNetworkInstance::kAllFlags, GETUP_SK);
+        }
+        EXPECT_EQ(director->GetCurrentRoutineKind(), RoutineKind::kIdle) << "the press-ups still run";
+        EXPECT_FALSE(knocked) << "taken for knocked over in its press-ups";
+        // In the plank for most of their twenty seconds.
+        EXPECT_GT(plank, 10 * 60);
+        // Up on its feet in its idle after them, and it stays up.
+        for (int i = 0; i < 300; ++i) {
+            game.Driver().Step(1);
+            knocked |= director->GetCurrentRoutineKind() == RoutineKind::kRecovery ||
+                       tumbo->HasFlag(AnimNetworkInstance::kAllFlags, OUT_OF_ACTION) ||
+                       tumbo->HasFlag(AnimNetworkInstance::kAllFlags, GETUP_HK) ||
+                       tumbo->HasFlag(AnimNetworkInstance::kAllFlags, GETUP_SK);
+        }
+        EXPECT_FALSE(knocked) << "it fell after its rise";
+        EXPECT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE));
+        EXPECT_TRUE(tavtest::StandsUpright(*tumbo))
+            << "hips " << tavtest::HipHeight(*tumbo) << " m, tilt " << tavtest::TiltDegrees(*tumbo);
+        game.App().Terminate();
+    }
+}

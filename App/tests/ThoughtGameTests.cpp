@@ -52,7 +52,7 @@ bool BubbleSquare(const Tumbo& tumbo, float* left, float* top, float* size)
 
 TEST(ThoughtGameTest, TheDebugCommandShowsAThoughtAndItsPictureIsDrawnBesideTheHead)
 {
-    tavtest::HeadlessGame game({.pixelWidth = 640, .pixelHeight = 480, .overlay = false, .chanceSecond = tavtest::kPressUpsStart});
+    tavtest::HeadlessGame game({.pixelWidth = 640, .pixelHeight = 480, .overlay = false, .chanceSecond = tavtest::kQuickStart});
     game.Launch();
     platform::shell::HeadlessDriver& driver = game.Driver();
     ASSERT_TRUE(tavtest::StepUntilPlayable(driver, 4000));

@@ -454,7 +454,7 @@ TEST(ToyGameTest, ABalloonBlownUpAtATapGrowsFromItsKnotInItsColour)
 // canvas wobbles on its corner joints.
 TEST(ToyGameTest, AnAwningThrowsBackABallDroppedOnIt)
 {
-    tavtest::HeadlessGame game{{.pixelWidth = 480, .pixelHeight = 320, .overlay = false, .chanceSecond = tavtest::kPressUpsStart}};
+    tavtest::HeadlessGame game{{.pixelWidth = 480, .pixelHeight = 320, .overlay = false, .chanceSecond = tavtest::kQuickStart}};
     game.Launch();
     ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 400));
     Frames(game.Driver(), 30);

@@ -143,10 +143,10 @@ private:
 // A returning player's game, headless on the 1024 x 768 screen, with its own
 // trampoline taken out of the shop and placed, and its Tumbo.
 struct Court {
-    // By default the press-ups start; a test whose places were measured with
-    // the Tumbo standing just right of the middle takes the walk-on that ends
-    // there (kWalkOnToTheMiddleStart).
-    explicit Court(int chanceSecond = tavtest::kPressUpsStart)
+    // By default the quickest start (kQuickStart); a test whose places were
+    // measured with the Tumbo standing just right of the middle takes the
+    // walk-on that ends there (kWalkOnToTheMiddleStart).
+    explicit Court(int chanceSecond = tavtest::kQuickStart)
         : game(tavtest::HeadlessGameSettings{.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = chanceSecond})
     {
     }
@@ -307,15 +307,16 @@ float Heading(const Tumbo& tumbo)
 }
 
 // The placed trampoline, first slid over the ground by a finger on its mat
-// (pixels across and down the screen, 6 a frame) or left where it was
-// placed, then tapped: the Tumbo walks up to the bed's side nearest it,
-// facing the middle, and climbs on; the way on turns it on the way by the
-// angle it arrived at, so that it stands on the bed facing the bed's front,
-// whichever side it came from. Read from its hips as the climb starts and as
-// the first bounce does. As placed it comes up at some 37 degrees to the
-// right of the front, the mat slid right 81, far left 28 to the left, right
-// and up 103 to the right; slid round the Tumbo to just behind it and a
-// little to its left, some 175 to the left: it ends within 5 degrees of the
+// (pixels across and down the screen, 6 a frame, or through places relative
+// to where the Tumbo stands) or left where it was placed, then tapped: the
+// Tumbo walks up to the bed's side nearest it, facing the middle, and climbs
+// on; the way on turns it on the way by the angle it arrived at, so that it
+// stands on the bed facing the bed's front, whichever side it came from.
+// Read from its hips as the climb starts and as the first bounce does. As
+// placed it comes up at some 25 degrees to the right of the front, the mat
+// slid to 1.9 m right of the Tumbo some 82, far left 31 to the left, right
+// and up 90 to the right; slid round the Tumbo to just behind it and a
+// little to its left, some 165 to the left: it ends within 7 degrees of the
 // front (straight, the way on kept the angle it came at).
 struct ApproachCase {
     const char* name;
@@ -340,7 +341,9 @@ TEST_P(WalkedUpToAtAnAngle, TheTumboClimbsOnTurnedToTheBedsFront)
 {
     const ApproachCase& approach = GetParam();
     constexpr float kDegrees = 180.0f / 3.14159265f;
-    Court court;
+    // The slides across the screen were measured from the Tumbo risen from
+    // its press-ups (kPressUpsStart).
+    Court court(tavtest::kPressUpsStart);
     ASSERT_TRUE(court.Open());
     tavtest::CanvasGame& game = court.game;
     Tumbo* tumbo = court.tumbo;
@@ -354,13 +357,17 @@ TEST_P(WalkedUpToAtAnAngle, TheTumboClimbsOnTurnedToTheBedsFront)
         game.Driver().Step(2);
         for (const auto& place : approach.through) {
             const QMP::Vector3 to(stands.x + place[0], start.y, stands.z + place[1]);
-            // The finger goes to where the screen shows the place (the view
-            // may move as the mat goes), 6 px a step, until the mat is there.
+            // The finger goes the way the screen shows the mat still has to
+            // go to the place (the view may move as the mat goes, and the
+            // carried mat rides above the ground, off the finger's ground
+            // point), 6 px a step, until the mat is there.
             for (int i = 0; i < 400 && Horizontal(court.placed->GetPosition(), to) > 0.1f; ++i) {
-                platform::shell::Point aim;
-                if (tavtest::ScreenPixel(QMP::Vector3(to.x, to.y + 0.2f, to.z), kWidth, kHeight, &aim)) {
-                    const float dx = aim.x - finger.x;
-                    const float dy = aim.y - finger.y;
+                platform::shell::Point aim, mat;
+                const QMP::Vector3 now = court.placed->GetPosition();
+                if (tavtest::ScreenPixel(QMP::Vector3(to.x, to.y + 0.2f, to.z), kWidth, kHeight, &aim) &&
+                    tavtest::ScreenPixel(QMP::Vector3(now.x, to.y + 0.2f, now.z), kWidth, kHeight, &mat)) {
+                    const float dx = aim.x - mat.x;
+                    const float dy = aim.y - mat.y;
                     const float length = std::hypot(dx, dy);
                     const float move = length > 6.0f ? 6.0f / length : 1.0f;
                     finger = {finger.x + dx * move, finger.y + dy * move};
@@ -417,7 +424,7 @@ TEST_P(WalkedUpToAtAnAngle, TheTumboClimbsOnTurnedToTheBedsFront)
 }
 
 INSTANTIATE_TEST_SUITE_P(TrampolineGameTest, WalkedUpToAtAnAngle,
-                         ::testing::Values(ApproachCase{"AsPlaced", 0.0f, 0.0f}, ApproachCase{"SlidRight", 240.0f, 0.0f},
+                         ::testing::Values(ApproachCase{"AsPlaced", 0.0f, 0.0f}, ApproachCase{"SlidRight", 0.0f, 0.0f, true, {{1.9f, 1.8f}, {1.9f, 0.9f}, {1.9f, 0.3f}}},
                                            ApproachCase{"SlidFarLeft", -480.0f, 0.0f},
                                            ApproachCase{"SlidRoundBehindIt",
                                                         0.0f,
@@ -498,13 +505,13 @@ TEST(TrampolineGameTest, OnceTappedTheRadarLeavesTheTrampolineOutAsTheTumboWalks
 // bed's top, over the frame).
 TEST(TrampolineGameTest, TumboJuiceDrunkBeforeATrainingShowsMovesOnTheBouncesBeforeItsLast)
 {
-    // The press-ups start (kPressUpsStart). From the one just left of the
-    // middle the training's first move carries the body off the back of the
-    // bed, and where it comes down, on the ground behind or on the frame,
-    // turns on when the walk up reached the bed: 65 refreshes later (a walk
-    // set off from standing by two steps gathering speed), it lay in the
-    // trampoline for the rest of the juice. From the press-ups start it
-    // bounces on.
+    // The quickest start (kQuickStart). From the press-ups start just left
+    // of the middle the training's first move carries the body off the back
+    // of the bed, and where it comes down, on the ground behind or on the
+    // frame, turns on when the walk up reached the bed: 65 refreshes later
+    // (a walk set off from standing by two steps gathering speed), it lay in
+    // the trampoline for the rest of the juice. From the quickest start, as
+    // from the press-ups start, it bounces on.
     Court court;
     ASSERT_TRUE(court.Open());
     tavtest::CanvasGame& game = court.game;
@@ -920,7 +927,7 @@ bool TrainToTheStarJump(tavtest::CanvasGame& game, const DynamicObject& placed)
 // and it is placed and shows in the view.
 TEST(TrampolineGameTest, AWholeTrainingWearsTheTrampolineOutAndTheShopSellsTheNext)
 {
-    Court court;
+    Court court(tavtest::kWalkOnToTheMiddleStart);
     ASSERT_TRUE(court.Open());
     tavtest::CanvasGame& game = court.game;
     const DynamicObject* first = court.placed;

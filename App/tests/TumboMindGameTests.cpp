@@ -101,10 +101,10 @@ void RemoveCrate(tavtest::HeadlessGame& game, pp::RigidActor* crate)
     game.Driver().Step(4);
 }
 
-// A returning player's game, by default the press-ups start
-// (kPressUpsStart), the quickest over with the Tumbo standing in its idle.
+// A returning player's game, by default the quickest start that leaves the
+// Tumbo standing still in its idle (kQuickStart).
 struct RunningGame {
-    explicit RunningGame(int chanceSecond = tavtest::kPressUpsStart) : game({.chanceSecond = chanceSecond}) {}
+    explicit RunningGame(int chanceSecond = tavtest::kQuickStart) : game({.chanceSecond = chanceSecond}) {}
     tavtest::HeadlessGame game;
     Tumbo* tumbo = nullptr;
     AIDirector* director = nullptr;

@@ -650,9 +650,11 @@ void Tumbo::UpdateReactTriggers(const KR::AttribDataCharacterController* record,
     // animation on its feet; the hard drives hold it to the animation.
     const bool soft = HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_SK);
     const bool leans = BodyLeanDegrees() > kKnockedOverDegrees;
-    // On its knees and hands the scrubbing leans some 72 degrees on purpose:
-    // not a fall, whichever drive holds it.
-    const bool onAllFours = HasFlag(AnimNetworkInstance::kMainFlags, SCRUB_FLOOR);
+    // On its knees and hands the scrubbing leans some 72 degrees on purpose,
+    // and the press-ups' plank lies nearly flat: not a fall, whichever drive
+    // holds it.
+    const bool onAllFours =
+        HasFlag(AnimNetworkInstance::kMainFlags, SCRUB_FLOOR) || HasFlag(AnimNetworkInstance::kAllFlags, PRESSUP);
     // Laid down under a hard drive: lying where the animation stands.
     const bool laidDown = leans && !soft && HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION) &&
                           !HasFlag(AnimNetworkInstance::kAllFlags, OUT_OF_ACTION) &&

@@ -339,7 +339,8 @@ public:
     // The soft drive follows the animation loosely enough for a blow to knock
     // the body over, and does not stand it up again: a body it drives that
     // leans further than this (its hips to its head top from the vertical)
-    // for that long (but for the scrubbing's, on all fours on purpose) is
+    // for that long (but for the scrubbing's and the press-ups', on all
+    // fours or in the plank on purpose) is
     // handed to its behaviours, which the recovery then
     // gets up. The hard drives hold the body to the animation only as far
     // as its parts can be pushed: a walk into an object, or a balance lost
