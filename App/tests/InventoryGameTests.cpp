@@ -21,9 +21,11 @@
 #include "InventoryManager.h"
 #include "ObjectPlacement/ObjectPlacementManager.h"
 #include "ProfileManager.h"
+#include "ShapeFilters.h"
 #include "SubScreenInventory.h"
 #include "TavKeyboard.h"
 #include "TempDir.h"
+#include "TouchManager.h"
 #include "UICanvas.h"
 #include "UserProfile.h"
 
@@ -412,9 +414,11 @@ TEST(InventoryGameTest, ABalloonLetGoOverACrateIsTiedAtTheKnotOnItsLid)
     ASSERT_TRUE(balloon->IsActive()) << "the balloon is not full";
     // Full, it is on its string under the resting finger; let go once it
     // has stopped rising to the string's length (a balloon let go while it
-    // shoots up is flicked away), it floats; the balloon bar's Done ends the
-    // balloon mode, and a finger held on the floating balloon carries it by
-    // its string over the crate, where it is lifted.
+    // shoots up is flicked away), it floats up to its own height; the
+    // balloon bar's Done ends the balloon mode, and a finger held on the
+    // middle of the floating balloon takes it once the finger has rested
+    // there for the hold time, and carries it by its string over the crate,
+    // where it is lifted.
     for (int i = 0; i < 120 && balloon->GetBody()->linearVelocity().y > 0.25f; ++i)
         game.Driver().Step(1);
     ASSERT_LE(balloon->GetBody()->linearVelocity().y, 0.25f) << "the balloon does not settle on its string";
@@ -423,11 +427,26 @@ TEST(InventoryGameTest, ABalloonLetGoOverACrateIsTiedAtTheKnotOnItsLid)
     game.Tap(540 + 55, 660 + 28);
     game.Driver().Step(4);
     ASSERT_FALSE(game.Visible("_root.inventory.balloon"));
-    const pp::Vec3 floating = balloon->GetBody()->globalPose().p;
+    // Let go, it still rises some 30 to 40 cm to the height it floats at,
+    // at first a third of a metre a second: nearly its radius in the hold
+    // time, out from under a finger put on its middle then. Floating there,
+    // it drifts less than a quarter of its radius in the hold time.
+    const float radius = ShapeFilters::SphereRadius(*balloon->GetBody(), 0);
+    ASSERT_GT(radius, 0.05f) << "the balloon is not blown up";
+    const float floatingSpeed = 0.25f * radius / TouchManager::kHoldTime;
+    for (int i = 0; i < 600 && balloon->GetBody()->linearVelocity().length() >= floatingSpeed; ++i)
+        game.Driver().Step(1);
+    ASSERT_LT(balloon->GetBody()->linearVelocity().length(), floatingSpeed) << "the balloon does not come to float";
+    const pp::Vec3 middle = balloon->GetBody()->globalPose().transform(pp::Vec3{0.0f, radius, 0.0f});
     platform::shell::Point onBalloon;
-    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(floating.x, floating.y + 0.15f, floating.z), 1024, 768, &onBalloon));
+    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(middle.x, middle.y, middle.z), 1024, 768, &onBalloon));
     game.Driver().TouchBegan(1, onBalloon);
-    game.Driver().Step(20);
+    // The finger resting there takes the balloon a moment after the hold
+    // time (the game steps every other refresh).
+    const int holdRefreshes = static_cast<int>(std::ceil(TouchManager::kHoldTime * game.Driver().Config().refreshRate));
+    for (int i = 0; i < 2 * holdRefreshes && balloon->GetAttachKind() != Balloon::kAttachPoint; ++i)
+        game.Driver().Step(1);
+    ASSERT_EQ(balloon->GetAttachKind(), Balloon::kAttachPoint) << "the finger held on the balloon does not take it";
     const pp::Vec3 crateAt = crate->GetPhysics()->GetRootActor()->globalPose().p;
     float worstOffFinger = 0.0f;
     int carried = 0;
@@ -437,11 +456,7 @@ TEST(InventoryGameTest, ABalloonLetGoOverACrateIsTiedAtTheKnotOnItsLid)
                                             onBalloon.y + (overCrate.y - onBalloon.y) * t};
         game.Driver().TouchMoved(1, finger);
         game.Driver().Step(1);
-        // The hold is decided a moment after the finger went down.
-        if (balloon->GetAttachKind() != Balloon::kAttachPoint) {
-            ASSERT_LT(i, 20) << "the finger does not carry the balloon";
-            continue;
-        }
+        ASSERT_EQ(balloon->GetAttachKind(), Balloon::kAttachPoint) << "the finger does not carry the balloon, frame " << i;
         ++carried;
         pp::Vec3 knot;
         platform::shell::Point shown;
