@@ -132,6 +132,32 @@ int32_t behaviourOf(const KR::NodeDef* nodeDef)
     return static_cast<const AttribDataBehaviourSetup*>(setupAttrib)->m_behaviourID;
 }
 
+// Whether a node other than `except` that plays `behaviour` plays it now: it
+// has an instance and updated this frame or the one before (a transition
+// that completes may delete its source before its destination updates).
+// The character runs one of each behaviour, which two states may both play
+// (a lying state and the get-up or tickle that follows it); the state left
+// must not stop it under the state that plays it on. An instance that no
+// longer updates plays nothing.
+bool playedElsewhere(KR::Network* network, int32_t behaviour, uint16_t except)
+{
+    const KR::NetworkDef* def = network->getNetworkDef();
+    const uint32_t frame = network->getCurrentFrameNo();
+    for (uint32_t n = 0; n < def->getNumNodeDefs(); ++n)
+    {
+        const uint16_t node = static_cast<uint16_t>(n);
+        if (node == except || behaviourOf(def->getNodeDef(node)) != behaviour)
+            continue;
+        const uint32_t updated = network->getNodeBin(node)->m_lastFrameUpdate;
+        if (updated == KR::kFrameNever || updated > frame || frame - updated > 1)
+            continue;
+        if (network->getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE, node, KR::kAnyTarget,
+                                               KR::kAnyFrame, KR::kAnySet))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void nodeBehaviourDeleteInstance(const KR::NodeDef* nodeDef, KR::Network* network, uint16_t deletingNode)
@@ -140,11 +166,9 @@ void nodeBehaviourDeleteInstance(const KR::NodeDef* nodeDef, KR::Network* networ
     if (KR::NodeBinEntry* entry = network->getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE, nodeID,
                                                                       KR::kAnyTarget, KR::kAnyFrame, KR::kAnySet))
     {
-        // The node's own start ends with it: the behaviour's start count
-        // keeps it running while any other node that started it plays on.
         const int32_t behaviour = behaviourOf(nodeDef);
         if (Character* character = getCharacter(network))
-            if (behaviour >= 0)
+            if (behaviour >= 0 && !playedElsewhere(network, behaviour, nodeID))
                 character->stopBehaviour(behaviour);
         KR::AttribData* state = entry->m_attribDataHandle.m_attribData;
         if (KR::PhysicsRig* rig = KR::getPhysicsRig(network))

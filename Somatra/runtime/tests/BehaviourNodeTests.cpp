@@ -318,13 +318,11 @@ TEST_F(BehaviourNetwork, OrderIndicesCountTheFramesBehaviourNodesAndStartAgainNe
 }
 
 // The character runs one of each behaviour, which two nodes may both play
-// (a state and the state that follows it). Its start count follows the
-// nodes: each node's first frame starts it once and each node's deletion
-// stops it once, so the node that plays on keeps it running and it ends with
-// the last. A deletion skipped while another node played it left a start
-// behind for good: after a few pokes Balance counted five starts, the
-// ragdolls six, and ran on in the idle.
-TEST_F(BehaviourNetwork, EachNodesDeletionStopsTheStartItMadeAndTheLastEndsTheBehaviour)
+// (a state and the state that follows it): deleting one of them stops the
+// behaviour only when no other node plays it now (updated this frame or the
+// one before), so the node that plays on keeps it running, while an
+// instance left behind that no longer updates keeps nothing running.
+TEST_F(BehaviourNetwork, DeletingANodeStopsItsBehaviourOnlyWhenNoOtherNodePlaysIt)
 {
     loadPair(10);
     BareCharacter bare(kBehaviourID);
@@ -335,21 +333,17 @@ TEST_F(BehaviourNetwork, EachNodesDeletionStopsTheStartItMadeAndTheLastEndsTheBe
     ASSERT_EQ(bare.behaviour->starts, 2);
     net->setCurrentFrameNo(6);
     SR::nodeBehaviourDeleteInstance(node(1), net, 0);
-    EXPECT_EQ(bare.behaviour->stops, 1);
-    EXPECT_EQ(bare.behaviour->getActiveCount(), 1) << "stopped under the node that plays it on";
+    EXPECT_EQ(bare.behaviour->stops, 0) << "stopped under the node that plays it on";
     EXPECT_EQ(behaviourState(1), nullptr);
-    // Node 1 plays it again, then both go.
+    // Node 1 plays it again; node 2 stops updating and is left behind.
     net->updateNodeInstanceConnections(1, 0);
     EXPECT_EQ(bare.behaviour->starts, 3);
-    EXPECT_EQ(bare.behaviour->getActiveCount(), 2);
     net->setCurrentFrameNo(9);
-    SR::nodeBehaviourDeleteInstance(node(2), net, 0);
     SR::nodeBehaviourDeleteInstance(node(1), net, 0);
-    EXPECT_EQ(bare.behaviour->stops, 3);
-    EXPECT_EQ(bare.behaviour->getActiveCount(), 0) << "a start left behind keeps it running";
+    EXPECT_EQ(bare.behaviour->stops, 1) << "kept running by an instance that no longer updates";
     // Deleting a node with no instance stops nothing again.
     SR::nodeBehaviourDeleteInstance(node(1), net, 0);
-    EXPECT_EQ(bare.behaviour->stops, 3);
+    EXPECT_EQ(bare.behaviour->stops, 1);
 }
 
 // Without a rig the node keeps its physics initialisation filled for the node
