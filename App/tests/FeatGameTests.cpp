@@ -140,6 +140,14 @@ TEST(FeatGameTest, TheTrackersReadTheProgramsTumboObjectsContactsAndAnimals)
 // chest moved 2 mm). The table it prints is how far the chest moved after
 // each poke.
 //
+// The steadying each push starts moves the chest by itself: with the push
+// taken away the chest still goes up to 1.5 cm in the same time, and the
+// third poke, which lands in the steadying's hard phase, may pass through the
+// behaviours' state and start the steadying over, which takes part of the
+// push. Every push moves the chest further than that (at least 2 cm), and
+// one of the two as far as a poke on the standing chest must (4 cm): with the
+// hold taking the push away the two went under 3 cm.
+//
 // Drunk first, the shop's experience boost ("half as much experience again")
 // adds half of the feat's pay.
 struct PokeCase {
@@ -176,6 +184,7 @@ TEST_P(ThreePokes, OnTheStandingTumboPushItThriceCompletePokeThreeTimesAndPayIt)
 
     std::string table;
     float leastMoved = 1.0e9f;
+    float mostMoved = 0.0f;
     int reactions = 0;
     std::string afterTwo;
     for (int poke = 0; poke < 3; ++poke) {
@@ -209,6 +218,7 @@ TEST_P(ThreePokes, OnTheStandingTumboPushItThriceCompletePokeThreeTimesAndPayIt)
                 game.Driver().Step(1);
         } else {
             leastMoved = std::min(leastMoved, moved);
+            mostMoved = std::max(mostMoved, moved);
         }
         if (poke == 1)
             afterTwo = game.Text("_root.xp_menu.bar.amount.text");
@@ -227,7 +237,8 @@ TEST_P(ThreePokes, OnTheStandingTumboPushItThriceCompletePokeThreeTimesAndPayIt)
     std::printf("the chest moved after each poke (m):%s; the XP bar %s, after two pokes %s, after three %s\n",
                 table.c_str(), before.c_str(), afterTwo.c_str(), after.c_str());
     EXPECT_EQ(reactions, 1) << "the poke with a reaction due did not play the chest's reaction";
-    EXPECT_GT(leastMoved, 0.04f) << "a poke did not move the chest";
+    EXPECT_GT(leastMoved, 0.02f) << "a poke did not move the chest";
+    EXPECT_GT(mostMoved, 0.04f) << "neither push moved the chest as far as a poke on the standing chest";
     EXPECT_EQ(fallen, 0) << "the pokes felled the Tumbo";
     EXPECT_EQ(afterTwo, before) << "two pokes paid";
     // The investigatory step of the profile's level: a tenth of its cap of 40.

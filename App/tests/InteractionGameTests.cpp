@@ -474,6 +474,16 @@ TEST_F(InteractionGameTest, AProdStirsTheTumbosEmotionAndAPokeOnTheHeadBlinksIts
 // body's). Each case is the second poke of a fresh game: the first, on the
 // chest, plays the chest's reaction (one is due in a fresh game) and the
 // next is not due for four seconds.
+//
+// How far a part gives is the steadying's: the push sends the standing body
+// into the get-up's soft steadying on its standing clip, where the balance
+// holds every part on the clip while the get-up's drive lets the push through.
+// The hand, pushed hardest (three and a half times the prod's strength, the
+// trunk twice), gives at the end of its held arm at least as far as the chest
+// must under its push (4 cm); the 8 cm it once asked was a limp arm's, whose
+// fall behaviours (free fall, pedalling legs, protect, four ragdolls) the
+// behaviours' state had left running on the standing body, and which flung
+// the hand 23 cm and on.
 struct PokeCase {
     const char* name;
     int32_t limb;  // the limb the finger lands on
@@ -661,7 +671,7 @@ TEST_P(PokeGameTest, APokeStirsTheStandingTumboWithoutFellingIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(InteractionGameTest, PokeGameTest,
-                         ::testing::Values(PokeCase{"chest", 5, 0.04f, {}, true}, PokeCase{"leftHand", 0, 0.08f},
+                         ::testing::Values(PokeCase{"chest", 5, 0.04f, {}, true}, PokeCase{"leftHand", 0, 0.04f},
                                            PokeCase{"head", 2, 0.08f}),
                          [](const ::testing::TestParamInfo<PokeCase>& info) { return std::string(info.param.name); });
 
