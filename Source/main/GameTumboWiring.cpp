@@ -15,6 +15,8 @@
 #include "Character/Tumbo/Emotion/TumboInterestHost.h"
 #include "CharacterNavigator.h"
 #include "DynamicObject/DynamicObject.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "platform/physics/RigidActor.h"
 #include "Trampoline/Trampoline.h"
 #include "GameObjectRoutineWorld.h"
 #include "GameRoutineServices.h"
@@ -671,6 +673,14 @@ void GameTumboWiring::NotifyObjectRemoved(DynamicObject* object)
     if (AIDirector* director = AIDirector::Of(tumbo))
         director->NotifyObjectRemoved(object);
     tumbo->GetRadar().ForgetObject(object);
+    // What the Tumbo stands on going from under it (a trampoline worn out
+    // under its feet spins away) takes its footing, as an object lifted
+    // away from under it does: the animation that holds it up where it
+    // stood would leave it standing on nothing until it walked off.
+    const platform::physics::RigidActor* standing = tumbo->GetStandingBody();
+    const auto* record = standing ? static_cast<const PhysicsActorRecord*>(standing->userData) : nullptr;
+    if (object && record && record->entity && record->entity->GetOwner() == object)
+        tumbo->RequestReact();
 }
 
 void GameTumboWiring::AddRootOffset(const QMP::Vector3& offset, float yaw)
