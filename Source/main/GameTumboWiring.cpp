@@ -16,7 +16,6 @@
 #include "CharacterNavigator.h"
 #include "DynamicObject/DynamicObject.h"
 #include "Entity/Physics/PhysicsEntity.h"
-#include "platform/physics/RigidActor.h"
 #include "Trampoline/Trampoline.h"
 #include "GameObjectRoutineWorld.h"
 #include "GameRoutineServices.h"
@@ -677,10 +676,17 @@ void GameTumboWiring::NotifyObjectRemoved(DynamicObject* object)
     // under its feet spins away) takes its footing, as an object lifted
     // away from under it does: the animation that holds it up where it
     // stood would leave it standing on nothing until it walked off.
+    // (The standing body is only compared: it may be an actor released
+    // since the controller last reported it; the object's own are alive.)
     const platform::physics::RigidActor* standing = tumbo->GetStandingBody();
-    const auto* record = standing ? static_cast<const PhysicsActorRecord*>(standing->userData) : nullptr;
-    if (object && record && record->entity && record->entity->GetOwner() == object)
-        tumbo->RequestReact();
+    const PhysicsEntity* physics = object ? object->GetPhysics() : nullptr;
+    if (!standing || !physics)
+        return;
+    for (const auto& record : physics->GetActorRecords())
+        if (record && record->actor == standing) {
+            tumbo->RequestReact();
+            return;
+        }
 }
 
 void GameTumboWiring::AddRootOffset(const QMP::Vector3& offset, float yaw)
