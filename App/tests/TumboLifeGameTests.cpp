@@ -14,6 +14,7 @@
 #include "GameEvents.h"
 #include "GameListeners.h"
 #include "GameTumboWiring.h"
+#include "Interactions/CharacterGrabInteraction.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
 #include "TumboNetworkWatch.h"
@@ -49,6 +50,7 @@ void ListenAlongside()
 }
 
 struct LivingGame {
+    explicit LivingGame(tavtest::HeadlessGameSettings settings = {}) : game(settings) {}
     tavtest::HeadlessGame game;
     Tumbo* tumbo = nullptr;
     AIDirector* director = nullptr;
@@ -225,30 +227,65 @@ TEST(TumboLifeGameTest, PushedOverItLiesAndItsFallenTimeGrows)
     EXPECT_NEAR(Parameter(*run.tumbo, "ControlParameters|FallenTime") - fallen, frames / 60.0f, 0.05f);
 }
 
-// A grab while the Tumbo gets up ends the get-up: the body hangs in the
-// grabbed state, out of the animation's drive.
+// A finger that takes the Tumbo by the chest while it gets up ends the
+// get-up: the body hangs from the finger, out of the animation's drive, for
+// as long as the finger holds it (the get-up does not take it back), and it
+// rises with the finger as it lifts.
 TEST(TumboLifeGameTest, AGrabDuringTheGetUpLeavesIt)
 {
-    LivingGame run;
+    constexpr int kWidth = 480;
+    constexpr int kHeight = 320;
+    LivingGame run{{.pixelWidth = kWidth, .pixelHeight = kHeight}};
     ASSERT_TRUE(run.Start());
-    bool gettingUp = false;
-    for (int i = 0; i < 600 && !gettingUp; ++i) {
+    const auto gettingUp = [&run]() {
+        return run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK) ||
+               run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_HK);
+    };
+    bool rising = false;
+    for (int i = 0; i < 600 && !rising; ++i) {
         if (i < 10)
             PhysicsContacts::GetPlayer()->AddLimbImpulse(2, 60.0f);
         run.game.Driver().Step(1);
-        gettingUp = run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK) ||
-                    run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_HK);
+        rising = gettingUp();
     }
-    ASSERT_TRUE(gettingUp);
+    ASSERT_TRUE(rising);
+    platform::shell::Point finger;
+    ASSERT_TRUE(tavtest::ScreenPixel(run.tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition(), kWidth,
+                                     kHeight, &finger));
+    run.game.Driver().TouchBegan(1, finger);
+    // The finger held still on the body takes it (a long press).
+    for (int i = 0; i < 60 && CharacterGrabInteraction::GetLiveCount() == 0; ++i)
+        run.game.Driver().Step(1);
+    ASSERT_EQ(CharacterGrabInteraction::GetLiveCount(), 1) << "the finger never took the Tumbo";
+    const auto hangs = [&run, &gettingUp]() {
+        return CharacterGrabInteraction::GetLiveCount() == 1 && !gettingUp() &&
+               run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, NO_ANIMATION);
+    };
     bool grabbed = false;
     for (int i = 0; i < 30 && !grabbed; ++i) {
-        run.tumbo->SendRequest("Grabbed", true);
         run.game.Driver().Step(1);
-        grabbed = !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK) &&
-                  !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_HK) &&
-                  run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, NO_ANIMATION);
+        grabbed = hangs();
     }
-    EXPECT_TRUE(grabbed);
+    ASSERT_TRUE(grabbed) << "the get-up kept the held Tumbo";
+    // Held still for a second, it hangs there throughout.
+    int held = 0;
+    for (int i = 0; i < 60; ++i) {
+        run.game.Driver().Step(1);
+        held += hangs() ? 1 : 0;
+    }
+    EXPECT_EQ(held, 60);
+    // Lifted a fifth of the screen, the hips rise with the finger off the
+    // ground, higher than they stand.
+    const float before = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y;
+    for (int i = 0; i < 16; ++i) {
+        finger.y -= 4.0f;
+        run.game.Driver().TouchMoved(1, finger);
+        run.game.Driver().Step(1);
+    }
+    run.game.Driver().Step(10);
+    EXPECT_TRUE(hangs());
+    EXPECT_GT(run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y, std::max(before, kStandingHips) + 0.2f);
+    run.game.Driver().TouchEnded(1);
 }
 
 // Pushed over, the Tumbo lies with its hips on the ground; the Recovery
