@@ -701,6 +701,9 @@ INSTANTIATE_TEST_SUITE_P(InteractionGameTest, PokeOnTheHeadGameTest, ::testing::
 TEST_F(InteractionGameTest, AHandHeldAndFlickedUpIsLiftedAndThrownASlowLiftIsDropped)
 {
     const float ground = HipHeight();
+    // Down on the ground again a body is no higher than it stands: a thrown
+    // one may come down on its back or land on its feet and stand.
+    const float standingCentre = BodyCentre().y;
     ASSERT_TRUE(HoldPart(1, 2));
     // An upward drag lifts the body: the hand rises towards the finger and
     // the hip with it.
@@ -749,7 +752,7 @@ TEST_F(InteractionGameTest, AHandHeldAndFlickedUpIsLiftedAndThrownASlowLiftIsDro
     const QMP::Vector3 landed = BodyCentre();
     EXPECT_GT(leavingSpeed, 2.5f);
     EXPECT_GT(top, released.y + 0.3f);
-    EXPECT_LT(landed.y, 0.5f);
+    EXPECT_LT(landed.y, standingCentre + 0.05f);
     EXPECT_GT(Horizontal(landed, released), 1.0f);
 
     // Once it is down again it gets up where it came down (the start's
