@@ -206,10 +206,10 @@ bool PutOverUntilLying(LivingGame& run, bool fallen)
     return false;
 }
 
-// Pushed over, the body lies with its hips on the ground: its fallen time
-// grows while it lies and it does not stand still, until the get-up lifts
-// it.
-TEST(TumboLifeGameTest, PushedOverItLiesAndItsFallenTimeGrows)
+// Dropped from a finger, the body lies with its hips on the ground: its
+// fallen time grows while it lies and it does not stand still, until the
+// get-up lifts it.
+TEST(TumboLifeGameTest, DroppedFromAFingerItLiesAndItsFallenTimeGrows)
 {
     LivingGame run{{.pixelWidth = kHandWidth, .pixelHeight = kHandHeight}};
     ASSERT_TRUE(run.Start());
@@ -290,12 +290,12 @@ TEST(TumboLifeGameTest, AGrabDuringTheGetUpLeavesIt)
     run.game.Driver().TouchEnded(1);
 }
 
-// Pushed over, the Tumbo lies with its hips on the ground; the Recovery
-// routine's get-up then lifts it by itself: within a few seconds its hips
+// Dropped from a finger, the Tumbo lies with its hips on the ground; the
+// Recovery routine's get-up then lifts it by itself: within a few seconds its hips
 // are back at standing height and its torso upright as the get-up hands
 // over to the animation, and 5 s later it still stands there (its body
 // follows its standing animation; it does not fold up again).
-TEST(TumboLifeGameTest, PushedOverItGetsUpOntoItsFeetByItself)
+TEST(TumboLifeGameTest, DroppedFromAFingerItGetsUpOntoItsFeetByItself)
 {
     LivingGame run{{.pixelWidth = kHandWidth, .pixelHeight = kHandHeight}};
     ASSERT_TRUE(run.Start());
