@@ -24,8 +24,12 @@ namespace potiongame {
 
 using tavtest::BuyPotion;
 
-// The walk-on start: no potion of the start scene's runs.
-const tavtest::HeadlessGameSettings kWalkOn{.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = 0};
+// The walk-on start: no potion of the start scene's runs. A repeatable run
+// (the game's clocks follow the refreshes): with the machine's clocks a
+// potion's half minute was read off a clock the refreshes did not keep,
+// and where its last seconds fell among the test's frames went with the
+// machine's load.
+const tavtest::HeadlessGameSettings kWalkOn{.pixelWidth = 1024, .pixelHeight = 768, .seed = 0};
 
 // Starts the game and steps until its Tumbo stands in the yard (20 s at
 // most); null when it does not.
@@ -173,6 +177,22 @@ TEST(PotionGameTest, ABumbloPotionBoughtInTheShopMakesTheTumboStaggerUntilItWear
     }
     EXPECT_GE(standing, 120) << "it never stood again: hips " << tavtest::HipHeight(*tumbo) << " m, tilt "
                              << tavtest::TiltDegrees(*tumbo) << " deg";
+    // Steady again, it may first walk back to where the idle keeps it before
+    // the camera (the stagger carried it about), its hips leading its feet as
+    // in any walk: it is watched standing, as the sober Tumbo was, once its
+    // feet have kept still for half a second.
+    const auto feetStill = [&] {
+        const QMP::Vector3 l = tumbo->GetJointTracker(Tumbo::kTrackerLeftAnkle).GetPosition();
+        const QMP::Vector3 r = tumbo->GetJointTracker(Tumbo::kTrackerRightAnkle).GetPosition();
+        game.Driver().Step(30);
+        const QMP::Vector3& l2 = tumbo->GetJointTracker(Tumbo::kTrackerLeftAnkle).GetPosition();
+        const QMP::Vector3& r2 = tumbo->GetJointTracker(Tumbo::kTrackerRightAnkle).GetPosition();
+        return std::hypot(l2.x - l.x, l2.z - l.z) < 0.01f && std::hypot(r2.x - r.x, r2.z - r.z) < 0.01f;
+    };
+    bool still = false;
+    for (int i = 0; i < 20 && !still; ++i)
+        still = feetStill();
+    EXPECT_TRUE(still) << "its feet never kept still after the potion";
     const BodyWatch after = WatchBody(game, *tumbo, 3 * 60);
     std::printf("after: hips up to %.2f m off the feet, the feet %.2f m over 3 s, upright %d of %d frames\n",
                 double(after.hipsOffFeet), double(after.feetTravel), after.upright, after.frames);
