@@ -84,7 +84,7 @@ TEST(BalanceAssistant, LimitedForceIsHalfThePelvisMassSplitAndReactsAQuarterPerF
     EXPECT_NEAR(stepping.footForces[0].x, 0.5f * F, 1e-3f);
 
     // With no foot on the ground there is nothing to take the push back
-    // through: no push and no turn at all.
+    // through: no push at all (the orientation's torque stays).
     for (const bool stepsWithTheOther : {false, true})
     {
         AssistantFixture g;
@@ -99,10 +99,7 @@ TEST(BalanceAssistant, LimitedForceIsHalfThePelvisMassSplitAndReactsAQuarterPerF
         EXPECT_FALSE(off.force) << stepsWithTheOther;
         EXPECT_EQ(off.pelvisForce.magnitude() + off.chestForce.magnitude(), 0.0f) << stepsWithTheOther;
         EXPECT_FALSE(off.footSupports[0] || off.footSupports[1]) << stepsWithTheOther;
-        g.fb.pelvisTM.yAxis = Vector3(-std::sin(0.3f), std::cos(0.3f), 0.0f); // tipped
-        const BalanceAssistance tipped = g.run();
-        EXPECT_FALSE(tipped.torque) << stepsWithTheOther;
-        EXPECT_EQ(tipped.pelvisTorque.magnitude(), 0.0f) << stepsWithTheOther;
+        EXPECT_TRUE(off.torque) << stepsWithTheOther;
     }
     // Not taken back through the feet, the push holds a body off its feet
     // as before.
@@ -127,46 +124,6 @@ TEST(BalanceAssistant, OrientationPushTurnsTheUpAxisAndIsLimited)
     EXPECT_NEAR(out.pelvisTorque.magnitude(), 12.0f * 2.0f * 0.3f, 1e-4f);
     // t × c = (0,1,0) × (-s, c, 0) = (0, 0, s): α is along -z.
     EXPECT_LT(out.pelvisTorque.z, 0.0f);
-}
-
-// Taken back through the feet, the turn of the pelvis is the legs' against
-// the ground: the supporting feet share its opposite, so the body gets no
-// turn from outside; not taken back, the feet get nothing.
-TEST(BalanceAssistant, OrientationPushIsTakenBackThroughTheSupportingFeet)
-{
-    struct Case {
-        const char* name;
-        bool react;
-        bool stepping[2];
-        float share[2]; // of the opposite torque, per foot part
-    };
-    const Case cases[] = {
-        {"both feet down", true, {false, false}, {0.25f, 0.25f}},
-        {"the right foot stepping", true, {false, true}, {0.5f, 0.0f}},
-        {"the left foot stepping", true, {true, false}, {0.0f, 0.5f}},
-        {"not taken back", false, {false, false}, {0.0f, 0.0f}},
-    };
-    for (const Case& c : cases)
-    {
-        AssistantFixture f;
-        f.inputs.assistanceParameters.positionStrength = 0.0f;
-        f.inputs.assistanceParameters.reactThroughFeet = c.react;
-        f.fb.pelvisTM.yAxis = Vector3(-std::sin(0.3f), std::cos(0.3f), 0.0f);
-        for (int i = 0; i < 2; ++i)
-            f.fb.legIsStepping[i] = c.stepping[i];
-        const BalanceAssistance out = f.run();
-        ASSERT_TRUE(out.torque) << c.name;
-        const Vector3 T = out.pelvisTorque;
-        ASSERT_GT(T.magnitude(), 1.0f) << c.name;
-        for (int i = 0; i < 2; ++i)
-        {
-            EXPECT_EQ(out.footSupports[i], c.share[i] > 0.0f) << c.name << " foot " << i;
-            const Vector3 expected = T * -c.share[i];
-            EXPECT_NEAR(out.footTorques[i].x, expected.x, 1e-4f) << c.name << " foot " << i;
-            EXPECT_NEAR(out.footTorques[i].y, expected.y, 1e-4f) << c.name << " foot " << i;
-            EXPECT_NEAR(out.footTorques[i].z, expected.z, 1e-4f) << c.name << " foot " << i;
-        }
-    }
 }
 
 TEST(BalanceAssistant, GatesAndBalanceScaling)

@@ -51,23 +51,6 @@ BalanceAssistance computeBalanceAssistance(const BalanceAssistantInputs& inputs,
         return out;
     const float a = network.defaultStrength * (Q.scaleWithBalanceAmount != 0.0f ? inputs.balanceAmount : 1.0f);
 
-    // The legs on the ground: neither stepping nor off it.
-    const uint32_t numLegs = std::min(network.numLegs, 2u);
-    bool supports[2] = {false, false};
-    float supporting = 0.0f;
-    for (uint32_t i = 0; i < numLegs; ++i)
-    {
-        supports[i] = !fb.legIsStepping[i] && fb.legEndPartStates[i].inContact;
-        supporting += supports[i] ? 1.0f : 0.0f;
-    }
-    // Taken back through the feet, a push or a turn needs a foot on the
-    // ground to push from: a body off its feet (held up by a hand, in the
-    // air) has nothing to take it back through, and a push or a turn then
-    // would be a hand from outside holding it still or upright.
-    const bool react = Q.reactThroughFeet && supporting > 0.5f;
-    if (Q.reactThroughFeet && !react)
-        return out;
-
     // Orientation: the pelvis's up axis toward the target's, damped.
     const float so = a * Q.orientationStrength;
     if (so > 0.0f)
@@ -79,31 +62,34 @@ BalanceAssistance computeBalanceAssistance(const BalanceAssistantInputs& inputs,
         alpha = limited(alpha, Q.maxAngularAcceleration / (timeScale * timeScale));
         out.pelvisTorque = alpha * (2.0f * body.pelvisInertiaLength);
         out.torque = true;
-        // The turn is the legs' against the ground: the supporting feet take
-        // the opposite torque, as they take the push's opposite force, so
-        // that the assistant adds no turn from outside the body. Unreacted
-        // (and unlimited where no limit is given), it held the pelvis upright
-        // from outside: a body leaned over its feet by a grab's hold was
-        // turned about them until it folded.
-        for (uint32_t i = 0; i < 2; ++i)
-        {
-            out.footSupports[i] = out.footSupports[i] || (react && supports[i]);
-            if (react && supports[i])
-                out.footTorques[i] = out.pelvisTorque * (-0.5f / supporting);
-        }
     }
 
     // Position: the centre of mass back over the feet, at the wanted velocity.
     const float sp = a * Q.positionStrength;
     if (sp > 0.0f)
     {
+        const uint32_t numLegs = std::min(network.numLegs, 2u);
         QMP::Vector3 footCentre;
         QMP::Vector3 supportVelocity;
+        float supporting = 0.0f;
         for (uint32_t i = 0; i < numLegs; ++i)
         {
             footCentre = footCentre + fb.legEndTMs[i].translation;
-            if (supports[i])
+            if (!fb.legIsStepping[i] && fb.legEndPartStates[i].inContact)
+            {
                 supportVelocity = supportVelocity + fb.legEndPartStates[i].pointVelocity;
+                supporting += 1.0f;
+                out.footSupports[i] = true;
+            }
+        }
+        // Taken back through the feet, the push needs a foot on the ground
+        // to push from: a body off its feet (held up by a hand, in the air)
+        // has nothing to take it back through, and a push then would be a
+        // hand from outside holding it still.
+        if (Q.reactThroughFeet && supporting < 0.5f)
+        {
+            out.footSupports[0] = out.footSupports[1] = false;
+            return out;
         }
         footCentre = footCentre * (1.0f / (1.0e-10f + float(numLegs)));
         supportVelocity = supportVelocity * (1.0f / (1.0e-10f + supporting));
@@ -119,10 +105,12 @@ BalanceAssistance computeBalanceAssistance(const BalanceAssistantInputs& inputs,
         out.pelvisForce = F * 0.6f;
         out.chestForce = F * 0.4f;
         out.force = true;
+
+        const bool react = Q.reactThroughFeet && supporting > 0.5f && numLegs > 0;
         for (uint32_t i = 0; i < 2; ++i)
         {
-            out.footSupports[i] = out.footSupports[i] || (react && supports[i]);
-            if (react && supports[i])
+            out.footSupports[i] = react && out.footSupports[i];
+            if (out.footSupports[i])
                 out.footForces[i] = F * (-0.5f / supporting);
         }
     }
@@ -151,12 +139,6 @@ void push(platform::physics::RigidBody* rigid, const QMP::Vector3& force)
 {
     if (rigid && finite(force))
         rigid->addForce(KR::toKit(force), platform::physics::ForceMode::Force, true);
-}
-
-void turn(platform::physics::RigidBody* rigid, const QMP::Vector3& torque)
-{
-    if (rigid && finite(torque))
-        rigid->addTorque(KR::toKit(torque), platform::physics::ForceMode::Force, true);
 }
 
 } // namespace
@@ -210,12 +192,8 @@ void BalanceAssistant::update(float, KR::InstanceDebugInterface*)
             continue;
         const int32_t end = int32_t(legDef->m_endIndex);
         push(rigidBodyOf(*body, end), out.footForces[i]);
-        turn(rigidBodyOf(*body, end), out.footTorques[i]);
         if (legDef->pushesPartBeforeEnd())
-        {
             push(rigidBodyOf(*body, end - 1), out.footForces[i]);
-            turn(rigidBodyOf(*body, end - 1), out.footTorques[i]);
-        }
     }
 }
 

@@ -18,10 +18,9 @@ struct BalanceAssistance
     QMP::Vector3 pelvisForce;
     QMP::Vector3 chestForce;
     QMP::Vector3 footForces[2]; // on each supporting foot
-    QMP::Vector3 footTorques[2]; // on each supporting foot
     bool torque = false;
     bool force = false;
-    bool footSupports[2] = {}; // the foot gets footForces[i] and footTorques[i]
+    bool footSupports[2] = {}; // the foot gets footForces[i]
 };
 
 // The pelvis part's mass and its diagonal (mass-space) inertia's length.
