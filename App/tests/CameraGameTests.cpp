@@ -11,6 +11,7 @@
 #include "HeadlessGame.h"
 #include "PngWriter.h"
 
+#include "AIDirector.h"
 #include "AI/MainCameraFsm.h"
 #include "Camera/AI/CameraFsm.h"
 #include "Camera/AI/CameraFsmState.h"
@@ -18,6 +19,8 @@
 #include "Camera/CameraMath.h"
 #include "CameraManager.h"
 #include "CameraUtilities.h"
+#include "Character/Tumbo/Tumbo.h"
+#include "GameTumboWiring.h"
 #include "Controllers/CameraControllerPan.h"
 #include "Interactions/CameraInteraction.h"
 #include "TouchManager.h"
@@ -27,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace {
@@ -276,5 +280,64 @@ TEST(CameraGameTest, OnTheProgramsWideScreenTheIdlingTumboShowsFromHeadToFeet)
         GameFrames(driver, 30);
     }
 }
+
+struct ScreenSize {
+    const char* name;
+    int width, height;
+};
+
+class NearestPlacesGameTest : public ::testing::TestWithParam<ScreenSize> {};
+
+// On the narrowest and the widest screen the game is made for (960 x 640 and
+// 1136 x 640): the places nearest the camera where the game stands the Tumbo
+// of itself show it whole, from its head to its feet. The walk-through walks
+// it to its depth before the camera and leaves it there, with a thirty-second
+// of the screen to spare at the bottom and the top; the idle's nearest
+// distance (nearer, the idle walks it back) still shows its feet. The
+// standing Tumbo's own box, as the returning player's walk-on leaves it, is
+// carried straight before the camera at rest to each depth.
+TEST_P(NearestPlacesGameTest, TheIdleAndTheWalkThroughStandTheTumboWhollyOnScreen)
+{
+    const ScreenSize& screen = GetParam();
+    tavtest::HeadlessGame game({.pixelWidth = screen.width, .pixelHeight = screen.height, .overlay = false});
+    game.Launch();
+    platform::shell::HeadlessDriver& driver = game.Driver();
+    ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 5000));
+    ASSERT_TRUE(tavtest::StepUntilStartSceneOver(driver));
+    ASSERT_TRUE(StepUntilSettled(driver, 600));
+    Aabb box;
+    ASSERT_TRUE(CameraUtilities::GetPlayerBounds(&box));
+    ASSERT_LT(box.min.y, 0.05f);
+    ASSERT_GT(box.max.y, 0.8f);
+    const AIDirector* director = AIDirector::Of(GameTumboWiring::GetTumbo());
+    ASSERT_NE(director, nullptr);
+    const TumboPlacement& placement = director->GetPlacement();
+    const Vector4 camera = MainCamera().position;
+    const float cx = (box.min.x + box.max.x) / 2.0f, cz = (box.min.z + box.max.z) / 2.0f;
+    for (const auto& [which, spare] : {std::pair{TumboPositioning::kOnBoardingZ, screen.height / 32.0f},
+                                       std::pair{TumboPositioning::kDefaultMinZ, screen.height / 128.0f}}) {
+        const float depth = placement.distance[which];
+        SCOPED_TRACE(TumboPositioning::kDistanceKeys[which]);
+        float top = std::numeric_limits<float>::max(), bottom = -top;
+        for (int corner = 0; corner < 8; ++corner) {
+            const Vector4 p(((corner & 1) ? box.max.x : box.min.x) - cx + camera.x,
+                            (corner & 2) ? box.max.y : box.min.y,
+                            ((corner & 4) ? box.max.z : box.min.z) - cz + camera.z - depth, 1.0f);
+            Vector4 pixel;
+            ASSERT_TRUE(CameraUtilities::WorldToScreenPixels(&MainCamera(), p, screen.width, screen.height, &pixel));
+            EXPECT_GT(pixel.x, 0.0f);
+            EXPECT_LT(pixel.x, screen.width);
+            top = std::min(top, pixel.y);
+            bottom = std::max(bottom, pixel.y);
+        }
+        EXPECT_GT(top, spare) << depth << " m before the camera";
+        EXPECT_LT(bottom, screen.height - spare) << depth << " m before the camera";
+    }
+    game.App().Terminate();
+}
+
+INSTANTIATE_TEST_SUITE_P(CameraGameTest, NearestPlacesGameTest,
+                         ::testing::Values(ScreenSize{"Narrowest", 960, 640}, ScreenSize{"Widest", 1136, 640}),
+                         [](const ::testing::TestParamInfo<ScreenSize>& info) { return std::string(info.param.name); });
 
 } // namespace

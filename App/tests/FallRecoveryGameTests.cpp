@@ -716,15 +716,21 @@ TEST(FallRecoveryGameTest, ItRisesTurnedToFaceTheCamerasSideHoweverItLay)
         ASSERT_TRUE(FlingByTheHand(game, *tumbo, f));
         const auto chest = [&] { return tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y; };
         // The way it lies over its first second on the floor, read while it
-        // lies flat on its back or front (on its side it is neither).
+        // lies flat on its back or front (on its side it is neither). The
+        // second is counted in the frames its chest is down from the first
+        // one it comes down on: the get-up may begin as soon as the body lies
+        // calm, and its lift of the lying pose can bring the chest up to the
+        // floor limit for a frame or two before the body lies back and sits
+        // up, which is not the body leaving the floor.
         float lying = 0.0f;
         int down = 0;
         int up = -1;
         for (int i = 0; i < 20 * 60 && up < 0; ++i) {
             game.Driver().Step(1);
             if (down < 60) {
-                down = chest() < kChestLying ? down + 1 : 0;
-                if (down > 0 && std::fabs(HipsForward(*tumbo).y) > 0.5f)
+                const bool onTheFloor = chest() < kChestLying;
+                down += onTheFloor ? 1 : 0;
+                if (onTheFloor && std::fabs(HipsForward(*tumbo).y) > 0.5f)
                     lying = LyingHeadingDegrees(*tumbo);
             }
             else if (chest() > kChestStanding && tavtest::StandsUpright(*tumbo)) {

@@ -12,6 +12,7 @@
 #include "HeadlessGame.h"
 #include "ObjectOnScreen.h"
 
+#include "AIDirector.h"
 #include "Camera/Camera.h"
 #include "CameraManager.h"
 #include "CameraUtilities.h"
@@ -135,6 +136,82 @@ TEST_P(MentorPopupGameTest, TheHeadTheMentorAsksToStrokeShowsBesideThePopup)
 INSTANTIATE_TEST_SUITE_P(FirstRunCameraGameTest, MentorPopupGameTest,
                          ::testing::Values(ScreenCase{"ProgramsOwnScreen", 1136, 640},
                                            ScreenCase{"FourByThree", 1024, 768}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+
+// The Tumbo's body's box on the screen: whether every corner falls on a
+// pixel with `spare` pixels to the edges, and the box's lowest pixel row.
+bool WhollyOnScreen(int width, int height, float spare, float* bottom)
+{
+    Aabb box;
+    if (!CameraUtilities::GetPlayerBounds(&box))
+        return false;
+    *bottom = -std::numeric_limits<float>::max();
+    bool whole = true;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector4 p((corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
+                        (corner & 4) ? box.max.z : box.min.z, 1.0f);
+        Vector4 pixel;
+        if (!CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera, p, width, height, &pixel))
+            return false;
+        *bottom = std::max(*bottom, pixel.y);
+        whole = whole && pixel.x > spare && pixel.x < width - spare && pixel.y > spare && pixel.y < height - spare;
+    }
+    return whole;
+}
+
+class WalkedUpGameTest : public ::testing::TestWithParam<ScreenCase> {};
+
+// On the narrowest and the widest screen the game is made for: a new player
+// follows the mentor's three pop-ups with their OKs and touches nothing more;
+// the Tumbo walks up to wait in front of the camera, and once the quests have
+// begun and it stands waiting there, for ten seconds it shows whole, from
+// its head to its feet, with a fiftieth of the screen to spare.
+TEST_P(WalkedUpGameTest, TheTumboWaitingBeforeTheCameraShowsFromHeadToFeet)
+{
+    const ScreenCase& screen = GetParam();
+    tavtest::CanvasGame game({.pixelWidth = screen.width, .pixelHeight = screen.height, .firstRun = true});
+    game.Start();
+    ASSERT_NE(Player(), nullptr);
+    const StageOnScreen stage(screen.width, screen.height);
+    for (int popup = 0; popup < 3; ++popup) {
+        ASSERT_TRUE(StepUntil(game, [&] { return !PopupWords(game).empty(); }, 20 * kSecond)) << popup;
+        const float x = static_cast<float>(game.Get("_root.quests.intro._x").GetNumber()) + 520.0f;
+        const float y = static_cast<float>(game.Get("_root.quests.intro._y").GetNumber()) + 148.0f;
+        const std::string words = PopupWords(game);
+        game.Tap(stage.left + x * stage.scale, stage.top + y * stage.scale);
+        ASSERT_TRUE(StepUntil(game, [&] { return PopupWords(game) != words; }, 2 * kSecond)) << popup;
+    }
+    ASSERT_TRUE(StepUntil(game, [] { return Step() == "TumboStartExecutingQuests"; }, 60 * kSecond)) << Step();
+    // Walked up, no farther before the camera than the walk-through's depth
+    // and the walk's stopping reach, and standing still there: its root
+    // moving under a centimetre in half a second.
+    const AIDirector* director = AIDirector::Of(Player());
+    ASSERT_NE(director, nullptr);
+    const float waitingDepth = director->GetPlacement().distance[TumboPositioning::kOnBoardingZ] + 0.4f;
+    const auto depth = [] {
+        return CameraManager::GetRegistry().mainCamera->position.z - Player()->GetRootPosition().z;
+    };
+    const auto stillFor = [&](int refreshes) {
+        const QMP::Vector3 before = Player()->GetRootPosition();
+        game.Driver().Step(refreshes);
+        const QMP::Vector3 now = Player()->GetRootPosition();
+        return std::hypot(now.x - before.x, now.z - before.z) < 0.01f;
+    };
+    bool waiting = false;
+    for (int i = 0; i < 120 && !waiting; ++i)
+        waiting = stillFor(kSecond / 2) && depth() <= waitingDepth;
+    ASSERT_TRUE(waiting) << "the Tumbo never stood waiting; it is " << depth() << " m before the camera";
+    const float spare = screen.height / 50.0f;
+    for (int i = 0; i < 10 * kSecond; i += 10) {
+        float bottom = 0.0f;
+        EXPECT_TRUE(WhollyOnScreen(screen.width, screen.height, spare, &bottom))
+            << "refresh " << i << ": the Tumbo's lowest pixel row " << bottom << " of " << screen.height;
+        game.Driver().Step(10);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstRunCameraGameTest, WalkedUpGameTest,
+                         ::testing::Values(ScreenCase{"Narrowest", 960, 640}, ScreenCase{"Widest", 1136, 640}),
                          [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
 
 // How near the camera, along z, the bottom corners of its view meet the

@@ -20,6 +20,7 @@
 #include "Balloon/Balloon.h"
 #include "CameraManager.h"
 #include "CameraUtilities.h"
+#include "AIDirector.h"
 #include "AnimNetworkInstance.h"
 #include "Audio/AudioEvent.h"
 #include "Audio/ObjectAudio.h"
@@ -701,6 +702,9 @@ INSTANTIATE_TEST_SUITE_P(InteractionGameTest, PokeOnTheHeadGameTest, ::testing::
 TEST_F(InteractionGameTest, AHandHeldAndFlickedUpIsLiftedAndThrownASlowLiftIsDropped)
 {
     const float ground = HipHeight();
+    // Down on the ground again a body is no higher than it stands: a thrown
+    // one may come down on its back or land on its feet and stand.
+    const float standingCentre = BodyCentre().y;
     ASSERT_TRUE(HoldPart(1, 2));
     // An upward drag lifts the body: the hand rises towards the finger and
     // the hip with it.
@@ -749,7 +753,7 @@ TEST_F(InteractionGameTest, AHandHeldAndFlickedUpIsLiftedAndThrownASlowLiftIsDro
     const QMP::Vector3 landed = BodyCentre();
     EXPECT_GT(leavingSpeed, 2.5f);
     EXPECT_GT(top, released.y + 0.3f);
-    EXPECT_LT(landed.y, 0.5f);
+    EXPECT_LT(landed.y, standingCentre + 0.05f);
     EXPECT_GT(Horizontal(landed, released), 1.0f);
 
     // Once it is down again it gets up where it came down (the start's
@@ -1005,13 +1009,26 @@ TEST_F(InteractionGameTest, ATapOnOpenGroundSendsTheTumboWalkingThere)
 {
     Tumbo* tumbo = Player();
     const QMP::Vector3 start = tumbo->GetRootPosition();
-    // Open ground near the Tumbo: nothing but the ground under the finger.
+    // Open ground near the Tumbo, where its idle lets it stay: no nearer the
+    // camera than the idle's nearest distance (nearer, the idle walks it
+    // back; the framer brings the camera round in line with it, so its depth
+    // before the camera is what counts) and no farther than its farthest,
+    // with the walk's stopping reach to spare; nothing but the ground under
+    // the finger.
+    const AIDirector* director = AIDirector::Of(tumbo);
+    ASSERT_NE(director, nullptr);
+    const float nearestStay = director->GetPlacement().distance[TumboPositioning::kDefaultMinZ] + 0.35f;
+    const float farthestStay = director->GetPlacement().distance[TumboPositioning::kDefaultMaxZ] - 0.35f;
+    const Vector4 camera = CameraManager::GetRegistry().mainCamera->position;
     QMP::Vector3 spot;
     platform::shell::Point at;
     bool open = false;
     for (const auto& [dx, dz] : {std::pair{1.2f, 0.6f}, std::pair{-1.2f, 0.6f}, std::pair{0.0f, 1.2f},
-                                 std::pair{1.5f, -0.5f}, std::pair{-1.5f, -0.5f}}) {
+                                 std::pair{1.5f, -0.5f}, std::pair{-1.5f, -0.5f}, std::pair{1.2f, -1.0f},
+                                 std::pair{-1.2f, -1.0f}, std::pair{0.0f, -1.2f}}) {
         spot = QMP::Vector3(start.x + dx, 0.0f, start.z + dz);
+        if (camera.z - spot.z < nearestStay || std::hypot(spot.x - camera.x, spot.z - camera.z) > farthestStay)
+            continue;
         InteractionCamera::ObjectPick pick;
         InteractionCamera::TouchedLimb limb;
         Vector4 ground;

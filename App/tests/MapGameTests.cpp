@@ -337,10 +337,17 @@ Seat SeatOf(const Tumbo& tumbo)
             std::max(at(Tumbo::kTrackerLeftAnkle).y, at(Tumbo::kTrackerRightAnkle).y)};
 }
 
+// The feet by the floor: under the 0.1 m a foot stays below on the floor as
+// the Tumbo sits down and stands up, lifted by as much as the float lifts
+// the seat (the high seat is at most 3 cm over the low one). Floating, the
+// hard-driven seat holds the ankles some 8 cm up, 2 cm over the low seat's;
+// on its back in the meditation's fall the feet kick up past 0.25 m.
+constexpr float kFeetByTheFloor = 0.1f + 0.03f;
+
 bool Seated(const Seat& seat)
 {
     return seat.hips < 0.25f && seat.tilt < 25.0f && seat.kneesApart > 0.15f && seat.kneesUp > -0.12f &&
-           seat.ankles < 0.1f;
+           seat.ankles < kFeetByTheFloor;
 }
 
 std::string Describe(const Seat& seat)

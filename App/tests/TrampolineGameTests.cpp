@@ -220,7 +220,10 @@ bool PutAwayTheTrainingsScreens(tavtest::CanvasGame& game)
 // together; the star jump flings the ankles wide apart at the top. Then
 // the Tumbo comes off (limp as it drops from the move), stands on the
 // ground again and keeps standing, its hips no higher than a standing
-// Tumbo's: the trampoline has let it go. The camera keeps it in view.
+// Tumbo's and its feet on the floor: the trampoline has let it go. (The
+// returning player's trampoline wears out with this training and spins
+// away, the Tumbo still on it getting up: it drops to the floor.) The
+// camera keeps it in view.
 TEST(TrampolineGameTest, AWholeTrainingEndsWithTheStarJumpItUnlocksAndTheTumboStandingAfter)
 {
     Court court(tavtest::kWalkOnToTheMiddleStart);
@@ -284,16 +287,23 @@ TEST(TrampolineGameTest, AWholeTrainingEndsWithTheStarJumpItUnlocksAndTheTumboSt
     int down = 0;
     float lowest = 1.0e9f;
     float highest = 0.0f;
+    // The lower foot's height: on the floor a standing or walking Tumbo
+    // keeps one ankle under the 0.1 m its clips keep a planted foot under.
+    float feet = 0.0f;
     for (int i = 0; i < 5 * 60; ++i) {
         game.Driver().Step(1);
         down += tavtest::StandsUpright(*tumbo) ? 0 : 1;
         lowest = std::min(lowest, tavtest::HipHeight(*tumbo));
         highest = std::max(highest, tavtest::HipHeight(*tumbo));
+        feet = std::max(feet, std::min(Tracker(*tumbo, Tumbo::kTrackerLeftAnkle).y,
+                                       Tracker(*tumbo, Tumbo::kTrackerRightAnkle).y));
     }
-    std::printf("stood %.1f s after the new move's screen; hips after from %.2f to %.2f m\n",
-                double(stood + 1 - kOnItsFeet) / 60.0, double(lowest), double(highest));
+    std::printf("stood %.1f s after the new move's screen; hips after from %.2f to %.2f m, the lower ankle up to "
+                "%.2f m\n",
+                double(stood + 1 - kOnItsFeet) / 60.0, double(lowest), double(highest), double(feet));
     EXPECT_EQ(down, 0) << "it went down after the training (lowest hips " << lowest << " m)";
     EXPECT_LT(highest, 0.6f) << "it is still bouncing: the trampoline never let it go";
+    EXPECT_LT(feet, 0.1f) << "it stands off the floor, where the trampoline was";
 }
 
 // The Tumbo's heading about +y (radians, + to its left): its hips' forward

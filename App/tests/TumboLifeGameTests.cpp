@@ -14,6 +14,7 @@
 #include "GameEvents.h"
 #include "GameListeners.h"
 #include "GameTumboWiring.h"
+#include "Interactions/CharacterGrabInteraction.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
 #include "TumboNetworkWatch.h"
@@ -49,6 +50,7 @@ void ListenAlongside()
 }
 
 struct LivingGame {
+    explicit LivingGame(tavtest::HeadlessGameSettings settings = {}) : game(settings) {}
     tavtest::HeadlessGame game;
     Tumbo* tumbo = nullptr;
     AIDirector* director = nullptr;
@@ -159,12 +161,9 @@ TEST(TumboLifeGameTest, StandingTheBodysMeasuresShowItOnItsFeet)
     EXPECT_LT(std::fabs(Parameter(*run.tumbo, "ControlParameters|CharaterVerticality")), 0.2f);
 }
 
-// A hard knock on a leg and a shove along x, over ten frames: the Tumbo
-// goes down. A Tumbo that catches itself on its feet and stands again (its
-// get-up over, its hips back at standing height for half a second) is
-// knocked again, as a player would, up to three times. True once it lies on
-// the ground, its hips and its head down (and, with `fallen`, its fallen
-// time runs), within ten seconds of the last knock.
+// The screen the tests that put the Tumbo down by hand play on.
+constexpr int kHandWidth = 480;
+constexpr int kHandHeight = 320;
 // The hips of a body lying on the ground are lower than this: the get-up's
 // lift lays the lying clip's pose, which holds them 0.22-0.24 m up.
 constexpr float kLyingHips = 0.3f;
@@ -176,41 +175,46 @@ constexpr float kLyingHead = 0.35f;
 // The hips of the Tumbo standing idle are about 0.42 m up.
 constexpr float kStandingHips = 0.38f;
 
-bool PushOverUntilLying(LivingGame& run, bool fallen)
+// Put over as a player puts it over: a finger holds the standing Tumbo's
+// right hand half a second, lifts it slowly to the top of the screen and
+// lets go, and it falls to the ground. (A hard knock on a leg with a shove
+// along x, three times over, leaves it on its feet: the Recovery's get-up
+// steadies a body still on its feet.) True
+// once it lies on the ground, its hips and its head down (and, with
+// `fallen`, its fallen time runs), within ten seconds of the let-go.
+bool PutOverUntilLying(LivingGame& run, bool fallen)
 {
-    for (int knock = 0; knock < 3; ++knock) {
-        for (int i = 0; i < 10; ++i) {
-            PhysicsContacts::GetPlayer()->AddLimbImpulse(2, 60.0f);
-            if (i >= 1 && i < 4)
-                run.tumbo->ApplyImpulseToAllParts(QMP::Vector3(1.0f, 0.5f, 0.0f, 0.0f), 1.5f);
-            run.game.Driver().Step(1);
-        }
-        int standing = 0;
-        for (int i = 0; i < 600 && standing < 30; ++i) {
-            run.game.Driver().Step(1);
-            const float hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y;
-            if (hips < kLyingHips && run.tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition().y < kLyingHead &&
-                (!fallen || Parameter(*run.tumbo, "ControlParameters|FallenTime") > 0.0f))
-                return true;
-            const bool gettingUp = run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK) ||
-                                   run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_HK);
-            standing = hips > kStandingHips && !gettingUp ? standing + 1 : 0;
-        }
-        if (standing < 30)
-            return false;
+    platform::shell::Point finger;
+    if (!tavtest::ScreenPixel(run.tumbo->GetJointTracker(Tumbo::kTrackerRightHandAttachment).GetPosition(),
+                              kHandWidth, kHandHeight, &finger))
+        return false;
+    run.game.Driver().TouchBegan(1, finger);
+    run.game.Driver().Step(30);
+    for (int i = 0; i < 400; ++i) {
+        finger.y = std::max(0.0f, finger.y - 1.5f);
+        run.game.Driver().TouchMoved(1, finger);
+        run.game.Driver().Step(1);
+    }
+    run.game.Driver().TouchEnded(1);
+    for (int i = 0; i < 600; ++i) {
+        run.game.Driver().Step(1);
+        const float hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y;
+        if (hips < kLyingHips && run.tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition().y < kLyingHead &&
+            (!fallen || Parameter(*run.tumbo, "ControlParameters|FallenTime") > 0.0f))
+            return true;
     }
     return false;
 }
 
-// Pushed over, the body lies with its hips on the ground: its fallen time
-// grows while it lies and it does not stand still, until the get-up lifts
-// it.
-TEST(TumboLifeGameTest, PushedOverItLiesAndItsFallenTimeGrows)
+// Dropped from a finger, the body lies with its hips on the ground: its
+// fallen time grows while it lies and it does not stand still, until the
+// get-up lifts it.
+TEST(TumboLifeGameTest, DroppedFromAFingerItLiesAndItsFallenTimeGrows)
 {
-    LivingGame run;
+    LivingGame run{{.pixelWidth = kHandWidth, .pixelHeight = kHandHeight}};
     ASSERT_TRUE(run.Start());
     const auto hipHeight = [&run]() { return run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y; };
-    ASSERT_TRUE(PushOverUntilLying(run, true));
+    ASSERT_TRUE(PutOverUntilLying(run, true));
     const float fallen = Parameter(*run.tumbo, "ControlParameters|FallenTime");
     int frames = 0;
     const auto lifted = [&run]() { return run.tumbo->GetGetUpDrive().IsLifting(); };
@@ -225,43 +229,78 @@ TEST(TumboLifeGameTest, PushedOverItLiesAndItsFallenTimeGrows)
     EXPECT_NEAR(Parameter(*run.tumbo, "ControlParameters|FallenTime") - fallen, frames / 60.0f, 0.05f);
 }
 
-// A grab while the Tumbo gets up ends the get-up: the body hangs in the
-// grabbed state, out of the animation's drive.
+// A finger that takes the Tumbo by the chest while it gets up ends the
+// get-up: the body hangs from the finger, out of the animation's drive, for
+// as long as the finger holds it (the get-up does not take it back), and it
+// rises with the finger as it lifts.
 TEST(TumboLifeGameTest, AGrabDuringTheGetUpLeavesIt)
 {
-    LivingGame run;
+    constexpr int kWidth = 480;
+    constexpr int kHeight = 320;
+    LivingGame run{{.pixelWidth = kWidth, .pixelHeight = kHeight}};
     ASSERT_TRUE(run.Start());
-    bool gettingUp = false;
-    for (int i = 0; i < 600 && !gettingUp; ++i) {
+    const auto gettingUp = [&run]() {
+        return run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK) ||
+               run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_HK);
+    };
+    bool rising = false;
+    for (int i = 0; i < 600 && !rising; ++i) {
         if (i < 10)
             PhysicsContacts::GetPlayer()->AddLimbImpulse(2, 60.0f);
         run.game.Driver().Step(1);
-        gettingUp = run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK) ||
-                    run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_HK);
+        rising = gettingUp();
     }
-    ASSERT_TRUE(gettingUp);
+    ASSERT_TRUE(rising);
+    platform::shell::Point finger;
+    ASSERT_TRUE(tavtest::ScreenPixel(run.tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition(), kWidth,
+                                     kHeight, &finger));
+    run.game.Driver().TouchBegan(1, finger);
+    // The finger held still on the body takes it (a long press).
+    for (int i = 0; i < 60 && CharacterGrabInteraction::GetLiveCount() == 0; ++i)
+        run.game.Driver().Step(1);
+    ASSERT_EQ(CharacterGrabInteraction::GetLiveCount(), 1) << "the finger never took the Tumbo";
+    const auto hangs = [&run, &gettingUp]() {
+        return CharacterGrabInteraction::GetLiveCount() == 1 && !gettingUp() &&
+               run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, NO_ANIMATION);
+    };
     bool grabbed = false;
     for (int i = 0; i < 30 && !grabbed; ++i) {
-        run.tumbo->SendRequest("Grabbed", true);
         run.game.Driver().Step(1);
-        grabbed = !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_SK) &&
-                  !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GETUP_HK) &&
-                  run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, NO_ANIMATION);
+        grabbed = hangs();
     }
-    EXPECT_TRUE(grabbed);
+    ASSERT_TRUE(grabbed) << "the get-up kept the held Tumbo";
+    // Held still for a second, it hangs there throughout.
+    int held = 0;
+    for (int i = 0; i < 60; ++i) {
+        run.game.Driver().Step(1);
+        held += hangs() ? 1 : 0;
+    }
+    EXPECT_EQ(held, 60);
+    // Lifted a fifth of the screen, the hips rise with the finger off the
+    // ground, higher than they stand.
+    const float before = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y;
+    for (int i = 0; i < 16; ++i) {
+        finger.y -= 4.0f;
+        run.game.Driver().TouchMoved(1, finger);
+        run.game.Driver().Step(1);
+    }
+    run.game.Driver().Step(10);
+    EXPECT_TRUE(hangs());
+    EXPECT_GT(run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y, std::max(before, kStandingHips) + 0.2f);
+    run.game.Driver().TouchEnded(1);
 }
 
-// Pushed over, the Tumbo lies with its hips on the ground; the Recovery
-// routine's get-up then lifts it by itself: within a few seconds its hips
+// Dropped from a finger, the Tumbo lies with its hips on the ground; the
+// Recovery routine's get-up then lifts it by itself: within a few seconds its hips
 // are back at standing height and its torso upright as the get-up hands
 // over to the animation, and 5 s later it still stands there (its body
 // follows its standing animation; it does not fold up again).
-TEST(TumboLifeGameTest, PushedOverItGetsUpOntoItsFeetByItself)
+TEST(TumboLifeGameTest, DroppedFromAFingerItGetsUpOntoItsFeetByItself)
 {
-    LivingGame run;
+    LivingGame run{{.pixelWidth = kHandWidth, .pixelHeight = kHandHeight}};
     ASSERT_TRUE(run.Start());
     const auto hipHeight = [&run]() { return run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y; };
-    ASSERT_TRUE(PushOverUntilLying(run, false));
+    ASSERT_TRUE(PutOverUntilLying(run, false));
     bool lifted = false;
     bool handedOver = false;
     float hipsAtEnd = 0.0f;

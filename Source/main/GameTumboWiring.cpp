@@ -15,6 +15,7 @@
 #include "Character/Tumbo/Emotion/TumboInterestHost.h"
 #include "CharacterNavigator.h"
 #include "DynamicObject/DynamicObject.h"
+#include "Entity/Physics/PhysicsEntity.h"
 #include "Trampoline/Trampoline.h"
 #include "GameObjectRoutineWorld.h"
 #include "GameRoutineServices.h"
@@ -671,6 +672,21 @@ void GameTumboWiring::NotifyObjectRemoved(DynamicObject* object)
     if (AIDirector* director = AIDirector::Of(tumbo))
         director->NotifyObjectRemoved(object);
     tumbo->GetRadar().ForgetObject(object);
+    // What the Tumbo stands on going from under it (a trampoline worn out
+    // under its feet spins away) takes its footing, as an object lifted
+    // away from under it does: the animation that holds it up where it
+    // stood would leave it standing on nothing until it walked off.
+    // (The standing body is only compared: it may be an actor released
+    // since the controller last reported it; the object's own are alive.)
+    const platform::physics::RigidActor* standing = tumbo->GetStandingBody();
+    const PhysicsEntity* physics = object ? object->GetPhysics() : nullptr;
+    if (!standing || !physics)
+        return;
+    for (const auto& record : physics->GetActorRecords())
+        if (record && record->actor == standing) {
+            tumbo->RequestReact();
+            return;
+        }
 }
 
 void GameTumboWiring::AddRootOffset(const QMP::Vector3& offset, float yaw)

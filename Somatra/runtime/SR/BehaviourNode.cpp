@@ -121,55 +121,26 @@ KR::AttribData* nodeBehaviourEmitMessageUpdate(KR::NodeDef* nodeDef, uint16_t, K
     return nullptr;
 }
 
-namespace {
-
-// The behaviour a node plays, or -1 for a node that plays none.
-int32_t behaviourOf(const KR::NodeDef* nodeDef)
-{
-    const KR::AttribData* setupAttrib = nodeDef ? nodeDef->getAttribData(KR::ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF) : nullptr;
-    if (!setupAttrib || setupAttrib->m_typeID != kAttribTypeBehaviourSetup)
-        return -1;
-    return static_cast<const AttribDataBehaviourSetup*>(setupAttrib)->m_behaviourID;
-}
-
-// Whether a node other than `except` that plays `behaviour` plays it now: it
-// has an instance and updated this frame or the one before (a transition
-// that completes may delete its source before its destination updates).
-// The character runs one of each behaviour, which two states may both play
-// (a lying state and the get-up or tickle that follows it); the state left
-// must not stop it under the state that plays it on. An instance that no
-// longer updates plays nothing.
-bool playedElsewhere(KR::Network* network, int32_t behaviour, uint16_t except)
-{
-    const KR::NetworkDef* def = network->getNetworkDef();
-    const uint32_t frame = network->getCurrentFrameNo();
-    for (uint32_t n = 0; n < def->getNumNodeDefs(); ++n)
-    {
-        const uint16_t node = static_cast<uint16_t>(n);
-        if (node == except || behaviourOf(def->getNodeDef(node)) != behaviour)
-            continue;
-        const uint32_t updated = network->getNodeBin(node)->m_lastFrameUpdate;
-        if (updated == KR::kFrameNever || updated > frame || frame - updated > 1)
-            continue;
-        if (network->getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE, node, KR::kAnyTarget,
-                                               KR::kAnyFrame, KR::kAnySet))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
+// The character runs one instance of each behaviour and counts its starts:
+// every node that plays it starts it on its first active frame, so the node
+// whose instance goes takes back its own start, and nothing more. Two states
+// may both play a behaviour (a lying state and the tickle or get-up that
+// follows it: Balance, Animate, ReachForWorld, Writhe, the ragdolls); the
+// one that plays on holds it running by its own start, and the behaviour
+// stops with the last node's instance. A deletion that kept its start while
+// another node played the behaviour left the count up for good, and the
+// behaviour drove the body on once no node played it (a Balance held the
+// tickled body sitting up where its writhe lays it on its back).
 void nodeBehaviourDeleteInstance(const KR::NodeDef* nodeDef, KR::Network* network, uint16_t deletingNode)
 {
     const uint16_t nodeID = nodeDef->getNodeID();
     if (KR::NodeBinEntry* entry = network->getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE, nodeID,
                                                                       KR::kAnyTarget, KR::kAnyFrame, KR::kAnySet))
     {
-        const int32_t behaviour = behaviourOf(nodeDef);
+        const KR::AttribData* setupAttrib = nodeDef->getAttribData(KR::ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF);
         if (Character* character = getCharacter(network))
-            if (behaviour >= 0 && !playedElsewhere(network, behaviour, nodeID))
-                character->stopBehaviour(behaviour);
+            if (setupAttrib && setupAttrib->m_typeID == kAttribTypeBehaviourSetup)
+                character->stopBehaviour(static_cast<const AttribDataBehaviourSetup*>(setupAttrib)->m_behaviourID);
         KR::AttribData* state = entry->m_attribDataHandle.m_attribData;
         if (KR::PhysicsRig* rig = KR::getPhysicsRig(network))
             if (state && state->bytes()[kStateReferencing] != 0)

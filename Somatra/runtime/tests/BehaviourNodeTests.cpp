@@ -317,12 +317,12 @@ TEST_F(BehaviourNetwork, OrderIndicesCountTheFramesBehaviourNodesAndStartAgainNe
     EXPECT_EQ(state->m_ints->values<uint32_t>()[0], 7u);
 }
 
-// The character runs one of each behaviour, which two nodes may both play
-// (a state and the state that follows it): deleting one of them stops the
-// behaviour only when no other node plays it now (updated this frame or the
-// one before), so the node that plays on keeps it running, while an
-// instance left behind that no longer updates keeps nothing running.
-TEST_F(BehaviourNetwork, DeletingANodeStopsItsBehaviourOnlyWhenNoOtherNodePlaysIt)
+// The character runs one of each behaviour, which two nodes may both play (a
+// state and the state that follows it): each node's instance holds one start
+// of it, so deleting one of the two leaves it running under the other, and
+// it stops with the last; nothing stays running once no node holds an
+// instance, however the nodes came and went.
+TEST_F(BehaviourNetwork, EachNodeInstanceHoldsOneStartOfItsBehaviour)
 {
     loadPair(10);
     BareCharacter bare(kBehaviourID);
@@ -331,19 +331,25 @@ TEST_F(BehaviourNetwork, DeletingANodeStopsItsBehaviourOnlyWhenNoOtherNodePlaysI
     net->updateNodeInstanceConnections(1, 0);
     net->updateNodeInstanceConnections(2, 0);
     ASSERT_EQ(bare.behaviour->starts, 2);
+    EXPECT_EQ(bare.behaviour->getActiveCount(), 2);
     net->setCurrentFrameNo(6);
     SR::nodeBehaviourDeleteInstance(node(1), net, 0);
-    EXPECT_EQ(bare.behaviour->stops, 0) << "stopped under the node that plays it on";
     EXPECT_EQ(behaviourState(1), nullptr);
-    // Node 1 plays it again; node 2 stops updating and is left behind.
+    EXPECT_EQ(bare.behaviour->getActiveCount(), 1) << "running under the node that plays it on";
+    // Node 1 plays it again and goes again; node 2 holds it throughout.
     net->updateNodeInstanceConnections(1, 0);
     EXPECT_EQ(bare.behaviour->starts, 3);
+    EXPECT_EQ(bare.behaviour->getActiveCount(), 2);
     net->setCurrentFrameNo(9);
     SR::nodeBehaviourDeleteInstance(node(1), net, 0);
-    EXPECT_EQ(bare.behaviour->stops, 1) << "kept running by an instance that no longer updates";
+    EXPECT_EQ(bare.behaviour->getActiveCount(), 1);
+    SR::nodeBehaviourDeleteInstance(node(2), net, 0);
+    EXPECT_EQ(bare.behaviour->getActiveCount(), 0) << "left running with no node playing it";
+    EXPECT_EQ(bare.behaviour->stops, bare.behaviour->starts);
     // Deleting a node with no instance stops nothing again.
     SR::nodeBehaviourDeleteInstance(node(1), net, 0);
-    EXPECT_EQ(bare.behaviour->stops, 1);
+    EXPECT_EQ(bare.behaviour->stops, 3);
+    EXPECT_EQ(bare.behaviour->getActiveCount(), 0);
 }
 
 // Without a rig the node keeps its physics initialisation filled for the node

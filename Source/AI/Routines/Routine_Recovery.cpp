@@ -410,6 +410,12 @@ bool Routine_Recovery::OutOfActionStep()
                 nudge();
         }
     }
+    // A body a finger holds hangs from it: asked for while the finger takes
+    // it (its feet still on the ground, the grabbed pose not yet playing), a
+    // get-up took it straight back out of the grab, again each time.
+    RoutineGame* const holder = Game();
+    if (holder && holder->IsCharacterHeld())
+        canGetUp = false;
     if (canGetUp && !hipBlocked) {
         // The get-up's clip is chosen as it starts: the steadying for a body
         // still on its feet, from the first frame.

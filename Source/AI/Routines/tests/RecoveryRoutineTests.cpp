@@ -279,6 +279,34 @@ TEST_F(RecoveryRoutineTest, ABodyCurledUpOnATrampolinesBedIsRolledOffIt)
     }
 }
 
+// A body a finger holds hangs from it: lying or still on its feet, it is
+// not asked up while the finger holds it (a get-up asked for as the finger
+// takes it took the body straight back out of the grab), and once let go it
+// is.
+TEST_F(RecoveryRoutineTest, ABodyAFingerHoldsIsNotAskedUpUntilLetGo)
+{
+    const struct {
+        const char* name;
+        bool onItsFeet;
+    } cases[] = {{"lying", false}, {"on its feet", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        director.Reset();
+        body.requests.clear();
+        if (c.onItsFeet)
+            StandUp();
+        g_recovery.held = true;
+        body.Show(kRecoveryUnion, OUT_OF_ACTION);
+        body.parameters["ControlParameters|FallenTime"] = c.onItsFeet ? 0.0f : 1.0f;
+        Run(3);
+        ASSERT_EQ(director.GetCurrentRoutineKind(), RoutineKind::kRecovery);
+        EXPECT_EQ(body.Count("GetUp"), 0);
+        g_recovery.held = false;
+        Run(1);
+        EXPECT_GT(body.Count("GetUp"), 0);
+    }
+}
+
 // A body the network still shows in a held pose once no finger holds it
 // (its release lost to a pose asked for as the finger lifted) is released
 // again, every frame until the pose goes; held, it is left in the pose.
