@@ -635,30 +635,13 @@ void LiftOffTheBedAndLetGo(Court& court, int grip, float across, float* highest,
     QMP::Vector3 recent[kWindow];
     for (QMP::Vector3& at : recent)
         at = Tracker(*tumbo, Tumbo::kTrackerHip);
-    // The finger follows where the swing centres, the hips' place over the
-    // last swing (a body hanging half a metre under its hand swings to and
-    // fro in about 1.5 s), not the hips' place of the moment: a finger that
-    // moved against each swing as it came would push the swing on, as a
-    // swing's rider does, and the body would never hang still over the spot.
-    constexpr int kSwing = 90;
-    float swingPixels[kSwing];
-    int swingSamples = 0;
     for (int i = 0; i < 5 * 60; ++i) {
         const QMP::Vector3 was = recent[i % kWindow];
         platform::shell::Point hips;
         if (hold == Hold::kFollowingTheHips &&
             tavtest::ScreenPixel(Tracker(*tumbo, Tumbo::kTrackerHip), kWidth, kHeight, &hips)) {
-            swingPixels[swingSamples++ % kSwing] = hips.x;
-            float centre = 0.0f;
-            const int counted = std::min(swingSamples, kSwing);
-            for (int k = 0; k < counted; ++k)
-                centre += swingPixels[k];
-            centre /= float(counted);
-            // Still while the swing centres within a tenth of a metre of
-            // the spot: the centre follows the finger a swing late.
-            const float want = middle.x + across * pixelsPerMetre - centre;
-            if (std::fabs(want) > 0.1f * pixelsPerMetre)
-                finger = {finger.x + std::clamp(want, -0.5f, 0.5f), finger.y};
+            const float want = middle.x + across * pixelsPerMetre - hips.x;
+            finger = {finger.x + std::clamp(want, -1.0f, 1.0f), finger.y};
         }
         game.Driver().TouchMoved(7, finger);
         game.Driver().Step(1);
