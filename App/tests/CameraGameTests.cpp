@@ -128,6 +128,21 @@ bool StepUntilSettled(platform::shell::HeadlessDriver& driver, int frames)
     return still >= 10;
 }
 
+// A returning player's game launched and stepped until the start scene is
+// over and the framer has brought the camera to rest: the Tumbo's body's box
+// then, standing from the floor to its head.
+void StandSettled(tavtest::HeadlessGame& game, Aabb* box)
+{
+    game.Launch();
+    platform::shell::HeadlessDriver& driver = game.Driver();
+    ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 5000));
+    ASSERT_TRUE(tavtest::StepUntilStartSceneOver(driver));
+    ASSERT_TRUE(StepUntilSettled(driver, 600));
+    ASSERT_TRUE(CameraUtilities::GetPlayerBounds(box));
+    ASSERT_LT(box->min.y, 0.05f);
+    ASSERT_GT(box->max.y, 0.8f);
+}
+
 // From a returning player's start: the Tumbo walks on and the framer comes
 // round to it.
 TEST(CameraGameTest, FramesTheCharacterPansUnderAFingerCoastsHoldsAndFramesAgain)
@@ -263,17 +278,13 @@ TEST(CameraGameTest, OnTheProgramsWideScreenTheIdlingTumboShowsFromHeadToFeet)
 {
     constexpr int kWide = 1136, kTall = 640;
     tavtest::HeadlessGame game({.pixelWidth = kWide, .pixelHeight = kTall, .overlay = false});
-    game.Launch();
-    platform::shell::HeadlessDriver& driver = game.Driver();
-    ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 5000));
-    ASSERT_TRUE(tavtest::StepUntilStartSceneOver(driver));
-    ASSERT_TRUE(StepUntilSettled(driver, 600));
     Aabb box;
-    ASSERT_TRUE(CameraUtilities::GetPlayerBounds(&box));
     // Standing, from the floor to the head, far enough back that the level
     // view would cut it.
-    EXPECT_LT(box.min.y, 0.05f);
-    EXPECT_GT(box.max.y, 0.8f);
+    StandSettled(game, &box);
+    if (HasFatalFailure())
+        return;
+    platform::shell::HeadlessDriver& driver = game.Driver();
     EXPECT_GT(MainCamera().position.z - box.max.z, 5.5f);
     for (int second = 0; second < 20; ++second) {
         EXPECT_TRUE(TumboWhollyOnScreen(kWide, kTall)) << second;
@@ -300,15 +311,10 @@ TEST_P(NearestPlacesGameTest, TheIdleAndTheWalkThroughStandTheTumboWhollyOnScree
 {
     const ScreenSize& screen = GetParam();
     tavtest::HeadlessGame game({.pixelWidth = screen.width, .pixelHeight = screen.height, .overlay = false});
-    game.Launch();
-    platform::shell::HeadlessDriver& driver = game.Driver();
-    ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 5000));
-    ASSERT_TRUE(tavtest::StepUntilStartSceneOver(driver));
-    ASSERT_TRUE(StepUntilSettled(driver, 600));
     Aabb box;
-    ASSERT_TRUE(CameraUtilities::GetPlayerBounds(&box));
-    ASSERT_LT(box.min.y, 0.05f);
-    ASSERT_GT(box.max.y, 0.8f);
+    StandSettled(game, &box);
+    if (HasFatalFailure())
+        return;
     const AIDirector* director = AIDirector::Of(GameTumboWiring::GetTumbo());
     ASSERT_NE(director, nullptr);
     const TumboPlacement& placement = director->GetPlacement();

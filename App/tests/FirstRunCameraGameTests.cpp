@@ -77,6 +77,20 @@ struct StageOnScreen {
     }
 };
 
+// Waits for each of the mentor's first `count` pop-ups and taps its OK,
+// where the stage puts it on the screen, until the words change.
+void CloseMentorPopups(tavtest::CanvasGame& game, const StageOnScreen& stage, int count)
+{
+    for (int popup = 0; popup < count; ++popup) {
+        ASSERT_TRUE(StepUntil(game, [&] { return !PopupWords(game).empty(); }, 20 * kSecond)) << popup;
+        const float x = static_cast<float>(game.Get("_root.quests.intro._x").GetNumber()) + 520.0f;
+        const float y = static_cast<float>(game.Get("_root.quests.intro._y").GetNumber()) + 148.0f;
+        const std::string words = PopupWords(game);
+        game.Tap(stage.left + x * stage.scale, stage.top + y * stage.scale);
+        ASSERT_TRUE(StepUntil(game, [&] { return PopupWords(game) != words; }, 2 * kSecond)) << popup;
+    }
+}
+
 struct ScreenCase {
     const char* name;
     int width, height;
@@ -95,15 +109,9 @@ TEST_P(MentorPopupGameTest, TheHeadTheMentorAsksToStrokeShowsBesideThePopup)
     game.Start();
     ASSERT_NE(Player(), nullptr);
     const StageOnScreen stage(screen.width, screen.height);
-    for (int popup = 0; popup < 2; ++popup) {
-        ASSERT_TRUE(StepUntil(game, [&] { return !PopupWords(game).empty(); }, 20 * kSecond)) << popup;
-        // The pop-up's OK, where the stage puts it on the screen.
-        const float x = static_cast<float>(game.Get("_root.quests.intro._x").GetNumber()) + 520.0f;
-        const float y = static_cast<float>(game.Get("_root.quests.intro._y").GetNumber()) + 148.0f;
-        const std::string words = PopupWords(game);
-        game.Tap(stage.left + x * stage.scale, stage.top + y * stage.scale);
-        ASSERT_TRUE(StepUntil(game, [&] { return PopupWords(game) != words; }, 2 * kSecond)) << popup;
-    }
+    CloseMentorPopups(game, stage, 2);
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(StepUntil(game, [&] { return PopupWords(game) == kStrokeWords; }, 4 * kSecond)) << PopupWords(game);
     EXPECT_EQ(Step(), "MentorSpeech2");
     // The pop-up's box on the screen.
@@ -173,14 +181,9 @@ TEST_P(WalkedUpGameTest, TheTumboWaitingBeforeTheCameraShowsFromHeadToFeet)
     game.Start();
     ASSERT_NE(Player(), nullptr);
     const StageOnScreen stage(screen.width, screen.height);
-    for (int popup = 0; popup < 3; ++popup) {
-        ASSERT_TRUE(StepUntil(game, [&] { return !PopupWords(game).empty(); }, 20 * kSecond)) << popup;
-        const float x = static_cast<float>(game.Get("_root.quests.intro._x").GetNumber()) + 520.0f;
-        const float y = static_cast<float>(game.Get("_root.quests.intro._y").GetNumber()) + 148.0f;
-        const std::string words = PopupWords(game);
-        game.Tap(stage.left + x * stage.scale, stage.top + y * stage.scale);
-        ASSERT_TRUE(StepUntil(game, [&] { return PopupWords(game) != words; }, 2 * kSecond)) << popup;
-    }
+    CloseMentorPopups(game, stage, 3);
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(StepUntil(game, [] { return Step() == "TumboStartExecutingQuests"; }, 60 * kSecond)) << Step();
     // Walked up, no farther before the camera than the walk-through's depth
     // and the walk's stopping reach, and standing still there: its root
