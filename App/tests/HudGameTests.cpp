@@ -9,6 +9,7 @@
 
 #include "Currency/CurrencyManager.h"
 #include "GameStates.h"
+#include "GameTumboWiring.h"
 #include "ProfileManager.h"
 #include "ProfileOptions.h"
 #include "HudLink.h"
@@ -16,6 +17,7 @@
 #include "ScreenLegal.h"
 #include "SubScreenHint.h"
 #include "TempDir.h"
+#include "TumboStanding.h"
 #include "TavFlashManager.h"
 #include "TavHTMLViewer.h"
 #include "TavScaleform.h"
@@ -342,6 +344,14 @@ TEST(HudGameTest, OnASmallScreenTheHintBubblesWordsStayInsideIt)
     }
     ASSERT_EQ(CurrentHint(), TavStringT("mc_hold_pulse"));
     EXPECT_EQ(game.Text("_root.ftue_hint.bubble.text.text"), "Hold the punch bag in the ring to train!");
+    // The words' ink is told from the courtyard's by what goes with the
+    // bubble: the Tumbo behind it, still turning to its spot, would change
+    // the pixels too. The player reads the bubble over a Tumbo standing
+    // still.
+    const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    ASSERT_TRUE(tavtest::StepUntilStandingStill(game.Driver(), *tumbo)) << "the Tumbo never stood still";
+    ASSERT_TRUE(game.Canvas()->GetVariable("_root.ftue_hint.bubble._visible", &visible) && visible.GetBool());
     // The screen's corners on the stage, and the bubble (300 by 90) there.
     double left = 0, top = 0, right = 0, bottom = 0;
     game.Canvas()->ViewportToStage(0, 0, &left, &top);

@@ -604,3 +604,104 @@ TEST(NavigationGameTest, ATapOnTheGroundBehindTheTumboTurnsItAsItSetsOffAndItWal
 }
 
 } // namespace navigation_game_tests
+
+namespace navigation_game_tests {
+
+// A tap on bare ground a short step behind the Tumbo: a tap on the ground
+// asks the Tumbo to face the player (the world's +z), as it already does, so
+// it steps back onto the spot with its own steps, each foot lifting off the
+// ground and landing again, without turning round; it ends on the spot still
+// facing the player, on both feet and upright.
+TEST(NavigationGameTest, ATapOnTheGroundAShortStepBehindTheTumboStepsItBackStillFacingThePlayer)
+{
+    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kPressUpsStart});
+    game.Start();
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    AnimNetworkInstance* instance = tumbo->GetNetworkInstance();
+    ASSERT_NE(instance, nullptr);
+    const uint16_t stepping =
+        instance->GetDefinition()->GetNetworkDef()->getNodeIDFromNodeName("AnimationStates|Step|DistanceBlend");
+    ASSERT_NE(stepping, KR::kInvalidNodeID);
+    const QMP::Vector3 from = tumbo->GetRootPosition();
+    auto facing = [tumbo] {
+        const QMP::Vector3 f = tumbo->GetRootOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f));
+        return std::atan2(f.x, f.z) * (180.0f / 3.1415927f);
+    };
+    const QMP::Vector3 forward = tumbo->GetRootOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f));
+    // Straight behind, the Tumbo itself hides the ground: a point a short
+    // step off at 120 to 160 degrees from its facing, to either side.
+    Vector4 ground;
+    float tapX = 0.0f, tapY = 0.0f;
+    for (const float away : {0.25f, 0.35f, 0.45f}) {
+        for (const float degrees : {160.0f, -160.0f, 150.0f, -150.0f, 135.0f, -135.0f, 120.0f, -120.0f}) {
+            const float a = degrees * (3.1415927f / 180.0f);
+            const float dx = forward.x * std::cos(a) + forward.z * std::sin(a);
+            const float dz = -forward.x * std::sin(a) + forward.z * std::cos(a);
+            platform::shell::Point pixel;
+            if (tapX > 0.0f || !tavtest::ScreenPixel(QMP::Vector3(from.x + away * dx, from.y, from.z + away * dz, 1.0f),
+                                                     1024, 768, &pixel))
+                continue;
+            Vector4 hit;
+            TouchHitRecord record;
+            bool tumboHit = false;
+            if (Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(pixel.x, pixel.y, 0.0f, 0.0f), &tumboHit,
+                                             &record) ||
+                tumboHit || !tavtest::GameCamera().RaycastFromScreen(pixel.x, pixel.y, &hit))
+                continue;
+            const float along = (hit.x - from.x) * forward.x + (hit.z - from.z) * forward.z;
+            if (along < -0.1f && std::hypot(hit.x - from.x, hit.z - from.z) < 0.6f) {
+                ground = hit;
+                tapX = pixel.x;
+                tapY = pixel.y;
+            }
+        }
+    }
+    ASSERT_GT(tapX, 0.0f) << "no bare ground a short step behind the Tumbo in the view";
+    auto ankle = [tumbo](int side) {
+        return tumbo->GetJointTracker(side == 0 ? Tumbo::kTrackerLeftAnkle : Tumbo::kTrackerRightAnkle).GetPosition();
+    };
+    const float floor = std::min(ankle(0).y, ankle(1).y);
+    const float heading = facing();
+    game.Tap(tapX, tapY);
+    int32_t stepFrames = 0;
+    float lifted[2] = {0.0f, 0.0f};
+    float turnedWhileStepping = 0.0f;
+    for (int i = 0; i < 600; ++i) {
+        game.Driver().Step(1);
+        if (!instance->IsNodeActive(stepping))
+            continue;
+        ++stepFrames;
+        turnedWhileStepping = std::max(turnedWhileStepping, std::fabs(std::remainder(facing() - heading, 360.0f)));
+        for (int side = 0; side < 2; ++side)
+            lifted[side] = std::max(lifted[side], ankle(side).y - floor);
+    }
+    const QMP::Vector3 at = tumbo->GetRootPosition();
+    std::printf("behind the Tumbo %.2f m: %d frames stepping, feet lifted %.3f and %.3f m, facing %.1f degrees "
+                "(%.1f at start, %.1f off it at most while stepping), ends %.3f m from the spot\n",
+                double(std::hypot(ground.x - from.x, ground.z - from.z)), stepFrames, double(lifted[0]),
+                double(lifted[1]), double(facing()), double(heading), double(turnedWhileStepping),
+                double(std::hypot(at.x - ground.x, at.z - ground.z)));
+    EXPECT_GT(stepFrames, 30) << "it never stepped";
+    // Each foot steps (the physical body's ankles rise a centimetre or two
+    // where the clip lifts the feet 4 cm, the one stepping back the least).
+    for (int side = 0; side < 2; ++side)
+        EXPECT_GT(lifted[side], 0.003f) << "foot " << side << " never left the ground";
+    EXPECT_GT(std::max(lifted[0], lifted[1]), 0.01f) << "neither foot stepped";
+    // Stepped back facing the player all the way: no turn round and back.
+    EXPECT_LT(std::fabs(heading), 10.0f) << "the Tumbo did not start facing the player";
+    EXPECT_LT(turnedWhileStepping, 20.0f) << "it turned round on its way back";
+    EXPECT_LT(std::fabs(facing()), 10.0f) << "it does not end facing the player";
+    // Down again: both feet on the ground and still.
+    const QMP::Vector3 settled[2] = {ankle(0), ankle(1)};
+    game.Driver().Step(20);
+    for (int side = 0; side < 2; ++side) {
+        const QMP::Vector3 moved = ankle(side) - settled[side];
+        EXPECT_LT(std::sqrt(moved.x * moved.x + moved.y * moved.y + moved.z * moved.z), 0.02f) << "foot " << side;
+        EXPECT_LT(ankle(side).y - floor, 0.02f) << "foot " << side;
+    }
+    EXPECT_LT(std::hypot(at.x - ground.x, at.z - ground.z), CharacterNavigator::kSettleDistance);
+    EXPECT_TRUE(tavtest::StandsUpright(*tumbo));
+}
+
+} // namespace navigation_game_tests

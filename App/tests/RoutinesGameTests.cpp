@@ -1632,11 +1632,14 @@ TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
         // The last routine's states have ended in the network too.
         ASSERT_TRUE(run.StepUntil([&] { return !tavtest::Plays(*run.tumbo, kRoutines); }, 600));
         run.watch.Clear();
-        const QMP::Vector3 at = run.Pose().first;
         ForceVariationSlot(c.slot);
         // Idle's own walk back into its place comes to its end first.
         for (int32_t i = 0; i < 2400 && routine->GetActivationCount() == activations; ++i)
             run.Step(1);
+        // Where it stands as the routine starts: one that ends at once leaves
+        // it there (the walk back into its place, before, may step it some
+        // way from where the last routine left it).
+        const QMP::Vector3 at = run.Pose().first;
         const bool due = VariationTracker::IsVariationRoutineDue();
         HoldVariations();
         ASSERT_EQ(routine->GetActivationCount(), activations + 1)
@@ -1666,6 +1669,8 @@ TEST(RoutinesGameTest, IdlesVariationSlotsStartTheirRoutines)
             // going when a busy animal ended the investigation.)
             const QMP::Vector3 now = run.tumbo->GetRootPosition();
             if (!refused) {
+                std::printf("slot %d: %.3f m from where its routine started\n", int(c.slot),
+                            double(std::abs(now.x - at.x) + std::abs(now.z - at.z)));
                 EXPECT_LT(std::abs(now.x - at.x) + std::abs(now.z - at.z), 0.2f);
             }
         }

@@ -35,4 +35,30 @@ inline bool StandsUpright(const Tumbo& tumbo)
     return HipHeight(tumbo) > kStandingHipHeight && TiltDegrees(tumbo) < kUprightDegrees;
 }
 
+// Steps the game's refreshes until the Tumbo has stood upright, neither
+// moving over the ground nor turning, for half a second (a step or a turn on
+// the spot takes a few tenths of one), at most maxFrames; true when it did.
+template <class Driver>
+bool StepUntilStandingStill(Driver& driver, const Tumbo& tumbo, int maxFrames = 1200)
+{
+    auto heading = [&tumbo] {
+        const QMP::Vector3 f = tumbo.GetRootOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f));
+        return std::atan2(f.x, f.z) * (180.0f / 3.1415927f);
+    };
+    QMP::Vector3 was = tumbo.GetRootPosition();
+    float wasHeading = heading();
+    int still = 0;
+    for (int i = 0; i < maxFrames && still < 30; ++i) {
+        driver.Step(1);
+        const QMP::Vector3 at = tumbo.GetRootPosition();
+        const float now = heading();
+        const bool moved = std::hypot(at.x - was.x, at.z - was.z) >= 0.002f ||
+                           std::fabs(std::remainder(now - wasHeading, 360.0f)) >= 0.2f;
+        still = !moved && StandsUpright(tumbo) ? still + 1 : 0;
+        was = at;
+        wasHeading = now;
+    }
+    return still >= 30;
+}
+
 } // namespace tavtest

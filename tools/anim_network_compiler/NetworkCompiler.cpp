@@ -69,6 +69,11 @@ enum Table : uint32_t
     kTablePhysicsInput,
     // A freeze: the pose the network gave the frame before it began, kept.
     kTableFreeze,
+    // A blend whose child at either end of its weights plays alone (the
+    // other not played at all): poses, root motion and events are that
+    // child's there, both children's between; its time is its first playing
+    // child's.
+    kTableBlend2EndsAlone,
     // A closest-anim node: its chosen child's time and events pass through
     // it; its pose and root motion are eased from the last pose into the
     // child's. Written only in networks that have one.
@@ -149,7 +154,12 @@ const char* const kQueuingTables = R"([
   "TRANSFORM_BUFFER": "nodePhysicsQueueUpdateTransformsPostPhysics",
   "TRAJECTORY_DELTA_TRANSFORM": "nodePhysicsQueueUpdateTrajectory",
   "SAMPLED_EVENTS_BUFFER": "queuePassThroughChild0"},
- {"TRANSFORM_BUFFER": "nodeFreezePassThroughLastTransformsOnce", "SAMPLED_EVENTS_BUFFER": "queueInitSampledEventsTrack"}])";
+ {"TRANSFORM_BUFFER": "nodeFreezePassThroughLastTransformsOnce", "SAMPLED_EVENTS_BUFFER": "queueInitSampledEventsTrack"},
+ {"UPDATE_TIME_POS": "queuePassThroughChild0", "TIME_POS": "queuePassThroughChild0",
+  "SYNC_EVENT_TRACK": "queuePassThroughChild0",
+  "TRANSFORM_BUFFER": "nodeBlend2OptQueueBlend2TransformBuffsInterpAttInterpPos",
+  "TRAJECTORY_DELTA_TRANSFORM": "nodeBlend2OptQueueTrajectoryDeltaTransformInterpAttInterpPos",
+  "SAMPLED_EVENTS_BUFFER": "nodeBlend2OptQueueSampledEventsBuffers"}])";
 const char* const kClosestAnimQueuingTable = R"(
  {"UPDATE_TIME_POS": "queuePassThroughChild0", "TIME_POS": "queuePassThroughChild0",
   "SYNC_EVENT_TRACK": "queuePassThroughChild0", "TRANSFORM_BUFFER": "nodeClosestAnimQueueTransforms",
@@ -760,6 +770,10 @@ struct WiringRule
     // Additive: the second child's attitudes are added to the first's by
     // the weight; positions stay the first's.
     bool additive = false;
+    // At either end of its weights that child alone plays; the other is not
+    // played (and starts afresh when the weight leaves the end), so the
+    // transitions above see the playing child's time.
+    bool endsAlone = false;
     // A single frame: its one child held at the fraction of its duration
     // that a float control parameter (or operator) gives.
     bool singleFrame = false;
@@ -1170,6 +1184,8 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                     w.weight = blend["weight"].f32();
                 if (blend.has("additive"))
                     w.additive = blend["additive"].boolean();
+                if (blend.has("endsAlone"))
+                    w.endsAlone = blend["endsAlone"].boolean();
                 if (blend.has("boneWeights"))
                 {
                     JsonIn::Object bones = blend["boneWeights"].object();
@@ -1187,6 +1203,11 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                     return fail(w.blendPath + ".weight: a fixed blend weight lies above 0, up to 1");
                 if (in.ok() && w.additive && (w.children.size() != 2 || !w.boneWeights.empty()))
                     return fail(w.blendPath + ".additive: an additive blend has two children and no bone weights");
+                if (in.ok() && w.endsAlone &&
+                    (w.children.size() != 2 || w.parameter.empty() || !w.boneWeights.empty() || w.additive))
+                    return fail(w.blendPath +
+                                ".endsAlone: a blend whose ends play alone has two children, a parameter, no bone "
+                                "weights and adds nothing");
             }
             rule.done();
             out.wiring.push_back(w);
@@ -2998,13 +3019,15 @@ std::string Compiler::write()
             {
                 floatInput();
             }
-            t.key("queuingTable").value(static_cast<uint32_t>(row            ? kTableBlendN
-                                                              : feather      ? kTableFeatherBlend2
-                                                              : rule.additive ? kTableBlend2Additive
-                                                                             : kTableBlend2));
+            t.key("queuingTable").value(static_cast<uint32_t>(row              ? kTableBlendN
+                                                              : feather        ? kTableFeatherBlend2
+                                                              : rule.additive  ? kTableBlend2Additive
+                                                              : rule.endsAlone ? kTableBlend2EndsAlone
+                                                                               : kTableBlend2));
             t.key("deleteInstance").value("nodeShareDeleteInstanceWithChildren");
             t.key("updateConnections").value(row                      ? "nodeBlendNUpdateConnections"
                                              : rule.parameter.empty() ? "nodeBlend2UpdateConnectionsFixBlendWeight"
+                                             : rule.endsAlone         ? "nodeBlend2OptUpdateConnectionsInterp"
                                                                       : "nodeBlend2UpdateConnections");
             t.key("findGeneratingNode").value("nodeBlend2FindGeneratingNodeForSemantic");
             t.key("attribs").beginArray();

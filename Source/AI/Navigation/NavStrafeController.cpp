@@ -32,10 +32,9 @@ void NavStrafeController::Update(float)
             m_correction = (m_target - m_position) - moved;
             m_correction.y = 0.0f;
             m_correction.w = 0.0f;
-            // The network plays one step clip whatever the angles, and it
-            // does not turn: the correction turns the character to the
-            // facing as well.
-            m_correctionYaw = a2 * (3.1415927f / 180.0f);
+            // The network's step blends its turns about AngleIn, so the step
+            // itself turns the character to the facing: the correction only
+            // carries it the rest of the way.
             character.SendRequest(NavCharacter::Request::Strafe);
             character.SetParameter(NavCharacter::Param::StrafeAngle, a1);
             character.SetParameter(NavCharacter::Param::StrafeDistance, weight);
@@ -53,7 +52,12 @@ void NavStrafeController::Update(float)
         }
     } else if (m_phase == 1) {
         ApplyCorrection();
-        if (Has(NavCharacter::kDestination, IDLE))
+        // Back on its way to the idle, or already there: the step's own
+        // correction may still be running as the network ends the step, and
+        // the settle waits for it, past the frames of the transition.
+        const bool backToIdle = Has(NavCharacter::kDestination, IDLE) ||
+                                (Has(NavCharacter::kMain, IDLE) && !Has(NavCharacter::kUnion, SHUFFLING));
+        if (backToIdle && SettleOntoTarget(0.2f))
             m_phase = 2;
     } else if (m_phase == 2) {
         ApplyCorrection();
@@ -66,11 +70,9 @@ void NavStrafeController::ApplyCorrection()
 {
     NavCharacter& character = Character();
     const float length = std::hypot(m_correction.x, m_correction.z);
-    if (character.HasSampledEvent(41, 41) && !character.IsRootMotionRunning() &&
-        (length > 0.0f || m_correctionYaw != 0.0f)) {
+    if (character.HasSampledEvent(41, 41) && !character.IsRootMotionRunning() && length > 0.0f) {
         character.ClearRootMotion();
-        character.SetRootMotion(m_correction, m_correctionYaw, 0.25f);
+        character.SetRootMotion(m_correction, 0.0f, 0.25f);
         m_correction = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
-        m_correctionYaw = 0.0f;
     }
 }

@@ -22,8 +22,6 @@ private:
     void ApplyCorrection();
 
     QMP::Vector3 m_correction;
-    // Radians, signed like the angles sent to the network.
-    float m_correctionYaw = 0.0f;
     int32_t m_phase = 0;
     QMP::Vector3 m_direction;
 };

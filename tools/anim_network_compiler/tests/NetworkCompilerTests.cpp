@@ -1313,8 +1313,9 @@ TEST(NetworkCompilerEvents, MarkupEventsAreSampledUpToTheOutput)
     ASSERT_TRUE(compileNetwork(inputs(description), sampled, error)) << error;
     // Clip, behaviour, machine, transit, pass-through, behaviour over an
     // input, blend, feather blend, mirror, row blend, grid blend, single
-    // frame, additive blend, physics drive and freeze.
-    EXPECT_EQ(CountSampledEventQueues(sampled.assetsJson), 15u);
+    // frame, additive blend, physics drive, freeze and the blend whose ends
+    // play alone.
+    EXPECT_EQ(CountSampledEventQueues(sampled.assetsJson), 16u);
     EXPECT_NE(sampled.expectations.find("\"event\""), std::string::npos) << sampled.expectations;
     EXPECT_NE(sampled.expectations.find("100"), std::string::npos) << sampled.expectations;
 
@@ -1388,6 +1389,10 @@ TEST(NetworkCompilerBlends, ABlendPlaysBothChildrenByItsWeight)
         {R"({"parameter": "ControlParameters|Speed", "weights": [0, 2]})", 107, {0, 2}, {1, 0},
          "nodeBlend2UpdateConnections", "nodeBlend2QueueBlend2TransformBuffsInterpAttInterpPos", {},
          "nodeBlend2OptQueueSampledEventsBuffers"},
+        // Its ends played alone: the other child is not played there at all.
+        {R"({"parameter": "ControlParameters|Speed", "weights": [0, 2], "endsAlone": true})", 107, {0, 2}, {1, 0},
+         "nodeBlend2OptUpdateConnectionsInterp", "nodeBlend2OptQueueBlend2TransformBuffsInterpAttInterpPos", {},
+         "nodeBlend2OptQueueSampledEventsBuffers"},
         {R"({"weight": 0.5})", 107, {0, 2}, {}, "nodeBlend2UpdateConnectionsFixBlendWeight",
          "nodeBlend2QueueBlend2TransformBuffsInterpAttInterpPos", {}, "nodeBlend2OptQueueSampledEventsBuffers"},
         // A feather blend's first child still shapes the joints the weights
@@ -1438,6 +1443,8 @@ TEST(NetworkCompilerBlends, ABlendPlaysBothChildrenByItsWeight)
         {R"({"parameter": "ControlParameters|Speed", "weights": [0]})", "a blend has one child weight a child"},
         {R"({"weight": 1, "boneWeights": {"Tail": 1}})", "$.wiring[0].blend.boneWeights: the rig has no joint \"Tail\""},
         {R"({"parameter": "ControlParameters|Speed", "weights": [1, 1]})", "weights: a blend's child weights rise or fall"},
+        {R"({"weight": 0.5, "endsAlone": true})", "$.wiring[0].blend.endsAlone: a blend whose ends play alone has two"},
+        {R"({"weight": 1, "boneWeights": {"Object": 0.25}, "endsAlone": true})", "$.wiring[0].blend.endsAlone"},
     };
     for (const auto& c : refused)
         ExpectRefused(inputs(blendDescription(c.blend)), c.refusal);

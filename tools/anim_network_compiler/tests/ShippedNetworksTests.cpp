@@ -780,8 +780,6 @@ TEST_F(ShippedNetworksTest, TheMotionsThePlayerPlaysOnceAreCompiledToPlayOnce)
                    "(the routine's next cower always differs): a cycle, it ends as it began"},
         {"cower2", "the second cower's loop, as the first's"},
         {"cower3", "the third cower's loop, as the first's"},
-        {"step", "the shuffle's step on the spot: played once, a walk's last turn on the spot made no headway "
-                 "and the temple's seat was never reached"},
         {"punchmiss", "the fight's miss: played once (the miss itself plays through and hands back to the guard), "
                       "the fight at the dummy went on past 20000 frames and the strikes at a held bag swung it "
                       "0.13 m; why is not yet known"},
@@ -1552,6 +1550,152 @@ TEST_F(PlayerNetworkTest, AStepReportsItsCorrectionOnceFromTheStepThatPlays)
         }
         EXPECT_TRUE(stepped);
         EXPECT_EQ(marked, 1) << "one correction a step";
+    }
+}
+
+// A step asked for with its turn, its way and its reach turns the body by
+// the turn and carries it that far its way, and no faster than the walk: from
+// the standing idle the step plays its turns about AngleIn (on the spot, or a
+// whole step between the ways about Strafe_Angle, by Strafe_Distance), each
+// foot lifting off the floor and landing again, and the body ends back in the
+// idle facing the new way, still on both feet side by side.
+TEST_F(PlayerNetworkTest, AStepTurnsTheBodyByItsAngleAndEndsStillOnBothFeet)
+{
+    struct Case
+    {
+        float strafeAngle;
+        float strafeDistance;
+        float angleIn;
+        float along; // how far the body travels its way at least (the step's way from the start)
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, -90.0f, 0.0f},  {0.0f, 0.0f, 90.0f, 0.0f},   {0.0f, 0.0f, -135.0f, 0.0f},
+        {30.0f, 0.0f, 180.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f},    {0.0f, 1.0f, -45.0f, 0.15f},
+        {-90.0f, 1.0f, 90.0f, 0.15f}, {135.0f, 0.5f, 0.0f, 0.05f}, {180.0f, 1.0f, -180.0f, 0.15f},
+    };
+    // The walk's speed: the fastest a step may carry the body.
+    float walkSpeed = 0.0f;
+    {
+        PlayerNetworkWorld player;
+        std::string error;
+        ASSERT_TRUE(player.create(error)) << error;
+        const uint32_t walkRequest = player.def->getMessageIDFromMessageName("Walk");
+        QMP::Vector3 last = player.world.character->GetController()->GetPosition();
+        for (int32_t f = 0; f < 240; ++f)
+        {
+            player.instance->BroadcastRequest(walkRequest, true);
+            player.world.step();
+            const QMP::Vector3 now = player.world.character->GetController()->GetPosition();
+            if (f > 120)
+                walkSpeed = std::max(walkSpeed, std::hypot(now.x - last.x, now.z - last.z) /
+                                                    kinetratesting::BipedWorld::kStep);
+            last = now;
+        }
+    }
+    ASSERT_GT(walkSpeed, 0.3f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "way " << c.strafeAngle << " reach " << c.strafeDistance << " turn "
+                                        << c.angleIn);
+        PlayerNetworkWorld player;
+        std::string error;
+        ASSERT_TRUE(player.create(error)) << error;
+        kinetratesting::BipedWorld& world = player.world;
+        AnimNetworkInstance& instance = *player.instance;
+        const KR::NetworkDef* def = player.def;
+        const KR::PhysicsRig* rig = player.rig;
+        const int32_t ankles[2] = {rig->getDef()->getPartIndexFromName("lf_ankle", false),
+                                   rig->getDef()->getPartIndexFromName("rt_ankle", false)};
+        ASSERT_GE(ankles[0], 0);
+        ASSERT_GE(ankles[1], 0);
+        auto ankle = [&](int side) { return rig->getPart(ankles[side])->getPosition(); };
+        auto ground = [](const QMP::Vector3& v) { return std::sqrt(v.x * v.x + v.z * v.z); };
+        const uint16_t idle = def->getNodeIDFromNodeName("AnimationStates|Idle");
+        const uint16_t stepping = def->getNodeIDFromNodeName("AnimationStates|Step|DistanceBlend");
+        const uint16_t angleIn = def->getNodeIDFromNodeName("ControlParameters|AngleIn");
+        const uint16_t strafeAngle = def->getNodeIDFromNodeName("ControlParameters|Strafe_Angle");
+        const uint16_t strafeDistance = def->getNodeIDFromNodeName("ControlParameters|Strafe_Distance");
+        const uint32_t request = def->getMessageIDFromMessageName("Strafe");
+        ASSERT_NE(request, KR::NetworkDef::kMessageIDNotFound);
+        ASSERT_NE(stepping, KR::kInvalidNodeID);
+        for (int32_t f = 0; f < 30; ++f)
+            world.step();
+        const float floor = std::min(ankle(0).y, ankle(1).y);
+        const float heading = GameHeading(world);
+        const QMP::Vector3 start = world.character->GetController()->GetPosition();
+        QMP::Vector3 last = start;
+        float fastest = 0.0f;
+        float lifted[2] = {0.0f, 0.0f};
+        auto track = [&] {
+            const QMP::Vector3 now = world.character->GetController()->GetPosition();
+            fastest = std::max(fastest, ground(now - last) / kinetratesting::BipedWorld::kStep);
+            last = now;
+            for (int side = 0; side < 2; ++side)
+                lifted[side] = std::max(lifted[side], ankle(side).y - floor);
+        };
+        for (int32_t f = 0; f < 20; ++f)
+        {
+            instance.SetControlParameterFloat(angleIn, c.angleIn);
+            instance.SetControlParameterFloat(strafeAngle, c.strafeAngle);
+            instance.SetControlParameterFloat(strafeDistance, c.strafeDistance);
+            instance.BroadcastRequest(request, true);
+            world.step();
+            track();
+        }
+        ASSERT_TRUE(instance.IsNodeActive(stepping));
+        int32_t settled = 0;
+        for (int32_t f = 0; f < 600 && settled < 30; ++f)
+        {
+            world.step();
+            track();
+            settled = instance.IsNodeActive(idle) ? settled + 1 : 0;
+        }
+        ASSERT_EQ(settled, 30) << "never back in the idle";
+        const float turned = HeadingChange(heading, GameHeading(world));
+        const QMP::Vector3 moved = world.character->GetController()->GetPosition() - start;
+        std::printf("step way %.0f reach %.1f turn %.0f: turned %.1f, carried %.3f m at most %.2f m/s (the walk "
+                    "%.2f), feet lifted %.3f and %.3f m\n",
+                    double(c.strafeAngle), double(c.strafeDistance), double(c.angleIn), double(turned),
+                    double(ground(moved)), double(fastest), double(walkSpeed), double(lifted[0]),
+                    double(lifted[1]));
+        EXPECT_NEAR(std::remainder(turned - c.angleIn, 360.0f), 0.0f, 6.0f);
+        EXPECT_LT(fastest, walkSpeed * 1.1f) << "the step slid the body";
+        if (c.along > 0.0f)
+        {
+            // The way is the step's angle from the start's heading (negative
+            // to the left, which is the body's +x).
+            const float way = (heading + c.strafeAngle) * (3.14159265f / 180.0f);
+            EXPECT_GT(moved.x * -std::sin(way) + moved.z * std::cos(way), c.along);
+        }
+        else
+        {
+            EXPECT_LT(ground(moved), 0.1f) << "a step on the spot went somewhere";
+        }
+        // Each foot steps: off the floor and down again (the physical
+        // body's ankles rise a centimetre or two where the clip lifts the
+        // feet 4 cm; the ankle stepping back round through a half turn the
+        // least, 4 mm).
+        if (c.angleIn != 0.0f || c.strafeDistance > 0.0f)
+        {
+            for (int side = 0; side < 2; ++side)
+                EXPECT_GT(lifted[side], 0.003f) << "foot " << side << " never left the floor";
+            EXPECT_GT(std::max(lifted[0], lifted[1]), 0.01f) << "neither foot stepped";
+        }
+        // Still on both feet, down, a stance's width apart across the new
+        // heading (negative to the left, the body's +x).
+        const QMP::Vector3 before[2] = {ankle(0), ankle(1)};
+        for (int32_t f = 0; f < 20; ++f)
+            world.step();
+        for (int side = 0; side < 2; ++side)
+        {
+            const QMP::Vector3 still = ankle(side) - before[side];
+            EXPECT_LT(std::sqrt(still.x * still.x + still.y * still.y + still.z * still.z), 0.01f) << side;
+            EXPECT_NEAR(ankle(side).y, floor, 0.02f) << side;
+        }
+        const float h = GameHeading(world) * (3.14159265f / 180.0f);
+        const QMP::Vector3 apart = ankle(0) - ankle(1);
+        EXPECT_GT(std::fabs(apart.x * std::cos(h) + apart.z * std::sin(h)), 0.08f);
+        EXPECT_LT(std::fabs(apart.z * std::cos(h) - apart.x * std::sin(h)), 0.06f);
     }
 }
 
@@ -3294,7 +3438,6 @@ struct SharedClip
 };
 const std::map<std::string, SharedClip> kSharedClips = {
     {"scrambletohide_r90_lf.qsa", {2, 2, "the scramble into hiding turning right onto the left foot, which the right foot's group holds under the straight-on clip's number"}},
-    {"step.qsa", {20, 20, "the step turns for every angle"}},
 };
 
 // The routines' own sources (their tests and fakes aside).

@@ -56,8 +56,8 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // six key-pose clips, run, the two get-ups (from the
     // back and from the front), the level-up start and end, the three trampoline bounces, its climb, its move and its
     // exit, the jump off a high place, the skating get-on and glide, the spin's start, reach and its mirror,
-    // the step, the fifteen step turns (three ways, five turns) and five turns stepped on the spot (not yet
-    // played: the step plays the step), the fighting stance's four shuffle steps; the guard and its mirror, the four lunges (the right one
+    // the fifteen step turns (three ways, five turns) and five turns stepped on the spot, the fighting stance's
+    // four shuffle steps; the guard and its mirror, the four lunges (the right one
     // the left's mirror), the taunt, two misses, the freeze's eight statues, the screen tap, the wardrobe's pose
     // and seven reactions (three of them outfit changes), the five attacks (jab, cross, front kick, knee and head
     // butt) and their mirrors, the six turns on the spot and their mirrors, the celebration and the two
@@ -112,7 +112,7 @@ TEST(CharacterCommand, TheBipedAndItsMotionsGiveTheSameTextEveryRun)
     // side and its extra shuffle back, each with its mirror; the heavy standing idle, the six trajectory slides,
     // the cartwheel entrance, the physics ready pose, the hands' grip flip and two of the get-up's steadyings on
     // the feet
-    EXPECT_EQ(d.clips.size(), 718u);
+    EXPECT_EQ(d.clips.size(), 717u);
     for (const auto& entry : std::filesystem::directory_iterator(root))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
 }

@@ -979,17 +979,18 @@ TEST_F(ShippedMotions, TheStepTurnsStrideNoFartherAndNoFasterThanTheWalk)
 }
 
 // A step's correction (the navigator's settle onto its target, a quarter
-// second of root motion) comes once, as the step ends: every step turn and
-// turn on the spot lasts as long as the others (the network blends them
-// without matching their pace, and ends the step by the time of the first),
-// and its Correction mark is on its last frame but one, after its last
-// footfall: crossed once as the step ends, where the network blends back to
-// the idle, whichever step plays (a mark on the very last frame would be met
-// again each frame the finished clip rests there).
+// second of root motion) comes once, as the step ends: its Correction mark is
+// on its last frame but one, after its last footfall, crossed once as the
+// step ends, where the network blends back to the idle, whichever step plays
+// (a mark on the very last frame would be met again each frame the finished
+// clip rests there). Each step lasts as long as its own footwork: a turn on
+// the spot is over sooner than a step across (two or three quick steps on the
+// spot against two or three longer ones to the side), and stands still only
+// for the settle after its last footfall, not as long as a step across.
 TEST_F(ShippedMotions, EachStepsCorrectionComesOnceAsTheStepEnds)
 {
     size_t seen = 0;
-    const uint32_t frames = clip("stepturn_l0_l0").frames;
+    const uint32_t across = clip("stepturn_l0_l0").frames;
     for (const MotionClip& c : clips)
     {
         if (c.name.rfind("stepturn_", 0) != 0 && c.name.rfind("turnonspot_", 0) != 0)
@@ -1008,7 +1009,12 @@ TEST_F(ShippedMotions, EachStepsCorrectionComesOnceAsTheStepEnds)
         }
         ASSERT_NE(correction, nullptr);
         ASSERT_EQ(correction->events.size(), 1u);
-        EXPECT_EQ(c.frames, frames);
+        if (c.name.rfind("stepturn_", 0) == 0)
+            EXPECT_EQ(c.frames, across);
+        else
+            EXPECT_LT(c.frames, across);
+        // The settle after the last footfall: the footwork's quarter second.
+        EXPECT_LE(c.frames - 1 - lastFootfall, 9u);
         EXPECT_EQ(correction->events[0].frame, c.frames - 2);
         EXPECT_GT(correction->events[0].frame, lastFootfall);
         EXPECT_EQ(correction->events[0].userData, 41u);

@@ -405,9 +405,9 @@ TEST_F(Controllers, TheStrafeStepsAndIsDoneOnlyBackInIdle)
     EXPECT_EQ(character.requests.size(), 2u);
 }
 
-// A step on the spot to a facing a quarter turn to the side: the step clip
-// does not turn, so the correction turns the character, with no offset.
-TEST_F(Controllers, TheStrafesCorrectionTurnsToTheFacingOnTheSpot)
+// A step on the spot to a facing a quarter turn to the side: the step turns
+// through the angle the network is sent, so nothing is left for a correction.
+TEST_F(Controllers, TheStrafeOnTheSpotLeavesTheTurnToTheStep)
 {
     SampleCache cache;
     character.cache = &cache;
@@ -415,13 +415,11 @@ TEST_F(Controllers, TheStrafesCorrectionTurnsToTheFacingOnTheSpot)
     Path({{0.0f, 0.0f, 0.0f}}, 0, Vector3(-1.0f, 0.0f, 0.0f, 0.0f));
     auto& strafe = static_cast<NavStrafeController&>(Start(NavController::kStrafe));
     strafe.Update(0.02f);
+    EXPECT_TRUE(character.Requested(Request::Strafe));
     EXPECT_NEAR(character.ParamValue(P::AngleIn), 90.0f, 1e-3f);
-    EXPECT_TRUE(character.rootMotions.empty());
     character.events.push_back({41, 41});
     strafe.Update(0.02f);
-    ASSERT_EQ(character.rootMotions.size(), 1u);
-    EXPECT_NEAR(character.rootMotions.back().yaw, 1.5707964f, 1e-4f);
-    EXPECT_EQ(std::hypot(character.rootMotions.back().offset.x, character.rootMotions.back().offset.z), 0.0f);
+    EXPECT_TRUE(character.rootMotions.empty());
 }
 
 TEST(NavPath, ALongQueryKeepsThirtyTwoPointsEndsAtTheLastAndIsIncomplete)

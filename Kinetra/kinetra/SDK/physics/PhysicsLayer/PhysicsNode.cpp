@@ -234,6 +234,19 @@ BodyFooting findFooting(PhysicsRig& rig, const QMP::DataBuffer* pose, const QMP:
 // soft and uneven rising as it gets up, does not lose it and find it again
 // frame by frame, the drive going limp and taking the body back at full
 // strength in turns, which throws it off what it lies on.
+// The input's root motion up (negative: down) over a step, `motion` in the
+// world. A motion along the ground still reads a trace of height of the
+// order of 1e-14 m once it is turned into the world; taken for a lift it
+// would hold the root wherever it was (up in the air as a get-up hands
+// over, say) instead of bringing it down onto the floor. A hundredth of a
+// millimetre a step is no jump or bounce.
+float rootLift(const QMP::Vector3& up, const QMP::Vector3& motion)
+{
+    constexpr float kLeastLift = 1.0e-5f;
+    const float lift = up.dot(motion);
+    return std::fabs(lift) > kLeastLift ? lift : 0.0f;
+}
+
 bool hasFooting(const BodyFooting& f, const QMP::Matrix34& worldRoot, float ground, bool carried, bool had)
 {
     constexpr float kFootClearance = 0.08f; // under the sole: a step
@@ -326,7 +339,7 @@ QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const A
     const PhysicsScene* scene = rig.getScene();
     const QMP::Vector3 gravity = scene ? scene->getGravity() : QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
     const float h = scene ? scene->getNextPhysicsTimeStep() : 0.0f;
-    const float lift = footing.up.dot(motion);
+    const float lift = rootLift(footing.up, motion);
     const float ground = groundHeight(footing, world, lift);
     // The root is read after the step from the body as it is: footing as
     // near as it is found.
@@ -493,7 +506,7 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
                                  ? inputAttrib<AttribDataTrajectoryDeltaTransform>(p, kPreMotionParam)
                                  : nullptr;
         const float lift = motion && !motion->m_filteredOut
-                               ? footing.up.dot(worldRoot.toQuat().rotateVector(motion->m_deltaPos))
+                               ? rootLift(footing.up, worldRoot.toQuat().rotateVector(motion->m_deltaPos))
                                : 0.0f;
         const float ground = groundHeight(footing, worldRoot, lift);
         bodyRoot = bodyAnchoredRoot(footing, worldRoot, 0.0f, ground);

@@ -416,6 +416,10 @@ TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDriveCarriesTheBodyWithItsInputsRo
         {"tucked, lifted by its motion", 0.3f, 0.5f, 0.8f, 0.3f, 0.8f, 0.8f},
         {"a motion down through the floor", 0.1f, 0.3f, 0.0f, -0.9f, 0.0f, 0.8f},
         {"a root settling without motion", 0.1f, 0.3f, 0.0f, kNoLift, 0.0f, 0.8f},
+        // A motion along the ground, turned into the world, keeps a trace
+        // of height of the order of 1e-14: no lift to hold the root up by.
+        {"a root settling, its motion along the ground", 0.1f, 0.3f, 0.0f, -3.0e-14f, 0.0f, 0.8f},
+        {"a root settling, its motion a trace up", 0.1f, 0.3f, 0.0f, 3.0e-14f, 0.0f, 0.8f},
         {"feet off the floor without motion", 0.3f, 0.0f, 0.0f, kNoLift, 0.0f, 0.0f},
         {"up in the air by itself", 0.1f, 0.8f, 0.8f, kNoLift, 0.0f, 0.0f},
     };
