@@ -557,6 +557,16 @@ TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
         float moved = 0.0f;
         uint64_t waited = 0;
         bool ready = false;
+        // A touch that waits for a ready Tumbo waits for one that stays ready
+        // until its finger is up and a little after: one that starts a step
+        // back onto its spot as the finger comes down meets the tap
+        // mid-step. The run is seeded, so the frames before are played again
+        // the same with the touch moved to the run's first frame.
+        constexpr uint64_t kStaysReady = 9;
+        uint64_t readyRun = 0;
+        float runX = -1.0f;
+        float runY = -1.0f;
+        float runMoved = 0.0f;
         for (;;) {
             const QMP::Vector3 d = recent.back() - recent.front();
             moved = 1000.0f * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
@@ -574,6 +584,22 @@ TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
             const bool waiting = aim.target == Target::kRaisedHand ? tavtest::HandAboveShoulder(*Player(), 0) > 0.05f
                                                                    : idle() && standing;
             ready = seen && (!aim.ready || (waiting && moved < 5.0f));
+            if (ready && aim.ready) {
+                if (readyRun++ == 0) {
+                    runX = x;
+                    runY = y;
+                    runMoved = moved;
+                }
+                ready = readyRun >= kStaysReady;
+                if (ready) {
+                    x = runX;
+                    y = runY;
+                    moved = runMoved;
+                    waited -= kStaysReady - 1;
+                }
+            } else {
+                readyRun = 0;
+            }
             if (ready || waited >= longest)
                 break;
             step();
