@@ -276,11 +276,11 @@ def wait_until_frame(frame):
         else:
             time.sleep(0.002)
 
-# The documented headless run makes 15,000 refreshes, 97 of them the seeded
-# loading's, and its last game frame is main-game frame 15000 - 97: Escape,
+# The documented headless run makes 15,300 refreshes, 97 of them the seeded
+# loading's, and its last game frame is main-game frame 15300 - 97: Escape,
 # as a player ends the run, is sent for the game frame after that one, so the
 # window's run ends on the same last game frame.
-END_FRAME = 15000 - 97 + 2
+END_FRAME = 15300 - 97 + 2
 worst = 0.0
 for frame, kind, value in events:
     late = wait_until_frame(frame)
