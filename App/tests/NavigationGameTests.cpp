@@ -36,6 +36,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <utility>
 
 namespace navigation_game_tests {
@@ -51,6 +52,46 @@ bool StartCourtyard(tavtest::HeadlessGame& game)
         return false;
     game.Driver().Step(2);
     return true;
+}
+
+// Where a touch at the pixel meets bare ground: no object and no Tumbo
+// under it, and the ground seen there; false otherwise.
+bool BareGroundAt(float x, float y, Vector4* hit)
+{
+    TouchHitRecord record;
+    bool tumboHit = false;
+    return !Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(x, y, 0.0f, 0.0f), &tumboHit, &record) &&
+           !tumboHit && tavtest::GameCamera().RaycastFromScreen(x, y, hit);
+}
+
+// The first bare ground in the view (1024 x 768) that `accept` takes among
+// the points `away` metres from `from` at `degrees` from `forward` (turning
+// to the left), the distances tried in turn and the angles within each; its
+// pixel. False when the view shows none. Straight behind the Tumbo its own
+// body hides the ground, so the angles stop short of 180.
+template <typename Accept>
+bool BareGroundAround(const QMP::Vector3& from, const QMP::Vector3& forward, std::initializer_list<float> aways,
+                      std::initializer_list<float> degrees, Accept accept, Vector4* ground, float* tapX, float* tapY)
+{
+    for (const float away : aways) {
+        for (const float angle : degrees) {
+            const float a = angle * (3.1415927f / 180.0f);
+            const float dx = forward.x * std::cos(a) + forward.z * std::sin(a);
+            const float dz = -forward.x * std::sin(a) + forward.z * std::cos(a);
+            platform::shell::Point pixel;
+            if (!tavtest::ScreenPixel(QMP::Vector3(from.x + away * dx, from.y, from.z + away * dz, 1.0f), 1024, 768,
+                                      &pixel))
+                continue;
+            Vector4 hit;
+            if (BareGroundAt(pixel.x, pixel.y, &hit) && accept(hit)) {
+                *ground = hit;
+                *tapX = pixel.x;
+                *tapY = pixel.y;
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -310,13 +351,7 @@ bool BareGroundAwayFrom(const QMP::Vector3& from, Vector4* ground, float* tapX, 
                                std::pair{720.0f, 540.0f}, std::pair{200.0f, 700.0f}, std::pair{820.0f, 700.0f},
                                std::pair{400.0f, 700.0f}, std::pair{620.0f, 700.0f}}) {
         Vector4 hit;
-        TouchHitRecord record;
-        bool tumboHit = false;
-        const bool bare =
-            !Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(x, y, 0.0f, 0.0f), &tumboHit, &record) &&
-            !tumboHit;
-        if (bare && tavtest::GameCamera().RaycastFromScreen(x, y, &hit) &&
-            std::hypot(hit.x - from.x, hit.z - from.z) > 1.5f) {
+        if (BareGroundAt(x, y, &hit) && std::hypot(hit.x - from.x, hit.z - from.z) > 1.5f) {
             *ground = hit;
             *tapX = x;
             *tapY = y;
@@ -510,10 +545,7 @@ TEST(NavigationGameTest, ATapOnTheGroundAShortStepAwayStepsTheTumboOntoTheSpot)
     for (float y = 300.0f; y < 760.0f && tapX == 0.0f; y += 8.0f) {
         for (float x = 100.0f; x < 920.0f && tapX == 0.0f; x += 8.0f) {
             Vector4 hit;
-            TouchHitRecord record;
-            bool tumboHit = false;
-            if (Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(x, y, 0.0f, 0.0f), &tumboHit, &record) ||
-                tumboHit || !tavtest::GameCamera().RaycastFromScreen(x, y, &hit))
+            if (!BareGroundAt(x, y, &hit))
                 continue;
             const float away = std::hypot(hit.x - from.x, hit.z - from.z);
             if (away > 0.5f && away < 0.8f) {
@@ -558,29 +590,10 @@ TEST(NavigationGameTest, ATapOnTheGroundBehindTheTumboTurnsItAsItSetsOffAndItWal
     // at 120 to 150 degrees from its facing, to either side.
     Vector4 ground;
     float tapX = 0.0f, tapY = 0.0f;
-    for (const float degrees : {150.0f, -150.0f, 135.0f, -135.0f, 120.0f, -120.0f}) {
-        const float a = degrees * (3.1415927f / 180.0f);
-        const float dx = forward.x * std::cos(a) + forward.z * std::sin(a);
-        const float dz = -forward.x * std::sin(a) + forward.z * std::cos(a);
-        platform::shell::Point pixel;
-        if (!tavtest::ScreenPixel(QMP::Vector3(from.x + 2.5f * dx, from.y, from.z + 2.5f * dz, 1.0f), 1024, 768,
-                                  &pixel))
-            continue;
-        Vector4 hit;
-        TouchHitRecord record;
-        bool tumboHit = false;
-        if (Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(pixel.x, pixel.y, 0.0f, 0.0f), &tumboHit,
-                                         &record) ||
-            tumboHit || !tavtest::GameCamera().RaycastFromScreen(pixel.x, pixel.y, &hit))
-            continue;
-        const float along = (hit.x - from.x) * forward.x + (hit.z - from.z) * forward.z;
-        if (along < -1.0f) {
-            ground = hit;
-            tapX = pixel.x;
-            tapY = pixel.y;
-            break;
-        }
-    }
+    BareGroundAround(
+        from, forward, {2.5f}, {150.0f, -150.0f, 135.0f, -135.0f, 120.0f, -120.0f},
+        [&](const Vector4& hit) { return (hit.x - from.x) * forward.x + (hit.z - from.z) * forward.z < -1.0f; },
+        &ground, &tapX, &tapY);
     ASSERT_GT(tapX, 0.0f) << "no bare ground behind the Tumbo in the view";
     const float start = std::hypot(ground.x - from.x, ground.z - from.z);
     game.Tap(tapX, tapY);
@@ -633,30 +646,13 @@ TEST(NavigationGameTest, ATapOnTheGroundAShortStepBehindTheTumboStepsItBackStill
     // step off at 120 to 160 degrees from its facing, to either side.
     Vector4 ground;
     float tapX = 0.0f, tapY = 0.0f;
-    for (const float away : {0.25f, 0.35f, 0.45f}) {
-        for (const float degrees : {160.0f, -160.0f, 150.0f, -150.0f, 135.0f, -135.0f, 120.0f, -120.0f}) {
-            const float a = degrees * (3.1415927f / 180.0f);
-            const float dx = forward.x * std::cos(a) + forward.z * std::sin(a);
-            const float dz = -forward.x * std::sin(a) + forward.z * std::cos(a);
-            platform::shell::Point pixel;
-            if (tapX > 0.0f || !tavtest::ScreenPixel(QMP::Vector3(from.x + away * dx, from.y, from.z + away * dz, 1.0f),
-                                                     1024, 768, &pixel))
-                continue;
-            Vector4 hit;
-            TouchHitRecord record;
-            bool tumboHit = false;
-            if (Interaction::FindTouchTarget(tavtest::GameCamera(), Vector4(pixel.x, pixel.y, 0.0f, 0.0f), &tumboHit,
-                                             &record) ||
-                tumboHit || !tavtest::GameCamera().RaycastFromScreen(pixel.x, pixel.y, &hit))
-                continue;
+    BareGroundAround(
+        from, forward, {0.25f, 0.35f, 0.45f}, {160.0f, -160.0f, 150.0f, -150.0f, 135.0f, -135.0f, 120.0f, -120.0f},
+        [&](const Vector4& hit) {
             const float along = (hit.x - from.x) * forward.x + (hit.z - from.z) * forward.z;
-            if (along < -0.1f && std::hypot(hit.x - from.x, hit.z - from.z) < 0.6f) {
-                ground = hit;
-                tapX = pixel.x;
-                tapY = pixel.y;
-            }
-        }
-    }
+            return along < -0.1f && std::hypot(hit.x - from.x, hit.z - from.z) < 0.6f;
+        },
+        &ground, &tapX, &tapY);
     ASSERT_GT(tapX, 0.0f) << "no bare ground a short step behind the Tumbo in the view";
     auto ankle = [tumbo](int side) {
         return tumbo->GetJointTracker(side == 0 ? Tumbo::kTrackerLeftAnkle : Tumbo::kTrackerRightAnkle).GetPosition();

@@ -1300,6 +1300,8 @@ struct PlayerNetworkWorld
     AnimNetworkInstance* instance = nullptr;
     const KR::NetworkDef* def = nullptr;
     const KR::PhysicsRig* rig = nullptr;
+    // The body's two ankle parts, left then right.
+    int32_t ankles[2] = {-1, -1};
 
     bool create(std::string& error)
     {
@@ -1309,9 +1311,18 @@ struct PlayerNetworkWorld
         def = instance->GetDefinition()->GetNetworkDef();
         rig = KR::getPhysicsRig(instance->GetNetwork());
         if (!rig)
+        {
             error = "no physics rig";
-        return rig != nullptr;
+            return false;
+        }
+        ankles[0] = rig->getDef()->getPartIndexFromName("lf_ankle", false);
+        ankles[1] = rig->getDef()->getPartIndexFromName("rt_ankle", false);
+        if (ankles[0] < 0 || ankles[1] < 0)
+            error = "no ankle parts";
+        return ankles[0] >= 0 && ankles[1] >= 0;
     }
+    // Where an ankle part is, 0 the left.
+    QMP::Vector3 ankle(int side) const { return rig->getPart(ankles[side])->getPosition(); }
 };
 
 // The cartwheel the game stages a Tumbo's arrival with (the scenario sends
@@ -1373,12 +1384,7 @@ TEST_F(PlayerNetworkTest, AWalkStoppedWithAnAngleTurnsThroughItOnItsFootAndEndsS
         kinetratesting::BipedWorld& world = player.world;
         AnimNetworkInstance& instance = *player.instance;
         const KR::NetworkDef* def = player.def;
-        const KR::PhysicsRig* rig = player.rig;
-        const int32_t ankles[2] = {rig->getDef()->getPartIndexFromName("lf_ankle", false),
-                                   rig->getDef()->getPartIndexFromName("rt_ankle", false)};
-        ASSERT_GE(ankles[0], 0);
-        ASSERT_GE(ankles[1], 0);
-        auto ankle = [&](int side) { return rig->getPart(ankles[side])->getPosition(); };
+        auto ankle = [&player](int side) { return player.ankle(side); };
         auto ground = [](const QMP::Vector3& v) { return std::sqrt(v.x * v.x + v.z * v.z); };
         const uint16_t idle = def->getNodeIDFromNodeName("AnimationStates|Idle");
         const uint16_t walk = def->getNodeIDFromNodeName("AnimationStates|Walk|_02001_Walk");
@@ -1603,12 +1609,7 @@ TEST_F(PlayerNetworkTest, AStepTurnsTheBodyByItsAngleAndEndsStillOnBothFeet)
         kinetratesting::BipedWorld& world = player.world;
         AnimNetworkInstance& instance = *player.instance;
         const KR::NetworkDef* def = player.def;
-        const KR::PhysicsRig* rig = player.rig;
-        const int32_t ankles[2] = {rig->getDef()->getPartIndexFromName("lf_ankle", false),
-                                   rig->getDef()->getPartIndexFromName("rt_ankle", false)};
-        ASSERT_GE(ankles[0], 0);
-        ASSERT_GE(ankles[1], 0);
-        auto ankle = [&](int side) { return rig->getPart(ankles[side])->getPosition(); };
+        auto ankle = [&player](int side) { return player.ankle(side); };
         auto ground = [](const QMP::Vector3& v) { return std::sqrt(v.x * v.x + v.z * v.z); };
         const uint16_t idle = def->getNodeIDFromNodeName("AnimationStates|Idle");
         const uint16_t stepping = def->getNodeIDFromNodeName("AnimationStates|Step|DistanceBlend");
