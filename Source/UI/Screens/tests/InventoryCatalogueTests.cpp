@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace inventorycataloguetest {
@@ -54,6 +55,33 @@ TEST(InventoryCatalogue, TheShippedSampleHoldsBothGroupsWithTheFirstTrampolineFi
     EXPECT_TRUE(c.FindItem("crate_small")->HasMultipleQuantity());
     EXPECT_EQ(c.GetIndexInGroup(c.FindCategory("Belts"), true), 2);
     EXPECT_EQ(c.GetIndexInGroup(c.FindCategory("Belts"), false), -1);
+}
+
+// Each shipped item's how-to speaks of what the item is: a bought pull cart
+// opened the hoops' "Throw the ball through the hoop.". Items that none of
+// the instructions speak of have no how-to.
+TEST(InventoryCatalogue, EachShippedItemsHowToIsAboutItsKindOfThingOrThereIsNone)
+{
+    std::ifstream in(std::string(TAV_CONTENT_DIR) + "/Media/Metadata/shop.json", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Catalogue c;
+    ASSERT_TRUE(ReadText(text, &c));
+    const std::pair<const char*, const char*> howTos[] = {
+        {"trampoline_wooden", "instructiontrampoline"}, {"punchingbag_wooden", "instructionpunchbag"},
+        {"punchdummy_wooden", "instructionpunchdummy"}, {"climbingblock", "instructionplatforms"},
+        {"crate_small", "instructiondestructables"},    {"hoop", "instructionsports"},
+        {"ball_striped", "instructionsports"},          {"balloon_red", "instructionballoons"},
+        {"potion_freeze", "instructionconsumables"},    {"cartupgrade_egg_1", "instructioncartupgrade"},
+        {"pullcart", ""},                                {"roundabout", ""},
+        {"snowmachine", ""},                             {"winter_icerink", ""},
+        {"log_wooden", ""},                              {"gate_wooden", ""},
+        {"coconut", ""},
+    };
+    for (const auto& [item, howTo] : howTos) {
+        const InventoryCatalogue::Item* found = c.FindItem(item);
+        ASSERT_NE(found, nullptr) << item;
+        EXPECT_EQ(found->instructionId, howTo) << item;
+    }
 }
 
 TEST(InventoryCatalogue, FieldsReadAsTheDocumentWritesThemAndWrongKindsCountAsAbsent)
