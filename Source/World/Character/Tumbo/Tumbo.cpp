@@ -306,6 +306,10 @@ Tumbo::~Tumbo()
     if (m_thoughts)
         m_thoughts->Shutdown();
     m_drive.Shutdown();
+    // The rig may go on to another character: it goes back on its feet.
+    if (m_statueToppled)
+        if (KR::PhysicsRig* rig = GetNetworkInstance() ? KR::getPhysicsRig(GetNetworkInstance()->GetNetwork()) : nullptr)
+            rig->setKnockedOffFeet(false);
     if (GetSomatraCharacter())
         SomatraPool::Release(*this);
     while (m_impulseHead)
@@ -382,6 +386,7 @@ void Tumbo::Step(float dt, bool withSystems)
 {
     if (dt > 0.0f) {
         PostUpdate(dt);
+        UpdateStatue();
         ProcessQueuedImpulses(dt);
         if (withSystems) {
             if (m_mind)
@@ -389,6 +394,7 @@ void Tumbo::Step(float dt, bool withSystems)
             m_interests->Update(dt);
             m_emotions->Update(dt);
             m_thoughts->Update(dt);
+            NoteStatueContacts();
             m_radar->Update(dt);
         }
     }
@@ -1167,6 +1173,7 @@ void Tumbo::ProcessQueuedImpulses(float dt)
             wholeBody = wholeBody + record->direction * record->magnitude;
             sawWholeBody = true;
         } else if (record->decay <= 0.0f || !(record->queued > 0.0f)) {
+            NoteStatuePush(record->part, record->direction, record->magnitude);
             ApplyImpulseToPart(record->direction, record->magnitude, record->part);
         } else {
             const float left = std::max(0.0f, record->magnitude - record->decay * dt);
@@ -1174,6 +1181,9 @@ void Tumbo::ProcessQueuedImpulses(float dt)
             // The knock is the whole impulse's, not its first share's.
             if (record->magnitude == record->queued && record->queued >= kKnockSpeed && IsRigPart(record->part))
                 m_knockedFor = kKnockedFor;
+            // A statue tips or stands by the whole push too.
+            if (record->magnitude == record->queued)
+                NoteStatuePush(record->part, record->direction, record->queued);
             if (share > 0.0f)
                 ApplyImpulseToPart(record->direction, share, record->part);
         }
@@ -1188,8 +1198,10 @@ void Tumbo::ProcessQueuedImpulses(float dt)
     }
     if (sawWholeBody) {
         const float length = wholeBody.magnitude();
-        if (length > 0.0f)
+        if (length > 0.0f) {
+            NoteStatuePush(kWholeBody, wholeBody, length);
             ApplyImpulseToAllParts(wholeBody, length);
+        }
     }
 }
 
