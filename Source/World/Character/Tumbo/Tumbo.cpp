@@ -1147,6 +1147,8 @@ void Tumbo::ApplyImpulseToAllParts(const QMP::Vector3& direction, float magnitud
     KR::PhysicsRig* rig = instance ? KR::getPhysicsRig(instance->GetNetwork()) : nullptr;
     const int32_t parts = rig ? static_cast<int32_t>(rig->getNumParts()) : 0;
     const QMP::Vector3 change = UnitOrX(direction) * magnitude;
+    if (parts > 0)
+        NoteStatuePush(kWholeBody, change, magnitude);
     for (int32_t part = 0; part < parts; ++part) {
         KR::PhysicsRig::Part* rigPart = rig->getPart(part);
         if (!rigPart)
@@ -1198,10 +1200,8 @@ void Tumbo::ProcessQueuedImpulses(float dt)
     }
     if (sawWholeBody) {
         const float length = wholeBody.magnitude();
-        if (length > 0.0f) {
-            NoteStatuePush(kWholeBody, wholeBody, length);
+        if (length > 0.0f)
             ApplyImpulseToAllParts(wholeBody, length);
-        }
     }
 }
 
