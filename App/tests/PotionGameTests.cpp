@@ -11,6 +11,9 @@
 #include "Character/Tumbo/Tumbo.h"
 #include "Currency/CurrencyManager.h"
 #include "GameTumboWiring.h"
+#include "Interactions/InteractionCamera.h"
+#include "TumboBody.h"
+#include "TumboNetworkWatch.h"
 #include "UICanvas.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace potiongame {
 
@@ -319,5 +323,132 @@ TEST(PotionGameTest, ADizzyPotionBoughtInTheShopSpinsTheTumboOffItsFeetUntilItWe
     EXPECT_EQ(after.upright, after.frames) << "it falls again once the potion has worn off";
     EXPECT_LT(after.turns, 0.25f) << "it goes on turning once the potion has worn off";
 }
+
+// The frozen Tumbo's shape, whichever way it lies: the distances between
+// the joints a player watches and its hips, two by two.
+std::vector<float> BodyShape(const Tumbo& tumbo)
+{
+    constexpr int kJoints[] = {Tumbo::kTrackerHip,       Tumbo::kTrackerLeftHandAttachment,
+                               Tumbo::kTrackerRightHandAttachment, Tumbo::kTrackerLeftKnee,
+                               Tumbo::kTrackerRightKnee,  Tumbo::kTrackerHeadTop};
+    std::vector<float> out;
+    for (size_t a = 0; a < std::size(kJoints); ++a)
+        for (size_t b = a + 1; b < std::size(kJoints); ++b)
+            out.push_back((tumbo.GetJointTracker(kJoints[a]).GetPosition() -
+                           tumbo.GetJointTracker(kJoints[b]).GetPosition())
+                              .magnitude());
+    return out;
+}
+
+float ShapeChange(const std::vector<float>& from, const std::vector<float>& to)
+{
+    float most = 0.0f;
+    for (size_t i = 0; i < from.size() && i < to.size(); ++i)
+        most = std::max(most, std::fabs(to[i] - from[i]));
+    return most;
+}
+
+constexpr const char* kFrozen = "PhysicsStates|Physics|Freeze";
+
+// A poke on the frozen Tumbo: where the finger lands (a limb of the body)
+// and whether a statue of its body poked so topples.
+struct FrozenPoke {
+    const char* name;
+    int32_t limb;
+    bool topples;
+};
+
+class FrozenPokeGameTest : public ::testing::TestWithParam<FrozenPoke> {
+};
+
+// The freeze potion bought in the shop: the Tumbo stands frozen in its pose.
+// A hard poke on its chest knocks the statue over: within three seconds its
+// hips are down by the floor and its body lies far from upright, its joints
+// keeping the frozen pose's distances to within a few centimetres all the
+// way down; it stays down and frozen until the potion's half minute is up,
+// and then it thaws and gets up. A light touch (a poke on a hand) rocks it
+// and leaves it standing frozen.
+TEST_P(FrozenPokeGameTest, APokeOnTheFrozenTumbo)
+{
+    constexpr float kHeld = 0.05f; // metres a distance between two joints may change
+    const FrozenPoke& c = GetParam();
+    tavtest::CanvasGame game(kWalkOn);
+    Tumbo* tumbo = StartStanding(game);
+    ASSERT_NE(tumbo, nullptr) << "no Tumbo standing in the yard";
+    ASSERT_TRUE(BuyPotion(game, 0, "Freeze potion"));
+    bool frozen = false;
+    for (int i = 0; i < 120 && !frozen; ++i) {
+        game.Driver().Step(1);
+        frozen = tavtest::Plays(*tumbo, kFrozen);
+    }
+    ASSERT_TRUE(frozen) << "the potion did not freeze the Tumbo";
+    game.Driver().Step(60);
+    ASSERT_TRUE(tavtest::StandsUpright(*tumbo)) << "the frozen Tumbo is not on its feet";
+    const std::vector<float> pose = BodyShape(*tumbo);
+
+    const QMP::Vector3 spot = tavtest::LimbEnd(*tumbo, c.limb);
+    platform::shell::Point at;
+    ASSERT_TRUE(tavtest::ScreenPixel(spot, 1024, 768, &at));
+    InteractionCamera::TouchedLimb limb;
+    ASSERT_TRUE(tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb));
+    ASSERT_EQ(limb.limbIndex, c.limb) << "the finger lands on another part";
+    game.Driver().TouchBegan(70, at);
+    game.Driver().Step(2);
+    game.Driver().TouchEnded(70);
+
+    float worst = 0.0f;
+    float lowest = 1.0e9f;
+    float tilt = 0.0f;
+    for (int i = 0; i < 3 * 60; ++i) {
+        game.Driver().Step(1);
+        worst = std::max(worst, ShapeChange(pose, BodyShape(*tumbo)));
+        lowest = std::min(lowest, tavtest::HipHeight(*tumbo));
+        tilt = std::max(tilt, tavtest::TiltDegrees(*tumbo));
+    }
+    const Tumbo::StatuePush push = tumbo->GetLastStatuePush();
+    std::printf("%s: push %.2f N s (tips at %.2f N s); after 3 s the hips at %.2f m (lowest %.2f m), leaning %.0f "
+                "degrees (most %.0f), the joints' distances off the frozen pose's by %.3f m at most\n",
+                c.name, double(push.impulse), double(push.tipping), double(tavtest::HipHeight(*tumbo)),
+                double(lowest), double(tavtest::TiltDegrees(*tumbo)), double(tilt), double(worst));
+    EXPECT_TRUE(tavtest::Plays(*tumbo, kFrozen)) << "the push thawed the Tumbo";
+    EXPECT_LT(worst, kHeld) << "the statue bent";
+    if (!c.topples) {
+        EXPECT_TRUE(tavtest::StandsUpright(*tumbo)) << "a light touch toppled the statue: hips at "
+                                                   << tavtest::HipHeight(*tumbo) << " m, leaning "
+                                                   << tavtest::TiltDegrees(*tumbo) << " degrees";
+        EXPECT_LT(tilt, 10.0f);
+        return;
+    }
+    EXPECT_LT(tavtest::HipHeight(*tumbo), 0.25f) << "the statue did not come down";
+    EXPECT_GT(tavtest::TiltDegrees(*tumbo), 60.0f) << "the statue does not lie";
+
+    // Down and frozen until the potion's time is up.
+    int frames = 0;
+    float held = worst;
+    bool down = true;
+    while (tumbo->GetConsumableTimeLeft(Tumbo::kConsumableFreeze) > 0.2f && frames < 40 * 60) {
+        game.Driver().Step(1);
+        ++frames;
+        if (!tavtest::Plays(*tumbo, kFrozen) || tavtest::StandsUpright(*tumbo))
+            down = false;
+        held = std::max(held, ShapeChange(pose, BodyShape(*tumbo)));
+    }
+    EXPECT_TRUE(down) << "the statue got up or thawed before its time";
+    EXPECT_LT(held, kHeld) << "the lying statue bent";
+    // Thawed, it gets up (within 30 s) and stands.
+    int standing = 0;
+    for (int i = 0; i < 30 * 60 && standing < 60; ++i) {
+        game.Driver().Step(1);
+        standing = !tavtest::Plays(*tumbo, kFrozen) && tavtest::StandsUpright(*tumbo) ? standing + 1 : 0;
+    }
+    EXPECT_GE(standing, 60) << "the thawed Tumbo did not get up: hips at " << tavtest::HipHeight(*tumbo)
+                            << " m, leaning " << tavtest::TiltDegrees(*tumbo) << " degrees";
+}
+
+INSTANTIATE_TEST_SUITE_P(PotionGameTest, FrozenPokeGameTest,
+                         ::testing::Values(FrozenPoke{"chest", 5, true}, FrozenPoke{"hand", 1, false}),
+                         [](const ::testing::TestParamInfo<FrozenPoke>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace potiongame

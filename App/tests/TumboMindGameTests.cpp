@@ -51,6 +51,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <span>
 #include <string>
@@ -717,6 +718,78 @@ TEST(TumboMindGameTest, ACrateThrownHardAtTheTumboAngersItsFaceAndAtFullAngerItG
     DynamicObject::Delete(crate);
     run.game.Driver().Step(2);
     run.game.App().Terminate();
+}
+
+// A crate against the frozen Tumbo, as the world's contacts report it: thrown
+// hard at its hips (4 m/s) it knocks the statue over, the body coming down
+// whole (its watched joints and hips keeping their distances from each
+// other) and lying frozen; tossed softly at it from near by, it leaves the
+// statue standing.
+TEST(TumboMindGameTest, ACrateThrownHardAtTheFrozenTumboTopplesItWholeAndOneTossedSoftlyDoesNot)
+{
+    constexpr float kHeld = 0.05f; // metres two joints' distance may change as the statue falls
+    struct Case {
+        float away;  // m from the hips, level, where it is thrown from
+        float speed; // m/s
+        bool topples;
+    };
+    for (const Case& c : {Case{1.0f, 4.0f, true}, Case{0.55f, 0.4f, false}}) {
+        SCOPED_TRACE(testing::Message() << "a crate at " << c.speed << " m/s");
+        RunningGame run;
+        ASSERT_TRUE(run.Start());
+        ASSERT_TRUE(tavtest::StandsUpright(*run.tumbo));
+        run.tumbo->ApplyConsumableFreeze(30.0f, "potion_freeze");
+        bool frozen = false;
+        for (int i = 0; i < 30 && !frozen; ++i) {
+            run.game.Driver().Step(1);
+            frozen = tavtest::Plays(*run.tumbo, kFrozen);
+        }
+        ASSERT_TRUE(frozen) << "the freeze never took the Tumbo";
+        run.game.Driver().Step(30);
+        ASSERT_TRUE(tavtest::StandsUpright(*run.tumbo)) << "the frozen Tumbo fell over by itself";
+        auto shape = [&]() {
+            std::vector<QMP::Vector3> at = FromTheHips(*run.tumbo);
+            at.emplace_back(0.0f, 0.0f, 0.0f);
+            std::vector<float> out;
+            for (size_t a = 0; a < at.size(); ++a)
+                for (size_t b = a + 1; b < at.size(); ++b)
+                    out.push_back(Distance(at[a], at[b]));
+            return out;
+        };
+        const std::vector<float> pose = shape();
+        const QMP::Vector3 hip = Hip(*run.tumbo);
+        const QMP::Vector3 side(hip.x + c.away, hip.y + 0.2f, hip.z);
+        const float from[3] = {side.x, side.y, side.z};
+        DynamicObject* crate = DynamicObject::CreateFromSpecification("Media/Objects/Crate/Crate.spec", from, nullptr);
+        ASSERT_NE(crate, nullptr);
+        ThrowAtHips(run, crate, side, c.speed);
+        float worst = 0.0f;
+        float tilt = 0.0f;
+        for (int i = 0; i < 180; ++i) {
+            run.game.Driver().Step(1);
+            const std::vector<float> now = shape();
+            for (size_t j = 0; j < now.size(); ++j)
+                worst = std::max(worst, std::fabs(now[j] - pose[j]));
+            tilt = std::max(tilt, tavtest::TiltDegrees(*run.tumbo));
+        }
+        const Tumbo::StatuePush push = run.tumbo->GetLastStatuePush();
+        std::printf("a crate at %.1f m/s: push %.2f N s (tips at %.2f N s); the hips at %.2f m, leaning %.0f degrees "
+                    "(most %.0f), the joints' distances off by %.3f m at most\n",
+                    double(c.speed), double(push.impulse), double(push.tipping), double(tavtest::HipHeight(*run.tumbo)),
+                    double(tavtest::TiltDegrees(*run.tumbo)), double(tilt), double(worst));
+        EXPECT_TRUE(tavtest::Plays(*run.tumbo, kFrozen)) << "the crate thawed the Tumbo";
+        EXPECT_LT(worst, kHeld) << "the statue bent";
+        if (c.topples) {
+            EXPECT_LT(tavtest::HipHeight(*run.tumbo), 0.25f) << "the statue did not come down";
+            EXPECT_GT(tavtest::TiltDegrees(*run.tumbo), 60.0f) << "the statue does not lie";
+        } else {
+            EXPECT_TRUE(tavtest::StandsUpright(*run.tumbo)) << "a soft toss toppled the statue";
+            EXPECT_LT(tilt, 10.0f);
+        }
+        DynamicObject::Delete(crate);
+        run.game.Driver().Step(2);
+        run.game.App().Terminate();
+    }
 }
 
 TEST(TumboMindGameTest, APushOverTimeMovesTheTumbosBodyAlongItAndABrokenPushIsRefused)

@@ -306,6 +306,10 @@ Tumbo::~Tumbo()
     if (m_thoughts)
         m_thoughts->Shutdown();
     m_drive.Shutdown();
+    // The rig may go on to another character: it goes back on its feet.
+    if (m_statueToppled)
+        if (KR::PhysicsRig* rig = GetNetworkInstance() ? KR::getPhysicsRig(GetNetworkInstance()->GetNetwork()) : nullptr)
+            rig->setKnockedOffFeet(false);
     if (GetSomatraCharacter())
         SomatraPool::Release(*this);
     while (m_impulseHead)
@@ -382,6 +386,7 @@ void Tumbo::Step(float dt, bool withSystems)
 {
     if (dt > 0.0f) {
         PostUpdate(dt);
+        UpdateStatue();
         ProcessQueuedImpulses(dt);
         if (withSystems) {
             if (m_mind)
@@ -389,6 +394,7 @@ void Tumbo::Step(float dt, bool withSystems)
             m_interests->Update(dt);
             m_emotions->Update(dt);
             m_thoughts->Update(dt);
+            NoteStatueContacts();
             m_radar->Update(dt);
         }
     }
@@ -1141,6 +1147,8 @@ void Tumbo::ApplyImpulseToAllParts(const QMP::Vector3& direction, float magnitud
     KR::PhysicsRig* rig = instance ? KR::getPhysicsRig(instance->GetNetwork()) : nullptr;
     const int32_t parts = rig ? static_cast<int32_t>(rig->getNumParts()) : 0;
     const QMP::Vector3 change = UnitOrX(direction) * magnitude;
+    if (parts > 0)
+        NoteStatuePush(kWholeBody, change, magnitude);
     for (int32_t part = 0; part < parts; ++part) {
         KR::PhysicsRig::Part* rigPart = rig->getPart(part);
         if (!rigPart)
@@ -1167,6 +1175,7 @@ void Tumbo::ProcessQueuedImpulses(float dt)
             wholeBody = wholeBody + record->direction * record->magnitude;
             sawWholeBody = true;
         } else if (record->decay <= 0.0f || !(record->queued > 0.0f)) {
+            NoteStatuePush(record->part, record->direction, record->magnitude);
             ApplyImpulseToPart(record->direction, record->magnitude, record->part);
         } else {
             const float left = std::max(0.0f, record->magnitude - record->decay * dt);
@@ -1174,6 +1183,9 @@ void Tumbo::ProcessQueuedImpulses(float dt)
             // The knock is the whole impulse's, not its first share's.
             if (record->magnitude == record->queued && record->queued >= kKnockSpeed && IsRigPart(record->part))
                 m_knockedFor = kKnockedFor;
+            // A statue tips or stands by the whole push too.
+            if (record->magnitude == record->queued)
+                NoteStatuePush(record->part, record->direction, record->queued);
             if (share > 0.0f)
                 ApplyImpulseToPart(record->direction, share, record->part);
         }

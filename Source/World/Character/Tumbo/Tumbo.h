@@ -176,6 +176,19 @@ public:
     // Adds magnitude times the unit direction to every part's linear
     // velocity now: the whole body moves as one.
     void ApplyImpulseToAllParts(const QMP::Vector3& direction, float magnitude);
+    // The frozen Tumbo is a statue: held on its feet by its freeze, a push
+    // that would tip a statue of its body over (StatueTipping, read off the
+    // body where it stands: its mass, inertia, centre of mass and the edge
+    // of its feet it is pushed towards) knocks it off them, and it topples
+    // and lies as one stiff body until the freeze ends. The last push it
+    // took frozen and the impulse that would have tipped it (N s; zero
+    // before any).
+    struct StatuePush {
+        float impulse = 0.0f;
+        float tipping = 0.0f;
+    };
+    const StatuePush& GetLastStatuePush() const { return m_statuePush; }
+    bool IsStatueToppled() const { return m_statueToppled; }
     // Spins the behaviour body: an angular acceleration about the unit axis
     // on every rigid part whose rig index `skip` does not name, of
     // full - fade * min(1, w / fadeSpeed) rad/s² for a part turning at w
@@ -532,6 +545,21 @@ private:
     void UpdateJointTrackers(float dt);
     void MeasureLimbsOnce();
     void UpdateStumble();
+    // A push on the frozen body: `speedChange` (m/s) given to a rig part
+    // (kWholeBody: to every part), along `direction` (level part used; none:
+    // whichever way tips the body most easily). Topples the statue when its
+    // impulse would tip it.
+    void NoteStatuePush(int32_t part, const QMP::Vector3& direction, float speedChange);
+    // The contacts' impulses on the frozen body's limbs this frame.
+    void NoteStatueContacts();
+    // The impulse that tips the frozen body pushed at the part along the
+    // level direction (none: the least over the ways round); infinity when
+    // the body cannot be read.
+    float StatueTippingImpulse(int32_t part, const QMP::Vector3& direction) const;
+    // Whether the freeze holds the body now; a thawed body is let back onto
+    // its feet.
+    bool IsFrozenStatue() const;
+    void UpdateStatue();
     // The controller of a body the full-body drive holds in the pose of the
     // state whose flag is given (the meditation's seat, the deflect guard);
     // null otherwise.
@@ -629,6 +657,11 @@ private:
     QMP::Vector3 m_drunkAim;
     QMP::Vector3 m_drunkHeading;
     uint16_t m_standingStillTime = 0xFFFF;
+    // The freeze's drive, and whether a push has knocked the frozen body
+    // off its feet.
+    uint16_t m_freezeDrive = 0xFFFF;
+    bool m_statueToppled = false;
+    StatuePush m_statuePush;
     float m_boostPercentage = 0.0f;
     int64_t m_lastBoostSecond = -1;
     // Standees were made for this fit of anger (made once a fit).

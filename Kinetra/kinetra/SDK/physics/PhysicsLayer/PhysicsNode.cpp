@@ -332,7 +332,7 @@ QMP::Matrix34 bodyCarriedRoot(const BodyFooting& f, const QMP::Matrix34& worldRo
 // the anchored root moved along the ground by that motion, else the
 // carried root.
 QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const AttribDataCharacterController* cc,
-                           const QMP::Vector3& motion)
+                           const QMP::Vector3& motion, bool knocked)
 {
     const QMP::Matrix34& world = worldRootOf(cc);
     const BodyFooting footing = findFooting(rig, pose, world);
@@ -343,7 +343,7 @@ QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const A
     const float ground = groundHeight(footing, world, lift);
     // The root is read after the step from the body as it is: footing as
     // near as it is found.
-    if (!hasFooting(footing, world, ground, lift != 0.0f, false))
+    if (knocked || !hasFooting(footing, world, ground, lift != 0.0f, false))
         return bodyCarriedRoot(footing, world, gravity, h);
     constexpr float kFollowBody = 0.1f;
     QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody, ground);
@@ -402,6 +402,15 @@ bool isBodyAnchoredKeyframe(const AttribData* def)
 {
     const uint32_t method = methodOf(def);
     return (method == 2 || method == 5) && hasInput(def) && readField<uint32_t>(def, kDefRootControl) == 1;
+}
+
+// Whether the drive lets go of the body's footing: the joints drive (method
+// 5) of a body knocked off its feet. Only that drive: the motors it leaves
+// the body to keep it whole, where a keyframe drive alone would leave a limp
+// body.
+bool knockedOffFeet(const AttribData* def, const PhysicsRig& rig)
+{
+    return methodOf(def) == 5 && rig.isKnockedOffFeet();
 }
 
 } // namespace
@@ -511,7 +520,7 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
         const float ground = groundHeight(footing, worldRoot, lift);
         bodyRoot = bodyAnchoredRoot(footing, worldRoot, 0.0f, ground);
         const bool had = readFlag(state, kStateHadFooting);
-        const bool footed = hasFooting(footing, worldRoot, ground, lift != 0.0f, had);
+        const bool footed = !knockedOffFeet(def, *rig) && hasFooting(footing, worldRoot, ground, lift != 0.0f, had);
         state->bytes()[kStateHadFooting] = footed ? 1 : 0;
         strength = regainedStrength(state, footed, c0, h);
     }
@@ -556,8 +565,9 @@ void TaskPhysicsUpdateTransformsPostPhysics(Dispatcher::TaskParameters* p)
     // from a get-up whose root rode above it) would show the body sunk by
     // as much for a frame.
     if (input && isBodyAnchoredKeyframe(def))
-        rig->calculateTransformsFromPhysics(out, keyframeRoot(*rig, input, cc, QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f)),
-                                            nullptr);
+        rig->calculateTransformsFromPhysics(
+            out, keyframeRoot(*rig, input, cc, QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), knockedOffFeet(def, *rig)),
+            nullptr);
     else
         rig->calculateTransformsFromPhysics(out, worldRootOf(cc), nullptr);
 }
@@ -603,7 +613,7 @@ void TaskPhysicsUpdatePhysicalTrajectoryPostPhysics(Dispatcher::TaskParameters* 
         QMP::Vector3 motion(0.0f, 0.0f, 0.0f, 0.0f);
         if (animated && !animated->m_filteredOut)
             motion = worldRootOf(cc).toQuat().rotateVector(animated->m_deltaPos);
-        root = keyframeRoot(*rig, pose, cc, motion);
+        root = keyframeRoot(*rig, pose, cc, motion, knockedOffFeet(def, *rig));
     }
     else
         rig->calculateWorldRootTM(root, nullptr, weight ? weight->m_value : 1.0f, ccDef);

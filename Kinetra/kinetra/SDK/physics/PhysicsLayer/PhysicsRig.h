@@ -169,6 +169,14 @@ public:
     // the network's update of that step (0 until then).
     void setTimeStep(float dt) { m_timeStep = dt; }
     float getTimeStep() const { return m_timeStep; }
+    // A body knocked off its feet, as a statue pushed over is: while it is,
+    // a keyframe drive rooted on the body that holds its joints too (method
+    // 5) finds no footing, so the joint motors alone hold the body and it
+    // topples and lies as one stiff body instead of being stood back up on
+    // the floor. The rig's owner, who knows what pushed the body, sets it and
+    // clears it (false at construction).
+    void setKnockedOffFeet(bool knocked) { m_knockedOffFeet = knocked; }
+    bool isKnockedOffFeet() const { return m_knockedOffFeet; }
 
     // Whole-rig queries. With a total mass that is not positive (no parts,
     // or only massless ones) the weighted averages and the inertia are zero.
@@ -247,6 +255,7 @@ protected:
     QMP::Matrix34 m_rigTransform; // identity
     float m_unitScale = 1.0f;     // 1 at construction; the physics kit's rig decides its use
     float m_timeStep = 0.0f;
+    bool m_knockedOffFeet = false;
 
 public:
     // Set by the behaviour body built over the rig; null otherwise.

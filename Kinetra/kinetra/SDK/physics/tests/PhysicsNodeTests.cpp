@@ -236,13 +236,14 @@ protected:
     struct BodyRootedStep
     {
         float poseHips, hipsAt, rootHeight, lift;
+        uint32_t method = 2; // 5: with the joint motors beside it
     };
     // The state carries over from step to step; the velocity drive's call.
     RecordingRig::VelocityCall bodyRootedKeyframeStep(const BodyRootedStep& step)
     {
         nodeDef[19] = 1;               // input animation
         put<uint32_t>(nodeDef, 24, 1); // the body gives the root
-        put<uint32_t>(nodeDef, 28, 2); // keyframe drive by velocity
+        put<uint32_t>(nodeDef, 28, step.method); // keyframe drive by velocity
         const QMP::Vector3 offsets[4] = {{0, 0, 0}, {0, 0.2f, 0}, {0, 0.4f, 0}, {0.2f, 0.3f, 0}};
         recording->velocity.clear();
         for (uint32_t i = 0; i < 4; ++i)
@@ -465,6 +466,41 @@ TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDriveFindsFootingUnderTheBodysLowe
             {.poseHips = c.poseHips, .hipsAt = kTop + c.radius + c.gap, .rootHeight = kTop, .lift = kNoLift});
         EXPECT_FLOAT_EQ(call.strength, c.strength);
     }
+}
+
+// A body knocked off its feet (a statue pushed over): the drive that holds
+// its joints too (method 5) finds no footing while it is, so only the joint
+// motors hold the body, which topples whole; knocked no more, the body
+// standing on the floor has its footing again. The keyframe drive alone
+// (method 2) keeps holding a body on its feet: letting go it would leave it
+// limp.
+TEST_F(PhysicsNodeTasks, AJointsDriveLetsGoOfTheFootingOfABodyKnockedOffItsFeet)
+{
+    struct Case
+    {
+        uint32_t method;
+        bool knocked;
+        float strength;
+    };
+    const Case cases[] = {
+        {5, false, 0.8f}, {5, true, 0.0f}, {5, false, 0.8f}, {2, true, 0.8f}, {2, false, 0.8f},
+    };
+    // Knocked for a step: no limp spell to regain its strength after.
+    scene.setNextPhysicsTimeStep(1.0f / 60.0f);
+    state = nullptr;
+    for (uint32_t i = 0; i < 4; ++i)
+        recording->part(i).radius = 0.04f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "method " << c.method << (c.knocked ? ", knocked" : ", on its feet"));
+        recording->setKnockedOffFeet(c.knocked);
+        recording->joints.clear();
+        const RecordingRig::VelocityCall call = bodyRootedKeyframeStep(
+            {.poseHips = 0.1f, .hipsAt = 0.1f, .rootHeight = 0.0f, .lift = kNoLift, .method = c.method});
+        EXPECT_FLOAT_EQ(call.strength, c.strength);
+        EXPECT_EQ(recording->joints.size(), c.method == 5 ? 1u : 0u);
+    }
+    recording->setKnockedOffFeet(false);
 }
 
 // A body keeps its footing while the underside of its lowest part stays

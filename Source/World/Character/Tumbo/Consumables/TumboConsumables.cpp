@@ -161,6 +161,7 @@ void Tumbo::InitialiseConsumables()
     m_drunkTarget = Node("ControlParameters|DrunkTarget");
     m_drunkState = Node("PhysicsStates|Physics|Drunk|LayeredBehaviourCompositor1|BehaviourGrouper");
     m_standingStillTime = Node("ControlParameters|StandingStillTime");
+    m_freezeDrive = Node("PhysicsStates|Physics|Freeze|ActiveAnimation1");
 }
 
 // --- Applying.

@@ -1606,6 +1606,59 @@ TEST_F(TumboConsumables, AStaggerWithoutAnItemKeepsTheItemItHad)
     EXPECT_EQ(tumbo->GetControlParameterByName("ControlParameters|Dizzyness"), 0.0f);
 }
 
+// The frozen body is a statue: a whole-body shove under the impulse that
+// tips it (read off the body) leaves it on its feet; one over it knocks it
+// off them, its joints drive letting go of the floor, and it comes down.
+// Thawed, it is back on its feet for the drives, and a shove no longer
+// counts as a statue's.
+TEST_F(TumboConsumables, AShoveThatWouldTipTheFrozenBodyKnocksItOffItsFeetUntilItThaws)
+{
+    for (int i = 0; i < 30; ++i)
+        Step();
+    KR::PhysicsRig* rig = KR::getPhysicsRig(tumbo->GetNetworkInstance()->GetNetwork());
+    tumbo->ApplyConsumableFreeze(10.0f, "potion_freeze");
+    for (int i = 0; i < 30; ++i)
+        Step();
+    ASSERT_TRUE(Plays(kFrozen));
+    const QMP::Vector3 along(1.0f, 0.0f, 0.0f);
+    // A touch to read the statue by: its impulse is the body's mass times
+    // the speed given.
+    tumbo->ApplyImpulseToAllParts(along, 0.01f);
+    const Tumbo::StatuePush touch = tumbo->GetLastStatuePush();
+    EXPECT_NEAR(touch.impulse, 0.01f * rig->calculateMass(), 1e-4f);
+    ASSERT_GT(touch.tipping, touch.impulse);
+    ASSERT_TRUE(std::isfinite(touch.tipping));
+    const float tipsAt = touch.tipping / rig->calculateMass(); // m/s given to the whole body
+    EXPECT_FALSE(tumbo->IsStatueToppled());
+    for (int i = 0; i < 10; ++i)
+        Step();
+
+    tumbo->ApplyImpulseToAllParts(along, 0.8f * tipsAt);
+    EXPECT_FALSE(tumbo->IsStatueToppled());
+    EXPECT_FALSE(rig->isKnockedOffFeet());
+    for (int i = 0; i < 60; ++i)
+        Step();
+    const float standing = rig->calculateCOMPosition().y;
+    tumbo->ApplyImpulseToAllParts(along, 1.2f * tipsAt);
+    EXPECT_TRUE(tumbo->IsStatueToppled());
+    EXPECT_TRUE(rig->isKnockedOffFeet());
+    for (int i = 0; i < 90; ++i)
+        Step();
+    EXPECT_TRUE(Plays(kFrozen));
+    EXPECT_LT(rig->calculateCOMPosition().y, standing - 0.1f) << "the knocked statue did not come down";
+
+    // Thawed.
+    tumbo->UpdateStateAndConsumables(10.0f);
+    for (int i = 0; i < 10; ++i)
+        Step();
+    ASSERT_FALSE(Plays(kFrozen));
+    EXPECT_FALSE(tumbo->IsStatueToppled());
+    EXPECT_FALSE(rig->isKnockedOffFeet());
+    tumbo->ApplyImpulseToAllParts(along, 1.2f * tipsAt);
+    EXPECT_FALSE(tumbo->IsStatueToppled());
+    EXPECT_FALSE(rig->isKnockedOffFeet());
+}
+
 } // namespace consumables
 
 namespace consumables {
