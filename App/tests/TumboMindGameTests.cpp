@@ -229,6 +229,19 @@ std::vector<QMP::Vector3> FromTheHips(const Tumbo& tumbo)
     return out;
 }
 
+// The shipped Freeze potion's half minute on the Tumbo: true once it is out
+// of action in the frozen state, within half a second.
+bool Freeze(RunningGame& run)
+{
+    run.tumbo->ApplyConsumableFreeze(30.0f, "potion_freeze");
+    for (int i = 0; i < 30; ++i) {
+        run.game.Driver().Step(1);
+        if (run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, OUT_OF_ACTION) && tavtest::Plays(*run.tumbo, kFrozen))
+            return true;
+    }
+    return false;
+}
+
 float Distance(const QMP::Vector3& a, const QMP::Vector3& b)
 {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
@@ -246,14 +259,7 @@ TEST(TumboMindGameTest, AFrozenTumboHoldsItsPoseAndStandsAgainWhenItThaws)
     RunningGame run(0);
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(tavtest::StandsUpright(*run.tumbo));
-    run.tumbo->ApplyConsumableFreeze(30.0f, "potion_freeze");
-    bool frozen = false;
-    for (int i = 0; i < 30 && !frozen; ++i) {
-        run.game.Driver().Step(1);
-        frozen = run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, OUT_OF_ACTION);
-    }
-    ASSERT_TRUE(frozen) << "the freeze never took the Tumbo out of action";
-    EXPECT_TRUE(tavtest::Plays(*run.tumbo, kFrozen));
+    ASSERT_TRUE(Freeze(run)) << "the freeze never took the Tumbo out of action";
     run.game.Driver().Step(6);
     const std::vector<QMP::Vector3> pose = FromTheHips(*run.tumbo);
     const QMP::Vector3 hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
@@ -738,13 +744,7 @@ TEST(TumboMindGameTest, ACrateThrownHardAtTheFrozenTumboTopplesItWholeAndOneToss
         RunningGame run;
         ASSERT_TRUE(run.Start());
         ASSERT_TRUE(tavtest::StandsUpright(*run.tumbo));
-        run.tumbo->ApplyConsumableFreeze(30.0f, "potion_freeze");
-        bool frozen = false;
-        for (int i = 0; i < 30 && !frozen; ++i) {
-            run.game.Driver().Step(1);
-            frozen = tavtest::Plays(*run.tumbo, kFrozen);
-        }
-        ASSERT_TRUE(frozen) << "the freeze never took the Tumbo";
+        ASSERT_TRUE(Freeze(run)) << "the freeze never took the Tumbo";
         run.game.Driver().Step(30);
         ASSERT_TRUE(tavtest::StandsUpright(*run.tumbo)) << "the frozen Tumbo fell over by itself";
         auto shape = [&]() {
