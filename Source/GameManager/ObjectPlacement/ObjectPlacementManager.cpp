@@ -454,20 +454,9 @@ DynamicObject* ObjectPlacementManager::PlaceNewObject(DynamicObjectSpecification
         const QMP::Vector3 p = g.lastStackable->GetPosition();
         at.p = pp::Vec3{p.x, p.y, p.z};
     } else {
-        // Where the Tumbo's director places things for this screen, from the
-        // positioning content; with no director, the content's values for
-        // the narrowest screen.
-        float depth = 0.0f;
-        float dx = 0.0f;
-        if (const AIDirector* director = AIDirector::Of(Player())) {
-            depth = director->GetPlacement().distance[TumboPositioning::kPlacementDepth];
-            dx = director->GetPlacement().distance[TumboPositioning::kPlacementXOffset];
-        } else {
-            TumboPositioning positioning;
-            positioning.Load(AIDirector::kPositioningPath);
-            depth = positioning.distanceMin[TumboPositioning::kPlacementDepth];
-            dx = positioning.distanceMin[TumboPositioning::kPlacementXOffset];
-        }
+        const TumboPositioning positioning;
+        const float depth = positioning.distanceMin[5];
+        const float dx = positioning.distanceMin[6];
         const Camera* camera = CameraManager::GetRegistry().mainCamera;
         const float cx = camera ? camera->position.x : 0.0f;
         const float cz = camera ? camera->position.z : 0.0f;
