@@ -334,22 +334,6 @@ bool read(JsonIn& in, BipedDescription& d)
             return in.fail(partPaths[size_t(d.parts[p].joint)],
                            "only the first part may have no part above it (\"" +
                                d.joints[size_t(d.parts[0].joint)].name + "\" is the first)");
-    if (root.has("trajectoryParts"))
-    {
-        const Value list = root["trajectoryParts"];
-        for (size_t i = 0; i < list.size() && in.ok(); ++i)
-        {
-            const Value name = list.at(i);
-            const int32_t joint = d.findJoint(name.string());
-            if (!in.ok())
-                break;
-            if (joint < 0 || partOfJoint[size_t(joint)] < 0)
-                return in.fail(name.path(), "no part is on a joint named \"" + name.string() + "\"");
-            d.trajectoryParts.push_back(partOfJoint[size_t(joint)]);
-        }
-        if (in.ok() && d.trajectoryParts.empty())
-            return in.fail(list.path(), "a trajectory part list names at least one part");
-    }
     std::vector<bool> jointed(d.parts.size(), false);
     if (root.has("physicalJoints"))
     {

@@ -109,9 +109,6 @@ struct BipedDescription
     int32_t root = 0;
     std::vector<BipedMaterial> materials;
     std::vector<BipedPart> parts; // in joint order
-    // The parts the character's root is found under when the physics moves
-    // the body (indices into parts); empty: the root part.
-    std::vector<int32_t> trajectoryParts;
     std::vector<BipedPhysicalJoint> physicalJoints;
     std::vector<BipedLimb> limbs;
     bool hasController = false;

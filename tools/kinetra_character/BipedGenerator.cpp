@@ -156,12 +156,7 @@ std::string physicsRigAsset(const BipedDescription& d, const BipedAssetIds& ids)
         out.endObject();
     }
     out.endArray();
-    out.key("trajectoryParts").beginArray();
-    if (d.trajectoryParts.empty())
-        out.value(rootPart);
-    for (int32_t part : d.trajectoryParts)
-        out.value(part);
-    out.endArray();
+    out.key("trajectoryParts").beginArray().value(rootPart).endArray();
 
     out.key("materials").beginArray();
     for (const BipedMaterial& m : d.materials)

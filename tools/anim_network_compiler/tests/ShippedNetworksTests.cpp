@@ -915,36 +915,6 @@ TEST_F(PlayerNetworkTest, EveryClipNodeHasItsPlaybackCacheFromTheStart)
     EXPECT_EQ(QMP::Memory::allocatedBytes(), before) << "a clip node's cache was made on its first sample";
 }
 
-// The root the player's body gives when the physics moves it (what a
-// behaviour hands the character, found on the floor below the rig's
-// trajectory parts) lies on the floor under the body standing in its idle,
-// as the animation's root does: before, it was found below the hips, by a
-// search reaching only 0.15 m down, and hung 0.27 m over the floor, so the
-// root jumped up as a behaviour took the standing body over.
-TEST_F(PlayerNetworkTest, TheRootTheStandingBodyGivesLiesOnTheFloorUnderIt)
-{
-    kinetratesting::BipedWorld world;
-    std::string error;
-    ASSERT_TRUE(world.create(error)) << error;
-    KR::Network* net = world.character->GetNetworkInstance()->GetNetwork();
-    KR::PhysicsRig* rig = KR::getPhysicsRig(net);
-    ASSERT_NE(rig, nullptr);
-    const void* controller = net->getNetworkDef()->getCharacterControllerDef(0);
-    ASSERT_NE(controller, nullptr);
-    for (int32_t f = 0; f < 60; ++f)
-        world.step();
-    const KR::PhysicsRig::Part* hips = rig->getPart(rig->getDef()->getRootPartIndex());
-    ASSERT_NE(hips, nullptr);
-    ASSERT_GT(hips->getPosition().y, 0.35f) << "the body does not stand";
-    QMP::Matrix34 root;
-    rig->calculateWorldRootTM(root, nullptr, 1.0f, controller);
-    const QMP::Vector3 under = hips->getPosition();
-    std::printf("the standing body's root at %.3f m over the floor, %.3f m along the ground from below the hips\n",
-                double(root.translation.y), double(std::hypot(root.translation.x - under.x, root.translation.z - under.z)));
-    EXPECT_NEAR(root.translation.y, 0.0f, 0.01f);
-    EXPECT_LT(std::hypot(root.translation.x - under.x, root.translation.z - under.z), 0.05f);
-}
-
 // The player's network on the generated biped with its physics rig and
 // behaviour character, standing on the ground.
 TEST_F(PlayerNetworkTest, ThePlayersExpectationsHoldWithPhysics)

@@ -71,22 +71,6 @@ TEST(BipedDescription, CapsuleToAJointSpansTheBone)
     EXPECT_EQ(d.physicalJoints[0].childPart, 1);
 }
 
-// The trajectory parts are the parts on the joints named, in that order;
-// without the key, the root part alone.
-TEST(BipedDescription, TrajectoryPartsAreThePartsOnTheNamedJoints)
-{
-    BipedDescription d;
-    std::string error;
-    ASSERT_TRUE(KinetraTools::readBipedDescription(legs(), "legs.json", d, error)) << error;
-    EXPECT_TRUE(d.trajectoryParts.empty());
-    ASSERT_TRUE(KinetraTools::readBipedDescription(
-        legs("\"Trajectory\"", "\"lf_upLeg\"", "\"lf_ankle\"", "[-0.5, 0.5]", "[1, 0.5]", "1000",
-             R"(, "trajectoryParts": ["lf_upLeg", "Hip"])"),
-        "legs.json", d, error))
-        << error;
-    EXPECT_EQ(d.trajectoryParts, (std::vector<int32_t>{1, 0}));
-}
-
 struct Refusal
 {
     const char* name;
@@ -117,12 +101,6 @@ TEST(BipedDescription, RefusesFaultsWithFilePathAndReason)
         {"limb upside down", legs("\"Trajectory\"", "\"lf_upLeg\"", "\"lf_ankle\"", "[-0.5, 0.5]", "[1, 0.5]",
                                       "1000", R"(, "limbs": [{"type": "leg", "root": "lf_ankle", "end": "Hip"}])"),
          "legs.json: $.limbs[0]", "below its root"},
-        {"trajectory part on a joint without one", legs("\"Trajectory\"", "\"lf_upLeg\"", "\"lf_ankle\"", "[-0.5, 0.5]",
-                                                        "[1, 0.5]", "1000", R"(, "trajectoryParts": ["lf_knee"])"),
-         "legs.json: $.trajectoryParts[0]", "no part is on a joint named \"lf_knee\""},
-        {"no trajectory part", legs("\"Trajectory\"", "\"lf_upLeg\"", "\"lf_ankle\"", "[-0.5, 0.5]", "[1, 0.5]", "1000",
-                                    R"(, "trajectoryParts": [])"),
-         "legs.json: $.trajectoryParts", "at least one part"},
         {"not JSON", "{\"joints\": [", "legs.json: ", ""},
         // Names of the wrong type: nothing is looked up with a joint never found.
         {"part joint not a name", R"({"joints": [{"name": "A"}], "parts": [{"joint": 5, "shape": "sphere",

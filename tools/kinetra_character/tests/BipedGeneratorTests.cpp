@@ -159,22 +159,6 @@ TEST_F(GeneratedCharacter, TheGameBipedLoadsThroughEveryReader)
         EXPECT_EQ(toPhysics->getPhysicsIndexFromAnimIndex(int32_t(bone)), int32_t(p)) << name;
         EXPECT_EQ(physics->getPartIndexFromName(name, false), int32_t(p));
     }
-    // The character's root is found under the ankles' parts, which stand
-    // within the reach of that search below them (0.3 of the controller's
-    // height) over the floor; the root part, the hips, stands far above it.
-    ASSERT_EQ(physics->getNumTrajectoryParts(), 2u);
-    const float reach = 0.3f * KR::CharacterControllerDef::getHeight(controller);
-    for (uint32_t t = 0; t < 2; ++t)
-    {
-        const int32_t part = physics->getTrajectoryPartIndex(t);
-        ASSERT_GE(part, 0);
-        const std::string name = physics->getPart(uint32_t(part))->getName();
-        EXPECT_EQ(name, t == 0 ? "lf_ankle" : "rt_ankle");
-        EXPECT_LT(positions[size_t(character.findJoint(name))].y, reach) << name;
-    }
-    const int32_t rootJoint = character.parts[size_t(physics->getRootPartIndex())].joint;
-    EXPECT_GT(positions[size_t(rootJoint)].y, 2.0f * reach);
-
     // Each physical joint joins a part to the part of its nearest ancestor
     // joint; the collision sets are exactly those neighbour pairs.
     ASSERT_EQ(physics->getNumJoints(), physics->getNumParts() - 1);
