@@ -1992,10 +1992,7 @@ TEST_F(PlayerNetworkTest, TheDeflectGuardShufflesAlongTheLineAsFarAndTheWayItIsA
         const uint16_t guard = def->getNodeIDFromNodeName("AnimationStates|Routines|Deflect|Deflect|Idle");
         instance.SetControlParameterFloat(amount, 0.0f);
         ASSERT_TRUE(IntoTheDeflectGuard(world, instance)) << "never in the deflect's guard";
-        // The hips: the rig's root part.
-        const KR::PhysicsRig::Part* hips = rig->getPart(rig->getDef()->getRootPartIndex());
-        ASSERT_NE(hips, nullptr);
-        const QMP::Vector3 start = hips->getPosition();
+        const QMP::Vector3 start = rig->calculateTrajectoryPartsPosition();
         for (int32_t f = 0; f < 120; ++f)
         {
             instance.SetControlParameterFloat(routineType, 5.0f);
@@ -2004,7 +2001,7 @@ TEST_F(PlayerNetworkTest, TheDeflectGuardShufflesAlongTheLineAsFarAndTheWayItIsA
             world.step();
             ASSERT_TRUE(instance.IsNodeActive(guard)) << "frame " << f;
         }
-        const QMP::Vector3 moved = hips->getPosition() - start;
+        const QMP::Vector3 moved = rig->calculateTrajectoryPartsPosition() - start;
         std::printf("the guard's shuffle %+.0f by %.1f: %.3f m along the line, %.3f m across\n", double(c.direction),
                     double(c.amount), double(moved.z), double(moved.x));
         EXPECT_GT(moved.z, c.least);
@@ -2137,9 +2134,8 @@ TEST_F(PlayerNetworkTest, AMeditationSitsThePlayerDownOntoTheFloorAndItStaysSeat
     ASSERT_NE(seat, KR::kInvalidNodeID);
     KR::PhysicsRig* rig = KR::getPhysicsRig(network);
     ASSERT_NE(rig, nullptr);
-    const int32_t hipsPart = rig->getDef()->getRootPartIndex();
-    const KR::PhysicsRig::Part* hipsOfBody = rig->getPart(hipsPart);
-    ASSERT_NE(hipsOfBody, nullptr);
+    ASSERT_GT(rig->getDef()->getNumTrajectoryParts(), 0u);
+    const int32_t hipsPart = rig->getDef()->getTrajectoryPartIndex(0);
 
     // The meditation's pose, kept past each update: the hips' height in it
     // over the character's root.
@@ -2156,7 +2152,7 @@ TEST_F(PlayerNetworkTest, AMeditationSitsThePlayerDownOntoTheFloorAndItStaysSeat
 
     for (int32_t f = 0; f < 60; ++f)
         world.step();
-    const float standing = hipsOfBody->getPosition().y;
+    const float standing = rig->calculateTrajectoryPartsPosition().y;
     ASSERT_TRUE(AskToMeditateUntilItSitsDown(world, instance, sitDown, routineType, doRoutine));
 
     // Down onto the seat, and seated for three seconds.
@@ -2180,7 +2176,7 @@ TEST_F(PlayerNetworkTest, AMeditationSitsThePlayerDownOntoTheFloorAndItStaysSeat
             EXPECT_EQ(seatedFrames, 0) << "the seat left at frame " << f;
             continue;
         }
-        const float hips = hipsOfBody->getPosition().y;
+        const float hips = rig->calculateTrajectoryPartsPosition().y;
         if (seatedFrames++ == 0)
             seated = hips;
         highestHips = std::max(highestHips, hips);
@@ -2237,9 +2233,7 @@ TEST_F(PlayerNetworkTest, AStoppedMeditationStandsThePlayerUpFromTheFloorSmoothl
     KR::PhysicsRig* rig = KR::getPhysicsRig(instance.GetNetwork());
     ASSERT_NE(rig, nullptr);
     // The hips' height, and the height of the body's top above them.
-    const KR::PhysicsRig::Part* hipsPart = rig->getPart(rig->getDef()->getRootPartIndex());
-    ASSERT_NE(hipsPart, nullptr);
-    const auto hips = [&]() { return hipsPart->getPosition().y; };
+    const auto hips = [&]() { return rig->calculateTrajectoryPartsPosition().y; };
     const auto tallness = [&]() {
         float top = -1e9f;
         for (uint32_t i = 0; i < rig->getNumParts(); ++i)

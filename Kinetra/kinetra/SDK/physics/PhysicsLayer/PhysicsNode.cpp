@@ -168,22 +168,22 @@ BodyFooting findFooting(PhysicsRig& rig, const QMP::DataBuffer* pose, const QMP:
     f.turn.translation = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
     const PhysicsScene* scene = rig.getScene();
     f.up = scene ? scene->getWorldUpDirection() : QMP::Vector3(0.0f, 1.0f, 0.0f, 0.0f);
-    // The body is found by its root part (the hips: where it carries its
-    // weight), not by the trajectory parts, which stand near the floor
-    // under it (the feet) and so neither tell a lying body from a standing
-    // one nor follow a push on its trunk.
     const PhysicsRigDef* def = rig.getDef();
-    const int32_t rootPart = def ? def->getRootPartIndex() : -1;
-    const PhysicsRig::Part* root = rootPart >= 0 ? rig.getPart(rootPart) : nullptr;
+    const uint32_t count = def ? def->getNumTrajectoryParts() : 0u;
     QMP::Vector3 posed(0.0f, 0.0f, 0.0f, 0.0f);
-    if (root && uint32_t(rootPart) < rig.getNumParts())
+    uint32_t posedCount = 0;
+    for (uint32_t i = 0; i < count; ++i)
     {
+        const int32_t part = def->getTrajectoryPartIndex(i);
+        if (part < 0 || uint32_t(part) >= rig.getNumParts())
+            continue;
         QMP::Matrix34 tm;
-        rig.calculateWorldPartTM(tm, rootPart, pose, f.turn, false);
-        posed = tm.translation;
+        rig.calculateWorldPartTM(tm, part, pose, f.turn, false);
+        posed = posed + tm.translation;
+        ++posedCount;
     }
-    f.posed = posed;
-    f.actual = root ? root->getPosition() : rig.calculateTrajectoryPartsPosition();
+    f.posed = posedCount > 0 ? posed * (1.0f / float(posedCount)) : posed;
+    f.actual = rig.calculateTrajectoryPartsPosition();
     f.lowest = f.up.dot(f.actual);
     for (uint32_t i = 0; i < rig.getNumParts(); ++i)
         if (const PhysicsRig::Part* part = rig.getPart(int32_t(i)))
