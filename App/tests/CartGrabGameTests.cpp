@@ -2,8 +2,11 @@
 // player's start: a hold on the cart brings the Tumbo to take its bar, and
 // the cart dragged away from it by the finger is let go of.
 
+#include "CanvasGame.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
+#include "ObjectOnScreen.h"
+#include "ShopScreen.h"
 #include "TumboBody.h"
 
 #include "AIDirector.h"
@@ -17,6 +20,7 @@
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameWorld.h"
 #include "Interactions/InteractionCamera.h"
+#include "ObjectPlacement/ObjectPlacementManager.h"
 #include "Entity/Entity.h"
 #include "Routines/Routine_InterestingObject.h"
 
@@ -67,6 +71,30 @@ float FromSegment(const pp::Vec3& point, const pp::Vec3& a, const pp::Vec3& b)
     return std::sqrt(d.dot(d));
 }
 
+// The bar's two ends in the world.
+void BarEnds(const PhysicsShapeRecord& bar, pp::Vec3* a, pp::Vec3* b)
+{
+    pp::Vec3 half;
+    PhysicsEntity::GetShapeExtents(*bar.shape, half);
+    const pp::Transform pose = bar.shape->actor()->globalPose() * bar.shape->localPose();
+    *a = pose.transform(pp::Vec3(-half.x, 0.0f, 0.0f));
+    *b = pose.transform(pp::Vec3(half.x, 0.0f, 0.0f));
+}
+
+// How far the Tumbo's hand nearer the bar is from it.
+float NearerHandFromBar(const PhysicsShapeRecord& bar)
+{
+    pp::Vec3 a;
+    pp::Vec3 b;
+    BarEnds(bar, &a, &b);
+    float nearest = 1e9f;
+    for (int32_t hand = 0; hand < 2; ++hand) {
+        const QMP::Vector3 h = tavtest::LimbEnd(*Player(), hand);
+        nearest = std::min(nearest, FromSegment(pp::Vec3(h.x, h.y, h.z), a, b));
+    }
+    return nearest;
+}
+
 class CartGrabGameTest : public ::testing::Test {
 protected:
     // The press-ups start (kPressUpsStart). The dragged cart lifts the
@@ -112,28 +140,6 @@ protected:
                              pp::Transform{pp::Vec3{at.x + ahead * fx, 0.0f, at.z + ahead * fz},
                                            pp::Quat{0.0f, std::sin(0.5f * yaw), 0.0f, std::cos(0.5f * yaw)}},
                              nullptr);
-    }
-    // The bar's two ends in the world.
-    void BarEnds(const PhysicsShapeRecord& bar, pp::Vec3* a, pp::Vec3* b) const
-    {
-        pp::Vec3 half;
-        PhysicsEntity::GetShapeExtents(*bar.shape, half);
-        const pp::Transform pose = bar.shape->actor()->globalPose() * bar.shape->localPose();
-        *a = pose.transform(pp::Vec3(-half.x, 0.0f, 0.0f));
-        *b = pose.transform(pp::Vec3(half.x, 0.0f, 0.0f));
-    }
-    // How far the hand nearer the bar is from it.
-    float NearerHandFromBar(const PhysicsShapeRecord& bar) const
-    {
-        pp::Vec3 a;
-        pp::Vec3 b;
-        BarEnds(bar, &a, &b);
-        float nearest = 1e9f;
-        for (int32_t hand = 0; hand < 2; ++hand) {
-            const QMP::Vector3 h = tavtest::LimbEnd(*Player(), hand);
-            nearest = std::min(nearest, FromSegment(pp::Vec3(h.x, h.y, h.z), a, b));
-        }
-        return nearest;
     }
     // The finger where the view shows the cart's body clear of the Tumbo:
     // about its middle, then further out to either side; false when the view
@@ -290,6 +296,59 @@ TEST_F(CartGrabGameTest, ACartAskedForIsHeldInBothHandsForMostOfTheHold)
     EXPECT_GT(one, kHold * 9 / 10) << "a hand held in " << one << " of " << kHold << " frames";
     for (int32_t hand = 0; hand < 2; ++hand)
         EXPECT_GT(onBar[hand], kHold * 9 / 10) << "palm " << hand << " on the bar in " << onBar[hand] << " frames";
+}
+
+// The player's own way to a pulled cart, from a returning player's courtyard:
+// a pull cart bought in the shop's "Fun" tab with the player's coins and
+// put down where the place panel sets it. A hold on it of under the place
+// mode's time asks the Tumbo for it, and the Tumbo comes and takes its bar
+// in its hands; a finger held still on it past that time opens the place
+// panel for it instead, and the Tumbo is not asked.
+TEST(BoughtCartGameTest, ABoughtCartHeldBrieflyIsTakenByTheTumboAndHeldLongerIsPlacedAgain)
+{
+    struct Case {
+        int frames; // the hold, 1/30 s game frames
+        bool placing;
+    };
+    // 0.47 s: a hold (over 0.35 s), but not the place mode's half second of
+    // stillness after it; 1.33 s: past both.
+    for (const Case c : {Case{14, false}, Case{40, true}}) {
+        SCOPED_TRACE(testing::Message() << "held " << c.frames << " frames");
+        tavtest::CanvasGame game;
+        game.Start();
+        ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
+        game.StepUntilInputOpen();
+        game.Tap(966, 222); // the main menu's shop button
+        game.Driver().Step(4);
+        game.Tap(tavtest::ShopTabX(3), tavtest::kShopTabY); // "Fun"
+        game.Driver().Step(4);
+        ASSERT_EQ(game.Text("_root.inventory.panel.grid.item5.title.text"), "Pull cart");
+        game.Tap(tavtest::ShopCellX(5), tavtest::ShopCellY(5)); // its details
+        game.Driver().Step(4);
+        game.Tap(262 + 115, 400 + 40); // buy for coins
+        game.Driver().Step(6);
+        ASSERT_TRUE(game.Visible("_root.inventory.place"));
+        DynamicObject* cart = ObjectPlacementManager::GetSelected();
+        ASSERT_NE(cart, nullptr);
+        const PhysicsShapeRecord* bar = cart->GetGrabbableObject() ? cart->GetGrabbableObject()->GetGrabPoint(0) : nullptr;
+        ASSERT_NE(bar, nullptr);
+        game.Tap(282 + 70, 674 + 28); // Place
+        game.Driver().Step(60);
+        ASSERT_FALSE(game.Visible("_root.inventory.place"));
+
+        platform::shell::Point finger;
+        ASSERT_TRUE(tavtest::FingerOnObjectInView(*cart, 1024, 768, &finger, 1)) << "the view shows no cart to hold";
+        game.Driver().TouchBegan(6, finger);
+        Frames(game.Driver(), c.frames);
+        EXPECT_EQ(game.Visible("_root.inventory.place"), c.placing);
+        game.Driver().TouchEnded(6);
+        bool taken = false;
+        for (int i = 0; i < 300 && !taken; ++i) {
+            Frames(game.Driver(), 1);
+            taken = NearerHandFromBar(*bar) < 0.1f && Player()->HasFlag(AnimNetworkInstance::kMainFlags, GRABBING);
+        }
+        EXPECT_EQ(taken, !c.placing) << "the nearer hand " << NearerHandFromBar(*bar) << " m from the bar";
+    }
 }
 
 } // namespace cartgrab
