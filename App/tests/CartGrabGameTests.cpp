@@ -8,6 +8,7 @@
 #include "ObjectOnScreen.h"
 #include "ShopScreen.h"
 #include "TumboBody.h"
+#include "TumboStanding.h"
 
 #include "AIDirector.h"
 #include "AnimNetworkInstance.h"
@@ -303,7 +304,11 @@ TEST_F(CartGrabGameTest, ACartAskedForIsHeldInBothHandsForMostOfTheHold)
 // put down where the place panel sets it. A hold on it of under the place
 // mode's time asks the Tumbo for it, and the Tumbo comes and takes its bar
 // in its hands; a finger held still on it past that time opens the place
-// panel for it instead, and the Tumbo is not asked.
+// panel for it instead, and the Tumbo is not asked. The cart stands with its
+// bar running away from the view at its side, and the Tumbo, coming up
+// facing the view, would take it side-on: taken, it holds it standing (hips
+// over 0.3 m, the body within 45 degrees of upright) with both hands at the
+// bar for most of six seconds, and the cart stays on its wheels.
 TEST(BoughtCartGameTest, ABoughtCartHeldBrieflyIsTakenByTheTumboAndHeldLongerIsPlacedAgain)
 {
     struct Case {
@@ -348,6 +353,38 @@ TEST(BoughtCartGameTest, ABoughtCartHeldBrieflyIsTakenByTheTumboAndHeldLongerIsP
             taken = NearerHandFromBar(*bar) < 0.1f && Player()->HasFlag(AnimNetworkInstance::kMainFlags, GRABBING);
         }
         EXPECT_EQ(taken, !c.placing) << "the nearer hand " << NearerHandFromBar(*bar) << " m from the bar";
+        if (!taken)
+            continue;
+
+        // Held for six seconds, or until the Tumbo lets go of it by itself.
+        AIDirector* director = AIDirector::Of(Player());
+        ASSERT_NE(director, nullptr);
+        constexpr int32_t kHold = 180;
+        int32_t held = 0;
+        int32_t bothOnBar = 0;
+        float lowestHips = 10.0f;
+        float mostTilt = 0.0f;
+        float leastUp = 1.0f;
+        for (; held < kHold && director->GetCurrentRoutineKind() == RoutineKind::kInterestingObject; ++held) {
+            Frames(game.Driver(), 1);
+            lowestHips = std::min(lowestHips, tavtest::HipHeight(*Player()));
+            mostTilt = std::max(mostTilt, tavtest::TiltDegrees(*Player()));
+            leastUp = std::min(leastUp, bar->shape->actor()->globalPose().q.rotate(pp::Vec3(0.0f, 1.0f, 0.0f)).y);
+            pp::Vec3 a;
+            pp::Vec3 b;
+            BarEnds(*bar, &a, &b);
+            bool both = true;
+            for (int32_t hand = 0; hand < 2; ++hand) {
+                const QMP::Vector3 h = tavtest::LimbEnd(*Player(), hand);
+                both = both && FromSegment(pp::Vec3(h.x, h.y, h.z), a, b) < 0.1f;
+            }
+            bothOnBar += both ? 1 : 0;
+        }
+        EXPECT_GT(held, 60) << "let go after " << held << " frames";
+        EXPECT_GT(lowestHips, 0.3f) << "the hips sank to " << lowestHips << " m in " << held << " frames";
+        EXPECT_LT(mostTilt, 45.0f) << "the body leaned " << mostTilt << " degrees in " << held << " frames";
+        EXPECT_GT(bothOnBar, held / 2) << "both hands at the bar in " << bothOnBar << " of " << held << " frames";
+        EXPECT_GT(leastUp, 0.7f) << "the cart tipped " << std::acos(leastUp) * 57.3f << " degrees";
     }
 }
 

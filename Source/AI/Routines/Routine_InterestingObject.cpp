@@ -85,13 +85,58 @@ bool Routine_InterestingObject::WithinReach(const QMP::Vector3& from, const QMP:
     return dx * dx + dz * dz < kGrabReach * kGrabReach;
 }
 
-bool Routine_InterestingObject::GrabPoint(QMP::Vector3* out) const
+void Routine_InterestingObject::StandSpot(const QMP::Vector3& point, const QMP::Vector3& barAxis, QMP::Vector3* spot,
+                                          QMP::Vector3* facing) const
 {
-    ObjectRoutineWorld::GrabPoint point;
-    if (!m_object || !ObjectWorld().GetGrabPoint(m_object, 0, &point))
+    // The bar's outer side, across it on the ground: away from the object's
+    // middle (a cart's bar stands out from its box), or toward the hips when
+    // the bar runs through the middle.
+    float ax = barAxis.x;
+    float az = barAxis.z;
+    const float length = std::sqrt(ax * ax + az * az);
+    if (length > 1e-4f) {
+        ax /= length;
+        az /= length;
+    } else {
+        ax = 1.0f;
+        az = 0.0f;
+    }
+    float nx = -az;
+    float nz = ax;
+    const QMP::Vector3 centre = Services().GetObjectPosition(m_object);
+    float side = (point.x - centre.x) * nx + (point.z - centre.z) * nz;
+    if (std::fabs(side) < 0.05f) {
+        const QMP::Vector3 h = ObjectWorld().GetJointPosition(ObjectRoutineWorld::kHip);
+        side = (h.x - point.x) * nx + (h.z - point.z) * nz;
+    }
+    if (side < 0.0f) {
+        nx = -nx;
+        nz = -nz;
+    }
+    *spot = QMP::Vector3(point.x + kStandOff * nx, point.y, point.z + kStandOff * nz, 1.0f);
+    *facing = QMP::Vector3(-nx, 0.0f, -nz, 0.0f);
+}
+
+bool Routine_InterestingObject::PlacedToTake(const QMP::Vector3& point, const QMP::Vector3& barAxis) const
+{
+    if (m_arrivedInReach && WithinReach(m_spot, point))
+        return true;
+    const QMP::Vector3 h = ObjectWorld().GetJointPosition(ObjectRoutineWorld::kHip);
+    if (!WithinReach(h, point))
         return false;
-    *out = point.position;
-    return true;
+    // Taken side-on (the bar running along the body's facing) the hands
+    // are tied one ahead of the body and one behind it, and the hold then
+    // turns the body square to the bar about hands it cannot move: the
+    // Tumbo folds over the bar. Square to it, on its outer side, both
+    // hands meet it before the body.
+    QMP::Vector3 spot;
+    QMP::Vector3 facing;
+    StandSpot(point, barAxis, &spot, &facing);
+    const float out = (point.x - h.x) * facing.x + (point.z - h.z) * facing.z;
+    const QMP::Vector3 forward = Services().GetForward();
+    const float f = std::sqrt(forward.x * forward.x + forward.z * forward.z);
+    const float square = f > 1e-4f ? (forward.x * facing.x + forward.z * facing.z) / f : 0.0f;
+    return out > 0.0f && square >= std::cos(kSquareDegrees * (3.1415927f / 180.0f));
 }
 
 void Routine_InterestingObject::Update(float dt)
@@ -108,18 +153,20 @@ void Routine_InterestingObject::Update(float dt)
     RoutineServices& services = Services();
     switch (m_state) {
     case 0: {
-        QMP::Vector3 p;
-        if (!GrabPoint(&p)) {
+        ObjectRoutineWorld::GrabPoint point;
+        if (!m_object || !world.GetGrabPoint(m_object, 0, &point)) {
             m_state = 3;
             break;
         }
-        const QMP::Vector3 facing(0.0f, 0.0f, 1.0f, 0.0f);
+        const QMP::Vector3 p = point.position;
+        QMP::Vector3 stand;
+        QMP::Vector3 facing;
+        StandSpot(p, point.axisX, &stand, &facing);
         if (services.GetNavigatorState() == -1) {
-            services.GoTo(p, facing, 0);
+            services.GoTo(stand, facing, 0);
         } else {
-            world.SetNavigatorDestination(p, facing);
+            world.SetNavigatorDestination(stand, facing);
             services.UpdateNavigator(dt);
-            const QMP::Vector3 h = world.GetJointPosition(ObjectRoutineWorld::kHip);
             // The walk brought the character to where it ends, the nearest
             // point the navigation reaches (an object's own bar stands in
             // it): with that spot within reach, the grab goes on from there
@@ -128,7 +175,7 @@ void Routine_InterestingObject::Update(float dt)
             m_arrivedInReach = services.GetNavigatorState() == CharacterNavigator::kMoveOver &&
                                services.HasNavigatorArrived() && services.GetNavigatorDestination(&m_spot) &&
                                WithinReach(m_spot, p);
-            if (WithinReach(h, p) || m_arrivedInReach)
+            if (PlacedToTake(p, point.axisX))
                 GrabStep();
             else if (services.GetNavigatorState() == CharacterNavigator::kMoveOver)
                 // The walk is over out of reach (short of a spot it could not
@@ -179,10 +226,10 @@ void Routine_InterestingObject::GrabStep()
     const QMP::Vector3 h = world.GetJointPosition(ObjectRoutineWorld::kHip);
     const float dx = h.x - p.x;
     const float dz = h.z - p.z;
-    const float flat = std::sqrt(dx * dx + dz * dz);
-    // Near enough: the hips within reach, or the spot the walk arrived at
-    // while the object stays in reach of it.
-    if (m_holding || !(flat < kGrabReach || (m_arrivedInReach && WithinReach(m_spot, p)))) {
+    // Placed to take it: the hips within reach before the bar and square to
+    // it, or the spot the walk arrived at while the object stays in reach of
+    // it.
+    if (m_holding || !PlacedToTake(p, point.axisX)) {
         const float dy = h.y - p.y;
         // Tied on, the hands hold the object whether or not the network has
         // counted one of them holding yet: an object that gets away that

@@ -1,7 +1,8 @@
 #pragma once
 
 // InterestingObject: the character walks up to a grabbable object the
-// player is dragging about and grabs it with both hands: the behaviour
+// player is dragging about, to its bar's outer side and square to the bar,
+// and grabs it with both hands: the behaviour
 // network does the reaching, and once it holds, two joints pin the hands to
 // the object. It lets go when the object gets more than a metre from the
 // hips, and ends by asking the network to stop grabbing or bracing. Both
@@ -20,6 +21,10 @@ public:
     static constexpr float kLetGoDistance = 1.0f;
     // How far either side of the grab shape's middle the hands hold it.
     static constexpr float kHandSpread = 0.6f;
+    // How far out from the bar's outer side the hips stand to take it, and
+    // how far from square to the bar (degrees) the body may face to take it.
+    static constexpr float kStandOff = 0.45f;
+    static constexpr float kSquareDegrees = 25.0f;
 
     explicit Routine_InterestingObject(AIDirector& director) : Routine(director) {}
     ~Routine_InterestingObject() override;
@@ -48,7 +53,15 @@ protected:
 private:
     // The point is within the grab's reach horizontally.
     static bool WithinReach(const QMP::Vector3& from, const QMP::Vector3& point);
-    bool GrabPoint(QMP::Vector3* out) const;
+    // Where the hips stand to take the bar and the way they face there:
+    // kStandOff out from the bar on its side away from the object, square to
+    // it.
+    void StandSpot(const QMP::Vector3& point, const QMP::Vector3& barAxis, QMP::Vector3* spot,
+                   QMP::Vector3* facing) const;
+    // The body is placed to take the bar at `point`: the hips within reach
+    // of it on its outer side, facing it square, or the walk arrived at its
+    // spot with the bar in reach.
+    bool PlacedToTake(const QMP::Vector3& point, const QMP::Vector3& barAxis) const;
     void GrabStep();
     void AttachHands();
     void ReleaseJoints();

@@ -5,6 +5,7 @@
 #include "AnimationStateFlag.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace routine_test;
 
@@ -288,8 +289,11 @@ class InterestingObjectTest : public ObjectRoutineTest {
 protected:
     InterestingObjectTest()
     {
+        // A cart whose bar, across the way, stands out from its box toward
+        // the Tumbo coming up from the origin.
         objects.grabbable.insert(Obj(2));
         objects.grabPoints[Obj(2)] = {Point(QMP::Vector3(0.0f, 1.0f, 2.0f, 1.0f))};
+        world.objectPositions[Obj(2)] = QMP::Vector3(0.0f, 0.0f, 2.4f, 1.0f);
         objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, 0.0f, 1.0f);
         world.arrive = false;
     }
@@ -324,24 +328,48 @@ TEST_F(InterestingObjectTest, TheHandsHoldTheBarAtMostSixTenthsOfAMetreEitherSid
     }
 }
 
-TEST_F(InterestingObjectTest, TheGrabStepRunsOnceTheHipsAreWithinHalfAMetre)
+// The bar (along x at z 2, its cart's box behind it at z 2.4) is taken from
+// its outer side, square to it: the grab step runs once the hips are within
+// half a metre of it there, facing it within the routine's tolerance. Side-on
+// (facing along the bar) or from behind it the hands would be tied one ahead
+// of the body and one behind it, or across the body, and the hold's turn
+// about them folds the Tumbo over the bar: the walk goes on to its spot.
+TEST_F(InterestingObjectTest, TheGrabStepRunsOnceTheHipsAreWithinHalfAMetreBeforeTheBarFacingIt)
 {
     struct Case {
+        const char* name;
+        float hipX;
         float hipZ;
+        float facingDegrees; // from +z, toward +x
         bool grabs;
     };
-    for (const Case c : {Case{0.0f, false}, Case{1.45f, false}, Case{1.55f, true}, Case{2.3f, true}}) {
-        SCOPED_TRACE(c.hipZ);
+    const Case cases[] = {
+        {"at the start", 0.0f, 0.0f, 0.0f, false},
+        {"just out of reach", 0.0f, 1.45f, 0.0f, false},
+        {"just in reach, square", 0.0f, 1.55f, 0.0f, true},
+        {"in reach, 20 degrees off square", 0.0f, 1.8f, 20.0f, true},
+        {"in reach, 40 degrees off square", 0.0f, 1.8f, 40.0f, false},
+        {"in reach beside the bar, facing along it", -0.3f, 1.9f, 90.0f, false},
+        {"in reach behind the bar, on the box's side", 0.0f, 2.3f, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float turn = c.facingDegrees * (3.1415927f / 180.0f);
         world.requests.clear();
         objects.made.clear();
         objects.liveJoints.clear();
         Routine_InterestingObject& grab = Begin();
-        objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, c.hipZ, 1.0f);
+        ASSERT_FALSE(world.goTos.empty());
+        // The walk goes to the bar's outer side and faces it.
+        EXPECT_NEAR(world.goTos.back().first.z, 2.0f - Routine_InterestingObject::kStandOff, 1e-5f);
+        EXPECT_NEAR(world.goTos.back().second.z, 1.0f, 1e-5f);
+        objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(c.hipX, 1.0f, c.hipZ, 1.0f);
+        world.forward = QMP::Vector3(std::sin(turn), 0.0f, std::cos(turn), 0.0f);
         grab.CallUpdate(0.1f);
         EXPECT_EQ(world.Count("StartGrab"), c.grabs ? 1 : 0);
         EXPECT_EQ(objects.made.size(), c.grabs ? 2u : 0u);
         EXPECT_EQ(grab.GetState(), 0);
-        if (c.grabs) {
+        if (c.grabs && objects.made.size() == 2u) {
             EXPECT_EQ(objects.made[0].kind, ObjectRoutineWorld::kFreeTwist);
             EXPECT_EQ(objects.made[0].part, 4);
             // A short bar (0.1 m either side) is held at its ends.
@@ -376,10 +404,12 @@ TEST_F(InterestingObjectTest, AWalkOverOutOfReachIsWalkedAgainToWhereTheObjectIs
     EXPECT_EQ(grab.GetState(), 0);
     world.endShort = false;
     objects.grabPoints[Obj(2)][0].position = QMP::Vector3(0.5f, 1.0f, 2.5f, 1.0f);
+    world.objectPositions[Obj(2)] = QMP::Vector3(0.5f, 0.0f, 2.9f, 1.0f);
     grab.CallUpdate(0.1f);
     ASSERT_EQ(world.goTos.size(), 2u);
-    EXPECT_EQ(world.goTos.back().first.x, 0.5f);
-    EXPECT_EQ(world.goTos.back().first.z, 2.5f);
+    // Before the bar where it is now, on its outer side.
+    EXPECT_NEAR(world.goTos.back().first.x, 0.5f, 1e-5f);
+    EXPECT_NEAR(world.goTos.back().first.z, 2.5f - Routine_InterestingObject::kStandOff, 1e-5f);
     // Over within reach: the grab, not another walk.
     objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.5f, 1.0f, 2.2f, 1.0f);
     world.endShort = true;
