@@ -1092,11 +1092,17 @@ TEST_F(InteractionGameTest, AJerkyDragOfTheChestTurnsIntoTicklingAndSwipesAcross
     EXPECT_EQ(TickleController::GetLiveCount(), 1) << Holding();
     // The hips are let go; the shaking finger tickles on.
     game.Driver().TouchEnded(4);
-    // The swipes across the torso raise the intensity the network is told.
+    // The swipes across the torso, from over the chest to under the hips
+    // where they are drawn (a swipe is tested against the hips, the body's
+    // middle), raise the intensity the network is told.
     bool tickled = false;
     float highest = 0.0f;
     for (int i = 0; i < 40; ++i) {
-        Move(3, 0.0f, i % 2 ? 40.0f : -40.0f, 1);
+        platform::shell::Point chestAt;
+        platform::shell::Point hipsAt;
+        ASSERT_TRUE(Pixel(tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition(), &chestAt));
+        ASSERT_TRUE(Pixel(tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition(), &hipsAt));
+        Move(3, 0.0f, (i % 2 ? hipsAt.y + 30.0f : chestAt.y - 30.0f) - finger_.y, 1);
         tickled = tickled || (tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TICKLE) &&
                               Plays(*tumbo, "PhysicsStates|Physics|Tickle"));
         highest = std::max(highest, tumbo->GetControlParameterByName("ControlParameters|Tickle_Intensity"));

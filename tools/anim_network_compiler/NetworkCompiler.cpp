@@ -29,6 +29,9 @@ using KinetraTools::JsonText;
 constexpr uint32_t kNoNode = 65535;
 constexpr uint16_t kFlagTransition = 0x0008;
 constexpr uint16_t kFlagPassThrough = 0x0100;
+// Ends the runtime's upward search for the ancestor whose transition in play
+// weighs the root a physical node finds from the body.
+constexpr uint16_t kFlagHandOver = 0x0010;
 // A behaviour node is physical, and special: it drives the physics rig itself.
 constexpr uint16_t kFlagsBehaviour = 0x0800 | 0x0020;
 
@@ -1571,6 +1574,8 @@ private:
     bool classifyOperators();
     bool classifyControls();
     bool holdsDrive(uint32_t node) const;
+    bool holdsKind(uint32_t node, Kind kind) const;
+    bool handsOverToPhysics(const Machine& m) const;
     void wireComponent(int component, uint32_t output);
     void wireOutput(uint32_t output);
     bool buildMachine(uint32_t node, int component);
@@ -2066,6 +2071,36 @@ bool Compiler::holdsDrive(uint32_t node) const
         if (!other.drive.empty() && other.path.compare(0, prefix.size(), prefix) == 0)
             return true;
     return false;
+}
+
+// Whether a node is of the kind or holds one below it.
+bool Compiler::holdsKind(uint32_t node, Kind kind) const
+{
+    const Node& n = m_nodes[node];
+    if (n.kind == kind)
+        return true;
+    return std::any_of(n.children.begin(), n.children.end(), [&](uint32_t c) { return holdsKind(c, kind); });
+}
+
+// Whether a machine hands the body between an animation and the physics:
+// one of its states holds physical nodes (behaviours, or physics nodes
+// driving the body) and another plays clips without any. Such a machine's
+// transitions are where the physics takes over from what the animation
+// posed about the root, and where it gives the body back.
+bool Compiler::handsOverToPhysics(const Machine& m) const
+{
+    bool physical = false;
+    bool animated = false;
+    for (const State& s : m.states)
+    {
+        if (m_nodes[s.node].kind == Kind::Transit)
+            continue;
+        if (holdsKind(s.node, Kind::Behaviour))
+            physical = true;
+        else if (holdsKind(s.node, Kind::Clip))
+            animated = true;
+    }
+    return physical && animated;
 }
 
 // A pass-through output plays its first child: the clips of its component in
@@ -2739,6 +2774,14 @@ std::string Compiler::write()
             machineNodes.push_back(static_cast<uint32_t>(i));
             const Machine& m = m_machines[static_cast<size_t>(n.machine)];
             t.key("type").value(kTypeMachine);
+            // The physical nodes below a machine that hands the body over take
+            // the weight of its transition in play for the root they find
+            // from the body: the root goes over from the animation's to the
+            // body's with the blend, instead of all at once in the
+            // transition's first frame while the animation still shows about
+            // it (a standing body's root is found 0.27 m over the floor).
+            if (handsOverToPhysics(m))
+                t.key("flags").value(static_cast<uint32_t>(kFlagHandOver));
             if (n.parent != kNoNode)
                 t.key("parent").value(n.parent);
             t.key("children").beginArray();

@@ -920,6 +920,33 @@ Tree compiledAssets(const CompileInputs& in)
     return tree;
 }
 
+// A machine that hands the body between a clip and behaviours (the top
+// machine: Stand's clip, Held's behaviours) ends the runtime's upward search
+// from a physical node for the transition whose weight fades in the root the
+// body gives (flag 0x0010): as Held takes over, AS_Grab_Held's weight. A
+// machine over behaviours alone (Arms) hands nothing over and is not
+// flagged, so the search from its behaviours goes on past it; without a
+// body there are no behaviours, and no machine is flagged.
+TEST(NetworkCompilerBehaviours, AMachineHandingTheBodyFromAClipToBehavioursEndsTheWeightSearch)
+{
+    for (const bool withBody : {true, false})
+    {
+        SCOPED_TRACE(withBody ? "with a body" : "without one");
+        Tree tree = compiledAssets(withBody ? bodyInputs(bodyAssets()) : bodyInputs(kAssets, false));
+        ASSERT_TRUE(tree);
+        yajl_val net = at(tree.get(), {"assets", "3", "networkDef"});
+        auto node = [&](int i) { return at(net, {"nodes", std::to_string(i).c_str()}); };
+        EXPECT_EQ(integer(at(node(1), {"flags"})), withBody ? 0x10 : -1);
+        const long long arms = integer(at(node(6), {"flags"}));
+        EXPECT_TRUE(arms < 0 || (arms & 0x10) == 0) << arms;
+        if (withBody)
+        {
+            EXPECT_EQ(integer(at(node(6), {"type"})), integer(at(node(1), {"type"})));
+            EXPECT_EQ(integer(at(node(11), {"flags"})), 0x8);
+        }
+    }
+}
+
 // A transition between two states named by their clips' numbers is the
 // machine's transition, though its name starts like a clip's: a leaf named
 // SOURCE_DESTINATION after two of its siblings, a copy with a digit more.
