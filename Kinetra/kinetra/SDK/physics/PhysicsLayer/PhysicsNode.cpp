@@ -77,6 +77,12 @@ constexpr uint32_t kStateHadFooting = 34;
 // to rise over after a limp spell (both 0 at the state's start).
 constexpr uint32_t kStateLimpTime = 36;
 constexpr uint32_t kStateRampLeft = 40;
+// How far past the pose the drive aims to make up for the miss it keeps,
+// along the character root's forward and side (its x and z), in hundredths
+// of a millimetre: two 16-bit counts in the four bytes before the embedded
+// pose (0 at the state's start).
+constexpr uint32_t kStateMakeUp = 44;
+constexpr float kMakeUpUnit = 1.0e-5f;
 constexpr uint32_t kInitWorldRoot = 32;
 constexpr uint32_t kInitPreviousWorldRoot = 96;
 constexpr uint32_t kInitTimeStep = 160;
@@ -395,6 +401,45 @@ float regainedStrength(AttribData* state, bool footed, float full, float h)
     return strength;
 }
 
+// A body held on its pose by the velocity drive does not quite reach it: it
+// misses by a few millimetres the same way step after step (its soles
+// pressed on the floor against the pull, the articulation's give, a joint
+// at its limit). The root, which follows a tenth of the body's miss each
+// step, would walk off by a tenth of that miss every step, the pose held
+// about it would take the body along and the drive would drag the soles
+// over the floor with it, far past what their friction holds: a standing
+// body glides off over the ground. So the drive aims past the pose by the
+// miss it keeps, learnt a little each step, and the body stands on its
+// pose: the root reads no miss and stays where the body stands. What the
+// drive makes up is at most a centimetre, a held body's own error: a push,
+// a knock or a carried body moves the body farther, and the root follows
+// that as before. Without footing the drive holds nothing and makes up
+// nothing. `miss` is along the ground, in the world.
+QMP::Vector3 madeUpMiss(AttribData* state, const QMP::Matrix34& worldRoot, const QMP::Vector3& miss, bool footed)
+{
+    constexpr float kLearn = 0.1f;
+    constexpr float kMost = 0.01f;
+    int16_t counts[2] = {0, 0};
+    std::memcpy(counts, state->bytes() + kStateMakeUp, sizeof(counts));
+    const QMP::Quat turn = worldRoot.toQuat();
+    QMP::Vector3 local(float(counts[0]) * kMakeUpUnit, 0.0f, float(counts[1]) * kMakeUpUnit, 0.0f);
+    if (!footed)
+        local = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    else
+    {
+        const QMP::Vector3 missLocal = turn.conjugate().rotateVector(miss);
+        local = local - QMP::Vector3(missLocal.x, 0.0f, missLocal.z, 0.0f) * kLearn;
+        const float length = local.magnitude();
+        if (length > kMost)
+            local = local * (kMost / length);
+    }
+    const float limit = 32767.0f;
+    counts[0] = int16_t(std::clamp(std::round(local.x / kMakeUpUnit), -limit, limit));
+    counts[1] = int16_t(std::clamp(std::round(local.z / kMakeUpUnit), -limit, limit));
+    std::memcpy(state->bytes() + kStateMakeUp, counts, sizeof(counts));
+    return turn.rotateVector(local);
+}
+
 // Method 5 adds the joint motors: with footing the body is held about the
 // root as by method 2; without it the motors alone keep its joints at the
 // pose's angles, so it falls as one stiff body.
@@ -523,6 +568,11 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
         const bool footed = !knockedOffFeet(def, *rig) && hasFooting(footing, worldRoot, ground, lift != 0.0f, had);
         state->bytes()[kStateHadFooting] = footed ? 1 : 0;
         strength = regainedStrength(state, footed, c0, h);
+        const QMP::Vector3& up = footing.up;
+        QMP::Vector3 miss = (footing.actual - footing.posed) - worldRoot.translation;
+        miss = miss - up * up.dot(miss);
+        const QMP::Vector3 makeUp = madeUpMiss(state, worldRoot, miss, footed);
+        bodyRoot.translation = bodyRoot.translation + makeUp;
     }
     if (h > 0.0f && (method == 2 || method == 3 || method == 5))
         rig->driveToTargetsByVelocity(input, previous, bodyRoot, anchored ? &bodyRoot : &previousRoot,
