@@ -78,8 +78,8 @@ constexpr uint32_t kStateHadFooting = 34;
 constexpr uint32_t kStateLimpTime = 36;
 constexpr uint32_t kStateRampLeft = 40;
 // How far past the pose the drive aims to make up for the miss it keeps,
-// along the character root's forward and side (its x and z), in hundredths
-// of a millimetre: two 16-bit counts in the four bytes before the embedded
+// along the world's x and z (the ground: the world's up is y), in
+// hundredths of a millimetre: two 16-bit counts in the four bytes before the embedded
 // pose (0 at the state's start).
 constexpr uint32_t kStateMakeUp = 44;
 constexpr float kMakeUpUnit = 1.0e-5f;
@@ -414,21 +414,22 @@ float regainedStrength(AttribData* state, bool footed, float full, float h)
 // drive makes up is at most a centimetre, a held body's own error: a push,
 // a knock or a carried body moves the body farther, and the root follows
 // that as before. Without footing the drive holds nothing and makes up
-// nothing. `miss` is along the ground, in the world.
-QMP::Vector3 madeUpMiss(AttribData* state, const QMP::Matrix34& worldRoot, const QMP::Vector3& miss, bool footed)
+// nothing. `miss` is along the ground, in the world. Kept in the world, not
+// in the root's frame: a body turning on the spot misses its pose the same
+// way over the ground while its root turns, and an aim turned with the root
+// would pull the body round against its own step.
+QMP::Vector3 madeUpMiss(AttribData* state, const QMP::Vector3& miss, bool footed)
 {
     constexpr float kLearn = 0.1f;
     constexpr float kMost = 0.01f;
     int16_t counts[2] = {0, 0};
     std::memcpy(counts, state->bytes() + kStateMakeUp, sizeof(counts));
-    const QMP::Quat turn = worldRoot.toQuat();
     QMP::Vector3 local(float(counts[0]) * kMakeUpUnit, 0.0f, float(counts[1]) * kMakeUpUnit, 0.0f);
     if (!footed)
         local = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
     else
     {
-        const QMP::Vector3 missLocal = turn.conjugate().rotateVector(miss);
-        local = local - QMP::Vector3(missLocal.x, 0.0f, missLocal.z, 0.0f) * kLearn;
+        local = local - QMP::Vector3(miss.x, 0.0f, miss.z, 0.0f) * kLearn;
         const float length = local.magnitude();
         if (length > kMost)
             local = local * (kMost / length);
@@ -437,7 +438,7 @@ QMP::Vector3 madeUpMiss(AttribData* state, const QMP::Matrix34& worldRoot, const
     counts[0] = int16_t(std::clamp(std::round(local.x / kMakeUpUnit), -limit, limit));
     counts[1] = int16_t(std::clamp(std::round(local.z / kMakeUpUnit), -limit, limit));
     std::memcpy(state->bytes() + kStateMakeUp, counts, sizeof(counts));
-    return turn.rotateVector(local);
+    return local;
 }
 
 // Method 5 adds the joint motors: with footing the body is held about the
@@ -571,7 +572,7 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
         const QMP::Vector3& up = footing.up;
         QMP::Vector3 miss = (footing.actual - footing.posed) - worldRoot.translation;
         miss = miss - up * up.dot(miss);
-        const QMP::Vector3 makeUp = madeUpMiss(state, worldRoot, miss, footed);
+        const QMP::Vector3 makeUp = madeUpMiss(state, miss, footed);
         bodyRoot.translation = bodyRoot.translation + makeUp;
     }
     if (h > 0.0f && (method == 2 || method == 3 || method == 5))
