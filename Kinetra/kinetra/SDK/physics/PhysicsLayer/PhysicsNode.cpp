@@ -418,7 +418,14 @@ float regainedStrength(AttribData* state, bool footed, float full, float h)
 // in the root's frame: a body turning on the spot misses its pose the same
 // way over the ground while its root turns, and an aim turned with the root
 // would pull the body round against its own step.
-QMP::Vector3 madeUpMiss(AttribData* state, const QMP::Vector3& miss, bool footed)
+// A body the input's own root motion carries or turns (a walk, its stop, a
+// step round) lags its pose for the motion's sake, not its stance's, and
+// the lag changes step by step: nothing is learnt then, and what was made
+// up fades by as much each step, so a stance after a walk or a turn starts
+// from the pose and learns its own miss. So with a miss beyond what it may
+// make up: the body is moving off its pose (pushed, knocked, getting up or
+// landing), not held a little short of it.
+QMP::Vector3 madeUpMiss(AttribData* state, const QMP::Vector3& miss, bool footed, bool carried)
 {
     constexpr float kLearn = 0.1f;
     constexpr float kMost = 0.01f;
@@ -427,6 +434,8 @@ QMP::Vector3 madeUpMiss(AttribData* state, const QMP::Vector3& miss, bool footed
     QMP::Vector3 local(float(counts[0]) * kMakeUpUnit, 0.0f, float(counts[1]) * kMakeUpUnit, 0.0f);
     if (!footed)
         local = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    else if (carried || miss.magnitude() > kMost)
+        local = local * (1.0f - kLearn);
     else
     {
         local = local - QMP::Vector3(miss.x, 0.0f, miss.z, 0.0f) * kLearn;
@@ -572,7 +581,21 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
         const QMP::Vector3& up = footing.up;
         QMP::Vector3 miss = (footing.actual - footing.posed) - worldRoot.translation;
         miss = miss - up * up.dot(miss);
-        const QMP::Vector3 makeUp = madeUpMiss(state, miss, footed);
+        // Carried: the input's root motion over the step along the ground
+        // or round faster than a stance's own creep and slow turn.
+        constexpr float kStandingSpeed = 0.01f; // metres a second
+        constexpr float kStandingTurn = 0.17f;  // radians a second (10 degrees)
+        bool carried = false;
+        if (motion && !motion->m_filteredOut && h > 0.0f)
+        {
+            QMP::Vector3 along = worldRoot.toQuat().rotateVector(motion->m_deltaPos);
+            along = along - up * up.dot(along);
+            QMP::Quat turn = motion->m_deltaAtt;
+            turn.normalise(1.1920929e-7f);
+            const float angle = 2.0f * std::acos(std::min(1.0f, std::fabs(turn.w)));
+            carried = along.magnitude() > kStandingSpeed * h || angle > kStandingTurn * h;
+        }
+        const QMP::Vector3 makeUp = madeUpMiss(state, miss, footed, carried);
         bodyRoot.translation = bodyRoot.translation + makeUp;
     }
     if (h > 0.0f && (method == 2 || method == 3 || method == 5))
