@@ -147,11 +147,6 @@ public:
     virtual void SetJointedActorAngularVelocity(DynamicObject*, const QMP::Vector3&) {}
     // The contact-report bit on every shape of the object.
     virtual void SetContactReport(DynamicObject*, bool) {}
-    // Where the end (a hand's palm) of a limb of the character is on a grab
-    // point's shape: the place along its x axis nearest it, within the
-    // shape's half length, and how far the palm is from that place; false
-    // when there is no such limb, shape or character to tell.
-    virtual bool GetHandOnGrabPoint(const DynamicObject*, int32_t, int32_t, float*, float*) const { return false; }
     // A joint between a hand and an object; its handle, 0 when none was made.
     virtual uint32_t CreateHandJoint(const HandJoint&) { return 0; }
     // Releases a joint; a handle of a joint already gone is ignored.

@@ -53,7 +53,6 @@ void Routine_InterestingObject::OnActivate()
     m_state = 0;
     m_holding = false;
     m_tied = false;
-    m_reaching = false;
     m_arrivedInReach = false;
 }
 
@@ -242,7 +241,6 @@ void Routine_InterestingObject::GrabStep()
             // holding for as long as the player drags, the Tumbo towed
             // behind), and the network's count of holding hands falls.
             ReleaseJoints();
-            m_reaching = false;
             if (InMain(GRABBING)) {
                 if (services.GetParameter(kHandsHolding) <= 0.0f) {
                     m_state = 2;
@@ -257,13 +255,11 @@ void Routine_InterestingObject::GrabStep()
     } else {
         if (!InUnion(GRABBING)) {
             Send("StartGrab");
-            m_reaching = true;
+            AttachHands();
         }
         if (InMain(GRABBING) && !InMain(IDLE_IDLE))
             services.SetStateMachineState("AnimationStates", "AnimationStates|Idle");
     }
-    if (m_reaching)
-        AttachHands();
     m_holding = m_holding || services.GetParameter(kHandsHolding) > 0.0f;
     const QMP::Vector3 up =
         world.GetJointOrientation(ObjectRoutineWorld::kHip).rotateVector(QMP::Vector3(0.0f, 1.0f, 0.0f, 0.0f));
@@ -287,37 +283,18 @@ void Routine_InterestingObject::GrabStep()
 
 void Routine_InterestingObject::AttachHands()
 {
-    if (!m_object || (m_joints[0] != 0 && m_joints[1] != 0))
+    if (!m_object || HasJoints())
         return;
     ObjectRoutineWorld& world = ObjectWorld();
     ObjectRoutineWorld::GrabPoint point;
     if (!world.GetGrabPoint(m_object, 0, &point))
         return;
-    // Where the world cannot tell where the hands are, they hold the grab
-    // shape 0.6 m either side of its middle, but never beyond its own ends
-    // (hands tied to points off the bar, wider apart than the arms reach,
-    // would never meet them).
+    // The hands hold the grab shape 0.6 m either side of its middle, but
+    // never beyond its own ends: a shorter bar is held at its ends (hands
+    // tied to points off the bar, wider apart than the arms reach, would
+    // never meet them).
     const float along = std::min(kHandSpread, point.halfExtents.x);
     for (int32_t limb = 0; limb < 2; ++limb) {
-        if (m_joints[limb] != 0)
-            continue;
-        float offset = limb == 0 ? along : -along;
-        float onBar = 0.0f;
-        float away = 0.0f;
-        if (world.GetHandOnGrabPoint(m_object, 0, limb, &onBar, &away)) {
-            // Each hand is tied once its palm has come to the bar, where it
-            // took it. A joint made as the grab was asked for, with the
-            // hands still 0.2-0.7 m from their points, snapped the light
-            // cart to the hands (its bar jumped 0.1-0.25 m, the cart tipped);
-            // and a hand tied off the place the body's own hold keeps it
-            // (that place, frozen where the hand took hold) had the two
-            // holds pull against each other a tenth of a metre apart, until
-            // the body's let go and took the bar again, tugging the cart
-            // each time.
-            if (away > kTieReach)
-                continue;
-            offset = onBar;
-        }
         ObjectRoutineWorld::HandJoint joint;
         joint.limb = limb;
         joint.part = ObjectRoutineWorld::kLimbEnd;
@@ -329,7 +306,7 @@ void Routine_InterestingObject::AttachHands()
         // the arm pulling against each other, the hand a tenth of a metre or
         // more off the bar.
         joint.partOffsetDown = 0.0f;
-        joint.objectOffsetX = offset;
+        joint.objectOffsetX = limb == 0 ? along : -along;
         m_joints[limb] = world.CreateHandJoint(joint);
     }
     m_tied = m_tied || HasJoints();

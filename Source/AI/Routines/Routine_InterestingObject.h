@@ -21,8 +21,6 @@ public:
     static constexpr float kLetGoDistance = 1.0f;
     // How far either side of the grab shape's middle the hands hold it.
     static constexpr float kHandSpread = 0.6f;
-    // How near the bar a palm comes before it is tied to it, where it is.
-    static constexpr float kTieReach = 0.12f;
     // How far out from the bar's outer side the hips stand to take it, and
     // how far from square to the bar (degrees) the body may face to take it.
     static constexpr float kStandOff = 0.45f;
@@ -71,9 +69,6 @@ private:
     int32_t m_state = -1;
     bool m_holding = false;
     bool m_tied = false;
-    // The grab was asked for and not let go of since: the hands are tied to
-    // the bar as they come to it.
-    bool m_reaching = false;
     // The walk arrived at its spot (m_spot) with the grab point within
     // reach of it: the grab goes on from where the character stands.
     bool m_arrivedInReach = false;
