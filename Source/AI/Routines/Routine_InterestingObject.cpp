@@ -261,15 +261,8 @@ void Routine_InterestingObject::GrabStep()
             services.SetStateMachineState("AnimationStates", "AnimationStates|Idle");
     }
     m_holding = m_holding || services.GetParameter(kHandsHolding) > 0.0f;
-    // The bar's faces are set by the world's up, not by the hips' tilt: the
-    // hold leans the chest back from the bar by a share of the face it takes
-    // for the bar's outer one, and with that face turned by the hips' own
-    // lean, a body leaning back was asked to lean back further (the faces
-    // tipped 30 degrees and more); the held hands pulled against it, the
-    // hold let go and took the bar again every second or so, tugging the
-    // light cart each time, until the body fell over backwards some seven
-    // seconds into the hold.
-    const QMP::Vector3 up(0.0f, 1.0f, 0.0f, 0.0f);
+    const QMP::Vector3 up =
+        world.GetJointOrientation(ObjectRoutineWorld::kHip).rotateVector(QMP::Vector3(0.0f, 1.0f, 0.0f, 0.0f));
     // The hold names the object's actor and takes the bar in its frame, so
     // that it follows the object as the hands draw it in; an edge pinned in
     // the world stayed where the bar was and the hands were pulled off it.

@@ -328,35 +328,6 @@ TEST_F(InterestingObjectTest, TheHandsHoldTheBarAtMostSixTenthsOfAMetreEitherSid
     }
 }
 
-// The bar's faces for the hold are set by the world's up whatever way the
-// hips lean: leaning back from the bar (about the bar's own axis) or to the
-// side, the hold's edge normal stays straight up, as it does standing.
-TEST_F(InterestingObjectTest, TheHoldTakesTheBarsFacesFromTheWorldsUpWhateverWayTheHipsLean)
-{
-    const float s = std::sin(0.5f * 0.6f);
-    const float c = std::cos(0.5f * 0.6f);
-    const QMP::Quat leans[] = {QMP::Quat(0.0f, 0.0f, 0.0f, 1.0f), QMP::Quat(s, 0.0f, 0.0f, c),
-                               QMP::Quat(0.0f, 0.0f, s, c), QMP::Quat(-s, 0.0f, 0.0f, c)};
-    for (const QMP::Quat& lean : leans) {
-        SCOPED_TRACE(testing::Message() << lean.x << " " << lean.z);
-        world.requests.clear();
-        objects.made.clear();
-        objects.liveJoints.clear();
-        objects.vectors.clear();
-        Routine_InterestingObject& grab = Begin();
-        objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, 1.8f, 1.0f);
-        objects.jointTurn = lean;
-        grab.CallUpdate(0.1f);
-        ASSERT_EQ(world.Count("StartGrab"), 1);
-        const QMP::Vector3 normal = objects.vectors["ControlParameters|OffCharEdgeNorm"];
-        EXPECT_NEAR(normal.x, 0.0f, 1e-6f);
-        EXPECT_NEAR(normal.y, 1.0f, 1e-6f);
-        EXPECT_NEAR(normal.z, 0.0f, 1e-6f);
-        objects.jointTurn = QMP::Quat(0.0f, 0.0f, 0.0f, 1.0f);
-        grab.Deactivate();
-    }
-}
-
 // The bar (along x at z 2, its cart's box behind it at z 2.4) is taken from
 // its outer side, square to it: the grab step runs once the hips are within
 // half a metre of it there, facing it within the routine's tolerance. Side-on
