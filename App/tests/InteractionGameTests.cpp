@@ -699,6 +699,88 @@ INSTANTIATE_TEST_SUITE_P(InteractionGameTest, PokeOnTheHeadGameTest, ::testing::
                              return "After" + std::to_string(info.param) + "Frames";
                          });
 
+// Two pokes on the chest of the Tumbo standing still after its walk-on: the
+// first plays the chest's reaction (one is due in a fresh game), the body
+// following its animation; the second pushes, and hands the body from its
+// animation to its behaviours and, once it has steadied, back. What is drawn
+// (the chest's joint, which the renderer shows) stays on the body the
+// physics moves (the chest's part) all the while, and the root the character
+// stands on stays on the floor. Before, the root rose 0.27 m as the
+// behaviours took over (found under the hips by a search too short to reach
+// the floor) and the animation still blended in about it carried the drawn
+// chest 0.27 m up off the body: the Tumbo popped up a third of its height
+// and sank back; as it was handed back the drawn chest dipped 6 cm under the
+// body's while the root came down.
+TEST_F(InteractionGameTest, APokeOnTheChestKeepsTheDrawnTumboOnItsBody)
+{
+    const auto Drawn = [] { return Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition(); };
+    const auto Animated = [] { return Player()->HasFlag(AnimNetworkInstance::kMainFlags, FOLLOW_ANIMATION); };
+    for (const char* poke : {"reaction", "push"}) {
+        const bool push = poke == std::string("push");
+        bool still = false;
+        for (int i = 0; i < 600 && !still; ++i) {
+            const QMP::Vector3 before = LimbEnd(5);
+            Frames(game.Driver(), 10);
+            const QMP::Vector3 after = LimbEnd(5);
+            still = Horizontal(before, after) < 0.01f && std::fabs(before.y - after.y) < 0.01f && HipHeight() > 0.3f &&
+                    Player()->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE);
+        }
+        ASSERT_TRUE(still) << poke;
+        // The second poke pushes: the reaction the first played is not due
+        // again for four seconds.
+        ASSERT_EQ(VariationTracker::IsTouchReactionDue(), !push) << poke;
+        platform::shell::Point at;
+        InteractionCamera::TouchedLimb limb;
+        ASSERT_TRUE(Pixel(LimbEnd(5), &at));
+        ASSERT_TRUE(tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb));
+        ASSERT_EQ(limb.limbIndex, 5);
+        ASSERT_TRUE(Animated()) << poke;
+        const float floor = Player()->GetRootPosition().y;
+        const float standing = LimbEnd(5).y;
+        game.Driver().TouchBegan(3, at);
+        Frames(game.Driver(), 1);
+        game.Driver().TouchEnded(3);
+        float apart = 0.0f;
+        int apartAt = 0;
+        float rootHighest = floor;
+        float drawnHighest = Drawn().y;
+        float bodyHighest = standing;
+        int handedOver = 0;
+        int handedBack = 0;
+        for (int i = 1; i <= (push ? 150 : 45); ++i) {
+            Frames(game.Driver(), 1);
+            const float d = (Drawn() - LimbEnd(5)).magnitude();
+            if (d > apart) {
+                apart = d;
+                apartAt = i;
+            }
+            if (!Animated() && handedOver == 0)
+                handedOver = i;
+            if (Animated() && handedOver > 0 && handedBack == 0)
+                handedBack = i;
+            rootHighest = std::max(rootHighest, Player()->GetRootPosition().y);
+            drawnHighest = std::max(drawnHighest, Drawn().y);
+            bodyHighest = std::max(bodyHighest, LimbEnd(5).y);
+        }
+        std::printf("poke on the chest (%s): handed to the behaviours in frame %d, back in frame %d; the drawn chest "
+                    "at most %.3f m from the body's (frame %d); root from %.3f m up to %.3f m; drawn chest up to "
+                    "%.3f m, the body's to %.3f m (standing %.3f m)\n",
+                    poke, handedOver, handedBack, double(apart), apartAt, double(floor), double(rootHighest),
+                    double(drawnHighest), double(bodyHighest), double(standing));
+        // The push hands the body over and back within the frames watched;
+        // the reaction keeps it following its animation.
+        if (push) {
+            EXPECT_GT(handedOver, 0);
+            EXPECT_GT(handedBack, handedOver);
+        } else {
+            EXPECT_EQ(handedOver, 0);
+        }
+        EXPECT_LT(apart, 0.04f) << poke;
+        EXPECT_LT(rootHighest - floor, 0.05f) << poke;
+        EXPECT_LT(drawnHighest - standing, 0.05f) << poke;
+    }
+}
+
 TEST_F(InteractionGameTest, AHandHeldAndFlickedUpIsLiftedAndThrownASlowLiftIsDropped)
 {
     const float ground = HipHeight();

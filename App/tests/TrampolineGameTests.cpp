@@ -575,12 +575,13 @@ TEST(TrampolineGameTest, TumboJuiceDrunkBeforeATrainingShowsMovesOnTheBouncesBef
 // still until it hangs quietly from the finger, and let go. *highest: how
 // high the hips went over the trampoline's foot; *letGo: where the hips
 // were at the let-go. How the finger is held over the spot: following the
-// hips, nudged a pixel a refresh to keep them over it, or held still where
-// the carry left it, the body swinging under it as it will.
-enum class Hold { kFollowingTheHips, kStill };
+// swing, nudged half a pixel a refresh to keep where the hips swing about
+// over it, or held still where the carry left it, the body swinging under
+// it as it will.
+enum class Hold { kFollowingTheSwing, kStill };
 
 void LiftOffTheBedAndLetGo(Court& court, int grip, float across, float* highest, QMP::Vector3* letGo,
-                           Hold hold = Hold::kFollowingTheHips)
+                           Hold hold = Hold::kFollowingTheSwing)
 {
     tavtest::CanvasGame& game = court.game;
     DynamicObject* placed = court.placed;
@@ -635,13 +636,33 @@ void LiftOffTheBedAndLetGo(Court& court, int grip, float across, float* highest,
     QMP::Vector3 recent[kWindow];
     for (QMP::Vector3& at : recent)
         at = Tracker(*tumbo, Tumbo::kTrackerHip);
+    // The finger follows where the swing centres, the hips' place over the
+    // last swing (the body hanging from its hand swings to and fro some
+    // 0.4 m either way in about a second and a half), not the hips' place of
+    // the moment: a finger moved against each swing as it came pushes the
+    // swing on, as a swing's rider does, and the body never hangs still over
+    // the spot; it was let go wherever the swing had got to after the five
+    // seconds, and how it landed changed with a millimetre's difference in
+    // where its root was drawn.
+    constexpr int kSwing = 90;
+    float swingPixels[kSwing];
+    int swingSamples = 0;
     for (int i = 0; i < 5 * 60; ++i) {
         const QMP::Vector3 was = recent[i % kWindow];
         platform::shell::Point hips;
-        if (hold == Hold::kFollowingTheHips &&
+        if (hold == Hold::kFollowingTheSwing &&
             tavtest::ScreenPixel(Tracker(*tumbo, Tumbo::kTrackerHip), kWidth, kHeight, &hips)) {
-            const float want = middle.x + across * pixelsPerMetre - hips.x;
-            finger = {finger.x + std::clamp(want, -1.0f, 1.0f), finger.y};
+            swingPixels[swingSamples++ % kSwing] = hips.x;
+            const int counted = std::min(swingSamples, kSwing);
+            float centre = 0.0f;
+            for (int k = 0; k < counted; ++k)
+                centre += swingPixels[k];
+            centre /= float(counted);
+            // Still while the swing centres within a tenth of a metre of the
+            // spot: the centre follows the finger a swing late.
+            const float want = middle.x + across * pixelsPerMetre - centre;
+            if (std::fabs(want) > 0.1f * pixelsPerMetre)
+                finger = {finger.x + std::clamp(want, -0.5f, 0.5f), finger.y};
         }
         game.Driver().TouchMoved(7, finger);
         game.Driver().Step(1);

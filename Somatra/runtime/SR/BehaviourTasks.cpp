@@ -229,6 +229,11 @@ void TaskBehaviourUpdatePhysicalTrajectoryPostPhysics(KR::Dispatcher::TaskParame
     const auto* weight = KR::inputAttrib<KR::AttribDataFloat>(p, 4);
     QMP::Matrix34 root;
     rig->calculateWorldRootTM(root, nullptr, weight ? weight->m_value : 1.0f, ccDef);
+    // A body standing on the floor as a behaviour takes it over keeps its
+    // root there: found in the air under its hips, the root rose a third of
+    // the body's height in the first frame, and the animation still blended
+    // in about it showed the body that far up.
+    rig->lowerWorldRootOntoFloor(root);
     const QMP::Matrix34 world = worldRootOf(cc);
     const QMP::Quat worldAttitude = world.toQuat();
     out->m_deltaPos = worldAttitude.conjugate().rotateVector(root.translation - world.translation);

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -92,6 +93,60 @@ TEST_F(BehaviourTasks, AnimatedTrajectorySetsAndPhysicalClearsTheFilteredOutFlag
         EXPECT_EQ(out->m_deltaAtt.x, 0.0f);
         EXPECT_EQ(out->m_deltaPos.x, 0.0f);
         EXPECT_EQ(out->m_deltaPos.y, 0.0f);
+    }
+}
+
+// The scene's floor is the plane y = 0.
+class FloorScene : public SomatraTesting::FakeScene
+{
+public:
+    QMP::Vector3 getFloorPositionBelow(const QMP::Vector3& start, const KR::PhysicsRig*, float distance) const override
+    {
+        return start - QMP::Vector3(0.0f, std::clamp(start.y, 0.0f, distance), 0.0f);
+    }
+};
+
+// The root motion a behaviour gives the character standing at the origin,
+// for the fake biped (its pelvis, the trajectory part, 0.55 m over its shins'
+// lowest point) raised, standing and lying on the floor. The search below
+// the pelvis reaches 0.35 m from 5 cm over it: standing, the root was found
+// in the air 0.25 m up, and the character rose that far as a behaviour took
+// it over. Standing, it stays on the floor the body stands on; raised clear,
+// the root follows the body at the search's end; lying, the search reaches
+// the floor under the pelvis.
+TEST_F(BehaviourTasks, PhysicalTrajectoryKeepsTheRootOnTheFloorTheBodyStandsOn)
+{
+    const struct
+    {
+        const char* body;
+        float raise; // of the standing body; negative: lying flat 0.1 m up
+        float rootHeight;
+    } cases[] = {{"standing", 0.0f, 0.0f}, {"raised clear", 0.5f, 0.75f}, {"lying", -1.0f, 0.0f}};
+    FloorScene scene;
+    SomatraTesting::FakeRig rig(SomatraTesting::bipedRigDesc(), &scene);
+    const float standingPelvis = rig.part(0).transform.translation.y;
+    const float shins = rig.part(12).transform.translation.y;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.body);
+        SomatraTesting::FakeRig body(SomatraTesting::bipedRigDesc(), &scene);
+        for (uint32_t i = 0; i < body.partCount(); ++i)
+        {
+            QMP::Vector3& at = body.part(i).transform.translation;
+            at.y = c.raise < 0.0f ? 0.1f : at.y - shins + c.raise;
+        }
+        ASSERT_NEAR(body.part(0).transform.translation.y, c.raise < 0.0f ? 0.1f : standingPelvis - shins + c.raise,
+                    1e-5f);
+        params.assign(5, KR::TaskParameter{});
+        KR::AttribDataPhysicsRig::create(params[0].m_attribDataHandle, *temp, &body, 0);
+        output(3);
+        run(SR::TaskBehaviourUpdatePhysicalTrajectoryPostPhysics);
+        const KR::AttribDataTrajectoryDeltaTransform* out = delta(3);
+        ASSERT_NE(out, nullptr);
+        EXPECT_NEAR(out->m_deltaPos.x, 0.0f, 1e-5f);
+        EXPECT_NEAR(out->m_deltaPos.y, c.rootHeight, 1e-5f);
+        EXPECT_NEAR(out->m_deltaPos.z, 0.0f, 1e-5f);
+        EXPECT_NEAR(out->m_deltaAtt.w, 1.0f, 1e-5f);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace KR {
 
@@ -395,6 +396,38 @@ void PhysicsRig::calculateWorldRootTM(QMP::Matrix34& out, const QMP::Matrix34* r
     out = QMP::Matrix34::createFromQuat(attitude);
     const QMP::Vector3 t = character.translation + m_rootOffsetPosition * s;
     out.translation = QMP::Vector3{t.x, t.y, t.z, 0.0f};
+}
+
+void PhysicsRig::lowerWorldRootOntoFloor(QMP::Matrix34& root) const
+{
+    // The underside within a step of the floor rests on it; the root rises
+    // back to the search's end as it is lifted a quarter metre more.
+    constexpr float kRestClearance = 0.08f;
+    constexpr float kRiseBand = 0.25f;
+    constexpr float kLift = 0.05f;
+    if (!m_scene || getNumParts() == 0)
+        return;
+    const QMP::Vector3 up = m_scene->getWorldUpDirection();
+    float lowest = std::numeric_limits<float>::max();
+    for (uint32_t i = 0; i < getNumParts(); ++i)
+        if (const Part* part = getPart(int32_t(i)))
+            lowest = std::min(lowest, part->getLowestHeight(up));
+    if (!(lowest < std::numeric_limits<float>::max()))
+        return;
+    const float height = up.dot(root.translation);
+    const QMP::Vector3 start = root.translation + up * kLift;
+    const float reach = kLift + std::max(0.0f, height - lowest) + kRestClearance + kRiseBand;
+    const QMP::Vector3 floor = m_scene->getFloorPositionBelow(start, this, reach);
+    if (!(up.dot(start - floor) < reach - 1e-4f))
+        return; // nothing under the body near enough to rest on
+    const float floorHeight = up.dot(floor);
+    if (!(height > floorHeight))
+        return;
+    const float clear = lowest - floorHeight - kRestClearance;
+    const float resting = std::clamp(1.0f - clear / kRiseBand, 0.0f, 1.0f);
+    const QMP::Vector3 down = up * (resting * (height - floorHeight));
+    root.translation = QMP::Vector3{root.translation.x - down.x, root.translation.y - down.y,
+                                    root.translation.z - down.z, 0.0f};
 }
 
 // ---------------------------------------------------------------------------

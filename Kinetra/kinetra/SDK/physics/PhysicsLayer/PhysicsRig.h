@@ -182,6 +182,15 @@ public:
     // or only massless ones) the weighted averages and the inertia are zero.
     QMP::Matrix34 calculateRootTMFromRootPart() const;
     QMP::Vector3 calculateTrajectoryPartsPosition() const;
+    // A character root from calculateWorldRootTM brought down onto the floor
+    // that the body's underside rests on. The search there reaches a little
+    // under the trajectory parts, so under the hips of a body standing,
+    // crouching or sitting it ends in the air, a third of the body's height
+    // up; its feet and seat are on the floor, and so is its root. Lifted
+    // clear of the floor (held, thrown, bouncing) the root comes back up to
+    // where the search ends over a quarter metre, not at once; a root on or
+    // below the floor (a lying body's), and any root without a scene, stay.
+    void lowerWorldRootOntoFloor(QMP::Matrix34& root) const;
     float calculateMass() const;
     QMP::Vector3 calculateCOMPosition() const;
     QMP::Vector3 calculateCOMVelocity() const;

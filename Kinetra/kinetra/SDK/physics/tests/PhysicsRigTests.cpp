@@ -129,6 +129,51 @@ TEST_F(RigQueries, WorldRootReanchoringFadesWithWeight)
     expectSameRotation(out.toQuat(), QMP::Quat::identity());
 }
 
+// The root found under the hips (the trajectory part, part 0) brought down
+// onto the floor the body's underside rests on (the lowest part, part 3, a
+// ball of 5 cm). The search below the hips reaches 0.3 m, 0.35 m from its
+// start 5 cm over them: over a standing body it ends in the air. A body
+// lifted clear of its floor gets its root back at the search's end a
+// quarter metre after its underside leaves a step's clearance (8 cm) of it.
+TEST_F(RigQueries, WorldRootComesDownOntoTheFloorTheBodyRestsOn)
+{
+    struct Case
+    {
+        const char* body;
+        float hips;   // the trajectory part's height
+        float under;  // the underside's height
+        float slab;   // the top of something stood on under the body; 0 none
+        float root;   // the root's height once lowered
+    } cases[] = {
+        {"standing", 0.62f, 0.0f, 0.0f, 0.0f},
+        {"a foot raised in a step", 0.66f, 0.04f, 0.0f, 0.0f},
+        {"lifted half the way clear", 0.825f, 0.205f, 0.0f, 0.2625f},
+        {"lifted clear", 1.02f, 0.4f, 0.0f, 0.72f},
+        {"lying", 0.1f, 0.0f, 0.0f, 0.0f},
+        {"standing on a crate", 0.92f, 0.3f, 0.3f, 0.3f},
+        {"high in the air", 3.0f, 2.6f, 0.0f, 2.7f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.body);
+        scene.slabs.clear();
+        if (c.slab > 0.0f)
+            scene.slabs.push_back({-1.0f, 1.0f, c.slab});
+        rig->part(0).transform.translation = {0.2f, c.hips, -0.1f};
+        rig->part(1).transform.translation = {0.2f, c.hips + 0.2f, -0.1f};
+        rig->part(2).transform.translation = {0.2f, c.hips + 0.4f, -0.1f};
+        rig->part(3).transform.translation = {0.25f, c.under + 0.05f, -0.1f};
+        rig->part(3).radius = 0.05f;
+        QMP::Matrix34 found;
+        rig->calculateWorldRootTM(found, nullptr, 1.0f, nullptr);
+        QMP::Matrix34 root = found;
+        rig->lowerWorldRootOntoFloor(root);
+        expectNear(root.translation, {0.2f, c.root, -0.1f});
+        expectSameRotation(root.toQuat(), found.toQuat());
+        EXPECT_EQ(scene.lastRig, rig.get());
+    }
+}
+
 TEST_F(RigQueries, RootFromRootPartAppliesTheOffsetInThePartFrame)
 {
     KinetraTools::PhysicsRigDefDesc desc = fourPartRig();
