@@ -131,6 +131,23 @@ void Frames(platform::shell::HeadlessDriver& driver, int frames)
     driver.Step(2 * frames);
 }
 
+// Plays ten frames at a time, at most `tries` times, until the chest has
+// moved less than a centimetre across the ground over the ten and `also`
+// holds (given how far it rose or sank over them): the Tumbo standing still
+// as a player finds it before a poke.
+template <typename Also>
+bool UntilTheChestIsStill(platform::shell::HeadlessDriver& driver, int tries, Also also)
+{
+    for (int i = 0; i < tries; ++i) {
+        const QMP::Vector3 before = LimbEnd(5);
+        Frames(driver, 10);
+        const QMP::Vector3 after = LimbEnd(5);
+        if (Horizontal(before, after) < 0.01f && also(after.y - before.y))
+            return true;
+    }
+    return false;
+}
+
 size_t EventCount(const char* entry)
 {
     return standins::Count((std::string("Broadcast(") + entry + ")").c_str());
@@ -252,15 +269,10 @@ protected:
 
 TEST_F(FacingTheViewGameTest, APokeWhenATouchReactionIsDuePlaysTheChestsReaction)
 {
-    bool ready = false;
-    for (int i = 0; i < 900 && !ready; ++i) {
-        const QMP::Vector3 before = LimbEnd(5);
-        Frames(game.Driver(), 10);
-        ready = VariationTracker::IsTouchReactionDue() &&
-                Player()->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE) &&
-                Horizontal(before, LimbEnd(5)) < 0.01f && HipHeight() > 0.3f;
-    }
-    ASSERT_TRUE(ready);
+    ASSERT_TRUE(UntilTheChestIsStill(game.Driver(), 900, [&](float) {
+        return VariationTracker::IsTouchReactionDue() &&
+               Player()->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE) && HipHeight() > 0.3f;
+    }));
     const QMP::Vector3 start = LimbEnd(5);
     // Between the ankles: where the feet stand.
     const auto feet = [] {
@@ -318,14 +330,9 @@ TEST_P(StandingPokeGameTest, APokeOnTheChestPlaysTheChestsReaction)
     const StandingPoke& c = GetParam();
     Tumbo* tumbo = Player();
     // Standing still in the plain idle, as the player finds it.
-    bool still = false;
-    for (int i = 0; i < 600 && !still; ++i) {
-        const QMP::Vector3 before = LimbEnd(5);
-        Frames(game.Driver(), 10);
-        still = Horizontal(before, LimbEnd(5)) < 0.01f && tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE) &&
-                tavtest::StandsUpright(*tumbo);
-    }
-    ASSERT_TRUE(still);
+    ASSERT_TRUE(UntilTheChestIsStill(game.Driver(), 600, [&](float) {
+        return tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE) && tavtest::StandsUpright(*tumbo);
+    }));
     ASSERT_TRUE(VariationTracker::IsTouchReactionDue());
     platform::shell::Point at;
     const auto chestShows = [&at] {
@@ -546,16 +553,10 @@ TEST_P(PokeGameTest, APokeMovesThePartItTouchedAndNotTheWholeTumbo)
     };
     PokeTheChestFirst();
     // Standing still, the part showing, the next reaction not yet due.
-    bool still = false;
-    for (int i = 0; i < 600 && !still; ++i) {
-        // The body standing still: its chest (a hand sways with the idle).
-        const QMP::Vector3 before = LimbEnd(5);
-        Frames(game.Driver(), 10);
-        const QMP::Vector3 after = LimbEnd(5);
-        still = Horizontal(before, after) < 0.01f && std::fabs(before.y - after.y) < 0.01f && HipHeight() > 0.3f &&
-                Shows(c.limb);
-    }
-    ASSERT_TRUE(still);
+    // The body standing still: its chest (a hand sways with the idle).
+    ASSERT_TRUE(UntilTheChestIsStill(game.Driver(), 600, [&](float rose) {
+        return std::fabs(rose) < 0.01f && HipHeight() > 0.3f && Shows(c.limb);
+    }));
     ASSERT_FALSE(VariationTracker::IsTouchReactionDue());
     platform::shell::Point at;
     const QMP::Vector3 start = LimbEnd(c.limb);
@@ -605,15 +606,9 @@ TEST_P(PokeGameTest, APokeMovesThePartItTouchedAndNotTheWholeTumbo)
 // no reaction to play, so it pushes whether or not one is due.
 void PokeTheStandingTumbo(tavtest::HeadlessGame& game, const PokeCase& c, int wait, bool reactionSpent)
 {
-    bool still = false;
-    for (int i = 0; i < 600 && !still; ++i) {
-        const QMP::Vector3 before = LimbEnd(5);
-        Frames(game.Driver(), 10);
-        const QMP::Vector3 after = LimbEnd(5);
-        still = Horizontal(before, after) < 0.01f && std::fabs(before.y - after.y) < 0.01f &&
-                tavtest::HipHeight(*Player()) > 0.3f;
-    }
-    ASSERT_TRUE(still);
+    ASSERT_TRUE(UntilTheChestIsStill(game.Driver(), 600, [](float rose) {
+        return std::fabs(rose) < 0.01f && tavtest::HipHeight(*Player()) > 0.3f;
+    }));
     // A poke that pushes: the reaction due has been spent, or the touched
     // part has none.
     if (reactionSpent) {
@@ -717,15 +712,10 @@ TEST_F(InteractionGameTest, APokeOnTheChestKeepsTheDrawnTumboOnItsBody)
     const auto Animated = [] { return Player()->HasFlag(AnimNetworkInstance::kMainFlags, FOLLOW_ANIMATION); };
     for (const char* poke : {"reaction", "push"}) {
         const bool push = poke == std::string("push");
-        bool still = false;
-        for (int i = 0; i < 600 && !still; ++i) {
-            const QMP::Vector3 before = LimbEnd(5);
-            Frames(game.Driver(), 10);
-            const QMP::Vector3 after = LimbEnd(5);
-            still = Horizontal(before, after) < 0.01f && std::fabs(before.y - after.y) < 0.01f && HipHeight() > 0.3f &&
-                    Player()->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE);
-        }
-        ASSERT_TRUE(still) << poke;
+        ASSERT_TRUE(UntilTheChestIsStill(game.Driver(), 600, [&](float rose) {
+            return std::fabs(rose) < 0.01f && HipHeight() > 0.3f &&
+                   Player()->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE);
+        })) << poke;
         // The second poke pushes: the reaction the first played is not due
         // again for four seconds.
         ASSERT_EQ(VariationTracker::IsTouchReactionDue(), !push) << poke;
