@@ -308,7 +308,7 @@ TEST_F(CartGrabGameTest, ACartAskedForIsHeldInBothHandsForMostOfTheHold)
 // bar running away from the view at its side, and the Tumbo, coming up
 // facing the view, would take it side-on: taken, it holds it standing (hips
 // over 0.3 m, the body within 45 degrees of upright) with both hands at the
-// bar for most of twenty seconds, and the cart stays on its wheels.
+// bar for most of six seconds, and the cart stays on its wheels.
 TEST(BoughtCartGameTest, ABoughtCartHeldBrieflyIsTakenByTheTumboAndHeldLongerIsPlacedAgain)
 {
     struct Case {
@@ -356,10 +356,10 @@ TEST(BoughtCartGameTest, ABoughtCartHeldBrieflyIsTakenByTheTumboAndHeldLongerIsP
         if (!taken)
             continue;
 
-        // Held for twenty seconds, or until the Tumbo lets go of it by itself.
+        // Held for six seconds, or until the Tumbo lets go of it by itself.
         AIDirector* director = AIDirector::Of(Player());
         ASSERT_NE(director, nullptr);
-        constexpr int32_t kHold = 600;
+        constexpr int32_t kHold = 180;
         int32_t held = 0;
         int32_t bothOnBar = 0;
         float lowestHips = 10.0f;

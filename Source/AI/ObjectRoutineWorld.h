@@ -72,16 +72,6 @@ public:
         // The part's frame moved this far along its own -y axis.
         float partOffsetDown = 0.0f;
     };
-    // A hand of the character on a grab point's shape, along the shape's x
-    // axis (within its half length): where its palm is nearest and how far
-    // off it, and whether the body's own hold has it on the shape, at which
-    // point.
-    struct HandOnGrabPoint {
-        float palmAlong = 0.0f;
-        float palmAway = 0.0f;
-        bool bodyHolds = false;
-        float holdAlong = 0.0f;
-    };
     // The character's joints the routines read (its joint trackers).
     enum Joint : int32_t { kHip = 0, kHeadTop, kLeftAnkle };
     // The radar's thresholds a run through objects raises.
@@ -157,9 +147,6 @@ public:
     virtual void SetJointedActorAngularVelocity(DynamicObject*, const QMP::Vector3&) {}
     // The contact-report bit on every shape of the object.
     virtual void SetContactReport(DynamicObject*, bool) {}
-    // Where the hand of a limb of the character is on a grab point's shape;
-    // false when the world has no such body, limb or shape to tell it by.
-    virtual bool GetHandOnGrabPoint(const DynamicObject*, int32_t, int32_t, HandOnGrabPoint*) const { return false; }
     // A joint between a hand and an object; its handle, 0 when none was made.
     virtual uint32_t CreateHandJoint(const HandJoint&) { return 0; }
     // Releases a joint; a handle of a joint already gone is ignored.

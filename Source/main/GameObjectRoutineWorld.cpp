@@ -31,10 +31,6 @@
 #include "PhysicsFilter.h"
 #include "ObjectRoutineWorld.h"
 #include "Routines/Routine_ObjectInteract.h"
-#include "SR/Body.h"
-#include "SR/Character.h"
-#include "SR/EndConstraint.h"
-#include "SR/Limb.h"
 #include "ShapeFilters.h"
 #include "SubScreenInventory.h"
 #include "TavDebug.h"
@@ -387,46 +383,6 @@ public:
         const uint32_t count = physics->GetActors(actors);
         for (uint32_t a = 0; a < count && a < 16; ++a)
             ShapeFilters::SetGroupBits(*actors[a], 32, kContactReportBit, on);
-    }
-    bool GetHandOnGrabPoint(const DynamicObject* object, int32_t index, int32_t limb,
-                            HandOnGrabPoint* out) const override
-    {
-        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
-        const SR::Character* character = tumbo ? tumbo->GetSomatraCharacter() : nullptr;
-        const SR::Body* body = character ? character->getBody() : nullptr;
-        const SR::Limb* hand = body && limb >= 0 && static_cast<uint32_t>(limb) < body->getNumLimbs()
-                                   ? body->getLimb(limb)
-                                   : nullptr;
-        const PhysicsShapeRecord* record = GrabShape(object, index);
-        const pp::RigidActor* actor = ShapeActor(record);
-        if (!hand || !actor)
-            return false;
-        float local[3];
-        float turn[4];
-        ShapeFilters::GetLocalPose(*record->shape, local, turn);
-        const pp::Transform pose =
-            BodyMotion::PoseOf(actor) * pp::Transform(pp::Vec3(local[0], local[1], local[2]),
-                                                      pp::Quat(turn[0], turn[1], turn[2], turn[3]));
-        pp::Vec3 half;
-        PhysicsEntity::GetShapeExtents(*record->shape, half);
-        const QMP::Vector3& palm = hand->m_endTransform.translation;
-        const pp::Vec3 on = pose.transformInv(pp::Vec3(palm.x, palm.y, palm.z));
-        const float x = std::clamp(on.x, -half.x, half.x);
-        out->palmAlong = x;
-        out->palmAway = std::sqrt((on.x - x) * (on.x - x) + on.y * on.y + on.z * on.z);
-        const SR::EndConstraint& hold = hand->m_endConstraint;
-        out->bodyHolds = hold.joint != nullptr && hold.jointActor == actor;
-        out->holdAlong = 0.0f;
-        if (out->bodyHolds) {
-            // The hold keeps its target in a dynamic body's frame, else in
-            // the world's.
-            const QMP::Vector3& t = hold.target.translation;
-            pp::Vec3 point(t.x, t.y, t.z);
-            if (BodyMotion::IsDynamic(actor))
-                point = BodyMotion::PoseOf(actor).transform(point);
-            out->holdAlong = std::clamp(pose.transformInv(point).x, -half.x, half.x);
-        }
-        return true;
     }
     uint32_t CreateHandJoint(const HandJoint& joint) override
     {

@@ -53,7 +53,6 @@ void Routine_InterestingObject::OnActivate()
     m_state = 0;
     m_holding = false;
     m_tied = false;
-    m_reaching = false;
     m_arrivedInReach = false;
 }
 
@@ -242,7 +241,6 @@ void Routine_InterestingObject::GrabStep()
             // holding for as long as the player drags, the Tumbo towed
             // behind), and the network's count of holding hands falls.
             ReleaseJoints();
-            m_reaching = false;
             if (InMain(GRABBING)) {
                 if (services.GetParameter(kHandsHolding) <= 0.0f) {
                     m_state = 2;
@@ -257,19 +255,14 @@ void Routine_InterestingObject::GrabStep()
     } else {
         if (!InUnion(GRABBING)) {
             Send("StartGrab");
-            m_reaching = true;
+            AttachHands();
         }
         if (InMain(GRABBING) && !InMain(IDLE_IDLE))
             services.SetStateMachineState("AnimationStates", "AnimationStates|Idle");
     }
-    if (m_reaching)
-        AttachHands();
     m_holding = m_holding || services.GetParameter(kHandsHolding) > 0.0f;
-    // The bar's faces are set by the world's up, not by the hips' tilt: the
-    // hold leans the chest back from the bar by a share of the face it takes
-    // for the bar's outer one, and with that face turned by the hips' own
-    // lean a body leaning back was asked to lean back further.
-    const QMP::Vector3 up(0.0f, 1.0f, 0.0f, 0.0f);
+    const QMP::Vector3 up =
+        world.GetJointOrientation(ObjectRoutineWorld::kHip).rotateVector(QMP::Vector3(0.0f, 1.0f, 0.0f, 0.0f));
     // The hold names the object's actor and takes the bar in its frame, so
     // that it follows the object as the hands draw it in; an edge pinned in
     // the world stayed where the bar was and the hands were pulled off it.
@@ -290,41 +283,18 @@ void Routine_InterestingObject::GrabStep()
 
 void Routine_InterestingObject::AttachHands()
 {
-    if (!m_object || (m_joints[0] != 0 && m_joints[1] != 0))
+    if (!m_object || HasJoints())
         return;
     ObjectRoutineWorld& world = ObjectWorld();
     ObjectRoutineWorld::GrabPoint point;
     if (!world.GetGrabPoint(m_object, 0, &point))
         return;
-    // Where the world has no body to tell where its hold keeps the hands,
-    // they hold the grab shape 0.6 m either side of its middle, but never
-    // beyond its own ends (hands tied to points off the bar, wider apart
-    // than the arms reach, would never meet them).
+    // The hands hold the grab shape 0.6 m either side of its middle, but
+    // never beyond its own ends: a shorter bar is held at its ends (hands
+    // tied to points off the bar, wider apart than the arms reach, would
+    // never meet them).
     const float along = std::min(kHandSpread, point.halfExtents.x);
     for (int32_t limb = 0; limb < 2; ++limb) {
-        if (m_joints[limb] != 0)
-            continue;
-        float offset = limb == 0 ? along : -along;
-        ObjectRoutineWorld::HandOnGrabPoint on;
-        if (world.GetHandOnGrabPoint(m_object, 0, limb, &on)) {
-            // Each hand is tied once it reaches the bar, where the body's own
-            // hold keeps it: tied as the grab was asked, with the hands still
-            // 0.2-0.7 m off, the joints snapped the light cart to the hands;
-            // and tied elsewhere than the body's hold keeps the hand, the two
-            // pulled a tenth of a metre apart until the body's let go and
-            // took the bar again, tugging the cart each time. A palm on the
-            // bar before the body holds it is tied where it is, but no
-            // nearer the middle than kMinGrip on its own side: held closer
-            // together, the hands let the body roll off the bar.
-            if (on.bodyHolds) {
-                offset = on.holdAlong;
-            } else {
-                if (on.palmAway > kTieReach)
-                    continue;
-                const float grip = std::min(kMinGrip, along);
-                offset = limb == 0 ? std::max(on.palmAlong, grip) : std::min(on.palmAlong, -grip);
-            }
-        }
         ObjectRoutineWorld::HandJoint joint;
         joint.limb = limb;
         joint.part = ObjectRoutineWorld::kLimbEnd;
@@ -336,7 +306,7 @@ void Routine_InterestingObject::AttachHands()
         // the arm pulling against each other, the hand a tenth of a metre or
         // more off the bar.
         joint.partOffsetDown = 0.0f;
-        joint.objectOffsetX = offset;
+        joint.objectOffsetX = limb == 0 ? along : -along;
         m_joints[limb] = world.CreateHandJoint(joint);
     }
     m_tied = m_tied || HasJoints();

@@ -17,17 +17,13 @@
 
 class Routine_InterestingObject final : public Routine {
 public:
-    static constexpr float kGrabReach = 0.35f;
+    static constexpr float kGrabReach = 0.5f;
     static constexpr float kLetGoDistance = 1.0f;
     // How far either side of the grab shape's middle the hands hold it.
     static constexpr float kHandSpread = 0.6f;
-    // How near the bar a palm comes before it is tied to it, and how near
-    // the bar's middle a hand is tied at most.
-    static constexpr float kTieReach = 0.12f;
-    static constexpr float kMinGrip = 0.18f;
     // How far out from the bar's outer side the hips stand to take it, and
     // how far from square to the bar (degrees) the body may face to take it.
-    static constexpr float kStandOff = 0.2f;
+    static constexpr float kStandOff = 0.45f;
     static constexpr float kSquareDegrees = 25.0f;
 
     explicit Routine_InterestingObject(AIDirector& director) : Routine(director) {}
@@ -73,9 +69,6 @@ private:
     int32_t m_state = -1;
     bool m_holding = false;
     bool m_tied = false;
-    // The grab was asked for and not let go of since: each hand is tied to
-    // the bar as the body's hold takes it.
-    bool m_reaching = false;
     // The walk arrived at its spot (m_spot) with the grab point within
     // reach of it: the grab goes on from where the character stands.
     bool m_arrivedInReach = false;
