@@ -199,6 +199,18 @@ TEST(InventoryGameTest, TheShopButtonOpensTheInventoryAndABuyTapPaysAndOpensTheP
     EXPECT_TRUE(ObjectPlacementManager::HasSelected());
     EXPECT_TRUE(game.Visible("_root.inventory.place"));
     EXPECT_FALSE(game.Visible("_root.inventory.panel"));
+    // The crate to be placed shows whole on the floor in the view, above
+    // the place panel (its top at 640): the player sees what is placed.
+    // (Set down at 5 m from the camera it stood half under the panel and
+    // the bottom of the screen.)
+    const DynamicObject* placing = ObjectPlacementManager::GetSelected();
+    ASSERT_NE(placing, nullptr);
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    ASSERT_TRUE(tavtest::ObjectScreenBox(*placing, 1024, 768, &left, &top, &right, &bottom));
+    EXPECT_GT(left, 0.0f);
+    EXPECT_LT(right, 1024.0f);
+    EXPECT_GT(top, 0.0f);
+    EXPECT_LT(bottom, 640.0f) << "the crate shows down to row " << bottom;
     game.Shot("inventory_place");
     // Placing it: the next crate comes up to be placed.
     game.Tap(282 + 70, 674 + 28);

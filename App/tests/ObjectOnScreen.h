@@ -10,9 +10,10 @@
 #include "HeadlessDriver.h"
 #include "Interactions/InteractionCamera.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace tavtest {
 
@@ -61,6 +62,31 @@ inline bool FingerOnObject(const DynamicObject& object, int width, int height, p
     return found;
 }
 
+// The screen's box around the object's bounds: the least and greatest pixel
+// column and row any corner of them shows at (they may lie off the screen).
+// False when a corner is behind the camera.
+inline bool ObjectScreenBox(const DynamicObject& object, int width, int height, float* left, float* top, float* right,
+                            float* bottom)
+{
+    float min[3];
+    float max[3];
+    object.GetWorldBounds(min, max);
+    *left = *top = std::numeric_limits<float>::max();
+    *right = *bottom = -std::numeric_limits<float>::max();
+    for (int corner = 0; corner < 8; ++corner) {
+        platform::shell::Point at;
+        if (!ScreenPixel(QMP::Vector3((corner & 1) ? max[0] : min[0], (corner & 2) ? max[1] : min[1],
+                                      (corner & 4) ? max[2] : min[2]),
+                         width, height, &at))
+            return false;
+        *left = std::min(*left, at.x);
+        *right = std::max(*right, at.x);
+        *top = std::min(*top, at.y);
+        *bottom = std::max(*bottom, at.y);
+    }
+    return true;
+}
+
 // A pixel where a finger would touch the object itself and not the Tumbo in
 // front of it, anywhere the screen shows its bounds at least `margin` pixels
 // inside every edge (clear of the screens' buttons there): of those, the one
@@ -71,22 +97,10 @@ inline bool FingerOnObject(const DynamicObject& object, int width, int height, p
 inline bool FingerOnObjectInView(const DynamicObject& object, int width, int height, platform::shell::Point* out,
                                  int32_t gesture = 0, const QMP::Vector3* aim = nullptr, float margin = 24.0f)
 {
-    float min[3];
-    float max[3];
-    object.GetWorldBounds(min, max);
     const float w = static_cast<float>(width), h = static_cast<float>(height);
-    float left = w, right = 0.0f, top = h, bottom = 0.0f;
-    for (int corner = 0; corner < 8; ++corner) {
-        platform::shell::Point at;
-        if (!ScreenPixel(QMP::Vector3((corner & 1) ? max[0] : min[0], (corner & 2) ? max[1] : min[1],
-                                      (corner & 4) ? max[2] : min[2]),
-                         width, height, &at))
-            return false;
-        left = std::min(left, at.x);
-        right = std::max(right, at.x);
-        top = std::min(top, at.y);
-        bottom = std::max(bottom, at.y);
-    }
+    float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
+    if (!ObjectScreenBox(object, width, height, &left, &top, &right, &bottom))
+        return false;
     left = std::max(left, margin);
     top = std::max(top, margin);
     right = std::min(right, w - margin);
