@@ -146,19 +146,25 @@ struct Court {
     // By default the quickest start (kQuickStart); a test whose places were
     // measured with the Tumbo standing just right of the middle takes the
     // walk-on that ends there (kWalkOnToTheMiddleStart).
-    explicit Court(int chanceSecond = tavtest::kQuickStart)
-        : game(tavtest::HeadlessGameSettings{.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = chanceSecond})
+    // With `carriedNear`, the trampoline is carried in place mode to just
+    // before where the Tumbo stands (5 m before the camera, 1 m to its
+    // right) before it is put down, for a test whose drags and bounces
+    // were measured with it there; else it is put down where it comes up.
+    explicit Court(int chanceSecond = tavtest::kQuickStart, bool carriedNear = false)
+        : game(tavtest::HeadlessGameSettings{.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = chanceSecond}),
+          near(carriedNear)
     {
     }
     tavtest::CanvasGame game;
     DynamicObject* placed = nullptr;
     Tumbo* tumbo = nullptr;
+    bool near = false;
 
     // False when the trampoline could not be placed or there is no Tumbo.
     bool Open()
     {
         game.Start();
-        placed = tavtest::PlaceOwnedTrampoline(game);
+        placed = near ? tavtest::PlaceOwnedTrampolineAt(game, 5.0f, 1.0f) : tavtest::PlaceOwnedTrampoline(game);
         tumbo = GameTumboWiring::GetTumbo();
         return placed && tumbo;
     }
@@ -1085,7 +1091,7 @@ TEST(TrampolineGameTest, TheTrampolineDraggedUnderTheBouncingTumboPullsItBackToT
 {
     // The walk-on that ends just right of the middle, where the drag was
     // measured on a Tumbo standing there from the first refresh.
-    Court court(tavtest::kWalkOnToTheMiddleStart);
+    Court court(tavtest::kWalkOnToTheMiddleStart, true);
     ASSERT_TRUE(court.Open());
     tavtest::CanvasGame& game = court.game;
     DynamicObject* placed = court.placed;
