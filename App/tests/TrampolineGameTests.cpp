@@ -329,11 +329,13 @@ float Heading(const Tumbo& tumbo)
 // on; the way on turns it on the way by the angle it arrived at, so that it
 // stands on the bed facing the bed's front, whichever side it came from.
 // Read from its hips as the climb starts and as the first bounce does. As
-// placed it comes up at some 25 degrees to the right of the front, the mat
-// slid to 1.9 m right of the Tumbo some 82, far left 31 to the left, right
-// and up 90 to the right; slid round the Tumbo to just behind it and a
-// little to its left, some 165 to the left: it ends within 7 degrees of the
-// front (straight, the way on kept the angle it came at).
+// placed (behind the Tumbo, which walks back to it) it comes up at some 165
+// degrees to the right of the front, far left some 111 to the left, right
+// and up some 146 to the right; carried to just before the Tumbo and slid
+// to 1.9 m right of it, some 90 to the right, or slid round the Tumbo to
+// just behind it and a little to its left, some 167 to the left: it ends
+// within 9 degrees of the front (straight, the way on kept the angle it
+// came at).
 struct ApproachCase {
     const char* name;
     float right; // px the mat is slid to the right first
@@ -358,8 +360,11 @@ TEST_P(WalkedUpToAtAnAngle, TheTumboClimbsOnTurnedToTheBedsFront)
     const ApproachCase& approach = GetParam();
     constexpr float kDegrees = 180.0f / 3.14159265f;
     // The slides across the screen were measured from the Tumbo risen from
-    // its press-ups (kPressUpsStart).
-    Court court(tavtest::kPressUpsStart);
+    // its press-ups (kPressUpsStart); the slide round the Tumbo starts with
+    // the trampoline carried to just before it, where the places it goes
+    // through were measured (from where it comes up, behind the Tumbo, the
+    // finger runs out of screen before the mat is round the front).
+    Court court(tavtest::kPressUpsStart, approach.around);
     ASSERT_TRUE(court.Open());
     tavtest::CanvasGame& game = court.game;
     Tumbo* tumbo = court.tumbo;
