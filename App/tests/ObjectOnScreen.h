@@ -244,9 +244,13 @@ inline bool CarryInPlaceMode(platform::shell::HeadlessDriver& driver, const Dyna
             platform::shell::Point over;
             if (ScreenPixel(QMP::Vector3(x, p.y, p.z), width, height, &over))
                 at.x = std::clamp(over.x, at.x - 8.0f, at.x + 8.0f);
+            // Up to 4 pixels a frame, fewer near the spot: on a small screen
+            // a pixel of the finger takes the object some 0.1 m.
             const float dz = p.z - z;
-            if (std::fabs(dz) > 0.5f * within)
-                at.y += dz > 0.0f ? -std::min(4.0f, 40.0f * dz) : std::min(4.0f, -40.0f * dz);
+            if (std::fabs(dz) > 0.5f * within) {
+                const float step = std::clamp(8.0f * std::fabs(dz), 0.5f, 4.0f);
+                at.y += dz > 0.0f ? -step : step;
+            }
             if (at.y < 24.0f || at.y > panelTop - 24.0f || at.x < 24.0f || at.x > static_cast<float>(width) - 24.0f)
                 break;
             driver.TouchMoved(finger, at);
