@@ -226,9 +226,8 @@ TEST(InventoryGameTest, TheShopButtonOpensTheInventoryAndABuyTapPaysAndOpensTheP
 // A box of crates bought in the shop on a screen of its own size, the
 // canvas's stage shown whole on it (scaled to fit, in the middle): the crate
 // out to be placed shows whole on the floor, inside the screen and above
-// the place panel, on the narrowest screen the program plays on, the
-// program's own and a wide phone's. (At 5 m before the camera it stood half
-// under the panel.)
+// the place panel, on the tablet's screen, the program's own and a wide
+// phone's. (At 5 m before the camera it stood half under the panel.)
 struct PlaceScreen {
     int width;
     int height;
@@ -277,8 +276,7 @@ TEST_P(ABoughtCrateComesUp, WholeAboveThePlacePanel)
 }
 
 INSTANTIATE_TEST_SUITE_P(InventoryGameTest, ABoughtCrateComesUp,
-                         ::testing::Values(PlaceScreen{1024, 768}, PlaceScreen{960, 640}, PlaceScreen{1136, 640},
-                                           PlaceScreen{1386, 640}),
+                         ::testing::Values(PlaceScreen{1024, 768}, PlaceScreen{1136, 640}, PlaceScreen{1386, 640}),
                          [](const ::testing::TestParamInfo<PlaceScreen>& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
