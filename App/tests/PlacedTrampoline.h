@@ -132,7 +132,7 @@ inline DynamicObject* PlaceOwnedTrampolineAt(CanvasGame& game, float forward, fl
     const float z = camera->position.z - forward;
     // The trampoline's how-to comes with its first taking out: read first.
     ReadTheTrampolinesHowTo(game);
-    if (!CarryInPlaceMode(game.Driver(), *carried, x, z, 1024, 768, 640.0f)) {
+    if (!CarryInPlaceMode(game.Driver(), *carried, x, z, 1024, 768, 640.0f, 0.05f)) {
         ADD_FAILURE() << "the finger did not carry the trampoline to (" << x << ", " << z << "); it is at ("
                       << carried->GetPosition().x << ", " << carried->GetPosition().z << ")";
         return nullptr;

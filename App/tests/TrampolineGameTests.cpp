@@ -703,7 +703,9 @@ class LiftedOffTheBedAndDroppedOntoIt : public ::testing::TestWithParam<DropCase
 TEST_P(LiftedOffTheBedAndDroppedOntoIt, ItIsUpAgainInView)
 {
     const DropCase& drop = GetParam();
-    Court court(tavtest::kWalkOnToTheMiddleStart);
+    // The lifts and drops were measured with the trampoline just before the
+    // Tumbo standing right of the middle: carried there first.
+    Court court(tavtest::kWalkOnToTheMiddleStart, true);
     ASSERT_TRUE(court.Open());
     tavtest::CanvasGame& game = court.game;
     DynamicObject* placed = court.placed;
