@@ -61,9 +61,10 @@ DynamicObject* DropCrate(tavtest::HeadlessGame& game, Tumbo& tumbo, float dx, fl
 // Places a crate as the shop does (where the placing puts it) and carries
 // it in place mode, a finger on it, to the ground beside the Tumbo's hips,
 // then puts it down there: the crate, or null when none was placed or the
-// finger did not get it there. (Moved there at once the moment after it
-// came up, the Tumbo walked on towards where it had come up, and from
-// behind the view's side of the crate it held out no hand to hold.)
+// finger did not get it there. (Set there at once the moment after it came
+// up, 8 m before the camera and behind the Tumbo, the crate left the Tumbo
+// on the walk the placement sends it on towards an object it places out of
+// its reach: it stood behind the crate, which hid its hand from the finger.)
 DynamicObject* CarryCrate(tavtest::HeadlessGame& game, Tumbo& tumbo, float dx, float dz, int width, int height)
 {
     DynamicObject* crate = ObjectPlacementManager::PlaceNewObject("Crate");
