@@ -10,7 +10,6 @@
 #include "CanvasGame.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
-#include "ObjectOnScreen.h"
 #include "ShopScreen.h"
 #include "TumboStanding.h"
 
@@ -53,31 +52,6 @@ DynamicObject* DropCrate(tavtest::HeadlessGame& game, Tumbo& tumbo, float dx, fl
     const QMP::Vector3 hip = tumbo.GetJointTracker(Tumbo::kTrackerHip).GetPosition();
     const float offset[3] = {hip.x + dx - 0.5f * (min[0] + max[0]), 0.0f, hip.z + dz - 0.5f * (min[2] + max[2])};
     ObjectPlacementManager::DragBy(offset);
-    game.Driver().Step(20);
-    ObjectPlacementManager::FinishPlacement();
-    return crate;
-}
-
-// Places a crate as the shop does (where the placing puts it) and carries
-// it in place mode, a finger on it, to the ground beside the Tumbo's hips,
-// then puts it down there: the crate, or null when none was placed or the
-// finger did not get it there. (Set there at once the moment after it came
-// up, 8 m before the camera and behind the Tumbo, the crate left the Tumbo
-// on the walk the placement sends it on towards an object it places out of
-// its reach: it stood behind the crate, which hid its hand from the finger.)
-DynamicObject* CarryCrate(tavtest::HeadlessGame& game, Tumbo& tumbo, float dx, float dz, int width, int height)
-{
-    DynamicObject* crate = ObjectPlacementManager::PlaceNewObject("Crate");
-    if (!crate)
-        return nullptr;
-    game.Driver().Step(10);
-    const QMP::Vector3 hip = tumbo.GetJointTracker(Tumbo::kTrackerHip).GetPosition();
-    if (!tavtest::CarryInPlaceMode(game.Driver(), *crate, hip.x + dx, hip.z + dz, width, height,
-                                   static_cast<float>(height), 0.1f)) {
-        ADD_FAILURE() << "the finger did not carry the crate beside the hips; it is at (" << crate->GetPosition().x
-                      << ", " << crate->GetPosition().z << "), the hips at (" << hip.x << ", " << hip.z << ")";
-        return nullptr;
-    }
     game.Driver().Step(20);
     ObjectPlacementManager::FinishPlacement();
     return crate;
@@ -439,7 +413,7 @@ void LandsAndStandsAgain(const Landing& l, std::string& table)
     Tumbo* tumbo = StartStandingStill(game);
     ASSERT_NE(tumbo, nullptr) << "it never stood still after its walk-on";
     if (l.crate[0] != 0.0f || l.crate[1] != 0.0f) {
-        ASSERT_NE(CarryCrate(game, *tumbo, l.crate[0], l.crate[1], kWidth, kHeight), nullptr);
+        ASSERT_NE(DropCrate(game, *tumbo, l.crate[0], l.crate[1]), nullptr);
         game.Driver().Step(60);
         // It may go to look at the new crate: it is lifted once it stands.
         StepUntilStill(game, *tumbo);

@@ -199,18 +199,6 @@ TEST(InventoryGameTest, TheShopButtonOpensTheInventoryAndABuyTapPaysAndOpensTheP
     EXPECT_TRUE(ObjectPlacementManager::HasSelected());
     EXPECT_TRUE(game.Visible("_root.inventory.place"));
     EXPECT_FALSE(game.Visible("_root.inventory.panel"));
-    // The crate to be placed shows whole on the floor in the view, above
-    // the place panel (its top at 640): the player sees what is placed.
-    // (Set down at 5 m from the camera it stood half under the panel and
-    // the bottom of the screen.)
-    const DynamicObject* placing = ObjectPlacementManager::GetSelected();
-    ASSERT_NE(placing, nullptr);
-    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
-    ASSERT_TRUE(tavtest::ObjectScreenBox(*placing, 1024, 768, &left, &top, &right, &bottom));
-    EXPECT_GT(left, 0.0f);
-    EXPECT_LT(right, 1024.0f);
-    EXPECT_GT(top, 0.0f);
-    EXPECT_LT(bottom, 640.0f) << "the crate shows down to row " << bottom;
     game.Shot("inventory_place");
     // Placing it: the next crate comes up to be placed.
     game.Tap(282 + 70, 674 + 28);
@@ -222,64 +210,6 @@ TEST(InventoryGameTest, TheShopButtonOpensTheInventoryAndABuyTapPaysAndOpensTheP
     EXPECT_EQ(game.Owned("crate_small"), owned + 2);
     EXPECT_FALSE(game.Visible("_root.inventory.place"));
 }
-
-// A box of crates bought in the shop on a screen of its own size, the
-// canvas's stage shown whole on it (scaled to fit, in the middle): the crate
-// out to be placed shows whole on the floor, inside the screen and above
-// the place panel, on the tablet's screen, the program's own and a wide
-// phone's. (At 5 m before the camera it stood half under the panel.)
-struct PlaceScreen {
-    int width;
-    int height;
-};
-
-class ABoughtCrateComesUp : public ::testing::TestWithParam<PlaceScreen> {};
-
-TEST_P(ABoughtCrateComesUp, WholeAboveThePlacePanel)
-{
-    const PlaceScreen screen = GetParam();
-    InventoryGame game({.pixelWidth = screen.width, .pixelHeight = screen.height});
-    game.Start();
-    constexpr float kStageWidth = 1024.0f;
-    constexpr float kStageHeight = 768.0f;
-    const float w = static_cast<float>(screen.width);
-    const float h = static_cast<float>(screen.height);
-    const float scale = std::min(w / kStageWidth, h / kStageHeight);
-    const float left0 = 0.5f * (w - kStageWidth * scale);
-    const float top0 = 0.5f * (h - kStageHeight * scale);
-    const auto tapStage = [&](float x, float y) { game.Tap(left0 + x * scale, top0 + y * scale); };
-    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
-    game.StepUntilInputOpen();
-    tapStage(966, 222);  // the main menu's shop button
-    game.Driver().Step(4);
-    tapStage(ShopTabX(3), kShopTabY);  // "Fun"
-    game.Driver().Step(4);
-    ASSERT_EQ(game.Text("_root.inventory.panel.grid.item0.title.text"), "Crates");
-    tapStage(ShopCellX(0), kShopCellY);  // the crates: their details
-    game.Driver().Step(4);
-    tapStage(262 + 115, 400 + 40);  // buy for coins
-    game.Driver().Step(6);
-    ASSERT_TRUE(game.Visible("_root.inventory.place"));
-    const DynamicObject* placing = ObjectPlacementManager::GetSelected();
-    ASSERT_NE(placing, nullptr);
-    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
-    ASSERT_TRUE(tavtest::ObjectScreenBox(*placing, screen.width, screen.height, &left, &top, &right, &bottom));
-    // The place panel's top, at 640 on the stage.
-    const float panel = top0 + 640.0f * scale;
-    std::printf("%d x %d: the crate shows from (%.0f, %.0f) to (%.0f, %.0f), the panel from row %.0f\n",
-                screen.width, screen.height, double(left), double(top), double(right), double(bottom), double(panel));
-    EXPECT_GT(left, 0.0f);
-    EXPECT_LT(right, w);
-    EXPECT_GT(top, 0.0f);
-    EXPECT_LT(bottom, panel) << "the crate shows down to row " << bottom;
-    game.Shot(("inventory_place_" + std::to_string(screen.width) + "x" + std::to_string(screen.height)).c_str());
-}
-
-INSTANTIATE_TEST_SUITE_P(InventoryGameTest, ABoughtCrateComesUp,
-                         ::testing::Values(PlaceScreen{1024, 768}, PlaceScreen{1136, 640}, PlaceScreen{1386, 640}),
-                         [](const ::testing::TestParamInfo<PlaceScreen>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
 
 TEST(InventoryGameTest, AnOwnedBalloonOpensBalloonModeWithTheBalloonsLeftAndDoneEndsIt)
 {

@@ -179,6 +179,53 @@ WalkWatch TapAndWatch(tavtest::CanvasGame& game, const Spot& spot, const Dynamic
     return watch;
 }
 
+// The trampoline out to be placed carried by the finger as a player moves
+// it: a still hold where it shows (clear of the HUD) takes it, then the
+// finger goes up the screen, 4 pixels a refresh, until it is `back` metres
+// further from the view than the placing put it, and across to keep it
+// under the point `aside` metres along the courtyard's x from where it
+// was (at most two and a half seconds), and lets go. Where the placing
+// puts it, in front of a returning player's Tumbo, it shows at the bottom
+// of the view with its near half out of it. False when the hold took
+// nothing or it never got there.
+bool Carry(tavtest::CanvasGame& game, const DynamicObject& carried, float back, float aside)
+{
+    // The trampoline's how-to comes with its first taking out: read first.
+    tavtest::ReadTheTrampolinesHowTo(game);
+    const QMP::Vector3 from = carried.GetPosition();
+    const float toX = from.x + aside;
+    const float toZ = from.z - back;
+    platform::shell::Point at;
+    if (!tavtest::ScreenPixel(from, kWidth, kHeight, &at))
+        return false;
+    // Up the screen from where its middle shows until the finger is off
+    // the HUD.
+    for (int i = 0; i < 40 && UnderTheHud(at.x, at.y); ++i)
+        at.y -= 12.0f;
+    if (UnderTheHud(at.x, at.y))
+        return false;
+    constexpr uint64_t kFinger = 7;
+    game.Driver().TouchBegan(kFinger, at);
+    game.Driver().Step(40);
+    const auto there = [&carried, toX, toZ] {
+        const QMP::Vector3 p = carried.GetPosition();
+        return p.z <= toZ && std::fabs(p.x - toX) < 0.2f;
+    };
+    for (int i = 0; i < 150 && !there(); ++i) {
+        const QMP::Vector3 p = carried.GetPosition();
+        platform::shell::Point over;
+        if (tavtest::ScreenPixel(QMP::Vector3(toX, p.y, p.z), kWidth, kHeight, &over))
+            at.x = std::clamp(over.x, at.x - 8.0f, at.x + 8.0f);
+        if (p.z > toZ)
+            at.y -= 4.0f;
+        game.Driver().TouchMoved(kFinger, at);
+        game.Driver().Step(1);
+    }
+    game.Driver().TouchEnded(kFinger);
+    game.Driver().Step(30);
+    return there();
+}
+
 } // namespace
 
 // The trampoline placed, then two taps: the first sends the Tumbo to one
@@ -195,11 +242,14 @@ TEST(NavigationObstacleGameTest, WalksToEitherSideOfAPlacedTrampolineGoRoundItsF
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     ASSERT_NE(tumbo, nullptr);
     ASSERT_NE(GameTumboWiring::GetNavigator(), nullptr);
-    // Carried in place mode to 8.5 m before the camera and 1 m to its
-    // left, the open floor behind where the Tumbo stood, where there is
-    // floor in view all round it.
-    DynamicObject* placed = tavtest::PlaceOwnedTrampolineAt(game, 8.5f, -1.0f);
-    ASSERT_NE(placed, nullptr) << "the finger did not carry the trampoline there";
+    // Carried three and a half metres back from where the placing puts it
+    // and two to the left, to the open floor behind where the Tumbo stood,
+    // where there is floor in view all round it.
+    DynamicObject* carried = tavtest::TakeOutOwnedTrampoline(game);
+    ASSERT_NE(carried, nullptr);
+    ASSERT_TRUE(Carry(game, *carried, 3.5f, -2.0f)) << "the finger did not carry the trampoline there";
+    DynamicObject* placed = tavtest::PutDownTrampoline(game, carried);
+    ASSERT_NE(placed, nullptr);
     // Idle after the placement, wherever the placement moved it.
     game.Driver().Step(120);
     const QMP::Vector3 from = tumbo->GetRootPosition();

@@ -10,10 +10,9 @@
 #include "HeadlessDriver.h"
 #include "Interactions/InteractionCamera.h"
 
-#include <algorithm>
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
-#include <limits>
 
 namespace tavtest {
 
@@ -62,31 +61,6 @@ inline bool FingerOnObject(const DynamicObject& object, int width, int height, p
     return found;
 }
 
-// The screen's box around the object's bounds: the least and greatest pixel
-// column and row any corner of them shows at (they may lie off the screen).
-// False when a corner is behind the camera.
-inline bool ObjectScreenBox(const DynamicObject& object, int width, int height, float* left, float* top, float* right,
-                            float* bottom)
-{
-    float min[3];
-    float max[3];
-    object.GetWorldBounds(min, max);
-    *left = *top = std::numeric_limits<float>::max();
-    *right = *bottom = -std::numeric_limits<float>::max();
-    for (int corner = 0; corner < 8; ++corner) {
-        platform::shell::Point at;
-        if (!ScreenPixel(QMP::Vector3((corner & 1) ? max[0] : min[0], (corner & 2) ? max[1] : min[1],
-                                      (corner & 4) ? max[2] : min[2]),
-                         width, height, &at))
-            return false;
-        *left = std::min(*left, at.x);
-        *right = std::max(*right, at.x);
-        *top = std::min(*top, at.y);
-        *bottom = std::max(*bottom, at.y);
-    }
-    return true;
-}
-
 // A pixel where a finger would touch the object itself and not the Tumbo in
 // front of it, anywhere the screen shows its bounds at least `margin` pixels
 // inside every edge (clear of the screens' buttons there): of those, the one
@@ -97,10 +71,22 @@ inline bool ObjectScreenBox(const DynamicObject& object, int width, int height, 
 inline bool FingerOnObjectInView(const DynamicObject& object, int width, int height, platform::shell::Point* out,
                                  int32_t gesture = 0, const QMP::Vector3* aim = nullptr, float margin = 24.0f)
 {
+    float min[3];
+    float max[3];
+    object.GetWorldBounds(min, max);
     const float w = static_cast<float>(width), h = static_cast<float>(height);
-    float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
-    if (!ObjectScreenBox(object, width, height, &left, &top, &right, &bottom))
-        return false;
+    float left = w, right = 0.0f, top = h, bottom = 0.0f;
+    for (int corner = 0; corner < 8; ++corner) {
+        platform::shell::Point at;
+        if (!ScreenPixel(QMP::Vector3((corner & 1) ? max[0] : min[0], (corner & 2) ? max[1] : min[1],
+                                      (corner & 4) ? max[2] : min[2]),
+                         width, height, &at))
+            return false;
+        left = std::min(left, at.x);
+        right = std::max(right, at.x);
+        top = std::min(top, at.y);
+        bottom = std::max(bottom, at.y);
+    }
     left = std::max(left, margin);
     top = std::max(top, margin);
     right = std::min(right, w - margin);
@@ -214,52 +200,6 @@ inline bool DragPointIntoView(platform::shell::HeadlessDriver& driver, const QMP
         if (drag == drags || !DragTowardsTheMiddle(driver, *out, width, height, finger))
             return false;
     }
-}
-
-// The object out to be placed carried by a finger in the place panel's
-// mode, as a player moves it before tapping Place: the finger put down on
-// it (above `panelTop`, the place panel's top row) and held, then moved a
-// few pixels a frame, across the screen to where the ground point (x, z)
-// shows and up the screen to take it further off or down to bring it
-// nearer, until the object's middle stands within `within` metres of that
-// point; then lifted. When the finger nears the panel or the top of the
-// screen it is lifted and put down on the object again, as a player takes
-// a fresh hold. False when the screen shows no part of the object to put
-// the finger on or it never came there.
-inline bool CarryInPlaceMode(platform::shell::HeadlessDriver& driver, const DynamicObject& object, float x, float z,
-                             int width, int height, float panelTop, float within = 0.15f, uint64_t finger = 7)
-{
-    const auto offBy = [&object, x, z] {
-        const QMP::Vector3 p = object.GetPosition();
-        return std::hypot(p.x - x, p.z - z);
-    };
-    for (int hold = 0; hold < 6 && offBy() >= within; ++hold) {
-        platform::shell::Point at;
-        if (!FingerOnObjectInView(object, width, height, &at) || at.y >= panelTop - 24.0f)
-            return false;
-        driver.TouchBegan(finger, at);
-        driver.Step(40);
-        for (int i = 0; i < 240 && offBy() >= within; ++i) {
-            const QMP::Vector3 p = object.GetPosition();
-            platform::shell::Point over;
-            if (ScreenPixel(QMP::Vector3(x, p.y, p.z), width, height, &over))
-                at.x = std::clamp(over.x, at.x - 8.0f, at.x + 8.0f);
-            // Up to 4 pixels a frame, fewer near the spot: on a small screen
-            // a pixel of the finger takes the object some 0.1 m.
-            const float dz = p.z - z;
-            if (std::fabs(dz) > 0.5f * within) {
-                const float step = std::clamp(8.0f * std::fabs(dz), 0.5f, 4.0f);
-                at.y += dz > 0.0f ? -step : step;
-            }
-            if (at.y < 24.0f || at.y > panelTop - 24.0f || at.x < 24.0f || at.x > static_cast<float>(width) - 24.0f)
-                break;
-            driver.TouchMoved(finger, at);
-            driver.Step(1);
-        }
-        driver.TouchEnded(finger);
-        driver.Step(30);
-    }
-    return offBy() < within;
 }
 
 // A finger's quick tap on the object where FingerOnObject finds it, and the

@@ -5,8 +5,6 @@
 // out of every view the camera turns to), and where its mat shows.
 
 #include "CanvasGame.h"
-#include "Camera/Camera.h"
-#include "CameraManager.h"
 #include "HeadlessGame.h"
 #include "ObjectOnScreen.h"
 
@@ -113,31 +111,6 @@ inline DynamicObject* PlaceOwnedTrampoline(CanvasGame& game)
 {
     DynamicObject* carried = TakeOutOwnedTrampoline(game);
     return carried ? PutDownTrampoline(game, carried) : nullptr;
-}
-
-// The owned trampoline taken out of the inventory on the 1024 x 768 screen
-// and carried in place mode by a finger on it (CarryInPlaceMode) to the
-// floor `forward` metres before the camera and `right` metres to its
-// right, as it was when it came up, then put down there; null when that
-// fails. The tests whose places and drags were measured with the
-// trampoline just before the spot where the Tumbo stands put it 5 m
-// before the camera and 1 m to its right.
-inline DynamicObject* PlaceOwnedTrampolineAt(CanvasGame& game, float forward, float right)
-{
-    DynamicObject* carried = TakeOutOwnedTrampoline(game);
-    const Camera* camera = CameraManager::GetRegistry().mainCamera;
-    if (!carried || !camera)
-        return nullptr;
-    const float x = camera->position.x + right;
-    const float z = camera->position.z - forward;
-    // The trampoline's how-to comes with its first taking out: read first.
-    ReadTheTrampolinesHowTo(game);
-    if (!CarryInPlaceMode(game.Driver(), *carried, x, z, 1024, 768, 640.0f, 0.05f)) {
-        ADD_FAILURE() << "the finger did not carry the trampoline to (" << x << ", " << z << "); it is at ("
-                      << carried->GetPosition().x << ", " << carried->GetPosition().z << ")";
-        return nullptr;
-    }
-    return PutDownTrampoline(game, carried);
 }
 
 // The trampolines standing in the world (not breaking, not gone).

@@ -146,25 +146,19 @@ struct Court {
     // By default the quickest start (kQuickStart); a test whose places were
     // measured with the Tumbo standing just right of the middle takes the
     // walk-on that ends there (kWalkOnToTheMiddleStart).
-    // With `carriedNear`, the trampoline is carried in place mode to just
-    // before where the Tumbo stands (5 m before the camera, 1 m to its
-    // right) before it is put down, for a test whose drags and bounces
-    // were measured with it there; else it is put down where it comes up.
-    explicit Court(int chanceSecond = tavtest::kQuickStart, bool carriedNear = false)
-        : game(tavtest::HeadlessGameSettings{.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = chanceSecond}),
-          near(carriedNear)
+    explicit Court(int chanceSecond = tavtest::kQuickStart)
+        : game(tavtest::HeadlessGameSettings{.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = chanceSecond})
     {
     }
     tavtest::CanvasGame game;
     DynamicObject* placed = nullptr;
     Tumbo* tumbo = nullptr;
-    bool near = false;
 
     // False when the trampoline could not be placed or there is no Tumbo.
     bool Open()
     {
         game.Start();
-        placed = near ? tavtest::PlaceOwnedTrampolineAt(game, 5.0f, 1.0f) : tavtest::PlaceOwnedTrampoline(game);
+        placed = tavtest::PlaceOwnedTrampoline(game);
         tumbo = GameTumboWiring::GetTumbo();
         return placed && tumbo;
     }
@@ -329,13 +323,11 @@ float Heading(const Tumbo& tumbo)
 // on; the way on turns it on the way by the angle it arrived at, so that it
 // stands on the bed facing the bed's front, whichever side it came from.
 // Read from its hips as the climb starts and as the first bounce does. As
-// placed (behind the Tumbo, which walks back to it) it comes up at some 165
-// degrees to the right of the front, far left some 111 to the left, right
-// and up some 146 to the right; carried to just before the Tumbo and slid
-// to 1.9 m right of it, some 90 to the right, or slid round the Tumbo to
-// just behind it and a little to its left, some 167 to the left: it ends
-// within 9 degrees of the front (straight, the way on kept the angle it
-// came at).
+// placed it comes up at some 25 degrees to the right of the front, the mat
+// slid to 1.9 m right of the Tumbo some 82, far left 31 to the left, right
+// and up 90 to the right; slid round the Tumbo to just behind it and a
+// little to its left, some 165 to the left: it ends within 7 degrees of the
+// front (straight, the way on kept the angle it came at).
 struct ApproachCase {
     const char* name;
     float right; // px the mat is slid to the right first
@@ -360,11 +352,8 @@ TEST_P(WalkedUpToAtAnAngle, TheTumboClimbsOnTurnedToTheBedsFront)
     const ApproachCase& approach = GetParam();
     constexpr float kDegrees = 180.0f / 3.14159265f;
     // The slides across the screen were measured from the Tumbo risen from
-    // its press-ups (kPressUpsStart); the slide round the Tumbo starts with
-    // the trampoline carried to just before it, where the places it goes
-    // through were measured (from where it comes up, behind the Tumbo, the
-    // finger runs out of screen before the mat is round the front).
-    Court court(tavtest::kPressUpsStart, approach.around);
+    // its press-ups (kPressUpsStart).
+    Court court(tavtest::kPressUpsStart);
     ASSERT_TRUE(court.Open());
     tavtest::CanvasGame& game = court.game;
     Tumbo* tumbo = court.tumbo;
@@ -703,9 +692,7 @@ class LiftedOffTheBedAndDroppedOntoIt : public ::testing::TestWithParam<DropCase
 TEST_P(LiftedOffTheBedAndDroppedOntoIt, ItIsUpAgainInView)
 {
     const DropCase& drop = GetParam();
-    // The lifts and drops were measured with the trampoline just before the
-    // Tumbo standing right of the middle: carried there first.
-    Court court(tavtest::kWalkOnToTheMiddleStart, true);
+    Court court(tavtest::kWalkOnToTheMiddleStart);
     ASSERT_TRUE(court.Open());
     tavtest::CanvasGame& game = court.game;
     DynamicObject* placed = court.placed;
@@ -1098,7 +1085,7 @@ TEST(TrampolineGameTest, TheTrampolineDraggedUnderTheBouncingTumboPullsItBackToT
 {
     // The walk-on that ends just right of the middle, where the drag was
     // measured on a Tumbo standing there from the first refresh.
-    Court court(tavtest::kWalkOnToTheMiddleStart, true);
+    Court court(tavtest::kWalkOnToTheMiddleStart);
     ASSERT_TRUE(court.Open());
     tavtest::CanvasGame& game = court.game;
     DynamicObject* placed = court.placed;
