@@ -299,6 +299,39 @@ TEST_F(CartGrabGameTest, ACartAskedForIsHeldInBothHandsForMostOfTheHold)
         EXPECT_GT(onBar[hand], kHold * 9 / 10) << "palm " << hand << " on the bar in " << onBar[hand] << " frames";
 }
 
+// A pull cart bought in the shop's "Fun" tab with the player's own coins, from
+// a returning player's courtyard: the cart out to be placed, the place panel
+// open; null when the shop did not sell it.
+DynamicObject* BuyAPullCart(tavtest::CanvasGame& game)
+{
+    game.Start();
+    if (!game.StepUntilHas("_root.main_menu.btn_shop"))
+        return nullptr;
+    game.StepUntilInputOpen();
+    game.Tap(966, 222); // the main menu's shop button
+    game.Driver().Step(4);
+    game.Tap(tavtest::ShopTabX(3), tavtest::kShopTabY); // "Fun"
+    game.Driver().Step(4);
+    EXPECT_EQ(game.Text("_root.inventory.panel.grid.item5.title.text"), "Pull cart");
+    game.Tap(tavtest::ShopCellX(5), tavtest::ShopCellY(5)); // its details
+    game.Driver().Step(4);
+    game.Tap(262 + 115, 400 + 40); // buy for coins
+    game.Driver().Step(6);
+    return game.Visible("_root.inventory.place") ? ObjectPlacementManager::GetSelected() : nullptr;
+}
+
+// Whether the Tumbo, asked for the cart, comes and takes its bar in its
+// hands within ten seconds.
+bool TakenByTheTumbo(tavtest::CanvasGame& game, const PhysicsShapeRecord& bar)
+{
+    for (int i = 0; i < 300; ++i) {
+        Frames(game.Driver(), 1);
+        if (NearerHandFromBar(bar) < 0.1f && Player()->HasFlag(AnimNetworkInstance::kMainFlags, GRABBING))
+            return true;
+    }
+    return false;
+}
+
 // The player's own way to a pulled cart, from a returning player's courtyard:
 // a pull cart bought in the shop's "Fun" tab with the player's coins and
 // put down where the place panel sets it. A hold on it of under the place
@@ -320,20 +353,7 @@ TEST(BoughtCartGameTest, ABoughtCartHeldBrieflyIsTakenByTheTumboAndHeldLongerIsP
     for (const Case c : {Case{14, false}, Case{40, true}}) {
         SCOPED_TRACE(testing::Message() << "held " << c.frames << " frames");
         tavtest::CanvasGame game;
-        game.Start();
-        ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
-        game.StepUntilInputOpen();
-        game.Tap(966, 222); // the main menu's shop button
-        game.Driver().Step(4);
-        game.Tap(tavtest::ShopTabX(3), tavtest::kShopTabY); // "Fun"
-        game.Driver().Step(4);
-        ASSERT_EQ(game.Text("_root.inventory.panel.grid.item5.title.text"), "Pull cart");
-        game.Tap(tavtest::ShopCellX(5), tavtest::ShopCellY(5)); // its details
-        game.Driver().Step(4);
-        game.Tap(262 + 115, 400 + 40); // buy for coins
-        game.Driver().Step(6);
-        ASSERT_TRUE(game.Visible("_root.inventory.place"));
-        DynamicObject* cart = ObjectPlacementManager::GetSelected();
+        DynamicObject* cart = BuyAPullCart(game);
         ASSERT_NE(cart, nullptr);
         const PhysicsShapeRecord* bar = cart->GetGrabbableObject() ? cart->GetGrabbableObject()->GetGrabPoint(0) : nullptr;
         ASSERT_NE(bar, nullptr);
@@ -347,11 +367,7 @@ TEST(BoughtCartGameTest, ABoughtCartHeldBrieflyIsTakenByTheTumboAndHeldLongerIsP
         Frames(game.Driver(), c.frames);
         EXPECT_EQ(game.Visible("_root.inventory.place"), c.placing);
         game.Driver().TouchEnded(6);
-        bool taken = false;
-        for (int i = 0; i < 300 && !taken; ++i) {
-            Frames(game.Driver(), 1);
-            taken = NearerHandFromBar(*bar) < 0.1f && Player()->HasFlag(AnimNetworkInstance::kMainFlags, GRABBING);
-        }
+        const bool taken = TakenByTheTumbo(game, *bar);
         EXPECT_EQ(taken, !c.placing) << "the nearer hand " << NearerHandFromBar(*bar) << " m from the bar";
         if (!taken)
             continue;
@@ -386,6 +402,49 @@ TEST(BoughtCartGameTest, ABoughtCartHeldBrieflyIsTakenByTheTumboAndHeldLongerIsP
         EXPECT_GT(bothOnBar, held / 2) << "both hands at the bar in " << bothOnBar << " of " << held << " frames";
         EXPECT_GT(leastUp, 0.7f) << "the cart tipped " << std::acos(leastUp) * 57.3f << " degrees";
     }
+}
+
+// A bought cart carried in the place panel's mode round behind the Tumbo,
+// on its far side from the camera, and put down there; held briefly, the
+// Tumbo comes round to it, takes its bar and holds it standing. (Held, an object the Tumbo
+// finds interesting also sends it to stand off at the object's range when
+// it is out of that band; on its way to take the cart, that walk stopped
+// the taking at once, and the Tumbo only stood off from the cart.)
+TEST(BoughtCartGameTest, ABoughtCartBehindTheTumboHeldBrieflyIsComeToAndTaken)
+{
+    tavtest::CanvasGame game;
+    DynamicObject* cart = BuyAPullCart(game);
+    ASSERT_NE(cart, nullptr);
+    const PhysicsShapeRecord* bar = cart->GetGrabbableObject() ? cart->GetGrabbableObject()->GetGrabPoint(0) : nullptr;
+    ASSERT_NE(bar, nullptr);
+    const QMP::Vector3 tumbo = Player()->GetRootPosition();
+    // Where the panel set it down the cart shows just above the panel's top
+    // (row 640): the finger takes it there.
+    ASSERT_TRUE(tavtest::CarryInPlaceMode(game.Driver(), *cart, tumbo.x + 0.6f, tumbo.z - 1.2f, 1024, 768, 664.0f))
+        << "the cart is at (" << cart->GetPosition().x << ", " << cart->GetPosition().z << "), the Tumbo at ("
+        << tumbo.x << ", " << tumbo.z << ")";
+    game.Tap(282 + 70, 674 + 28); // Place
+    game.Driver().Step(60);
+    ASSERT_FALSE(game.Visible("_root.inventory.place"));
+
+    platform::shell::Point finger;
+    ASSERT_TRUE(tavtest::FingerOnObjectInView(*cart, 1024, 768, &finger, 1)) << "the view shows no cart to hold";
+    game.Driver().TouchBegan(6, finger);
+    Frames(game.Driver(), 14);
+    game.Driver().TouchEnded(6);
+    ASSERT_TRUE(TakenByTheTumbo(game, *bar)) << "the nearer hand " << NearerHandFromBar(*bar) << " m from the bar";
+    // Taken, it holds it standing for five seconds. (Held on, it leans back
+    // from the bar and sinks some seven seconds in, as it does holding the
+    // cart the other test's way.)
+    float lowestHips = 10.0f;
+    float mostTilt = 0.0f;
+    for (int i = 0; i < 150; ++i) {
+        Frames(game.Driver(), 1);
+        lowestHips = std::min(lowestHips, tavtest::HipHeight(*Player()));
+        mostTilt = std::max(mostTilt, tavtest::TiltDegrees(*Player()));
+    }
+    EXPECT_GT(lowestHips, 0.3f);
+    EXPECT_LT(mostTilt, 45.0f);
 }
 
 } // namespace cartgrab

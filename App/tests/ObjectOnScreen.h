@@ -202,6 +202,52 @@ inline bool DragPointIntoView(platform::shell::HeadlessDriver& driver, const QMP
     }
 }
 
+// The object out to be placed carried by a finger in the place panel's
+// mode, as a player moves it before tapping Place: the finger put down on
+// it (above `panelTop`, the place panel's top row) and held, then moved a
+// few pixels a frame, across the screen to where the ground point (x, z)
+// shows and up the screen to take it further off or down to bring it
+// nearer, until the object's middle stands within `within` metres of that
+// point; then lifted. When the finger nears the panel or the top of the
+// screen it is lifted and put down on the object again, as a player takes
+// a fresh hold. False when the screen shows no part of the object to put
+// the finger on or it never came there.
+inline bool CarryInPlaceMode(platform::shell::HeadlessDriver& driver, const DynamicObject& object, float x, float z,
+                             int width, int height, float panelTop, float within = 0.15f, uint64_t finger = 7)
+{
+    const auto offBy = [&object, x, z] {
+        const QMP::Vector3 p = object.GetPosition();
+        return std::hypot(p.x - x, p.z - z);
+    };
+    for (int hold = 0; hold < 6 && offBy() >= within; ++hold) {
+        platform::shell::Point at;
+        if (!FingerOnObjectInView(object, width, height, &at) || at.y >= panelTop - 24.0f)
+            return false;
+        driver.TouchBegan(finger, at);
+        driver.Step(40);
+        for (int i = 0; i < 240 && offBy() >= within; ++i) {
+            const QMP::Vector3 p = object.GetPosition();
+            platform::shell::Point over;
+            if (ScreenPixel(QMP::Vector3(x, p.y, p.z), width, height, &over))
+                at.x = std::clamp(over.x, at.x - 8.0f, at.x + 8.0f);
+            // Up to 4 pixels a frame, fewer near the spot: on a small screen
+            // a pixel of the finger takes the object some 0.1 m.
+            const float dz = p.z - z;
+            if (std::fabs(dz) > 0.5f * within) {
+                const float step = std::clamp(8.0f * std::fabs(dz), 0.5f, 4.0f);
+                at.y += dz > 0.0f ? -step : step;
+            }
+            if (at.y < 24.0f || at.y > panelTop - 24.0f || at.x < 24.0f || at.x > static_cast<float>(width) - 24.0f)
+                break;
+            driver.TouchMoved(finger, at);
+            driver.Step(1);
+        }
+        driver.TouchEnded(finger);
+        driver.Step(30);
+    }
+    return offBy() < within;
+}
+
 // A finger's quick tap on the object where FingerOnObject finds it, and the
 // frame that takes the tap; false (nothing touched) when the screen shows no
 // part of it to touch.

@@ -2,6 +2,7 @@
 
 #include "CameraInteraction.h"
 #include "ObjectPlacementInteraction.h"
+#include "AnimationStateFlag.h"
 #include "InteractionCamera.h"
 #include "InteractionGame.h"
 #include "Character/Tumbo/Tumbo.h"
@@ -16,6 +17,7 @@
 #include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
 #include "GameEvents.h"
 #include "GrabHandle.h"
+#include "RoutineKind.h"
 #include "SceneQueries.h"
 
 #include <cfloat>
@@ -258,7 +260,16 @@ void ObjectDragInteraction::Update(float dt)
             const float turn[4] = {target.q.x, target.q.y, target.q.z, target.q.w};
             BodyMotion::SetKinematicTarget(dragActor, to, turn);
             const DynamicObjectSpecification* spec = object->GetSpecification();
-            if (spec && spec->interesting && !m_game.IsAnimal(object))
+            // A Tumbo on its way to take hold of the object is left to come to
+            // it: sent to stand off at the object's range as well, its walk
+            // would stop the taking at once. Once it holds the object, a drag
+            // away sends it off again, which lets go.
+            const Tumbo* tumbo = m_game.GetPlayer();
+            const bool comingToTake =
+                m_game.GetRoutines().GetCurrentRoutineKind() == RoutineKind::kInterestingObject &&
+                m_game.GetRoutines().GetRoutineTarget(RoutineKind::kInterestingObject) == object && tumbo &&
+                !tumbo->HasFlag(AnimNetworkInstance::kMainFlags, GRABBING);
+            if (spec && spec->interesting && !m_game.IsAnimal(object) && !comingToTake)
                 if (PhysicsEntity* physics = object->GetPhysics())
                     Entity::MoveCharacterToRange(object, physics->GetBoundingRadius());
             frameTarget.interaction = this;
