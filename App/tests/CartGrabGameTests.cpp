@@ -320,6 +320,20 @@ DynamicObject* BuyAPullCart(tavtest::CanvasGame& game)
     return game.Visible("_root.inventory.place") ? ObjectPlacementManager::GetSelected() : nullptr;
 }
 
+// The cart out to be placed put down with the place panel's Place, and a
+// finger put down on it where the view shows it; false when the panel
+// stayed open or the view shows no cart to touch.
+bool PutDownAndTouch(tavtest::CanvasGame& game, const DynamicObject& cart)
+{
+    game.Tap(282 + 70, 674 + 28); // Place
+    game.Driver().Step(60);
+    platform::shell::Point finger;
+    if (game.Visible("_root.inventory.place") || !tavtest::FingerOnObjectInView(cart, 1024, 768, &finger, 1))
+        return false;
+    game.Driver().TouchBegan(6, finger);
+    return true;
+}
+
 // Whether the Tumbo, asked for the cart, comes and takes its bar in its
 // hands within ten seconds.
 bool TakenByTheTumbo(tavtest::CanvasGame& game, const PhysicsShapeRecord& bar)
@@ -357,13 +371,7 @@ TEST(BoughtCartGameTest, ABoughtCartHeldBrieflyIsTakenByTheTumboAndHeldLongerIsP
         ASSERT_NE(cart, nullptr);
         const PhysicsShapeRecord* bar = cart->GetGrabbableObject() ? cart->GetGrabbableObject()->GetGrabPoint(0) : nullptr;
         ASSERT_NE(bar, nullptr);
-        game.Tap(282 + 70, 674 + 28); // Place
-        game.Driver().Step(60);
-        ASSERT_FALSE(game.Visible("_root.inventory.place"));
-
-        platform::shell::Point finger;
-        ASSERT_TRUE(tavtest::FingerOnObjectInView(*cart, 1024, 768, &finger, 1)) << "the view shows no cart to hold";
-        game.Driver().TouchBegan(6, finger);
+        ASSERT_TRUE(PutDownAndTouch(game, *cart)) << "the cart was not put down where the view shows it";
         Frames(game.Driver(), c.frames);
         EXPECT_EQ(game.Visible("_root.inventory.place"), c.placing);
         game.Driver().TouchEnded(6);
@@ -423,13 +431,7 @@ TEST(BoughtCartGameTest, ABoughtCartBehindTheTumboHeldBrieflyIsComeToAndTaken)
     ASSERT_TRUE(tavtest::CarryInPlaceMode(game.Driver(), *cart, tumbo.x + 0.6f, tumbo.z - 1.2f, 1024, 768, 664.0f))
         << "the cart is at (" << cart->GetPosition().x << ", " << cart->GetPosition().z << "), the Tumbo at ("
         << tumbo.x << ", " << tumbo.z << ")";
-    game.Tap(282 + 70, 674 + 28); // Place
-    game.Driver().Step(60);
-    ASSERT_FALSE(game.Visible("_root.inventory.place"));
-
-    platform::shell::Point finger;
-    ASSERT_TRUE(tavtest::FingerOnObjectInView(*cart, 1024, 768, &finger, 1)) << "the view shows no cart to hold";
-    game.Driver().TouchBegan(6, finger);
+    ASSERT_TRUE(PutDownAndTouch(game, *cart)) << "the cart was not put down where the view shows it";
     Frames(game.Driver(), 14);
     game.Driver().TouchEnded(6);
     ASSERT_TRUE(TakenByTheTumbo(game, *bar)) << "the nearer hand " << NearerHandFromBar(*bar) << " m from the bar";
