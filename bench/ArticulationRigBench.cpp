@@ -4,7 +4,9 @@
 // kit work (drive gains, compliances, limit enables, targets only when they
 // change, pose and velocity read-back, drive reset). Arg 0 leaves the
 // simulation out (the rig's own cost), arg 1 steps the Bullet scene in
-// between (the whole physics step).
+// between (the whole physics step). ArticulationRigWorldRoot: the root a
+// behaviour takes from the rig, plain (arg 0) and brought down onto the
+// floor (arg 1).
 
 #include "ArticulationRigFixture.h"
 #include "PhysX3/KinetraPhysX3Filtering.h"
@@ -179,7 +181,29 @@ void ArticulationRigJointDriveStepRaw(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// The character root a behaviour takes from the rig each frame, for the
+// biped standing on the ground: the root the rig implies (a ray down from
+// its trajectory parts), then the same brought down onto the floor the
+// body rests on (each part's lowest point and a second ray). The first is
+// the baseline the second's extra work is read against.
+void ArticulationRigWorldRoot(benchmark::State& state)
+{
+    World w;
+    w.simulate();
+    const bool lowered = state.range(0) != 0;
+    QMP::Matrix34 root;
+    for (auto _ : state)
+    {
+        w.rig->calculateWorldRootTM(root, nullptr, 1.0f, nullptr);
+        if (lowered)
+            w.rig->lowerWorldRootOntoFloor(root);
+        benchmark::DoNotOptimize(root);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(ArticulationRigJointDriveStepLayer)->Arg(0)->Arg(1);
+BENCHMARK(ArticulationRigWorldRoot)->Arg(0)->Arg(1);
 BENCHMARK(ArticulationRigJointDriveStepRaw)->Arg(0)->Arg(1);
 
 } // namespace
