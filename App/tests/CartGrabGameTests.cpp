@@ -6,6 +6,7 @@
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
 #include "ObjectOnScreen.h"
+#include "PlacedTrampoline.h"
 #include "ShopScreen.h"
 #include "TumboBody.h"
 #include "TumboStanding.h"
@@ -299,12 +300,12 @@ TEST_F(CartGrabGameTest, ACartAskedForIsHeldInBothHandsForMostOfTheHold)
         EXPECT_GT(onBar[hand], kHold * 9 / 10) << "palm " << hand << " on the bar in " << onBar[hand] << " frames";
 }
 
-// A pull cart bought in the shop's "Fun" tab with the player's own coins, from
-// a returning player's courtyard: the cart out to be placed, the place panel
-// open; null when the shop did not sell it.
-DynamicObject* BuyAPullCart(tavtest::CanvasGame& game)
+// A pull cart bought in the shop's "Fun" tab with the player's own coins, in
+// the running game of a returning player: the cart out to be placed, the
+// place panel open; null when the shop did not sell it. BuyAPullCart starts
+// the game first.
+DynamicObject* BuyAPullCartInTheShop(tavtest::CanvasGame& game)
 {
-    game.Start();
     if (!game.StepUntilHas("_root.main_menu.btn_shop"))
         return nullptr;
     game.StepUntilInputOpen();
@@ -320,15 +321,22 @@ DynamicObject* BuyAPullCart(tavtest::CanvasGame& game)
     return game.Visible("_root.inventory.place") ? ObjectPlacementManager::GetSelected() : nullptr;
 }
 
+DynamicObject* BuyAPullCart(tavtest::CanvasGame& game)
+{
+    game.Start();
+    return BuyAPullCartInTheShop(game);
+}
+
 // The cart out to be placed put down with the place panel's Place, and a
-// finger put down on it where the view shows it; false when the panel
+// finger put down on it where the view shows it (nearest where it shows
+// `aim`, a point of the world, when one is given); false when the panel
 // stayed open or the view shows no cart to touch.
-bool PutDownAndTouch(tavtest::CanvasGame& game, const DynamicObject& cart)
+bool PutDownAndTouch(tavtest::CanvasGame& game, const DynamicObject& cart, const QMP::Vector3* aim = nullptr)
 {
     game.Tap(282 + 70, 674 + 28); // Place
     game.Driver().Step(60);
     platform::shell::Point finger;
-    if (game.Visible("_root.inventory.place") || !tavtest::FingerOnObjectInView(cart, 1024, 768, &finger, 1))
+    if (game.Visible("_root.inventory.place") || !tavtest::FingerOnObjectInView(cart, 1024, 768, &finger, 1, aim))
         return false;
     game.Driver().TouchBegan(6, finger);
     return true;
@@ -447,6 +455,77 @@ TEST(BoughtCartGameTest, ABoughtCartBehindTheTumboHeldBrieflyIsComeToAndTaken)
     }
     EXPECT_GT(lowestHips, 0.3f);
     EXPECT_LT(mostTilt, 45.0f);
+}
+
+// A bought cart put down behind the player's own trampoline, its bar a tenth
+// of a metre short of the trampoline's frame, where the Tumbo cannot get
+// round to it: the navigation keeps it off the frame, and the nearest it gets
+// is beside the frame's corner, out of reach of the bar. Held briefly, the
+// cart asks the Tumbo for it; the Tumbo comes as near as it can, and within
+// fifteen seconds it gives up, never having taken the bar, and stands
+// idling on its feet in view. (It walked again after every walk that ended
+// there, shuffling at the corner for minutes, and nothing else the Tumbo does
+// had a turn.) Nor does the cart take it up again while it stands there.
+TEST(BoughtCartGameTest, ACartTheTumboCannotGetRoundToIsGivenUpAndTheTumboIdlesStanding)
+{
+    tavtest::CanvasGame game;
+    game.Start();
+    DynamicObject* trampoline = tavtest::PlaceOwnedTrampoline(game);
+    ASSERT_NE(trampoline, nullptr);
+    float low[3];
+    float high[3];
+    trampoline->GetWorldBounds(low, high);
+    DynamicObject* cart = BuyAPullCartInTheShop(game);
+    ASSERT_NE(cart, nullptr);
+    const PhysicsShapeRecord* bar = cart->GetGrabbableObject() ? cart->GetGrabbableObject()->GetGrabPoint(0) : nullptr;
+    ASSERT_NE(bar, nullptr);
+    // The cart stands with its bar toward the view, 0.24 m out from its
+    // middle: its middle 0.34 m behind the frame's back edge, at the
+    // frame's middle.
+    const float x = 0.5f * (low[0] + high[0]);
+    const float z = low[2] - 0.34f;
+    ASSERT_TRUE(tavtest::CarryInPlaceMode(game.Driver(), *cart, x, z, 1024, 768, 664.0f, 0.05f))
+        << "the cart is at (" << cart->GetPosition().x << ", " << cart->GetPosition().z << ")";
+    // The finger on the cart's top: held lower than its middle, a resting
+    // object is slid away from the view, off the frame.
+    cart->GetWorldBounds(low, high);
+    const QMP::Vector3 top(0.5f * (low[0] + high[0]), high[1], 0.5f * (low[2] + high[2]), 1.0f);
+    ASSERT_TRUE(PutDownAndTouch(game, *cart, &top)) << "the cart was not put down where the view shows it";
+    Frames(game.Driver(), 14);
+    game.Driver().TouchEnded(6);
+    AIDirector* director = AIDirector::Of(Player());
+    ASSERT_NE(director, nullptr);
+    ASSERT_EQ(director->GetCurrentRoutineKind(), RoutineKind::kInterestingObject) << "the Tumbo was not asked";
+
+    // Fifteen seconds at most to give it up.
+    int32_t frames = 0;
+    bool taken = false;
+    float lowestHips = 10.0f;
+    for (; frames < 450 && director->GetCurrentRoutineKind() == RoutineKind::kInterestingObject; ++frames) {
+        Frames(game.Driver(), 1);
+        taken = taken || (NearerHandFromBar(*bar) < 0.1f && Player()->HasFlag(AnimNetworkInstance::kMainFlags, GRABBING));
+        lowestHips = std::min(lowestHips, tavtest::HipHeight(*Player()));
+    }
+    EXPECT_LT(frames, 450) << "still after the cart after 15 s";
+    EXPECT_FALSE(taken) << "the Tumbo took the bar: it was in its reach";
+    EXPECT_GT(lowestHips, tavtest::kStandingHipHeight);
+    // Given up, it comes to stand still in its idle, upright, in view.
+    ASSERT_TRUE(tavtest::StepUntilStandingStill(game.Driver(), *Player(), 600)) << "not standing still";
+    EXPECT_TRUE(Player()->HasFlag(AnimNetworkInstance::kMainFlags, IDLE));
+    EXPECT_GT(tavtest::HipHeight(*Player()), tavtest::kStandingHipHeight);
+    platform::shell::Point shown;
+    ASSERT_TRUE(tavtest::ScreenPixel(Player()->GetJointTracker(Tumbo::kTrackerHip).GetPosition(), 1024, 768, &shown));
+    EXPECT_TRUE(shown.x > 0.0f && shown.x < 1024.0f && shown.y > 0.0f && shown.y < 768.0f)
+        << "the hips show at (" << shown.x << ", " << shown.y << ")";
+    // The cart does not take it up again by itself.
+    bool again = false;
+    for (int i = 0; i < 300; ++i) {
+        Frames(game.Driver(), 1);
+        again = again || director->GetCurrentRoutineKind() == RoutineKind::kInterestingObject;
+        lowestHips = std::min(lowestHips, tavtest::HipHeight(*Player()));
+    }
+    EXPECT_FALSE(again);
+    EXPECT_GT(lowestHips, tavtest::kStandingHipHeight);
 }
 
 } // namespace cartgrab

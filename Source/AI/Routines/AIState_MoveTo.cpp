@@ -23,12 +23,19 @@ int32_t AIState_MoveTo::Update(float dt)
     services.UpdateNavigator(dt);
     if (services.GetNavigatorState() != 2)
         return 0;
+    const bool shortOfIt = MoveOutcome(m_position, m_facing) == RoutineSteps::WalkResult::kFailed;
     services.StopNavigator();
+    // Walked again to a spot the last walk got no nearer to, the character
+    // would shuffle at it for good: the routine goes on from where it
+    // stands.
+    if (shortOfIt && m_shortWalks.GiveUp(m_position, services.GetPosition(), GetRoutine()->GetKind()))
+        return 1;
     return InMain(IDLE_IDLE) ? 1 : 0;
 }
 
 int32_t AIState_MoveTo::Exit()
 {
     m_configured = false;
+    m_shortWalks.Reset();
     return 1;
 }

@@ -3,6 +3,9 @@
 // AIState_MoveTo: a routine's sub-state that walks the character to a spot
 // and facing through the navigator and completes once it stands there in
 // IDLE_IDLE; arriving in any other pose starts the move again next frame.
+// A move the navigator ends short of the spot is walked again too, once: the
+// second one toward the same spot that ends short completes the state where
+// the character stands.
 // The high-place routine holds one (never queued by it) and the
 // customisation routine walks to its spot with one.
 
@@ -35,4 +38,5 @@ private:
     int32_t m_mode = 0;
     QMP::Vector3 m_position{0.0f, 0.0f, 0.0f, 1.0f};
     QMP::Vector3 m_facing{0.0f, 0.0f, 0.0f, 1.0f};
+    RoutineSteps::ShortWalks m_shortWalks;
 };

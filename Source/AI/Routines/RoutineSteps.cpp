@@ -4,6 +4,7 @@
 #include "GameEvents.h"
 #include "TavDebug.h"
 
+#include <cmath>
 #include <cstring>
 
 bool RoutineSteps::IsAt(const RoutineServices& services, const QMP::Vector3& spot, const QMP::Vector3& facing)
@@ -72,5 +73,21 @@ bool RoutineSteps::StartWait::Expired(float dt, int32_t routineKind)
     if (wasWaiting)
         TavDebug::Printf("%s: the animation network did not take the routine's animation up; it ends",
                          AIHelpers::GetRoutineKindName(routineKind));
+    return true;
+}
+
+bool RoutineSteps::ShortWalks::GiveUp(const QMP::Vector3& spot, const QMP::Vector3& at, int32_t routineKind)
+{
+    const float dx = spot.x - m_spot.x;
+    const float dz = spot.z - m_spot.z;
+    if (m_count == 0 || dx * dx + dz * dz > kSameSpot * kSameSpot)
+        m_count = 0;
+    m_spot = spot;
+    if (++m_count < kGiveUpAfter)
+        return false;
+    TavDebug::Printf("%s: %d walks to (%.2f, %.2f) ended short of it, the last at (%.2f, %.2f); the routine gives it up",
+                     AIHelpers::GetRoutineKindName(routineKind), static_cast<int>(m_count),
+                     static_cast<double>(spot.x), static_cast<double>(spot.z), static_cast<double>(at.x),
+                     static_cast<double>(at.z));
     return true;
 }

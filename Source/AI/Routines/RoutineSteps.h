@@ -83,6 +83,34 @@ private:
     float m_time = 0.0f;
 };
 
+// The walks a routine sent toward one spot that the navigator ended short of
+// it (it made no headway, or settled where the spot is still out of the
+// routine's reach). A walk that ends so may be walked again from where the
+// character then stands, but a second one toward the same spot will not get
+// nearer than the first: the routine gives the spot up then, and the Tumbo is
+// seen to stop trying rather than shuffle at it for good. A walk that is
+// still making headway never ends, so it is never counted.
+class ShortWalks {
+public:
+    // Walks ended short toward one spot that make the routine give it up.
+    static constexpr int32_t kGiveUpAfter = 2;
+    // A spot this near the last one counted (metres, horizontal; the
+    // navigator's settling reach) is the same one: a spot moved further (the
+    // object dragged on) is a new way to go, counted afresh.
+    static constexpr float kSameSpot = 0.3f;
+
+    void Reset() { m_count = 0; }
+    // Counts one walk toward `spot` that ended short of it with the
+    // character at `at`; true (with one message naming the routine) once
+    // kGiveUpAfter of them went toward the same spot.
+    bool GiveUp(const QMP::Vector3& spot, const QMP::Vector3& at, int32_t routineKind);
+    int32_t GetCount() const { return m_count; }
+
+private:
+    int32_t m_count = 0;
+    QMP::Vector3 m_spot{0.0f, 0.0f, 0.0f, 1.0f};
+};
+
 // The character stands within 0.1 m of the spot, facing within 10 degrees
 // of the facing.
 bool IsAt(const RoutineServices& services, const QMP::Vector3& spot, const QMP::Vector3& facing);

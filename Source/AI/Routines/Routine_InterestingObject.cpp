@@ -54,6 +54,7 @@ void Routine_InterestingObject::OnActivate()
     m_holding = false;
     m_tied = false;
     m_arrivedInReach = false;
+    m_shortWalks.Reset();
 }
 
 void Routine_InterestingObject::OnDeactivate()
@@ -175,14 +176,21 @@ void Routine_InterestingObject::Update(float dt)
             m_arrivedInReach = services.GetNavigatorState() == CharacterNavigator::kMoveOver &&
                                services.HasNavigatorArrived() && services.GetNavigatorDestination(&m_spot) &&
                                WithinReach(m_spot, p);
-            if (PlacedToTake(p, point.axisX))
+            if (PlacedToTake(p, point.axisX)) {
                 GrabStep();
-            else if (services.GetNavigatorState() == CharacterNavigator::kMoveOver)
+            } else if (services.GetNavigatorState() == CharacterNavigator::kMoveOver) {
                 // The walk is over out of reach (short of a spot it could not
                 // get nearer, or given up on): the next update walks again
                 // from here, where the object is now, rather than wait for
-                // good on a move that will not go on.
-                services.StopNavigator();
+                // good on a move that will not go on. A second such walk to
+                // the same spot got no nearer than the first: the object is
+                // out of the Tumbo's reach where it stands, and the routine
+                // ends as if it were gone, for the idle to take over.
+                if (m_shortWalks.GiveUp(stand, services.GetPosition(), GetKind()))
+                    RequestStop();
+                else
+                    services.StopNavigator();
+            }
         }
         if (m_state == 0 && (InMain(GRABBING) || services.HasFlag(RoutineServices::kDestination, GRABBING))) {
             services.StopNavigator();

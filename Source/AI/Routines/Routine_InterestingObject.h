@@ -7,11 +7,14 @@
 // the object. It lets go when the object gets more than a metre from the
 // hips, and ends by asking the network to stop grabbing or bracing. Both
 // joints go as soon as the object does. Until it is done it keeps the soft
-// drive off, as the walk to an object's handle does.
+// drive off, as the walk to an object's handle does. A second walk to the
+// same spot by the bar that ends out of reach of it ends the routine: the
+// object stands where the Tumbo cannot get to it.
 //
 // States: -1 never activated, 0 approach, 1 grab, 2 release, 3 done.
 
 #include "Routine.h"
+#include "RoutineSteps.h"
 
 #include <cstdint>
 
@@ -73,6 +76,8 @@ private:
     // reach of it: the grab goes on from where the character stands.
     bool m_arrivedInReach = false;
     QMP::Vector3 m_spot{0.0f, 0.0f, 0.0f, 1.0f};
+    // The walks to the bar that ended out of reach of it.
+    RoutineSteps::ShortWalks m_shortWalks;
     DynamicObject* m_object = nullptr;
     uint32_t m_joints[2] = {0, 0};
 };

@@ -149,6 +149,27 @@ TEST_F(CustomizeTest, LeavingWhileStillWalkingEndsOnceIdle)
     EXPECT_TRUE(customize.IsDone());
 }
 
+// The walk to the customisation spot that the navigator ends short of it,
+// the body not yet idle, is walked again; the second one to the same spot
+// ends short too and the routine takes its pose where the Tumbo stands (left
+// in the routine, a player would see it shuffle at the spot for good, and
+// ended, the customisation would ask it back to walk there again).
+TEST_F(CustomizeTest, ASecondWalkEndingShortOfTheSpotTakesThePoseWhereTheTumboStands)
+{
+    world.arrive = false;
+    world.endShort = true;
+    world.main = {LOCOMOTION};
+    Begin();
+    ASSERT_TRUE(RunUntilFront(Routine_Customize::kTakePose, 20));
+    EXPECT_EQ(world.goTos.size(), 2u);
+    EXPECT_EQ(world.navState, -1);
+    world.main = {IDLE_IDLE};
+    Routine().CallUpdate(0.1f);
+    Routine().CallUpdate(0.1f);
+    EXPECT_GE(world.Count("CustomiseIdle"), 1);
+    EXPECT_EQ(world.goTos.size(), 2u);
+}
+
 TEST_F(CustomizeTest, OnlyAnOutfitBoughtGetsAReaction)
 {
     struct Case {

@@ -486,6 +486,85 @@ TEST_F(InterestingObjectTest, AWalkArrivedAtTheNearestSpotItReachesGrabsWhenThat
     }
 }
 
+// A walk to the bar the navigator ends out of reach of it is walked again
+// once from where the Tumbo stands; a second one to the same spot (within the
+// navigator's 0.3 m settling reach of the first) got no nearer, and the
+// routine ends there as if the object were gone: the director's idle takes
+// over, with no walk after it. A spot the object was moved further from is a
+// new way to go, walked twice again; a walk still under way goes on however
+// long it takes. Asked for again, the object is walked to afresh.
+TEST_F(InterestingObjectTest, ASecondWalkToTheSameSpotEndingOutOfReachEndsTheRoutine)
+{
+    struct Case {
+        const char* name;
+        bool endsShort;  // the navigator ends each move where the Tumbo stands
+        bool settled;    // ... counting it settled at a reachable end out of reach
+        float movedX;    // how far the object goes along the bar after the first walk
+        int32_t walks;   // walks sent before the routine ends (0: it does not)
+    };
+    const Case cases[] = {
+        {"given up short", true, false, 0.0f, 2},
+        {"settled at a reachable end out of reach", true, true, 0.0f, 2},
+        {"nudged 0.2 m between the walks", true, false, 0.2f, 2},
+        {"moved 0.5 m on between the walks", true, false, 0.5f, 3},
+        {"still walking", false, false, 0.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.goTos.clear();
+        world.navState = -1;
+        world.endShort = c.endsShort;
+        world.settled = c.settled;
+        world.hasReachableEnd = c.settled;
+        world.reachableEnd = QMP::Vector3(0.0f, 0.0f, 1.0f, 1.0f);
+        objects.grabPoints[Obj(2)] = {Point(QMP::Vector3(0.0f, 1.0f, 2.0f, 1.0f))};
+        world.objectPositions[Obj(2)] = QMP::Vector3(0.0f, 0.0f, 2.4f, 1.0f);
+        director.RequestInterestingObject(Obj(2));
+        int32_t frames = 0;
+        // A minute of updates at 10 a second.
+        for (; frames < 600; ++frames) {
+            director.Update(0.1f);
+            if (world.goTos.size() == 2u && c.movedX != 0.0f) {
+                objects.grabPoints[Obj(2)][0].position.x = c.movedX;
+                world.objectPositions[Obj(2)].x = c.movedX;
+            }
+            if (frames > 0 && director.GetCurrentRoutineKind() != RoutineKind::kInterestingObject)
+                break;
+        }
+        if (c.walks == 0) {
+            EXPECT_EQ(director.GetCurrentRoutineKind(), RoutineKind::kInterestingObject);
+            EXPECT_EQ(world.goTos.size(), 1u);
+            EXPECT_EQ(world.navState, 0) << "the walk under way was stopped";
+            director.CancelRoutine(RoutineKind::kInterestingObject, false);
+            director.Update(0.1f);
+            director.Update(0.1f);
+            continue;
+        }
+        EXPECT_EQ(director.GetCurrentRoutineKind(), RoutineKind::kIdle) << "after " << frames << " updates";
+        EXPECT_EQ(world.goTos.size(), static_cast<size_t>(c.walks));
+        EXPECT_EQ(world.Count("StartGrab"), 0);
+        // The idle takes over where the Tumbo stands: no walk to the bar
+        // follows.
+        const size_t walks = world.goTos.size();
+        for (int32_t i = 0; i < 20; ++i)
+            director.Update(0.1f);
+        for (size_t i = walks; i < world.goTos.size(); ++i)
+            EXPECT_GT(std::fabs(world.goTos[i].first.z - (2.0f - Routine_InterestingObject::kStandOff)), 0.05f)
+                << "walked to the bar again";
+    }
+    // Asked for again, the first walk that ends short is walked again.
+    world.goTos.clear();
+    world.navState = -1;
+    world.endShort = true;
+    world.settled = false;
+    world.hasReachableEnd = false;
+    director.RequestInterestingObject(Obj(2));
+    for (int32_t i = 0; i < 3; ++i)
+        director.Update(0.1f);
+    EXPECT_EQ(director.GetCurrentRoutineKind(), RoutineKind::kInterestingObject);
+    EXPECT_EQ(world.goTos.size(), 2u);
+}
+
 TEST_F(InterestingObjectTest, DraggedAwayItLetsGoOnlyOnceNoHandHolds)
 {
     struct Case {
