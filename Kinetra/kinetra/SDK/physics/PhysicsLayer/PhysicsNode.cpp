@@ -401,6 +401,46 @@ float regainedStrength(AttribData* state, bool footed, float full, float h)
     return strength;
 }
 
+// Where a pose puts the body's trajectory parts, on average, about the root
+// `turn` (no translation).
+QMP::Vector3 posedTrajectory(PhysicsRig& rig, const QMP::DataBuffer* pose, const QMP::Matrix34& turn)
+{
+    const PhysicsRigDef* def = rig.getDef();
+    const uint32_t count = def ? def->getNumTrajectoryParts() : 0u;
+    QMP::Vector3 sum(0.0f, 0.0f, 0.0f, 0.0f);
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < count && pose; ++i)
+    {
+        const int32_t part = def->getTrajectoryPartIndex(i);
+        if (part < 0 || uint32_t(part) >= rig.getNumParts())
+            continue;
+        QMP::Matrix34 tm;
+        rig.calculateWorldPartTM(tm, part, pose, turn, false);
+        sum = sum + tm.translation;
+        ++n;
+    }
+    return n > 0 ? sum * (1.0f / float(n)) : sum;
+}
+
+// The body's trajectory parts' mean velocity.
+QMP::Vector3 trajectoryVelocity(const PhysicsRig& rig)
+{
+    const PhysicsRigDef* def = rig.getDef();
+    const uint32_t count = def ? def->getNumTrajectoryParts() : 0u;
+    QMP::Vector3 sum(0.0f, 0.0f, 0.0f, 0.0f);
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const int32_t part = def->getTrajectoryPartIndex(i);
+        const PhysicsRig::Part* p = part >= 0 ? rig.getPart(part) : nullptr;
+        if (!p)
+            continue;
+        sum = sum + p->getVel();
+        ++n;
+    }
+    return n > 0 ? sum * (1.0f / float(n)) : sum;
+}
+
 // A body held on its pose by the velocity drive does not quite reach it: it
 // misses by a few millimetres the same way step after step (its soles
 // pressed on the floor against the pull, the articulation's give, a joint
@@ -594,6 +634,16 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
             turn.normalise(1.1920929e-7f);
             const float angle = 2.0f * std::acos(std::min(1.0f, std::fabs(turn.w)));
             carried = along.magnitude() > kStandingSpeed * h || angle > kStandingTurn * h;
+        }
+        // Moving: the pose's own trajectory parts, or the body's, going
+        // faster than a held stance sways (a get-up rising, a roll, a lean
+        // into a hold): the miss is the motion's lag, not the stance's.
+        constexpr float kHeldSway = 0.05f; // metres a second
+        if (!carried && footed && h > 0.0f)
+        {
+            const QMP::Vector3 posedMotion = posedTrajectory(*rig, input, footing.turn) -
+                                             posedTrajectory(*rig, previous, footing.turn);
+            carried = posedMotion.magnitude() > kHeldSway * h || trajectoryVelocity(*rig).magnitude() > kHeldSway;
         }
         const QMP::Vector3 makeUp = madeUpMiss(state, miss, footed, carried);
         bodyRoot.translation = bodyRoot.translation + makeUp;
