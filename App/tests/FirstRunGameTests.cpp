@@ -481,12 +481,11 @@ TEST(FirstRunGameTest, DISABLED_AimReaimsTheTouchesOnTheTumbo)
         {8, Target::kHead, true, 1800},            // the stroke
         {17, Target::kChest, true, 1800},          // the drag
         {23, Target::kChest, true, 1800},          // the first of three pokes in a row
-        // The second and third each once it stands still again, as a
-        // player pokes, within the five seconds from the first (a poke
-        // while the last one's reaction still plays meets a reeling chest:
-        // neither the reaction nor a push shows for it).
-        {24, Target::kChest, true, 1800, 23, 300},
-        {25, Target::kChest, true, 1800, 23, 300},
+        // The second and third while it still reels from the first, where
+        // the chest shows at their frames: the first poke may throw it down
+        // and away, and it stands still again only after the five seconds.
+        {24, Target::kChest, false, 0},
+        {25, Target::kChest, false, 0},
         {41, Target::kRaisedHand, true, 2400},     // the high five
     };
     // TUMBO_AIM_FINGERS="24 25" aims only those (the script's earlier touches

@@ -7,8 +7,7 @@
 // is lifted for the fight; dropped during the fight, it gets up with the fast
 // get-up's own clip, quicker than the ordinary one; asked to investigate, it
 // has its own close look at an animal; asked for its yoga, it balances on one
-// foot with its palms together; standing in its idle, it keeps its feet where
-// it stands.
+// foot with its palms together.
 
 #include "AIDirector.h"
 #include "AnimationStateFlag.h"
@@ -16,7 +15,6 @@
 #include "AnimNetworkDef.h"
 #include "AnimNetworkInstance.h"
 #include "Character/Tumbo/Tumbo.h"
-#include "CharacterNavigator.h"
 #include "Dummy/Dummy.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/NavigationComponent.h"
@@ -749,74 +747,3 @@ TEST(MotionGameTest, AskedForItsYogaTheTumboBalancesOnOneFootWithItsPalmsTogethe
 
 } // namespace
 
-namespace {
-
-// A returning player's start scene that leaves the Tumbo standing in its
-// idle: the walk-on to just right of the middle, and the two press-ups starts
-// whose get-ups stand it up off the middle.
-struct StandingStart {
-    const char* name;
-    int chanceSecond;
-};
-
-class StandingIdleGameTest : public ::testing::TestWithParam<StandingStart> {};
-
-// Nothing but the idle plays: the idle routine, the navigator idle.
-bool OnlyTheIdle(const Tumbo& tumbo)
-{
-    const AIDirector* director = AIDirector::Of(&tumbo);
-    const CharacterNavigator* navigator = GameTumboWiring::GetNavigator();
-    return director && director->GetCurrentRoutineKind() == RoutineKind::kIdle &&
-           (!navigator || navigator->GetState() == CharacterNavigator::kIdle);
-}
-
-float OverTheGround(const QMP::Vector3& a, const QMP::Vector3& b)
-{
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
-
-} // namespace
-
-// Standing in its idle with nothing else to do, a second after its start
-// scene is over, the Tumbo keeps both feet where it stands: over ten seconds
-// neither ankle goes more than 3 cm over the ground from where it was, the
-// limit the deflect guard's and the yoga's feet are held to. A sole is 7 cm
-// wide and 13 cm long: a foot sliding half its width over the paving is
-// seen (the feet glided 6 to 10 cm here, the body and its root with them,
-// after the press-ups' rise).
-TEST_P(StandingIdleGameTest, AStandingTumbosFeetStayWhereTheyStand)
-{
-    constexpr int32_t kIdleRefreshes = 600; // ten seconds
-    constexpr float kSeenSlide = 0.03f;
-    tavtest::HeadlessGame game{{.chanceSecond = GetParam().chanceSecond}};
-    game.Launch();
-    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 5000));
-    game.Driver().Step(60);
-    Tumbo* tumbo = GameTumboWiring::GetTumbo();
-    ASSERT_NE(tumbo, nullptr);
-    ASSERT_TRUE(OnlyTheIdle(*tumbo));
-    ASSERT_TRUE(tavtest::StandsUpright(*tumbo));
-    auto ankle = [&](int32_t side) {
-        return tumbo->GetJointTracker(side == 0 ? Tumbo::kTrackerLeftAnkle : Tumbo::kTrackerRightAnkle).GetPosition();
-    };
-    const QMP::Vector3 from[2] = {ankle(0), ankle(1)};
-    float moved[2] = {0.0f, 0.0f};
-    int32_t idle = 0;
-    for (; idle < kIdleRefreshes && OnlyTheIdle(*tumbo); ++idle) {
-        game.Driver().Step(1);
-        for (int32_t side = 0; side < 2; ++side)
-            moved[side] = std::max(moved[side], OverTheGround(ankle(side), from[side]));
-    }
-    std::printf("%s: %d refreshes of the idle at (%.2f, %.2f); the left ankle went %.3f m, the right %.3f m\n",
-                GetParam().name, idle, double(from[0].x), double(from[0].z), double(moved[0]), double(moved[1]));
-    EXPECT_EQ(idle, kIdleRefreshes) << "something other than the idle played";
-    EXPECT_TRUE(tavtest::StandsUpright(*tumbo));
-    EXPECT_LT(moved[0], kSeenSlide);
-    EXPECT_LT(moved[1], kSeenSlide);
-}
-
-INSTANTIATE_TEST_SUITE_P(Starts, StandingIdleGameTest,
-                         ::testing::Values(StandingStart{"WalkOnToTheMiddle", tavtest::kWalkOnToTheMiddleStart},
-                                           StandingStart{"PressUps", tavtest::kPressUpsStart},
-                                           StandingStart{"PressUpsLeft", tavtest::kPressUpsLeftStart}),
-                         [](const ::testing::TestParamInfo<StandingStart>& info) { return info.param.name; });

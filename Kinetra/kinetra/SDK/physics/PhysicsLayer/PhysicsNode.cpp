@@ -77,12 +77,6 @@ constexpr uint32_t kStateHadFooting = 34;
 // to rise over after a limp spell (both 0 at the state's start).
 constexpr uint32_t kStateLimpTime = 36;
 constexpr uint32_t kStateRampLeft = 40;
-// How far past the pose the drive aims to make up for the miss it keeps,
-// along the world's x and z (the ground: the world's up is y), in
-// hundredths of a millimetre: two 16-bit counts in the four bytes before the embedded
-// pose (0 at the state's start).
-constexpr uint32_t kStateMakeUp = 44;
-constexpr float kMakeUpUnit = 1.0e-5f;
 constexpr uint32_t kInitWorldRoot = 32;
 constexpr uint32_t kInitPreviousWorldRoot = 96;
 constexpr uint32_t kInitTimeStep = 160;
@@ -401,95 +395,6 @@ float regainedStrength(AttribData* state, bool footed, float full, float h)
     return strength;
 }
 
-// Where a pose puts the body's trajectory parts, on average, about the root
-// `turn` (no translation).
-QMP::Vector3 posedTrajectory(PhysicsRig& rig, const QMP::DataBuffer* pose, const QMP::Matrix34& turn)
-{
-    const PhysicsRigDef* def = rig.getDef();
-    const uint32_t count = def ? def->getNumTrajectoryParts() : 0u;
-    QMP::Vector3 sum(0.0f, 0.0f, 0.0f, 0.0f);
-    uint32_t n = 0;
-    for (uint32_t i = 0; i < count && pose; ++i)
-    {
-        const int32_t part = def->getTrajectoryPartIndex(i);
-        if (part < 0 || uint32_t(part) >= rig.getNumParts())
-            continue;
-        QMP::Matrix34 tm;
-        rig.calculateWorldPartTM(tm, part, pose, turn, false);
-        sum = sum + tm.translation;
-        ++n;
-    }
-    return n > 0 ? sum * (1.0f / float(n)) : sum;
-}
-
-// The body's trajectory parts' mean velocity.
-QMP::Vector3 trajectoryVelocity(const PhysicsRig& rig)
-{
-    const PhysicsRigDef* def = rig.getDef();
-    const uint32_t count = def ? def->getNumTrajectoryParts() : 0u;
-    QMP::Vector3 sum(0.0f, 0.0f, 0.0f, 0.0f);
-    uint32_t n = 0;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        const int32_t part = def->getTrajectoryPartIndex(i);
-        const PhysicsRig::Part* p = part >= 0 ? rig.getPart(part) : nullptr;
-        if (!p)
-            continue;
-        sum = sum + p->getVel();
-        ++n;
-    }
-    return n > 0 ? sum * (1.0f / float(n)) : sum;
-}
-
-// A body held on its pose by the velocity drive does not quite reach it: it
-// misses by a few millimetres the same way step after step (its soles
-// pressed on the floor against the pull, the articulation's give, a joint
-// at its limit). The root, which follows a tenth of the body's miss each
-// step, would walk off by a tenth of that miss every step, the pose held
-// about it would take the body along and the drive would drag the soles
-// over the floor with it, far past what their friction holds: a standing
-// body glides off over the ground. So the drive aims past the pose by the
-// miss it keeps, learnt a little each step, and the body stands on its
-// pose: the root reads no miss and stays where the body stands. What the
-// drive makes up is at most a centimetre, a held body's own error: a push,
-// a knock or a carried body moves the body farther, and the root follows
-// that as before. Without footing the drive holds nothing and makes up
-// nothing. `miss` is along the ground, in the world. Kept in the world, not
-// in the root's frame: a body turning on the spot misses its pose the same
-// way over the ground while its root turns, and an aim turned with the root
-// would pull the body round against its own step.
-// A body the input's own root motion carries or turns (a walk, its stop, a
-// step round) lags its pose for the motion's sake, not its stance's, and
-// the lag changes step by step: nothing is learnt then, and what was made
-// up fades by as much each step, so a stance after a walk or a turn starts
-// from the pose and learns its own miss. So with a miss beyond what it may
-// make up: the body is moving off its pose (pushed, knocked, getting up or
-// landing), not held a little short of it.
-QMP::Vector3 madeUpMiss(AttribData* state, const QMP::Vector3& miss, bool footed, bool carried)
-{
-    constexpr float kLearn = 0.1f;
-    constexpr float kMost = 0.01f;
-    int16_t counts[2] = {0, 0};
-    std::memcpy(counts, state->bytes() + kStateMakeUp, sizeof(counts));
-    QMP::Vector3 local(float(counts[0]) * kMakeUpUnit, 0.0f, float(counts[1]) * kMakeUpUnit, 0.0f);
-    if (!footed)
-        local = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
-    else if (carried || miss.magnitude() > kMost)
-        local = local * (1.0f - kLearn);
-    else
-    {
-        local = local - QMP::Vector3(miss.x, 0.0f, miss.z, 0.0f) * kLearn;
-        const float length = local.magnitude();
-        if (length > kMost)
-            local = local * (kMost / length);
-    }
-    const float limit = 32767.0f;
-    counts[0] = int16_t(std::clamp(std::round(local.x / kMakeUpUnit), -limit, limit));
-    counts[1] = int16_t(std::clamp(std::round(local.z / kMakeUpUnit), -limit, limit));
-    std::memcpy(state->bytes() + kStateMakeUp, counts, sizeof(counts));
-    return local;
-}
-
 // Method 5 adds the joint motors: with footing the body is held about the
 // root as by method 2; without it the motors alone keep its joints at the
 // pose's angles, so it falls as one stiff body.
@@ -618,35 +523,6 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
         const bool footed = !knockedOffFeet(def, *rig) && hasFooting(footing, worldRoot, ground, lift != 0.0f, had);
         state->bytes()[kStateHadFooting] = footed ? 1 : 0;
         strength = regainedStrength(state, footed, c0, h);
-        const QMP::Vector3& up = footing.up;
-        QMP::Vector3 miss = (footing.actual - footing.posed) - worldRoot.translation;
-        miss = miss - up * up.dot(miss);
-        // Carried: the input's root motion over the step along the ground
-        // or round faster than a stance's own creep and slow turn.
-        constexpr float kStandingSpeed = 0.01f; // metres a second
-        constexpr float kStandingTurn = 0.17f;  // radians a second (10 degrees)
-        bool carried = false;
-        if (motion && !motion->m_filteredOut && h > 0.0f)
-        {
-            QMP::Vector3 along = worldRoot.toQuat().rotateVector(motion->m_deltaPos);
-            along = along - up * up.dot(along);
-            QMP::Quat turn = motion->m_deltaAtt;
-            turn.normalise(1.1920929e-7f);
-            const float angle = 2.0f * std::acos(std::min(1.0f, std::fabs(turn.w)));
-            carried = along.magnitude() > kStandingSpeed * h || angle > kStandingTurn * h;
-        }
-        // Moving: the pose's own trajectory parts, or the body's, going
-        // faster than a held stance sways (a get-up rising, a roll, a lean
-        // into a hold): the miss is the motion's lag, not the stance's.
-        constexpr float kHeldSway = 0.05f; // metres a second
-        if (!carried && footed && h > 0.0f)
-        {
-            const QMP::Vector3 posedMotion = posedTrajectory(*rig, input, footing.turn) -
-                                             posedTrajectory(*rig, previous, footing.turn);
-            carried = posedMotion.magnitude() > kHeldSway * h || trajectoryVelocity(*rig).magnitude() > kHeldSway;
-        }
-        const QMP::Vector3 makeUp = madeUpMiss(state, miss, footed, carried);
-        bodyRoot.translation = bodyRoot.translation + makeUp;
     }
     if (h > 0.0f && (method == 2 || method == 3 || method == 5))
         rig->driveToTargetsByVelocity(input, previous, bodyRoot, anchored ? &bodyRoot : &previousRoot,
