@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 
 namespace pp = platform::physics;
 
@@ -46,6 +47,9 @@ constexpr LimbDrive kLimbDrives[] = {
 // The held body's poses the reaction machine asks for while a finger holds it.
 constexpr const char* kHeldPoseRequests[] = {"Grabbed",        "Ungrabbed",    "GrabbedNoPose",
                                              "GrabbedWriggle", "GrabbedReach", "GrabbedHead"};
+
+// The trunk part a hold from behind takes when the rig has no middle spine.
+constexpr const char* kSpineSpanPart = "spine_low";
 
 bool IsKnownLimb(int32_t limb)
 {
@@ -122,7 +126,18 @@ void CharacterGrabInteraction::AttachToLimb(float k, float c, float ks, float cs
             spineFromBehind = true;
         }
     }
-    const int32_t index = name ? TumboQueries::BodyRigPartIndex(*character, name) : 0;
+    int32_t index = name ? TumboQueries::BodyRigPartIndex(*character, name) : 0;
+    // A rig whose trunk has no middle part of its own holds the part that
+    // spans the middle of the back (the lower spine, which reaches up to the
+    // chest); without it a hold on the back of a Tumbo turned away (a fight
+    // facing into the screen) would hold nothing and never lift it.
+    if (index < 0 && spineFromBehind)
+        index = TumboQueries::BodyRigPartIndex(*character, kSpineSpanPart);
+    if (index < 0) {
+        std::fprintf(stderr, "CharacterGrabInteraction: the body's rig has no part \"%s\" for limb %d; nothing is held\n",
+                     name, limb);
+        return;
+    }
     heldPartActor = TumboQueries::BodyRigPartActor(*character, index);
     QMP::Vector3 p;
     if (!TumboQueries::BodyRigPartPosition(*character, index, p) || !heldPartActor)
