@@ -698,6 +698,62 @@ TEST(MotionGameTest, KnockedDownInTheDummysFightTheTumboSpringsUpFasterThanItsOr
     EXPECT_LT(rise[0], 0.7f * rise[1]) << "fast " << rise[0] << " s, ordinary " << rise[1] << " s";
 }
 
+// A finger held on the fighting Tumbo while one of its moves plays picks it
+// up as a hold at the fight's idle does: by the chest or by the hand, the
+// finger drawn up a third of the screen lifts the hips well off the floor
+// within a second of the hold, the move cut short.
+TEST(MotionGameTest, HeldMidMoveInTheDummysFightTheTumboIsLiftedOffItsFeet)
+{
+    struct Case {
+        const char* name;
+        Tumbo::TrackerIndex held;
+    };
+    for (const Case& test : {Case{"by the chest", Tumbo::kTrackerSpineHi},
+                             Case{"by the left hand", Tumbo::kTrackerLeftHandAttachment},
+                             Case{"by the right hand", Tumbo::kTrackerRightHandAttachment}}) {
+        SCOPED_TRACE(test.name);
+        DummyCourt court;
+        ASSERT_NO_FATAL_FAILURE(court.Start());
+        tavtest::HeadlessGame& game = court.game;
+        Tumbo* tumbo = court.tumbo;
+        ASSERT_NO_FATAL_FAILURE(court.TapTheDummy());
+        auto moving = [tumbo] {
+            return tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FIGHTING_PUNCH) ||
+                   tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FIGHTING_MISS);
+        };
+        // The first move the fight throws, a quarter of a second into it.
+        int32_t frames = 0;
+        while (!moving() && frames < 20 * 60) {
+            game.Driver().Step(1);
+            ++frames;
+        }
+        ASSERT_TRUE(moving()) << "no move within " << frames << " frames of the tap";
+        game.Driver().Step(16);
+        ASSERT_TRUE(moving()) << "the move was over in 16 frames";
+        ASSERT_EQ(court.director->GetCurrentRoutineKind(), RoutineKind::kDummy);
+        platform::shell::Point finger;
+        ASSERT_TRUE(tavtest::ScreenPixel(tumbo->GetJointTracker(test.held).GetPosition(), DummyCourt::kWidth,
+                                         DummyCourt::kHeight, &finger));
+        game.Driver().TouchBegan(2, finger);
+        game.Driver().Step(30);
+        float highest = 0.0f;
+        for (int32_t i = 0; i < 20; ++i) {
+            finger = {finger.x, std::max(0.0f, finger.y - 5.0f)};
+            game.Driver().TouchMoved(2, finger);
+            game.Driver().Step(1);
+            highest = std::max(highest, tavtest::HipHeight(*tumbo));
+        }
+        EXPECT_GT(highest, tavtest::kStandingHipHeight + 0.3f)
+            << "hips at " << tavtest::HipHeight(*tumbo) << " m a second into the hold, routine "
+            << court.director->GetCurrentRoutineKind();
+        std::printf("%-18s highest hips %.2f m within 60 frames of the hold\n", test.name, double(highest));
+        game.Driver().TouchEnded(2);
+        game.Driver().Step(2);
+        court.director->RequestStopCurrentRoutine();
+        game.App().Terminate();
+    }
+}
+
 // Asked for its yoga, a returning player's Tumbo holds its own pose: on its
 // left foot, the right knee drawn up in front of it with the right foot
 // well off the floor, the palms together before its chest; it keeps its
