@@ -699,9 +699,11 @@ TEST(MotionGameTest, KnockedDownInTheDummysFightTheTumboSpringsUpFasterThanItsOr
 }
 
 // A finger held on the fighting Tumbo while one of its moves plays picks it
-// up as a hold at the fight's idle does: by the chest or by the hand, the
-// finger drawn up a third of the screen lifts the hips well off the floor
-// within a second of the hold, the move cut short.
+// up as a hold at the fight's idle does: by the chest (the Tumbo turned to
+// the dummy, its back to the screen) or by either hand, the fight gives way
+// to the hold while the move still plays, and the finger then drawn up the
+// screen lifts the hips well off the floor, all within 50 frames of the
+// finger coming down.
 TEST(MotionGameTest, HeldMidMoveInTheDummysFightTheTumboIsLiftedOffItsFeet)
 {
     struct Case {
@@ -734,8 +736,23 @@ TEST(MotionGameTest, HeldMidMoveInTheDummysFightTheTumboIsLiftedOffItsFeet)
         platform::shell::Point finger;
         ASSERT_TRUE(tavtest::ScreenPixel(tumbo->GetJointTracker(test.held).GetPosition(), DummyCourt::kWidth,
                                          DummyCourt::kHeight, &finger));
+        const float facingZ =
+            tumbo->GetRootOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f)).z;
         game.Driver().TouchBegan(2, finger);
-        game.Driver().Step(30);
+        // The frame the fight gives the body up, and whether its move still
+        // played the frame before.
+        int32_t givenUp = -1;
+        bool moveStillPlayed = false;
+        for (int32_t i = 0; i < 30; ++i) {
+            const bool before = moving();
+            game.Driver().Step(1);
+            if (givenUp < 0 && court.director->GetCurrentRoutineKind() != RoutineKind::kDummy) {
+                givenUp = i;
+                moveStillPlayed = before;
+            }
+        }
+        ASSERT_GE(givenUp, 0) << "the fight went on half a second into the hold";
+        EXPECT_TRUE(moveStillPlayed) << "the move was over before the hold took the body";
         float highest = 0.0f;
         for (int32_t i = 0; i < 20; ++i) {
             finger = {finger.x, std::max(0.0f, finger.y - 5.0f)};
@@ -744,9 +761,10 @@ TEST(MotionGameTest, HeldMidMoveInTheDummysFightTheTumboIsLiftedOffItsFeet)
             highest = std::max(highest, tavtest::HipHeight(*tumbo));
         }
         EXPECT_GT(highest, tavtest::kStandingHipHeight + 0.3f)
-            << "hips at " << tavtest::HipHeight(*tumbo) << " m a second into the hold, routine "
+            << "hips at " << tavtest::HipHeight(*tumbo) << " m 50 frames into the hold, routine "
             << court.director->GetCurrentRoutineKind();
-        std::printf("%-18s highest hips %.2f m within 60 frames of the hold\n", test.name, double(highest));
+        std::printf("%-18s (facing z %+.2f) fight given up %d frames into the hold, highest hips %.2f m\n",
+                    test.name, double(facingZ), givenUp, double(highest));
         game.Driver().TouchEnded(2);
         game.Driver().Step(2);
         court.director->RequestStopCurrentRoutine();

@@ -350,10 +350,7 @@ void Routine_Fighting::Update(float dt)
         Fight(dt);
         break;
     case 2:
-        // A finger holding the body takes it from whatever move plays: the
-        // move's way back to the idle would keep the body on its feet under
-        // the hold, so the fight ends here and the hold's recovery runs.
-        if (w->HasFlag(FightingWorld::kMainSet, kFlagIdle) || w->IsCharacterHeld()) {
+        if (w->HasFlag(FightingWorld::kMainSet, kFlagIdle)) {
             m_state = 3;
             SetDone();
         } else {

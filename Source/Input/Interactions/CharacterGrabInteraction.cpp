@@ -48,9 +48,6 @@ constexpr LimbDrive kLimbDrives[] = {
 constexpr const char* kHeldPoseRequests[] = {"Grabbed",        "Ungrabbed",    "GrabbedNoPose",
                                              "GrabbedWriggle", "GrabbedReach", "GrabbedHead"};
 
-// The trunk part a hold from behind takes when the rig has no middle spine.
-constexpr const char* kSpineSpanPart = "spine_low";
-
 bool IsKnownLimb(int32_t limb)
 {
     return limb >= 0 && limb <= CharacterGrabInteraction::kSpine;
@@ -127,12 +124,17 @@ void CharacterGrabInteraction::AttachToLimb(float k, float c, float ks, float cs
         }
     }
     int32_t index = name ? TumboQueries::BodyRigPartIndex(*character, name) : 0;
-    // A rig whose trunk has no middle part of its own holds the part that
-    // spans the middle of the back (the lower spine, which reaches up to the
-    // chest); without it a hold on the back of a Tumbo turned away (a fight
-    // facing into the screen) would hold nothing and never lift it.
-    if (index < 0 && spineFromBehind)
-        index = TumboQueries::BodyRigPartIndex(*character, kSpineSpanPart);
+    // A rig whose trunk has no middle part of its own (the generated biped)
+    // is held from behind by its chest, where the finger is, as from the
+    // front: without it a hold on the back of a Tumbo turned away (a fight
+    // facing into the screen) would hold nothing and never lift it. The
+    // point held off the middle part's centre belongs to that part alone.
+    bool heldOffCentre = spineFromBehind;
+    if (index < 0 && spineFromBehind) {
+        name = kLimbDrives[kSpine].part;
+        index = TumboQueries::BodyRigPartIndex(*character, name);
+        heldOffCentre = false;
+    }
     if (index < 0) {
         std::fprintf(stderr, "CharacterGrabInteraction: the body's rig has no part \"%s\" for limb %d; nothing is held\n",
                      name, limb);
@@ -159,7 +161,7 @@ void CharacterGrabInteraction::AttachToLimb(float k, float c, float ks, float cs
     placement.position[2] = P.z;
     float partPosition[3];
     BodyMotion::GetPose(heldPartActor, partPosition, placement.handleFrameRotation);
-    if (spineFromBehind)
+    if (heldOffCentre)
         placement.heldPoint[0] = -0.1f;
     GrabDrive drive;
     drive.stiffness = k;
