@@ -698,6 +698,80 @@ TEST(MotionGameTest, KnockedDownInTheDummysFightTheTumboSpringsUpFasterThanItsOr
     EXPECT_LT(rise[0], 0.7f * rise[1]) << "fast " << rise[0] << " s, ordinary " << rise[1] << " s";
 }
 
+// A finger held on the fighting Tumbo while one of its moves plays picks it
+// up as a hold at the fight's idle does: by the chest (the Tumbo turned to
+// the dummy, its back to the screen) or by either hand, the fight gives way
+// to the hold while the move still plays, and the finger then drawn up the
+// screen lifts the hips well off the floor, all within 50 frames of the
+// finger coming down.
+TEST(MotionGameTest, HeldMidMoveInTheDummysFightTheTumboIsLiftedOffItsFeet)
+{
+    struct Case {
+        const char* name;
+        Tumbo::TrackerIndex held;
+    };
+    for (const Case& test : {Case{"by the chest", Tumbo::kTrackerSpineHi},
+                             Case{"by the left hand", Tumbo::kTrackerLeftHandAttachment},
+                             Case{"by the right hand", Tumbo::kTrackerRightHandAttachment}}) {
+        SCOPED_TRACE(test.name);
+        DummyCourt court;
+        ASSERT_NO_FATAL_FAILURE(court.Start());
+        tavtest::HeadlessGame& game = court.game;
+        Tumbo* tumbo = court.tumbo;
+        ASSERT_NO_FATAL_FAILURE(court.TapTheDummy());
+        auto moving = [tumbo] {
+            return tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FIGHTING_PUNCH) ||
+                   tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FIGHTING_MISS);
+        };
+        // The first move the fight throws, a quarter of a second into it.
+        int32_t frames = 0;
+        while (!moving() && frames < 20 * 60) {
+            game.Driver().Step(1);
+            ++frames;
+        }
+        ASSERT_TRUE(moving()) << "no move within " << frames << " frames of the tap";
+        game.Driver().Step(16);
+        ASSERT_TRUE(moving()) << "the move was over in 16 frames";
+        ASSERT_EQ(court.director->GetCurrentRoutineKind(), RoutineKind::kDummy);
+        platform::shell::Point finger;
+        ASSERT_TRUE(tavtest::ScreenPixel(tumbo->GetJointTracker(test.held).GetPosition(), DummyCourt::kWidth,
+                                         DummyCourt::kHeight, &finger));
+        const float facingZ =
+            tumbo->GetRootOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f)).z;
+        game.Driver().TouchBegan(2, finger);
+        // The frame the fight gives the body up, and whether its move still
+        // played the frame before.
+        int32_t givenUp = -1;
+        bool moveStillPlayed = false;
+        for (int32_t i = 0; i < 30; ++i) {
+            const bool before = moving();
+            game.Driver().Step(1);
+            if (givenUp < 0 && court.director->GetCurrentRoutineKind() != RoutineKind::kDummy) {
+                givenUp = i;
+                moveStillPlayed = before;
+            }
+        }
+        ASSERT_GE(givenUp, 0) << "the fight went on half a second into the hold";
+        EXPECT_TRUE(moveStillPlayed) << "the move was over before the hold took the body";
+        float highest = 0.0f;
+        for (int32_t i = 0; i < 20; ++i) {
+            finger = {finger.x, std::max(0.0f, finger.y - 5.0f)};
+            game.Driver().TouchMoved(2, finger);
+            game.Driver().Step(1);
+            highest = std::max(highest, tavtest::HipHeight(*tumbo));
+        }
+        EXPECT_GT(highest, tavtest::kStandingHipHeight + 0.3f)
+            << "hips at " << tavtest::HipHeight(*tumbo) << " m 50 frames into the hold, routine "
+            << court.director->GetCurrentRoutineKind();
+        std::printf("%-18s (facing z %+.2f) fight given up %d frames into the hold, highest hips %.2f m\n",
+                    test.name, double(facingZ), givenUp, double(highest));
+        game.Driver().TouchEnded(2);
+        game.Driver().Step(2);
+        court.director->RequestStopCurrentRoutine();
+        game.App().Terminate();
+    }
+}
+
 // Asked for its yoga, a returning player's Tumbo holds its own pose: on its
 // left foot, the right knee drawn up in front of it with the right foot
 // well off the floor, the palms together before its chest; it keeps its

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 
 namespace pp = platform::physics;
 
@@ -122,7 +123,23 @@ void CharacterGrabInteraction::AttachToLimb(float k, float c, float ks, float cs
             spineFromBehind = true;
         }
     }
-    const int32_t index = name ? TumboQueries::BodyRigPartIndex(*character, name) : 0;
+    int32_t index = name ? TumboQueries::BodyRigPartIndex(*character, name) : 0;
+    // A rig whose trunk has no middle part of its own (the generated biped)
+    // is held from behind by its chest, where the finger is, as from the
+    // front: without it a hold on the back of a Tumbo turned away (a fight
+    // facing into the screen) would hold nothing and never lift it. The
+    // point held off the middle part's centre belongs to that part alone.
+    bool heldOffCentre = spineFromBehind;
+    if (index < 0 && spineFromBehind) {
+        name = kLimbDrives[kSpine].part;
+        index = TumboQueries::BodyRigPartIndex(*character, name);
+        heldOffCentre = false;
+    }
+    if (index < 0) {
+        std::fprintf(stderr, "CharacterGrabInteraction: the body's rig has no part \"%s\" for limb %d; nothing is held\n",
+                     name, limb);
+        return;
+    }
     heldPartActor = TumboQueries::BodyRigPartActor(*character, index);
     QMP::Vector3 p;
     if (!TumboQueries::BodyRigPartPosition(*character, index, p) || !heldPartActor)
@@ -144,7 +161,7 @@ void CharacterGrabInteraction::AttachToLimb(float k, float c, float ks, float cs
     placement.position[2] = P.z;
     float partPosition[3];
     BodyMotion::GetPose(heldPartActor, partPosition, placement.handleFrameRotation);
-    if (spineFromBehind)
+    if (heldOffCentre)
         placement.heldPoint[0] = -0.1f;
     GrabDrive drive;
     drive.stiffness = k;
