@@ -141,7 +141,7 @@ std::pair<float, float> Centre(ShopGame& game, const std::string& parent, float 
             parentY + static_cast<float>(game.Get(path + "._y").GetNumber() + game.Get(path + "._height").GetNumber() / 2)};
 }
 
-TEST(ShopGameTest, TheSharePopupsSaveKeepsThePhotoInThePicturesAndSaysSoWhenThePopupCloses)
+TEST(ShopGameTest, TheSharePopupsSaveKeepsThePhotoInThePicturesAndSaysSoOverThePopup)
 {
     ShopGame game;
     const std::filesystem::path pictures = platform::shell::PhotoAlbum::Folder();
@@ -170,13 +170,18 @@ TEST(ShopGameTest, TheSharePopupsSaveKeepsThePhotoInThePicturesAndSaysSoWhenTheP
         EXPECT_EQ(head[1], 0xD8);
     }
     EXPECT_GT(std::filesystem::file_size(saved[0]), 1000u);
-    // Its close: the share popup goes and the saved message follows.
+    // The saved message comes over the share popup (its flow event goes
+    // ahead of the photo's); its OK gives the share popup back, whose close
+    // takes it down.
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_popup.body"));
+    EXPECT_EQ(game.Text("_root.scr_popup.body.text"), "Your photo is saved in your pictures.");
+    EXPECT_TRUE(game.Has("_root.scr_popupphoto"));
+    ASSERT_TRUE(game.PutAwayThePopup());
+    EXPECT_FALSE(game.Has("_root.scr_popup"));
     game.StepUntilInputOpen();
     game.Tap(192 + 580 + 25, 84 + 8 + 25);
     game.Driver().Step(4);
     EXPECT_FALSE(game.Has("_root.scr_popupphoto"));
-    ASSERT_TRUE(game.StepUntilHas("_root.scr_popup.body"));
-    EXPECT_EQ(game.Text("_root.scr_popup.body.text"), "Your photo is saved in your pictures.");
 }
 
 // The messages the device's mail composer has sent so far.
