@@ -126,6 +126,22 @@ public:
         for (int i = 0; i < frames && UICanvas::GetInputDisableTime() > 0; ++i)
             Driver().Step(1);
     }
+    // The general popup that is up (a how-to a purchase or a take-out brings
+    // over the place panel within the refreshes of that tap, a message) put
+    // away by its OK in the middle, as a player must before what lies under
+    // it answers; true when one showed. Nothing happens, and no refresh
+    // passes, when none is up.
+    bool PutAwayThePopup()
+    {
+        if (!Has("_root.scr_popup"))
+            return false;
+        StepUntilInputOpen();
+        Tap(512, 495);  // its OK, in the middle
+        for (int i = 0; i < 60 && Has("_root.scr_popup"); ++i)
+            Driver().Step(1);
+        StepUntilInputOpen();
+        return true;
+    }
     // The belts screen put away as a player does: its OK tapped once the
     // screen takes touches; false while it still shows.
     bool CloseTheBelts()

@@ -333,6 +333,7 @@ DynamicObject* BuyAPullCart(tavtest::CanvasGame& game)
 // stayed open or the view shows no cart to touch.
 bool PutDownAndTouch(tavtest::CanvasGame& game, const DynamicObject& cart, const QMP::Vector3* aim = nullptr)
 {
+    game.PutAwayThePopup();  // the cart's how-to, the first time
     game.Tap(282 + 70, 674 + 28); // Place
     game.Driver().Step(60);
     platform::shell::Point finger;

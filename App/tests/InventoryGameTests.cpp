@@ -200,7 +200,9 @@ TEST(InventoryGameTest, TheShopButtonOpensTheInventoryAndABuyTapPaysAndOpensTheP
     EXPECT_TRUE(game.Visible("_root.inventory.place"));
     EXPECT_FALSE(game.Visible("_root.inventory.panel"));
     game.Shot("inventory_place");
-    // Placing it: the next crate comes up to be placed.
+    // Placing it (the crates' how-to read when it came over the panel): the
+    // next crate comes up to be placed.
+    game.PutAwayThePopup();
     game.Tap(282 + 70, 674 + 28);
     game.Driver().Step(6);
     EXPECT_EQ(game.Owned("crate_small"), owned + 1);
@@ -233,7 +235,9 @@ TEST(InventoryGameTest, AnOwnedBalloonOpensBalloonModeWithTheBalloonsLeftAndDone
     EXPECT_FALSE(game.Visible("_root.inventory.panel"));
     EXPECT_EQ(game.Text("_root.inventory.balloon.count.text"), std::to_string(owned));
     game.Shot("inventory_balloons");
-    // Done: back to the play view, out of balloon mode.
+    // Done (once the balloons' how-to, when it came with the mode, is read):
+    // back to the play view, out of balloon mode.
+    game.PutAwayThePopup();
     game.StepUntilInputOpen();
     game.Tap(540 + 55, 660 + 28);
     game.Driver().Step(4);
@@ -658,6 +662,12 @@ TEST(InventoryGameTest, TheOwnedTrampolineAndABoughtOneArePlacedOneAPressAndTheP
     EXPECT_TRUE(game.Visible("_root.inventory.place"));
     EXPECT_EQ(game.Owned("trampoline_wooden"), 0);
     EXPECT_EQ(Trampolines().size(), standing + 1);
+    // The trampoline's how-to comes over the place panel with the take-out;
+    // its OK gives the panel back.
+    ASSERT_TRUE(game.Has("_root.scr_popup"));
+    EXPECT_EQ(game.Text("_root.scr_popup.body.text"), "Tap the trampoline and Tumbo bounces on it.");
+    ASSERT_TRUE(game.PutAwayThePopup());
+    EXPECT_FALSE(game.Has("_root.scr_popup"));
     game.Tap(282 + 70, 674 + 28);  // Place
     game.Driver().Step(6);
     // One placed, no copy left: the panel closes and nothing else appears.
@@ -680,11 +690,7 @@ TEST(InventoryGameTest, TheOwnedTrampolineAndABoughtOneArePlacedOneAPressAndTheP
     game.Driver().Step(4);
     ASSERT_TRUE(game.Visible("_root.inventory.details"));
     EXPECT_EQ(game.Text("_root.inventory.details.btn_slot1.label.text"), "250 coins");
-    // The first placement left the trampoline's how-to over the details.
-    ASSERT_TRUE(game.Has("_root.scr_popup"));
-    EXPECT_EQ(game.Text("_root.scr_popup.body.text"), "Tap the trampoline and Tumbo bounces on it.");
-    game.Tap(512, 495);  // its OK
-    game.Driver().Step(6);
+    // Read once, the trampoline's how-to does not come again.
     EXPECT_FALSE(game.Has("_root.scr_popup"));
     game.StepUntilInputOpen();
     game.Tap(262 + 115, 400 + 40);  // slot 1: buy for coins
@@ -692,6 +698,7 @@ TEST(InventoryGameTest, TheOwnedTrampolineAndABoughtOneArePlacedOneAPressAndTheP
     EXPECT_EQ(CurrencyManager::GetCoins(), coins - 250);
     EXPECT_TRUE(game.Visible("_root.inventory.place"));
     EXPECT_EQ(Trampolines().size(), standing + 2);
+    EXPECT_FALSE(game.PutAwayThePopup());
     game.Tap(282 + 70, 674 + 28);  // Place
     game.Driver().Step(30);
     EXPECT_FALSE(game.Visible("_root.inventory.place"));
@@ -758,18 +765,21 @@ TEST(InventoryGameTest, WhatCleanUpTakesAwayALevelOnePlayerPutsBack)
     game.Tap(ShopCellX(1), kShopCellY);  // the dummy: out to be placed
     game.Driver().Step(6);
     ASSERT_TRUE(game.Visible("_root.inventory.place"));
+    // The dummy's how-to, when it comes over the place panel with its first
+    // take-out, read first.
+    const bool dummyHowTo = game.PutAwayThePopup();
     game.Tap(282 + 70, 674 + 28);  // Place
     game.Driver().Step(6);
     EXPECT_EQ(DynamicObject::CountBySpecName("Dummy"), 1);
     EXPECT_EQ(game.Owned("punchdummy_wooden"), 0);
 
     // The others wait, owned, on the Fun tab; the log goes back (once the
-    // dummy's how-to, shown with its first placement, is read).
+    // dummy's how-to is read, if it did not come before the placement).
     for (size_t i = 0; i < std::size(others); ++i) {
         EXPECT_EQ(DynamicObject::CountBySpecName(others[i].spec), 0) << others[i].spec;
         EXPECT_EQ(game.Owned(others[i].item), unused[i] ? 1 : 0) << others[i].item;
     }
-    if (game.StepUntilHas("_root.scr_popup")) {
+    if (!dummyHowTo && game.StepUntilHas("_root.scr_popup")) {
         game.StepUntilInputOpen();
         game.Tap(512, 495);  // its OK
         game.Driver().Step(6);
@@ -794,6 +804,7 @@ TEST(InventoryGameTest, WhatCleanUpTakesAwayALevelOnePlayerPutsBack)
     game.Tap(ShopCellX(log), ShopCellY(log));
     game.Driver().Step(6);
     ASSERT_TRUE(game.Visible("_root.inventory.place"));
+    game.PutAwayThePopup();  // the log's, the first time
     game.Tap(282 + 70, 674 + 28);  // Place
     game.Driver().Step(6);
     EXPECT_EQ(DynamicObject::CountBySpecName("Log"), 1);
@@ -853,6 +864,7 @@ TEST(InventoryGameTest, TheRoundaboutPullCartAndClimbingBlockAreSoldAndABoughtCa
     game.Driver().Step(6);
     EXPECT_EQ(CurrencyManager::GetCoins(), coins - 150);
     ASSERT_TRUE(game.Visible("_root.inventory.place"));
+    game.PutAwayThePopup();  // the cart's, the first time
     game.Tap(282 + 70, 674 + 28);  // Place
     game.Driver().Step(30);
     EXPECT_FALSE(game.Visible("_root.inventory.place"));

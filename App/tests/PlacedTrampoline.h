@@ -83,6 +83,9 @@ inline DynamicObject* PutDownTrampoline(CanvasGame& game, DynamicObject* carried
     for (const DynamicObject* object : DynamicObject::GetAllObjects())
         if (object && !object->IsDestroyed() && std::string(object->GetSpecificationName()) == "Trampoline")
             before.push_back(object);
+    // The trampoline's how-to comes over the place panel with its first
+    // take-out; the panel answers once it is read.
+    const bool read = game.PutAwayThePopup();
     game.Tap(282 + 70, 674 + 28);  // Place
     game.Driver().Step(30);
     // A fixed object is put down made anew where it was carried: the
@@ -94,8 +97,8 @@ inline DynamicObject* PutDownTrampoline(CanvasGame& game, DynamicObject* carried
             placed = object;
     if (!placed && InTheWorld(carried) && !carried->IsDestroyed())
         placed = carried;
-    // The trampoline's how-to, shown with its first placement.
-    if (game.StepUntilHas("_root.scr_popup")) {
+    // The trampoline's how-to, when it was not up before the placement.
+    if (!read && game.StepUntilHas("_root.scr_popup")) {
         inputOpen();
         game.Tap(512, 495);  // its OK
         game.Driver().Step(6);
@@ -158,6 +161,7 @@ inline DynamicObject* BuyAndPlaceTrampoline(CanvasGame& game)
         ADD_FAILURE() << "the bought trampoline is not out to be placed";
         return nullptr;
     }
+    const bool read = game.PutAwayThePopup();
     game.Tap(282 + 70, 674 + 28);  // Place
     game.Driver().Step(30);
     DynamicObject* placed = nullptr;
@@ -165,8 +169,11 @@ inline DynamicObject* BuyAndPlaceTrampoline(CanvasGame& game)
         if (object && !object->IsDestroyed() && std::string(object->GetSpecificationName()) == "Trampoline" &&
             std::find(before.begin(), before.end(), object) == before.end())
             placed = object;
-    // The trampoline's how-to, when it comes with the placement.
-    ReadTheTrampolinesHowTo(game);
+    // The trampoline's how-to, when it was not up before the placement.
+    if (!read)
+        ReadTheTrampolinesHowTo(game);
+    else
+        game.Driver().Step(30);
     return placed;
 }
 

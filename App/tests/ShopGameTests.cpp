@@ -6,6 +6,7 @@
 #include "HeadlessDriver.h"
 #include "CanvasGame.h"
 #include "HeadlessGame.h"
+#include "ShopScreen.h"
 
 #include "Currency/CurrencyManager.h"
 #include "FlowEvents.h"
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -139,7 +141,7 @@ std::pair<float, float> Centre(ShopGame& game, const std::string& parent, float 
             parentY + static_cast<float>(game.Get(path + "._y").GetNumber() + game.Get(path + "._height").GetNumber() / 2)};
 }
 
-TEST(ShopGameTest, TheSharePopupsSaveKeepsThePhotoInThePicturesAndSaysSoWhenThePopupCloses)
+TEST(ShopGameTest, TheSharePopupsSaveKeepsThePhotoInThePicturesAndSaysSoOverThePopup)
 {
     ShopGame game;
     const std::filesystem::path pictures = platform::shell::PhotoAlbum::Folder();
@@ -168,13 +170,18 @@ TEST(ShopGameTest, TheSharePopupsSaveKeepsThePhotoInThePicturesAndSaysSoWhenTheP
         EXPECT_EQ(head[1], 0xD8);
     }
     EXPECT_GT(std::filesystem::file_size(saved[0]), 1000u);
-    // Its close: the share popup goes and the saved message follows.
+    // The saved message comes over the share popup (its flow event goes
+    // ahead of the photo's); its OK gives the share popup back, whose close
+    // takes it down.
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_popup.body"));
+    EXPECT_EQ(game.Text("_root.scr_popup.body.text"), "Your photo is saved in your pictures.");
+    EXPECT_TRUE(game.Has("_root.scr_popupphoto"));
+    ASSERT_TRUE(game.PutAwayThePopup());
+    EXPECT_FALSE(game.Has("_root.scr_popup"));
     game.StepUntilInputOpen();
     game.Tap(192 + 580 + 25, 84 + 8 + 25);
     game.Driver().Step(4);
     EXPECT_FALSE(game.Has("_root.scr_popupphoto"));
-    ASSERT_TRUE(game.StepUntilHas("_root.scr_popup.body"));
-    EXPECT_EQ(game.Text("_root.scr_popup.body.text"), "Your photo is saved in your pictures.");
 }
 
 // The messages the device's mail composer has sent so far.
@@ -328,6 +335,115 @@ TEST(ShopGameTest, TheRewardScreensOfTheFlowDrawAndTheirCloseLetsTheFlowGoOn)
     game.Tap(950 + 27, 20 + 27);
     game.Driver().Step(4);
     EXPECT_FALSE(game.Has("_root.scr_map"));
+}
+
+// A tap somewhere around a how-to popup: what the player aimed at, and what
+// must still show after it.
+struct AroundThePopup {
+    const char* aim;
+    float x, y;
+};
+
+// Taps each point around the open how-to, then checks that the popup still
+// shows and that what lies under it kept as it was (`unchanged` says what).
+void TapAroundThePopup(ShopGame& game, std::span<const AroundThePopup> taps, bool (*unchanged)(ShopGame&))
+{
+    for (const AroundThePopup& tap : taps) {
+        SCOPED_TRACE(tap.aim);
+        game.StepUntilInputOpen();
+        game.Tap(tap.x, tap.y);
+        game.Driver().Step(10);
+        EXPECT_TRUE(game.Has("_root.scr_popup")) << "the how-to went";
+        EXPECT_TRUE(unchanged(game));
+        // The quests' panel and the settings never come up over a popup.
+        EXPECT_FALSE(game.Visible("_root.quests.panel"));
+        EXPECT_FALSE(game.Has("_root.settings"));
+    }
+}
+
+// The popup's OK (its one button sits in the middle), then the popup is gone.
+void PutTheHowToAway(ShopGame& game)
+{
+    game.StepUntilInputOpen();
+    game.Tap(512, 495);
+    for (int i = 0; i < 60 && game.Has("_root.scr_popup"); ++i)
+        game.Driver().Step(1);
+    EXPECT_FALSE(game.Has("_root.scr_popup"));
+}
+
+// The Potions tab's how-to comes over the shop the first time the tab opens:
+// while it shows, the shop's other tabs and its close button around it take
+// no tap (before, the Cart tab opened its card under the how-to, the two
+// panels drawn over each other, and the close put the shop away under it).
+TEST(ShopGameTest, TheShopUnderAHowToTakesNoTapUntilItsOk)
+{
+    ShopGame game;
+    ASSERT_TRUE(game.StepUntilHas("_root.inventory"));
+    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
+    game.StepUntilInputOpen();
+    game.Tap(966, 222);  // the main menu's shop button
+    game.Driver().Step(4);
+    game.StepUntilInputOpen();
+    game.Tap(tavtest::ShopTabX(tavtest::kShopPotionsTab), tavtest::kShopTabY);
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_popup.title"));
+    EXPECT_EQ(game.Words("_root.scr_popup.title.text"), "Potions");
+    const AroundThePopup taps[] = {
+        {"the Fun tab", tavtest::ShopTabX(3), tavtest::kShopTabY},
+        {"the Cart tab", tavtest::ShopTabX(6), tavtest::kShopTabY},
+        {"the shop's close button", 900 + 30, 70 + 30},
+        {"the Potions tab's first card", tavtest::ShopCellX(0), tavtest::ShopCellY(0)},
+    };
+    TapAroundThePopup(game, taps, [](ShopGame& g) {
+        return g.Visible("_root.inventory.panel") && !g.Visible("_root.inventory.details") &&
+               g.Text("_root.inventory.panel.grid.item0.title.text") == "Freeze potion";
+    });
+    // Its OK gives the shop back: the Fun tab opens on a tap.
+    PutTheHowToAway(game);
+    game.StepUntilInputOpen();
+    game.Tap(tavtest::ShopTabX(3), tavtest::kShopTabY);
+    game.Driver().Step(4);
+    EXPECT_EQ(game.Text("_root.inventory.panel.grid.item0.title.text"), "Crates");
+}
+
+// A bought ball comes to the place panel with its how-to over it: while the
+// how-to shows, the HUD's Quests and Menu buttons and the place panel's
+// buttons take no tap (before, Quests opened its panel between the how-to
+// and the place panel, and Cancel put the ball away under the how-to).
+TEST(ShopGameTest, ThePlacePanelAndTheHudUnderAHowToTakeNoTapUntilItsOk)
+{
+    ShopGame game;
+    ASSERT_TRUE(game.StepUntilHas("_root.inventory"));
+    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
+    game.StepUntilInputOpen();
+    game.Tap(966, 222);  // the main menu's shop button
+    game.Driver().Step(4);
+    game.StepUntilInputOpen();
+    game.Tap(tavtest::ShopTabX(3), tavtest::kShopTabY);  // "Fun"
+    game.Driver().Step(4);
+    ASSERT_EQ(game.Text("_root.inventory.panel.grid.item6.title.text"), "Striped ball");
+    const int32_t coins = CurrencyManager::GetCoins();
+    game.Tap(tavtest::ShopCellX(6), tavtest::ShopCellY(6));  // its details
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Visible("_root.inventory.details"));
+    game.Tap(262 + 115, 400 + 40);  // buy for coins
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_popup.title"));
+    EXPECT_EQ(game.Words("_root.scr_popup.title.text"), "Hoops");
+    ASSERT_TRUE(game.Visible("_root.inventory.place"));
+    EXPECT_EQ(CurrencyManager::GetCoins(), coins - 40);
+    const AroundThePopup taps[] = {
+        {"the HUD's Quests button", 920 + 46, 136 + 26},
+        {"the HUD's Menu button", 920 + 46, 76 + 26},
+        {"the place panel's Cancel", 602 + 70, 674 + 28},
+        {"the place panel's Place", 282 + 70, 674 + 28},
+    };
+    TapAroundThePopup(game, taps, [](ShopGame& g) { return g.Visible("_root.inventory.place"); });
+    EXPECT_EQ(CurrencyManager::GetCoins(), coins - 40);
+    // Its OK gives the place panel back: Cancel puts the ball away.
+    PutTheHowToAway(game);
+    game.StepUntilInputOpen();
+    game.Tap(602 + 70, 674 + 28);
+    game.Driver().Step(10);
+    EXPECT_FALSE(game.Visible("_root.inventory.place"));
 }
 
 } // namespace

@@ -92,6 +92,7 @@ inline bool BuyAndPlaceCrates(CanvasGame& game)
     // The crates come three to a box: each placed in turn, and the panel
     // closes with the last.
     for (int i = 0; i < 3; ++i) {
+        game.PutAwayThePopup();  // the crates' how-to, the first time
         game.Tap(282 + 70, 674 + 28);  // Place
         game.Driver().Step(30);
     }

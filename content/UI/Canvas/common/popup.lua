@@ -3,7 +3,9 @@
 -- buttons, the close button, an incentive, an image from the UI folders and
 -- the frameless dark variant. A button answers ButtonClicked(1 or 2), the
 -- close button ButtonClicked(0). HideMe (the game closing it) takes the
--- popup down through the canvas.
+-- popup down through the canvas. Its shade covers the whole stage and takes
+-- every touch around the popup: while it shows, nothing under it (the HUD,
+-- the shop, the place panel) answers a tap.
 local shown = false
 local answered = false
 local leaving = false
