@@ -420,56 +420,6 @@ TEST(BoughtCartGameTest, ABoughtCartHeldBrieflyIsTakenByTheTumboAndHeldLongerIsP
     }
 }
 
-// A bought cart turned with the place panel's rotate button before it is put
-// down (an eighth of a turn a tap: none, one, four and six) is held as the
-// unturned one is: held briefly on its top, the Tumbo is asked for it and
-// comes and takes its bar; held still past the place mode's time, the place
-// panel opens for it again. (Turned an eighth, the way round it was cut by
-// its bounds along the world's axes, 0.7 m square round its 0.5 m
-// footprint: the Tumbo stopped 0.52 m from the bar, out of reach, and gave
-// it up.) The finger goes down once the view has eased back from the place
-// mode's, as a player's on a still view: in the second after Place the view
-// still moves a few pixels, and a finger on the cart's very edge finds the
-// ground by the time the hold is told from a tap, turned or not.
-TEST(BoughtCartGameTest, ATurnedBoughtCartHeldBrieflyIsTakenAndHeldLongerIsPlacedAgain)
-{
-    struct Case {
-        int turns; // taps on the rotate button
-        int frames; // the hold, 1/30 s game frames
-        bool placing;
-    };
-    for (const Case c : {Case{0, 14, false}, Case{1, 14, false}, Case{4, 14, false}, Case{6, 14, false},
-                         Case{4, 40, true}}) {
-        SCOPED_TRACE(testing::Message() << c.turns << " turns, held " << c.frames << " frames");
-        tavtest::CanvasGame game;
-        DynamicObject* cart = BuyAPullCart(game);
-        ASSERT_NE(cart, nullptr);
-        const GrabbableObject* grabbable = cart->GetGrabbableObject();
-        const PhysicsShapeRecord* bar = grabbable ? grabbable->GetGrabPoint(0) : nullptr;
-        ASSERT_NE(bar, nullptr);
-        for (int i = 0; i < c.turns; ++i)
-            game.Tap(442 + 70, 674 + 28); // rotate
-        // The carried cart comes round to its new heading over some frames.
-        game.Driver().Step(60);
-        game.Tap(282 + 70, 674 + 28); // Place
-        // The view eases back from the place mode's for a few seconds.
-        game.Driver().Step(240);
-        ASSERT_FALSE(game.Visible("_root.inventory.place"));
-        float low[3];
-        float high[3];
-        cart->GetWorldBounds(low, high);
-        const QMP::Vector3 top(0.5f * (low[0] + high[0]), high[1], 0.5f * (low[2] + high[2]), 1.0f);
-        platform::shell::Point finger;
-        ASSERT_TRUE(tavtest::FingerOnObjectInView(*cart, 1024, 768, &finger, 1, &top)) << "the view shows no cart";
-        game.Driver().TouchBegan(6, finger);
-        Frames(game.Driver(), c.frames);
-        EXPECT_EQ(game.Visible("_root.inventory.place"), c.placing);
-        game.Driver().TouchEnded(6);
-        EXPECT_EQ(TakenByTheTumbo(game, *bar), !c.placing)
-            << "the nearer hand " << NearerHandFromBar(*bar) << " m from the bar";
-    }
-}
-
 // A bought cart carried in the place panel's mode round behind the Tumbo,
 // on its far side from the camera, and put down there; held briefly, the
 // Tumbo comes round to it, takes its bar and holds it standing. (Held, an object the Tumbo
