@@ -31,11 +31,6 @@ public:
 
     virtual uint32_t AddBoxObstacle(const float position[3], float sizeX, float sizeY, float sizeZ,
                                     int32_t immediate) = 0;
-    // A box turned `yaw` radians about the vertical (its x side along
-    // (cos yaw, 0, -sin yaw)): an object set down turned off the world's
-    // axes blocks its own footprint, not the wider square round it.
-    virtual uint32_t AddTurnedBoxObstacle(const float position[3], float sizeX, float sizeY, float sizeZ, float yaw,
-                                          int32_t immediate) = 0;
     virtual uint32_t AddObstacle(const float position[3], float height, float radius, int32_t immediate) = 0;
     virtual int32_t RemoveObstacle(uint32_t reference, int32_t immediate) = 0;
     // The boxes of a static object's actors: at most kMaxObstacleActors

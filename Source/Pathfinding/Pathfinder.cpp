@@ -422,39 +422,20 @@ bool Pathfinder::CrossesObstacle(const float a[3], const float b[3]) const
             continue;
         }
         // A box: the object's own bounds inside the widened ones, clipped
-        // against the segment in the ground plane. A turned box's are its
-        // own sides, the segment taken into its frame.
-        float lo[2] = {bmin[0] + m_settings.agentRadius, bmin[2] + m_settings.agentRadius};
-        float hi[2] = {bmax[0] - m_settings.agentRadius, bmax[2] - m_settings.agentRadius};
-        float p[2] = {a[0], a[2]};
-        float dk[2] = {d[0], d[1]};
-        if (obstacle->type == DT_OBSTACLE_ORIENTED_BOX) {
-            const dtObstacleOrientedBox& box = obstacle->orientedBox;
-            // rotAux holds (-sin, cos) of the turn, halved.
-            const float c = 2.0f * box.rotAux[1];
-            const float sn = -2.0f * box.rotAux[0];
-            const float ax = a[0] - box.center[0];
-            const float az = a[2] - box.center[2];
-            p[0] = c * ax - sn * az;
-            p[1] = sn * ax + c * az;
-            dk[0] = c * d[0] - sn * d[1];
-            dk[1] = sn * d[0] + c * d[1];
-            for (int k = 0; k < 2; ++k) {
-                const float half = box.halfExtents[k == 0 ? 0 : 2] - m_settings.agentRadius;
-                lo[k] = -half;
-                hi[k] = half;
-            }
-        }
+        // against the segment in the ground plane.
+        const float lo[2] = {bmin[0] + m_settings.agentRadius, bmin[2] + m_settings.agentRadius};
+        const float hi[2] = {bmax[0] - m_settings.agentRadius, bmax[2] - m_settings.agentRadius};
+        const float p[2] = {a[0], a[2]};
         float t0 = 0.0f;
         float t1 = 1.0f;
         bool apart = lo[0] >= hi[0] || lo[1] >= hi[1];
         for (int k = 0; k < 2 && !apart; ++k) {
-            if (std::fabs(dk[k]) < 1.0e-6f) {
+            if (std::fabs(d[k]) < 1.0e-6f) {
                 apart = p[k] <= lo[k] || p[k] >= hi[k];
                 continue;
             }
-            float enter = (lo[k] - p[k]) / dk[k];
-            float leave = (hi[k] - p[k]) / dk[k];
+            float enter = (lo[k] - p[k]) / d[k];
+            float leave = (hi[k] - p[k]) / d[k];
             if (enter > leave)
                 std::swap(enter, leave);
             t0 = std::max(t0, enter);
@@ -589,20 +570,6 @@ dtObstacleRef Pathfinder::AddBoxObstacle(const float position[3], float sizeX, f
     const float bmax[3] = {position[0] + hx, position[1] + hy, position[2] + hz};
     dtObstacleRef reference = 0;
     if (dtStatusFailed(m_tileCache->addBoxObstacle(bmin, bmax, &reference)))
-        return 0;
-    if (immediate)
-        DrainTileCache();
-    return reference;
-}
-
-dtObstacleRef Pathfinder::AddTurnedBoxObstacle(const float position[3], float sizeX, float sizeY, float sizeZ,
-                                               float yaw, int32_t immediate)
-{
-    if (!m_tileCache || !m_navMesh)
-        return 0;
-    const float half[3] = {sizeX * 0.5f + m_settings.agentRadius, sizeY * 0.5f, sizeZ * 0.5f + m_settings.agentRadius};
-    dtObstacleRef reference = 0;
-    if (dtStatusFailed(m_tileCache->addBoxObstacle(position, half, yaw, &reference)))
         return 0;
     if (immediate)
         DrainTileCache();

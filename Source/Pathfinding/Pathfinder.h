@@ -141,10 +141,6 @@ public:
     // (no mesh, 64 changes queued, no free obstacle).
     dtObstacleRef AddBoxObstacle(const float position[3], float sizeX, float sizeY, float sizeZ,
                                  int32_t immediate) override;
-    // The same box turned `yaw` radians about the vertical, its sides
-    // widened by the character's radius along its own axes.
-    dtObstacleRef AddTurnedBoxObstacle(const float position[3], float sizeX, float sizeY, float sizeZ, float yaw,
-                                       int32_t immediate) override;
     // A cylinder of radius + the character's radius, `height` tall,
     // centred on the position's height.
     dtObstacleRef AddObstacle(const float position[3], float height, float radius, int32_t immediate) override;

@@ -497,10 +497,12 @@ void Routine_Trampoline::ApproachStep(float dt)
         return;
     // The move is over: at the side of the bed, within 0.1 m and 10 degrees
     // of the mark, or short of it. The walkable mesh is cut round the
-    // trampoline by its bounds (along its own sides when it stands turned),
-    // widened by the character's radius, not by its frame, so the mark (1.2 m
-    // out from the middle, clear of the frame) can lie inside the cut: 0.06 m
-    // in square to the frame. The path then ends at the cut's edge, the navigator counts its
+    // trampoline by its bounds along the world's axes, widened by the
+    // character's radius, not by its frame, so the mark (1.2 m out from the
+    // middle, clear of the frame) can lie inside the cut: 0.06 m in square to
+    // an unturned frame, and some 0.4 m in for one a finger slid turned some
+    // 20 degrees on the ground, whose bounds reach 1.18 m out instead of
+    // 0.9 m. The path then ends at the cut's edge, the navigator counts its
     // reachable end as there, and ended here every new walk from that spot
     // would end on it again at once: the Tumbo stood beside the bed while the
     // running training asked the routine back, frame after frame. The

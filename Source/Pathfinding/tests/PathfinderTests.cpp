@@ -273,36 +273,6 @@ TEST_F(FlatFloor, AStraightWayCrossesAnObstacleOnlyThroughTheObjectsOwnFootprint
         EXPECT_EQ(pathfinder.CrossesObstacle(c.a, c.b), c.crosses) << c.name;
 }
 
-// A box obstacle turned an eighth of a turn (a 2 m by 0.3 m bench set down
-// diagonally) cuts its own footprint from the mesh and stands in the way
-// only there: the square the world-aligned bounds would make round it (1.6 m
-// a side) stays walkable and crossable off the footprint.
-TEST_F(FlatFloor, ATurnedBoxBlocksItsOwnFootprintNotTheSquareRoundIt)
-{
-    Build(false);
-    const float centre[3] = {0.0f, 0.5f, 0.0f};
-    // Its long side along (cos 45, 0, -sin 45).
-    ASSERT_NE(pathfinder.AddTurnedBoxObstacle(centre, 2.0f, 1.0f, 0.3f, 0.7853982f, 1), 0u);
-    EXPECT_FALSE(Walkable(0.6f, -0.6f)) << "along its length";
-    EXPECT_FALSE(Walkable(-0.6f, 0.6f)) << "along its length, the other end";
-    EXPECT_TRUE(Walkable(0.6f, 0.6f)) << "beside its middle, inside the square";
-    EXPECT_TRUE(Walkable(-0.6f, -0.6f)) << "beside its middle, the other side";
-    struct Case {
-        const char* name;
-        float a[3];
-        float b[3];
-        bool crosses;
-    };
-    const Case cases[] = {
-        {"across its middle", {-0.8f, 0.0f, -0.8f}, {0.8f, 0.0f, 0.8f}, true},
-        {"across one end", {0.3f, 0.0f, -1.2f}, {1.2f, 0.0f, -0.3f}, false},
-        {"through the end's footprint", {0.2f, 0.0f, -0.9f}, {0.9f, 0.0f, -0.2f}, true},
-        {"beside its middle, inside the square", {0.3f, 0.0f, 1.2f}, {1.2f, 0.0f, 0.3f}, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(pathfinder.CrossesObstacle(c.a, c.b), c.crosses) << c.name;
-}
-
 // A destination inside an object's obstacle, asked for exactly: the path
 // ends beside the object, where the character can stand, and no leg of it
 // runs into the object. One in the margin beside the object is reached

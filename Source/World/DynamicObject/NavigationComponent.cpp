@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <vector>
 
 namespace pp = platform::physics;
@@ -23,74 +22,6 @@ NavigationComponent::GameStateQuery g_gameState = nullptr;
 bool InMainState()
 {
     return g_gameState && g_gameState() == NavigationComponent::kMainGameState;
-}
-
-// Below this turn off the world's axes (radians, some 5 degrees) the
-// world-aligned bounds are the footprint near enough.
-constexpr float kTurnedFootprint = 0.087f;
-
-// The object's bounds in the frame of its root turned about the vertical,
-// when that frame is turned off the world's axes: its x side along
-// (cos yaw, 0, -sin yaw), its z side along (sin yaw, 0, cos yaw). A cart set
-// down an eighth of a turn round has world-aligned bounds 0.7 m square round
-// a 0.5 m footprint, which would keep the Tumbo out of reach of its bar.
-bool TurnedBounds(const DynamicObject& object, float* outYaw, float outCentre[3], float outSize[3])
-{
-    const PhysicsEntity* physics = object.GetPhysics();
-    const pp::RigidActor* root = physics ? physics->GetRootActor() : nullptr;
-    if (!root)
-        return false;
-    const pp::Vec3 x = root->globalPose().q.rotate(pp::Vec3(1.0f, 0.0f, 0.0f));
-    if (x.x * x.x + x.z * x.z < 0.25f)
-        return false; // stood on its end: no turn about the vertical to follow
-    const float yaw = std::atan2(-x.z, x.x);
-    const float quarter = 1.5707964f;
-    const float off = yaw - quarter * std::round(yaw / quarter);
-    if (std::fabs(off) < kTurnedFootprint)
-        return false;
-    const float c = std::cos(yaw);
-    const float s = std::sin(yaw);
-    float lo[3] = {1e9f, 1e9f, 1e9f};
-    float hi[3] = {-1e9f, -1e9f, -1e9f};
-    // Fixed buffers: the per-frame update allocates nothing.
-    std::array<pp::RigidActor*, NavigationComponent::kMaxBoundsActors> actors{};
-    const uint32_t count = physics->GetActors(actors);
-    std::array<PlacedBox, NavObstacleSink::kMaxObstacleShapesPerActor> boxes{};
-    for (uint32_t a = 0; a < count; ++a) {
-        if (!actors[a])
-            continue;
-        const uint32_t n = CollisionQueries::PlacedBoxesOf(*actors[a], static_cast<uint32_t>(boxes.size()), boxes);
-        for (uint32_t b = 0; b < n; ++b) {
-            const PlacedBox& box = boxes[b];
-            const pp::Quat q(box.rotation[0], box.rotation[1], box.rotation[2], box.rotation[3]);
-            for (int corner = 0; corner < 8; ++corner) {
-                const pp::Vec3 local((corner & 1) ? box.halfExtents[0] : -box.halfExtents[0],
-                                     (corner & 2) ? box.halfExtents[1] : -box.halfExtents[1],
-                                     (corner & 4) ? box.halfExtents[2] : -box.halfExtents[2]);
-                const pp::Vec3 r = q.rotate(local);
-                const float wx = box.centre[0] + r.x;
-                const float wy = box.centre[1] + r.y;
-                const float wz = box.centre[2] + r.z;
-                // Along the turned x side, up, along the turned z side.
-                const float p[3] = {wx * c - wz * s, wy, wx * s + wz * c};
-                for (int k = 0; k < 3; ++k) {
-                    lo[k] = std::min(lo[k], p[k]);
-                    hi[k] = std::max(hi[k], p[k]);
-                }
-            }
-        }
-    }
-    if (!(hi[0] >= lo[0]))
-        return false;
-    const float u = 0.5f * (lo[0] + hi[0]);
-    const float w = 0.5f * (lo[2] + hi[2]);
-    outCentre[0] = u * c + w * s;
-    outCentre[1] = 0.5f * (lo[1] + hi[1]);
-    outCentre[2] = -u * s + w * c;
-    for (int k = 0; k < 3; ++k)
-        outSize[k] = hi[k] - lo[k];
-    *outYaw = yaw;
-    return true;
 }
 
 } // namespace
@@ -206,17 +137,9 @@ void NavigationComponent::PlaceObstacle(int32_t updateMesh)
     NavObstacleSink* sink = NavObstacleSink::GetCurrent();
     if (!sink)
         return;
-    float yaw = 0.0f;
-    float turnedCentre[3];
-    float turnedSize[3];
     if (m_navData->shapeType == NavData::kCylinder) {
         const float radius = m_navData->radius > 0.0f ? m_navData->radius : std::max(size[0], size[2]) * 0.5f;
         m_obstacle = sink->AddObstacle(centre, size[1], radius, updateMesh);
-    } else if (TurnedBounds(*m_object, &yaw, turnedCentre, turnedSize)) {
-        for (int k = 0; k < 3; ++k)
-            turnedCentre[k] += m_navData->offset[k];
-        m_obstacle =
-            sink->AddTurnedBoxObstacle(turnedCentre, turnedSize[0], turnedSize[1], turnedSize[2], yaw, updateMesh);
     } else {
         m_obstacle = sink->AddBoxObstacle(centre, size[0], size[1], size[2], updateMesh);
     }

@@ -29,13 +29,6 @@ public:
                           D(sizeX), D(sizeY), D(sizeZ), immediate);
         return m_next++;
     }
-    uint32_t AddTurnedBoxObstacle(const float c[3], float sizeX, float sizeY, float sizeZ, float yaw,
-                                  int32_t immediate) override
-    {
-        standins::RecordF("Pathfinder::AddTurnedBoxObstacle", "%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d", D(c[0]), D(c[1]),
-                          D(c[2]), D(sizeX), D(sizeY), D(sizeZ), D(yaw), immediate);
-        return m_next++;
-    }
     uint32_t AddObstacle(const float c[3], float height, float radius, int32_t immediate) override
     {
         standins::RecordF("Pathfinder::AddObstacle", "%.3f,%.3f,%.3f,%.3f,%.3f,%d", D(c[0]), D(c[1]), D(c[2]),

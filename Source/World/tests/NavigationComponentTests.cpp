@@ -119,38 +119,6 @@ TEST_F(NavigationComponentTest, ObstacleShapesFollowTheBoundsAndTheNavData)
     }
 }
 
-// An object turned off the world's axes (an eighth of a turn) blocks its own
-// 2 m by 3 m footprint, turned with it, not the 3.5 m square its world
-// bounds make; turned a quarter turn, or by less than five degrees, its
-// world bounds stand for its footprint.
-TEST_F(NavigationComponentTest, ATurnedObjectIsRegisteredAsItsOwnFootprintTurnedWithIt)
-{
-    const struct {
-        float degrees;
-        const char* call;
-    } cases[] = {
-        {45.0f, "Pathfinder::AddTurnedBoxObstacle(0.100,0.000,0.200,2.000,1.000,3.000,0.785,0)"},
-        {-30.0f, "Pathfinder::AddTurnedBoxObstacle(0.100,0.000,0.200,2.000,1.000,3.000,-0.524,0)"},
-        {90.0f, "Pathfinder::AddBoxObstacle(0.100,0.000,0.200,3.000,1.000,2.000,0)"},
-        {2.0f, "Pathfinder::AddBoxObstacle(0.100,0.000,0.200,2.103,1.000,3.068,0)"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.degrees);
-        standins::Clear();
-        DynamicObject* object = Slab("");
-        ASSERT_NE(object->GetNavigation(), nullptr);
-        const float yaw = c.degrees * 3.1415927f / 180.0f;
-        object->GetPhysics()->SetRootOrientation(
-            platform::physics::Quat::fromAxisAngle(platform::physics::Vec3(0.0f, 1.0f, 0.0f), yaw));
-        worldtest::TestObjects::SetPosition(object, 0.1f, 0.0f, 0.2f);
-        DynamicObject::UpdateObject(object, 1.0f / 30.0f);
-        const std::vector<std::string> placed = standins::CallsStartingWith("Pathfinder::Add");
-        ASSERT_EQ(placed.size(), 2u);
-        EXPECT_EQ(placed[1], c.call);
-        DynamicObject::Delete(object);
-    }
-}
-
 TEST_F(NavigationComponentTest, AnObstacleIsReplacedOnlyOnceTheObjectHasMovedMoreThanAboutFiveCentimetres)
 {
     DynamicObject* object = Box();
