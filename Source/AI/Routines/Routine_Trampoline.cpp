@@ -159,6 +159,8 @@ void Routine_Trampoline::BackgroundUpdate(float)
     m_standingOnTrampoline = false;
     if (!GetWorld() || GetDirector()->GetCurrentRoutineKind() != RoutineKind::kIdle)
         return;
+    if (m_middleGivenUp && !GetWorld()->IsStandingOn(m_middleGivenUp))
+        m_middleGivenUp = nullptr;
     const int32_t count = GetWorld()->GetTrampolineCount();
     for (int32_t i = 0; i < count; ++i) {
         DynamicObject* trampoline = GetWorld()->GetTrampoline(i);
@@ -168,6 +170,8 @@ void Routine_Trampoline::BackgroundUpdate(float)
         if (!trampoline || !GetWorld()->IsStandingOn(trampoline) || GetWorld()->IsDestroyed(trampoline) ||
             GetWorld()->IsUsedUp(trampoline) || GetWorld()->IsPlacementObject(trampoline) ||
             IsTrampolineOccupied(trampoline))
+            continue;
+        if (trampoline == m_middleGivenUp)
             continue;
         ChangeTrampoline(trampoline);
         m_standingOnTrampoline = true;
@@ -305,6 +309,7 @@ bool Routine_Trampoline::GetCurrentMovePosition(float* position) const
 void Routine_Trampoline::OnActivate()
 {
     m_startWait.Reset();
+    m_shortWalks.Reset();
     m_state = kApproach;
     m_hasGetOn = false;
     m_directTried = false;
@@ -596,10 +601,25 @@ float Routine_Trampoline::ClimbFromMiddleStep(float dt)
     else
         GetWorld()->SetDestination(m_lastTrampolinePosition, facing);
     GetWorld()->UpdateNavigator(dt);
-    if (GetWorld()->GetNavigatorState() == 2 &&
-        AIHelpers::IsWithinDistanceAndFacing(GetWorld()->GetRootPosition(), GetWorld()->GetForward(),
-                                             m_lastTrampolinePosition, facing, 0.1f, 10.0f) &&
-        Has(TrampolineWorld::kMainSet, kFlagIdle)) {
+    if (GetWorld()->GetNavigatorState() != 2)
+        return -1.0f;
+    const QMP::Vector3 root = GetWorld()->GetRootPosition();
+    if (!AIHelpers::IsWithinDistanceAndFacing(root, GetWorld()->GetForward(), m_lastTrampolinePosition, facing,
+                                              0.1f, 10.0f)) {
+        // The walk is over off the middle (the soft bed under the feet, the
+        // frame in the way): the next update walks again from here, rather
+        // than wait for good on a move that will not go on. A second walk
+        // to the same middle that ends off it again will not get there:
+        // the routine ends with the character standing where it is, for
+        // the idle to take over.
+        GetWorld()->StopNavigator();
+        if (m_shortWalks.GiveUp(m_lastTrampolinePosition, root, GetKind())) {
+            m_middleGivenUp = m_trampoline;
+            m_state = kDone;
+        }
+        return -1.0f;
+    }
+    if (Has(TrampolineWorld::kMainSet, kFlagIdle)) {
         GetWorld()->Broadcast("DoRoutine", true);
         GetWorld()->SetControlParameter("ControlParameters|RoutineType", 1.0f);
         GetWorld()->SetControlParameter("ControlParameters|RoutineInAngle", 0.0f);

@@ -203,4 +203,9 @@ private:
     bool m_generalMoveRequested = false;
     // How long the network has been asked for the climb or the exit.
     RoutineSteps::StartWait m_startWait;
+    // The walks to the bed's middle that ended off it.
+    RoutineSteps::ShortWalks m_shortWalks;
+    // The trampoline whose middle the character could not reach: standing
+    // on it still, the idle does not send it back to the same walks.
+    const DynamicObject* m_middleGivenUp = nullptr;
 };

@@ -825,6 +825,89 @@ TEST(TrampolineApproach, StandingOnATrampolineWhileIdleRequestsTheRoutineOnce)
     EXPECT_EQ(h.director.GetCurrentRoutineKind(), RoutineKind::kIdle);
 }
 
+// Standing on the bed, the character walks to its middle to climb from
+// there. A walk that ends off the middle (0.3 m, or turned 30 degrees) is
+// walked again from where it stands; a second one that ends off the same
+// middle ends the routine with the character standing where it is, and the
+// idle then does not send it back to the walk while it stands on that bed.
+// (It stood by the middle for good, the walk over, nothing asked again.)
+TEST(TrampolineClimbFromMiddle, AWalkEndedOffTheMiddleIsWalkedAgainAndASecondOneGivesUp)
+{
+    struct End {
+        float x;       // where the walk ends, m from the middle
+        float degrees; // the facing there, off the climb's
+    };
+    struct Case {
+        const char* name;
+        End first;
+        End second;
+        bool climbs;
+    };
+    const Case cases[] = {
+        {"on the middle", {0.05f, 5.0f}, {0.0f, 0.0f}, true},
+        {"off, then on it", {0.3f, 0.0f}, {0.02f, 0.0f}, true},
+        {"turned, then on it", {0.0f, 30.0f}, {0.0f, 0.0f}, true},
+        {"off twice", {0.3f, 0.0f}, {0.3f, 0.0f}, false},
+        {"off, then nearer but off", {0.3f, 0.0f}, {0.15f, 0.0f}, false},
+        {"off, then turned", {0.3f, 0.0f}, {0.0f, 30.0f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.director.Update(kStep);
+        ASSERT_EQ(f.director.GetCurrentRoutineKind(), RoutineKind::kIdle);
+        f.world.position = {0.5f, 0.5f, 0.0f, 1.0f};
+        f.world.standingOn = f.bed.Ptr();
+        f.director.Update(kStep);
+        ASSERT_EQ(f.director.GetCurrentRoutineKind(), RoutineKind::kTrampoline);
+        ASSERT_EQ(f.T().GetState(), Routine_Trampoline::kClimbFromMiddle);
+        f.director.Update(kStep);
+        ASSERT_EQ(f.world.moveFlags.size(), 1u);
+        EXPECT_FLOAT_EQ(f.world.moves.back().first.x, 0.0f);
+        f.world.flags[FakeWorld::kMainSet] = {kIdle};
+        const auto walkEnds = [&](const End& e) {
+            const float a = e.degrees * 3.1415927f / 180.0f;
+            f.world.position = {e.x, 0.5f, 0.0f, 1.0f};
+            f.world.forward = {std::sin(a), 0.0f, std::cos(a), 0.0f};
+            f.world.navigatorState = 2;
+            f.director.Update(kStep);
+        };
+        walkEnds(c.first);
+        const bool firstOn = c.first.x < 0.1f && c.first.degrees < 10.0f;
+        if (!firstOn) {
+            EXPECT_EQ(f.CountRequests("DoRoutine"), 0);
+            EXPECT_EQ(f.T().GetState(), Routine_Trampoline::kClimbFromMiddle);
+            // Walked again, from where it stands.
+            f.director.Update(kStep);
+            ASSERT_EQ(f.world.moveFlags.size(), 2u);
+            EXPECT_FLOAT_EQ(f.world.moves.back().first.x, 0.0f);
+            walkEnds(c.second);
+        }
+        if (c.climbs) {
+            EXPECT_EQ(f.CountRequests("DoRoutine"), 1);
+            EXPECT_EQ(f.T().GetState(), Routine_Trampoline::kClimbFromMiddle);
+            continue;
+        }
+        EXPECT_EQ(f.CountRequests("DoRoutine"), 0);
+        EXPECT_EQ(f.T().GetState(), Routine_Trampoline::kDone);
+        for (int32_t i = 0; i < 3; ++i)
+            f.director.Update(kStep);
+        EXPECT_EQ(f.director.GetCurrentRoutineKind(), RoutineKind::kIdle);
+        // Standing on the bed still, the idle stays.
+        const size_t walks = f.world.moveFlags.size();
+        for (int32_t i = 0; i < 60; ++i)
+            f.director.Update(kStep);
+        EXPECT_EQ(f.director.GetCurrentRoutineKind(), RoutineKind::kIdle);
+        EXPECT_EQ(f.world.moveFlags.size(), walks);
+        // Off it and back on, it is a new way to the middle.
+        f.world.standingOn = nullptr;
+        f.director.Update(kStep);
+        f.world.standingOn = f.bed.Ptr();
+        f.director.Update(kStep);
+        EXPECT_EQ(f.director.GetCurrentRoutineKind(), RoutineKind::kTrampoline);
+    }
+}
+
 TEST(TrampolineLifecycle, LeavingPostsTheLeftEventAndARemovedTrampolineEndsInLeft)
 {
     Fixture f;
