@@ -1332,6 +1332,96 @@ TEST_F(HeldByTheFingerGameTest, AHeldBalloonFollowsTheFingerAndATapPopsABalloon)
     EXPECT_FALSE(carried->IsAttached());
 }
 
+// A balloon carried by its string and let go over the Tumbo's chest is tied
+// to its middle: the string hangs from the chest, where the finger let it
+// go, not from a hand, on the generated biped whose trunk has no middle
+// part of its own.
+TEST_F(HeldByTheFingerGameTest, ABalloonLetGoOverTheChestIsTiedToTheChest)
+{
+    GameBalloonWiring::BalloonsToHands(GameSystemOrder::Balloons());
+    Frames(game.Driver(), 60);
+    std::vector<Balloon*> held;
+    for (Balloon* b = Balloon::GetFirst(); b; b = b->GetNext())
+        if (b->GetAttachKind() == Balloon::kAttachCharacter)
+            held.push_back(b);
+    ASSERT_EQ(held.size(), 2u);
+    Balloon* carried = nullptr;
+    platform::shell::Point at;
+    for (int i = 0; i < 60 && !carried; ++i) {
+        for (Balloon* b : held) {
+            const platform::physics::Vec3 p = b->GetBody()->globalPose().p;
+            InteractionCamera::ObjectPick pick;
+            InteractionCamera::TouchedLimb limb;
+            if (Pixel(QMP::Vector3(p.x, p.y, p.z), &at) &&
+                tavtest::GameCamera().PickObject(at.x, at.y, 1, &pick) == b &&
+                !tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb)) {
+                carried = b;
+                break;
+            }
+        }
+        if (!carried)
+            Frames(game.Driver(), 1);
+    }
+    ASSERT_NE(carried, nullptr);
+    standins::Clear();
+    game.Driver().TouchBegan(1, at);
+    finger_ = at;
+    for (int i = 0; i < 14 && EventCount("52,3") == 0; ++i) {
+        Frames(game.Driver(), 1);
+        const platform::physics::Vec3 p = carried->GetBody()->globalPose().p;
+        if (Pixel(QMP::Vector3(p.x, p.y, p.z), &finger_))
+            game.Driver().TouchMoved(1, finger_);
+    }
+    ASSERT_EQ(EventCount("52,3"), 1u) << Holding();
+    ASSERT_EQ(carried->GetAttachKind(), Balloon::kAttachPoint);
+
+    // The finger drawn onto the chest: the pixel a third of the way from
+    // the chest tracker down to the hips, where the body's middle is under
+    // the finger.
+    Tumbo* tumbo = Player();
+    const auto chestPixel = [&] {
+        platform::shell::Point chest;
+        platform::shell::Point hips;
+        Pixel(tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition(), &chest);
+        Pixel(tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition(), &hips);
+        return platform::shell::Point{chest.x + (hips.x - chest.x) / 3.0f, chest.y + (hips.y - chest.y) / 3.0f};
+    };
+    const platform::shell::Point target = chestPixel();
+    const int steps = 6;
+    const float dx = (target.x - finger_.x) / steps, dy = (target.y - finger_.y) / steps;
+    Move(1, dx, dy, steps);
+    finger_ = chestPixel();
+    game.Driver().TouchMoved(1, finger_);
+    Frames(game.Driver(), 1);
+    InteractionCamera::TouchedLimb limb;
+    ASSERT_TRUE(tavtest::GameCamera().GetTouchedLimb(finger_.x, finger_.y, &limb));
+    ASSERT_EQ(limb.limbIndex, CharacterGrabInteraction::kSpine) << "the finger is not over the middle";
+    ASSERT_EQ(carried->GetAttachKind(), Balloon::kAttachPoint) << "the Tumbo caught the balloon on the way";
+    game.Driver().TouchEnded(1);
+    Frames(game.Driver(), 30);
+
+    ASSERT_EQ(carried->GetAttachKind(), Balloon::kAttachCharacter);
+    EXPECT_EQ(carried->GetBodyPart(), CharacterGrabInteraction::kSpine);
+    const platform::physics::Vec3 knot = carried->GetAnchor();
+    const auto from = [&](int32_t tracker) {
+        const QMP::Vector3& q = tumbo->GetJointTracker(tracker).GetPosition();
+        return (knot - platform::physics::Vec3(q.x, q.y, q.z)).length();
+    };
+    const float chest = from(Tumbo::kTrackerSpineHi), hips = from(Tumbo::kTrackerHip),
+                left = from(Tumbo::kTrackerLeftHandAttachment), right = from(Tumbo::kTrackerRightHandAttachment);
+    std::printf("tied %.3f m from the chest, %.3f from the hips, %.3f and %.3f from the hands\n", double(chest),
+                double(hips), double(left), double(right));
+    EXPECT_LT(chest, 0.15f) << "the string is not tied at the chest";
+    EXPECT_LT(chest, hips);
+    EXPECT_GT(left, chest + 0.1f);
+    EXPECT_GT(right, chest + 0.1f);
+    // Tied there, the balloon floats above the Tumbo, its string's length
+    // from the knot at most.
+    const platform::physics::Vec3 body = carried->GetBody()->globalPose().p;
+    EXPECT_GT(body.y, knot.y);
+    EXPECT_LT((body - knot).length(), Balloon::kStringLength + 0.1f);
+}
+
 // The I key's command blows a balloon up on the ground where the last tap
 // landed: it grows there while the Tumbo looks at it, then flies off.
 TEST_F(InteractionGameTest, TheDebugCommandBlowsABalloonUpWhereTheLastTapLanded)

@@ -70,7 +70,9 @@ pp::RigidActor* PartActor(const char* name)
     const Tumbo* tumbo = Player();
     if (!tumbo || !name)
         return nullptr;
-    const int32_t index = TumboQueries::BodyRigPartIndex(*tumbo, name);
+    // A balloon tied to the middle of a rig with no middle part of its own
+    // hangs from the chest.
+    const int32_t index = TumboQueries::BodyRigPartOrNearestTrunkIndex(*tumbo, name);
     return index >= 0 ? TumboQueries::BodyRigPartActor(*tumbo, index) : nullptr;
 }
 

@@ -117,13 +117,14 @@ const char* FactoryTypeOf(const DynamicObject* object)
     return spec ? spec->factoryType.CStr() : "";
 }
 
-// The Tumbo's physics part actor by name (the first part for an unknown
-// one) and its position.
+// The Tumbo's physics part actor by name (the nearest trunk part for a
+// trunk part its rig lacks, the first part for an unknown one) and its
+// position.
 pp::RigidActor* PartActor(const Tumbo* tumbo, const char* name, Vector4* outPosition)
 {
     if (!tumbo || !TumboQueries::HasBodyRig(*tumbo))
         return nullptr;
-    const int32_t index = name ? std::max(TumboQueries::BodyRigPartIndex(*tumbo, name), 0) : 0;
+    const int32_t index = name ? std::max(TumboQueries::BodyRigPartOrNearestTrunkIndex(*tumbo, name), 0) : 0;
     pp::RigidActor* actor = TumboQueries::BodyRigPartActor(*tumbo, index);
     float q[3];
     float turn[4];

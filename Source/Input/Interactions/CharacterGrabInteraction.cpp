@@ -123,18 +123,13 @@ void CharacterGrabInteraction::AttachToLimb(float k, float c, float ks, float cs
             spineFromBehind = true;
         }
     }
-    int32_t index = name ? TumboQueries::BodyRigPartIndex(*character, name) : 0;
     // A rig whose trunk has no middle part of its own (the generated biped)
     // is held from behind by its chest, where the finger is, as from the
     // front: without it a hold on the back of a Tumbo turned away (a fight
     // facing into the screen) would hold nothing and never lift it. The
     // point held off the middle part's centre belongs to that part alone.
-    bool heldOffCentre = spineFromBehind;
-    if (index < 0 && spineFromBehind) {
-        name = kLimbDrives[kSpine].part;
-        index = TumboQueries::BodyRigPartIndex(*character, name);
-        heldOffCentre = false;
-    }
+    const int32_t index = name ? TumboQueries::BodyRigPartOrNearestTrunkIndex(*character, name) : 0;
+    const bool heldOffCentre = spineFromBehind && index == TumboQueries::BodyRigPartIndex(*character, name);
     if (index < 0) {
         std::fprintf(stderr, "CharacterGrabInteraction: the body's rig has no part \"%s\" for limb %d; nothing is held\n",
                      name, limb);

@@ -33,6 +33,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace pp = platform::physics;
 
@@ -206,6 +208,28 @@ int32_t BodyRigPartIndex(const Tumbo& tumbo, const char* name)
 {
     const KR::PhysicsRig* rig = QueriedBodyRig(tumbo);
     return rig && rig->getDef() ? rig->getDef()->getPartIndexFromName(name, false) : -1;
+}
+
+int32_t BodyRigPartOrNearestTrunkIndex(const Tumbo& tumbo, const char* name)
+{
+    const int32_t own = name ? BodyRigPartIndex(tumbo, name) : -1;
+    if (own >= 0 || !name)
+        return own;
+    // The trunk from the pelvis up.
+    static constexpr const char* kTrunk[] = {"Hip", "spine_low", "spine_mid", "spine_hi"};
+    constexpr int32_t kCount = static_cast<int32_t>(std::size(kTrunk));
+    int32_t at = -1;
+    for (int32_t i = 0; i < kCount; ++i)
+        if (std::strcmp(kTrunk[i], name) == 0)
+            at = i;
+    if (at < 0)
+        return -1;
+    for (int32_t step = 1; step < kCount; ++step)
+        for (const int32_t i : {at + step, at - step})
+            if (i >= 0 && i < kCount)
+                if (const int32_t index = BodyRigPartIndex(tumbo, kTrunk[i]); index >= 0)
+                    return index;
+    return -1;
 }
 
 pp::RigidActor* BodyRigPartActor(const Tumbo& tumbo, int32_t index)

@@ -68,6 +68,12 @@ int32_t RigPartIndex(const Tumbo& tumbo, const char* name);
 // a rig).
 bool HasBodyRig(const Tumbo& tumbo);
 int32_t BodyRigPartIndex(const Tumbo& tumbo, const char* name);
+// The index of the rig's part of that name; for a trunk part the rig does
+// not have of its own (the generated biped has no "spine_mid"), the nearest
+// trunk part it has, looking up the trunk first ("spine_hi" for
+// "spine_mid"): a tie or a hold on the Tumbo's middle stays on its trunk.
+// -1 without the rig or any such part.
+int32_t BodyRigPartOrNearestTrunkIndex(const Tumbo& tumbo, const char* name);
 platform::physics::RigidActor* BodyRigPartActor(const Tumbo& tumbo, int32_t index);
 bool BodyRigPartPosition(const Tumbo& tumbo, int32_t index, QMP::Vector3& out);
 QMP::Vector3 BodyRigCentreOfMassVelocity(const Tumbo& tumbo);

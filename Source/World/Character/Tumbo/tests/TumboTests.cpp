@@ -257,6 +257,38 @@ TEST_F(TumboWorld, TheGeneratedBipedLacksFourCheckerPartsAndHasTheRest)
     EXPECT_EQ(checker.GetPart(PhysicsRigCollisionChecker::kHead, 5), -1);
 }
 
+// A balloon tied to the Tumbo's middle, or a hold on its back, names the
+// middle spine part the generated biped lacks: it takes the chest, the
+// nearest trunk part above; parts the rig has are their own, and a name
+// off the trunk the rig lacks is nothing.
+TEST_F(TumboWorld, ATrunkPartTheRigLacksIsItsNearestTrunkPartAbove)
+{
+    const SR::Body* body = tumbo->GetSomatraCharacter()->getBody();
+    const KR::PhysicsRigDef* def = body->getPhysicsRig()->getDef();
+    auto own = [&](const char* name) { return def->getPartIndexFromName(name, false); };
+    ASSERT_LT(own("spine_mid"), 0);
+    ASSERT_GE(own("spine_hi"), 0);
+    const struct {
+        const char* name;
+        int32_t expected;
+    } cases[] = {{"spine_mid", own("spine_hi")}, {"spine_hi", own("spine_hi")}, {"spine_low", own("spine_low")},
+                 {"Hip", own("Hip")},             {"lf_hand", own("lf_hand")},   {"head", own("head")},
+                 {"neck", -1},                    {"no_such_part", -1},         {nullptr, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "(none)");
+        if (c.name && std::strcmp(c.name, "neck") != 0 && std::strcmp(c.name, "no_such_part") != 0)
+            ASSERT_GE(c.expected, 0);
+        EXPECT_EQ(TumboQueries::BodyRigPartOrNearestTrunkIndex(*tumbo, c.name), c.expected);
+    }
+    // The chest it gives is a simulated part above the pelvis.
+    const int32_t chest = TumboQueries::BodyRigPartOrNearestTrunkIndex(*tumbo, "spine_mid");
+    QMP::Vector3 atChest, atHip;
+    ASSERT_TRUE(TumboQueries::BodyRigPartPosition(*tumbo, chest, atChest));
+    ASSERT_TRUE(TumboQueries::BodyRigPartPosition(*tumbo, own("Hip"), atHip));
+    EXPECT_GT(atChest.y, atHip.y + 0.1f);
+    EXPECT_NE(TumboQueries::BodyRigPartActor(*tumbo, chest), nullptr);
+}
+
 TEST_F(TumboWorld, TrackersFollowTheirBonesAndABoneTheRigLacksIsNeverBound)
 {
     Step();
