@@ -1216,6 +1216,26 @@ TEST_F(InteractionGameTest, AJerkyDragOfTheChestTurnsIntoTicklingAndSwipesAcross
 class HeldByTheFingerGameTest : public InteractionGameTest {
 protected:
     HeldByTheFingerGameTest() : InteractionGameTest(tavtest::kWalkOnToTheMiddleStart) {}
+
+    // Of the balloons the Tumbo holds, one the finger can reach at *at: the
+    // nearest thing under its pixel, not a limb; waits up to 60 frames for
+    // one to drift clear. Null when none did.
+    Balloon* BalloonTheFingerCanReach(const std::vector<Balloon*>& held, platform::shell::Point* at)
+    {
+        for (int i = 0; i < 60; ++i) {
+            for (Balloon* b : held) {
+                const platform::physics::Vec3 p = b->GetBody()->globalPose().p;
+                InteractionCamera::ObjectPick pick;
+                InteractionCamera::TouchedLimb limb;
+                if (Pixel(QMP::Vector3(p.x, p.y, p.z), at) &&
+                    tavtest::GameCamera().PickObject(at->x, at->y, 1, &pick) == b &&
+                    !tavtest::GameCamera().GetTouchedLimb(at->x, at->y, &limb))
+                    return b;
+            }
+            Frames(game.Driver(), 1);
+        }
+        return nullptr;
+    }
 };
 
 TEST_F(HeldByTheFingerGameTest, AHeldBalloonFollowsTheFingerAndATapPopsABalloon)
@@ -1227,24 +1247,8 @@ TEST_F(HeldByTheFingerGameTest, AHeldBalloonFollowsTheFingerAndATapPopsABalloon)
         if (b->GetAttachKind() == Balloon::kAttachCharacter)
             held.push_back(b);
     ASSERT_EQ(held.size(), 2u);
-    // The balloon the finger can reach: the nearest thing under its pixel.
-    Balloon* carried = nullptr;
     platform::shell::Point at;
-    for (int i = 0; i < 60 && !carried; ++i) {
-        for (Balloon* b : held) {
-            const platform::physics::Vec3 p = b->GetBody()->globalPose().p;
-            InteractionCamera::ObjectPick pick;
-            InteractionCamera::TouchedLimb limb;
-            if (Pixel(QMP::Vector3(p.x, p.y, p.z), &at) &&
-                tavtest::GameCamera().PickObject(at.x, at.y, 1, &pick) == b &&
-                !tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb)) {
-                carried = b;
-                break;
-            }
-        }
-        if (!carried)
-            Frames(game.Driver(), 1);
-    }
+    Balloon* carried = BalloonTheFingerCanReach(held, &at);
     ASSERT_NE(carried, nullptr);
     Balloon* other = held[0] == carried ? held[1] : held[0];
     standins::Clear();
@@ -1345,23 +1349,8 @@ TEST_F(HeldByTheFingerGameTest, ABalloonLetGoOverTheChestIsTiedToTheChest)
         if (b->GetAttachKind() == Balloon::kAttachCharacter)
             held.push_back(b);
     ASSERT_EQ(held.size(), 2u);
-    Balloon* carried = nullptr;
     platform::shell::Point at;
-    for (int i = 0; i < 60 && !carried; ++i) {
-        for (Balloon* b : held) {
-            const platform::physics::Vec3 p = b->GetBody()->globalPose().p;
-            InteractionCamera::ObjectPick pick;
-            InteractionCamera::TouchedLimb limb;
-            if (Pixel(QMP::Vector3(p.x, p.y, p.z), &at) &&
-                tavtest::GameCamera().PickObject(at.x, at.y, 1, &pick) == b &&
-                !tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb)) {
-                carried = b;
-                break;
-            }
-        }
-        if (!carried)
-            Frames(game.Driver(), 1);
-    }
+    Balloon* carried = BalloonTheFingerCanReach(held, &at);
     ASSERT_NE(carried, nullptr);
     standins::Clear();
     game.Driver().TouchBegan(1, at);

@@ -589,6 +589,21 @@ TEST(MotionGameTest, TheDummyATapSetsTheTumboFightingIsLookedAtAndLetThroughUnti
 }
 
 
+// The finger of touch `id`, down on the Tumbo at `finger`, drawn 100 px up
+// the screen over 20 frames, as a player lifts it: the highest the hips
+// rose meanwhile.
+float DrawTheFingerUp(tavtest::HeadlessGame& game, const Tumbo& tumbo, int32_t id, platform::shell::Point finger)
+{
+    float highest = 0.0f;
+    for (int32_t i = 0; i < 20; ++i) {
+        finger = {finger.x, std::max(0.0f, finger.y - 5.0f)};
+        game.Driver().TouchMoved(id, finger);
+        game.Driver().Step(1);
+        highest = std::max(highest, tavtest::HipHeight(tumbo));
+    }
+    return highest;
+}
+
 // The get-up the courtyard's dummy fight asks for is the fast one. A
 // returning player taps the dummy, and while the Tumbo fights it lifts the
 // Tumbo by its chest and lets it fall; lying on the floor, it gets up with
@@ -647,13 +662,7 @@ TEST(MotionGameTest, KnockedDownInTheDummysFightTheTumboSpringsUpFasterThanItsOr
                                          DummyCourt::kWidth, DummyCourt::kHeight, &finger));
         game.Driver().TouchBegan(2, finger);
         game.Driver().Step(30);
-        float highest = 0.0f;
-        for (int32_t i = 0; i < 20; ++i) {
-            finger = {finger.x, std::max(0.0f, finger.y - 5.0f)};
-            game.Driver().TouchMoved(2, finger);
-            game.Driver().Step(1);
-            highest = std::max(highest, tavtest::HipHeight(*tumbo));
-        }
+        const float highest = DrawTheFingerUp(game, *tumbo, 2, finger);
         game.Driver().TouchEnded(2);
         // Lifted off the ground by the finger.
         EXPECT_GT(highest, tavtest::kStandingHipHeight + 0.3f);
@@ -753,13 +762,7 @@ TEST(MotionGameTest, HeldMidMoveInTheDummysFightTheTumboIsLiftedOffItsFeet)
         }
         ASSERT_GE(givenUp, 0) << "the fight went on half a second into the hold";
         EXPECT_TRUE(moveStillPlayed) << "the move was over before the hold took the body";
-        float highest = 0.0f;
-        for (int32_t i = 0; i < 20; ++i) {
-            finger = {finger.x, std::max(0.0f, finger.y - 5.0f)};
-            game.Driver().TouchMoved(2, finger);
-            game.Driver().Step(1);
-            highest = std::max(highest, tavtest::HipHeight(*tumbo));
-        }
+        const float highest = DrawTheFingerUp(game, *tumbo, 2, finger);
         EXPECT_GT(highest, tavtest::kStandingHipHeight + 0.3f)
             << "hips at " << tavtest::HipHeight(*tumbo) << " m 50 frames into the hold, routine "
             << court.director->GetCurrentRoutineKind();

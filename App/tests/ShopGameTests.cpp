@@ -361,6 +361,19 @@ void TapAroundThePopup(ShopGame& game, std::span<const AroundThePopup> taps, boo
     }
 }
 
+// The shop opened by the main menu's shop button, once the game takes
+// input; false when the button never showed.
+bool OpenTheShop(ShopGame& game)
+{
+    if (!game.StepUntilHas("_root.inventory") || !game.StepUntilHas("_root.main_menu.btn_shop"))
+        return false;
+    game.StepUntilInputOpen();
+    game.Tap(966, 222);  // the main menu's shop button
+    game.Driver().Step(4);
+    game.StepUntilInputOpen();
+    return true;
+}
+
 // The popup's OK (its one button sits in the middle), then the popup is gone.
 void PutTheHowToAway(ShopGame& game)
 {
@@ -378,12 +391,7 @@ void PutTheHowToAway(ShopGame& game)
 TEST(ShopGameTest, TheShopUnderAHowToTakesNoTapUntilItsOk)
 {
     ShopGame game;
-    ASSERT_TRUE(game.StepUntilHas("_root.inventory"));
-    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
-    game.StepUntilInputOpen();
-    game.Tap(966, 222);  // the main menu's shop button
-    game.Driver().Step(4);
-    game.StepUntilInputOpen();
+    ASSERT_TRUE(OpenTheShop(game));
     game.Tap(tavtest::ShopTabX(tavtest::kShopPotionsTab), tavtest::kShopTabY);
     ASSERT_TRUE(game.StepUntilHas("_root.scr_popup.title"));
     EXPECT_EQ(game.Words("_root.scr_popup.title.text"), "Potions");
@@ -412,12 +420,7 @@ TEST(ShopGameTest, TheShopUnderAHowToTakesNoTapUntilItsOk)
 TEST(ShopGameTest, ThePlacePanelAndTheHudUnderAHowToTakeNoTapUntilItsOk)
 {
     ShopGame game;
-    ASSERT_TRUE(game.StepUntilHas("_root.inventory"));
-    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
-    game.StepUntilInputOpen();
-    game.Tap(966, 222);  // the main menu's shop button
-    game.Driver().Step(4);
-    game.StepUntilInputOpen();
+    ASSERT_TRUE(OpenTheShop(game));
     game.Tap(tavtest::ShopTabX(3), tavtest::kShopTabY);  // "Fun"
     game.Driver().Step(4);
     ASSERT_EQ(game.Text("_root.inventory.panel.grid.item6.title.text"), "Striped ball");
