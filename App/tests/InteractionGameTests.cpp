@@ -1217,6 +1217,19 @@ class HeldByTheFingerGameTest : public InteractionGameTest {
 protected:
     HeldByTheFingerGameTest() : InteractionGameTest(tavtest::kWalkOnToTheMiddleStart) {}
 
+    // The start's balloons handed to the Tumbo and a second for them to rise:
+    // the balloons tied to it.
+    std::vector<Balloon*> BalloonsInTheTumbosHands()
+    {
+        GameBalloonWiring::BalloonsToHands(GameSystemOrder::Balloons());
+        Frames(game.Driver(), 60);
+        std::vector<Balloon*> held;
+        for (Balloon* b = Balloon::GetFirst(); b; b = b->GetNext())
+            if (b->GetAttachKind() == Balloon::kAttachCharacter)
+                held.push_back(b);
+        return held;
+    }
+
     // Of the balloons the Tumbo holds, one the finger can reach at *at: the
     // nearest thing under its pixel, not a limb; waits up to 60 frames for
     // one to drift clear. Null when none did.
@@ -1240,12 +1253,7 @@ protected:
 
 TEST_F(HeldByTheFingerGameTest, AHeldBalloonFollowsTheFingerAndATapPopsABalloon)
 {
-    GameBalloonWiring::BalloonsToHands(GameSystemOrder::Balloons());
-    Frames(game.Driver(), 60);
-    std::vector<Balloon*> held;
-    for (Balloon* b = Balloon::GetFirst(); b; b = b->GetNext())
-        if (b->GetAttachKind() == Balloon::kAttachCharacter)
-            held.push_back(b);
+    const std::vector<Balloon*> held = BalloonsInTheTumbosHands();
     ASSERT_EQ(held.size(), 2u);
     platform::shell::Point at;
     Balloon* carried = BalloonTheFingerCanReach(held, &at);
@@ -1342,12 +1350,7 @@ TEST_F(HeldByTheFingerGameTest, AHeldBalloonFollowsTheFingerAndATapPopsABalloon)
 // part of its own.
 TEST_F(HeldByTheFingerGameTest, ABalloonLetGoOverTheChestIsTiedToTheChest)
 {
-    GameBalloonWiring::BalloonsToHands(GameSystemOrder::Balloons());
-    Frames(game.Driver(), 60);
-    std::vector<Balloon*> held;
-    for (Balloon* b = Balloon::GetFirst(); b; b = b->GetNext())
-        if (b->GetAttachKind() == Balloon::kAttachCharacter)
-            held.push_back(b);
+    const std::vector<Balloon*> held = BalloonsInTheTumbosHands();
     ASSERT_EQ(held.size(), 2u);
     platform::shell::Point at;
     Balloon* carried = BalloonTheFingerCanReach(held, &at);
