@@ -1217,6 +1217,21 @@ class HeldByTheFingerGameTest : public InteractionGameTest {
 protected:
     HeldByTheFingerGameTest() : InteractionGameTest(tavtest::kWalkOnToTheMiddleStart) {}
 
+    // Finger 1 put down on `carried` at `at`, following it as it sways until
+    // the hold is seen (at most 14 frames).
+    void FingerOnTheBalloon(const Balloon& carried, platform::shell::Point at)
+    {
+        standins::Clear();
+        game.Driver().TouchBegan(1, at);
+        finger_ = at;
+        for (int i = 0; i < 14 && EventCount("52,3") == 0; ++i) {
+            Frames(game.Driver(), 1);
+            const platform::physics::Vec3 p = carried.GetBody()->globalPose().p;
+            if (Pixel(QMP::Vector3(p.x, p.y, p.z), &finger_))
+                game.Driver().TouchMoved(1, finger_);
+        }
+    }
+
     // The start's balloons handed to the Tumbo and a second for them to rise:
     // the balloons tied to it.
     std::vector<Balloon*> BalloonsInTheTumbosHands()
@@ -1259,16 +1274,7 @@ TEST_F(HeldByTheFingerGameTest, AHeldBalloonFollowsTheFingerAndATapPopsABalloon)
     Balloon* carried = BalloonTheFingerCanReach(held, &at);
     ASSERT_NE(carried, nullptr);
     Balloon* other = held[0] == carried ? held[1] : held[0];
-    standins::Clear();
-    game.Driver().TouchBegan(1, at);
-    finger_ = at;
-    // The finger follows the balloon as it sways until the hold is seen.
-    for (int i = 0; i < 14 && EventCount("52,3") == 0; ++i) {
-        Frames(game.Driver(), 1);
-        const platform::physics::Vec3 p = carried->GetBody()->globalPose().p;
-        if (Pixel(QMP::Vector3(p.x, p.y, p.z), &finger_))
-            game.Driver().TouchMoved(1, finger_);
-    }
+    FingerOnTheBalloon(*carried, at);
     // The carry: event 52 and the string tied to the finger's drag actor.
     ASSERT_EQ(EventCount("52,3"), 1u) << Holding();
     EXPECT_EQ(carried->GetAttachKind(), Balloon::kAttachPoint);
@@ -1355,15 +1361,7 @@ TEST_F(HeldByTheFingerGameTest, ABalloonLetGoOverTheChestIsTiedToTheChest)
     platform::shell::Point at;
     Balloon* carried = BalloonTheFingerCanReach(held, &at);
     ASSERT_NE(carried, nullptr);
-    standins::Clear();
-    game.Driver().TouchBegan(1, at);
-    finger_ = at;
-    for (int i = 0; i < 14 && EventCount("52,3") == 0; ++i) {
-        Frames(game.Driver(), 1);
-        const platform::physics::Vec3 p = carried->GetBody()->globalPose().p;
-        if (Pixel(QMP::Vector3(p.x, p.y, p.z), &finger_))
-            game.Driver().TouchMoved(1, finger_);
-    }
+    FingerOnTheBalloon(*carried, at);
     ASSERT_EQ(EventCount("52,3"), 1u) << Holding();
     ASSERT_EQ(carried->GetAttachKind(), Balloon::kAttachPoint);
 
