@@ -4,7 +4,6 @@
 #include "GameEvents.h"
 #include "TavDebug.h"
 
-#include <cmath>
 #include <cstring>
 
 bool RoutineSteps::IsAt(const RoutineServices& services, const QMP::Vector3& spot, const QMP::Vector3& facing)

@@ -218,11 +218,10 @@ int32_t BodyRigPartOrNearestTrunkIndex(const Tumbo& tumbo, const char* name)
     // The trunk from the pelvis up.
     static constexpr const char* kTrunk[] = {"Hip", "spine_low", "spine_mid", "spine_hi"};
     constexpr int32_t kCount = static_cast<int32_t>(std::size(kTrunk));
-    int32_t at = -1;
-    for (int32_t i = 0; i < kCount; ++i)
-        if (std::strcmp(kTrunk[i], name) == 0)
-            at = i;
-    if (at < 0)
+    int32_t at = 0;
+    while (at < kCount && std::strcmp(kTrunk[at], name) != 0)
+        ++at;
+    if (at == kCount)
         return -1;
     for (int32_t step = 1; step < kCount; ++step)
         for (const int32_t i : {at + step, at - step})
