@@ -363,6 +363,85 @@ TEST_F(ShippedMoviesTest, TheHintBubbleSitsOverItsAnchorOnAWideScreenAndKeepsIns
     EXPECT_FALSE(LoggedError()) << (m_log.lines.empty() ? "" : m_log.lines.back().second);
 }
 
+TEST_F(ShippedMoviesTest, AModalScreensShadeCoversTheWholeScreenAndTakesTheTouchesBesideTheStage)
+{
+    // The canvas fits its 4:3 stage to the screen's height and centres it,
+    // so on a wide screen the world shows in bands either side of the stage:
+    // a modal screen's shade must darken those too and take their touches
+    // (a shade the stage's size left them bright, the world under them
+    // touchable while the screen was up).
+    struct Size {
+        int width, height;
+    };
+    const Size sizes[] = {{1136, 640}, {2436, 1125}, {1024, 768}};
+    const char* const modal[] = {"scr_popup",      "scr_coinshop",      "scr_popup_special", "scr_popupphoto",
+                                 "scr_levelup",    "scr_belt_progress", "scr_sleep",         "settings"};
+    ServeCanvasImages(m_files);
+    m_files.files["Media/UI/Canvas/canvas.swf"] = Build("UI/Canvas/canvas", uimovie::Role::Canvas);
+    std::map<std::string, Row> rows;
+    for (const Row& row : ContractRows()) {
+        const std::string base = "UI/Canvas/" + row.file.substr(0, row.file.rfind('.'));
+        m_files.files["Media/UI/Canvas/" + row.file] = Build(base, uimovie::Role::Screen);
+        rows[row.screen] = row;
+    }
+    UICanvas::CreateScreens();
+    UICanvas::Initialise();
+    ASSERT_NE(UICanvas::GetCanvasMovie(), nullptr);
+    platform::flashui::Movie& canvas = *UICanvas::GetCanvasMovie()->GetInstance()->GetKitMovie();
+    for (const char* screen : modal) {
+        SCOPED_TRACE(screen);
+        ASSERT_TRUE(rows.count(screen));
+        const Row& row = rows[screen];
+        if (row.subScreen) {
+            const Value args[] = {Value(row.screen), Value(row.file)};
+            EXPECT_TRUE(canvas.Invoke("_root.LoadSubScreen", args));
+        } else {
+            EXPECT_TRUE(UICanvas::LoadScreen(screen));
+        }
+        for (int i = 0; i < 4; ++i)
+            UICanvas::Update(1.0f / 30.0f);
+        for (const Size& size : sizes) {
+            SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+            platform::flashui::Viewport viewport = canvas.GetViewport();
+            viewport.width = viewport.bufferWidth = size.width;
+            viewport.height = viewport.bufferHeight = size.height;
+            canvas.SetViewport(viewport);
+            UICanvas::Update(1.0f / 30.0f);
+            canvas.Capture();
+            // The largest see-through black rectangle drawn is the shade.
+            float best = 0.0f;
+            const platform::flashui::DrawItem* shade = nullptr;
+            for (const platform::flashui::DrawItem& item : canvas.GetDisplayHandle().items) {
+                if (item.type != platform::flashui::NodeType::Rect || (item.argb & 0x00FFFFFF) != 0 ||
+                    (item.argb >> 24) == 0 || (item.argb >> 24) == 0xFF)
+                    continue;
+                const float area = (item.corners[2].x - item.corners[0].x) * (item.corners[2].y - item.corners[0].y);
+                if (area > best) {
+                    best = area;
+                    shade = &item;
+                }
+            }
+            ASSERT_NE(shade, nullptr);
+            EXPECT_LE(shade->corners[0].x, 0.0f);
+            EXPECT_LE(shade->corners[0].y, 0.0f);
+            EXPECT_GE(shade->corners[2].x, static_cast<float>(size.width));
+            EXPECT_GE(shade->corners[2].y, static_cast<float>(size.height));
+            // A touch at the screen's left and right edges, beside the
+            // stage on a wide screen, lands on the screen's movie.
+            for (const float x : {2.0f, size.width - 2.0f})
+                EXPECT_NE(canvas.HitTest(x, size.height / 2.0f, platform::flashui::HitTestType::Shapes), 0) << x;
+        }
+        if (row.subScreen) {
+            const Value args[] = {Value(row.screen), Value(row.file)};
+            EXPECT_TRUE(canvas.Invoke("_root.UnloadSubScreen", args));
+        } else {
+            EXPECT_TRUE(UICanvas::UnloadScreen(screen));
+        }
+        UICanvas::Update(1.0f / 30.0f);
+    }
+    EXPECT_FALSE(LoggedError()) << (m_log.lines.empty() ? "" : m_log.lines.back().second);
+}
+
 TEST(IconMap, EveryEntryNamesAnImageOfTheCanvas)
 {
     const std::string text = ReadContent("Media/UI/IconForFlash.json");
