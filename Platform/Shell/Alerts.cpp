@@ -10,8 +10,9 @@ namespace {
 
 TextScreen* g_presented = nullptr;
 
-// The desktop's view of the screen: a message box per round, until "close".
-void ShowOnDesktop(TextScreen& screen)
+// The desktop's view of the screen: a message box per round, until "close"
+// (true) or until a button's action takes the screen away (false).
+bool ShowOnDesktop(TextScreen& screen)
 {
     for (;;) {
         std::vector<SDL_MessageBoxButtonData> buttons;
@@ -29,10 +30,10 @@ void ShowOnDesktop(TextScreen& screen)
         box.buttons = buttons.data();
         int pressed = closeId;
         if (sdl::Get().ShowMessageBox(&box, &pressed) != 0 || pressed < 0 || pressed >= closeId)
-            return;
+            return true;
         screen.buttons[static_cast<size_t>(pressed)].Press();
         if (g_presented != &screen)
-            return;
+            return false;
     }
 }
 
@@ -53,14 +54,17 @@ bool TextScreen::Press(const std::string& title)
     return button && button->Press();
 }
 
-void PresentTextScreen(TextScreen* screen)
+bool PresentTextScreen(TextScreen* screen)
 {
     g_presented = screen;
     if (!screen)
-        return;
+        return false;
     std::fprintf(stderr, "%s\n", screen->text.c_str());
-    if (sdl::WasInit(SDL_INIT_VIDEO))
-        ShowOnDesktop(*screen);
+    if (!sdl::WasInit(SDL_INIT_VIDEO) || !ShowOnDesktop(*screen))
+        return false;
+    if (g_presented == screen)
+        g_presented = nullptr;
+    return true;
 }
 
 void DismissTextScreen(TextScreen* screen)

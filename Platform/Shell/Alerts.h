@@ -35,8 +35,11 @@ struct TextScreen
     bool Press(const std::string& title);
 };
 
-// Shows the screen (not owned; it stays alive while shown).
-void PresentTextScreen(TextScreen* screen);
+// Shows the screen (not owned; it stays alive while shown). On the desktop
+// the call returns when the user has chosen "close" (the screen is no longer
+// shown then) or a button's action dismissed or replaced it; true when the
+// user closed it. Headless it returns at once, false, the screen shown.
+bool PresentTextScreen(TextScreen* screen);
 // Stops showing the screen when it is the one shown.
 void DismissTextScreen(TextScreen* screen);
 // The screen shown, or null.

@@ -1,5 +1,6 @@
 #include "TavHTMLViewer.h"
 
+#include "Alerts.h"
 #include "ExternalURL.h"
 #include "TavDevice.h"
 #include "TavFile.h"
@@ -26,6 +27,8 @@ struct ViewerState {
     std::unique_ptr<WebViewDelegate> delegate;
     std::unique_ptr<CloseButton> closeButton;
     std::unique_ptr<BackButton> backButton;
+    // What the shell shows of the page over the game: its address and text.
+    std::unique_ptr<platform::shell::TextScreen> page;
     // A close button whose press closed the viewer lives until the next Open,
     // since its action is still running when Close returns.
     std::unique_ptr<CloseButton> retiredCloseButton;
@@ -40,6 +43,19 @@ ViewerState& State()
 bool Contains(const std::string& text, const char* part)
 {
     return text.find(part) != std::string::npos;
+}
+
+// The shown page's address, then its words (a web address shows only its
+// address: this build reads no network).
+void ShowPageText()
+{
+    ViewerState& s = State();
+    if (!s.page || !s.webView)
+        return;
+    const std::string& url = s.webView->RequestURL();
+    s.page->text = url.empty() ? std::string(s.currentAddress.CStr()) : url;
+    if (!s.webView->PageText().empty())
+        s.page->text += "\n\n" + s.webView->PageText();
 }
 
 } // namespace
@@ -70,6 +86,7 @@ void WebViewDelegate::DidFinishLoad(platform::shell::WebView& view)
 {
     TavHTMLViewer::SetCurrentAddress(view.RequestURL().c_str());
     TavHTMLViewer::SetLoadState(TavHTMLViewer::kFinished);
+    ShowPageText();
 }
 
 void WebViewDelegate::DidFailLoad(platform::shell::WebView&, const std::string&)
@@ -182,6 +199,13 @@ bool TavHTMLViewer::Open(const TavStringT& address, float x, float y, float widt
     }
     s.backButtonVisible = false;
     s.open = true;
+    // Shown over the game until it is closed: on the desktop the shell's box
+    // returns when the player closes it, and so the viewer closes too.
+    s.page = std::make_unique<platform::shell::TextScreen>();
+    s.page->background = s.colour;
+    ShowPageText();
+    if (platform::shell::PresentTextScreen(s.page.get()))
+        Close();
     return true;
 }
 
@@ -192,6 +216,8 @@ void TavHTMLViewer::Close()
         return;
     s.retiredCloseButton = std::move(s.closeButton);
     s.backButton.reset();
+    platform::shell::DismissTextScreen(s.page.get());
+    s.page.reset();
     if (s.webView)
         s.webView->SetDelegate(nullptr);
     s.webView.reset();

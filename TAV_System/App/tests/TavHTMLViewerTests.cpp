@@ -1,5 +1,6 @@
 #include "DeviceTestSupport.h"
 
+#include "Alerts.h"
 #include "ExternalURL.h"
 #include "TavFile.h"
 #include "TavHTMLViewer.h"
@@ -95,6 +96,30 @@ TEST_F(TavHTMLViewerTest, ALocalPageLoadsWithItsFolderAsTheBaseOfLinks)
     TavHTMLViewer::GoBack();
     EXPECT_NE(view->PageText().find("Terms"), std::string::npos);
     EXPECT_TRUE(platform::shell::OpenedExternalURLs().empty());
+}
+
+// What the player sees of the viewer: the shell's screen over the game with
+// the page's address and words, following the pages, gone when it closes
+// (before, nothing was shown and the viewer stayed open for good, so every
+// later page was refused).
+TEST_F(TavHTMLViewerTest, TheOpenPageShowsOverTheGameUntilTheViewerCloses)
+{
+    ASSERT_TRUE(TavHTMLViewer::Open(TavStringT("https://example.org/privacy"), 0, 0, 200, 200,
+                                    TavHTMLViewer::kFlagCloseButton, nullptr, 1, 1, 1));
+    ASSERT_NE(platform::shell::PresentedTextScreen(), nullptr);
+    EXPECT_EQ(platform::shell::PresentedTextScreen()->text, "https://example.org/privacy");
+    ASSERT_TRUE(TavHTMLViewer::GetCloseButton()->Press());
+    EXPECT_EQ(platform::shell::PresentedTextScreen(), nullptr);
+
+    ASSERT_TRUE(TavHTMLViewer::Open(TavStringT("DOCUMENTS:Legal/terms.html"), 0, 0, 200, 200, 0, nullptr, 1, 1, 1));
+    const std::string folder = "file://" + (m_dir.Path() / "docs" / "Legal").string();
+    ASSERT_NE(platform::shell::PresentedTextScreen(), nullptr);
+    // A page read from a file shows under its folder's address.
+    EXPECT_EQ(platform::shell::PresentedTextScreen()->text, folder + "/\n\nTermsmoreoffer");
+    TavHTMLViewer::GetWebView()->ClickLink("more.html");
+    EXPECT_EQ(platform::shell::PresentedTextScreen()->text, folder + "/more.html\n\nMore terms");
+    TavHTMLViewer::Close();
+    EXPECT_EQ(platform::shell::PresentedTextScreen(), nullptr);
 }
 
 TEST_F(TavHTMLViewerTest, OnlyATappedLinkIsHandedOutAndOnlyToAWebAddress)

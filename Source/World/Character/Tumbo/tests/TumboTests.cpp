@@ -276,8 +276,9 @@ TEST_F(TumboWorld, ATrunkPartTheRigLacksIsItsNearestTrunkPartAbove)
                  {"neck", -1},                    {"no_such_part", -1},         {nullptr, -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name ? c.name : "(none)");
-        if (c.name && std::strcmp(c.name, "neck") != 0 && std::strcmp(c.name, "no_such_part") != 0)
+        if (c.name && std::strcmp(c.name, "neck") != 0 && std::strcmp(c.name, "no_such_part") != 0) {
             ASSERT_GE(c.expected, 0);
+        }
         EXPECT_EQ(TumboQueries::BodyRigPartOrNearestTrunkIndex(*tumbo, c.name), c.expected);
     }
     // The chest it gives is a simulated part above the pelvis.
