@@ -2,6 +2,7 @@
 // touches injected: the screen is 1024 x 768 pixels, so the canvas's stage
 // and the screen share their coordinates.
 
+#include "Alerts.h"
 #include "GLContext.h"
 #include "HeadlessDriver.h"
 #include "CanvasGame.h"
@@ -97,11 +98,17 @@ TEST(HudGameTest, TheSettingsOfferOnlyWhatThisBuildHasTheirLinksOpenTheWebViewAn
             TapSettingsEntry(game, link);
             game.Driver().Step(2);
             ASSERT_TRUE(TavHTMLViewer::IsOpen()) << link;
-            EXPECT_EQ(std::string(TavHTMLViewer::GetCurrentAddress().CStr()).rfind("https://", 0), 0u) << link;
+            const std::string address = TavHTMLViewer::GetCurrentAddress().CStr();
+            EXPECT_EQ(address.rfind("https://", 0), 0u) << link;
+            // The page shows over the game: its address, which is all this
+            // build has of a web page.
+            ASSERT_NE(platform::shell::PresentedTextScreen(), nullptr) << link;
+            EXPECT_EQ(platform::shell::PresentedTextScreen()->text, address) << link;
             ASSERT_NE(TavHTMLViewer::GetCloseButton(), nullptr);
             EXPECT_TRUE(TavHTMLViewer::GetCloseButton()->Press());
             game.Driver().Step(2);
             EXPECT_FALSE(TavHTMLViewer::IsOpen()) << link;
+            EXPECT_EQ(platform::shell::PresentedTextScreen(), nullptr) << link;
         }
         game.Tap(827, 119);  // the settings' close button
         game.Driver().Step(2);
