@@ -117,6 +117,7 @@ void ShowSandboxAdvertisement(const std::string& what, std::function<void(bool c
     click.title = "Click";
     click.action = [] { FinishBox(true); };
     screen.buttons = {close, click};
+    screen.closable = false;
     shell::PresentTextScreen(&screen);
 }
 

@@ -107,6 +107,7 @@ public:
         no.title = "Cancel";
         no.action = [this] { Answer(false); };
         m_box->buttons = {yes, no};
+        m_box->closable = false;
         m_loginBox = true;
         shell::PresentTextScreen(m_box.get());
     }
@@ -126,6 +127,7 @@ public:
         done.title = "Done";
         done.action = [this] { CloseBox(); };
         m_box->buttons = {done};
+        m_box->closable = false;
         m_loginBox = false;
         shell::PresentTextScreen(m_box.get());
     }

@@ -21,7 +21,8 @@ bool ShowOnDesktop(TextScreen& screen)
                 buttons.push_back({0, static_cast<int>(i), screen.buttons[i].title.c_str()});
         }
         const int closeId = static_cast<int>(screen.buttons.size());
-        buttons.push_back({SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, closeId, "close"});
+        if (screen.closable || buttons.empty())
+            buttons.push_back({SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, closeId, "close"});
         SDL_MessageBoxData box{};
         box.flags = SDL_MESSAGEBOX_INFORMATION;
         box.title = "Tumbo";

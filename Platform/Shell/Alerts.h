@@ -6,8 +6,9 @@
 //
 // Headless the screen is only recorded, so tests read its text and press its
 // buttons. On the desktop the screen is shown as a message box with its text
-// and one button per screen button plus "close"; a pressed button runs its
-// action and the box comes back until "close" is chosen.
+// and one button per screen button, plus "close" when it is closable; a
+// pressed button runs its action and the box comes back until "close" is
+// chosen or the action took the screen away.
 
 #include "Button.h"
 #include "Geometry.h"
@@ -28,6 +29,9 @@ struct TextScreen
     std::string fontName;
     float fontSize = 0.0f;
     std::vector<Button> buttons;
+    // The desktop's box adds a "close" of its own; off for a screen whose
+    // buttons are its answers (closed without one, it would wait for good).
+    bool closable = true;
 
     // The first button with this title, or null.
     Button* FindButton(const std::string& title);

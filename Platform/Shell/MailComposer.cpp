@@ -1,11 +1,14 @@
 #include "MailComposer.h"
 
+#include "Alerts.h"
 #include "AppFolders.h"
+#include "SdlLibrary.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -28,6 +31,11 @@ struct ComposerState
     std::filesystem::path outbox;
     std::vector<std::filesystem::path> written;
     uint32_t counter = 0;
+    // The desktop's view of the composer, and the one before it: a button's
+    // action is still running when the composer finishes, and its completion
+    // may show the next one.
+    std::unique_ptr<TextScreen> box;
+    std::unique_ptr<TextScreen> previousBox;
 };
 
 ComposerState& State()
@@ -147,6 +155,51 @@ bool Write(const Pending& p)
     return false;
 }
 
+// What the composer shows of its message: the addressees, the subject and
+// the words (an HTML body without its markup).
+std::string ComposedText(const Pending& p)
+{
+    if (!p.mail)
+        return "To: " + Join(p.textMessage.recipients) + "\n\n" + p.textMessage.body;
+    std::string body;
+    bool inTag = false;
+    for (char c : p.mailMessage.body) {
+        if (p.mailMessage.bodyIsHtml && (c == '<' || c == '>'))
+            inTag = c == '<';
+        else if (!inTag)
+            body += c;
+    }
+    return "To: " + Join(p.mailMessage.to) + "\nSubject: " + OneLine(p.mailMessage.subject) + "\n\n" + body;
+}
+
+// On the desktop the player sees the message and sends or cancels it (the
+// box's own close cancels).
+void ShowOnDesktop()
+{
+    ComposerState& s = State();
+    s.previousBox = std::move(s.box);
+    s.box = std::make_unique<TextScreen>();
+    TextScreen* box = s.box.get();
+    box->text = ComposedText(*s.showing);
+    box->background = {0.1f, 0.1f, 0.2f, 1.0f};
+    Button send;
+    send.title = "Send";
+    send.action = [box] {
+        DismissTextScreen(box);
+        Composers::Finish(ComposeResult::Sent);
+    };
+    Button cancel;
+    cancel.title = "Cancel";
+    cancel.action = [box] {
+        DismissTextScreen(box);
+        Composers::Finish(ComposeResult::Cancelled);
+    };
+    box->buttons = {send, cancel};
+    box->closable = false;
+    if (PresentTextScreen(box))
+        Composers::Finish(ComposeResult::Cancelled);
+}
+
 void Show(Pending pending)
 {
     ComposerState& s = State();
@@ -154,7 +207,9 @@ void Show(Pending pending)
     if (s.showing)
         Composers::Finish(ComposeResult::Cancelled);
     s.showing = std::move(pending);
-    if (s.sendsAtOnce)
+    if (sdl::WasInit(SDL_INIT_VIDEO))
+        ShowOnDesktop();
+    else if (s.sendsAtOnce)
         Composers::Finish(ComposeResult::Sent);
 }
 

@@ -51,6 +51,7 @@ void Ask(const std::string& text, const std::string& yes, const std::string& no,
     noButton.title = no;
     noButton.action = [] { Finish(false); };
     g_box->screen.buttons = {yesButton, noButton};
+    g_box->screen.closable = false;
     shell::PresentTextScreen(&g_box->screen);
 }
 

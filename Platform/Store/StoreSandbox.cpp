@@ -406,6 +406,7 @@ private:
         cancel.title = "Cancel";
         cancel.action = [this] { AnswerAsked(false); };
         m_box->buttons = {buy, cancel};
+        m_box->closable = false;
         shell::PresentTextScreen(m_box.get());
     }
 
