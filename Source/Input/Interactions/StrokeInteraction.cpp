@@ -5,6 +5,8 @@
 #include "InteractionNetwork.h"
 #include "Character/Tumbo/Tumbo.h"
 
+#include "AnimNetworkInstance.h"
+#include "AnimationStateFlag.h"
 #include "GameEvents.h"
 #include "TavDevice.h"
 
@@ -79,6 +81,15 @@ float StrokeInteraction::StrengthFactor(float d)
 
 void StrokeInteraction::Update(float dt)
 {
+    // The stroke's state is entered from the idle: a Tumbo that was still
+    // finishing a step on its spot when the finger came down takes it once
+    // the step ends.
+    if (!m_playing && tumbo) {
+        if (tumbo->HasFlag(AnimNetworkInstance::kAllFlags, STROKING))
+            m_playing = true;
+        else
+            InteractionNetwork::Request(tumbo, "TumboStroke");
+    }
     const QMP::Vector3 head = HeadOf(tumbo);
     const Vector4 h(head.x, head.y, head.z, 1.0f);
     Vector4 pixels(0.0f, 0.0f, 0.0f, 0.0f);

@@ -54,4 +54,6 @@ public:
 
 private:
     InteractionGame::World& m_game;
+    // Whether the Tumbo's network has entered the stroke.
+    bool m_playing = false;
 };
