@@ -77,12 +77,15 @@ bool OnHighFiveHand(const Tumbo* tumbo, const PlayerRoutines& routines, const In
 // and then to keep its mark (the walk-through keeps it in front of the
 // camera); the stroke begins as the step ends (StrokeInteraction asks for it
 // until it plays). A walking Tumbo is picked up.
+// The step's flags are read in the union: they are the source's or the
+// destination's while the idle blends into the step or back.
 bool StandsForAStroke(const Tumbo& tumbo)
 {
-    constexpr auto kMain = AnimNetworkInstance::kMainFlags;
-    if (!tumbo.HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION) || tumbo.HasFlag(kMain, LOCOMOTION))
+    constexpr auto kAll = AnimNetworkInstance::kAllFlags;
+    if (!tumbo.HasFlag(kAll, FOLLOW_ANIMATION) || tumbo.HasFlag(kAll, LOCOMOTION))
         return false;
-    return tumbo.HasFlag(kMain, IDLE_IDLE) || tumbo.HasFlag(kMain, SHUFFLING) || tumbo.HasFlag(kMain, TO_IDLE);
+    return tumbo.HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE) || tumbo.HasFlag(kAll, SHUFFLING) ||
+           tumbo.HasFlag(kAll, TO_IDLE);
 }
 
 // The object's physics entity's root actor, when the object can be acted on.
