@@ -59,16 +59,25 @@ StrokeInteraction::StrokeInteraction(const ExtendedTouchEvent& touch, Interactio
 
 StrokeInteraction::~StrokeInteraction()
 {
-    InteractionNetwork::Request(tumbo, "Stop");
+    StopStroking();
 }
 
 void StrokeInteraction::OnTouchEnded()
 {
-    InteractionNetwork::Request(tumbo, "Stop");
+    StopStroking();
 }
 
 void StrokeInteraction::End()
 {
+    StopStroking();
+}
+
+void StrokeInteraction::StopStroking()
+{
+    // A stroke asked for and not yet begun would begin once the idle takes
+    // it, after the Stop that ends it, and play on with no finger.
+    if (!m_playing)
+        InteractionNetwork::Withdraw(tumbo, "TumboStroke");
     InteractionNetwork::Request(tumbo, "Stop");
 }
 
