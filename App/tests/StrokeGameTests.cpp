@@ -10,11 +10,15 @@
 #include "Character/Tumbo/Tumbo.h"
 #include "GameTumboWiring.h"
 #include "Interactions/InteractionCamera.h"
+#include "TumboStanding.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace stroke_game_tests {
@@ -145,5 +149,192 @@ TEST(StrokeGameTest, DISABLED_ASixPixelRubOnTheStandingTumboOfALargeScreenPaysEx
     ASSERT_EQ(before, "233 / 250");
     EXPECT_EQ(after, "237 / 250") << "at the hold: " << situation;
 }
+
+// The canvas shows its 1024 x 768 stage whole in the middle of the screen,
+// as large as it fits: where a point of the stage shows.
+struct Stage {
+    float scale, left, top;
+    Stage(int width, int height)
+        : scale(std::min(width / 1024.0f, height / 768.0f)), left((width - 1024.0f * scale) / 2.0f),
+          top((height - 768.0f * scale) / 2.0f)
+    {
+    }
+    platform::shell::Point At(float x, float y) const { return {left + x * scale, top + y * scale}; }
+};
+
+// A new player's game from the profile a real run saved at the walk-through's
+// quests step, on a screen of its own size at one pixel a point.
+class NewPlayerGame : public tavtest::CanvasGame {
+public:
+    NewPlayerGame(int width, int height)
+        : CanvasGame({.pixelWidth = width, .pixelHeight = height, .firstRun = true}), width(width), height(height),
+          stage(width, height)
+    {
+        std::filesystem::copy(std::filesystem::path(TUMBO_TEST_PROFILES) / "FirstRunQuestsStep/data", Folder() / "data",
+                              std::filesystem::copy_options::recursive);
+    }
+    bool StepUntil(const std::function<bool()>& condition, int refreshes)
+    {
+        for (int i = 0; i < refreshes && !condition(); ++i)
+            Driver().Step(1);
+        return condition();
+    }
+    bool OnScreen(const QMP::Vector3& p, platform::shell::Point* out) const
+    {
+        return tavtest::ScreenPixel(p, width, height, out) && out->x > 0.0f && out->x < width && out->y > 0.0f &&
+               out->y < height;
+    }
+    void TapStage(float x, float y)
+    {
+        const platform::shell::Point at = stage.At(x, y);
+        Tap(at.x, at.y);
+    }
+    // The Quests screen opened with its button, as the HUD shows it.
+    void OpenQuests()
+    {
+        StepUntilInputOpen();
+        TapStage(920 + 46, 136 + 26);
+        StepUntil([&] { return Visible("_root.quests.panel"); }, kSecond);
+    }
+    void CloseQuests()
+    {
+        StepUntilInputOpen();
+        TapStage(162 + 652, 60 + 42);
+        StepUntil([&] { return !Visible("_root.quests.panel"); }, kSecond);
+        StepUntilInputOpen();
+    }
+    static constexpr int kSecond = 60;
+    const int width, height;
+    const Stage stage;
+};
+
+// The chest where the screen shows it, the Tumbo standing still first.
+bool ChestOnScreen(NewPlayerGame& game, Tumbo& tumbo, platform::shell::Point* at)
+{
+    return tavtest::StepUntilStandingStill(game.Driver(), tumbo, 60 * NewPlayerGame::kSecond) &&
+           game.OnScreen(tumbo.GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition(), at);
+}
+
+// The first two tasks as a player does them: a tap on the chest pokes the
+// Tumbo; held by the chest, lifted and flicked up, it is thrown (the first
+// run's flick, in fractions of the screen's height); it then lands, gets up
+// and walks back in front of the camera.
+void ProdAndThrow(NewPlayerGame& game, Tumbo& tumbo)
+{
+    platform::shell::Point at;
+    ASSERT_TRUE(ChestOnScreen(game, tumbo, &at)) << "the Tumbo never stood still in view";
+    game.Tap(at.x, at.y);
+    game.Driver().Step(NewPlayerGame::kSecond);
+    ASSERT_TRUE(ChestOnScreen(game, tumbo, &at)) << "the poked Tumbo never stood still in view again";
+    const float unit = game.height / 240.0f;
+    game.Driver().TouchBegan(30, at);
+    game.Driver().Step(40);
+    const struct {
+        int refreshes;
+        float up;
+    } flick[] = {{6, 3}, {6, 13}, {6, 28}, {6, 43}, {2, 53}, {2, 83}, {1, 113}, {1, 133}};
+    for (const auto& move : flick) {
+        game.Driver().TouchMoved(30, {at.x, at.y - move.up * unit});
+        game.Driver().Step(move.refreshes);
+    }
+    game.Driver().TouchEnded(30);
+    game.Driver().Step(NewPlayerGame::kSecond);
+}
+
+struct ScreenCase {
+    const char* name;
+    int width, height;
+};
+
+void PrintTo(const ScreenCase& screen, std::ostream* out)
+{
+    *out << screen.width << " x " << screen.height;
+}
+
+class NewPlayerStrokeGameTest : public ::testing::TestWithParam<ScreenCase> {};
+
+// A new player, the mentor's quests begun, pokes and throws the Tumbo and
+// then strokes it as the third task asks: the finger on the top of its head
+// as it stands waiting in front of the camera, at the moment it takes one of
+// the steps it keeps its place with, held a moment and rubbed to and fro
+// (ten pixels either side of the 1136-pixel screen, every five refreshes,
+// for three seconds). The Tumbo is stroked, not lifted: the top of its head
+// stays at its standing height, its feet on the ground, the head leans into
+// the finger, and the Quests screen shows the stroke done.
+TEST_P(NewPlayerStrokeGameTest, AStrokeOnTheHeadOfTheWaitingTumboCountsAndNeverLiftsIt)
+{
+    const ScreenCase& screen = GetParam();
+    NewPlayerGame game(screen.width, screen.height);
+    game.Start();
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    // The quests come up by themselves; the player closes them.
+    ASSERT_TRUE(game.StepUntil([&] { return game.Visible("_root.quests.panel"); }, 30 * NewPlayerGame::kSecond));
+    ASSERT_EQ(game.Text("_root.quests.panel.task2.title.text"), "Stroke Tumbo");
+    game.CloseQuests();
+    ProdAndThrow(game, *tumbo);
+    if (HasFatalFailure())
+        return;
+    game.OpenQuests();
+    ASSERT_EQ(game.Text("_root.quests.panel.task0.progress.text"), "1/1");
+    ASSERT_EQ(game.Text("_root.quests.panel.task1.progress.text"), "1/1") << "the throw did not count";
+    ASSERT_EQ(game.Text("_root.quests.panel.task2.progress.text"), "0/1");
+    game.CloseQuests();
+
+    // Back in front of the camera, standing; then the moment it steps on
+    // its spot: its feet moving over the ground, its hips at their height.
+    ASSERT_TRUE(tavtest::StepUntilStandingStill(game.Driver(), *tumbo, 60 * NewPlayerGame::kSecond));
+    const float standingTop = tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition().y;
+    // The higher ankle's height and the feet's sum over the ground.
+    auto feet = [&] {
+        const QMP::Vector3 l = tumbo->GetJointTracker(Tumbo::kTrackerLeftAnkle).GetPosition();
+        const QMP::Vector3 r = tumbo->GetJointTracker(Tumbo::kTrackerRightAnkle).GetPosition();
+        return QMP::Vector3(l.x + r.x, std::max(l.y, r.y), l.z + r.z);
+    };
+    bool stepping = false;
+    QMP::Vector3 was = feet();
+    for (int i = 0; i < 20 * NewPlayerGame::kSecond && !stepping; ++i) {
+        game.Driver().Step(1);
+        const QMP::Vector3 now = feet();
+        stepping = std::hypot(now.x - was.x, now.z - was.z) > 0.002f && tavtest::StandsUpright(*tumbo);
+        was = now;
+    }
+    ASSERT_TRUE(stepping) << "the waiting Tumbo took no step in 20 seconds";
+
+    const float resting = HeadLean(*tumbo);
+    const float standingFoot = feet().y;
+    platform::shell::Point at;
+    ASSERT_TRUE(game.OnScreen(tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition(), &at));
+    float highestTop = -1.0f, highestFoot = -1.0f;
+    int leaning = 0;
+    auto step = [&](int refreshes) {
+        for (int i = 0; i < refreshes; ++i) {
+            game.Driver().Step(1);
+            highestTop = std::max(highestTop, tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition().y);
+            highestFoot = std::max(highestFoot, feet().y);
+            leaning += HeadLean(*tumbo) > resting + 0.03f;
+        }
+    };
+    game.Driver().TouchBegan(40, at);
+    step(36);
+    const float reach = 10.0f * screen.width / 1136.0f;
+    for (int i = 0; i < 36; ++i) {
+        game.Driver().TouchMoved(40, {at.x + (i % 2 ? -reach : reach), at.y});
+        step(5);
+    }
+    game.Driver().TouchEnded(40);
+    step(NewPlayerGame::kSecond);
+
+    EXPECT_LT(highestTop, standingTop + 0.08f) << "the top of the head rose from " << standingTop << " m";
+    EXPECT_LT(highestFoot, standingFoot + 0.05f) << "a foot left the ground, from " << standingFoot << " m";
+    EXPECT_GE(leaning, NewPlayerGame::kSecond) << "the head never leaned into the finger";
+    game.OpenQuests();
+    EXPECT_EQ(game.Text("_root.quests.panel.task2.progress.text"), "1/1");
+}
+
+INSTANTIATE_TEST_SUITE_P(StrokeGameTest, NewPlayerStrokeGameTest,
+                         ::testing::Values(ScreenCase{"ProgramsOwnScreen", 1136, 640},
+                                           ScreenCase{"Tablet", 2048, 1536}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
 
 } // namespace stroke_game_tests

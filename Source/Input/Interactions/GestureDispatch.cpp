@@ -71,6 +71,23 @@ bool OnHighFiveHand(const Tumbo* tumbo, const PlayerRoutines& routines, const In
            RayHitsSphere(ray, right.x, right.y, right.z, kHighFiveRadius);
 }
 
+// Whether a finger held on the top of the head strokes the Tumbo rather than
+// lifting it: it stands on its feet following its animation, idling or
+// stepping on its spot into the idle. A waiting Tumbo takes such a step now
+// and then to keep its mark (the walk-through keeps it in front of the
+// camera); the stroke begins as the step ends (StrokeInteraction asks for it
+// until it plays). A walking Tumbo is picked up.
+// The step's flags are read in the union: they are the source's or the
+// destination's while the idle blends into the step or back.
+bool StandsForAStroke(const Tumbo& tumbo)
+{
+    constexpr auto kAll = AnimNetworkInstance::kAllFlags;
+    if (!tumbo.HasFlag(kAll, FOLLOW_ANIMATION) || tumbo.HasFlag(kAll, LOCOMOTION))
+        return false;
+    return tumbo.HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE) || tumbo.HasFlag(kAll, SHUFFLING) ||
+           tumbo.HasFlag(kAll, TO_IDLE);
+}
+
 // The object's physics entity's root actor, when the object can be acted on.
 bool HasRigidRoot(const DynamicObject* object)
 {
@@ -344,8 +361,7 @@ bool GestureDispatch::CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch
         Interaction* built = nullptr;
         if (limb.limbIndex == 2 &&
             limb.hitPoint.y + 0.1f > tumbo->GetJointTracker(Tumbo::kTrackerCowl).GetPosition().y &&
-            tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE) &&
-            tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION))
+            StandsForAStroke(*tumbo))
             built = TAV_NEW(Interaction::GetMemoryId()) StrokeInteraction(*touch, m_game);
         else
             built = TAV_NEW(Interaction::GetMemoryId())

@@ -8,6 +8,12 @@ void InteractionNetwork::Request(Tumbo* tumbo, const char* name)
         tumbo->SendRequest(name, true);
 }
 
+void InteractionNetwork::Withdraw(Tumbo* tumbo, const char* name)
+{
+    if (tumbo)
+        tumbo->SendRequest(name, false);
+}
+
 void InteractionNetwork::SetFloat(Tumbo* tumbo, const char* name, float value)
 {
     if (tumbo)

@@ -11,6 +11,8 @@ class Tumbo;
 namespace InteractionNetwork {
 
 void Request(Tumbo* tumbo, const char* name);
+// Takes back a request that no state has acted on yet.
+void Withdraw(Tumbo* tumbo, const char* name);
 void SetFloat(Tumbo* tumbo, const char* name, float value);
 float GetFloat(const Tumbo* tumbo, const char* name);
 void SetVector(Tumbo* tumbo, const char* name, const QMP::Vector3& value);

@@ -5,6 +5,8 @@
 #include "InteractionNetwork.h"
 #include "Character/Tumbo/Tumbo.h"
 
+#include "AnimNetworkInstance.h"
+#include "AnimationStateFlag.h"
 #include "GameEvents.h"
 #include "TavDevice.h"
 
@@ -57,16 +59,25 @@ StrokeInteraction::StrokeInteraction(const ExtendedTouchEvent& touch, Interactio
 
 StrokeInteraction::~StrokeInteraction()
 {
-    InteractionNetwork::Request(tumbo, "Stop");
+    StopStroking();
 }
 
 void StrokeInteraction::OnTouchEnded()
 {
-    InteractionNetwork::Request(tumbo, "Stop");
+    StopStroking();
 }
 
 void StrokeInteraction::End()
 {
+    StopStroking();
+}
+
+void StrokeInteraction::StopStroking()
+{
+    // A stroke asked for and not yet begun would begin once the idle takes
+    // it, after the Stop that ends it, and play on with no finger.
+    if (!m_playing)
+        InteractionNetwork::Withdraw(tumbo, "TumboStroke");
     InteractionNetwork::Request(tumbo, "Stop");
 }
 
@@ -79,6 +90,15 @@ float StrokeInteraction::StrengthFactor(float d)
 
 void StrokeInteraction::Update(float dt)
 {
+    // The stroke's state is entered from the idle: a Tumbo that was still
+    // finishing a step on its spot when the finger came down takes it once
+    // the step ends.
+    if (!m_playing && tumbo) {
+        if (tumbo->HasFlag(AnimNetworkInstance::kAllFlags, STROKING))
+            m_playing = true;
+        else
+            InteractionNetwork::Request(tumbo, "TumboStroke");
+    }
     const QMP::Vector3 head = HeadOf(tumbo);
     const Vector4 h(head.x, head.y, head.z, 1.0f);
     Vector4 pixels(0.0f, 0.0f, 0.0f, 0.0f);

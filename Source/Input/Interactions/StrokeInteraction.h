@@ -53,5 +53,11 @@ public:
     Tumbo* tumbo = nullptr;
 
 private:
+    // The stroke's end: the network told to stop, and a stroke not yet begun
+    // taken back.
+    void StopStroking();
+
     InteractionGame::World& m_game;
+    // Whether the Tumbo's network has entered the stroke.
+    bool m_playing = false;
 };
