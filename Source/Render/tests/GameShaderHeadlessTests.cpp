@@ -81,10 +81,10 @@ TEST_F(GameShaderHeadlessTest, EveryVariantCompilesLinksAndReadsTheGamesParamete
         // The balloon's inflation shapes, and a skinned model with shapes.
         {"blended", {"TAV_BLEND_VERTICES", "DIFFUSE", "MATERIAL_DIFFUSE"}, true},
         {"blended and skinned", {"TAV_BLEND_VERTICES", "TAV_SKIN_VERTICES", "DIFFUSE"}, true},
-        // The level's own boxes and its sky, which nothing tints; the boxes
-        // always take both shadow maps.
-        {"level", {"DIFFUSE", "MATERIAL_DIFFUSE", "UNTINTED", "GROUND_MAPS", "LowQuality"}, false},
-        {"level at full quality", {"DIFFUSE", "MATERIAL_DIFFUSE", "UNTINTED", "GROUND_MAPS"}, true},
+        // The level's own white boxes and its sky, which nothing tints; the
+        // boxes always take both shadow maps.
+        {"level", {"DIFFUSE", "UNTINTED", "GROUND_MAPS", "LowQuality"}, false},
+        {"level at full quality", {"DIFFUSE", "UNTINTED", "GROUND_MAPS"}, true},
         {"sky", {"DIFFUSE", "MATERIAL_DIFFUSE", "NOSHADOW", "UNTINTED", "LowQuality"}, false},
         {"untinted vertex colours", {"TAV_VERTEX_COLOURS", "DIFFUSE", "UNTINTED"}, true},
     };
@@ -133,8 +133,10 @@ TEST_F(GameShaderHeadlessTest, EveryVariantCompilesLinksAndReadsTheGamesParamete
 
 // One variant's picture of a lit, textured, shadowed quad covering the
 // screen (16 x 16), every parameter the game sets written, the tints at
-// rest: base colour and highlight one, instance tint zero, both maps.
-std::vector<uint8_t> DrawQuad(TavShaderTechniqueProduct* product, const GLuint textures[3], GLuint framebuffer)
+// rest: base colour and highlight one, instance tint zero, both maps; the
+// material's colour white or not.
+std::vector<uint8_t> DrawQuad(TavShaderTechniqueProduct* product, const GLuint textures[3], GLuint framebuffer,
+                              bool white)
 {
     const GLuint program = product->program;
     glUseProgram(program);
@@ -163,7 +165,7 @@ std::vector<uint8_t> DrawQuad(TavShaderTechniqueProduct* product, const GLuint t
     vector("g_lightIntensitiesForModel", {1, 0.6f, 0.4f, 0.3f});
     vector("g_cameraToObjectVectorInObjectSpace", {0, 0, 5, 0});
     vector("g_uvOffset", {0, 0, 0, 0});
-    vector("g_materialDiffuse", {0.9f, 0.75f, 0.6f, 1});
+    vector("g_materialDiffuse", {white ? 1.0f : 0.9f, white ? 1.0f : 0.75f, white ? 1.0f : 0.6f, 1});
     vector("g_baseColour", {1, 1, 1, 1});
     vector("g_highlight", {1, 1, 1, 1});
     vector("g_instanceDiffuse", {0, 0, 0, 1});
@@ -216,9 +218,10 @@ std::vector<uint8_t> DrawQuad(TavShaderTechniqueProduct* product, const GLuint t
     return pixels;
 }
 
-// The untinted variants leave out a multiply by one and an add of zero, and
-// the level's the shadow maps' index: at the tints' rest values each draws
-// the very pixels its tinted variant draws, lit, textured and shadowed.
+// The untinted variants leave out multiplies by one and an add of zero (the
+// level's white boxes their material's colour too) and the level's the
+// shadow maps' index: at the tints' rest values each draws the very pixels
+// its tinted variant draws, lit, textured and shadowed.
 TEST_F(GameShaderHeadlessTest, TheUntintedVariantsDrawTheTintedOnesPicturesAtRest)
 {
     ASSERT_EQ(m_parser.LoadShaderFile("shaders/game"), 1) << Messages();
@@ -242,11 +245,14 @@ TEST_F(GameShaderHeadlessTest, TheUntintedVariantsDrawTheTintedOnesPicturesAtRes
         const char* name;
         std::vector<const char*> tinted;
         std::vector<const char*> untinted;
+        bool white = false; // the material's colour, which the untinted variant may leave out
     } pairs[] = {
-        {"level", {"DIFFUSE", "MATERIAL_DIFFUSE", "LowQuality"},
+        // The level's boxes are white.
+        {"level", {"DIFFUSE", "MATERIAL_DIFFUSE", "LowQuality"}, {"DIFFUSE", "LowQuality", "UNTINTED", "GROUND_MAPS"},
+         true},
+        {"level at full quality", {"DIFFUSE", "MATERIAL_DIFFUSE"}, {"DIFFUSE", "UNTINTED", "GROUND_MAPS"}, true},
+        {"coloured and untinted", {"DIFFUSE", "MATERIAL_DIFFUSE", "LowQuality"},
          {"DIFFUSE", "MATERIAL_DIFFUSE", "LowQuality", "UNTINTED", "GROUND_MAPS"}},
-        {"level at full quality", {"DIFFUSE", "MATERIAL_DIFFUSE"},
-         {"DIFFUSE", "MATERIAL_DIFFUSE", "UNTINTED", "GROUND_MAPS"}},
         {"sky", {"DIFFUSE", "MATERIAL_DIFFUSE", "NOSHADOW", "LowQuality"},
          {"DIFFUSE", "MATERIAL_DIFFUSE", "NOSHADOW", "LowQuality", "UNTINTED"}},
         {"vertex colours", {"TAV_VERTEX_COLOURS", "DIFFUSE"}, {"TAV_VERTEX_COLOURS", "DIFFUSE", "UNTINTED"}},
@@ -261,7 +267,7 @@ TEST_F(GameShaderHeadlessTest, TheUntintedVariantsDrawTheTintedOnesPicturesAtRes
                 defines.AddKeyValuePair(define, "1");
             TavShaderTechniqueProduct* product = m_parser.FindOrCreateTechniqueProduct("GameShader", &defines, 1);
             ASSERT_NE(product, nullptr) << pair.name << "\n" << Messages();
-            pictures[untinted] = DrawQuad(product, textures, m_screen.Framebuffer());
+            pictures[untinted] = DrawQuad(product, textures, m_screen.Framebuffer(), pair.white);
         }
         ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << pair.name;
         // Something lit and textured was drawn, not one flat colour.

@@ -241,6 +241,29 @@ TEST_F(CourtyardModel, TriggersAndStepMarkers)
     EXPECT_LT(steps->children[0]->translation[1], steps->children[2]->translation[1]);
 }
 
+// The level's own renderer draws its boxes untinted and white, reading no
+// colour: in every level each material named for it is white.
+TEST(LevelWriter, EveryLevelsUntintedBoxesAreWhite)
+{
+    for (const char* file : {"levels/Courtyard.json", "levels/Hills.json", "levels/Temple.json", "levels/Town.json"}) {
+        const std::string text = ReadContent(file);
+        ASSERT_FALSE(text.empty()) << file;
+        tavmodel::Level level;
+        std::string error;
+        ASSERT_TRUE(tavmodel::LevelFromJSON(text.data(), text.size(), &level, &error)) << file << ": " << error;
+        int named = 0;
+        for (const tavmodel::Mesh& mesh : level.model.meshes)
+            for (const tavmodel::Material& material : mesh.materials) {
+                if (material.name != "LEVEL_UNTINTED_Box")
+                    continue;
+                ++named;
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_EQ(material.diffuse[k], 1.0f) << file << " " << mesh.name << " " << k;
+            }
+        EXPECT_EQ(named, 5) << file;
+    }
+}
+
 TEST(LevelWriter, RefusesADescriptionThatCannotMakeALevel)
 {
     struct Case {
