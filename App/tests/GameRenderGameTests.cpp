@@ -132,12 +132,14 @@ TEST(GameRenderGameTest, TheCratesRestOnWhatIsUnderThemAndAreDrawnWhereTheirBodi
         driver.Step(2);
 
         // Each of the level's own surfaces is drawn by its renderer: the sky
-        // and the pool unshadowed, the rest through the courtyard's.
+        // and the pool unshadowed, the ground and walls untinted, the objects
+        // through the courtyard's.
         const struct {
             const char* material;
             const char* renderer;
         } surfaces[] = {{"SKY_NOSHADOW_Dome", "CourtyardSky"},
                         {"WATER_DL_NOSHADOW_Fountain", "CourtyardWater"},
+                        {"LEVEL_UNTINTED_Box", "CourtyardLevel"},
                         {"Crate", "Courtyard"}};
         for (const auto& surface : surfaces) {
             const Tav3dMaterialRenderer* renderer = Tav3dMaterialsRenderManager::FindMaterialRenderer(surface.material);

@@ -61,6 +61,20 @@ struct LevelParser {
         return true;
     }
 
+    // The material's name ("material"), for a renderer that binds the
+    // material by it; left out, the writer's default name.
+    bool MaterialName(const TavJSONValue* object, Mesh& mesh, const std::string& owner)
+    {
+        std::string material;
+        if (!TavJSON::GetStringByName(object, &material, "material"))
+            return true;
+        if (material.empty())
+            return Fail(owner + ": \"material\" names the material");
+        for (Material& each : mesh.materials)
+            each.name = material;
+        return true;
+    }
+
     int32_t AddMesh(Mesh mesh)
     {
         model.meshes.push_back(std::move(mesh));
@@ -108,7 +122,7 @@ struct LevelParser {
                 return false;
             if (shown || walkable) {
                 Mesh mesh = MakeBox(box.name, box.size, texture);
-                if (!Colour(entry, mesh, owner))
+                if (!Colour(entry, mesh, owner) || !MaterialName(entry, mesh, owner))
                     return false;
                 const int32_t index = AddMesh(std::move(mesh));
                 if (shown)
@@ -133,16 +147,8 @@ struct LevelParser {
         if (!error.empty())
             return false;
         Mesh mesh = MakeBox("SKYDOME", sides, texture, true);
-        if (!Colour(sky, mesh, "\"skydome\""))
+        if (!Colour(sky, mesh, "\"skydome\"") || !MaterialName(sky, mesh, "\"skydome\""))
             return false;
-        // The material's name, for a renderer that binds the dome by it.
-        std::string material;
-        if (TavJSON::GetStringByName(sky, &material, "material")) {
-            if (material.empty())
-                return Fail("\"skydome\": \"material\" names the material");
-            for (Material& each : mesh.materials)
-                each.name = material;
-        }
         const float centre[3] = {};
         Root("SKYDOME").children.push_back(Placed("SKY", AddMesh(std::move(mesh)), centre));
         return true;

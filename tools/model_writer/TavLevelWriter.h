@@ -6,12 +6,13 @@
 // The description is a model description (textures, meshes, animations,
 // scenes) with the level's own keys:
 //   "boxes": [{"name", "centre": [m], "size": [m], "texture", "colour",
-//              "shown" (true), "collision" (true), "navigation" (false)}]
+//              "material" (the material's name, for the renderer that binds
+//              it), "shown" (true), "collision" (true), "navigation" (false)}]
 //     a shown box is a child of the root scene "ENVIRONMENT", a walkable one
 //     a child "NAV_<name>" of "NAVIGATION"; a colliding one a box shape of
 //     the same name, place and size in the collision file (so its name
 //     carries the world's tags: "Floor", "Braceable", "FourthWall", "Awning").
-//   "skydome": {"size", "texture", "colour"}: an inward-facing box under
+//   "skydome": {"size", "texture", "colour", "material"}: an inward-facing box under
 //     "SKYDOME".
 //   "steps": {"name" (begins with STEPS), "prefix" (seven characters),
 //             "points": [[m], ...]}: a node under "CONNECTIONS" whose markers

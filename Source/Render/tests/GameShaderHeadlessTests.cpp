@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -79,26 +81,37 @@ TEST_F(GameShaderHeadlessTest, EveryVariantCompilesLinksAndReadsTheGamesParamete
         // The balloon's inflation shapes, and a skinned model with shapes.
         {"blended", {"TAV_BLEND_VERTICES", "DIFFUSE", "MATERIAL_DIFFUSE"}, true},
         {"blended and skinned", {"TAV_BLEND_VERTICES", "TAV_SKIN_VERTICES", "DIFFUSE"}, true},
+        // The level's own white boxes and its sky, which nothing tints; the
+        // boxes always take both shadow maps.
+        {"level", {"DIFFUSE", "UNTINTED", "GROUND_MAPS", "LowQuality"}, false},
+        {"level at full quality", {"DIFFUSE", "UNTINTED", "GROUND_MAPS"}, true},
+        {"sky", {"DIFFUSE", "MATERIAL_DIFFUSE", "NOSHADOW", "UNTINTED", "LowQuality"}, false},
+        {"untinted vertex colours", {"TAV_VERTEX_COLOURS", "DIFFUSE", "UNTINTED"}, true},
     };
-    const char* always[] = {"g_matWVP", "g_baseColour", "g_highlight", "g_instanceDiffuse"};
-    const char* shadowed[] = {"g_shadowMapIndex", "g_shadowAmbient", "g_shadowLMThreshold", "texShadowMap0",
-                              "texShadowMap1"};
+    const char* tints[] = {"g_baseColour", "g_highlight", "g_instanceDiffuse"};
+    const char* shadowed[] = {"g_shadowAmbient", "g_shadowLMThreshold", "texShadowMap0", "texShadowMap1"};
     for (const Variant& v : variants) {
         TavShaderKeyValueArray defines;
         for (const char* define : v.defines)
             defines.AddKeyValuePair(define, "1");
         TavShaderTechniqueProduct* product = m_parser.FindOrCreateTechniqueProduct("GameShader", &defines, 1);
         ASSERT_NE(product, nullptr) << v.name << "\n" << Messages();
-        for (const char* uniform : always)
-            EXPECT_GE(glGetUniformLocation(product->program, uniform), 0) << v.name << ": " << uniform;
+        EXPECT_GE(glGetUniformLocation(product->program, "g_matWVP"), 0) << v.name;
         auto has = [&v](const char* define) {
             return std::find_if(v.defines.begin(), v.defines.end(),
                                 [define](const char* d) { return std::string(d) == define; }) != v.defines.end();
         };
-        // Water is never shadowed and a light ray is not lit at all.
+        // What nothing tints reads no tint.
+        for (const char* uniform : tints)
+            EXPECT_EQ(glGetUniformLocation(product->program, uniform) >= 0, !has("UNTINTED"))
+                << v.name << ": " << uniform;
+        // Water is never shadowed and a light ray is not lit at all; the
+        // level's boxes have the maps' index compiled in.
         const bool takesShadow = !has("NOSHADOW") && !has("NOLIGHTING");
         for (const char* uniform : shadowed)
             EXPECT_EQ(glGetUniformLocation(product->program, uniform) >= 0, takesShadow) << v.name << ": " << uniform;
+        EXPECT_EQ(glGetUniformLocation(product->program, "g_shadowMapIndex") >= 0, takesShadow && !has("GROUND_MAPS"))
+            << v.name;
         // The scroll moves the texture: without one nothing reads it.
         EXPECT_EQ(glGetUniformLocation(product->program, "g_uvOffset") >= 0, has("DIFFUSE")) << v.name;
         EXPECT_EQ(glGetUniformLocation(product->program, "g_materialDiffuse") >= 0, has("MATERIAL_DIFFUSE"))
@@ -115,6 +128,162 @@ TEST_F(GameShaderHeadlessTest, EveryVariantCompilesLinksAndReadsTheGamesParamete
         for (const char* uniform : {"g_specularColour", "g_specularPower", "g_instanceSpecular"})
             EXPECT_EQ(glGetUniformLocation(product->program, uniform) >= 0, v.full) << v.name << ": " << uniform;
     }
+    EXPECT_TRUE(g_gameShaderMessages.empty()) << Messages();
+}
+
+// One variant's picture of a lit, textured, shadowed quad covering the
+// screen (16 x 16), every parameter the game sets written, the tints at
+// rest: base colour and highlight one, instance tint zero, both maps; the
+// material's colour white or not.
+std::vector<uint8_t> DrawQuad(TavShaderTechniqueProduct* product, const GLuint textures[3], GLuint framebuffer,
+                              bool white)
+{
+    const GLuint program = product->program;
+    glUseProgram(program);
+    auto vector = [program](const char* name, std::initializer_list<float> values, int count = 1) {
+        const GLint at = glGetUniformLocation(program, name);
+        if (at >= 0)
+            glUniform4fv(at, count, values.begin());
+    };
+    auto number = [program](const char* name, float value) {
+        const GLint at = glGetUniformLocation(program, name);
+        if (at >= 0)
+            glUniform1f(at, value);
+    };
+    auto matrix = [program](const char* name, std::initializer_list<float> columns) {
+        const GLint at = glGetUniformLocation(program, name);
+        if (at >= 0)
+            glUniformMatrix4fv(at, 1, GL_FALSE, columns.begin());
+    };
+    matrix("g_matWVP", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    // Across both maps, at a depth half the texels are nearer than.
+    matrix("g_matShadowTex0", {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0, 0, 0.5f, 0.5f, 0.5f, 1});
+    matrix("g_matShadowTex1", {0.35f, 0, 0, 0, 0, -0.4f, 0, 0, 0, 0, 0, 0, 0.5f, 0.5f, 0.45f, 1});
+    vector("g_lightAmbient", {0.2f, 0.22f, 0.25f, 1});
+    vector("g_lightColour", {1, 0.95f, 0.88f, 1, 0.3f, 0.3f, 0.35f, 1, 0.2f, 0.15f, 0.1f, 1, 0.1f, 0.1f, 0.1f, 1}, 4);
+    vector("g_lightDirectionMS", {-0.3f, 0.6f, 0.7f, 0, 0.5f, 0.2f, 0.8f, 0, -0.6f, -0.2f, 0.7f, 0, 0, 1, 0, 0}, 4);
+    vector("g_lightIntensitiesForModel", {1, 0.6f, 0.4f, 0.3f});
+    vector("g_cameraToObjectVectorInObjectSpace", {0, 0, 5, 0});
+    vector("g_uvOffset", {0, 0, 0, 0});
+    vector("g_materialDiffuse", {white ? 1.0f : 0.9f, white ? 1.0f : 0.75f, white ? 1.0f : 0.6f, 1});
+    vector("g_baseColour", {1, 1, 1, 1});
+    vector("g_highlight", {1, 1, 1, 1});
+    vector("g_instanceDiffuse", {0, 0, 0, 1});
+    number("g_shadowMapIndex", 1);
+    number("g_shadowAmbient", 0.55f);
+    number("g_shadowLMThreshold", 0.1f);
+    number("g_specularPower", 0);
+    const char* samplers[3] = {"texDiffuse", "texShadowMap0", "texShadowMap1"};
+    for (int unit = 0; unit < 3; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, textures[unit]);
+        const GLint at = glGetUniformLocation(program, samplers[unit]);
+        if (at >= 0)
+            glUniform1i(at, unit);
+    }
+    // Corners with their own normals, so the light varies over the quad.
+    const float positions[] = {-1, -1, 0.2f, 1, -1, 0.4f, 1, 1, 0.6f, -1, 1, 0.3f};
+    const float normals[] = {0, 0, 1, 0.8f, 0, 0.6f, 0, 0.7f, 0.7f, -0.6f, -0.6f, 0.5f};
+    const float uvs[] = {0, 0, 2.5f, 0, 2.5f, 2.5f, 0, 2.5f};
+    const float colours[] = {1, 0.9f, 0.8f, 1, 0.7f, 1, 0.9f, 1, 0.8f, 0.8f, 1, 1, 1, 1, 1, 1};
+    const struct {
+        const char* name;
+        int size;
+        const float* values;
+    } streams[] = {{"VSPosition", 3, positions}, {"VSNormal", 3, normals}, {"VSTexCoord0", 2, uvs},
+                   {"VSColour0", 4, colours}};
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    for (const auto& stream : streams) {
+        const GLint at = glGetAttribLocation(program, stream.name);
+        if (at < 0)
+            continue;
+        glEnableVertexAttribArray(static_cast<GLuint>(at));
+        glVertexAttribPointer(static_cast<GLuint>(at), stream.size, GL_FLOAT, GL_FALSE, 0, stream.values);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    for (GLenum state : {GL_DEPTH_TEST, GL_BLEND, GL_CULL_FACE, GL_SCISSOR_TEST, GL_STENCIL_TEST})
+        glDisable(state);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glViewport(0, 0, 16, 16);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    for (const auto& stream : streams) {
+        const GLint at = glGetAttribLocation(program, stream.name);
+        if (at >= 0)
+            glDisableVertexAttribArray(static_cast<GLuint>(at));
+    }
+    std::vector<uint8_t> pixels(16 * 16 * 4);
+    glReadPixels(0, 0, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// The untinted variants leave out multiplies by one and an add of zero (the
+// level's white boxes their material's colour too) and the level's the
+// shadow maps' index: at the tints' rest values each draws the very pixels
+// its tinted variant draws, lit, textured and shadowed.
+TEST_F(GameShaderHeadlessTest, TheUntintedVariantsDrawTheTintedOnesPicturesAtRest)
+{
+    ASSERT_EQ(m_parser.LoadShaderFile("shaders/game"), 1) << Messages();
+    // A coloured texture, and two maps half of whose texels are nearer than
+    // the quad.
+    GLuint textures[3] = {};
+    glGenTextures(3, textures);
+    for (int t = 0; t < 3; ++t) {
+        std::vector<uint8_t> texels(8 * 8 * 4);
+        for (size_t i = 0; i < texels.size(); ++i)
+            texels[i] = static_cast<uint8_t>((i * 97 + static_cast<size_t>(t) * 31) % 251);
+        glBindTexture(GL_TEXTURE_2D, textures[t]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        const GLint filter = t == 0 ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, t == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, t == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    }
+    const struct {
+        const char* name;
+        std::vector<const char*> tinted;
+        std::vector<const char*> untinted;
+        bool white = false; // the material's colour, which the untinted variant may leave out
+    } pairs[] = {
+        // The level's boxes are white.
+        {"level", {"DIFFUSE", "MATERIAL_DIFFUSE", "LowQuality"}, {"DIFFUSE", "LowQuality", "UNTINTED", "GROUND_MAPS"},
+         true},
+        {"level at full quality", {"DIFFUSE", "MATERIAL_DIFFUSE"}, {"DIFFUSE", "UNTINTED", "GROUND_MAPS"}, true},
+        {"coloured and untinted", {"DIFFUSE", "MATERIAL_DIFFUSE", "LowQuality"},
+         {"DIFFUSE", "MATERIAL_DIFFUSE", "LowQuality", "UNTINTED", "GROUND_MAPS"}},
+        {"sky", {"DIFFUSE", "MATERIAL_DIFFUSE", "NOSHADOW", "LowQuality"},
+         {"DIFFUSE", "MATERIAL_DIFFUSE", "NOSHADOW", "LowQuality", "UNTINTED"}},
+        {"vertex colours", {"TAV_VERTEX_COLOURS", "DIFFUSE"}, {"TAV_VERTEX_COLOURS", "DIFFUSE", "UNTINTED"}},
+        {"light ray", {"DIFFUSE", "MATERIAL_DIFFUSE", "NOLIGHTING"},
+         {"DIFFUSE", "MATERIAL_DIFFUSE", "NOLIGHTING", "UNTINTED"}},
+    };
+    for (const auto& pair : pairs) {
+        std::vector<uint8_t> pictures[2];
+        for (int untinted = 0; untinted < 2; ++untinted) {
+            TavShaderKeyValueArray defines;
+            for (const char* define : untinted ? pair.untinted : pair.tinted)
+                defines.AddKeyValuePair(define, "1");
+            TavShaderTechniqueProduct* product = m_parser.FindOrCreateTechniqueProduct("GameShader", &defines, 1);
+            ASSERT_NE(product, nullptr) << pair.name << "\n" << Messages();
+            pictures[untinted] = DrawQuad(product, textures, m_screen.Framebuffer(), pair.white);
+        }
+        ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << pair.name;
+        // Something lit and textured was drawn, not one flat colour.
+        std::vector<uint32_t> colours;
+        for (size_t i = 0; i < pictures[0].size(); i += 4)
+            colours.push_back(static_cast<uint32_t>(pictures[0][i]) | static_cast<uint32_t>(pictures[0][i + 1]) << 8 |
+                              static_cast<uint32_t>(pictures[0][i + 2]) << 16);
+        std::sort(colours.begin(), colours.end());
+        EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 40) << pair.name;
+        int differing = 0;
+        for (size_t i = 0; i < pictures[0].size(); ++i)
+            differing += pictures[0][i] != pictures[1][i] ? 1 : 0;
+        EXPECT_EQ(differing, 0) << pair.name;
+    }
+    glDeleteTextures(3, textures);
+    glUseProgram(0);
     EXPECT_TRUE(g_gameShaderMessages.empty()) << Messages();
 }
 

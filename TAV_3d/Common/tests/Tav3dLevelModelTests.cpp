@@ -82,6 +82,15 @@ TEST_F(CourtyardModel, EveryShownCollisionBoxIsItsModelBox)
         }
     }
     EXPECT_EQ(shown, 5);
+    // Each shown box's material is named for the level's own renderer.
+    for (const tavmodel::Mesh& mesh : level.model.meshes) {
+        const bool isBox = std::any_of(level.collision.begin(), level.collision.end(),
+                                       [&mesh](const tavmodel::LevelBox& box) { return box.name == mesh.name; });
+        if (!isBox)
+            continue;
+        ASSERT_EQ(mesh.materials.size(), 1u) << mesh.name;
+        EXPECT_EQ(mesh.materials[0].name, "LEVEL_UNTINTED_Box") << mesh.name;
+    }
     // The collision file carries the same boxes in centimetres.
     const std::string collision = tavmodel::CollisionJSON(level.collision);
     EXPECT_NE(collision.find(R"({"Name": "Floor", "Type": "box", "Position": [0, -25, 0], "Size": [1600, 50, 1200]})"),
@@ -232,6 +241,29 @@ TEST_F(CourtyardModel, TriggersAndStepMarkers)
     EXPECT_LT(steps->children[0]->translation[1], steps->children[2]->translation[1]);
 }
 
+// The level's own renderer draws its boxes untinted and white, reading no
+// colour: in every level each material named for it is white.
+TEST(LevelWriter, EveryLevelsUntintedBoxesAreWhite)
+{
+    for (const char* file : {"levels/Courtyard.json", "levels/Hills.json", "levels/Temple.json", "levels/Town.json"}) {
+        const std::string text = ReadContent(file);
+        ASSERT_FALSE(text.empty()) << file;
+        tavmodel::Level level;
+        std::string error;
+        ASSERT_TRUE(tavmodel::LevelFromJSON(text.data(), text.size(), &level, &error)) << file << ": " << error;
+        int named = 0;
+        for (const tavmodel::Mesh& mesh : level.model.meshes)
+            for (const tavmodel::Material& material : mesh.materials) {
+                if (material.name != "LEVEL_UNTINTED_Box")
+                    continue;
+                ++named;
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_EQ(material.diffuse[k], 1.0f) << file << " " << mesh.name << " " << k;
+            }
+        EXPECT_EQ(named, 5) << file;
+    }
+}
+
 TEST(LevelWriter, RefusesADescriptionThatCannotMakeALevel)
 {
     struct Case {
@@ -250,6 +282,8 @@ TEST(LevelWriter, RefusesADescriptionThatCannotMakeALevel)
         {R"({"boxes": [{"name": "Floor", "centre": [0, 0, 0], "size": [1, 1, 1], "texture": "none"}]})", "texture"},
         {R"({"boxes": [], "meshes": [{"name": "W", "generate": "box", "material": ""}]})", "names the material"},
         {R"({"boxes": [], "skydome": {"size": 10, "material": ""}})", "names the material"},
+        {R"({"boxes": [{"name": "Floor", "centre": [0, 0, 0], "size": [1, 1, 1], "material": ""}]})",
+         "names the material"},
         {R"({"boxes": [], "meshes": [{"name": "S", "generate": "combine", "combine": [{"mesh": "W"}]},)"
          R"({"name": "W", "generate": "box"}]})",
          "not described before it"},
