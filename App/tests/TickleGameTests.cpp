@@ -229,13 +229,17 @@ TEST(TickleGameTest, LetGoWhileItLiesTheTickledTumboGetsUpAndStandsStill)
     StartTickling(game, *tumbo, &at);
     if (HasFatalFailure())
         return;
-    // Tickled until it has lain down a third of a second.
+    // Tickled until it has lain down a third of a second: fallen under the
+    // tickle and its hips down on the floor (the fall's flag comes as it
+    // goes down, before it has reached the floor).
     Motion tickled;
     int down = 0;
     for (int i = 0; i < 600 && down < 10; ++i) {
         Swipe(game, *tumbo, i, &at);
         tickled.See(*tumbo);
-        down = tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TICKLE_FALLEN) ? down + 1 : 0;
+        down = tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TICKLE_FALLEN) && tavtest::HipHeight(*tumbo) < kLyingHips
+                   ? down + 1
+                   : 0;
     }
     ASSERT_EQ(down, 10) << tickled.Say();
     ASSERT_FALSE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, TICKLE_GETUP));
