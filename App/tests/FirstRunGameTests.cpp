@@ -672,54 +672,6 @@ TEST(FirstRunGameTest, TheFirstTermsRestShowsItsTimeAndItsOkOnlyClosesIt)
     EXPECT_GT(QuestManager::GetRemainingPauseTime(), 30.0f);  // OK only closes
 }
 
-// After its flight the Tumbo walks back before the camera and waits there
-// until the stroke comes, ten seconds: standing in its idle, its feet stay
-// where they stood, and so does the body over them. Before, the root left
-// to follow the body on the idle's full-body drive walked off a centimetre
-// a second with the lean the stance gave it, the feet sliding along: toward
-// the camera 6 cm before the stroke (0.3 m by the second term's drag, so
-// near that the walk-through no longer walked it back in front of the
-// camera), or away from it.
-TEST(FirstRunGameTest, WaitingBeforeTheCameraTheTumboKeepsItsFeetWhereTheyStand)
-{
-    const std::string script = Script();
-    ASSERT_FALSE(script.empty());
-    const ScriptTouches touches(script);
-    FirstRun game(script);
-    game.Start();
-    ASSERT_NE(Player(), nullptr);
-    const auto ankle = [](int32_t tracker) { return Player()->GetJointTracker(tracker).GetPosition(); };
-    const auto across = [](const QMP::Vector3& a, const QMP::Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); };
-    // Back before the camera and standing: its feet have kept still for a
-    // second in its idle.
-    game.StepToFrame(touches.At(7) + 400);
-    bool waiting = false;
-    while (!waiting && game.Game().Script()->Frame() + 60 < touches.At(8) - 360) {
-        const QMP::Vector3 left = ankle(Tumbo::kTrackerLeftAnkle), right = ankle(Tumbo::kTrackerRightAnkle);
-        game.Driver().Step(60);
-        waiting = Player()->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE) &&
-                  across(ankle(Tumbo::kTrackerLeftAnkle), left) < 0.005f &&
-                  across(ankle(Tumbo::kTrackerRightAnkle), right) < 0.005f;
-    }
-    ASSERT_TRUE(waiting) << "the Tumbo never stood waiting before the stroke";
-    const QMP::Vector3 left = ankle(Tumbo::kTrackerLeftAnkle), right = ankle(Tumbo::kTrackerRightAnkle);
-    const QMP::Vector3 hips = ankle(Tumbo::kTrackerHip);
-    const uint64_t from = game.Game().Script()->Frame();
-    float feet = 0.0f, body = 0.0f;
-    while (game.Game().Script()->Frame() < touches.At(8) - 10) {
-        game.Driver().Step(1);
-        feet = std::max({feet, across(ankle(Tumbo::kTrackerLeftAnkle), left),
-                         across(ankle(Tumbo::kTrackerRightAnkle), right)});
-        body = std::max(body, across(ankle(Tumbo::kTrackerHip), hips));
-    }
-    const double seconds = double(game.Game().Script()->Frame() - from) / 60.0;
-    std::printf("waiting %.1f s: the feet moved %.3f m across the floor, the hips %.3f m\n", seconds, double(feet),
-                double(body));
-    EXPECT_GT(seconds, 5.0);
-    EXPECT_LT(feet, 0.02f);
-    EXPECT_LT(body, 0.02f);
-}
-
 // The first run's three pokes in a row, the whole script played a few
 // frames earlier or later (as a player's taps never land on the same
 // frame): a poke may knock the Tumbo down or find it lying or getting up.

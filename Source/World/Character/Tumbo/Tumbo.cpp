@@ -872,16 +872,9 @@ void Tumbo::HoldGuard()
     // the spot) has it, and no farther. A deflection, a hit or the end of the
     // guard lets it go; a character placed elsewhere meanwhile is held where
     // it was put.
-    // The standing idle is held the same way: on its full-body drive the
-    // body misses the idle's pose by a lean the stance it last stood up or
-    // stopped in gives it, and the root walked off with it a centimetre a
-    // second, toward the camera or away (the first run's Tumbo drifted 0.3 m
-    // nearer the camera in a minute and a half).
     constexpr float kLeash = 0.01f;
     constexpr float kPlacedDistance = 0.25f;
     CharacterController* controller = HeldInFullBodyPose(DEFLECT_IDLE);
-    if (!controller)
-        controller = HeldInFullBodyPose(IDLE_IDLE);
     if (!controller) {
         m_guardHeld = false;
         return;

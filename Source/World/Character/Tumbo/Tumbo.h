@@ -135,8 +135,8 @@ public:
     void RecordCarriedPose();
     // Keeps the meditating body's root on its seat (after the step).
     void HoldSeat();
-    // Keeps the root of the body bobbing in its deflect guard, or standing in
-    // its idle, where the pose's own root motion puts it (after the step).
+    // Keeps the root of the body bobbing in its deflect guard where the
+    // guard's own root motion puts it (after the step).
     void HoldGuard();
     // The get-up's lift (GetUpDrive) after the network's update of the
     // step, while its hard-keyframe phase or blend back plays.
@@ -717,8 +717,7 @@ private:
     // Where the meditation's seat is, while it is held.
     QMP::Vector3 m_seat;
     bool m_seatHeld = false;
-    // Where the deflect guard's or the standing idle's root is, while it is
-    // held.
+    // Where the deflect guard's root is, while it is held.
     QMP::Vector3 m_guardSpot;
     bool m_guardHeld = false;
     GetUpDrive m_getUpDrive;
