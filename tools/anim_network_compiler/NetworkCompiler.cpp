@@ -248,24 +248,13 @@ const ParamTemplate kParams[] = {
 };
 
 // The behaviour library's defaults, for the behaviours the descriptions use.
-// A behaviour's parameters are one integer and one float array, its control
-// values first and its message values after them; a value past an array's
-// end keeps the behaviour's own value at creation.
 struct BehaviourTemplate
 {
     int32_t id;
     const char* parameters;
 };
-// Balance: legs and arms support and step at full strength, and the balance
-// assistant holds the pelvis upright and the centre of mass over the feet at
-// full strength (floats 19 and 20), its push taken back through the
-// supporting feet (int 2) and its acceleration limited to 45 body lengths
-// per squared time unit (float 49; its creation value 0 would leave the push
-// unlimited). Floats 21 to 48 carry the behaviour's values at creation.
 const BehaviourTemplate kBehaviours[] = {
-    {5, R"({"ints": [0, 0, 1], "floats": [0, 0, 0, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1,)"
-        R"( 1, 2, 0, 0.8, 1, 0.3, 1, 0, 20, 1, 0.07, 0.1, 0.4, 1, -45, 25, -30, 30, -45, 45, 0.4, 1, 0.3, 0.4,)"
-        R"( 1, 0, 1, 0.2, 45]})"},
+    {5, R"({"ints": [0, 0, 0], "floats": [0, 0, 0, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1]})"},
 };
 
 // The behaviour library's behaviours by ID (1-25): a leaf named after one
@@ -278,22 +267,6 @@ const char* const kBehaviourNames[] = {
     "IdleAwake",  "LegsPedal",       "Look",           "Observe",      "Protect",         // 16-20
     "ReachForBody", "ReachForWorld", "Shield",         "ShieldAction", "Writhe",          // 21-25
 };
-
-// How many animation inputs each behaviour takes, by ID. The node's set-up
-// lists every one of them, the unconnected ones marked, because the runtime
-// feeds an input without a connection from the body's default pose: a
-// Balance driving the body on its own still needs the pose it balances in.
-const uint32_t kBehaviourAnimationInputs[] = {
-    0,                //
-    1, 0, 0, 0, 2,    // 1-5: Animate, Balance
-    0, 0, 0, 0, 0,    // 6-10
-    0, 0, 0, 0, 0,    // 11-15
-    1, 0, 0, 0, 0,    // 16-20: IdleAwake
-    1, 0, 1, 1, 1,    // 21-25: ReachForBody, Shield, ShieldAction, Writhe
-};
-static_assert(std::size(kBehaviourAnimationInputs) == std::size(kBehaviourNames));
-// A set-up's entry for an input without a connection.
-constexpr uint32_t kUnconnectedInput = 0xFFFFu;
 
 int32_t behaviourByName(const std::string& name)
 {
@@ -3013,11 +2986,6 @@ std::string Compiler::write()
             t.key("inputs").beginArray();
             for (uint32_t c : n.children)
                 t.value(c);
-            const uint32_t wanted = n.behaviour > 0 && static_cast<size_t>(n.behaviour) < std::size(kBehaviourAnimationInputs)
-                                        ? kBehaviourAnimationInputs[n.behaviour]
-                                        : 0u;
-            for (size_t i = n.children.size(); i < wanted; ++i)
-                t.value(kUnconnectedInput);
             t.endArray().endObject().endObject();
             t.beginObject().key("behaviourParameters").raw(parameters).endObject();
             t.endArray();
