@@ -89,6 +89,24 @@ BodyWatch WatchBody(tavtest::CanvasGame& game, const Tumbo& tumbo, int frames)
     return watch;
 }
 
+// Steps until the Tumbo's feet have kept still for half a second (each
+// ankle under a centimetre across the floor), at most ten seconds: true
+// once they have. A Tumbo that gets up nearer the camera than the idle lets
+// it stay first walks back into the yard, turning to walk there.
+bool UntilTheFeetKeepStill(tavtest::CanvasGame& game, const Tumbo& tumbo)
+{
+    for (int i = 0; i < 20; ++i) {
+        const QMP::Vector3 l = tumbo.GetJointTracker(Tumbo::kTrackerLeftAnkle).GetPosition();
+        const QMP::Vector3 r = tumbo.GetJointTracker(Tumbo::kTrackerRightAnkle).GetPosition();
+        game.Driver().Step(30);
+        const QMP::Vector3& l2 = tumbo.GetJointTracker(Tumbo::kTrackerLeftAnkle).GetPosition();
+        const QMP::Vector3& r2 = tumbo.GetJointTracker(Tumbo::kTrackerRightAnkle).GetPosition();
+        if (std::hypot(l2.x - l.x, l2.z - l.z) < 0.01f && std::hypot(r2.x - r.x, r2.z - r.z) < 0.01f)
+            return true;
+    }
+    return false;
+}
+
 // The float potion: bought for three of the returning player's gems, the
 // Tumbo rises off the ground within a few seconds, floats with both feet
 // well over the floor, and once its half minute is up it comes down and
@@ -185,18 +203,7 @@ TEST(PotionGameTest, ABumbloPotionBoughtInTheShopMakesTheTumboStaggerUntilItWear
     // the camera (the stagger carried it about), its hips leading its feet as
     // in any walk: it is watched standing, as the sober Tumbo was, once its
     // feet have kept still for half a second.
-    const auto feetStill = [&] {
-        const QMP::Vector3 l = tumbo->GetJointTracker(Tumbo::kTrackerLeftAnkle).GetPosition();
-        const QMP::Vector3 r = tumbo->GetJointTracker(Tumbo::kTrackerRightAnkle).GetPosition();
-        game.Driver().Step(30);
-        const QMP::Vector3& l2 = tumbo->GetJointTracker(Tumbo::kTrackerLeftAnkle).GetPosition();
-        const QMP::Vector3& r2 = tumbo->GetJointTracker(Tumbo::kTrackerRightAnkle).GetPosition();
-        return std::hypot(l2.x - l.x, l2.z - l.z) < 0.01f && std::hypot(r2.x - r.x, r2.z - r.z) < 0.01f;
-    };
-    bool still = false;
-    for (int i = 0; i < 20 && !still; ++i)
-        still = feetStill();
-    EXPECT_TRUE(still) << "its feet never kept still after the potion";
+    EXPECT_TRUE(UntilTheFeetKeepStill(game, *tumbo)) << "its feet never kept still after the potion";
     const BodyWatch after = WatchBody(game, *tumbo, 3 * 60);
     std::printf("after: hips up to %.2f m off the feet, the feet %.2f m over 3 s, upright %d of %d frames\n",
                 double(after.hipsOffFeet), double(after.feetTravel), after.upright, after.frames);
@@ -317,6 +324,11 @@ TEST(PotionGameTest, ADizzyPotionBoughtInTheShopSpinsTheTumboOffItsFeetUntilItWe
     }
     EXPECT_GE(standing, 120) << "it never stood again: hips " << tavtest::HipHeight(*tumbo) << " m, tilt "
                              << tavtest::TiltDegrees(*tumbo) << " deg";
+    // The roll may leave it nearer the camera than the idle lets it stay:
+    // it walks back into the yard first, turning round to go there (half a
+    // turn, which is a walk, not the spin). It is watched once its feet
+    // have kept still.
+    EXPECT_TRUE(UntilTheFeetKeepStill(game, *tumbo)) << "its feet never kept still after the potion";
     const SpinWatch after = WatchSpin(game, *tumbo, 2 * 60);
     std::printf("after: %.2f turns in 2 s, upright %d of %d frames\n", double(after.turns), after.upright,
                 after.frames);

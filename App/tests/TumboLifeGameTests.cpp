@@ -180,8 +180,9 @@ constexpr float kStandingHips = 0.38f;
 // lets go, and it falls to the ground. (A hard knock on a leg with a shove
 // along x, three times over, leaves it on its feet: the Recovery's get-up
 // steadies a body still on its feet.) True
-// once it lies on the ground, its hips and its head down (and, with
-// `fallen`, its fallen time runs), within ten seconds of the let-go.
+// once it lies on the ground, its hips and its head down for a tenth of a
+// second (and, with `fallen`, its fallen time runs), within ten seconds of
+// the let-go.
 bool PutOverUntilLying(LivingGame& run, bool fallen)
 {
     platform::shell::Point finger;
@@ -196,11 +197,18 @@ bool PutOverUntilLying(LivingGame& run, bool fallen)
         run.game.Driver().Step(1);
     }
     run.game.Driver().TouchEnded(1);
+    // Lying once the body has come down and stays down a tenth of a second:
+    // the frame it hits the floor from the finger's height it is down too,
+    // and it rebounds from there.
+    int down = 0;
     for (int i = 0; i < 600; ++i) {
         run.game.Driver().Step(1);
         const float hips = run.tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y;
-        if (hips < kLyingHips && run.tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition().y < kLyingHead &&
-            (!fallen || Parameter(*run.tumbo, "ControlParameters|FallenTime") > 0.0f))
+        const bool lying = hips < kLyingHips &&
+                           run.tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition().y < kLyingHead &&
+                           (!fallen || Parameter(*run.tumbo, "ControlParameters|FallenTime") > 0.0f);
+        down = lying ? down + 1 : 0;
+        if (down >= 6)
             return true;
     }
     return false;
