@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -282,6 +283,39 @@ TEST(InventoryGameTest, EveryShopTabShowsItsPictureAndALockedTabsBoxShowsTheLock
     EXPECT_EQ(game.Text("_root.inventory.details.lock.text"), "Lv 2");
     const uint32_t back = game.Pixel(232 + 10, 590 - 20);  // the box's back, below its words
     EXPECT_GE(PaintedAround(game, 262 + 32, 190 + 32, back), 40) << "the box shows no picture";
+}
+
+// The shop's balloons tab sells red and blue balloons: each card's picture
+// shows a balloon of its colour in the middle of its top, where both showed
+// the same one.
+TEST(InventoryGameTest, TheRedAndTheBlueBalloonsCardsShowABalloonOfTheirColour)
+{
+    InventoryGame game;
+    game.Start();
+    ASSERT_TRUE(game.StepUntilHas("_root.inventory"));
+    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
+    game.StepUntilInputOpen();
+    game.Tap(966, 222);  // the main menu's shop button
+    game.Driver().Step(4);
+    game.Tap(ShopTabX(4), kShopTabY);  // the balloons
+    game.Driver().Step(10);
+    ASSERT_EQ(game.Text("_root.inventory.panel.grid.item0.title.text"), "Red balloons");
+    ASSERT_EQ(game.Text("_root.inventory.panel.grid.item1.title.text"), "Blue balloons");
+    // A card's picture is 64 pixels square, its top 16 pixels into the
+    // card; the balloon's middle is 26 pixels down it.
+    const auto balloon = [&](int card) {
+        return game.Pixel(static_cast<int>(ShopCellX(card)), 236 + 16 + 26);
+    };
+    const auto channels = [](uint32_t c) {
+        return std::array<int, 3>{static_cast<int>(c >> 16), static_cast<int>((c >> 8) & 0xFF),
+                                  static_cast<int>(c & 0xFF)};
+    };
+    const std::array<int, 3> red = channels(balloon(0));
+    const std::array<int, 3> blue = channels(balloon(1));
+    EXPECT_GT(red[0], red[1] + 80) << "red balloons: " << red[0] << ", " << red[1] << ", " << red[2];
+    EXPECT_GT(red[0], red[2] + 80) << "red balloons: " << red[0] << ", " << red[1] << ", " << red[2];
+    EXPECT_GT(blue[2], blue[0] + 80) << "blue balloons: " << blue[0] << ", " << blue[1] << ", " << blue[2];
+    EXPECT_GT(blue[2], blue[1] + 40) << "blue balloons: " << blue[0] << ", " << blue[1] << ", " << blue[2];
 }
 
 TEST(InventoryGameTest, AnOwnedBalloonOpensBalloonModeWithTheBalloonsLeftAndDoneEndsIt)
