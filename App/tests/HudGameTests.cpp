@@ -8,7 +8,9 @@
 #include "CanvasGame.h"
 #include "HeadlessGame.h"
 
+#include "Character/Tumbo/Tumbo.h"
 #include "Currency/CurrencyManager.h"
+#include "DynamicObject/DynamicObject.h"
 #include "GameStates.h"
 #include "GameTumboWiring.h"
 #include "ProfileManager.h"
@@ -29,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -413,3 +416,68 @@ TEST(HudGameTest, ADamagedProfileShowsItsNoticeWhoseButtonClearsIt)
 }
 
 } // namespace
+
+// The returning player lifts the Tumbo by its hand before the courtyard's
+// gate and flicks it up through the gate's ring: the gate counts the use,
+// and the bar of its wear shows on the heads-up display under the
+// experience bar. It has no close, and no training session takes it down:
+// it goes by itself a few seconds on, and does not come back while the
+// Tumbo lies where it landed behind the gate.
+TEST(HudGameTest, AThrowThroughTheGateShowsTheGatesWearForAMomentOnly)
+{
+    tavtest::CanvasGame game;
+    game.Start();
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    const DynamicObject* gate = DynamicObject::FindBySpecName("Gate");
+    ASSERT_NE(gate, nullptr);
+    const QMP::Vector3 ring = gate->GetPosition();
+    ASSERT_TRUE(game.StepUntilHas("_root.xp_menu"));
+    game.StepUntilInputOpen();
+    ASSERT_FALSE(game.Visible("_root.xp_menu.damage"));
+    platform::shell::Point at;
+    ASSERT_TRUE(tavtest::ScreenPixel(tumbo->GetJointTracker(Tumbo::kTrackerRightHandAttachment).GetPosition(), 1024,
+                                     768, &at));
+    // A metre before the gate, a little under its ring's middle.
+    platform::shell::Point before;
+    ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(ring.x, 0.9f, ring.z + 1.0f), 1024, 768, &before));
+    game.Driver().TouchBegan(9, at);
+    game.Driver().Step(28);  // held long enough to lift
+    for (int i = 1; i <= 20; ++i) {
+        game.Driver().TouchMoved(9, {at.x + (before.x - at.x) * static_cast<float>(i) / 20.0f,
+                                     at.y + (before.y - at.y) * static_cast<float>(i) / 20.0f});
+        game.Driver().Step(3);
+    }
+    game.Driver().Step(30);
+    at = before;
+    for (int i = 0; i < 4; ++i) {  // the flick up
+        at = {at.x, at.y - 40.0f};
+        game.Driver().TouchMoved(9, at);
+        game.Driver().Step(2);
+    }
+    game.Driver().TouchEnded(9);
+    int shownAt = -1;
+    for (int i = 0; i < 4 * 60 && shownAt < 0; ++i) {
+        game.Driver().Step(1);
+        if (game.Visible("_root.xp_menu.damage"))
+            shownAt = i;
+    }
+    ASSERT_GE(shownAt, 0) << "no wear shown";
+    // Shown long enough to read: still there a second and a half on, with
+    // the Tumbo come down behind the gate.
+    game.Driver().Step(90);
+    EXPECT_TRUE(game.Visible("_root.xp_menu.damage"));
+    const QMP::Vector3 hips = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    EXPECT_LT(hips.z, ring.z - 0.5f) << "the Tumbo did not pass the gate";
+    EXPECT_FALSE(game.Visible("_root.xp_menu.damage.btn_close"));
+    int goneAt = -1;
+    for (int i = 0; i < 10 * 60 && goneAt < 0; ++i) {
+        game.Driver().Step(1);
+        if (!game.Visible("_root.xp_menu.damage"))
+            goneAt = 90 + i;
+    }
+    ASSERT_GE(goneAt, 0) << "the gate's wear stays on the screen";
+    EXPECT_LE(goneAt, 5 * 60);
+    game.Driver().Step(5 * 60);
+    EXPECT_FALSE(game.Visible("_root.xp_menu.damage"));
+}

@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -211,6 +212,110 @@ TEST(InventoryGameTest, TheShopButtonOpensTheInventoryAndABuyTapPaysAndOpensTheP
     game.Driver().Step(6);
     EXPECT_EQ(game.Owned("crate_small"), owned + 2);
     EXPECT_FALSE(game.Visible("_root.inventory.place"));
+}
+
+// How many of a 7 x 7 grid of points 8 pixels apart around (x, y) show a
+// colour well away from `back`: a picture drawn there covers nearly all of
+// them, a bare face only the few a short text crosses.
+int PaintedAround(tavtest::CanvasGame& game, int x, int y, uint32_t back)
+{
+    const auto channel = [](uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
+    int painted = 0;
+    for (int dy = -24; dy <= 24; dy += 8) {
+        for (int dx = -24; dx <= 24; dx += 8) {
+            const uint32_t c = game.Pixel(x + dx, y + dy);
+            int distance = 0;
+            for (int shift : {0, 8, 16})
+                distance += std::abs(channel(c, shift) - channel(back, shift));
+            painted += distance > 48 ? 1 : 0;
+        }
+    }
+    return painted;
+}
+
+TEST(InventoryGameTest, EveryShopTabShowsItsPictureAndALockedTabsBoxShowsTheLockedOne)
+{
+    InventoryGame game;
+    game.Start();
+    ASSERT_TRUE(game.StepUntilHas("_root.inventory"));
+    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
+    game.StepUntilInputOpen();
+    game.Tap(966, 222);  // the main menu's shop button
+    game.Driver().Step(10);
+    ASSERT_TRUE(game.Visible("_root.inventory.panel"));
+    // The row shows seven tabs; its right arrow brings the next one in
+    // until the last shows. Each tab's picture sits in the middle of its
+    // top, 64 pixels square, where a locked tab writes its level over it.
+    std::vector<std::string> looked;
+    std::string bare;
+    int pets = -1;
+    for (int page = 0; page < 16; ++page) {
+        for (int k = 0; game.Has(("_root.inventory.panel.tabs.cat" + std::to_string(k)).c_str()); ++k) {
+            const std::string tab = "_root.inventory.panel.tabs.cat" + std::to_string(k);
+            const std::string title = game.Text(tab + ".title.text");
+            if (!game.Visible(tab) || std::find(looked.begin(), looked.end(), title) != looked.end())
+                continue;
+            const int left = 70 + static_cast<int>(game.Get(tab + "._x").GetNumber());
+            const uint32_t face = game.Pixel(left + 6, 110 + 60);  // beside the picture
+            const int painted = PaintedAround(game, left + 24 + 32, 110 + 6 + 32, face);
+            looked.push_back(title);
+            if (painted < 40)
+                bare += " " + title + " (" + std::to_string(painted) + " of 49)";
+            if (title == "Pets")
+                pets = left + 56;
+        }
+        if (!game.Visible("_root.inventory.panel.btn_right"))
+            break;
+        game.Tap(140 + 30, 620 + 30);  // the row's right arrow
+        game.Driver().Step(10);
+    }
+    EXPECT_GE(looked.size(), 12u) << "the arrows never brought the last tabs in";
+    EXPECT_EQ(bare, "") << "tabs that show no picture";
+
+    // The pets open at level 2, above the returning player's: their tab
+    // opens the box that says so, with the category's locked picture.
+    ASSERT_GT(pets, 0) << "no Pets tab";
+    game.StepUntilInputOpen();
+    game.Tap(static_cast<float>(pets), tavtest::kShopTabY);
+    game.Driver().Step(10);
+    ASSERT_TRUE(game.Visible("_root.inventory.details"));
+    EXPECT_EQ(game.Text("_root.inventory.details.name.text"), "Pets");
+    EXPECT_EQ(game.Text("_root.inventory.details.lock.text"), "Lv 2");
+    const uint32_t back = game.Pixel(232 + 10, 590 - 20);  // the box's back, below its words
+    EXPECT_GE(PaintedAround(game, 262 + 32, 190 + 32, back), 40) << "the box shows no picture";
+}
+
+// The shop's balloons tab sells red and blue balloons: each card's picture
+// shows a balloon of its colour in the middle of its top, where both showed
+// the same one.
+TEST(InventoryGameTest, TheRedAndTheBlueBalloonsCardsShowABalloonOfTheirColour)
+{
+    InventoryGame game;
+    game.Start();
+    ASSERT_TRUE(game.StepUntilHas("_root.inventory"));
+    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
+    game.StepUntilInputOpen();
+    game.Tap(966, 222);  // the main menu's shop button
+    game.Driver().Step(4);
+    game.Tap(ShopTabX(4), kShopTabY);  // the balloons
+    game.Driver().Step(10);
+    ASSERT_EQ(game.Text("_root.inventory.panel.grid.item0.title.text"), "Red balloons");
+    ASSERT_EQ(game.Text("_root.inventory.panel.grid.item1.title.text"), "Blue balloons");
+    // A card's picture is 64 pixels square, its top 16 pixels into the
+    // card; the balloon's middle is 26 pixels down it.
+    const auto balloon = [&](int card) {
+        return game.Pixel(static_cast<int>(ShopCellX(card)), 236 + 16 + 26);
+    };
+    const auto channels = [](uint32_t c) {
+        return std::array<int, 3>{static_cast<int>(c >> 16), static_cast<int>((c >> 8) & 0xFF),
+                                  static_cast<int>(c & 0xFF)};
+    };
+    const std::array<int, 3> red = channels(balloon(0));
+    const std::array<int, 3> blue = channels(balloon(1));
+    EXPECT_GT(red[0], red[1] + 80) << "red balloons: " << red[0] << ", " << red[1] << ", " << red[2];
+    EXPECT_GT(red[0], red[2] + 80) << "red balloons: " << red[0] << ", " << red[1] << ", " << red[2];
+    EXPECT_GT(blue[2], blue[0] + 80) << "blue balloons: " << blue[0] << ", " << blue[1] << ", " << blue[2];
+    EXPECT_GT(blue[2], blue[1] + 40) << "blue balloons: " << blue[0] << ", " << blue[1] << ", " << blue[2];
 }
 
 TEST(InventoryGameTest, AnOwnedBalloonOpensBalloonModeWithTheBalloonsLeftAndDoneEndsIt)

@@ -93,6 +93,42 @@ TEST(QuestScreensGameTest, TheExperienceBarFollowsTheProfileAndTheQuestsButtonOp
     EXPECT_FALSE(game.Visible("_root.quests.panel"));
 }
 
+// The quests panel names who gave the term beside its title: the name's
+// words stand clear of the panel's close button (x 162 + 630 on), with a
+// gap of ten pixels at least, where they ran into it.
+TEST(QuestScreensGameTest, TheTermsGiverStandsClearOfTheQuestsCloseButton)
+{
+    QuestGame game;
+    ASSERT_TRUE(game.StepUntilHas("_root.quests"));
+    game.Driver().Step(2);
+    game.StepUntilInputOpen();
+    game.Tap(966, 162);  // the main menu's quests button
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Visible("_root.quests.panel"));
+    EXPECT_EQ(game.Words("_root.quests.panel.giver.text"), "The mentor");
+    // The name's light gold on the panel's dark blue, on the rows of its
+    // line (y 60 + 28 to 60 + 58), left of the button.
+    const int button = 162 + 630;
+    int first = -1;
+    int last = -1;
+    platform::gl::PixelImage picture;
+    ASSERT_TRUE(tavtest::ReadPicture(picture));
+    for (int x = 162 + 400; x < button; ++x) {
+        for (int y = 60 + 28; y < 60 + 58; ++y) {
+            const uint32_t abgr = picture.PixelAt(x, y);
+            const int r = static_cast<int>(abgr & 0xFF), g = static_cast<int>((abgr >> 8) & 0xFF),
+                      b = static_cast<int>((abgr >> 16) & 0xFF);
+            if (r > 150 && g > 120 && r > b + 40) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(first, 0) << "the giver's name does not show";
+    EXPECT_LE(last, button - 10) << "the name runs from x " << first << " to " << last;
+}
+
 TEST(QuestScreensGameTest, ACutsceneHoldsTheWorldUntilItsDelayedOkIsTapped)
 {
     QuestGame game;

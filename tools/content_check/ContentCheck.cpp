@@ -547,6 +547,10 @@ private:
                 std::transform(label.begin(), label.end(), label.begin(),
                                [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
                 Add(&m_requests, Kind::kText, label, file + " (category " + id + ")");
+                // Its tab shows the category's picture, and the box a
+                // locked tab opens shows the locked one.
+                Add(&m_requests, Kind::kIcon, id, file + " (category)");
+                Add(&m_requests, Kind::kIcon, std::string(id) + "_locked", file + " (category)");
             }
             for (const TavJSONValue* item : Elements(category, "items")) {
                 const char* itemId = MemberString(item, "identifier");

@@ -34,7 +34,8 @@ struct Fixture {
         {"Media/Audio/Events.json",
          R"({"PROJECT_NAME": "Game", "EVENTS": [{"TAG": "TAP", "PATH": "ui/tap"}, {"TAG": "Bounce", "PATH": "sfx/bounce"}]})"},
         {"Media/Characters/Tumbo/TumboAudio.json", R"({"AUDIO_EVENTS": [{"EVENT": "Land", "TAG": "Bounce"}]})"},
-        {"Media/UI/IconForFlash.json", R"({"ball": "images/ball.tga", "fizz": "images/ball.tga"})"},
+        {"Media/UI/IconForFlash.json",
+         R"({"ball": "images/ball.tga", "fizz": "images/ball.tga", "Fun": "images/ball.tga", "Fun_locked": "images/ball.tga"})"},
         {"Media/UI/Canvas/images/ball.tga", "picture"},
         {"Media/UI/Canvas/common/menu.gfx",
          R"json({"uiMovie": 1, "script": "tab.title.text = \"TXT_HELLO\"\nlocal key = \"TXT_CAT_\" .. id\n_root.audio.PlayEvent(\"TAP\")"})json"},
@@ -147,8 +148,17 @@ TEST(ContentCheck, EachNameTakenAwayIsReportedWithItsAsker)
          {"file Media/Objects/Ball/Ball.bof, asked by Media/Objects/Ball/Ball.spec"}},
         {"an icon's picture", [](Fixture& f) { f.files.erase("Media/UI/Canvas/images/ball.tga"); },
          {"file Media/UI/Canvas/images/ball.tga, asked by Media/UI/IconForFlash.json"}},
-        {"an item's icon", [](Fixture& f) { f.files["Media/UI/IconForFlash.json"] = "{}"; },
+        {"an item's icon",
+         [](Fixture& f) {
+             f.files["Media/UI/IconForFlash.json"] = R"({"Fun": "images/ball.tga", "Fun_locked": "images/ball.tga"})";
+         },
          {"icon ball, asked by Media/Metadata/shop.json (item)", "icon fizz, asked by Media/Metadata/shop.json (item)"}},
+        {"a tab's pictures, open and locked",
+         [](Fixture& f) {
+             f.files["Media/UI/IconForFlash.json"] = R"({"ball": "images/ball.tga", "fizz": "images/ball.tga"})";
+         },
+         {"icon Fun, asked by Media/Metadata/shop.json (category)",
+          "icon Fun_locked, asked by Media/Metadata/shop.json (category)"}},
         {"a consumable's icon, which the boost notice shows while it works",
          [](Fixture& f) {
              f.files["Media/Metadata/Consumables.json"] =

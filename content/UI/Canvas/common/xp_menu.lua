@@ -1,5 +1,6 @@
 -- The experience bar: level, progress to the next level (SetXP), the
--- training item's durability bar (DamageShow, DamageFlash, DamageHide) and
+-- training item's durability bar (DamageShow, DamageFlash, DamageHide; an
+-- object's wear, shown without the close, goes by itself) and
 -- two boost notices (ShowBoost, UpdateBoost, HideBoost; the cross cancels a
 -- boost through CancelBoost). A reward refresh flashes the bar. The game's
 -- SessionEnd callback lives on codeobj; the clip's own SessionEnd(slot,
@@ -7,6 +8,11 @@
 -- answers with SkillSlotAvailable(slot).
 local flash = 0
 local damageFlash = 0
+-- A bar shown without its close is an object's wear after a use (no
+-- session holds it up, and nothing else takes it down): it shows the
+-- change for three seconds of the movie's 30 frames a second and goes.
+local kWearShownFrames = 90
+local damageLeft = 0
 
 local function setFill(clip, fraction)
   clip._xscale = math.max(0, math.min(1, fraction)) * 100
@@ -37,6 +43,7 @@ self.DamageShow = function(data)
   data = data or {}
   self.damage._visible = true
   self.damage.btn_close._visible = data.dHasClose and true or false
+  damageLeft = data.dHasClose and 0 or kWearShownFrames
   self.damage.track._visible = data.dHasProgressBar and true or false
   self.damage.fill._visible = data.dHasProgressBar and true or false
   setFill(self.damage.fill, 1 - (data.dBarUpdate or 0) / 100)
@@ -47,6 +54,7 @@ self.DamageShow = function(data)
 end
 self.DamageFlash = function() damageFlash = 10 end
 self.DamageHide = function()
+  damageLeft = 0
   if self.damage._visible then
     self.damage._visible = false
     if self.codeobj.DamageBarHidden then
@@ -120,5 +128,13 @@ self.onEnterFrame = function()
   if damageFlash > 0 then
     damageFlash = damageFlash - 1
     self.damage.back._alpha = (damageFlash % 2 == 0) and 100 or 50
+  end
+  -- Put away quietly: the game's DamageBarHidden ends a training session,
+  -- and a wear bar belongs to none.
+  if damageLeft > 0 then
+    damageLeft = damageLeft - 1
+    if damageLeft == 0 then
+      self.damage._visible = false
+    end
   end
 end
