@@ -8,7 +8,6 @@
 #include "Tav3dDatabase.h"
 #include "Tav3dInstance.h"
 #include "Tav3dLighting.h"
-#include "Tav3dMaterialsRenderManager.h"
 #include "Tav3dShadow.h"
 #include "TavAssert.h"
 #include "TavGraphicsDevice.h"
@@ -17,7 +16,6 @@
 
 #include <GLES2/gl2.h>
 
-#include <cmath>
 #include <cstdio>
 
 namespace GameRenderEnvironment {
@@ -96,20 +94,6 @@ float Scroll(float offset, float speed, float dt)
 
 } // namespace
 
-bool GameRenderEnvironment::ShadowNumbersCompiledIn(const LevelSpec& level)
-{
-    if (!std::isfinite(level.shadowAmbience) || !std::isfinite(level.shadowLightmapThreshold))
-        return false;
-    for (int32_t i = 0; i < GameWorldSpec::GetLevelCount(); ++i) {
-        const LevelSpec* other = GameWorldSpec::GetLevel(i);
-        if (other && other->environmentDbPath == level.environmentDbPath &&
-            (other->shadowAmbience != level.shadowAmbience ||
-             other->shadowLightmapThreshold != level.shadowLightmapThreshold))
-            return false;
-    }
-    return true;
-}
-
 bool GameRenderEnvironment::Initialise()
 {
     return InitialiseLevel(GameWorldSpec::GetCurrentLevel());
@@ -126,28 +110,8 @@ bool GameRenderEnvironment::InitialiseLevel(const LevelSpec* level)
     for (const TavStringT& path : level->rendererPaths)
         if (!GameRender::GetSceneAsset(path.CStr(), false))
             std::printf("Level %s: renderer %s not loaded\n", level->name.CStr(), path.CStr());
-    // The level's own boxes are drawn only by RenderOpaque, with this
-    // level's shadow ambient and threshold: their variant has the two
-    // numbers compiled in (written so that they read back as the same
-    // floats), so that a software rasteriser does not read two more uniforms
-    // for every block of the walls' and paving's pixels. The techniques are
-    // built as the database loads (only the environment's, whose other
-    // materials leave the numbers unused) and kept with it: see
-    // ShadowNumbersCompiledIn.
-    const bool compiled = !level->environmentDbPath.IsEmpty() && ShadowNumbersCompiledIn(*level);
-    if (compiled) {
-        char text[32];
-        std::snprintf(text, sizeof(text), "%.9g", static_cast<double>(level->shadowAmbience));
-        Tav3dMaterialsRenderManager::AddGlobalDefine("LEVEL_SHADOW_AMBIENT", text);
-        std::snprintf(text, sizeof(text), "%.9g", static_cast<double>(level->shadowLightmapThreshold));
-        Tav3dMaterialsRenderManager::AddGlobalDefine("LEVEL_SHADOW_THRESHOLD", text);
-    }
     g_env.environmentDatabase =
         level->environmentDbPath.IsEmpty() ? nullptr : GameRender::GetAsset(level->environmentDbPath.CStr(), true);
-    if (compiled) {
-        Tav3dMaterialsRenderManager::RemoveGlobalDefine("LEVEL_SHADOW_AMBIENT");
-        Tav3dMaterialsRenderManager::RemoveGlobalDefine("LEVEL_SHADOW_THRESHOLD");
-    }
     g_env.decorationsDatabase =
         level->decorationsPath.IsEmpty() ? nullptr : GameRender::GetAsset(level->decorationsPath.CStr(), true);
     if (!level->decorationsPath.IsEmpty() && !g_env.decorationsDatabase)

@@ -30,12 +30,6 @@ extern bool showDecorations;
 bool Initialise();
 // The same for a given level record (null: nothing to load).
 bool InitialiseLevel(const LevelSpec* level);
-// Whether InitialiseLevel builds the level's environment database with the
-// level's shadow ambient and threshold compiled into its ground's shader
-// rather than read as uniforms: the database keeps the techniques built
-// when it loads, so only when both are numbers and every level of the table
-// naming that database names the same two.
-bool ShadowNumbersCompiledIn(const LevelSpec& level);
 // Deletes the instances and forgets the databases (the catalogue frees them).
 void Deinitialise();
 // Scrolls the water (0.2 per second) and ray (0.05 per second) offsets

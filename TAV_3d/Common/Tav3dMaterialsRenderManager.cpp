@@ -985,18 +985,6 @@ void Tav3dMaterialsRenderManager::AddGlobalDefine(const char* name, const char* 
     RenderManagerState().globalDefines.AddKeyValuePair(name, value);
 }
 
-void Tav3dMaterialsRenderManager::RemoveGlobalDefine(const char* name)
-{
-    if (!name)
-        return;
-    TavShaderKeyValueArray& defines = RenderManagerState().globalDefines;
-    TavShaderKeyValueArray kept;
-    for (size_t i = 0; i < defines.Count(); ++i)
-        if (strcasecmp(defines.Pair(i).name.c_str(), name) != 0)
-            kept.AddKeyValuePair(defines.Pair(i).name.c_str(), defines.Pair(i).value.c_str());
-    defines.Copy(kept);
-}
-
 void Tav3dMaterialsRenderManager::ClearGlobalDefines() { RenderManagerState().globalDefines.Free(); }
 
 const TavShaderKeyValueArray& Tav3dMaterialsRenderManager::GetGlobalDefines()

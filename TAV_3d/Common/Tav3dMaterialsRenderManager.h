@@ -57,8 +57,6 @@ public:
     static void Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
     static void AddGlobalDefine(const char* name, const char* value);
-    // Drops the define of that name (case ignored), if set.
-    static void RemoveGlobalDefine(const char* name);
     static void ClearGlobalDefines();
     static const TavShaderKeyValueArray& GetGlobalDefines();
 

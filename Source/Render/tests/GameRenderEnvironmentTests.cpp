@@ -15,7 +15,6 @@
 #include "Tav3dDatabase.h"
 #include "Tav3dInstance.h"
 #include "Tav3dLighting.h"
-#include "Tav3dMaterialsRenderManager.h"
 #include "Tav3dShadow.h"
 #include "TavAppStartUp.h"
 #include "TavFile.h"
@@ -29,7 +28,6 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -166,54 +164,6 @@ TEST_F(GameRenderEnvironmentLevelTest, TheLevelsModelsAreKeptInTheCatalogueAndTh
     EXPECT_FALSE(GameRenderEnvironment::HasEnvironment());
     EXPECT_EQ(GameRenderEnvironment::GetEnvironmentDatabase(), nullptr);
     EXPECT_EQ(GameRenderEnvironment::FindNode("CAM_DEFAULTVIEW"), nullptr); // nothing loaded
-}
-
-// The ground's techniques are built with its database and kept with it, so
-// the level's shadow numbers are compiled in only where every level naming
-// that database names the same two, both numbers; loading the level leaves
-// the render manager's own defines as they were.
-TEST_F(GameRenderEnvironmentLevelTest, TheShadowNumbersAreCompiledInOnlyWhereEveryLevelOfTheDatabaseHasThem)
-{
-    auto level = [](const char* name, const char* database, float ambience, float threshold) {
-        LevelSpec spec;
-        spec.name = TavStringT(name);
-        spec.environmentDbPath = TavStringT(database);
-        spec.shadowAmbience = ambience;
-        spec.shadowLightmapThreshold = threshold;
-        return spec;
-    };
-    LevelTable table;
-    table.levels = {level("Alone", "Media/A.bof", 0.55f, 0.5f), level("Twin", "Media/B.bof", 0.6f, 0.5f),
-                    level("Twin too", "Media/B.bof", 0.6f, 0.5f), level("Darker", "Media/C.bof", 0.45f, 0.5f),
-                    level("Lighter", "Media/C.bof", 0.5f, 0.5f), level("Stricter", "Media/D.bof", 0.5f, 0.5f),
-                    level("Laxer", "Media/D.bof", 0.5f, 0.25f)};
-    GameWorldSpec::InstallTable(std::move(table));
-    const struct {
-        LevelSpec level;
-        bool compiled;
-    } cases[] = {
-        {level("Alone", "Media/A.bof", 0.55f, 0.5f), true},
-        {level("Twin", "Media/B.bof", 0.6f, 0.5f), true},
-        {level("Darker", "Media/C.bof", 0.45f, 0.5f), false},
-        {level("Stricter", "Media/D.bof", 0.5f, 0.5f), false},
-        // A level outside the table, alone with its database.
-        {level("Elsewhere", "Media/E.bof", 0.3f, 0.1f), true},
-        {level("Not a number", "Media/E.bof", std::nanf(""), 0.1f), false},
-        {level("Endless", "Media/E.bof", 0.3f, INFINITY), false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(GameRenderEnvironment::ShadowNumbersCompiledIn(c.level), c.compiled) << c.level.name.CStr();
-
-    WriteLevel();
-    Tav3dMaterialsRenderManager::AddGlobalDefine("LowQuality", "1");
-    m_level.shadowAmbience = 0.55f;
-    m_level.shadowLightmapThreshold = 0.5f;
-    ASSERT_TRUE(GameRenderEnvironment::InitialiseLevel(&m_level));
-    const TavShaderKeyValueArray& defines = Tav3dMaterialsRenderManager::GetGlobalDefines();
-    ASSERT_EQ(defines.Count(), 1u);
-    EXPECT_EQ(defines.Pair(0).name, "LowQuality");
-    Tav3dMaterialsRenderManager::ClearGlobalDefines();
-    GameWorldSpec::Deinitialise();
 }
 
 TEST_F(GameRenderEnvironmentLevelTest, AnEnvironmentWithoutItsSceneOrOutsideMediaRenderersAreRefusedWithAMessage)

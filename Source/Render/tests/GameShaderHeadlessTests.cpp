@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -88,20 +87,13 @@ TEST_F(GameShaderHeadlessTest, EveryVariantCompilesLinksAndReadsTheGamesParamete
         {"level at full quality", {"DIFFUSE", "UNTINTED", "GROUND_MAPS"}, true},
         {"sky", {"DIFFUSE", "MATERIAL_DIFFUSE", "NOSHADOW", "UNTINTED", "LowQuality"}, false},
         {"untinted vertex colours", {"TAV_VERTEX_COLOURS", "DIFFUSE", "UNTINTED"}, true},
-        // The level's boxes with its shadow numbers compiled in; only the
-        // ground's variant takes them.
-        {"level with its shadow numbers",
-         {"DIFFUSE", "UNTINTED", "GROUND_MAPS", "LEVEL_SHADOW_AMBIENT", "LEVEL_SHADOW_THRESHOLD"}, true},
-        {"water beside them", {"DIFFUSE", "MATERIAL_DIFFUSE", "LEVEL_SHADOW_AMBIENT", "LEVEL_SHADOW_THRESHOLD"}, true},
     };
     const char* tints[] = {"g_baseColour", "g_highlight", "g_instanceDiffuse"};
-    const char* shadowed[] = {"texShadowMap0", "texShadowMap1"};
+    const char* shadowed[] = {"g_shadowAmbient", "g_shadowLMThreshold", "texShadowMap0", "texShadowMap1"};
     for (const Variant& v : variants) {
         TavShaderKeyValueArray defines;
-        // The shadow numbers as a level has them (at one, no shadow would be
-        // left to look up).
         for (const char* define : v.defines)
-            defines.AddKeyValuePair(define, std::string(define).rfind("LEVEL_SHADOW_", 0) == 0 ? "0.5" : "1");
+            defines.AddKeyValuePair(define, "1");
         TavShaderTechniqueProduct* product = m_parser.FindOrCreateTechniqueProduct("GameShader", &defines, 1);
         ASSERT_NE(product, nullptr) << v.name << "\n" << Messages();
         EXPECT_GE(glGetUniformLocation(product->program, "g_matWVP"), 0) << v.name;
@@ -119,12 +111,6 @@ TEST_F(GameShaderHeadlessTest, EveryVariantCompilesLinksAndReadsTheGamesParamete
         for (const char* uniform : shadowed)
             EXPECT_EQ(glGetUniformLocation(product->program, uniform) >= 0, takesShadow) << v.name << ": " << uniform;
         EXPECT_EQ(glGetUniformLocation(product->program, "g_shadowMapIndex") >= 0, takesShadow && !has("GROUND_MAPS"))
-            << v.name;
-        EXPECT_EQ(glGetUniformLocation(product->program, "g_shadowAmbient") >= 0,
-                  takesShadow && !(has("GROUND_MAPS") && has("LEVEL_SHADOW_AMBIENT")))
-            << v.name;
-        EXPECT_EQ(glGetUniformLocation(product->program, "g_shadowLMThreshold") >= 0,
-                  takesShadow && !(has("GROUND_MAPS") && has("LEVEL_SHADOW_THRESHOLD")))
             << v.name;
         // The scroll moves the texture: without one nothing reads it.
         EXPECT_EQ(glGetUniformLocation(product->program, "g_uvOffset") >= 0, has("DIFFUSE")) << v.name;
@@ -150,7 +136,7 @@ TEST_F(GameShaderHeadlessTest, EveryVariantCompilesLinksAndReadsTheGamesParamete
 // rest: base colour and highlight one, instance tint zero, both maps; the
 // material's colour white or not.
 std::vector<uint8_t> DrawQuad(TavShaderTechniqueProduct* product, const GLuint textures[3], GLuint framebuffer,
-                              bool white, float shadowAmbient = 0.55f, float shadowThreshold = 0.1f)
+                              bool white)
 {
     const GLuint program = product->program;
     glUseProgram(program);
@@ -184,8 +170,8 @@ std::vector<uint8_t> DrawQuad(TavShaderTechniqueProduct* product, const GLuint t
     vector("g_highlight", {1, 1, 1, 1});
     vector("g_instanceDiffuse", {0, 0, 0, 1});
     number("g_shadowMapIndex", 1);
-    number("g_shadowAmbient", shadowAmbient);
-    number("g_shadowLMThreshold", shadowThreshold);
+    number("g_shadowAmbient", 0.55f);
+    number("g_shadowLMThreshold", 0.1f);
     number("g_specularPower", 0);
     const char* samplers[3] = {"texDiffuse", "texShadowMap0", "texShadowMap1"};
     for (int unit = 0; unit < 3; ++unit) {
@@ -296,73 +282,6 @@ TEST_F(GameShaderHeadlessTest, TheUntintedVariantsDrawTheTintedOnesPicturesAtRes
             differing += pictures[0][i] != pictures[1][i] ? 1 : 0;
         EXPECT_EQ(differing, 0) << pair.name;
     }
-    glDeleteTextures(3, textures);
-    glUseProgram(0);
-    EXPECT_TRUE(g_gameShaderMessages.empty()) << Messages();
-}
-
-// The level's shadow ambient and threshold compiled in as the game writes
-// them (nine significant digits, which read back as the same float) draw the
-// pictures the uniforms of those values draw, for shadow ambients on both
-// sides of a half and thresholds that leave some of the quad unshadowed;
-// each number changes the picture, so both are in use.
-TEST_F(GameShaderHeadlessTest, TheLevelsShadowNumbersCompiledInDrawTheUniformsPictures)
-{
-    ASSERT_EQ(m_parser.LoadShaderFile("shaders/game"), 1) << Messages();
-    GLuint textures[3] = {};
-    glGenTextures(3, textures);
-    for (int t = 0; t < 3; ++t) {
-        std::vector<uint8_t> texels(8 * 8 * 4);
-        for (size_t i = 0; i < texels.size(); ++i)
-            texels[i] = static_cast<uint8_t>((i * 89 + static_cast<size_t>(t) * 53) % 251);
-        glBindTexture(GL_TEXTURE_2D, textures[t]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t == 0 ? GL_LINEAR : GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t == 0 ? GL_LINEAR : GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, t == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, t == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-    }
-    auto draw = [&](std::initializer_list<const char*> flags, const char* ambient, const char* threshold,
-                    float ambientValue, float thresholdValue) {
-        TavShaderKeyValueArray defines;
-        for (const char* define : flags)
-            defines.AddKeyValuePair(define, "1");
-        if (ambient)
-            defines.AddKeyValuePair("LEVEL_SHADOW_AMBIENT", ambient);
-        if (threshold)
-            defines.AddKeyValuePair("LEVEL_SHADOW_THRESHOLD", threshold);
-        TavShaderTechniqueProduct* product = m_parser.FindOrCreateTechniqueProduct("GameShader", &defines, 1);
-        EXPECT_NE(product, nullptr) << Messages();
-        return product ? DrawQuad(product, textures, m_screen.Framebuffer(), true, ambientValue, thresholdValue)
-                       : std::vector<uint8_t>();
-    };
-    auto differing = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-        int count = 0;
-        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-            count += a[i] != b[i] ? 1 : 0;
-        return count + static_cast<int>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
-    };
-    const struct {
-        float ambient;
-        float threshold;
-    } levels[] = {{0.55f, 0.5f}, {0.45f, 0.5f}, {0.6f, 0.3f}, {0.5f, 0.4f}, {0.0f, 0.35f}, {1.0f / 3.0f, 0.25f}};
-    const std::initializer_list<const char*> qualities[] = {{"DIFFUSE", "UNTINTED", "GROUND_MAPS"},
-                                                           {"DIFFUSE", "UNTINTED", "GROUND_MAPS", "LowQuality"}};
-    for (const auto& flags : qualities)
-        for (const auto& level : levels) {
-            char ambient[32];
-            char threshold[32];
-            std::snprintf(ambient, sizeof(ambient), "%.9g", static_cast<double>(level.ambient));
-            std::snprintf(threshold, sizeof(threshold), "%.9g", static_cast<double>(level.threshold));
-            SCOPED_TRACE(std::string(ambient) + " " + threshold + (flags.size() > 3 ? " low quality" : ""));
-            const std::vector<uint8_t> read = draw(flags, nullptr, nullptr, level.ambient, level.threshold);
-            // The uniforms are left at other values: the compiled-in numbers
-            // are the ones drawn.
-            EXPECT_EQ(differing(draw(flags, ambient, threshold, 0.9f, 0.9f), read), 0);
-            // Each number is in use: another one changes the picture.
-            EXPECT_GT(differing(draw(flags, nullptr, nullptr, level.ambient + 0.2f, level.threshold), read), 0);
-            EXPECT_GT(differing(draw(flags, nullptr, nullptr, level.ambient, -1.0f), read), 0);
-        }
     glDeleteTextures(3, textures);
     glUseProgram(0);
     EXPECT_TRUE(g_gameShaderMessages.empty()) << Messages();
