@@ -233,15 +233,22 @@ int PaintedAround(tavtest::CanvasGame& game, int x, int y, uint32_t back)
     return painted;
 }
 
-TEST(InventoryGameTest, EveryShopTabShowsItsPictureAndALockedTabsBoxShowsTheLockedOne)
+// The shop opened by the main menu's button once the HUD takes touches, as a
+// player opens it, given `refreshes` to draw.
+void OpenTheShop(InventoryGame& game, int refreshes = 4)
 {
-    InventoryGame game;
-    game.Start();
     ASSERT_TRUE(game.StepUntilHas("_root.inventory"));
     ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
     game.StepUntilInputOpen();
     game.Tap(966, 222);  // the main menu's shop button
-    game.Driver().Step(10);
+    game.Driver().Step(refreshes);
+}
+
+TEST(InventoryGameTest, EveryShopTabShowsItsPictureAndALockedTabsBoxShowsTheLockedOne)
+{
+    InventoryGame game;
+    game.Start();
+    ASSERT_NO_FATAL_FAILURE(OpenTheShop(game, 10));
     ASSERT_TRUE(game.Visible("_root.inventory.panel"));
     // The row shows seven tabs; its right arrow brings the next one in
     // until the last shows. Each tab's picture sits in the middle of its
@@ -292,11 +299,7 @@ TEST(InventoryGameTest, TheRedAndTheBlueBalloonsCardsShowABalloonOfTheirColour)
 {
     InventoryGame game;
     game.Start();
-    ASSERT_TRUE(game.StepUntilHas("_root.inventory"));
-    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
-    game.StepUntilInputOpen();
-    game.Tap(966, 222);  // the main menu's shop button
-    game.Driver().Step(4);
+    ASSERT_NO_FATAL_FAILURE(OpenTheShop(game));
     game.Tap(ShopTabX(4), kShopTabY);  // the balloons
     game.Driver().Step(10);
     ASSERT_EQ(game.Text("_root.inventory.panel.grid.item0.title.text"), "Red balloons");
@@ -322,11 +325,7 @@ TEST(InventoryGameTest, AnOwnedBalloonOpensBalloonModeWithTheBalloonsLeftAndDone
 {
     InventoryGame game;
     game.Start();
-    ASSERT_TRUE(game.StepUntilHas("_root.inventory"));
-    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
-    game.StepUntilInputOpen();
-    game.Tap(966, 222);  // the main menu's shop button
-    game.Driver().Step(4);
+    ASSERT_NO_FATAL_FAILURE(OpenTheShop(game));
     ASSERT_TRUE(game.Visible("_root.inventory.panel"));
     game.Tap(ShopTabX(4), kShopTabY);  // the balloons
     game.Driver().Step(4);
@@ -400,10 +399,7 @@ TEST(InventoryGameTest, InBalloonModeAFingerHeldOnTheFloorBlowsUpABalloonUnderIt
 {
     InventoryGame game;
     game.Start();
-    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
-    game.StepUntilInputOpen();
-    game.Tap(966, 222);  // the main menu's shop button
-    game.Driver().Step(4);
+    ASSERT_NO_FATAL_FAILURE(OpenTheShop(game));
     game.Tap(ShopTabX(4), kShopTabY);  // the balloons
     game.Driver().Step(4);
     const int32_t owned = game.Owned("balloon_red");

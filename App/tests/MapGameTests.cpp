@@ -549,8 +549,9 @@ TEST(TempleGameTest, TheTumboMeditatesInTheTempleSeatedAndStillForItsFifteenSeco
     // float is up (some 2.1 s in), before the hands have come together (at
     // the float's first top they are still 0.2 m or more apart).
     const int floatSwayed = static_cast<int>((0.15f + 0.25f * 0.7f) * Routine_Meditate::kTime * 60.0f);
-    if (seated > floatSwayed)
+    if (seated > floatSwayed) {
         EXPECT_LT(handsNearest, 0.1f) << "the palms never came together";
+    }
 }
 
 } // namespace mapgame

@@ -223,8 +223,9 @@ TEST(StartScenarioGameTest, ASituationReminderThatCameDueWhileAwayStagesItsScena
     EXPECT_EQ(ReturningPlayerRun::Director(), director);
     EXPECT_TRUE(ReturningPlayerRun::FoundIn(situation, before)) << situation;
     EXPECT_EQ(ReturningPlayerRun::Runs(RoutineKind::kPressups), situation == "PressUps" ? 2 : 1);
-    if (situation != "Meditate")
+    if (situation != "Meditate") {
         EXPECT_EQ(ReturningPlayerRun::Runs(RoutineKind::kMeditate), 0);
+    }
     EXPECT_TRUE(GameSystemOrder::LocalNotifications().WasOpenedFromNotification());
 }
 
