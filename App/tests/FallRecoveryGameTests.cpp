@@ -1,9 +1,10 @@
 // The Tumbo's falls in the running program, headless, from a returning
 // player's data folder: a finger lifts it as high as the screen lets it and
-// lets go, or flicks it away; it lies, and the player then sees it stand
-// again, checked by the body's pose (hips at their standing height,
-// upright). Crates placed as the shop places them (each carried above the
-// Tumbo's hips, then let go) are set down off it, and it keeps its feet.
+// lets go, or flicks it away; it lies (a finger held on it there lifts it
+// again), and the player then sees it stand again, checked by the body's
+// pose (hips at their standing height, upright). Crates placed as the shop
+// places them (each carried above the Tumbo's hips, then let go) are set
+// down off it, and it keeps its feet.
 
 #include "CameraManager.h"
 #include "CameraUtilities.h"
@@ -508,6 +509,99 @@ TEST(FallRecoveryGameTest, OnceTheWalkOnIsOverItIsUpAgainWhereverItLands)
     std::string table;
     for (const Landing& l : landings)
         LandsAndStandsAgain(l, table);
+    std::printf("%s", table.c_str());
+}
+
+// Flung into the yard, or into a crate the player placed first, the Tumbo
+// comes down and lies there; a finger held on it where the screen shows it
+// lying (its trunk, or the nearest part of it the finger can reach) lifts
+// it off the floor as the finger rises: its hips go more than 0.3 m over
+// their standing height. Let go low, it is on its feet again within six
+// seconds. The table it prints says where it lay, how high the hold took it
+// and when it stood.
+TEST(FallRecoveryGameTest, LyingWhereItFellAHoldOnItLiftsIt)
+{
+    const Landing landings[] = {
+        {"flung left", kHand, {"", {0.0f, -5.0f}, 20, {-30.0f, -20.0f}, 8}, {0.0f, 0.0f}},
+        {"flung into a crate", kHand, {"", {0.0f, -5.0f}, 20, {30.0f, 15.0f}, 8}, {1.0f, 0.0f}},
+    };
+    std::string table;
+    for (const Landing& l : landings) {
+        SCOPED_TRACE(l.name);
+        tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false}};
+        Tumbo* tumbo = StartStandingStill(game);
+        ASSERT_NE(tumbo, nullptr) << "it never stood still after its walk-on";
+        DynamicObject* crate = nullptr;
+        if (l.crate[0] != 0.0f || l.crate[1] != 0.0f) {
+            crate = DropCrate(game, *tumbo, l.crate[0], l.crate[1]);
+            ASSERT_NE(crate, nullptr);
+            game.Driver().Step(60);
+            StepUntilStill(game, *tumbo);
+        }
+        ASSERT_TRUE(FlingByTheHand(game, *tumbo, l.path));
+
+        // Down on the floor: the chest as low as a lying body's.
+        int lying = -1;
+        for (int i = 0; i < 5 * 60 && lying < 0; ++i) {
+            game.Driver().Step(1);
+            if (tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition().y < kChestLying)
+                lying = i;
+        }
+        ASSERT_GE(lying, 0) << "it never came down to the floor";
+        game.Driver().Step(10);
+        const QMP::Vector3 lay = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        const float layHips = tavtest::HipHeight(*tumbo);
+        // How far the hips lie from the crate's sides (0 over it).
+        float fromTheCrate = -1.0f;
+        if (crate) {
+            float min[3];
+            float max[3];
+            crate->GetWorldBounds(min, max);
+            fromTheCrate = std::max(std::max({min[0] - lay.x, lay.x - max[0], 0.0f}),
+                                    std::max({min[2] - lay.z, lay.z - max[2], 0.0f}));
+        }
+
+        // The finger on what the screen shows of it: the chest's pixel, or
+        // the nearest within 40 points that lands on one of its limbs.
+        platform::shell::Point chest, finger;
+        ASSERT_TRUE(Pixel(tumbo->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition(), &chest));
+        bool onIt = false;
+        for (float reach = 0.0f; reach <= 40.0f && !onIt; reach += 4.0f)
+            for (float dy = -reach; dy <= reach && !onIt; dy += 4.0f)
+                for (float dx = -reach; dx <= reach && !onIt; dx += 4.0f) {
+                    InteractionCamera::TouchedLimb limb;
+                    finger = {chest.x + dx, chest.y + dy};
+                    onIt = tavtest::GameCamera().GetTouchedLimb(finger.x, finger.y, &limb);
+                }
+        ASSERT_TRUE(onIt) << "nothing of the lying Tumbo shows near its chest";
+        game.Driver().TouchBegan(2, finger);
+        game.Driver().Step(40);
+        float highest = tavtest::HipHeight(*tumbo);
+        for (int i = 0; i < 40; ++i) {
+            finger = {finger.x, std::max(0.0f, finger.y - 4.0f)};
+            game.Driver().TouchMoved(2, finger);
+            game.Driver().Step(1);
+            highest = std::max(highest, tavtest::HipHeight(*tumbo));
+        }
+        game.Driver().Step(30);
+        highest = std::max(highest, tavtest::HipHeight(*tumbo));
+        // Let go low again: back down to the floor first.
+        for (int i = 0; i < 40; ++i) {
+            finger = {finger.x, finger.y + 4.0f};
+            game.Driver().TouchMoved(2, finger);
+            game.Driver().Step(1);
+        }
+        game.Driver().TouchEnded(2);
+        char line[200];
+        std::snprintf(line, sizeof line, "%-20s lay at (%.2f, %.2f), hips %.2f m, %.2f m from the crate; held, they rose to %.2f m\n",
+                      l.name, double(lay.x), double(lay.z), double(layHips), double(fromTheCrate), double(highest));
+        table += line;
+        if (crate)
+            EXPECT_LT(fromTheCrate, 0.6f) << "it did not come down by the crate";
+        EXPECT_GT(highest, tavtest::kStandingHipHeight + 0.3f) << "the hold did not lift it";
+        EXPECT_TRUE(StandsAgain(game, *tumbo, l.name, 6.0f, table)) << table;
+        game.App().Terminate();
+    }
     std::printf("%s", table.c_str());
 }
 
