@@ -212,6 +212,77 @@ TEST(HudGameTest, TheMainMenuOpensTheSettingsWhoseButtonsFlipMusicAndShowTheCred
     EXPECT_EQ(options.music, !music) << "kept for the next save";
 }
 
+// The credits as a player opens them from the settings: the title, the
+// headings and the names each read in a style of their own.
+TEST(HudGameTest, TheCreditsHeadingsStandApartFromTheNames)
+{
+    HudGame game;
+    ASSERT_TRUE(game.StepUntilHas("_root.main_menu"));
+    game.Tap(966, 102);  // the menu button
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.StepUntilHas("_root.settings"));
+    TapSettingsEntry(game, "credits");
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_credits.roll.l2"));
+    game.Driver().Step(2);
+    ASSERT_EQ(game.Text("_root.scr_credits.roll.l0.t.text"), "Tumbo's Dojo");
+    ASSERT_EQ(game.Text("_root.scr_credits.roll.l1.t.text"), "Design");
+    ASSERT_EQ(game.Text("_root.scr_credits.roll.l2.t.text"), "Anna Berg");
+    ASSERT_EQ(game.Text("_root.scr_credits.roll.l4.t.text"), "Programming");
+
+    platform::gl::PixelImage picture;
+    ASSERT_TRUE(tavtest::ReadPicture(picture));
+    // A line's letters on the dark page: their mean colour and how many
+    // pixel rows they take.
+    struct Ink {
+        int count = 0;
+        double r = 0, g = 0, b = 0;
+        int rows = 0;
+    };
+    auto inkOf = [&](int line) {
+        const std::string row = "_root.scr_credits.roll.l" + std::to_string(line);
+        const int left = static_cast<int>(game.Get("_root.scr_credits.roll._x").GetNumber() +
+                                          game.Get(row + "._x").GetNumber() + game.Get(row + ".t._x").GetNumber());
+        const int top = static_cast<int>(game.Get("_root.scr_credits.roll._y").GetNumber() +
+                                         game.Get(row + "._y").GetNumber());
+        Ink ink;
+        for (int y = top - 4; y < top + 32; ++y) {
+            bool any = false;
+            for (int x = left; x < left + 700; ++x) {
+                const uint32_t abgr = picture.PixelAt(x, y);
+                const int r = static_cast<int>(abgr & 0xFF), g = static_cast<int>((abgr >> 8) & 0xFF),
+                          b = static_cast<int>((abgr >> 16) & 0xFF);
+                if (r + g + b < 3 * 0x70)
+                    continue;
+                any = true;
+                ++ink.count;
+                ink.r += r;
+                ink.g += g;
+                ink.b += b;
+            }
+            ink.rows += any ? 1 : 0;
+        }
+        if (ink.count > 0) {
+            ink.r /= ink.count;
+            ink.g /= ink.count;
+            ink.b /= ink.count;
+        }
+        return ink;
+    };
+    const Ink title = inkOf(0), heading = inkOf(1), name = inkOf(2), nextHeading = inkOf(4), nextName = inkOf(5);
+    for (const Ink* ink : {&title, &heading, &name, &nextHeading, &nextName})
+        ASSERT_GT(ink->count, 20) << "a line shows no letters";
+    // The names are white, the headings blue, the title gold.
+    for (const Ink* ink : {&name, &nextName})
+        EXPECT_TRUE(ink->r > 200 && ink->g > 200 && ink->b > 200) << ink->r << "," << ink->g << "," << ink->b;
+    for (const Ink* ink : {&heading, &nextHeading})
+        EXPECT_TRUE(ink->b > ink->r + 50) << ink->r << "," << ink->g << "," << ink->b;
+    EXPECT_TRUE(title.r > title.b + 80 && title.g > title.b + 40) << title.r << "," << title.g << "," << title.b;
+    // The title's letters stand taller than a name's, a heading's lower.
+    EXPECT_GT(title.rows, name.rows + 4);
+    EXPECT_LT(heading.rows, name.rows);
+}
+
 // The balances, then the panels the game shows by their operations.
 TEST(HudGameTest, TheBalancesShowAndThePanelsShownByTheirOperationsDrawAndTheirButtonsReachTheGame)
 {
