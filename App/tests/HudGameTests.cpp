@@ -473,6 +473,58 @@ TEST(HudGameTest, OnASmallScreenTheHintBubblesWordsStayInsideIt)
     EXPECT_LE(ink, 2) << "the words' ink below the bubble, rows " << below << " on";
 }
 
+// The bag's hint asks the player to hold the bag: the bubble leaves the bag
+// to be seen and held, wherever the view shows it (the view dragged across
+// the courtyard, the bag near the screen's edge and in its middle).
+TEST(HudGameTest, ThePunchBagsHintBubbleLeavesTheBagInView)
+{
+    HudGame game("", tavtest::kDizzyStart);
+    ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+    const DynamicObject* bag = DynamicObject::FindBySpecName("PunchBag");
+    ASSERT_NE(bag, nullptr);
+    Value visible;
+    const auto bubbleUp = [&] {
+        return game.Canvas()->GetVariable("_root.ftue_hint.bubble._visible", &visible) && visible.GetBool() &&
+               CurrentHint() == TavStringT("mc_hold_pulse");
+    };
+    for (int i = 0; i < 600 && !bubbleUp(); ++i)
+        game.Driver().Step(1);
+    if (!bubbleUp()) {
+        platform::shell::Point onBag{};
+        ASSERT_TRUE(tavtest::DragObjectIntoView(game.Driver(), *bag, 1024, 768, &onBag, 0, nullptr, 8, 2, 160.0f));
+        for (int i = 0; i < 120 && !bubbleUp(); ++i)
+            game.Driver().Step(1);
+    }
+    // The bag in the view's middle too, as a player who drags the view
+    // towards it sees it.
+    for (int view = 0; view < 2; ++view) {
+        if (view == 1) {
+            platform::shell::Point shown{};
+            ASSERT_TRUE(tavtest::ObjectPixel(*bag, 1024, 768, &shown));
+            tavtest::DragTowardsTheMiddle(game.Driver(), shown, 1024, 768);
+            game.Driver().Step(30);
+        }
+        ASSERT_TRUE(bubbleUp()) << "view " << view;
+        // The stage is the screen here: the bubble's 300 x 90 box.
+        const double x = game.Get("_root.ftue_hint.bubble._x").GetNumber();
+        const double y = game.Get("_root.ftue_hint.bubble._y").GetNumber();
+        int bagShown = 0, bagCovered = 0;
+        for (int py = 0; py < 768; py += 6)
+            for (int px = 0; px < 1024; px += 6) {
+                InteractionCamera::ObjectPick pick;
+                if (tavtest::GameCamera().PickObject(static_cast<float>(px), static_cast<float>(py), 1, &pick) !=
+                    static_cast<const Entity*>(bag))
+                    continue;
+                ++bagShown;
+                if (px >= x && px < x + 300 && py >= y && py < y + 90)
+                    ++bagCovered;
+            }
+        EXPECT_GT(bagShown, 20) << "view " << view << ": the bag is not in view";
+        EXPECT_EQ(bagCovered, 0) << "view " << view << ": the bubble at " << x << "," << y << " covers "
+                                 << bagCovered << " of the bag's " << bagShown << " points";
+    }
+}
+
 TEST(HudGameTest, ADamagedProfileShowsItsNoticeWhoseButtonClearsIt)
 {
     HudGame game("{ this is not a profile");
