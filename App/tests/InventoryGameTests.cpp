@@ -292,6 +292,22 @@ TEST(InventoryGameTest, EveryShopTabShowsItsPictureAndALockedTabsBoxShowsTheLock
     EXPECT_GE(PaintedAround(game, 262 + 32, 190 + 32, back), 40) << "the box shows no picture";
 }
 
+// A returning player below the cart's level taps its tab: the box that
+// opens names the category, what it holds and the level it opens at.
+TEST(InventoryGameTest, TheLockedCartTabsBoxSaysWhatTheCartCategoryHolds)
+{
+    InventoryGame game;
+    game.Start();
+    ASSERT_NO_FATAL_FAILURE(OpenTheShop(game));
+    ASSERT_EQ(game.Text("_root.inventory.panel.tabs.cat6.title.text"), "Cart");
+    game.Tap(ShopTabX(6), kShopTabY);
+    game.Driver().Step(10);
+    ASSERT_TRUE(game.Visible("_root.inventory.details"));
+    EXPECT_EQ(game.Text("_root.inventory.details.name.text"), "Cart");
+    EXPECT_EQ(game.Words("_root.inventory.details.description.text"), "Everything for the cart.");
+    EXPECT_EQ(game.Text("_root.inventory.details.lock.text"), "Lv 3");
+}
+
 // The shop's balloons tab sells red and blue balloons: each card's picture
 // shows a balloon of its colour in the middle of its top, where both showed
 // the same one.
