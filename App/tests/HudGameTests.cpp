@@ -17,6 +17,7 @@
 #include "ProfileOptions.h"
 #include "HudLink.h"
 #include "ObjectOnScreen.h"
+#include "Quests/ResourceSources.h"
 #include "ScreenLegal.h"
 #include "SubScreenHint.h"
 #include "TempDir.h"
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -522,6 +524,69 @@ TEST(HudGameTest, ThePunchBagsHintBubbleLeavesTheBagInView)
         EXPECT_GT(bagShown, 20) << "view " << view << ": the bag is not in view";
         EXPECT_EQ(bagCovered, 0) << "view " << view << ": the bubble at " << x << "," << y << " covers "
                                  << bagCovered << " of the bag's " << bagShown << " points";
+    }
+}
+
+// Coins and gems the game pays at the Tumbo rise from it beside the coin
+// and the gem the balance shows: a round coin and a cut stone, not squares.
+TEST(HudGameTest, CoinsAndGemsRiseBesideTheirOwnPictures)
+{
+    HudGame game;
+    ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+    ASSERT_TRUE(game.StepUntilHas("_root.generator_collect"));
+    const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    const QMP::Vector3& hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    const float at[3] = {hip.x, hip.y, hip.z};
+    struct Case {
+        const char* kind;
+        const char* mark;
+    };
+    for (const Case& c : {Case{"coins", ".icon"}, Case{"gems", ".gem"}}) {
+        SCOPED_TRACE(c.kind);
+        const bool coins = std::string(c.kind) == "coins";
+        ASSERT_EQ(coins ? ResourceSources::ShowCoinsFlyUp(at, 7) : ResourceSources::ShowGemsFlyUp(at, 3), 1);
+        game.Driver().Step(3);
+        std::string gain;
+        for (int n = 1; n <= 20; ++n) {
+            const std::string path = "_root.generator_collect.gains.g" + std::to_string(n);
+            if (game.Has(path.c_str()) && game.Text(path + ".amount.text") == (coins ? "+7" : "+3"))
+                gain = path;
+        }
+        ASSERT_FALSE(gain.empty()) << "nothing rises";
+        // The one mark of its kind: a gem never rises beside the coin.
+        EXPECT_TRUE(game.Visible(gain + c.mark));
+        EXPECT_FALSE(game.Visible(gain + (coins ? ".gem" : ".icon")));
+        platform::gl::PixelImage picture;
+        ASSERT_TRUE(tavtest::ReadPicture(picture));
+        const int x = static_cast<int>(game.Get(gain + "._x").GetNumber() + game.Get(gain + c.mark + "._x").GetNumber());
+        const int y = static_cast<int>(game.Get(gain + "._y").GetNumber() + game.Get(gain + c.mark + "._y").GetNumber());
+        const int size = static_cast<int>(game.Get(gain + c.mark + "._width").GetNumber());
+        ASSERT_GE(size, 16);
+        auto rgb = [&](int px, int py) {
+            const uint32_t abgr = picture.PixelAt(px, py);
+            return std::array<int, 3>{static_cast<int>(abgr & 0xFF), static_cast<int>((abgr >> 8) & 0xFF),
+                                      static_cast<int>((abgr >> 16) & 0xFF)};
+        };
+        const auto near = [](const std::array<int, 3>& c, int r, int g, int b) {
+            return std::abs(c[0] - r) + std::abs(c[1] - g) + std::abs(c[2] - b) < 40;
+        };
+        const std::array<int, 3> face = coins ? std::array<int, 3>{0xF0, 0xC0, 0x20} : std::array<int, 3>{0x40, 0xD0, 0xF0};
+        // The mark's own colour in its middle, the world behind its box's
+        // top corners.
+        const auto middle = rgb(x + size / 2, y + size / 2 + (coins ? 0 : -4));
+        EXPECT_TRUE(near(middle, face[0], face[1], face[2])) << middle[0] << "," << middle[1] << "," << middle[2];
+        for (const auto& [px, py] : {std::pair{x + 1, y + 1}, std::pair{x + size - 2, y + 1}}) {
+            const auto corner = rgb(px, py);
+            EXPECT_FALSE(near(corner, face[0], face[1], face[2]))
+                << "the corner " << px << "," << py << " shows " << corner[0] << "," << corner[1] << "," << corner[2];
+        }
+        // The coin's gold rim; the stone's light facet.
+        int detail = 0;
+        for (int py = y; py < y + size; ++py)
+            for (int px = x; px < x + size; ++px)
+                detail += coins ? near(rgb(px, py), 0xB0, 0x78, 0x10) : near(rgb(px, py), 0xB0, 0xF4, 0xFF);
+        EXPECT_GT(detail, 3);
     }
 }
 
