@@ -635,7 +635,9 @@ TEST(CoreItemGameTest, ATapOnTheDummysDoorHasTheMentorTellOfIt)
         if (game.Has("_root.quests") && game.Visible("_root.quests") && game.Visible("_root.quests.intro"))
             words = game.Text("_root.quests.intro.body.text");
     }
-    EXPECT_EQ(words, "The dojo's door is open. Let's see what lies beyond!");
+    // The door stands shut in the back wall and never opens: the mentor's
+    // words say so.
+    EXPECT_EQ(words, "The dojo's door stays shut for now. Keep training, and one day we'll see what lies beyond!");
 }
 
 TEST(CoreItemGameTest, ACherryTreePlaysItsNetworkAndStandsOnceItsCartArrives)

@@ -17,6 +17,7 @@
 #include "ProfileOptions.h"
 #include "HudLink.h"
 #include "ObjectOnScreen.h"
+#include "Quests/ResourceSources.h"
 #include "ScreenLegal.h"
 #include "SubScreenHint.h"
 #include "TempDir.h"
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -210,6 +212,77 @@ TEST(HudGameTest, TheMainMenuOpensTheSettingsWhoseButtonsFlipMusicAndShowTheCred
     game.Driver().Step(2);
     EXPECT_FALSE(game.Has("_root.settings"));
     EXPECT_EQ(options.music, !music) << "kept for the next save";
+}
+
+// The credits as a player opens them from the settings: the title, the
+// headings and the names each read in a style of their own.
+TEST(HudGameTest, TheCreditsHeadingsStandApartFromTheNames)
+{
+    HudGame game;
+    ASSERT_TRUE(game.StepUntilHas("_root.main_menu"));
+    game.Tap(966, 102);  // the menu button
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.StepUntilHas("_root.settings"));
+    TapSettingsEntry(game, "credits");
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_credits.roll.l2"));
+    game.Driver().Step(2);
+    ASSERT_EQ(game.Text("_root.scr_credits.roll.l0.t.text"), "Tumbo's Dojo");
+    ASSERT_EQ(game.Text("_root.scr_credits.roll.l1.t.text"), "Design");
+    ASSERT_EQ(game.Text("_root.scr_credits.roll.l2.t.text"), "Anna Berg");
+    ASSERT_EQ(game.Text("_root.scr_credits.roll.l4.t.text"), "Programming");
+
+    platform::gl::PixelImage picture;
+    ASSERT_TRUE(tavtest::ReadPicture(picture));
+    // A line's letters on the dark page: their mean colour and how many
+    // pixel rows they take.
+    struct Ink {
+        int count = 0;
+        double r = 0, g = 0, b = 0;
+        int rows = 0;
+    };
+    auto inkOf = [&](int line) {
+        const std::string row = "_root.scr_credits.roll.l" + std::to_string(line);
+        const int left = static_cast<int>(game.Get("_root.scr_credits.roll._x").GetNumber() +
+                                          game.Get(row + "._x").GetNumber() + game.Get(row + ".t._x").GetNumber());
+        const int top = static_cast<int>(game.Get("_root.scr_credits.roll._y").GetNumber() +
+                                         game.Get(row + "._y").GetNumber());
+        Ink ink;
+        for (int y = top - 4; y < top + 32; ++y) {
+            bool any = false;
+            for (int x = left; x < left + 700; ++x) {
+                const uint32_t abgr = picture.PixelAt(x, y);
+                const int r = static_cast<int>(abgr & 0xFF), g = static_cast<int>((abgr >> 8) & 0xFF),
+                          b = static_cast<int>((abgr >> 16) & 0xFF);
+                if (r + g + b < 3 * 0x70)
+                    continue;
+                any = true;
+                ++ink.count;
+                ink.r += r;
+                ink.g += g;
+                ink.b += b;
+            }
+            ink.rows += any ? 1 : 0;
+        }
+        if (ink.count > 0) {
+            ink.r /= ink.count;
+            ink.g /= ink.count;
+            ink.b /= ink.count;
+        }
+        return ink;
+    };
+    const Ink title = inkOf(0), heading = inkOf(1), name = inkOf(2), nextHeading = inkOf(4), nextName = inkOf(5);
+    for (const Ink* ink : {&title, &heading, &name, &nextHeading, &nextName})
+        ASSERT_GT(ink->count, 20) << "a line shows no letters";
+    // The names are white, the headings blue, the title gold.
+    for (const Ink* ink : {&name, &nextName})
+        EXPECT_TRUE(ink->r > 200 && ink->g > 200 && ink->b > 200) << ink->r << "," << ink->g << "," << ink->b;
+    for (const Ink* ink : {&heading, &nextHeading})
+        EXPECT_TRUE(ink->b > ink->r + 50) << ink->r << "," << ink->g << "," << ink->b;
+    EXPECT_TRUE(title.r > title.b + 80 && title.g > title.b + 40) << title.r << "," << title.g << "," << title.b;
+    // The title's letters stand taller than a name's, a heading's lower.
+    EXPECT_GT(title.rows, name.rows + 4);
+    EXPECT_LT(heading.rows, name.rows);
 }
 
 // The balances, then the panels the game shows by their operations.
@@ -400,6 +473,121 @@ TEST(HudGameTest, OnASmallScreenTheHintBubblesWordsStayInsideIt)
     for (const auto& [px, py] : darkWithTheBubble)
         ink += !dark(px, py);
     EXPECT_LE(ink, 2) << "the words' ink below the bubble, rows " << below << " on";
+}
+
+// The bag's hint asks the player to hold the bag: the bubble leaves the bag
+// to be seen and held, wherever the view shows it (the view dragged across
+// the courtyard, the bag near the screen's edge and in its middle).
+TEST(HudGameTest, ThePunchBagsHintBubbleLeavesTheBagInView)
+{
+    HudGame game("", tavtest::kDizzyStart);
+    ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+    const DynamicObject* bag = DynamicObject::FindBySpecName("PunchBag");
+    ASSERT_NE(bag, nullptr);
+    Value visible;
+    const auto bubbleUp = [&] {
+        return game.Canvas()->GetVariable("_root.ftue_hint.bubble._visible", &visible) && visible.GetBool() &&
+               CurrentHint() == TavStringT("mc_hold_pulse");
+    };
+    for (int i = 0; i < 600 && !bubbleUp(); ++i)
+        game.Driver().Step(1);
+    if (!bubbleUp()) {
+        platform::shell::Point onBag{};
+        ASSERT_TRUE(tavtest::DragObjectIntoView(game.Driver(), *bag, 1024, 768, &onBag, 0, nullptr, 8, 2, 160.0f));
+        for (int i = 0; i < 120 && !bubbleUp(); ++i)
+            game.Driver().Step(1);
+    }
+    // The bag in the view's middle too, as a player who drags the view
+    // towards it sees it.
+    for (int view = 0; view < 2; ++view) {
+        if (view == 1) {
+            platform::shell::Point shown{};
+            ASSERT_TRUE(tavtest::ObjectPixel(*bag, 1024, 768, &shown));
+            tavtest::DragTowardsTheMiddle(game.Driver(), shown, 1024, 768);
+            game.Driver().Step(30);
+        }
+        ASSERT_TRUE(bubbleUp()) << "view " << view;
+        // The stage is the screen here: the bubble's 300 x 90 box.
+        const double x = game.Get("_root.ftue_hint.bubble._x").GetNumber();
+        const double y = game.Get("_root.ftue_hint.bubble._y").GetNumber();
+        int bagShown = 0, bagCovered = 0;
+        for (int py = 0; py < 768; py += 6)
+            for (int px = 0; px < 1024; px += 6) {
+                InteractionCamera::ObjectPick pick;
+                if (tavtest::GameCamera().PickObject(static_cast<float>(px), static_cast<float>(py), 1, &pick) !=
+                    static_cast<const Entity*>(bag))
+                    continue;
+                ++bagShown;
+                if (px >= x && px < x + 300 && py >= y && py < y + 90)
+                    ++bagCovered;
+            }
+        EXPECT_GT(bagShown, 20) << "view " << view << ": the bag is not in view";
+        EXPECT_EQ(bagCovered, 0) << "view " << view << ": the bubble at " << x << "," << y << " covers "
+                                 << bagCovered << " of the bag's " << bagShown << " points";
+    }
+}
+
+// Coins and gems the game pays at the Tumbo rise from it beside the coin
+// and the gem the balance shows: a round coin and a cut stone, not squares.
+TEST(HudGameTest, CoinsAndGemsRiseBesideTheirOwnPictures)
+{
+    HudGame game;
+    ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+    ASSERT_TRUE(game.StepUntilHas("_root.generator_collect"));
+    const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    const QMP::Vector3& hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    const float at[3] = {hip.x, hip.y, hip.z};
+    struct Case {
+        const char* kind;
+        const char* mark;
+    };
+    for (const Case& c : {Case{"coins", ".icon"}, Case{"gems", ".gem"}}) {
+        SCOPED_TRACE(c.kind);
+        const bool coins = std::string(c.kind) == "coins";
+        ASSERT_EQ(coins ? ResourceSources::ShowCoinsFlyUp(at, 7) : ResourceSources::ShowGemsFlyUp(at, 3), 1);
+        game.Driver().Step(3);
+        std::string gain;
+        for (int n = 1; n <= 20; ++n) {
+            const std::string path = "_root.generator_collect.gains.g" + std::to_string(n);
+            if (game.Has(path.c_str()) && game.Text(path + ".amount.text") == (coins ? "+7" : "+3"))
+                gain = path;
+        }
+        ASSERT_FALSE(gain.empty()) << "nothing rises";
+        // The one mark of its kind: a gem never rises beside the coin.
+        EXPECT_TRUE(game.Visible(gain + c.mark));
+        EXPECT_FALSE(game.Visible(gain + (coins ? ".gem" : ".icon")));
+        platform::gl::PixelImage picture;
+        ASSERT_TRUE(tavtest::ReadPicture(picture));
+        const int x = static_cast<int>(game.Get(gain + "._x").GetNumber() + game.Get(gain + c.mark + "._x").GetNumber());
+        const int y = static_cast<int>(game.Get(gain + "._y").GetNumber() + game.Get(gain + c.mark + "._y").GetNumber());
+        const int size = static_cast<int>(game.Get(gain + c.mark + "._width").GetNumber());
+        ASSERT_GE(size, 16);
+        auto rgb = [&](int px, int py) {
+            const uint32_t abgr = picture.PixelAt(px, py);
+            return std::array<int, 3>{static_cast<int>(abgr & 0xFF), static_cast<int>((abgr >> 8) & 0xFF),
+                                      static_cast<int>((abgr >> 16) & 0xFF)};
+        };
+        const auto near = [](const std::array<int, 3>& c, int r, int g, int b) {
+            return std::abs(c[0] - r) + std::abs(c[1] - g) + std::abs(c[2] - b) < 40;
+        };
+        const std::array<int, 3> face = coins ? std::array<int, 3>{0xF0, 0xC0, 0x20} : std::array<int, 3>{0x40, 0xD0, 0xF0};
+        // The mark's own colour in its middle, the world behind its box's
+        // top corners.
+        const auto middle = rgb(x + size / 2, y + size / 2 + (coins ? 0 : -4));
+        EXPECT_TRUE(near(middle, face[0], face[1], face[2])) << middle[0] << "," << middle[1] << "," << middle[2];
+        for (const auto& [px, py] : {std::pair{x + 1, y + 1}, std::pair{x + size - 2, y + 1}}) {
+            const auto corner = rgb(px, py);
+            EXPECT_FALSE(near(corner, face[0], face[1], face[2]))
+                << "the corner " << px << "," << py << " shows " << corner[0] << "," << corner[1] << "," << corner[2];
+        }
+        // The coin's gold rim; the stone's light facet.
+        int detail = 0;
+        for (int py = y; py < y + size; ++py)
+            for (int px = x; px < x + size; ++px)
+                detail += coins ? near(rgb(px, py), 0xB0, 0x78, 0x10) : near(rgb(px, py), 0xB0, 0xF4, 0xFF);
+        EXPECT_GT(detail, 3);
+    }
 }
 
 TEST(HudGameTest, ADamagedProfileShowsItsNoticeWhoseButtonClearsIt)

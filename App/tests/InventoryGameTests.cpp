@@ -292,6 +292,22 @@ TEST(InventoryGameTest, EveryShopTabShowsItsPictureAndALockedTabsBoxShowsTheLock
     EXPECT_GE(PaintedAround(game, 262 + 32, 190 + 32, back), 40) << "the box shows no picture";
 }
 
+// A returning player below the cart's level taps its tab: the box that
+// opens names the category, what it holds and the level it opens at.
+TEST(InventoryGameTest, TheLockedCartTabsBoxSaysWhatTheCartCategoryHolds)
+{
+    InventoryGame game;
+    game.Start();
+    ASSERT_NO_FATAL_FAILURE(OpenTheShop(game));
+    ASSERT_EQ(game.Text("_root.inventory.panel.tabs.cat6.title.text"), "Cart");
+    game.Tap(ShopTabX(6), kShopTabY);
+    game.Driver().Step(10);
+    ASSERT_TRUE(game.Visible("_root.inventory.details"));
+    EXPECT_EQ(game.Text("_root.inventory.details.name.text"), "Cart");
+    EXPECT_EQ(game.Words("_root.inventory.details.description.text"), "Everything for the cart.");
+    EXPECT_EQ(game.Text("_root.inventory.details.lock.text"), "Lv 3");
+}
+
 // The shop's balloons tab sells red and blue balloons: each card's picture
 // shows a balloon of its colour in the middle of its top, where both showed
 // the same one.
@@ -389,6 +405,53 @@ Balloon* StartBlowingUp(InventoryGame& game, platform::shell::Point at)
                 balloon = b;
     }
     return balloon;
+}
+
+// The balloons' how-to, the first time a player takes out a balloon: its
+// words end clear of its picture at their right, 24 pixels or more short of
+// it (they ran to 11 pixels of it, and a longer line ran under it).
+TEST(InventoryGameTest, TheBalloonsHowToKeepsItsWordsClearOfItsPicture)
+{
+    InventoryGame game;
+    game.Start();
+    ASSERT_NO_FATAL_FAILURE(OpenTheShop(game));
+    game.Tap(ShopTabX(4), kShopTabY);  // the balloons
+    game.Driver().Step(4);
+    game.Tap(ShopCellX(0), kShopCellY);
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_popup.body"));
+    for (int i = 0; i < 300 && game.Text("_root.scr_popup.body.text").empty(); ++i)
+        game.Driver().Step(1);
+    ASSERT_EQ(game.Text("_root.scr_popup.body.text"), "Hold a finger on the floor to blow up a balloon.");
+    ASSERT_TRUE(game.Visible("_root.scr_popup.image"));
+    game.StepUntilInputOpen();
+    game.Driver().Step(2);
+
+    // The words' white ink and the picture's pixels (anything but the
+    // panel's dark blue-grey) on the popup's rows of words, right of its
+    // left margin (the stage is the screen here).
+    const int top = static_cast<int>(game.Get("_root.scr_popup.body._y").GetNumber());
+    const int left = static_cast<int>(game.Get("_root.scr_popup.body._x").GetNumber());
+    const int pictureLeft = static_cast<int>(game.Get("_root.scr_popup.image._x").GetNumber());
+    platform::gl::PixelImage picture;
+    ASSERT_TRUE(tavtest::ReadPicture(picture));
+    int inkRight = -1, pictureFirst = 10000;
+    for (int y = top; y < top + 110; ++y)
+        for (int x = left; x < 762; ++x) {
+            const uint32_t abgr = picture.PixelAt(x, y);
+            const int r = static_cast<int>(abgr & 0xFF), g = static_cast<int>((abgr >> 8) & 0xFF),
+                      b = static_cast<int>((abgr >> 16) & 0xFF);
+            if (x >= pictureLeft - 4) {
+                if (std::abs(r - 0x20) + std::abs(g - 0x28) + std::abs(b - 0x38) > 60)
+                    pictureFirst = std::min(pictureFirst, x);
+            } else if (r > 200 && g > 200 && b > 200) {
+                inkRight = std::max(inkRight, x);
+            }
+        }
+    ASSERT_GT(inkRight, left) << "the words show no ink";
+    ASSERT_LT(pictureFirst, 762) << "the picture does not show";
+    EXPECT_GE(pictureFirst - inkRight, 24) << "the words end at x " << inkRight << ", the picture starts at x "
+                                           << pictureFirst;
 }
 
 // The balloon mode the inventory opens: a finger held on the floor behind

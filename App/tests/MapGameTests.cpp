@@ -127,15 +127,18 @@ public:
                 break;
             Driver().Step(10);
             // A level's own screen names the level reached and its reward,
-            // the others what they open.
+            // the amount and what it is in words, the others what they open.
             const std::string move = Text("_root.scr_levelup.panel.move.text");
             const std::string level = Text("_root.scr_levelup.panel.levelNumber.text");
+            const std::string word = Words("_root.scr_levelup.panel.rewardWord.text");
             shownScreens.push_back(Text("_root.scr_levelup.panel.title.text") + " " +
                                    (level.empty() || level == "(none)"
                                         ? std::string()
                                         : Words("_root.scr_levelup.panel.level.text") + " " + level + " ") +
-                                   (move.empty() || move == "(none)" ? Text("_root.scr_levelup.panel.reward.text")
-                                                                     : move));
+                                   (move.empty() || move == "(none)"
+                                        ? Text("_root.scr_levelup.panel.reward.text") +
+                                              (word.empty() || word == "(none)" ? std::string() : " " + word)
+                                        : move));
             StepUntilInputOpen();
             TapStage(632 + 88, 570 + 32);
             StepUntil(120, [this] { return !Has("_root.scr_levelup"); });
@@ -386,8 +389,8 @@ void TravelToTheTemple(MapGame& game, PlaceLook* courtyard)
     // Each level's screen shows the level reached and the amount of its
     // reward (acorns, gems, eggs, coins), and the temple's announcement
     // follows the fifth.
-    for (const char* shown : {"Level up! Level 2 +10", "Level up! Level 3 +5", "Level up! Level 4 +2",
-                              "Level up! Level 5 +100", "A new place! Temple"})
+    for (const char* shown : {"Level up! Level 2 +10 acorns", "Level up! Level 3 +5 gems", "Level up! Level 4 +2 eggs",
+                              "Level up! Level 5 +100 coins", "A new place! Temple"})
         EXPECT_NE(std::find(screens.begin(), screens.end(), shown), screens.end())
             << shown << " in " << ::testing::PrintToString(screens);
     game.Driver().Step(60);

@@ -30,7 +30,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -127,6 +129,87 @@ TEST(QuestScreensGameTest, TheTermsGiverStandsClearOfTheQuestsCloseButton)
     }
     ASSERT_GE(first, 0) << "the giver's name does not show";
     EXPECT_LE(last, button - 10) << "the name runs from x " << first << " to " << last;
+}
+
+// A stage point's place on the screen: the clips' own places added up (the
+// screen and the stage share their coordinates here).
+double StageAt(tavtest::CanvasGame& game, const std::string& path, const char* axis)
+{
+    double at = 0.0;
+    std::string clip;
+    for (size_t from = 0;;) {
+        const size_t dot = path.find('.', from);
+        clip = path.substr(0, dot);
+        if (clip != "_root")
+            at += game.Get(clip + axis).GetNumber();
+        if (dot == std::string::npos)
+            return at;
+        from = dot + 1;
+    }
+}
+
+TEST(QuestScreensGameTest, TheMentorsHelpShowsTheGemItCosts)
+{
+    // A new player, from an empty data folder, follows the mentor's words
+    // (each one's OK) until the first term's task offers the mentor's help
+    // for gems: the price is the amount beside the gem the balance shows.
+    tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .firstRun = true});
+    game.Start();
+    auto helpShown = [&] {
+        if (!game.Has("_root.quests") || !game.Visible("_root.quests") || !game.Visible("_root.quests.panel"))
+            return std::string();
+        for (int n = 0; n < 4; ++n) {
+            const std::string row = "_root.quests.panel.task" + std::to_string(n);
+            if (game.Visible(row) && game.Visible(row + ".btn_help") && game.Visible(row + ".btn_help.gem"))
+                return row + ".btn_help";
+        }
+        return std::string();
+    };
+    std::string help;
+    for (int i = 0; i < 120 * 60 && (help = helpShown()).empty(); ++i) {
+        game.Driver().Step(1);
+        if (game.Has("_root.quests") && game.Visible("_root.quests.intro") && UICanvas::GetInputDisableTime() <= 0)
+            game.Tap(742 + 60, 324 + 20);  // the words' OK
+    }
+    EXPECT_EQ(game.Text("_root.quests.panel.title.text"), "Getting to know Tumbo");
+    ASSERT_FALSE(help.empty()) << "no task offers the mentor's help for gems";
+    EXPECT_EQ(game.Text(help + ".label.text"), "2");
+    game.Driver().Step(2);
+
+    const int left = static_cast<int>(StageAt(game, help + ".gem", "._x"));
+    const int top = static_cast<int>(StageAt(game, help + ".gem", "._y"));
+    const int size = static_cast<int>(game.Get(help + ".gem._width").GetNumber());
+    ASSERT_GE(size, 10) << "the gem is too small to read";
+    platform::gl::PixelImage picture;
+    ASSERT_TRUE(tavtest::ReadPicture(picture));
+    auto rgb = [&](int x, int y) {
+        const uint32_t abgr = picture.PixelAt(x, y);
+        return std::array<int, 3>{static_cast<int>(abgr & 0xFF), static_cast<int>((abgr >> 8) & 0xFF),
+                                  static_cast<int>((abgr >> 16) & 0xFF)};
+    };
+    // A cut stone, not a square: the button's blue face shows at the box's
+    // top corners beside the crown, and the stone has its light facet and
+    // its shaded one besides its own cyan.
+    for (const auto& [x, y] : {std::pair{left + 1, top + 1}, std::pair{left + size - 2, top + 1}}) {
+        const auto c = rgb(x, y);
+        EXPECT_LT(std::abs(c[0] - 0x3A) + std::abs(c[1] - 0x7B) + std::abs(c[2] - 0xD5), 40)
+            << "the corner " << x << "," << y << " shows " << c[0] << "," << c[1] << "," << c[2];
+    }
+    int light = 0, shade = 0, cyan = 0;
+    for (int y = top; y < top + size; ++y)
+        for (int x = left; x < left + size; ++x) {
+            const auto c = rgb(x, y);
+            if (c[0] > 0x90 && c[1] > 0xE0 && c[2] > 0xF0)
+                ++light;
+            else if (c[0] < 0x38 && c[1] > 0x90 && c[1] < 0xB8 && c[2] > 0xB8)
+                ++shade;
+            else if (std::abs(c[0] - 0x40) < 16 && std::abs(c[1] - 0xD0) < 16 && std::abs(c[2] - 0xF0) < 16)
+                ++cyan;
+        }
+    EXPECT_GT(light, 2);
+    EXPECT_GT(shade, 2);
+    EXPECT_GT(cyan, size * size / 5);
+    EXPECT_LT(cyan, size * size * 3 / 4);
 }
 
 TEST(QuestScreensGameTest, ACutsceneHoldsTheWorldUntilItsDelayedOkIsTapped)

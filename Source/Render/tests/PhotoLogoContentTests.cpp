@@ -9,7 +9,43 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+
 namespace {
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The words a logo's picture is drawn with, its lines joined by a space.
+std::string LogoWords(const char* description)
+{
+    const std::string text = ReadText(std::string(TAV_CONTENT_DIR) + "/UI/PhotoOverlay/" + description);
+    const std::regex word("\"type\": *\"text\", *\"text\": *\"([^\"]*)\"");
+    std::string words;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
+        words += (words.empty() ? "" : " ") + (*it)[1].str();
+    return words;
+}
+
+// A photo carries the game's name where a shared picture shows it: the same
+// name the title bar and the credits give the game (and the photo's share
+// text, "A photo from ..."), not another.
+TEST(PhotoLogoContent, BothLogosReadTheGamesNameAsTheTitleBarShowsIt)
+{
+    const std::string texts = ReadText(std::string(TAV_CONTENT_DIR) + "/Translations/Texts.json");
+    std::smatch title;
+    ASSERT_TRUE(std::regex_search(texts, title, std::regex("\"TXT_CANVAS_TITLE\": *\\{\"US ENGLISH\": *\"([^\"]*)\"")));
+    EXPECT_EQ(title[1].str(), "Tumbo's Dojo");
+    for (const char* logo : {"BT_logo_small.tga.image.json", "BT_logo_large.tga.image.json"})
+        EXPECT_EQ(LogoWords(logo), title[1].str()) << logo;
+}
 
 TEST(PhotoLogoContent, BothLogosAreTransparentOutsideTheirRoundedPanel)
 {

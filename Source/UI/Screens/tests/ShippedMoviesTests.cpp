@@ -34,6 +34,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -325,7 +326,9 @@ TEST_F(ShippedMoviesTest, TheHintBubbleSitsOverItsAnchorOnAWideScreenAndKeepsIns
         UICanvas::Update(1.0f / 30.0f);
     SubScreenHint* hint = UICanvas::FindScreen<SubScreenHint>();
     ASSERT_NE(hint, nullptr);
-    hint->ShowHint(TavStringT("mc_hold_pulse"));
+    // A tap prompt goes over its anchor (the hold prompts of objects that
+    // rise over their anchor go beside it, below).
+    hint->ShowHint(TavStringT("mc_tap"));
     // The bubble's back, in screen pixels: left, top, right, bottom.
     const auto bubble = [&canvas, hint](const float position[2]) {
         const float none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -359,6 +362,26 @@ TEST_F(ShippedMoviesTest, TheHintBubbleSitsOverItsAnchorOnAWideScreenAndKeepsIns
         EXPECT_GE(box[1], -0.5f);
         EXPECT_LE(box[2], 1136.5f);
         EXPECT_LE(box[3], 640.5f);
+    }
+    // The punch bag's hold prompt: its anchor is the stand's foot, under the
+    // hanging bag, so the bubble goes beside it, level with it, on the side
+    // with more room, and keeps inside the screen.
+    hint->HideMe();
+    hint->ShowHint(TavStringT("mc_hold_pulse"));
+    const std::pair<float, bool> sides[] = {{300.0f, true}, {568.0f, true}, {840.0f, false}};
+    for (const auto& [x, right] : sides) {
+        SCOPED_TRACE(testing::Message() << "anchor at " << x);
+        const float at[2] = {x, 320.0f};
+        box = bubble(at);
+        ASSERT_EQ(box.size(), 4u);
+        if (right)
+            EXPECT_GT(box[0], x + 40.0f);
+        else
+            EXPECT_LT(box[2], x - 40.0f);
+        EXPECT_LT(box[1], 320.0f);
+        EXPECT_GT(box[3], 320.0f);
+        EXPECT_GE(box[0], -0.5f);
+        EXPECT_LE(box[2], 1136.5f);
     }
     EXPECT_FALSE(LoggedError()) << (m_log.lines.empty() ? "" : m_log.lines.back().second);
 }

@@ -19,9 +19,11 @@ self.HideMe = function()
   self.bubble._visible = false
   self.pointer._visible = false
 end
--- The prompts whose object the Tumbo stands on (the trampoline it bounces
--- on): above its anchor the bubble would hide the Tumbo, so it goes beside.
-local beside = {mc_drag = true}
+-- The prompts whose object rises above its anchor: the trampoline the
+-- Tumbo bounces on, the bag that hangs over its stand's foot. Above the
+-- anchor the bubble would hide the Tumbo or the bag the player is to hold,
+-- so it goes beside.
+local beside = {mc_drag = true, mc_hold_pulse = true}
 self.UpdateHint = function(place)
   if not place then
     return

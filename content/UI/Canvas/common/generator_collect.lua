@@ -42,12 +42,14 @@ self.GainOpen = function(gain)
   g._x = gain.gPosX or 0
   g._y = gain.gPosY or 0
   -- Coins rise beside the coin, gems beside the gem (the counters' own
-  -- marks); experience has no mark of its own and says what it is.
+  -- pictures); experience has no mark of its own and says what it is. The
+  -- game names a gem gain "gem" (a collected gem's fly-up), or "gems".
   local kind = gain.gType or "coins"
+  local gems = kind == "gem" or kind == "gems"
   local shown = gain.gIcon and true or false
   g.amount.text = "+" .. tostring(math.floor(gain.gPrize or 0)) .. (kind == "xp" and " XP" or "")
-  g.icon._visible = shown and kind ~= "xp" and kind ~= "gems"
-  g.gem._visible = shown and kind == "gems"
+  g.icon._visible = shown and kind ~= "xp" and not gems
+  g.gem._visible = shown and gems
   flying[#flying + 1] = {clip = g, life = flyFrames}
 end
 for _, name in ipairs({"CollectOpen", "CollectClose", "CollectUpdate", "GainOpen"}) do

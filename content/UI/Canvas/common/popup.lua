@@ -50,6 +50,8 @@ local function fill(data)
     local loader = MovieClipLoader()
     -- Icon paths are relative to the canvas folder; this movie lies one
     -- folder below it, and a load resolves against the loading movie's folder.
+    -- The picture has the column right of the words to itself: the body
+    -- wraps short of it, so no language's words run under it.
     loader.loadClip("../" .. data.pImage, self.image)
     self.image._visible = true
   end

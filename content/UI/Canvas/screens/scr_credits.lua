@@ -7,15 +7,19 @@ local visible = 18
 
 local kinds = {"cr_title", "cr_subtitle", "cr_name"}
 
+-- Each line in its kind's own style: the title large and gold, a heading
+-- small and blue, a name in white, so that a heading never reads as a name.
 local function build(lines)
   for i = 0, #lines - 1 do
     local entry = lines[i]
-    local row = self.roll.attach("cr_line", "l" .. i)
-    for _, kind in ipairs(kinds) do
-      if entry[kind] then
-        row.t.text = entry[kind]
+    local kind = "cr_name"
+    for _, k in ipairs(kinds) do
+      if entry[k] then
+        kind = k
       end
     end
+    local row = self.roll.attach(kind, "l" .. i)
+    row.t.text = entry[kind] or ""
     rows[#rows + 1] = row
   end
 end

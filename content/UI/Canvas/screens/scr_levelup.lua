@@ -11,6 +11,15 @@ local function icon(target, path)
   end
 end
 local currencyIcons = {coins = "images/shop/reward_coins.tga", gems = "images/shop/reward_gems.tga"}
+-- What a reward's picture shows, in words (one, several): the amount is
+-- read with its word, "+10" beside an acorn alone says nothing of what the
+-- ten are.
+local rewardWords = {
+  ["images/shop/reward_acorn.tga"] = {"TXT_LEVELUP_REWARD_ACORN", "TXT_LEVELUP_REWARD_ACORNS"},
+  ["images/shop/reward_egg.tga"] = {"TXT_LEVELUP_REWARD_EGG", "TXT_LEVELUP_REWARD_EGGS"},
+  ["images/shop/reward_coins.tga"] = {"TXT_LEVELUP_REWARD_COIN", "TXT_LEVELUP_REWARD_COINS"},
+  ["images/shop/reward_gems.tga"] = {"TXT_LEVELUP_REWARD_GEM", "TXT_LEVELUP_REWARD_GEMS"},
+}
 local asked = false
 local orphan = false
 
@@ -33,7 +42,10 @@ local function fill(d)
     -- by their type (no icon of their own), anything else by its icon.
     local quantity = math.floor(d.rewardQuantity or 0)
     p.reward.text = quantity > 0 and ("+" .. tostring(quantity)) or ""
-    icon(p.large, d.rewardIcon or currencyIcons[d.rewardType])
+    local picture = d.rewardIcon or currencyIcons[d.rewardType]
+    local words = picture and rewardWords[picture]
+    p.rewardWord.text = (quantity > 0 and words) and words[quantity == 1 and 1 or 2] or ""
+    icon(p.large, picture)
     local rewards = d.rewards
     if rewards then
       for i = 0, #rewards - 1 do
