@@ -61,14 +61,17 @@ struct Environment {
 
 Environment g_env;
 
+// Parents a box's node may have (DrawnMatrix composes that many).
+constexpr int32_t kMaxCoverDepth = 16;
+
 // A node's matrix as the instance's drawing composes it: its own scale,
 // rotation and translation, then its parents', then the instance's.
 TavMatrix DrawnMatrix(const Tav3dInstance& instance, const Tav3dSubInstance* node)
 {
     TavMatrix matrix = instance.renderMatrix;
-    const Tav3dSubInstance* chain[16];
+    const Tav3dSubInstance* chain[kMaxCoverDepth];
     int32_t depth = 0;
-    for (const Tav3dSubInstance* n = node; n && depth < 16; n = n->parent)
+    for (const Tav3dSubInstance* n = node; n && depth < kMaxCoverDepth; n = n->parent)
         chain[depth++] = n;
     for (int32_t d = depth - 1; d >= 0; --d) {
         const Tav3dSubInstance* n = chain[d];
@@ -94,11 +97,13 @@ TavMatrix DrawnMatrix(const Tav3dInstance& instance, const Tav3dSubInstance* nod
 }
 
 // A node the instance draws whenever it draws: it and its parents shown,
-// and no level-of-detail choice on the way.
+// no level-of-detail choice on the way, and few enough parents for
+// DrawnMatrix.
 bool AlwaysDrawn(const Tav3dSubInstance* node)
 {
+    int32_t depth = 0;
     for (const Tav3dSubInstance* n = node; n; n = n->parent) {
-        if (!n->visible || !n->scene)
+        if (!n->visible || !n->scene || ++depth > kMaxCoverDepth)
             return false;
         if (n->parent && n->parent->scene && !n->parent->scene->thresholds.empty())
             return false;
