@@ -2,12 +2,16 @@
 
 #include "GameRender.h"
 #include "GameWorldSpec.h"
+#include "LevelCover.h"
 #include "Shadow/RenderShadow.h"
 
 #include "Tav3dAnimation.h"
+#include "Tav3dCamera.h"
 #include "Tav3dDatabase.h"
 #include "Tav3dInstance.h"
 #include "Tav3dLighting.h"
+#include "Tav3dMaterialRenderer.h"
+#include "Tav3dMeshMaterial.h"
 #include "Tav3dShadow.h"
 #include "TavAssert.h"
 #include "TavGraphicsDevice.h"
@@ -16,7 +20,9 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace GameRenderEnvironment {
 bool showDecorations = false;
@@ -42,9 +48,153 @@ struct Environment {
     // and the direct light at or below which the ground takes no shadow.
     float shadowAmbience = 0.0f;
     float shadowThreshold = 0.0f;
+    // The environment's closed opaque boxes (its ground, walls and
+    // platform), whose rows the dome need not be drawn over, with the
+    // matrices they are drawn with this frame; and the dome's own box.
+    std::vector<const Tav3dSubInstance*> coverNodes;
+    std::vector<TavMatrix> coverMatrices;
+    std::vector<levelcover::Box> coverBoxes;
+    const Tav3dSubInstance* domeNode = nullptr;
+    TavMatrix domeMatrix;
+    levelcover::Box dome;
 };
 
 Environment g_env;
+
+// Parents a box's node may have (DrawnMatrix composes that many).
+constexpr int32_t kMaxCoverDepth = 16;
+
+// A node's matrix as the instance's drawing composes it: its own scale,
+// rotation and translation, then its parents', then the instance's.
+TavMatrix DrawnMatrix(const Tav3dInstance& instance, const Tav3dSubInstance* node)
+{
+    TavMatrix matrix = instance.renderMatrix;
+    const Tav3dSubInstance* chain[kMaxCoverDepth];
+    int32_t depth = 0;
+    for (const Tav3dSubInstance* n = node; n && depth < kMaxCoverDepth; n = n->parent)
+        chain[depth++] = n;
+    for (int32_t d = depth - 1; d >= 0; --d) {
+        const Tav3dSubInstance* n = chain[d];
+        float r[3][3];
+        Tav3dQuaternionToMatrix(n->rotation, r);
+        TavMatrix local;
+        for (int32_t i = 0; i < 3; ++i) {
+            for (int32_t j = 0; j < 3; ++j)
+                local.rows[i][j] = r[i][j] * n->scale[j];
+            local.rows[i][3] = 0.0f;
+        }
+        for (int32_t j = 0; j < 3; ++j)
+            local.rows[3][j] = n->translation[j];
+        local.rows[3][3] = 1.0f;
+        TavMatrix product;
+        for (int32_t i = 0; i < 4; ++i)
+            for (int32_t j = 0; j < 4; ++j)
+                product.rows[i][j] = local.rows[i][0] * matrix.rows[0][j] + local.rows[i][1] * matrix.rows[1][j] +
+                                     local.rows[i][2] * matrix.rows[2][j] + local.rows[i][3] * matrix.rows[3][j];
+        matrix = product;
+    }
+    return matrix;
+}
+
+// A node the instance draws whenever it draws: it and its parents shown,
+// no level-of-detail choice on the way, and few enough parents for
+// DrawnMatrix.
+bool AlwaysDrawn(const Tav3dSubInstance* node)
+{
+    int32_t depth = 0;
+    for (const Tav3dSubInstance* n = node; n; n = n->parent) {
+        if (!n->visible || !n->scene || ++depth > kMaxCoverDepth)
+            return false;
+        if (n->parent && n->parent->scene && !n->parent->scene->thresholds.empty())
+            return false;
+    }
+    return true;
+}
+
+// The environment's boxes that hide the dome: closed, opaque, drawn by a
+// renderer without passes of its own (a pass may change what is written),
+// and the dome's own closed box seen from inside. Nodes on a
+// level-of-detail choice are left out; a level with no closed dome, or
+// whose instances hold no such nodes, draws its whole dome.
+void FindCover()
+{
+    g_env.coverNodes.clear();
+    g_env.coverMatrices.clear();
+    g_env.coverBoxes.clear();
+    g_env.domeNode = nullptr;
+    if (!g_env.environment || !g_env.skydome)
+        return;
+    float min[3], max[3];
+    for (const Tav3dSubInstance& node : g_env.skydome->allSubInstances)
+        if (node.scene && node.scene->mesh && AlwaysDrawn(&node) &&
+            levelcover::IsClosedBox(*node.scene->mesh, true, min, max)) {
+            if (g_env.domeNode)
+                return;
+            g_env.domeNode = &node;
+            std::copy(min, min + 3, g_env.dome.min);
+            std::copy(max, max + 3, g_env.dome.max);
+        }
+    if (!g_env.domeNode)
+        return;
+    for (const Tav3dSubInstance& node : g_env.environment->allSubInstances) {
+        const Tav3dMesh* mesh = node.scene ? node.scene->mesh : nullptr;
+        if (!mesh || !mesh->hasOpaque || mesh->hasTranslucent || mesh->skinned || !AlwaysDrawn(&node) ||
+            !levelcover::IsClosedBox(*mesh, false, min, max))
+            continue;
+        const Tav3dMaterialRendererInstance* renderer = mesh->materials[0].rendererInstance;
+        const Tav3dRendererMethod* method = renderer ? renderer->renderer->currentMethod[kTav3dRigid] : nullptr;
+        if (mesh->materials[0].translucent || !method || !method->passes.empty())
+            continue;
+        levelcover::Box box;
+        std::copy(min, min + 3, box.min);
+        std::copy(max, max + 3, box.max);
+        g_env.coverNodes.push_back(&node);
+        g_env.coverBoxes.push_back(box);
+    }
+    g_env.coverMatrices.resize(g_env.coverNodes.size());
+    for (size_t i = 0; i < g_env.coverBoxes.size(); ++i)
+        g_env.coverBoxes[i].world = &g_env.coverMatrices[i];
+    g_env.dome.world = &g_env.domeMatrix;
+}
+
+// The rows of the bound frame the dome is drawn over: those the level's
+// boxes do not each cover from edge to edge (all of them when the camera or
+// a box is not inside the dome, or the frame is drawn into part of the
+// target only).
+levelcover::Rows DomeRows(int32_t width, int32_t height)
+{
+    const levelcover::Rows all{0, height};
+    const Tav3dCamera* camera = Tav3dInstance::GetCamera();
+    const TavViewport& viewport = TavGraphicsDevice::GetViewport();
+    if (!camera || !camera->valid || g_env.coverBoxes.empty() || !g_env.domeNode || viewport.x != 0 ||
+        viewport.y != 0 || viewport.width != width || viewport.height != height)
+        return all;
+    size_t shown = 0;
+    for (size_t i = 0; i < g_env.coverNodes.size(); ++i) {
+        const Tav3dMaterialRendererInstance* renderer = g_env.coverNodes[i]->scene->mesh->materials[0].rendererInstance;
+        if (!AlwaysDrawn(g_env.coverNodes[i]) || !renderer || !renderer->enabled)
+            continue;
+        g_env.coverMatrices[shown] = DrawnMatrix(*g_env.environment, g_env.coverNodes[i]);
+        levelcover::Box& box = g_env.coverBoxes[shown];
+        const levelcover::Box& found = g_env.coverBoxes[i];
+        if (shown != i) {
+            std::copy(found.min, found.min + 3, box.min);
+            std::copy(found.max, found.max + 3, box.max);
+        }
+        ++shown;
+    }
+    g_env.domeMatrix = DrawnMatrix(*g_env.skydome, g_env.domeNode);
+    const float* eye = camera->sets[0].cameraMatrix.rows[3];
+    // Short of the dome's faces by a hundredth of its smallest side, so the
+    // depth buffer tells the dome from every box.
+    const float side = std::min({g_env.dome.max[0] - g_env.dome.min[0], g_env.dome.max[1] - g_env.dome.min[1],
+                                 g_env.dome.max[2] - g_env.dome.min[2]});
+    if (shown == 0 || !levelcover::InsideDome(g_env.dome, g_env.coverBoxes.data(), static_cast<int32_t>(shown), eye,
+                                              side * 0.01f))
+        return all;
+    return levelcover::RowsLeftUncovered(g_env.coverBoxes.data(), static_cast<int32_t>(shown),
+                                         camera->sets[0].viewProjection, width, height);
+}
 
 Tav3dInstance* Instance(Tav3dDatabase* database, const char* root)
 {
@@ -132,6 +282,7 @@ bool GameRenderEnvironment::InitialiseLevel(const LevelSpec* level)
     g_env.skydome = Instance(g_env.environmentDatabase, "SKYDOME");
     g_env.environment = Instance(g_env.environmentDatabase, "ENVIRONMENT");
     g_env.hasTransparent = g_env.environment && g_env.environment->hasTranslucent;
+    FindCover();
     return g_env.hasTransparent;
 }
 
@@ -143,6 +294,7 @@ void GameRenderEnvironment::Deinitialise()
     g_env.environment = g_env.skydome = g_env.decorations = nullptr;
     g_env.environmentDatabase = g_env.decorationsDatabase = nullptr;
     g_env.hasTransparent = false;
+    FindCover();
 }
 
 void GameRenderEnvironment::Update(float dt)
@@ -174,7 +326,17 @@ void GameRenderEnvironment::RenderSkydome()
     TavGraphicsDevice::SetCullMode(0);
     if (g_env.skydome) {
         g_env.skydome->UpdateRenderTransform();
-        g_env.skydome->Render(0, Tav3dInstance::kOpaque | Tav3dInstance::kTranslucent);
+        // Only over the rows the level's boxes leave open: their depth
+        // hides the dome everywhere else, and each of those pixels would
+        // still cost its depth test.
+        int32_t width = 0, height = 0;
+        TavGraphicsDevice::GetBoundSize(width, height);
+        const levelcover::Rows rows = DomeRows(width, height);
+        if (rows.top < rows.bottom) {
+            if (rows.top > 0 || rows.bottom < height)
+                TavGraphicsDevice::SetScissorRect(0, rows.top, width, rows.bottom);
+            g_env.skydome->Render(0, Tav3dInstance::kOpaque | Tav3dInstance::kTranslucent);
+        }
     }
     TavGraphicsDevice::SetRenderStates(saved);
 }

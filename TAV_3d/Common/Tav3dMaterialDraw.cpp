@@ -350,6 +350,22 @@ TavShaderTechnique* TechniqueAt(const std::vector<Tav3dRendererProductConfigurat
     return list[static_cast<size_t>(index)].technique;
 }
 
+// True when every parameter of the method's resting form holds its value
+// as the draw has left it (bit for bit: the variant leaves out a multiply
+// by one or an add of zero, which changes no bit only for those values).
+bool AtRest(Tav3dShaderBackend& backend, const Tav3dRendererMethod& method)
+{
+    for (const Tav3dParameterSetting& c : method.restingWhile) {
+        const int32_t count = c.type == Tav3dParameterSetting::kFloat ? 1 : 4;
+        const float* wanted = c.type == Tav3dParameterSetting::kFloat ? &c.floatValue : c.vector;
+        float value[4];
+        if (!c.parameter || !backend.ReadParameter(c.parameter, value, count) ||
+            std::memcmp(value, wanted, sizeof(float) * static_cast<size_t>(count)) != 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void Tav3dForgetDrawParameters() { s_parameters = DrawParameters(); }
@@ -369,6 +385,7 @@ void Tav3dMaterialsRenderManager::Draw(Tav3dMaterialRendererInstance* instance, 
                                             : kTav3dRigid;
     const Tav3dRendererMethod* method = renderer.currentMethod[kind];
     int32_t configuration = instance->configurationIndex;
+    const bool ownMethod = method != nullptr;
     if (!method) {
         const Tav3dMaterialRenderer* fallback = GetBuiltInDefault();
         if (!fallback)
@@ -421,6 +438,10 @@ void Tav3dMaterialsRenderManager::Draw(Tav3dMaterialRendererInstance* instance, 
         TavGraphicsDevice::SetRenderStates(saved);
         return;
     }
-    if (TavShaderTechnique* technique = TechniqueAt(method->configurations, configuration))
+    TavShaderTechnique* technique = TechniqueAt(method->configurations, configuration);
+    if (technique && ownMethod && !method->restingWhile.empty() && AtRest(*backend, *method))
+        if (TavShaderTechnique* resting = TechniqueAt(method->restingConfigurations, instance->restingConfigurationIndex))
+            technique = resting;
+    if (technique)
         backend->DrawIndexed(technique, primitive, start, count);
 }

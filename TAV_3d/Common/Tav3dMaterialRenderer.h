@@ -165,6 +165,15 @@ struct Tav3dRendererMethod {
     std::vector<Tav3dParameterSetting> parameters;
     std::vector<Tav3dRendererPass> passes;
     TavShaderKeyValueArray defines;
+    // The method's resting form ("Resting"): its technique built with these
+    // defines as well, drawn instead whenever every parameter of
+    // restingWhile holds exactly its value as the draw leaves it (a float or
+    // a vector: the effects and tints a variant can leave out while they are
+    // at one or zero). Only for a method without passes; restingWhile is
+    // empty when there is none.
+    TavShaderKeyValueArray restingDefines;
+    std::vector<Tav3dParameterSetting> restingWhile;
+    std::vector<Tav3dRendererProductConfiguration> restingConfigurations;
     Tav3dRendererMethod* next = nullptr;
 };
 
@@ -245,4 +254,7 @@ public:
     // drawn when the renderer has no method for a mesh's deformation; -1
     // when none was built.
     int32_t defaultConfigurationIndex = -1;
+    // The configuration of the methods' resting forms built for this
+    // instance; -1 when they have none.
+    int32_t restingConfigurationIndex = -1;
 };

@@ -138,6 +138,24 @@ int32_t ReferenceConfiguration(const Tav3dMaterialRenderer& renderer, Tav3dRende
     return index;
 }
 
+// The resting form's configuration of a method for the define set the
+// method itself draws with: the same set with the resting defines added.
+int32_t ReferenceRestingConfiguration(const Tav3dMaterialRenderer& renderer, Tav3dRendererMethod& method,
+                                      TavShaderKeyValueArray& set)
+{
+    set.Append(method.restingDefines);
+    int32_t index = FindConfiguration(method.restingConfigurations, set);
+    if (index < 0) {
+        index = static_cast<int32_t>(method.restingConfigurations.size());
+        method.restingConfigurations.emplace_back();
+        method.restingConfigurations.back().defines.Copy(set);
+    }
+    Tav3dRendererProductConfiguration& c = method.restingConfigurations[static_cast<size_t>(index)];
+    if (c.referenceCount++ == 0 || !c.technique)
+        AskForTechnique(renderer, c, method.techniqueName);
+    return index;
+}
+
 void DropReference(Tav3dRendererProductConfiguration& c)
 {
     if (c.referenceCount <= 0)
@@ -157,6 +175,14 @@ void ReleaseConfiguration(Tav3dRendererMethod& method, const TavShaderKeyValueAr
     for (Tav3dRendererPass& pass : method.passes)
         if (static_cast<size_t>(index) < pass.configurations.size())
             DropReference(pass.configurations[static_cast<size_t>(index)]);
+}
+
+void ReleaseRestingConfiguration(Tav3dRendererMethod& method, TavShaderKeyValueArray& set)
+{
+    set.Append(method.restingDefines);
+    const int32_t index = FindConfiguration(method.restingConfigurations, set);
+    if (index >= 0)
+        DropReference(method.restingConfigurations[static_cast<size_t>(index)]);
 }
 
 // True when some deformation kind has no method to fall back on but
@@ -267,6 +293,8 @@ void Tav3dMaterialsRenderManager::BuildProductConfigurations(Tav3dMaterialRender
         for (Tav3dRendererMethod* m = r.methods[k]; m; m = m->next) {
             BuildDefines(set, r, *m, &instance->usedLayers, instance->material, node, material, vertexColours);
             instance->configurationIndex = ReferenceConfiguration(r, *m, set);
+            if (!m->restingWhile.empty())
+                instance->restingConfigurationIndex = ReferenceRestingConfiguration(r, *m, set);
         }
     // A deformation this renderer cannot draw is drawn by "DEFAULT"'s rigid
     // method, with a configuration of "DEFAULT" made for this instance (an
@@ -294,6 +322,8 @@ void Tav3dMaterialsRenderManager::ReleaseProductConfigurations(Tav3dMaterialRend
             for (Tav3dRendererMethod* m = r.methods[k]; m; m = m->next) {
                 BuildDefines(set, r, *m, &instance->usedLayers, instance->material, node, material, vertexColours);
                 ReleaseConfiguration(*m, set);
+                if (!m->restingWhile.empty() && instance->restingConfigurationIndex >= 0)
+                    ReleaseRestingConfiguration(*m, set);
             }
     Tav3dMaterialRenderer* fallback = RenderManagerState().builtInDefault;
     if (instance->defaultConfigurationIndex >= 0 && fallback)
@@ -303,6 +333,7 @@ void Tav3dMaterialsRenderManager::ReleaseProductConfigurations(Tav3dMaterialRend
         }
     instance->configurationIndex = -1;
     instance->defaultConfigurationIndex = -1;
+    instance->restingConfigurationIndex = -1;
 }
 
 int32_t Tav3dMaterialsRenderManager::SelectMethodVariant(const char* variantName, uint8_t revert)

@@ -163,6 +163,7 @@ private:
     void ReadTextureEffects(const TavJSONValue* array);
     void ReadMethods(const TavJSONValue* shader);
     void ReadPass(const TavJSONValue* object, Tav3dRendererPass& pass);
+    void ReadResting(const TavJSONValue* object, Tav3dRendererMethod& method);
     bool ReadValueText(const char* text, int32_t type, float* out);
     Tav3dRendererMaterial* FindOwnMaterial(const char* name);
 
@@ -672,6 +673,38 @@ void RendererReader::ReadPass(const TavJSONValue* object, Tav3dRendererPass& pas
     ReadSamplers(Array(object, "Samplers", true, "a pass"), "a pass", pass.samplers);
 }
 
+// "Resting": { "Flags": the defines added, "While": parameter settings of
+// type Float or Vector4, the values each parameter must hold }.
+void RendererReader::ReadResting(const TavJSONValue* object, Tav3dRendererMethod& method)
+{
+    if (object->type != kTavJSONObject) {
+        WrongType("Resting", "a method", "an object");
+        return;
+    }
+    CheckKeys(object, {"Flags", "While"}, true, "a method's resting form");
+    if (!method.passes.empty()) {
+        Tav3dMaterialsRenderManager::Report("Renderer '%s', a method with passes has no resting form", RName());
+        return;
+    }
+    std::vector<Tav3dParameterSetting> conditions;
+    ReadParameters(Array(object, "While", true, "a method's resting form"), "a method's resting form", conditions);
+    for (const Tav3dParameterSetting& c : conditions)
+        if (c.type != Tav3dParameterSetting::kFloat && c.type != Tav3dParameterSetting::kVector4) {
+            Tav3dMaterialsRenderManager::Report(
+                "Renderer '%s', a resting form's values are floats or vectors, not materials or attributes", RName());
+            return;
+        }
+    TavShaderKeyValueArray defines;
+    ReadDefines(Member(object, "Flags", true), defines);
+    if (conditions.empty() || defines.Count() == 0) {
+        Tav3dMaterialsRenderManager::Report("Renderer '%s', a resting form needs its 'Flags' and its 'While'",
+                                            RName());
+        return;
+    }
+    method.restingWhile = std::move(conditions);
+    method.restingDefines.Copy(defines);
+}
+
 void RendererReader::ReadMethods(const TavJSONValue* shader)
 {
     for (size_t i = 0; i < shader->count; ++i) {
@@ -704,7 +737,7 @@ void RendererReader::ReadMethods(const TavJSONValue* shader)
             object = value;
             CheckKeys(object,
                       {"ShaderTechnique", "Name", "Variant", "Variants", "Enabled", "Deformation", "Passes",
-                       "Parameters", "Samplers", "Flags"},
+                       "Parameters", "Samplers", "Flags", "Resting"},
                       true, "a method");
             technique = String(object, "ShaderTechnique", true, "a method");
             if (!technique)
@@ -781,6 +814,8 @@ void RendererReader::ReadMethods(const TavJSONValue* shader)
                     ReadSamplers(Array(object, "Samplers", true, "a method"), "a method", method->samplers);
                     ReadParameters(Array(object, "Parameters", true, "a method"), "a method", method->parameters);
                     ReadDefines(Member(object, "Flags", true), method->defines);
+                    if (const TavJSONValue* resting = Member(object, "Resting", true))
+                        ReadResting(resting, *method);
                 }
                 method->next = m_r->methods[k];
                 m_r->methods[k] = method.get();
@@ -958,6 +993,9 @@ void Tav3dMaterialsRenderManager::DestroyRenderer(Tav3dMaterialRenderer* rendere
             for (Tav3dRendererProductConfiguration& c : pass.configurations)
                 if (c.technique)
                     s.backend->ReleaseTechnique(c.technique);
+        for (Tav3dRendererProductConfiguration& c : method->restingConfigurations)
+            if (c.technique)
+                s.backend->ReleaseTechnique(c.technique);
     }
     ReleaseShader(renderer->shader);
     if (s.builtInDefault == renderer)

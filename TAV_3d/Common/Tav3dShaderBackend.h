@@ -68,6 +68,11 @@ public:
     // is bound to a program.
     virtual void SetParameter(TavShaderParameter* parameter, const float* values, int32_t count,
                               uint8_t onlyWhenChanged) = 0;
+    // The first count floats (1 to 4) of the value a draw would read for the
+    // parameter now: where a parameter block feeds a file's parameter, the
+    // block's. 0, and nothing written, when the backend cannot tell; a
+    // caller then assumes nothing about the value.
+    virtual uint8_t ReadParameter(TavShaderParameter*, float*, int32_t) { return 0; }
     // Writes an array parameter (the skinning palette: matrixCount 4x4
     // matrices, row by row). Backends without arrays write the first matrix.
     virtual void SetParameterArray(TavShaderParameter* parameter, const float* values, int32_t matrixCount)

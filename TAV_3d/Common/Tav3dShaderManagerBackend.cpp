@@ -127,6 +127,20 @@ void Tav3dShaderManagerBackend::SetParameter(TavShaderParameter* handle, const f
     parameter->SetFloats(values, components, elements);
 }
 
+uint8_t Tav3dShaderManagerBackend::ReadParameter(TavShaderParameter* handle, float* values, int32_t count)
+{
+    const TavShaderParameterInternal* parameter = AsParameter(handle);
+    if (parameter && parameter->providedBy)
+        parameter = parameter->providedBy;
+    if (!parameter || !values || count < 1 || count > 4)
+        return 0;
+    const float* stored = parameter->Element(0);
+    if (!stored || parameter->componentCount < count || parameter->componentCount > 4)
+        return 0;
+    std::memcpy(values, stored, sizeof(float) * static_cast<size_t>(count));
+    return 1;
+}
+
 void Tav3dShaderManagerBackend::SetParameterArray(TavShaderParameter* parameter, const float* values,
                                                   int32_t matrixCount)
 {

@@ -35,6 +35,7 @@ public:
     // such uniforms), so they answer null.
     TavShaderParameter* FindParameter(TavShaderFile* file, const char* name) override;
     TavShaderSamplerInternal* FindSampler(TavShaderFile* file, const char* name) override;
+    uint8_t ReadParameter(TavShaderParameter* parameter, float* values, int32_t count) override;
     void SetParameter(TavShaderParameter* parameter, const float* values, int32_t count,
                       uint8_t onlyWhenChanged) override;
     // The whole palette in one upload (a multiple of 16 floats is a matrix

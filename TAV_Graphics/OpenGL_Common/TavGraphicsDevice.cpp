@@ -971,6 +971,11 @@ void TavGraphicsDevice::SetCullMode(int32_t mode)
     }
 }
 
+void TavGraphicsDevice::GetBoundSize(int32_t& outWidth, int32_t& outHeight)
+{
+    BoundSize(outWidth, outHeight);
+}
+
 void TavGraphicsDevice::SetScissorRect(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
     DeviceState& d = Device();

@@ -183,7 +183,11 @@ public:
     // Fills a record from the caches and the pending block (valid 1).
     static void GetRenderStates(TavRenderStates& outStates);
     static void SetCullMode(int32_t mode);
+    // Left, top, right and bottom in the bound target's pixels from its top
+    // left (the picture's top when the target is drawn flipped).
     static void SetScissorRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // The bound target's size (the screen's when none is bound).
+    static void GetBoundSize(int32_t& outWidth, int32_t& outHeight);
     static void DisableScissor();
     // Pending block setters (each change advances the change counter).
     static void SetDepthTest(uint8_t on);

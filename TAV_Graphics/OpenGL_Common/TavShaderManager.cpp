@@ -720,6 +720,8 @@ void TavShaderManager::ReleaseBlock(TavShaderParameterBlock* block)
     for (TavShaderFile* file : block->files) {
         file->linkedToBlock = 0;
         file->block = nullptr;
+        for (auto& parameter : file->parameters)
+            parameter->providedBy = nullptr;
     }
     block->files.clear();
     block->parameters.clear();
@@ -1015,6 +1017,7 @@ void TavShaderManager::AddParameterFromPool(TavShaderFile* file, TavShaderParame
     TavShaderParameterInternal* own = FindNamed(file->parameters, blockParameter->name.c_str());
     if (!own)
         return;
+    own->providedBy = blockParameter;
     TavShaderParameterInternal::ResizeValues(blockParameter, own->componentCount, own->elementCount);
     for (auto& technique : file->techniques) {
         const bool bound =

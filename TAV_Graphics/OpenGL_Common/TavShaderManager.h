@@ -67,6 +67,10 @@ struct TavShaderParameterInternal {
     int32_t uploadElements = 0;
     TavShaderFile* file = nullptr;
     TavShaderParameterBlock* block = nullptr;
+    // A file's parameter whose uniform the file's block feeds (a block
+    // parameter of the same name): the one whose values its techniques
+    // draw with. Null otherwise, and for a block's own parameters.
+    TavShaderParameterInternal* providedBy = nullptr;
     // 16-byte aligned, zero-filled; elementCount x 16 bytes for up to four
     // components, elementCount x 64 bytes otherwise. Memory id "Shader Manager".
     float* values = nullptr;

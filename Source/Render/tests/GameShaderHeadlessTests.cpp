@@ -134,9 +134,10 @@ TEST_F(GameShaderHeadlessTest, EveryVariantCompilesLinksAndReadsTheGamesParamete
 // One variant's picture of a lit, textured, shadowed quad covering the
 // screen (16 x 16), every parameter the game sets written, the tints at
 // rest: base colour and highlight one, instance tint zero, both maps; the
-// material's colour white or not.
+// material's colour white or not; with a highlight of that power (none at
+// 0) and the character's rim light where the variant has them.
 std::vector<uint8_t> DrawQuad(TavShaderTechniqueProduct* product, const GLuint textures[3], GLuint framebuffer,
-                              bool white)
+                              bool white, float specularPower = 0.0f)
 {
     const GLuint program = product->program;
     glUseProgram(program);
@@ -172,7 +173,12 @@ std::vector<uint8_t> DrawQuad(TavShaderTechniqueProduct* product, const GLuint t
     number("g_shadowMapIndex", 1);
     number("g_shadowAmbient", 0.55f);
     number("g_shadowLMThreshold", 0.1f);
-    number("g_specularPower", 0);
+    number("g_specularPower", specularPower);
+    vector("g_specularColour", {0.9f, 0.85f, 1, 1});
+    number("g_instanceSpecular", 0);
+    number("g_tumboFresnelMaxFactor", 0.6f);
+    vector("g_tumboFresnelColour", {0.4f, 0.6f, 1, 1});
+    number("g_tumboFresnelMaxEdge", 0.8f);
     const char* samplers[3] = {"texDiffuse", "texShadowMap0", "texShadowMap1"};
     for (int unit = 0; unit < 3; ++unit) {
         glActiveTexture(GL_TEXTURE0 + unit);
@@ -246,6 +252,7 @@ TEST_F(GameShaderHeadlessTest, TheUntintedVariantsDrawTheTintedOnesPicturesAtRes
         std::vector<const char*> tinted;
         std::vector<const char*> untinted;
         bool white = false; // the material's colour, which the untinted variant may leave out
+        float specularPower = 0.0f;
     } pairs[] = {
         // The level's boxes are white.
         {"level", {"DIFFUSE", "MATERIAL_DIFFUSE", "LowQuality"}, {"DIFFUSE", "LowQuality", "UNTINTED", "GROUND_MAPS"},
@@ -258,6 +265,22 @@ TEST_F(GameShaderHeadlessTest, TheUntintedVariantsDrawTheTintedOnesPicturesAtRes
         {"vertex colours", {"TAV_VERTEX_COLOURS", "DIFFUSE"}, {"TAV_VERTEX_COLOURS", "DIFFUSE", "UNTINTED"}},
         {"light ray", {"DIFFUSE", "MATERIAL_DIFFUSE", "NOLIGHTING"},
          {"DIFFUSE", "MATERIAL_DIFFUSE", "NOLIGHTING", "UNTINTED"}},
+        // The objects at rest (drawn untinted while their effects rest),
+        // rigid and with blend shapes, at both qualities.
+        {"object", {"DIFFUSE", "MATERIAL_DIFFUSE"}, {"DIFFUSE", "MATERIAL_DIFFUSE", "UNTINTED"}},
+        {"object at low quality", {"DIFFUSE", "MATERIAL_DIFFUSE", "LowQuality"},
+         {"DIFFUSE", "MATERIAL_DIFFUSE", "LowQuality", "UNTINTED"}},
+        {"blended object", {"TAV_BLEND_VERTICES", "DIFFUSE", "MATERIAL_DIFFUSE"},
+         {"TAV_BLEND_VERTICES", "DIFFUSE", "MATERIAL_DIFFUSE", "UNTINTED"}},
+        // The character's materials at rest: their colour, the highlight and
+        // the rim light (the skin moves vertices only, which the variants
+        // share).
+        {"suit", {"MATERIAL_DIFFUSE", "FRESNEL"}, {"MATERIAL_DIFFUSE", "FRESNEL", "UNTINTED"}, false, 1.0f},
+        {"metallic suit", {"MATERIAL_DIFFUSE", "FRESNEL"}, {"MATERIAL_DIFFUSE", "FRESNEL", "UNTINTED"}, false, 24.0f},
+        {"textured suit", {"DIFFUSE", "MATERIAL_DIFFUSE", "FRESNEL"},
+         {"DIFFUSE", "MATERIAL_DIFFUSE", "FRESNEL", "UNTINTED"}, false, 24.0f},
+        {"suit at low quality", {"MATERIAL_DIFFUSE", "FRESNEL", "LowQuality"},
+         {"MATERIAL_DIFFUSE", "FRESNEL", "LowQuality", "UNTINTED"}},
     };
     for (const auto& pair : pairs) {
         std::vector<uint8_t> pictures[2];
@@ -267,7 +290,7 @@ TEST_F(GameShaderHeadlessTest, TheUntintedVariantsDrawTheTintedOnesPicturesAtRes
                 defines.AddKeyValuePair(define, "1");
             TavShaderTechniqueProduct* product = m_parser.FindOrCreateTechniqueProduct("GameShader", &defines, 1);
             ASSERT_NE(product, nullptr) << pair.name << "\n" << Messages();
-            pictures[untinted] = DrawQuad(product, textures, m_screen.Framebuffer(), pair.white);
+            pictures[untinted] = DrawQuad(product, textures, m_screen.Framebuffer(), pair.white, pair.specularPower);
         }
         ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << pair.name;
         // Something lit and textured was drawn, not one flat colour.

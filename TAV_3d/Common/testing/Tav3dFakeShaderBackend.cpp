@@ -90,6 +90,15 @@ TavShaderSamplerInternal* Tav3dFakeShaderBackend::FindSampler(TavShaderFile* fil
     return As<TavShaderSamplerInternal>(m_samplers.back().get());
 }
 
+uint8_t Tav3dFakeShaderBackend::ReadParameter(TavShaderParameter* parameter, float* values, int32_t count)
+{
+    const Parameter* p = As<Parameter>(parameter);
+    if (!p || !values || count < 1 || count > 4)
+        return 0;
+    std::memcpy(values, p->values, sizeof(float) * static_cast<size_t>(count));
+    return 1;
+}
+
 void Tav3dFakeShaderBackend::SetParameter(TavShaderParameter* parameter, const float* values, int32_t count,
                                           uint8_t onlyWhenChanged)
 {

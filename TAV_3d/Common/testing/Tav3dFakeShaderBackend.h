@@ -60,6 +60,8 @@ public:
     void ReleaseTechnique(TavShaderTechnique* technique) override;
     TavShaderParameter* FindParameter(TavShaderFile* file, const char* name) override;
     TavShaderSamplerInternal* FindSampler(TavShaderFile* file, const char* name) override;
+    // The last value written (no parameter block: each parameter is its own).
+    uint8_t ReadParameter(TavShaderParameter* parameter, float* values, int32_t count) override;
     void SetParameter(TavShaderParameter* parameter, const float* values, int32_t count,
                       uint8_t onlyWhenChanged) override;
     void SetParameterArray(TavShaderParameter* parameter, const float* values, int32_t matrixCount) override;

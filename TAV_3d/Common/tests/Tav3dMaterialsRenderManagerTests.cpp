@@ -203,6 +203,20 @@ TEST_F(Tav3dRendererTest, FileFaultsAreReportedWithFileAndKey)
         {R"({ "Parameters" : [ { "ShaderParameter" : "_x", "Type" : "Float", "Value" : "1" } ] })",
          "ShaderParameter '_x' may not start with '_'"},
         {R"({ "SceneFlags" : [ { "Flags" : "X" } ] })", "scene flags - no name specified"},
+        {R"({ "Shader" : { "Filename" : "s", "Method" : { "Name" : "T", "Resting" : [ "PLAIN" ] } } })",
+         "key 'Resting' in a method should be an object"},
+        {R"({ "Shader" : { "Filename" : "s", "Method" : { "Name" : "T", "Resting" : { "Flags" : "PLAIN" } } } })",
+         "a resting form needs its 'Flags' and its 'While'"},
+        {R"({ "Shader" : { "Filename" : "s", "Method" : { "Name" : "T", "Resting" : { "Flags" : "PLAIN",
+              "While" : [ { "ShaderParameter" : "g_x", "Type" : "Material", "Value" : "DIFFUSECOLOUR" } ] } } } })",
+         "a resting form's values are floats or vectors, not materials or attributes"},
+        {R"({ "Shader" : { "Filename" : "s", "Method" : { "Name" : "T", "Passes" : [ { "ShaderTechnique" : "T" } ],
+              "Resting" : { "Flags" : "PLAIN",
+              "While" : [ { "ShaderParameter" : "g_x", "Type" : "Float", "Value" : "1" } ] } } } })",
+         "a method with passes has no resting form"},
+        {R"({ "Shader" : { "Filename" : "s", "Method" : { "Name" : "T", "Resting" : { "Flags" : "PLAIN",
+              "When" : [ ] } } } })",
+         "unknown key 'When' in a method's resting form"},
         {R"({ "Shader" : { "Method" : "T" } })", "no shader 'Filename' given"},
         {R"([ 1, 2 ])", "Renderer file 'bad.json': the text is not one JSON object"},
         {R"({ "Name" : )", "Renderer: 'bad.json' error parsing JSON data:"},
@@ -476,6 +490,67 @@ TEST_F(Tav3dRendererTest, ExposedAttributesAreUploadedOnlyWhenChanged)
     Tav3dMaterialsRenderManager::SetAttributeFloat(r, "Glow", block.data(), 0.75f);
     r->draw(instance, Tav3dMaterialDrawSources{}, mesh, 0);
     EXPECT_EQ(backend.GetParameter("shaders/e", "g_glow")->values[0], 0.75f);
+}
+
+// A method's resting form is drawn exactly while every value it names holds,
+// whoever wrote it (the draw's attributes or a global written around the
+// draw), and the method's own technique otherwise; both are released with
+// the instance.
+TEST_F(Tav3dRendererTest, RestingFormIsDrawnOnlyWhileEveryValueHolds)
+{
+    Tav3dMaterialRenderer* r = Load("rest.json", R"({ "Materials" : ["A"],
+        "ExposedAttributes" : [ { "Name" : "TINT", "Type" : "Vector4", "ShaderParameter" : "g_tint",
+                                  "Default" : "1, 1, 1, 1" } ],
+        "Shader" : { "Filename" : "shaders/rest",
+            "Method" : { "ShaderTechnique" : "Lit", "Flags" : [ "TEXTURED" ],
+                         "Resting" : { "Flags" : [ "PLAIN" ], "While" : [
+                             { "ShaderParameter" : "g_tint", "Type" : "Vector4", "Value" : "1, 1, 1, 1" },
+                             { "ShaderParameter" : "g_glow", "Type" : "Float", "Value" : "0" } ] } },
+            "SkinnedMethod" : { "ShaderTechnique" : "Lit" } } })");
+    EXPECT_TRUE(g_messages.empty()) << g_messages[0];
+    Tav3dMaterialRendererInstance* instance = Instance("A");
+    Tav3dMaterialsRenderManager::BuildProductConfigurations(instance, nullptr, nullptr, 0);
+    ASSERT_GE(instance->restingConfigurationIndex, 0);
+    std::vector<uint8_t> block = r->defaultAttributeBlock;
+    instance->attributeBlock = block.data();
+    // Written around the draw by someone else, as a global would be.
+    ASSERT_NE(r->shader, nullptr);
+    TavShaderParameter* glow = backend.FindParameter(r->shader->file, "g_glow");
+
+    struct Case {
+        float tint[4];
+        float glow;
+        uint32_t flags;
+        bool resting;
+    };
+    const Case cases[] = {
+        {{1, 1, 1, 1}, 0.0f, 0, true},
+        {{1, 1, 0.999f, 1}, 0.0f, 0, false},
+        {{1, 1, 1, 0.5f}, 0.0f, 0, false},
+        {{1, 1, 1, 1}, 0.25f, 0, false},
+        // A negative zero adds nothing either, but is not the value named.
+        {{1, 1, 1, 1}, -0.0f, 0, false},
+        // The skinned method has no resting form.
+        {{1, 1, 1, 1}, 0.0f, Tav3dMaterialsRenderManager::kDrawSkinned, false},
+    };
+    Tav3dMeshMaterial mesh;
+    mesh.indexCount = 3;
+    for (const Case& c : cases) {
+        Tav3dMaterialsRenderManager::SetAttributeVector(r, "TINT", block.data(), c.tint);
+        backend.SetParameter(glow, &c.glow, 1, 0);
+        backend.draws.clear();
+        r->draw(instance, Tav3dMaterialDrawSources{}, mesh, c.flags);
+        ASSERT_EQ(backend.draws.size(), 1u);
+        const auto* technique = backend.draws[0].technique;
+        EXPECT_EQ(backend.HasDefine(technique, "PLAIN"), c.resting)
+            << c.tint[0] << ", " << c.tint[1] << ", " << c.tint[2] << ", " << c.tint[3] << " glow " << c.glow;
+        EXPECT_TRUE(c.flags != 0 || backend.HasDefine(technique, "TEXTURED")) << "the method's own defines kept";
+    }
+    // The method's, the resting form's and the skinned method's techniques,
+    // and "DEFAULT"'s for the blended kinds this renderer cannot draw.
+    EXPECT_EQ(backend.LiveTechniqueCount(), 4);
+    Forget(instance);
+    EXPECT_EQ(backend.LiveTechniqueCount(), 0);
 }
 
 TEST_F(Tav3dRendererTest, SceneFlagsCompareAgainstTheNodePath)

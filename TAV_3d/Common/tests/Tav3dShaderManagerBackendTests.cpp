@@ -259,6 +259,45 @@ TEST_F(Tav3dShaderManagerBackendTest, ABlockSamplerFeedsTheFileSamplerOfItsName)
     TavTexture::Destroy(texture);
 }
 
+// A parameter read answers what the next draw uploads for it: the file's
+// own value, or the parameter block's where the block feeds the name, also
+// when the block's parameter is made after the file was loaded.
+TEST_F(Tav3dShaderManagerBackendTest, ReadingAParameterAnswersTheValueItsDrawUploads)
+{
+    TavShaderFile* file = m_backend->LoadShaderFile("unit");
+    TavShaderTechnique* lit = Lit(file);
+    ASSERT_NE(lit, nullptr);
+    TavShaderParameter* tint = m_backend->FindParameter(file, "g_tint");
+    const float own[4] = {0.5f, 0.25f, 1.0f, 1.0f};
+    m_backend->SetParameter(tint, own, 4, 0);
+    float read[4] = {};
+    ASSERT_EQ(m_backend->ReadParameter(tint, read, 4), 1);
+    EXPECT_EQ(std::vector<float>(read, read + 4), std::vector<float>(own, own + 4));
+
+    TavShaderParameter* shared = m_backend->FindParameter(nullptr, "g_tint");
+    ASSERT_NE(shared, tint);
+    const float fed[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    m_backend->SetParameter(shared, fed, 4, 0);
+    ASSERT_EQ(m_backend->ReadParameter(tint, read, 4), 1);
+    EXPECT_EQ(std::vector<float>(read, read + 4), std::vector<float>(fed, fed + 4));
+    ASSERT_EQ(m_backend->ReadParameter(tint, read, 1), 1);
+    EXPECT_EQ(read[0], 0.0f);
+
+    TavIndexBuffer* indices = TavIndexBuffer::Create(&g_backendTestId, 6, 2, TavIndexBuffer::kMemoryOnly);
+    TavGraphicsDevice::SetIndexBuffer(indices);
+    m_backend->DrawIndexed(lit, GL_TRIANGLES, 0, 1);
+    EXPECT_EQ(gl.uniformValues[8], std::vector<float>(fed, fed + 4)) << "the value read is the value drawn";
+    TavGraphicsDevice::SetIndexBuffer(nullptr);
+    TavIndexBuffer::Destroy(indices);
+
+    // Counts a vector cannot give, and no parameter, are refused.
+    EXPECT_EQ(m_backend->ReadParameter(tint, read, 0), 0);
+    EXPECT_EQ(m_backend->ReadParameter(tint, read, 16), 0);
+    EXPECT_EQ(m_backend->ReadParameter(nullptr, read, 4), 0);
+    m_backend->ReleaseTechnique(lit);
+    m_backend->UnloadShaderFile(file);
+}
+
 TEST_F(Tav3dShaderManagerBackendTest, NamesStartingWithAnUnderscoreAreRefused)
 {
     TavShaderFile* file = m_backend->LoadShaderFile("unit");
