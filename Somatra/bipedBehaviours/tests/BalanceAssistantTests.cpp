@@ -83,31 +83,31 @@ TEST(BalanceAssistant, LimitedForceIsHalfThePelvisMassSplitAndReactsAQuarterPerF
     EXPECT_FALSE(stepping.footSupports[1]);
     EXPECT_NEAR(stepping.footForces[0].x, 0.5f * F, 1e-3f);
 
-    // With no foot on the ground there is nothing to take the push back
-    // through: no push at all (the orientation's torque stays).
+    // With no foot on the ground nothing takes the push back: the same
+    // limited push comes, no foot carries any of it, and it is the same
+    // push as one not taken back through the feet.
     for (const bool stepsWithTheOther : {false, true})
     {
-        AssistantFixture g;
-        g.inputs.assistanceParameters.reactThroughFeet = true;
-        g.body.setPosition(Vector3(3.0f, 1.0f, 0.0f));
-        g.fb.legEndPartStates[0].inContact = false;
-        if (stepsWithTheOther)
-            g.fb.legIsStepping[1] = true;
-        else
-            g.fb.legEndPartStates[1].inContact = false;
-        const BalanceAssistance off = g.run();
-        EXPECT_FALSE(off.force) << stepsWithTheOther;
-        EXPECT_EQ(off.pelvisForce.magnitude() + off.chestForce.magnitude(), 0.0f) << stepsWithTheOther;
-        EXPECT_FALSE(off.footSupports[0] || off.footSupports[1]) << stepsWithTheOther;
-        EXPECT_TRUE(off.torque) << stepsWithTheOther;
+        for (const bool reacts : {true, false})
+        {
+            AssistantFixture g;
+            g.inputs.assistanceParameters.reactThroughFeet = reacts;
+            g.body.setPosition(Vector3(3.0f, 1.0f, 0.0f));
+            g.fb.legEndPartStates[0].inContact = false;
+            if (stepsWithTheOther)
+                g.fb.legIsStepping[1] = true;
+            else
+                g.fb.legEndPartStates[1].inContact = false;
+            const BalanceAssistance off = g.run();
+            SCOPED_TRACE(testing::Message() << "stepping " << stepsWithTheOther << ", reacts " << reacts);
+            EXPECT_TRUE(off.force);
+            EXPECT_NEAR(off.pelvisForce.x, -0.6f * F, 1e-3f);
+            EXPECT_NEAR(off.chestForce.x, -0.4f * F, 1e-3f);
+            EXPECT_FALSE(off.footSupports[0] || off.footSupports[1]);
+            EXPECT_EQ(off.footForces[0].magnitude() + off.footForces[1].magnitude(), 0.0f);
+            EXPECT_TRUE(off.torque);
+        }
     }
-    // Not taken back through the feet, the push holds a body off its feet
-    // as before.
-    f.fb.legIsStepping[1] = false;
-    f.fb.legEndPartStates[0].inContact = false;
-    f.fb.legEndPartStates[1].inContact = false;
-    f.inputs.assistanceParameters.reactThroughFeet = false;
-    EXPECT_NEAR(f.run().pelvisForce.x, -0.6f * F, 1e-3f);
 }
 
 TEST(BalanceAssistant, OrientationPushTurnsTheUpAxisAndIsLimited)

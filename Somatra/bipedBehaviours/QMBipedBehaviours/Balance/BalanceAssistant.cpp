@@ -82,15 +82,6 @@ BalanceAssistance computeBalanceAssistance(const BalanceAssistantInputs& inputs,
                 out.footSupports[i] = true;
             }
         }
-        // Taken back through the feet, the push needs a foot on the ground
-        // to push from: a body off its feet (held up by a hand, in the air)
-        // has nothing to take it back through, and a push then would be a
-        // hand from outside holding it still.
-        if (Q.reactThroughFeet && supporting < 0.5f)
-        {
-            out.footSupports[0] = out.footSupports[1] = false;
-            return out;
-        }
         footCentre = footCentre * (1.0f / (1.0e-10f + float(numLegs)));
         supportVelocity = supportVelocity * (1.0f / (1.0e-10f + supporting));
 
@@ -106,6 +97,9 @@ BalanceAssistance computeBalanceAssistance(const BalanceAssistantInputs& inputs,
         out.chestForce = F * 0.4f;
         out.force = true;
 
+        // Only a supporting foot can take the push back: with none (a body
+        // in the air, or held up by its hand) the push still comes, limited
+        // as ever, with nothing taking it back.
         const bool react = Q.reactThroughFeet && supporting > 0.5f && numLegs > 0;
         for (uint32_t i = 0; i < 2; ++i)
         {
