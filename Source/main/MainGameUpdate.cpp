@@ -59,6 +59,10 @@ bool Paused()
 // section, before the frame is presented), then present and leave.
 void EndFrame(GameEngineCalls& engine, uint64_t start)
 {
+    // The frame's drawing is handed to the driver before the floor's sleep:
+    // a driver that draws on the processor then draws it while the game
+    // waits, instead of after, when the present asks for the picture.
+    TavGraphicsDevice::Flush();
     FrameTiming::ApplyFrameFloor(start);
     engine.EndRender();
     TavGraphicsDevice::LeaveCriticalSection();
