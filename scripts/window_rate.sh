@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Counts the pictures the program shows a second in a window: the program on
+# its own virtual display (Xvfb), a returning player's courtyard
+# (App/tests/profiles/WalkedThrough), pinned to the given processors, for
+# FRAMES refreshes. Each picture the program puts into its window is one
+# damage report of the window system with its own time stamp; the steady part
+# (from 5 s after the first picture to the last) gives the pictures a second
+# and the gaps between them. The game draws one picture every second
+# refresh, 30 a second at the display's 60.
+#   scripts/window_rate.sh [--cores LIST] [--frames N] [--program PATH]
+# --cores defaults to 0,1,2,3 (taskset list), --frames to 1800, --program to
+# build/release/bin/tumbo. The X server runs on the processor after the
+# last one listed (pick cores nothing else uses: the figures are wall-clock).
+# Needs Xvfb, xdotool and libXdamage (scripts/deps.sh installs them).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cores=0,1,2,3
+frames=1800
+program=$root/build/release/bin/tumbo
+while (($#)); do
+  case "$1" in
+    --cores) cores="$2"; shift 2 ;;
+    --frames) frames="$2"; shift 2 ;;
+    --program) program="$2"; shift 2 ;;
+    *) echo "usage: scripts/window_rate.sh [--cores LIST] [--frames N] [--program PATH]" >&2; exit 2 ;;
+  esac
+done
+[ -x "$program" ] || { echo "window_rate.sh: $program is not built" >&2; exit 2; }
+for tool in Xvfb xdotool taskset python3; do
+  command -v "$tool" >/dev/null || { echo "window_rate.sh: $tool is needed" >&2; exit 2; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tav-window-rate.XXXXXX")
+xvfb=
+prog=
+cleanup() {
+  [ -n "$prog" ] && kill "$prog" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display number nothing holds.
+display=
+for n in $(seq 70 99); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=:$n; break; fi
+done
+[ -n "$display" ] || { echo "window_rate.sh: no free display number" >&2; exit 2; }
+last=$(echo "$cores" | tr ',-' '\n\n' | sort -n | tail -1)
+taskset -c $((last + 1)) Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+
+mkdir -p "$work/data"
+cp -r "$root/App/tests/profiles/WalkedThrough/." "$work/data/"
+DISPLAY=$display taskset -c "$cores" "$program" --windowed --size 1136x640 --scale 1 --frames "$frames" \
+  --data-dir "$work/data" >"$work/program.log" 2>&1 &
+prog=$!
+DISPLAY=$display python3 - "$prog" <<'PY'
+import ctypes, os, subprocess, sys, time
+
+pid = int(sys.argv[1])
+found = subprocess.run(["timeout", "120", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tumbo"],
+                       capture_output=True, text=True).stdout.split()
+if not found:
+    sys.exit("window_rate.sh: the program's window never showed")
+window = int(found[-1])
+x11 = ctypes.CDLL("libX11.so.6")
+xdamage = ctypes.CDLL("libXdamage.so.1")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XPending.argtypes = [ctypes.c_void_p]
+x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+x11.XFlush.argtypes = [ctypes.c_void_p]
+xdamage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
+xdamage.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+xdamage.XDamageCreate.restype = ctypes.c_ulong
+
+
+class DamageNotify(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("drawable", ctypes.c_ulong), ("damage", ctypes.c_ulong),
+                ("level", ctypes.c_int), ("more", ctypes.c_int), ("timestamp", ctypes.c_ulong),
+                ("area", ctypes.c_short * 4), ("geometry", ctypes.c_short * 4)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("damage", DamageNotify), ("pad", ctypes.c_long * 24)]
+
+
+watch = x11.XOpenDisplay(None)
+if not watch:
+    sys.exit("window_rate.sh: cannot open the display")
+base, error = ctypes.c_int(), ctypes.c_int()
+if not xdamage.XDamageQueryExtension(watch, ctypes.byref(base), ctypes.byref(error)):
+    sys.exit("window_rate.sh: the X server has no damage extension")
+xdamage.XDamageCreate(watch, window, 0)  # one report per change
+x11.XFlush(watch)
+
+
+def alive():
+    try:
+        os.kill(pid, 0)
+        return True
+    except OSError:
+        return False
+
+
+stamps = []
+event = XEvent()
+while alive():
+    while x11.XPending(watch):
+        x11.XNextEvent(watch, ctypes.byref(event))
+        if event.damage.type == base.value:
+            stamps.append(event.damage.timestamp)
+    time.sleep(0.002)
+# The reports of one picture carry the same time stamp.
+pictures = sorted(set(stamps))
+print("pictures", len(pictures))
+steady = [p for p in pictures if pictures and p >= pictures[0] + 5000]
+if len(steady) < 100:
+    sys.exit("window_rate.sh: too few pictures for a rate (a longer --frames?)")
+span = (steady[-1] - steady[0]) / 1000.0
+gaps = sorted(steady[i + 1] - steady[i] for i in range(len(steady) - 1))
+print("steady pictures %d over %.2f s: %.2f a second" % (len(steady), span, (len(steady) - 1) / span))
+print("gap ms: median %d, 95th percentile %d, most %d" % (gaps[len(gaps) // 2], gaps[int(len(gaps) * 0.95)], gaps[-1]))
+PY
+wait "$prog"
+prog=
