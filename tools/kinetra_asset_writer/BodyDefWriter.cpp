@@ -73,21 +73,32 @@ Bytes writeBodyDef(const BodyDefDesc& desc)
     image.put(48, desc.sizeC);
     image.putBytes(52, desc.bodyLengths.data(), 16);
 
-    if (desc.defaultPoseChannels)
+    const uint32_t poseChannels =
+        desc.defaultPose.empty() ? desc.defaultPoseChannels : static_cast<uint32_t>(desc.defaultPose.size());
+    if (poseChannels)
     {
-        const QMP::Memory::Requirements req = QMP::DataBuffer::getPosQuatMemoryRequirements(desc.defaultPoseChannels);
+        const QMP::Memory::Requirements req = QMP::DataBuffer::getPosQuatMemoryRequirements(poseChannels);
         const uint32_t at = image.reserve(req.size);
         // Built in an aligned scratch block, then stored with offsets from the
         // buffer's start.
         std::vector<uint8_t> scratch(req.size + 16);
         uint8_t* aligned = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(scratch.data()) + 15) & ~uintptr_t(15));
         QMP::Memory::Resource resource{aligned, req.size};
-        QMP::DataBuffer* pose = QMP::DataBuffer::initPosQuat(resource, req, desc.defaultPoseChannels);
-        for (uint32_t c = 0; c < desc.defaultPoseChannels; ++c)
+        QMP::DataBuffer* pose = QMP::DataBuffer::initPosQuat(resource, req, poseChannels);
+        for (uint32_t c = 0; c < poseChannels; ++c)
         {
-            *pose->getPosQuatChannelQuat(c) = QMP::Quat::identity();
-            *pose->getPosQuatChannelPos(c) = QMP::Vector3{0.0f, 0.1f * float(c), 0.0f};
-            pose->setChannelUsed(c);
+            if (desc.defaultPose.empty())
+            {
+                *pose->getPosQuatChannelQuat(c) = QMP::Quat::identity();
+                *pose->getPosQuatChannelPos(c) = QMP::Vector3{0.0f, 0.1f * float(c), 0.0f};
+                pose->setChannelUsed(c);
+                continue;
+            }
+            const Transform& t = desc.defaultPose[c];
+            *pose->getPosQuatChannelQuat(c) = QMP::Quat{t.attitude[0], t.attitude[1], t.attitude[2], t.attitude[3]};
+            *pose->getPosQuatChannelPos(c) = QMP::Vector3{t.position[0], t.position[1], t.position[2], 0.0f};
+            if (t.used)
+                pose->setChannelUsed(c);
         }
         pose->calculateFullFlag();
         pose->dislocate();

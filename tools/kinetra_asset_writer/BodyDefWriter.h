@@ -75,8 +75,11 @@ struct BodyDefDesc
     uint32_t numArms = 0, numHeads = 0, numLegs = 0, numSpines = 0;
     float sizeA = 1.0f, sizeB = 1.0f, sizeC = 1.0f;
     std::array<float, 4> bodyLengths{};
-    // Channels of a position-and-quaternion default pose (identity
-    // rotations, channel c at 0.1 c up); 0 writes none.
+    // The default pose, one position-and-quaternion channel per rig
+    // channel; empty writes none (unless the channel count below is set).
+    std::vector<Transform> defaultPose;
+    // Without a default pose: that many channels of a made-up one
+    // (identity rotations, channel c at 0.1 c up); 0 writes none.
     uint32_t defaultPoseChannels = 0;
     std::vector<BodyLimbDesc> limbs;
 };

@@ -1676,6 +1676,22 @@ Bytes readBodyDef(const Value& v)
         for (size_t i = 0; i < lengths.size() && i < 4; ++i)
             body.bodyLengths[i] = lengths[i];
     }
+    if (o.has("defaultPose"))
+    {
+        // The body's own stance, fed to a behaviour's unconnected pose
+        // inputs; a rig channel each, so it is never empty.
+        const Value pose = o["defaultPose"];
+        body.defaultPose = readTransforms(pose);
+        if (in.ok() && body.defaultPose.empty())
+            in.fail(pose.path(), "one transform per rig channel");
+        for (size_t c = 0; c < body.defaultPose.size() && in.ok(); ++c)
+        {
+            const std::array<float, 4>& q = body.defaultPose[c].attitude;
+            const float lengthSquared = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
+            if (lengthSquared < 0.98f || lengthSquared > 1.02f)
+                in.fail(pose.at(c).path() + ".attitude", "a unit quaternion (x, y, z, w)");
+        }
+    }
     const Value limbs = o["limbs"];
     if (in.ok() && (limbs.size() == 0 || limbs.size() > 32))
         in.fail(limbs.path(), "1 to 32 limbs");

@@ -457,6 +457,22 @@ std::string bodyAsset(const BipedDescription& d, const BipedAssetIds& ids)
     out.key("rootLimb").value(rootLimb);
     out.key("bodyLengths").numbers({legs ? legLength / legs : 0.0, arms ? armLength / arms : 0.0,
                                     std::max(0.0, top - spineEnd), hipHeight});
+    // The character's own stance, a rig channel per joint: the bind pose
+    // with each limb's default rotations (elbows a little bent where the
+    // description bends them). A behaviour whose pose input nothing feeds
+    // holds the body to this, not to the bind pose's straight limbs.
+    std::map<int32_t, Quat> stance;
+    for (const BipedLimb& limb : d.limbs)
+        stance.insert(limb.defaultPose.begin(), limb.defaultPose.end());
+    out.key("defaultPose").beginArray();
+    for (size_t j = 0; j < d.joints.size(); ++j)
+    {
+        const BipedJoint& joint = d.joints[j];
+        const auto found = stance.find(static_cast<int32_t>(j));
+        writeFrame(out, joint.offset,
+                   found == stance.end() ? joint.rotation : normalised(joint.rotation * found->second));
+    }
+    out.endArray();
     out.key("limbs").beginArray();
     for (const BodyLimb& b : limbs)
     {

@@ -340,6 +340,39 @@ TEST(JsonDescriptionLayout, BodyDef)
     EXPECT_FLOAT_EQ(f32JsonDescription(body, spine + u32JsonDescription(body, spine + 420)), 1.0f);
 }
 
+// A body's default pose is stored inside the asset as a position-and-
+// quaternion data buffer at header offset 16, a channel per given transform,
+// its own offsets counting from its start, so it locates where it lies.
+TEST(JsonDescriptionLayout, ABodysDefaultPoseIsStoredAsItsChannels)
+{
+    const Bytes body = onlyAsset(R"({"assets": [{"id": 1, "bodyDef": {"rootLimb": 0,
+        "defaultPose": [{"position": [0, 0, 0], "attitude": [0, 0, 0, 1]},
+                        {"position": [0, 0.42, 0.01], "attitude": [0, 0, 0, 1]},
+                        {"position": [0.07, -0.03, 0], "attitude": [-0.0998334, 0, 0, 0.9950042], "used": false}],
+        "limbs": [{"name": "Spine_0", "type": "spine", "root": 0, "end": 1, "base": 0, "parts": [0, 1]}]}}]})");
+    ASSERT_GE(body.size(), 68u);
+    const uint32_t at = u32JsonDescription(body, 16);
+    ASSERT_NE(at, 0u);
+    ASSERT_EQ(at % 16, 0u);
+    ASSERT_LT(at, body.size());
+    Block block(body);
+    auto* pose = reinterpret_cast<QMP::DataBuffer*>(block.data + at);
+    ASSERT_TRUE(pose->locate(block.size - at));
+    ASSERT_EQ(pose->getLength(), 3u);
+    EXPECT_TRUE(pose->isChannelUsed(0));
+    EXPECT_TRUE(pose->isChannelUsed(1));
+    EXPECT_FALSE(pose->isChannelUsed(2));
+    EXPECT_FALSE(pose->isFull());
+    EXPECT_FLOAT_EQ(pose->getPosQuatChannelPos(1)->y, 0.42f);
+    EXPECT_FLOAT_EQ(pose->getPosQuatChannelPos(1)->z, 0.01f);
+    EXPECT_FLOAT_EQ(pose->getPosQuatChannelPos(2)->x, 0.07f);
+    EXPECT_FLOAT_EQ(pose->getPosQuatChannelQuat(2)->x, -0.0998334f);
+    EXPECT_FLOAT_EQ(pose->getPosQuatChannelQuat(2)->w, 0.9950042f);
+    EXPECT_FLOAT_EQ(pose->getPosQuatChannelQuat(0)->w, 1.0f);
+    // The limb table follows the pose, clear of it.
+    EXPECT_GE(u32JsonDescription(body, 20), at + QMP::DataBuffer::getPosQuatMemoryRequirements(3).size);
+}
+
 TEST(JsonDescriptionLayout, RigToAnimMaps)
 {
     const Bytes list = onlyAsset(R"({"assets": [{"id": 1, "rigToAnimMap": {"rigChannels": 40,
@@ -544,6 +577,17 @@ TEST(JsonDescription, BadDescriptionsAreRefusedWithTheirPath)
              "nodes": [{"type": 9, "queuingTable": 0, "attribs": [{"closestAnimJoints": {"weights": [1],
              "joints": [1, 2], "slots": [0]}}]}]}}]})",
          "closestAnimJoints: \"weights\", \"joints\" and \"slots\" hold one entry"},
+        {"body pose empty", R"({"assets": [{"id": 1, "bodyDef": {"rootLimb": 0, "defaultPose": [], "limbs": [
+             {"name": "Spine_0", "type": "spine", "root": 0, "end": 1, "base": 0, "parts": [0, 1]}]}}]})",
+         "$.assets[0].bodyDef.defaultPose: one transform per rig channel"},
+        {"body pose unit", R"({"assets": [{"id": 1, "bodyDef": {"rootLimb": 0, "defaultPose": [
+             {"position": [0, 0, 0], "attitude": [0, 0, 0, 1]}, {"position": [0, 1, 0], "attitude": [0, 0, 0, 0]}],
+             "limbs": [{"name": "Spine_0", "type": "spine", "root": 0, "end": 1, "base": 0, "parts": [0, 1]}]}}]})",
+         "$.assets[0].bodyDef.defaultPose[1].attitude: a unit quaternion"},
+        {"body pose key", R"({"assets": [{"id": 1, "bodyDef": {"rootLimb": 0, "defaultPose": [
+             {"position": [0, 0, 0], "attitude": [0, 0, 0, 1], "scale": 2}],
+             "limbs": [{"name": "Spine_0", "type": "spine", "root": 0, "end": 1, "base": 0, "parts": [0, 1]}]}}]})",
+         "$.assets[0].bodyDef.defaultPose[0]: unknown key \"scale\""},
         {"limb kind order", R"({"assets": [{"id": 1, "bodyDef": {"rootLimb": 0, "limbs": [
              {"name": "Leg_0", "type": "leg", "root": 0, "end": 1, "base": 0, "parts": [0, 1]},
              {"name": "Arm_0", "type": "arm", "root": 0, "end": 1, "base": 0, "parts": [0, 1]}]}}]})",

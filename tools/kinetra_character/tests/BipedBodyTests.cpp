@@ -7,6 +7,7 @@
 #include "BulletWorld.h"
 #include "CharacterTestSupport.h"
 
+#include "KR/AnimRigDef.h"
 #include "KR/CoreRegistration.h"
 #include "KR/Dispatcher.h"
 #include "KR/Manager.h"
@@ -29,7 +30,9 @@
 #include "platform/physics/Scene.h"
 #include "platform/physics/Shape.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace {
@@ -375,6 +378,95 @@ TEST_F(LoadedCharacter, EachArmReachesFromItsOwnShoulderToItsPalm)
     EXPECT_NEAR(inRoot[1].y, inRoot[0].y, 1e-4f);
     EXPECT_NEAR(inRoot[1].z, -inRoot[0].z, 1e-4f);
     EXPECT_GT(std::fabs(inRoot[0].z), 0.05f);
+}
+
+// The body definition carries the character's own stance as its default
+// pose, a channel for every rig channel: the bind pose but for the limbs'
+// default rotations, which on this character bend each elbow 0.2 rad and
+// leave the legs, spine and head straight. Laid on the ragdoll's parts the
+// stance brings each forearm forward and up, the hand ahead of where the
+// bind pose hangs it, and every other part stays where the bind pose puts it.
+TEST_F(LoadedCharacter, TheBodyDefinitionCarriesTheCharactersStanceAsItsDefaultPose)
+{
+    const KinetraTools::BipedDescription character = contentCharacter("biped.json");
+    load(character);
+    BuiltBody built(KinetraTools::bipedAssetIds(character));
+    ASSERT_NE(built.def, nullptr);
+    ASSERT_NE(built.rig, nullptr);
+    const KR::AnimRigDef* animRig = built.net->getRig(0);
+    ASSERT_NE(animRig, nullptr);
+    ASSERT_NE(animRig->getBindPose(), nullptr);
+    const QMP::DataBuffer* bind = animRig->getBindPose()->m_transformBuffer.get();
+    const QMP::DataBuffer* pose = built.def->getDefaultPose();
+    ASSERT_NE(pose, nullptr);
+    ASSERT_EQ(pose->getLength(), animRig->getNumBones());
+    ASSERT_EQ(pose->getLength(), uint32_t(character.joints.size()));
+    EXPECT_TRUE(pose->isFull());
+
+    // Channel by channel: the bind translation, and the bind rotation turned
+    // by the limb's default rotation where the description gives one.
+    std::map<int32_t, KinetraTools::CharacterMath::Quat> stance;
+    for (const KinetraTools::BipedLimb& limb : character.limbs)
+        stance.insert(limb.defaultPose.begin(), limb.defaultPose.end());
+    ASSERT_FALSE(stance.empty());
+    for (uint32_t c = 0; c < pose->getLength(); ++c)
+    {
+        SCOPED_TRACE(character.joints[c].name);
+        EXPECT_TRUE(pose->isChannelUsed(c));
+        EXPECT_LT(distance(*pose->getPosQuatChannelPos(c), *bind->getPosQuatChannelPos(c)), 1e-6f);
+        QMP::Quat expected = *bind->getPosQuatChannelQuat(c);
+        if (const auto found = stance.find(int32_t(c)); found != stance.end())
+            expected = expected * QMP::Quat{float(found->second.x), float(found->second.y), float(found->second.z),
+                                            float(found->second.w)};
+        EXPECT_GT(std::fabs(pose->getPosQuatChannelQuat(c)->dot(expected)), 1.0f - 1e-5f);
+    }
+
+    // The stance on the ragdoll's parts, against the bind pose.
+    const uint32_t parts = built.rig->getNumParts();
+    ASSERT_EQ(parts, uint32_t(character.parts.size()));
+    std::vector<QMP::Matrix34> standing(parts), straight(parts);
+    built.rig->calculatePartTMsFromTransforms(standing.data(), pose);
+    built.rig->calculatePartTMsFromTransforms(straight.data(), bind);
+    const auto partOf = [&](const char* joint) {
+        for (uint32_t p = 0; p < parts; ++p)
+            if (character.parts[p].joint == character.findJoint(joint))
+                return p;
+        ADD_FAILURE() << "no part on " << joint;
+        return 0u;
+    };
+    // Turn of a part relative to its parent part, past its bind turn.
+    const auto bend = [&](uint32_t parent, uint32_t child) {
+        const QMP::Quat now = standing[parent].toQuat().conjugate() * standing[child].toQuat();
+        const QMP::Quat was = straight[parent].toQuat().conjugate() * straight[child].toQuat();
+        const float w = std::min(1.0f, std::fabs(was.dot(now)));
+        return 2.0f * std::acos(w);
+    };
+    struct Bent
+    {
+        const char *upper, *fore, *hand;
+    };
+    const Bent arms[2] = {{"lf_upArm", "lf_elbow", "lf_hand"}, {"rt_upArm", "rt_elbow", "rt_hand"}};
+    std::vector<bool> moved(parts, false);
+    for (const Bent& arm : arms)
+    {
+        SCOPED_TRACE(arm.fore);
+        const uint32_t upper = partOf(arm.upper), fore = partOf(arm.fore), hand = partOf(arm.hand);
+        EXPECT_NEAR(bend(upper, fore), 0.2f, 1e-3f);
+        EXPECT_LT(distance(standing[upper].translation, straight[upper].translation), 1e-5f);
+        const QMP::Vector3 handMoved = standing[hand].translation - straight[hand].translation;
+        EXPECT_GT(handMoved.z, 0.01f) << "the hand comes forward";
+        EXPECT_GT(handMoved.y, 0.0f) << "and up";
+        EXPECT_NEAR(handMoved.x, 0.0f, 1e-4f) << "in the arm's own plane";
+        moved[fore] = moved[hand] = true;
+    }
+    for (uint32_t p = 0; p < parts; ++p)
+    {
+        if (moved[p])
+            continue;
+        SCOPED_TRACE(character.joints[size_t(character.parts[p].joint)].name);
+        EXPECT_LT(distance(standing[p].translation, straight[p].translation), 1e-5f);
+        EXPECT_GT(std::fabs(standing[p].toQuat().dot(straight[p].toQuat())), 1.0f - 1e-5f);
+    }
 }
 
 TEST(BipedBody, TheGeneratedRagdollComesToRestWhenDropped)
