@@ -61,49 +61,12 @@ struct Environment {
 
 Environment g_env;
 
-// Parents a box's node may have (DrawnMatrix composes that many).
-constexpr int32_t kMaxCoverDepth = 16;
-
-// A node's matrix as the instance's drawing composes it: its own scale,
-// rotation and translation, then its parents', then the instance's.
-TavMatrix DrawnMatrix(const Tav3dInstance& instance, const Tav3dSubInstance* node)
-{
-    TavMatrix matrix = instance.renderMatrix;
-    const Tav3dSubInstance* chain[kMaxCoverDepth];
-    int32_t depth = 0;
-    for (const Tav3dSubInstance* n = node; n && depth < kMaxCoverDepth; n = n->parent)
-        chain[depth++] = n;
-    for (int32_t d = depth - 1; d >= 0; --d) {
-        const Tav3dSubInstance* n = chain[d];
-        float r[3][3];
-        Tav3dQuaternionToMatrix(n->rotation, r);
-        TavMatrix local;
-        for (int32_t i = 0; i < 3; ++i) {
-            for (int32_t j = 0; j < 3; ++j)
-                local.rows[i][j] = r[i][j] * n->scale[j];
-            local.rows[i][3] = 0.0f;
-        }
-        for (int32_t j = 0; j < 3; ++j)
-            local.rows[3][j] = n->translation[j];
-        local.rows[3][3] = 1.0f;
-        TavMatrix product;
-        for (int32_t i = 0; i < 4; ++i)
-            for (int32_t j = 0; j < 4; ++j)
-                product.rows[i][j] = local.rows[i][0] * matrix.rows[0][j] + local.rows[i][1] * matrix.rows[1][j] +
-                                     local.rows[i][2] * matrix.rows[2][j] + local.rows[i][3] * matrix.rows[3][j];
-        matrix = product;
-    }
-    return matrix;
-}
-
 // A node the instance draws whenever it draws: it and its parents shown,
-// no level-of-detail choice on the way, and few enough parents for
-// DrawnMatrix.
+// no level-of-detail choice on the way.
 bool AlwaysDrawn(const Tav3dSubInstance* node)
 {
-    int32_t depth = 0;
     for (const Tav3dSubInstance* n = node; n; n = n->parent) {
-        if (!n->visible || !n->scene || ++depth > kMaxCoverDepth)
+        if (!n->visible || !n->scene)
             return false;
         if (n->parent && n->parent->scene && !n->parent->scene->thresholds.empty())
             return false;
@@ -174,7 +137,7 @@ levelcover::Rows DomeRows(int32_t width, int32_t height)
         const Tav3dMaterialRendererInstance* renderer = g_env.coverNodes[i]->scene->mesh->materials[0].rendererInstance;
         if (!AlwaysDrawn(g_env.coverNodes[i]) || !renderer || !renderer->enabled)
             continue;
-        g_env.coverMatrices[shown] = DrawnMatrix(*g_env.environment, g_env.coverNodes[i]);
+        g_env.coverMatrices[shown] = g_env.environment->DrawnMatrix(g_env.coverNodes[i]);
         levelcover::Box& box = g_env.coverBoxes[shown];
         const levelcover::Box& found = g_env.coverBoxes[i];
         if (shown != i) {
@@ -183,7 +146,7 @@ levelcover::Rows DomeRows(int32_t width, int32_t height)
         }
         ++shown;
     }
-    g_env.domeMatrix = DrawnMatrix(*g_env.skydome, g_env.domeNode);
+    g_env.domeMatrix = g_env.skydome->DrawnMatrix(g_env.domeNode);
     const float* eye = camera->sets[0].cameraMatrix.rows[3];
     // Short of the dome's faces by a hundredth of its smallest side, so the
     // depth buffer tells the dome from every box.

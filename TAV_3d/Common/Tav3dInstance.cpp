@@ -522,21 +522,8 @@ void Tav3dInstance::DrawNode(Tav3dSubInstance* node, const TavMatrix& parentMatr
                              MeshCallback callback, void* user)
 {
     TavMatrix n = parentMatrix;
-    if (!(flags & kPrepared)) {
-        float r[3][3];
-        Tav3dQuaternionToMatrix(node->rotation, r);
-        TavMatrix local;
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j)
-                local.rows[i][j] = r[i][j] * node->scale[j];
-            local.rows[i][3] = 0;
-        }
-        local.rows[3][0] = node->translation[0];
-        local.rows[3][1] = node->translation[1];
-        local.rows[3][2] = node->translation[2];
-        local.rows[3][3] = 1;
-        Multiply(n, local, parentMatrix);
-    }
+    if (!(flags & kPrepared))
+        Multiply(n, LocalMatrix(*node), parentMatrix);
     if (node->scene->mesh)
         DrawMesh(node->scene->mesh, node, false, n, flags, callback, user);
     DrawChildren(node->scene, node->children, node->lodChild, n, flags, callback, user);
@@ -786,6 +773,15 @@ void Merge(const Tav3dMesh& mesh, const TavMatrix& m, float* boxMin, float* boxM
 }
 
 } // namespace
+
+TavMatrix Tav3dInstance::DrawnMatrix(const Tav3dSubInstance* node) const
+{
+    if (!node)
+        return renderMatrix;
+    TavMatrix m;
+    Multiply(m, LocalMatrix(*node), DrawnMatrix(node->parent));
+    return m;
+}
 
 void Tav3dInstance::BoundNode(Tav3dSubInstance* node, const TavMatrix& parent, bool& first)
 {

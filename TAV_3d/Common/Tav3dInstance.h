@@ -90,6 +90,10 @@ public:
     static const Tav3dCamera* GetCamera();
 
     Tav3dInstance(TavMemoryId* memoryId, Tav3dScene* scene, int32_t flags);
+
+    // A node's matrix as drawing composes it this frame: its own scale,
+    // rotation and translation, then its parents', then renderMatrix.
+    TavMatrix DrawnMatrix(const Tav3dSubInstance* node) const;
     ~Tav3dInstance();
     Tav3dInstance(const Tav3dInstance&) = delete;
     Tav3dInstance& operator=(const Tav3dInstance&) = delete;
