@@ -596,8 +596,9 @@ TEST(FallRecoveryGameTest, LyingWhereItFellAHoldOnItLiftsIt)
         std::snprintf(line, sizeof line, "%-20s lay at (%.2f, %.2f), hips %.2f m, %.2f m from the crate; held, they rose to %.2f m\n",
                       l.name, double(lay.x), double(lay.z), double(layHips), double(fromTheCrate), double(highest));
         table += line;
-        if (crate)
+        if (crate) {
             EXPECT_LT(fromTheCrate, 0.6f) << "it did not come down by the crate";
+        }
         EXPECT_GT(highest, tavtest::kStandingHipHeight + 0.3f) << "the hold did not lift it";
         EXPECT_TRUE(StandsAgain(game, *tumbo, l.name, 6.0f, table)) << table;
         game.App().Terminate();

@@ -978,13 +978,18 @@ TEST_F(ObjectEffectTest, ARepeatingEmitterRestartsOnItsPeriod)
                 .c_str());
         auto& particles = static_cast<RenderObjectParticleEffect&>(*effect);
         particles.SetActive(2);
+        // A restart releases the emitter and makes another, which the heap
+        // may put where the old one was: each emitter met is marked (the
+        // direction's w, which nothing reads), so a new one shows unmarked.
+        constexpr float kMet = 7.0f;
         int restarts = 0;
-        TavParticleEffectInstance* last = nullptr;
         for (int i = 0; i < 8; ++i) {
             particles.Update(1.0f, set);
-            if (particles.GetEmitter() != last)
+            TavParticleEffectInstance* emitter = particles.GetEmitter();
+            ASSERT_NE(emitter, nullptr);
+            if (emitter->direction[3] != kMet)
                 ++restarts;
-            last = particles.GetEmitter();
+            emitter->direction[3] = kMet;
         }
         // Period 3: starts at 0, again once elapsed passes 3 (update 5);
         // -1: every update.
