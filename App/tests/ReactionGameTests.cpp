@@ -205,3 +205,91 @@ INSTANTIATE_TEST_SUITE_P(ReactionGameTest, APoke,
                          [](const ::testing::TestParamInfo<PokeCase>& info) { return std::string(info.param.name); });
 
 } // namespace reactiongame
+
+namespace reactiongame {
+
+// On the program's own screen (568 x 320 points at two pixels a point, as
+// the window opens it), the Tumbo sent by a tap on open ground a little right
+// of the middle and nearer the camera, then held by the chest, lifted and
+// flicked out to the right: it flies against the courtyard's right wall near
+// the front, where the view of a camera standing in the middle does not
+// reach, lands and gets up. From three seconds after the throw to twenty the
+// camera shows its head and hips, its hips off the view's edge (as after a
+// throw across the middle). Thrown so, it used to stand at the wall at the
+// view's edge for the twenty seconds, the camera turned as far as the level
+// let it, its hips at 553 to 566 of the 568 points.
+TEST(ProgramScreenThrowGameTest, ThrownAgainstTheSideWallNearTheFrontTheCameraFindsItWhereItStandsUp)
+{
+    constexpr int kW = 568, kH = 320;
+    tavtest::HeadlessGame game{{.pixelWidth = kW, .pixelHeight = kH, .scale = 2.0f, .chanceSecond = tavtest::kWalkOnStart}};
+    game.Launch();
+    ASSERT_TRUE(tavtest::StepUntilPlayable(game.Driver(), 400));
+    Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    ASSERT_TRUE(tavtest::StepUntilStandingStill(game.Driver(), *tumbo, 40 * 60));
+    const auto pixel = [](const QMP::Vector3& p, platform::shell::Point* at) {
+        return tavtest::ScreenPixel(p, kW, kH, at);
+    };
+
+    // Sent nearer the camera and right of the middle by a tap on the ground.
+    game.Driver().TouchBegan(9, {300.0f, 310.0f});
+    game.Driver().Step(4);
+    game.Driver().TouchEnded(9);
+    game.Driver().Step(30);
+    ASSERT_TRUE(tavtest::StepUntilStandingStill(game.Driver(), *tumbo, 40 * 60));
+    const QMP::Vector3 stood = tumbo->GetRootPosition();
+
+    // Held by the chest, lifted slowly and flicked out to the right.
+    platform::shell::Point at;
+    ASSERT_TRUE(pixel(tavtest::LimbEnd(*tumbo, 5), &at));
+    game.Driver().TouchBegan(1, at);
+    game.Driver().Step(48);
+    for (int i = 0; i < 10; ++i) {
+        at = {at.x, at.y - 4.0f};
+        game.Driver().TouchMoved(1, at);
+        game.Driver().Step(3);
+    }
+    for (int i = 0; i < 4; ++i) {
+        at = {at.x + 31.0f, at.y - 19.0f};
+        game.Driver().TouchMoved(1, at);
+        game.Driver().Step(1);
+    }
+    game.Driver().TouchEnded(1);
+
+    float worst = 0.0f;
+    bool shown = true;
+    std::string seen;
+    QMP::Vector3 landed;
+    for (int i = 0; i < 20 * 60; ++i) {
+        game.Driver().Step(1);
+        if (i < 3 * 60)
+            continue;
+        if (i == 3 * 60)
+            landed = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+        platform::shell::Point hips, head;
+        const bool hipsShown = pixel(tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition(), &hips);
+        const bool headShown = pixel(tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition(), &head);
+        const auto inView = [](const platform::shell::Point& p) {
+            return p.x >= 0.0f && p.x < kW && p.y >= 0.0f && p.y < kH;
+        };
+        const float off = hipsShown ? std::max(std::fabs(hips.x - kW / 2.0f) / (kW / 2.0f),
+                                               std::fabs(hips.y - kH / 2.0f) / (kH / 2.0f))
+                                    : 2.0f;
+        worst = std::max(worst, off);
+        shown = shown && hipsShown && headShown && inView(hips) && inView(head);
+        if (i % 120 == 0)
+            seen += " " + std::to_string(static_cast<int>(hips.x));
+    }
+    std::printf("stood at (%.2f, %.2f), down at (%.2f, %.2f) 3 s after the throw; the hips' x every two seconds "
+                "from 3 s:%s; farthest off the middle %.2f of the half view\n",
+                double(stood.x), double(stood.z), double(landed.x), double(landed.z), seen.c_str(), double(worst));
+    // Down at the right wall, in front of the middle (later it may walk back
+    // into the courtyard by itself).
+    EXPECT_GT(landed.x, 6.5f);
+    EXPECT_GT(landed.z, 1.0f);
+    EXPECT_TRUE(tavtest::StandsUpright(*tumbo));
+    EXPECT_TRUE(shown) << "the camera lost the Tumbo";
+    EXPECT_LT(worst, 0.9f);
+}
+
+} // namespace reactiongame

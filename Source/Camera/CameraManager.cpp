@@ -311,6 +311,7 @@ int CameraManager::Initialise(CameraGameView& game)
         s_levelCamera.leftBankPercentage = level.leftBankPercentage;
         s_levelCamera.rightBankPercentage = level.rightBankPercentage;
         s_registry.bankController->level = &s_levelCamera;
+        s_registry.bankController->framer = s_registry.framerController;
     }
     camera->AddController(s_registry.bankController);
 

@@ -1,7 +1,9 @@
 #include "CameraControllerBank.h"
 
 #include "Camera/Camera.h"
+#include "CameraControllerFramer.h"
 #include "CameraManager.h"
+#include "MarginBounds.h"
 #include "TavMatrix.h"
 #include "TavMemory.h"
 #include "TavQuaternion.h"
@@ -55,6 +57,39 @@ float CameraControllerBank::FocalAngle(float n, float d)
     return d < 0.0f ? std::atan2(-n, -d) : std::atan2(n, d);
 }
 
+bool CameraControllerBank::GetFramedReach(const CameraControllerFramer* framer, const Vector4& position,
+                                          float fieldOfView, float* outLeft, float* outRight)
+{
+    if (!framer || !framer->IsActive() || framer->primaryTargets.IsEmpty())
+        return false;
+    const CameraFrameTargetRecord* primary = framer->primaryTargets.GetTail()->item;
+    if (!primary || primary->interaction || !primary->data)
+        return false;
+    const float half = fieldOfView * framer->fieldOfViewFraction * 0.5f;
+    const float most = kPi * 0.5f - half;
+    if (!(most > 0.0f))
+        return false;
+    Vector4 corners[8];
+    primary->data->bounds.GetCorners(corners);
+    float left = -kPi, right = -kPi;
+    bool any = false;
+    for (const Vector4& c : corners) {
+        // Corners level with or behind the camera cannot be brought into a
+        // view that looks along -z by turning it.
+        const float depth = position.z - c.z;
+        if (!(depth > 0.0f))
+            continue;
+        any = true;
+        left = std::max(left, std::atan2(position.x - c.x, depth) - half);
+        right = std::max(right, std::atan2(c.x - position.x, depth) - half);
+    }
+    if (!any)
+        return false;
+    *outLeft = std::min(left, most);
+    *outRight = std::min(right, most);
+    return true;
+}
+
 void CameraControllerBank::LateUpdate(float)
 {
     const CameraFrameTarget* target = CameraManager::GetNewestFrameTarget();
@@ -68,19 +103,26 @@ void CameraControllerBank::LateUpdate(float)
     const LevelCameraRecord none;
     const LevelCameraRecord& record = level ? *level : none;
 
+    // What the framer must show but the focal point's turn would leave
+    // beyond the view's side: across the band the heading turns at least as
+    // far as that needs, in full at the box's end, where the framer can
+    // slide the camera no further out.
+    float reachLeft = -kPi, reachRight = -kPi;
+    GetFramedReach(framer, p, fov, &reachLeft, &reachRight);
+
     float left = kPi;
     const float leftBand = width * record.leftBankPercentage;
     if (leftBand > 0.0f) {
         const float a = FocalAngle(record.leftFocalPoint.x - minX, record.leftFocalPoint.z - p.z);
         const float t = Clamp01(((minX + leftBand) - p.x) / leftBand);
-        left = kPi + TurnTowards(a, fov, towardsOnly) * t;
+        left = kPi + std::max(TurnTowards(a, fov, towardsOnly), reachLeft) * t;
     }
     float right = 0.0f;
     const float rightBand = width * record.rightBankPercentage;
     if (rightBand > 0.0f) {
         const float a = FocalAngle(maxX - record.rightFocalPoint.x, record.rightFocalPoint.z - p.z);
         const float t = Clamp01((p.x - (maxX - rightBand)) / rightBand);
-        right = TurnTowards(a, fov, towardsOnly) * t;
+        right = std::max(TurnTowards(a, fov, towardsOnly), reachRight) * t;
     }
     const float yaw = left - right;
     const Quaternion& q = camera->orientation;

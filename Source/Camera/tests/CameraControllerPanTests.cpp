@@ -1,12 +1,14 @@
 #include "Controllers/CameraControllerAccelerate.h"
 #include "Controllers/CameraControllerBank.h"
 #include "Controllers/CameraControllerBoundsClamp.h"
+#include "Controllers/CameraControllerFramer.h"
 #include "Controllers/CameraControllerPan.h"
 
 #include "Camera/Camera.h"
 #include "Camera/CameraMath.h"
 #include "CameraManager.h"
 #include "Interactions/CameraInteraction.h"
+#include "MarginBounds.h"
 #include "TavMatrix.h"
 #include "TouchManager.h"
 
@@ -170,6 +172,75 @@ TEST_F(ControllerTest, BankTowardsTheEndsOnlyNeverTurnsAwayFromTheEndTheCameraIs
         EXPECT_NEAR(forward.x, std::sin(c.expectedYaw), 1e-5f) << c.z << (c.towardsOnly ? " towards only" : "");
         EXPECT_NEAR(forward.z, -std::cos(c.expectedYaw), 1e-5f) << c.z << (c.towardsOnly ? " towards only" : "");
     }
+}
+
+// At an end of the box the framer can slide the camera no further out, so
+// the heading turns as far as the framer's primary target needs to lie
+// inside the framer's view (its lens scaled by 0.95): further than the focal
+// point alone asks for when the target stands beyond the line from the
+// camera through the focal point, and never less. The box spans x -3 to 3
+// from z 8, the focal points are (-6, 4) and (6, 4), the bands 0.35 of the
+// width (2.1), the lens 1 rad across.
+TEST_F(ControllerTest, BankAtAnEndTurnsFurtherToKeepTheFramersPrimaryTargetInItsView)
+{
+    auto* framer = CameraControllerFramer::Create();
+    camera.AddController(framer);
+    framer->fieldOfViewFraction = 0.95f;
+    auto* bank = CameraControllerBank::Create();
+    camera.AddController(bank);
+    RegisterLevelBox(-3, 0, 8, 3, 3, 16);
+    LevelCameraRecord record;
+    record.leftBankPercentage = 0.35f;
+    record.leftFocalPoint = Vector4(-6.0f, 1.0f, 4.0f, 1.0f);
+    record.rightBankPercentage = 0.35f;
+    record.rightFocalPoint = Vector4(6.0f, 1.0f, 4.0f, 1.0f);
+    bank->level = &record;
+    bank->framer = framer;
+    MarginBounds target;
+    CameraFrameTargetRecord framed;
+    CameraControllerFramer::AddFrameTarget(framer, &framed, &target, 1);
+
+    const float half = 0.95f * 0.5f;
+    const float focalTurn = std::atan(3.0f / 4.0f) - 0.5f;     // from z 8 at either end
+    const float farFocalTurn = std::atan(3.0f / 12.0f) - 0.5f; // from z 16: away from the end
+    const float cornerTurn = std::atan2(4.6f, 4.4f) - half;    // corner 4.6 out and 4.4 ahead
+    ASSERT_GT(cornerTurn, focalTurn + 0.1f);
+    struct Case {
+        const char* name;
+        float x, z;       // the camera
+        Vector4 min, max; // the primary target's box
+        bool framing;     // the framer is enabled
+        float expectedYaw; // radians to the right of -z
+    };
+    const Vector4 frontRightMin(7.0f, 0.0f, 3.0f, 0), frontRightMax(7.6f, 1.0f, 3.6f, 0);
+    const Vector4 frontLeftMin(-7.6f, 0.0f, 3.0f, 0), frontLeftMax(-7.0f, 1.0f, 3.6f, 0);
+    const Vector4 insideMin(2.8f, 0.0f, 4.6f, 0), insideMax(3.4f, 1.0f, 5.2f, 0);
+    const Case cases[] = {
+        {"front right corner, right end", 3.0f, 8.0f, frontRightMin, frontRightMax, true, cornerTurn},
+        {"front left corner, left end", -3.0f, 8.0f, frontLeftMin, frontLeftMax, true, -cornerTurn},
+        {"inside the focal point's view", 3.0f, 8.0f, insideMin, insideMax, true, focalTurn},
+        {"framer off", 3.0f, 8.0f, frontRightMin, frontRightMax, false, focalTurn},
+        {"middle of the box", 0.0f, 8.0f, frontRightMin, frontRightMax, true, 0.0f},
+        {"halfway into the band", 1.95f, 8.0f, frontRightMin, frontRightMax, true,
+         0.5f * (std::atan2(7.6f - 1.95f, 4.4f) - half)},
+        {"far back, target inside", 3.0f, 16.0f, insideMin, insideMax, true, farFocalTurn},
+    };
+    for (const Case& c : cases) {
+        target.bounds.min = c.min;
+        target.bounds.max = c.max;
+        if (c.framing)
+            framer->Enable();
+        else
+            framer->Disable();
+        camera.position = Vector4(c.x, 1.0f, c.z, 1.0f);
+        camera.orientation = kHalfTurn;
+        bank->LateUpdate(0.1f);
+        Vector4 forward;
+        RotateForwardByQuaternion(camera.orientation, &forward);
+        EXPECT_NEAR(forward.x, std::sin(c.expectedYaw), 1e-5f) << c.name;
+        EXPECT_NEAR(forward.z, -std::cos(c.expectedYaw), 1e-5f) << c.name;
+    }
+    CameraControllerFramer::RemoveFrameTarget(framer, &framed);
 }
 
 TEST(CameraControllerBankTest, FocalAngleIsTheArcTangentOfTheRatioAndFiniteAtZeroDepth)
