@@ -41,10 +41,12 @@ unset WAYLAND_DISPLAY
     > "$work/out.txt" 2>&1 &
 program=$!
 profile=$work/data/data/Documents/TavSvcsData/1/Game/Profile/Tumbo.profile
-python3 - "$script" "$profile" "$program" <<'PY'
-import ctypes, os, re, subprocess, sys, time
+python3 - "$script" "$profile" "$program" "$(dirname "$0")" <<'PY'
+import ctypes, os, re, sys, time
 
 script, profile, pid = sys.argv[1], sys.argv[2], int(sys.argv[3])
+sys.path.insert(0, sys.argv[4])
+import xdamage
 RATE = 60.0
 
 def alive():
@@ -64,26 +66,19 @@ for number, line in enumerate(open(script), 1):
     else:
         events.append((int(words[0]), words[4], (int(float(words[2])), int(float(words[3])))))
 
-found = subprocess.run(["timeout", "120", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tumbo$"],
-                       capture_output=True, text=True).stdout.split()
-if not found:
-    sys.exit("window_first_run: the program's window did not show")
-window = int(found[-1])
+window = xdamage.find_window("window_first_run")
 
 # The finger is the X server's own pointer, moved and pressed through the
 # XTEST extension in this process: an event reaches the server a few
 # microseconds after it is due, where a program started for each event would
 # add its start-up, and the window gets the same events a mouse gives.
-x11 = ctypes.CDLL("libX11.so.6")
+x11 = xdamage.x11
 xtst = ctypes.CDLL("libXtst.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
 x11.XDefaultRootWindow.restype = ctypes.c_ulong
 x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
 x11.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                                       ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
                                       ctypes.POINTER(ctypes.c_ulong)]
-x11.XFlush.argtypes = [ctypes.c_void_p]
 x11.XStringToKeysym.restype = ctypes.c_ulong
 x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
 x11.XKeysymToKeycode.restype = ctypes.c_ubyte
@@ -130,31 +125,9 @@ def send(kind, value):
 # until it does, as whatever were sent meanwhile would all reach its first
 # refresh.
 RESTARTED_AFTER = 2.0 - 0.005
-xdamage = ctypes.CDLL("libXdamage.so.1")
-
-class DamageNotify(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("drawable", ctypes.c_ulong), ("damage", ctypes.c_ulong),
-                ("level", ctypes.c_int), ("more", ctypes.c_int), ("timestamp", ctypes.c_ulong),
-                ("area", ctypes.c_short * 4), ("geometry", ctypes.c_short * 4)]
-
-class XEvent(ctypes.Union):
-    _fields_ = [("damage", DamageNotify), ("pad", ctypes.c_long * 24)]
-
-x11.XPending.argtypes = [ctypes.c_void_p]
-x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
-xdamage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
-xdamage.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
-xdamage.XDamageCreate.restype = ctypes.c_ulong
 # A connection of its own, so that reading its events never waits on the
 # pointer's.
-watch = x11.XOpenDisplay(None)
-damage_base, damage_error = ctypes.c_int(), ctypes.c_int()
-if not watch or not xdamage.XDamageQueryExtension(watch, ctypes.byref(damage_base), ctypes.byref(damage_error)):
-    sys.exit("window_first_run: the X server cannot tell when the window changes (DAMAGE)")
-# Each drawing reported as it happens (raw rectangles), so none is merged.
-xdamage.XDamageCreate(watch, window, 0)
-x11.XFlush(watch)
+watch = xdamage.DamageWatch(window, "window_first_run")
 
 began = time.monotonic()
 pictures = []          # when each picture since the window showed was drawn
@@ -166,17 +139,13 @@ zero_from = 0          # the first picture frame 0 is taken from
 last_seen = None
 
 def read_pictures():
-    event = XEvent()
     global least_lag
-    while x11.XPending(watch):
-        x11.XNextEvent(watch, ctypes.byref(event))
-        if event.damage.type != damage_base.value:
-            continue
+    for stamp in watch.stamps():
         read = time.monotonic()
         # The server's stamps (milliseconds, wrapping at 32 bits) say when
         # it drew, however late this process reads them: the promptest read
         # gives how its clock relates to this one.
-        lag = (int(read * 1000) - event.damage.timestamp) % (1 << 32)
+        lag = (int(read * 1000) - stamp) % (1 << 32)
         if least_lag is None or lag < least_lag:
             least_lag = lag
         pictures.append(read - ((lag - least_lag) % (1 << 32)) / 1000)

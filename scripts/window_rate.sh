@@ -56,46 +56,14 @@ cp -r "$root/App/tests/profiles/WalkedThrough/." "$work/data/"
 DISPLAY=$display taskset -c "$cores" "$program" --windowed --size 1136x640 --scale 1 --frames "$frames" \
   --data-dir "$work/data" >"$work/program.log" 2>&1 &
 prog=$!
-DISPLAY=$display python3 - "$prog" <<'PY'
-import ctypes, os, subprocess, sys, time
+DISPLAY=$display python3 - "$prog" "$root/scripts" <<'PY'
+import os, sys, time
 
 pid = int(sys.argv[1])
-found = subprocess.run(["timeout", "120", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tumbo"],
-                       capture_output=True, text=True).stdout.split()
-if not found:
-    sys.exit("window_rate.sh: the program's window never showed")
-window = int(found[-1])
-x11 = ctypes.CDLL("libX11.so.6")
-xdamage = ctypes.CDLL("libXdamage.so.1")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x11.XPending.argtypes = [ctypes.c_void_p]
-x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
-x11.XFlush.argtypes = [ctypes.c_void_p]
-xdamage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
-xdamage.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
-xdamage.XDamageCreate.restype = ctypes.c_ulong
+sys.path.insert(0, sys.argv[2])
+import xdamage
 
-
-class DamageNotify(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("drawable", ctypes.c_ulong), ("damage", ctypes.c_ulong),
-                ("level", ctypes.c_int), ("more", ctypes.c_int), ("timestamp", ctypes.c_ulong),
-                ("area", ctypes.c_short * 4), ("geometry", ctypes.c_short * 4)]
-
-
-class XEvent(ctypes.Union):
-    _fields_ = [("damage", DamageNotify), ("pad", ctypes.c_long * 24)]
-
-
-watch = x11.XOpenDisplay(None)
-if not watch:
-    sys.exit("window_rate.sh: cannot open the display")
-base, error = ctypes.c_int(), ctypes.c_int()
-if not xdamage.XDamageQueryExtension(watch, ctypes.byref(base), ctypes.byref(error)):
-    sys.exit("window_rate.sh: the X server has no damage extension")
-xdamage.XDamageCreate(watch, window, 0)  # one report per change
-x11.XFlush(watch)
+watch = xdamage.DamageWatch(xdamage.find_window("window_rate.sh"), "window_rate.sh")
 
 
 def alive():
@@ -107,12 +75,8 @@ def alive():
 
 
 stamps = []
-event = XEvent()
 while alive():
-    while x11.XPending(watch):
-        x11.XNextEvent(watch, ctypes.byref(event))
-        if event.damage.type == base.value:
-            stamps.append(event.damage.timestamp)
+    stamps += watch.stamps()
     time.sleep(0.002)
 # The reports of one picture carry the same time stamp.
 pictures = sorted(set(stamps))
