@@ -5,6 +5,7 @@
 // answers what the test set: root, joint trackers, flag sets, sampled
 // events, standing support and which requests a node handles.
 
+#include "Projectile/ProjectileComponent.h"
 #include "Projectile/ProjectileTarget.h"
 
 #include <map>
@@ -22,6 +23,10 @@ public:
         float rate = 0.0f;
         int32_t bodyPart = 0;
     };
+
+    // The balls flying at it forget it as it goes: a test's target is often
+    // a local that goes before the fixture deletes the balls' components.
+    ~RecordingProjectileTarget() override { ProjectileComponent::ForgetCharacter(this); }
 
     QMP::Vector3 GetRootPosition() const override { return rootPosition; }
     QMP::Quat GetRootOrientation() const override { return rootOrientation; }
