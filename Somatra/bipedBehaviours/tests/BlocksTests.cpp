@@ -61,10 +61,12 @@ void roundTrip(const char* name)
     {
         memory[firstFlag] = 2;
         buffer.rewind();
-        auto c = std::make_unique<T>();
+        // The destination holds a pattern of its own, every byte known (a
+        // default-made block leaves its padding as it finds it).
+        auto c = patterned<T>(3);
         EXPECT_FALSE(buffer.getValue(*c)) << name;
-        const auto fresh = std::make_unique<T>();
-        EXPECT_EQ(std::memcmp(c.get(), fresh.get(), sizeof(T)), 0) << name;
+        const auto before = patterned<T>(3);
+        EXPECT_EQ(std::memcmp(c.get(), before.get(), sizeof(T)), 0) << name;
         EXPECT_EQ(buffer.getUsed(), 0u) << name;
     }
 }

@@ -128,12 +128,14 @@ TEST(TavStringTests, DestructionGivesTheBufferBack)
     TavStringSystem::FlushThreadCache();
     EXPECT_EQ(data->GetCurrentPageUsed(0), used);
 
+    // Destroyed in place, without a scope's end, it gives its buffer back
+    // too (what a destroyed string holds cannot be read: its life is over).
     alignas(TavStringT) unsigned char storage[sizeof(TavStringT)];
     auto* s = new (storage) TavStringT("x");
+    EXPECT_EQ(data->GetCurrentPageUsed(0), used + 1);
     s->~TavStringT();
-    EXPECT_EQ(s->GetMode(), TavStringT::kModeNoBuffer);
-    EXPECT_EQ(s->GetCapacity(), 0u);
-    EXPECT_EQ(s->GetBuffer(), nullptr);
+    TavStringSystem::FlushThreadCache();
+    EXPECT_EQ(data->GetCurrentPageUsed(0), used);
 }
 
 namespace {

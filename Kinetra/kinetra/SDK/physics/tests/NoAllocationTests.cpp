@@ -80,7 +80,11 @@ TEST(NoAllocation, SolversAndRetargetTakeNoHeapMemory)
 
     // The counter sees allocations at all.
     const uint64_t probeBefore = TavTest::newCalls();
-    delete new int(3);
+    // Kept where the optimiser must make it (a new and delete of a value
+    // nothing reads may be left out altogether).
+    static int* volatile s_probe = nullptr;
+    s_probe = new int(3);
+    delete s_probe;
     ASSERT_EQ(TavTest::newCalls() - probeBefore, 1u);
     const uint64_t newCallsBefore = TavTest::newCalls();
     for (int frame = 0; frame < 10; ++frame)
