@@ -83,12 +83,18 @@ TEST_F(GroupTest, BodiesCarryTheCommonPartAndTheOperationKeys)
         {"own caller", 1, [](TavSvcsGroupRequestParams& p) { p.name = TavStringT("G&1"); },
          "&group_request=create_group&caller_profile_id=77&name=G%261&description=&max_members=0&owned=0"
          "&join_approval=0&default_rank_id=0&parent_id=0"},
+        // A released client speaks only for its own player, whoever the
+        // request names.
         {"explicit caller", 2,
          [](TavSvcsGroupRequestParams& p) {
              p.callerProfileId = 5;
              p.groupId = 9;
          },
+#ifdef NDEBUG
+         "&group_request=delete_group&caller_profile_id=77&group_id=9"},
+#else
          "&group_request=delete_group&caller_profile_id=5&group_id=9"},
+#endif
         {"empty new name", 3, [](TavSvcsGroupRequestParams& p) { p.groupId = 4; },
          "&group_request=update_group_name&caller_profile_id=77&group_id=4"},
         {"id list", 6, [](TavSvcsGroupRequestParams& p) { p.ids = {5, 6, 7}; },
