@@ -24,17 +24,10 @@ for tool in Xvfb xdotool python3; do
 done
 [ -x "$tumbo" ] || { echo "window_first_run: no program at $tumbo" >&2; exit 2; }
 work=$(mktemp -d)
-xvfb=
 program=
-cleanup() {
-    [ -n "$program" ] && kill "$program" 2>/dev/null || true
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-Xvfb "$display" -screen 0 640x480x24 -nolisten tcp > "$work/xvfb.txt" 2>&1 &
-xvfb=$!
-sleep 1
+. "$root/scripts/virtual_display.sh"
+trap window_run_cleanup EXIT
+start_virtual_display "$display" 640x480x24
 export DISPLAY="$display"
 unset WAYLAND_DISPLAY
 "$tumbo" --windowed --size 320x240 --scale 1 --seed 1 --data-dir "$work/data" --screenshot "${WINDOW_FIRST_RUN_SHOT:-$work/shot.png}" \

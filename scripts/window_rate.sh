@@ -16,47 +16,33 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cores=0,1,2,3
 frames=1800
-program=$root/build/release/bin/tumbo
+tumbo=$root/build/release/bin/tumbo
 while (($#)); do
   case "$1" in
     --cores) cores="$2"; shift 2 ;;
     --frames) frames="$2"; shift 2 ;;
-    --program) program="$2"; shift 2 ;;
+    --program) tumbo="$2"; shift 2 ;;
     *) echo "usage: scripts/window_rate.sh [--cores LIST] [--frames N] [--program PATH]" >&2; exit 2 ;;
   esac
 done
-[ -x "$program" ] || { echo "window_rate.sh: $program is not built" >&2; exit 2; }
+[ -x "$tumbo" ] || { echo "window_rate.sh: $tumbo is not built" >&2; exit 2; }
 for tool in Xvfb xdotool taskset python3; do
   command -v "$tool" >/dev/null || { echo "window_rate.sh: $tool is needed" >&2; exit 2; }
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tav-window-rate.XXXXXX")
-xvfb=
-prog=
-cleanup() {
-  [ -n "$prog" ] && kill "$prog" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display number nothing holds.
-display=
-for n in $(seq 70 99); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=:$n; break; fi
-done
-[ -n "$display" ] || { echo "window_rate.sh: no free display number" >&2; exit 2; }
+program=
+. "$root/scripts/virtual_display.sh"
+trap window_run_cleanup EXIT
 last=$(echo "$cores" | tr ',-' '\n\n' | sort -n | tail -1)
-taskset -c $((last + 1)) Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+start_virtual_display "" 1280x800x24 $((last + 1))
 
 mkdir -p "$work/data"
 cp -r "$root/App/tests/profiles/WalkedThrough/." "$work/data/"
-DISPLAY=$display taskset -c "$cores" "$program" --windowed --size 1136x640 --scale 1 --frames "$frames" \
+DISPLAY=$display taskset -c "$cores" "$tumbo" --windowed --size 1136x640 --scale 1 --frames "$frames" \
   --data-dir "$work/data" >"$work/program.log" 2>&1 &
-prog=$!
-DISPLAY=$display python3 - "$prog" "$root/scripts" <<'PY'
+program=$!
+DISPLAY=$display python3 - "$program" "$root/scripts" <<'PY'
 import os, sys, time
 
 pid = int(sys.argv[1])
@@ -89,5 +75,5 @@ gaps = sorted(steady[i + 1] - steady[i] for i in range(len(steady) - 1))
 print("steady pictures %d over %.2f s: %.2f a second" % (len(steady), span, (len(steady) - 1) / span))
 print("gap ms: median %d, 95th percentile %d, most %d" % (gaps[len(gaps) // 2], gaps[int(len(gaps) * 0.95)], gaps[-1]))
 PY
-wait "$prog"
-prog=
+wait "$program"
+program=

@@ -67,6 +67,14 @@ public:
     }
 };
 
+// The main menu's button taps open the settings.
+void OpenTheSettings(HudGame& game)
+{
+    game.Tap(966, 102);  // the menu button
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.StepUntilHas("_root.settings"));
+}
+
 // Taps the settings entry of that name where the menu laid it out: the menu
 // fills two columns, 330 pixels apart, with the entries on offer, 56 pixels a
 // row, the first entry's middle at (282, 199) on the screen.
@@ -84,9 +92,7 @@ TEST(HudGameTest, TheSettingsOfferOnlyWhatThisBuildHasTheirLinksOpenTheWebViewAn
     {
         HudGame game;
         ASSERT_TRUE(game.StepUntilHas("_root.main_menu"));
-        game.Tap(966, 102);  // the menu button
-        game.Driver().Step(4);
-        ASSERT_TRUE(game.StepUntilHas("_root.settings"));
+        ASSERT_NO_FATAL_FAILURE(OpenTheSettings(game));
         // Social is off in this build and no rating link is configured:
         // those entries are not offered; the others fill the menu in order.
         for (const char* off : {"facebook_sign", "facebook_like", "twitter_follow", "invite_facebook",
@@ -136,9 +142,7 @@ TEST(HudGameTest, TheSettingsGameCenterButtonAnswersInWords)
 {
     HudGame game;
     ASSERT_TRUE(game.StepUntilHas("_root.main_menu"));
-    game.Tap(966, 102);  // the menu button
-    game.Driver().Step(4);
-    ASSERT_TRUE(game.StepUntilHas("_root.settings"));
+    ASSERT_NO_FATAL_FAILURE(OpenTheSettings(game));
     EXPECT_EQ(game.Text("_root.settings.panel.menu.gamecentre.label.text"), "Game Center");
     TapSettingsEntry(game, "gamecentre");
     ASSERT_TRUE(game.StepUntilHas("_root.scr_popup"));
@@ -153,9 +157,7 @@ TEST(HudGameTest, TheSettingsEmailInviteWritesItsSubjectAndBodyInWords)
 {
     HudGame game;
     ASSERT_TRUE(game.StepUntilHas("_root.main_menu"));
-    game.Tap(966, 102);  // the menu button
-    game.Driver().Step(4);
-    ASSERT_TRUE(game.StepUntilHas("_root.settings"));
+    ASSERT_NO_FATAL_FAILURE(OpenTheSettings(game));
     EXPECT_EQ(game.Text("_root.settings.panel.menu.invite_email.label.text"), "Invite: e-mail");
     TapSettingsEntry(game, "invite_email");
     game.Driver().Step(10);
@@ -180,9 +182,7 @@ TEST(HudGameTest, TheMainMenuOpensTheSettingsWhoseButtonsFlipMusicAndShowTheCred
     ASSERT_TRUE(game.StepUntilHas("_root.main_menu"));
     EXPECT_FALSE(game.Has("_root.settings"));
     const uint32_t view = game.Pixel(500, 600);
-    game.Tap(966, 102);  // the menu button
-    game.Driver().Step(4);
-    ASSERT_TRUE(game.StepUntilHas("_root.settings"));
+    ASSERT_NO_FATAL_FAILURE(OpenTheSettings(game));
     // The settings panel (dark blue-grey) covers the middle of the view.
     const uint32_t panel = game.Pixel(500, 600);
     EXPECT_NE(panel, view);
@@ -220,9 +220,7 @@ TEST(HudGameTest, TheCreditsHeadingsStandApartFromTheNames)
 {
     HudGame game;
     ASSERT_TRUE(game.StepUntilHas("_root.main_menu"));
-    game.Tap(966, 102);  // the menu button
-    game.Driver().Step(4);
-    ASSERT_TRUE(game.StepUntilHas("_root.settings"));
+    ASSERT_NO_FATAL_FAILURE(OpenTheSettings(game));
     TapSettingsEntry(game, "credits");
     game.Driver().Step(4);
     ASSERT_TRUE(game.StepUntilHas("_root.scr_credits.roll.l2"));

@@ -244,6 +244,14 @@ void OpenTheShop(InventoryGame& game, int refreshes = 4)
     game.Driver().Step(refreshes);
 }
 
+// The shop opened by the main menu's button, then its balloons tab.
+void OpenTheShopsBalloons(InventoryGame& game, int refreshes)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheShop(game));
+    game.Tap(ShopTabX(4), kShopTabY);  // the balloons
+    game.Driver().Step(refreshes);
+}
+
 TEST(InventoryGameTest, EveryShopTabShowsItsPictureAndALockedTabsBoxShowsTheLockedOne)
 {
     InventoryGame game;
@@ -315,9 +323,7 @@ TEST(InventoryGameTest, TheRedAndTheBlueBalloonsCardsShowABalloonOfTheirColour)
 {
     InventoryGame game;
     game.Start();
-    ASSERT_NO_FATAL_FAILURE(OpenTheShop(game));
-    game.Tap(ShopTabX(4), kShopTabY);  // the balloons
-    game.Driver().Step(10);
+    ASSERT_NO_FATAL_FAILURE(OpenTheShopsBalloons(game, 10));
     ASSERT_EQ(game.Text("_root.inventory.panel.grid.item0.title.text"), "Red balloons");
     ASSERT_EQ(game.Text("_root.inventory.panel.grid.item1.title.text"), "Blue balloons");
     // A card's picture is 64 pixels square, its top 16 pixels into the
@@ -414,9 +420,7 @@ TEST(InventoryGameTest, TheBalloonsHowToKeepsItsWordsClearOfItsPicture)
 {
     InventoryGame game;
     game.Start();
-    ASSERT_NO_FATAL_FAILURE(OpenTheShop(game));
-    game.Tap(ShopTabX(4), kShopTabY);  // the balloons
-    game.Driver().Step(4);
+    ASSERT_NO_FATAL_FAILURE(OpenTheShopsBalloons(game, 4));
     game.Tap(ShopCellX(0), kShopCellY);
     game.Driver().Step(4);
     ASSERT_TRUE(game.StepUntilHas("_root.scr_popup.body"));
@@ -462,9 +466,7 @@ TEST(InventoryGameTest, InBalloonModeAFingerHeldOnTheFloorBlowsUpABalloonUnderIt
 {
     InventoryGame game;
     game.Start();
-    ASSERT_NO_FATAL_FAILURE(OpenTheShop(game));
-    game.Tap(ShopTabX(4), kShopTabY);  // the balloons
-    game.Driver().Step(4);
+    ASSERT_NO_FATAL_FAILURE(OpenTheShopsBalloons(game, 4));
     const int32_t owned = game.Owned("balloon_red");
     ASSERT_GT(owned, 0) << "a new player has red balloons";
     game.Tap(ShopCellX(0), kShopCellY);
