@@ -107,25 +107,30 @@ void AskForTechnique(const Tav3dMaterialRenderer& renderer, Tav3dRendererProduct
                                             renderer.name.c_str(), techniqueName.c_str());
 }
 
+// Finds or appends the configuration of a define set in a list and takes a
+// reference to it, asking for its technique when it has none; answers the
+// index.
+int32_t ReferenceIn(const Tav3dMaterialRenderer& renderer, std::vector<Tav3dRendererProductConfiguration>& list,
+                    const TavShaderKeyValueArray& set, const std::string& techniqueName)
+{
+    int32_t index = FindConfiguration(list, set);
+    if (index < 0) {
+        index = static_cast<int32_t>(list.size());
+        list.emplace_back();
+        list.back().defines.Copy(set);
+    }
+    Tav3dRendererProductConfiguration& c = list[static_cast<size_t>(index)];
+    if (c.referenceCount++ == 0 || !c.technique)
+        AskForTechnique(renderer, c, techniqueName);
+    return index;
+}
+
 // Finds or appends the configuration of a define set in a method and, at the
 // same index, in each of its passes; answers the index.
 int32_t ReferenceConfiguration(const Tav3dMaterialRenderer& renderer, Tav3dRendererMethod& method,
                                const TavShaderKeyValueArray& set)
 {
-    int32_t index = FindConfiguration(method.configurations, set);
-    if (index < 0) {
-        index = static_cast<int32_t>(method.configurations.size());
-        method.configurations.emplace_back();
-        Tav3dRendererProductConfiguration& c = method.configurations.back();
-        c.defines.Copy(set);
-        c.referenceCount = 1;
-        AskForTechnique(renderer, c, method.techniqueName);
-    } else {
-        Tav3dRendererProductConfiguration& c = method.configurations[static_cast<size_t>(index)];
-        ++c.referenceCount;
-        if (!c.technique)
-            AskForTechnique(renderer, c, method.techniqueName);
-    }
+    const int32_t index = ReferenceIn(renderer, method.configurations, set, method.techniqueName);
     for (Tav3dRendererPass& pass : method.passes) {
         while (pass.configurations.size() <= static_cast<size_t>(index)) {
             pass.configurations.emplace_back();
@@ -144,16 +149,7 @@ int32_t ReferenceRestingConfiguration(const Tav3dMaterialRenderer& renderer, Tav
                                       TavShaderKeyValueArray& set)
 {
     set.Append(method.restingDefines);
-    int32_t index = FindConfiguration(method.restingConfigurations, set);
-    if (index < 0) {
-        index = static_cast<int32_t>(method.restingConfigurations.size());
-        method.restingConfigurations.emplace_back();
-        method.restingConfigurations.back().defines.Copy(set);
-    }
-    Tav3dRendererProductConfiguration& c = method.restingConfigurations[static_cast<size_t>(index)];
-    if (c.referenceCount++ == 0 || !c.technique)
-        AskForTechnique(renderer, c, method.techniqueName);
-    return index;
+    return ReferenceIn(renderer, method.restingConfigurations, set, method.techniqueName);
 }
 
 void DropReference(Tav3dRendererProductConfiguration& c)
