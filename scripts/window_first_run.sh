@@ -40,14 +40,8 @@ import ctypes, os, re, sys, time
 script, profile, pid = sys.argv[1], sys.argv[2], int(sys.argv[3])
 sys.path.insert(0, sys.argv[4])
 import xdamage
-RATE = 60.0
 
-def alive():
-    try:
-        os.kill(pid, 0)
-        return True
-    except OSError:
-        return False
+RATE = 60.0
 
 events = []
 for number, line in enumerate(open(script), 1):
@@ -219,7 +213,7 @@ def wait_until_frame(frame):
     has come (see above), so that what is sent next reaches that frame."""
     while True:
         zero = frame_zero()
-        if not alive():
+        if not xdamage.alive(pid):
             sys.exit("window_first_run: the program ended before frame %d" % frame)
         if zero and first_picture is not None:
             now = time.monotonic()

@@ -43,25 +43,15 @@ DISPLAY=$display taskset -c "$cores" "$tumbo" --windowed --size 1136x640 --scale
   --data-dir "$work/data" >"$work/program.log" 2>&1 &
 program=$!
 DISPLAY=$display python3 - "$program" "$root/scripts" <<'PY'
-import os, sys, time
+import sys, time
 
 pid = int(sys.argv[1])
 sys.path.insert(0, sys.argv[2])
 import xdamage
 
 watch = xdamage.DamageWatch(xdamage.find_window("window_rate.sh"), "window_rate.sh")
-
-
-def alive():
-    try:
-        os.kill(pid, 0)
-        return True
-    except OSError:
-        return False
-
-
 stamps = []
-while alive():
+while xdamage.alive(pid):
     stamps += watch.stamps()
     time.sleep(0.002)
 # The reports of one picture carry the same time stamp.

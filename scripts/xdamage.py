@@ -5,6 +5,7 @@ reports on it, each stamped by the server's clock (milliseconds, wrapping at
 32 bits), one report a drawing."""
 
 import ctypes
+import os
 import subprocess
 import sys
 
@@ -29,6 +30,15 @@ class _DamageNotify(ctypes.Structure):
 
 class _XEvent(ctypes.Union):
     _fields_ = [("damage", _DamageNotify), ("pad", ctypes.c_long * 24)]
+
+
+def alive(pid):
+    """Whether the program's process is still running."""
+    try:
+        os.kill(pid, 0)
+        return True
+    except OSError:
+        return False
 
 
 def find_window(who):
