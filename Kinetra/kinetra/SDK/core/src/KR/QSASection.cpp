@@ -547,6 +547,33 @@ void QSASection::dislocate()
         dataPointers()[i].setRaw(0);
 }
 
+bool qsaValuesBounded(const float* values, uint64_t count)
+{
+    for (uint64_t i = 0; i < count; ++i)
+        if (!(std::fabs(values[i]) <= kQSAMaxMagnitude))
+            return false;
+    return true;
+}
+
+bool QSASection::valuesBounded() const
+{
+    // A block that is absent has a null pointer and no ranges to check.
+    auto rangesBounded = [](const QMP::OffsetPtr<QSAQuantRange>& ranges, uint16_t count) {
+        const QSAQuantRange* r = ranges.get();
+        for (uint32_t i = 0; r && i < count; ++i)
+            if (!qsaValuesBounded(r[i].m_min, 3) || !qsaValuesBounded(r[i].m_max, 3))
+                return false;
+        return true;
+    };
+    return qsaValuesBounded(m_posMeanMin, 3) && qsaValuesBounded(m_posMeanMax, 3) &&
+           qsaValuesBounded(m_tangentMeanMin, 3) && qsaValuesBounded(m_tangentMeanMax, 3) &&
+           rangesBounded(m_sampledPositionRanges, m_numSampledPositionRanges) &&
+           rangesBounded(m_sampledRotationRanges, m_numSampledRotationRanges) &&
+           rangesBounded(m_splinePositionRanges, m_numSplinePositionRanges) &&
+           rangesBounded(m_splineRotationKeyRanges, m_numSplineRotationKeyRanges) &&
+           rangesBounded(m_splineRotationTangentRanges, m_numSplineRotationTangentRanges);
+}
+
 // ---------------------------------------------------------------------------
 // Constant channels
 
