@@ -922,6 +922,31 @@ bool writeClipQSA(const ClipDesc& desc, const QsaEncoding& enc, Bytes& outClip, 
             outError = "a channel's key count differs from the frame count";
             return false;
         }
+    // The runtime refuses quantisation ranges beyond KR::kQSAMaxMagnitude. A
+    // position range spans the values less their means, at most twice the
+    // largest magnitude; rotations are stored as vectors within [-1, 1].
+    auto positionFits = [](const Float4& p) {
+        for (int k = 0; k < 3; ++k)
+            if (!(std::fabs(p[k]) <= 0.5f * KR::kQSAMaxMagnitude))
+                return false;
+        return true;
+    };
+    auto attitudeFinite = [](const Float4& q) {
+        return std::isfinite(q[0]) && std::isfinite(q[1]) && std::isfinite(q[2]) && std::isfinite(q[3]);
+    };
+    for (const ClipChannelDesc& c : desc.channels)
+    {
+        bool fits = positionFits(c.defaultPosition) && attitudeFinite(c.defaultAttitude);
+        for (const Float4& p : c.positions)
+            fits = fits && positionFits(p);
+        for (const Float4& q : c.attitudes)
+            fits = fits && attitudeFinite(q);
+        if (!fits)
+        {
+            outError = "a position component is not a finite number within +-524288, or an attitude is not finite";
+            return false;
+        }
+    }
 
     // Categories and the motion in the encoder's form.
     Channels ch;

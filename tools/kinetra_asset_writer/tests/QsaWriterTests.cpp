@@ -55,6 +55,10 @@ TEST(QsaWriter, RefusesWhatTheFormatCannotHold)
         {"sections not rising", movingClip(10, {0, 5, 5})},
         {"a section of one frame", movingClip(10, {0, 9})},
         {"key count differs", movingClip(10, {0})},
+        {"a position beyond half the runtime's limit", movingClip(10, {0})},
+        {"a position that is not a number", movingClip(10, {0})},
+        {"an infinite default position", movingClip(10, {0})},
+        {"an attitude that is not a number", movingClip(10, {0})},
     };
     cases[0].desc.numFrames = 1;
     for (auto& ch : cases[0].desc.channels)
@@ -64,6 +68,11 @@ TEST(QsaWriter, RefusesWhatTheFormatCannotHold)
     }
     cases[0].desc.channels[0].positions.push_back({1, 1, 1, 0});
     cases[4].desc.channels[2].positions.pop_back();
+    cases[5].desc.channels[1].positions[3][2] = std::nextafter(0.5f * KR::kQSAMaxMagnitude, 1e30f);
+    cases[6].desc.channels[2].positions[4][0] = std::nanf("");
+    cases[7].desc.channels[3].positions.clear();
+    cases[7].desc.channels[3].defaultPosition = {0.0f, -INFINITY, 0.0f, 0.0f};
+    cases[8].desc.channels[0].attitudes[6][3] = std::nanf("");
     for (const Case& c : cases)
     {
         Bytes bytes;
@@ -117,6 +126,33 @@ TEST(QsaWriter, HeaderListsAndSectionsFollowTheLayout)
     std::memcpy(block, bytes.data(), bytes.size());
     EXPECT_TRUE(KR::locateAnimSourceQSA(static_cast<KR::AnimSourceBase*>(block), uint32_t(bytes.size())));
     std::free(block);
+}
+
+// Positions as far out as the writer takes, moving and constant, per frame
+// and on splines, make clips the runtime locates (none of their ranges
+// passes its limit).
+TEST(QsaWriter, PositionsAtItsLimitMakeClipsTheRuntimeLocates)
+{
+    const float limit = 0.5f * KR::kQSAMaxMagnitude;
+    ClipDesc desc = movingClip(12, {0, 6});
+    desc.channels[1].positions[2] = {limit, -limit, limit, 0.0f};
+    desc.channels[1].positions[8] = {-limit, limit, -limit, 0.0f};
+    desc.channels[2].positions[0][0] = -limit;
+    desc.channels[4].positions.clear();
+    desc.channels[4].defaultPosition = {-limit, limit, 0.0f, 0.0f};
+    for (uint32_t spacing : {0u, 3u})
+    {
+        QsaEncoding encoding;
+        encoding.splineKnotSpacing = spacing;
+        Bytes bytes;
+        std::string error;
+        ASSERT_TRUE(KinetraTools::writeClipQSA(desc, encoding, bytes, error)) << error;
+        void* block = std::aligned_alloc(16, (bytes.size() + 15) & ~size_t(15));
+        std::memcpy(block, bytes.data(), bytes.size());
+        EXPECT_TRUE(KR::locateAnimSourceQSA(static_cast<KR::AnimSourceBase*>(block), uint32_t(bytes.size())))
+            << "spacing " << spacing;
+        std::free(block);
+    }
 }
 
 TEST(QsaWriter, FinerStepsTakeMoreBits)

@@ -127,6 +127,11 @@ bool locateAnimSourceQSA(AnimSourceBase* base, uint32_t size)
         const uint32_t rotationStart = QSAConstantBlock::kDataStart + roundUp4(6u * np);
         if (source->m_constantPosList->m_numChannels != np || source->m_constantRotList->m_numChannels != nr)
             return locator.refuse("constant channel lists do not match the constant block's counts");
+        if (!qsaValuesBounded(block->m_referenceRotation, 4) || !qsaValuesBounded(block->m_positionMin, 3) ||
+            !qsaValuesBounded(block->m_positionMax, 3) || !qsaValuesBounded(block->m_rotationMin, 3) ||
+            !qsaValuesBounded(block->m_rotationMax, 3))
+            return locator.refuse("a constant block range or the reference rotation is not a finite number "
+                                  "within +-1048576");
         uint8_t* blockBytes = reinterpret_cast<uint8_t*>(block);
         block->m_positionData.set(np ? reinterpret_cast<uint16_t*>(blockBytes + QSAConstantBlock::kDataStart)
                                      : nullptr);
@@ -146,6 +151,8 @@ bool locateAnimSourceQSA(AnimSourceBase* base, uint32_t size)
         QSASection* section = slot.get();
         if (!section->locate(sectionSize))
             return locator.refuse("a section's counts, bit widths or range indices do not fit its data");
+        if (!section->valuesBounded())
+            return locator.refuse("a section's ranges or mean ranges are not finite numbers within +-1048576");
         if (section->m_numSampledPositions != source->m_sampledPosList->m_numChannels ||
             section->m_numSampledRotations != source->m_sampledRotList->m_numChannels ||
             section->m_numSplinePositions != source->m_splinePosList->m_numChannels ||

@@ -126,8 +126,8 @@ void sampleTransformsCachedQSA(const AnimSourceBase* source, float time, const A
 extern const AnimFunctionTable kAnimFunctionTableQSA;
 
 // Checks every offset, count, bit width and range index against the clip's
-// `size` and locates in place; false (logged, every byte as it was) on any
-// fault.
+// `size`, and every quantisation number against kQSAMaxMagnitude, and locates
+// in place; false (logged, every byte as it was) on any fault.
 bool locateAnimSourceQSA(AnimSourceBase* source, uint32_t size);
 void dislocateAnimSourceQSA(AnimSourceBase* source);
 

@@ -81,9 +81,24 @@ uint32_t groupsToDecode(const QSAChannelList* list, uint32_t usedCount)
     return g;
 }
 
+// One level of a field of `bits` over [rangeMin, rangeMax]: (max - min) /
+// (2^b - 1), 0 for width 0. A field is origin + q x step. The decoders, the
+// playback cache's planned fields and the tangents all take both from here,
+// so that a cached and a plain path sum the same expression.
+float quantisationStep(uint32_t bits, float rangeMin, float rangeMax)
+{
+    return (rangeMax - rangeMin) * kInverseMax.values[bits];
+}
+
+template <typename T>
+[[gnu::always_inline]] inline T dequantised(T q, T origin, T step)
+{
+    return origin + q * step;
+}
+
 float dequantise(uint32_t q, uint32_t bits, float rangeMin, float rangeMax)
 {
-    return rangeMin + static_cast<float>(q) * ((rangeMax - rangeMin) * kInverseMax.values[bits]);
+    return dequantised(static_cast<float>(q), rangeMin, quantisationStep(bits, rangeMin, rangeMax));
 }
 
 float meanOf(uint8_t m, float lo, float hi)
@@ -302,7 +317,7 @@ inline void planFields(uint32_t bit, const QSAChannelQuantInfo* infos, const QSA
             out.bit[lane][c] = bit;
             out.width[lane][c] = bits;
             out.min[c][lane] = r.m_min[c];
-            out.step[c][lane] = (r.m_max[c] - r.m_min[c]) * kInverseMax.values[bits];
+            out.step[c][lane] = quantisationStep(bits, r.m_min[c], r.m_max[c]);
             bit += bits;
         }
 }
@@ -316,7 +331,7 @@ inline void readFields(const uint8_t* record, uint32_t recordSize, const Sampled
         const lanes::lanes_t q = lanes::gather([&](int lane) {
             return static_cast<float>(readBits(record, recordSize, fields.bit[lane][c], fields.width[lane][c]));
         });
-        out[c] = fields.min[c] + q * fields.step[c];
+        out[c] = dequantised(q, fields.min[c], fields.step[c]);
     }
 }
 
@@ -545,6 +560,33 @@ void QSASection::dislocate()
 {
     for (uint32_t i = 0; i < kNumDataPointers; ++i)
         dataPointers()[i].setRaw(0);
+}
+
+bool qsaValuesBounded(const float* values, uint64_t count)
+{
+    for (uint64_t i = 0; i < count; ++i)
+        if (!(std::fabs(values[i]) <= kQSAMaxMagnitude))
+            return false;
+    return true;
+}
+
+bool QSASection::valuesBounded() const
+{
+    // A block that is absent has a null pointer and no ranges to check.
+    auto rangesBounded = [](const QMP::OffsetPtr<QSAQuantRange>& ranges, uint16_t count) {
+        const QSAQuantRange* r = ranges.get();
+        for (uint32_t i = 0; r && i < count; ++i)
+            if (!qsaValuesBounded(r[i].m_min, 3) || !qsaValuesBounded(r[i].m_max, 3))
+                return false;
+        return true;
+    };
+    return qsaValuesBounded(m_posMeanMin, 3) && qsaValuesBounded(m_posMeanMax, 3) &&
+           qsaValuesBounded(m_tangentMeanMin, 3) && qsaValuesBounded(m_tangentMeanMax, 3) &&
+           rangesBounded(m_sampledPositionRanges, m_numSampledPositionRanges) &&
+           rangesBounded(m_sampledRotationRanges, m_numSampledRotationRanges) &&
+           rangesBounded(m_splinePositionRanges, m_numSplinePositionRanges) &&
+           rangesBounded(m_splineRotationKeyRanges, m_numSplineRotationKeyRanges) &&
+           rangesBounded(m_splineRotationTangentRanges, m_numSplineRotationTangentRanges);
 }
 
 // ---------------------------------------------------------------------------
@@ -825,11 +867,11 @@ void QSASection::decodeSplineRotations(const QSASection* section, const RigToAni
                 const QSAQuantRange& r = tangentRanges[tangentInfo.m_rangeIndex[c]];
                 const float mean =
                     meanOf(tangentInfo.m_mean[c], section->m_tangentMeanMin[c], section->m_tangentMeanMax[c]);
-                const float step = (r.m_max[c] - r.m_min[c]) * kInverseMax.values[bits];
-                w1[c][lane] = (r.m_min[c] + mean) +
-                              static_cast<float>(readBits(tangent1, tangentSize, tangentBit, bits)) * step;
-                w3[c][lane] = (r.m_min[c] + mean) +
-                              static_cast<float>(readBits(tangent3, tangentSize, tangentBit, bits)) * step;
+                const float step = quantisationStep(bits, r.m_min[c], r.m_max[c]);
+                w1[c][lane] = dequantised(static_cast<float>(readBits(tangent1, tangentSize, tangentBit, bits)),
+                                          r.m_min[c] + mean, step);
+                w3[c][lane] = dequantised(static_cast<float>(readBits(tangent3, tangentSize, tangentBit, bits)),
+                                          r.m_min[c] + mean, step);
                 tangentBit += bits;
             }
         }

@@ -33,6 +33,18 @@ namespace KR {
 
 struct RigToAnimTableMap;
 
+// The largest magnitude a clip's quantisation numbers may have (every range
+// bound, mean range bound, constant block bound and the reference rotation):
+// within it every step of every decoder stays a finite number, so a pose
+// holds no NaN, whose bits no two compiled paths need agree on. Real clips
+// are far inside it: rotation vectors lie within [-1, 1], tangents within a
+// few radians, positions within metres to kilometres.
+inline constexpr float kQSAMaxMagnitude = 1048576.0f; // 2^20
+
+// True when each of `values[0 .. count)` is finite and within
+// kQSAMaxMagnitude.
+bool qsaValuesBounded(const float* values, uint64_t count);
+
 // A component range: min x, y, z then max x, y, z.
 struct QSAQuantRange
 {
@@ -168,6 +180,9 @@ struct QSASection
     bool locate(uint32_t available);
     // Clears the 17 data pointers.
     void dislocate();
+    // True when every range and mean range of the located section is within
+    // qsaValuesBounded.
+    bool valuesBounded() const;
     QMP::OffsetPtr<uint8_t>* dataPointers() { return reinterpret_cast<QMP::OffsetPtr<uint8_t>*>(&m_sampledPositionRanges); }
 
     // The four animated categories' decoders, each through `cached` steps

@@ -210,6 +210,127 @@ TEST_P(QsaPlaybackCache, AnotherSourceOrMapOrClearDropsTheCachedGroups)
     EXPECT_EQ(tooSmall.m_source, nullptr);
 }
 
+// A quantisation number a decoder reads: its byte offset from the clip's
+// start and the end of the limit it may take (the low end for a minimum).
+struct QsaPlaybackCacheNumber
+{
+    uint32_t offset;
+    float extreme;
+};
+
+// Every quantisation number of a clip: the constant block's reference
+// rotation and ranges, and each section's mean ranges and range tables.
+std::vector<QsaPlaybackCacheNumber> quantisationNumbersQsaPlaybackCache(const std::vector<uint8_t>& bytes)
+{
+    Block block(bytes);
+    auto* source = reinterpret_cast<KR::AnimSourceQSA*>(block.data);
+    std::vector<QsaPlaybackCacheNumber> numbers;
+    if (!KR::locateAnimSourceQSA(source, block.size))
+        return numbers;
+    auto add = [&](const float* values, uint32_t count, float extreme) {
+        for (uint32_t i = 0; i < count; ++i)
+            numbers.push_back({static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(values + i) - block.data),
+                               extreme});
+    };
+    const float limit = KR::kQSAMaxMagnitude;
+    const KR::QSAConstantBlock* constants = source->m_constantBlock.get();
+    add(constants->m_referenceRotation, 4, limit);
+    add(constants->m_positionMin, 3, -limit);
+    add(constants->m_positionMax, 3, limit);
+    add(constants->m_rotationMin, 3, -limit);
+    add(constants->m_rotationMax, 3, limit);
+    for (uint32_t i = 0; i < source->m_numSections; ++i)
+    {
+        const KR::QSASection* section = source->m_sections[i].get();
+        add(section->m_posMeanMin, 3, -limit);
+        add(section->m_posMeanMax, 3, limit);
+        add(section->m_tangentMeanMin, 3, -limit);
+        add(section->m_tangentMeanMax, 3, limit);
+        const std::pair<const KR::QSAQuantRange*, uint32_t> tables[] = {
+            {section->m_sampledPositionRanges.get(), section->m_numSampledPositionRanges},
+            {section->m_sampledRotationRanges.get(), section->m_numSampledRotationRanges},
+            {section->m_splinePositionRanges.get(), section->m_numSplinePositionRanges},
+            {section->m_splineRotationKeyRanges.get(), section->m_numSplineRotationKeyRanges},
+            {section->m_splineRotationTangentRanges.get(), section->m_numSplineRotationTangentRanges}};
+        for (const auto& [ranges, count] : tables)
+            for (uint32_t r = 0; ranges && r < count; ++r)
+            {
+                add(ranges[r].m_min, 3, -limit);
+                add(ranges[r].m_max, 3, limit);
+            }
+    }
+    KR::dislocateAnimSourceQSA(source);
+    return numbers;
+}
+
+// A clip whose every quantisation number is at its limit, every range as
+// wide as the limits allow, is taken, and walked as a player's clip is (on at
+// twice its key rate, then back in longer steps) every pose is finite and the
+// cached one is the plain one to the bit. Past the limits, and not finite, a
+// number makes the clip refused with its bytes as they were: a NaN would
+// reach the pose, and the bits of a NaN (its sign, which one of two NaNs an
+// operation passes on) are the compiler's choice in each path, not the
+// clip's.
+TEST_P(QsaPlaybackCache, NumbersAtTheirLimitsSampleFiniteAndAlikeAndBeyondThemAreRefused)
+{
+    QsaPlaybackCacheQsaClip clip(0.0f, GetParam());
+    const std::vector<QsaPlaybackCacheNumber> numbers = quantisationNumbersQsaPlaybackCache(clip.bytes);
+    ASSERT_GT(numbers.size(), 16u);
+    std::vector<uint8_t> widest = clip.bytes;
+    for (const QsaPlaybackCacheNumber& n : numbers)
+        std::memcpy(widest.data() + n.offset, &n.extreme, sizeof(float));
+    Block block(widest);
+    auto* source = reinterpret_cast<KR::AnimSourceBase*>(block.data);
+    ASSERT_TRUE(KR::locateAnimSourceQSA(source, block.size));
+
+    QsaPlaybackCacheTableMap map;
+    QMP::HeapAllocator allocator;
+    Context cachedContext, plainContext;
+    QsaPlaybackCacheCachePtr cache(KR::createPlaybackCacheQSA(&allocator, source), {&allocator});
+    ASSERT_NE(cache, nullptr);
+    Pose cached(kLength), plain(kLength);
+    const float step = 0.5f / kQsaPlaybackCacheRate;
+    for (int i = 0; i < 96; ++i)
+    {
+        const float time = i < 80 ? step * float(i) : step * float(95 - i) * 3.0f;
+        KR::sampleTransformsCachedQSA(source, time, nullptr, map.rigMap(), cached.buffer, cachedContext.context,
+                                      cache.get());
+        KR::AnimSourceQSA::sampleTransformsInContext(source, time, nullptr, map.rigMap(), plain.buffer,
+                                                     plainContext.context);
+        expectSameBytesQsaPlaybackCache(cached, plain, "at the limits", time);
+        for (uint32_t c = 0; c < kLength; ++c)
+        {
+            const QMP::Vector3& p = plain.pos(c);
+            const QMP::Quat& q = plain.att(c);
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << "t=" << time << " " << c;
+            EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w))
+                << "t=" << time << " " << c;
+        }
+    }
+
+    // A NaN with its sign bit set, as a stray 0xFFFF over a float's high
+    // half makes one.
+    const uint32_t negativeNaNBits = 0xFFFF8100u;
+    float negativeNaN;
+    std::memcpy(&negativeNaN, &negativeNaNBits, sizeof(float));
+    std::string accepted, changed;
+    for (const QsaPlaybackCacheNumber& n : numbers)
+        for (float bad : {std::nextafter(n.extreme, 2.0f * n.extreme), std::nanf(""), negativeNaN, INFINITY,
+                          -INFINITY, 3e38f})
+        {
+            std::vector<uint8_t> bytes = clip.bytes;
+            std::memcpy(bytes.data() + n.offset, &bad, sizeof(float));
+            Block refused(bytes);
+            const std::string what = " " + std::to_string(bad) + " at " + std::to_string(n.offset);
+            if (KR::locateAnimSourceQSA(reinterpret_cast<KR::AnimSourceBase*>(refused.data), refused.size))
+                accepted += what;
+            else if (std::memcmp(refused.data, bytes.data(), bytes.size()) != 0)
+                changed += what;
+        }
+    EXPECT_EQ(accepted, "") << "accepted";
+    EXPECT_EQ(changed, "") << "refused with changed bytes";
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, QsaPlaybackCache, ::testing::Values(0u, 1u, 4u),
                          [](const ::testing::TestParamInfo<uint32_t>& info) {
                              return info.param == 0 ? std::string("sampled")
