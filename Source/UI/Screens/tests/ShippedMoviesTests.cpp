@@ -363,6 +363,38 @@ TEST_F(ShippedMoviesTest, TheHintBubbleSitsOverItsAnchorOnAWideScreenAndKeepsIns
         EXPECT_LE(box[2], 1136.5f);
         EXPECT_LE(box[3], 640.5f);
     }
+    // With the named object's box on screen the bubble stands clear of all
+    // of it: above a tall dummy whose anchor is its middle; above a big
+    // trampoline at the view's bottom edge, clear of the camera button in
+    // the screen's bottom right corner (its stage box, 920, 664 to 1012,
+    // 756, from 141 + 766.7, 553.3 on this screen); below an object reaching
+    // up to the screen's top; beside one that fills the screen's height.
+    struct Boxed {
+        const char* what;
+        float anchor[2];
+        float box[4];  // left, top, right, bottom, screen pixels
+    };
+    const Boxed boxed[] = {
+        {"a dummy", {568.0f, 380.0f}, {540.0f, 230.0f, 596.0f, 530.0f}},
+        {"a trampoline at the bottom", {800.0f, 600.0f}, {640.0f, 540.0f, 960.0f, 640.0f}},
+        {"an object up to the top", {568.0f, 150.0f}, {500.0f, 20.0f, 636.0f, 280.0f}},
+        {"an object as high as the screen", {400.0f, 320.0f}, {340.0f, 0.0f, 460.0f, 640.0f}},
+    };
+    const float camera[4] = {141.0f + 920.0f * 640.0f / 768.0f, 664.0f * 640.0f / 768.0f, 1136.0f, 640.0f};
+    for (const Boxed& b : boxed) {
+        SCOPED_TRACE(b.what);
+        hint->SetObjectBox(b.box);
+        box = bubble(b.anchor);
+        ASSERT_EQ(box.size(), 4u);
+        const bool clear = box[2] <= b.box[0] || box[0] >= b.box[2] || box[3] <= b.box[1] || box[1] >= b.box[3];
+        EXPECT_TRUE(clear) << box[0] << "," << box[1] << " to " << box[2] << "," << box[3];
+        EXPECT_TRUE(box[2] <= camera[0] || box[3] <= camera[1]) << box[2] << "," << box[3];
+        EXPECT_GE(box[0], -0.5f);
+        EXPECT_GE(box[1], -0.5f);
+        EXPECT_LE(box[2], 1136.5f);
+        EXPECT_LE(box[3], 640.5f);
+    }
+    hint->SetObjectBox(nullptr);
     // The punch bag's hold prompt: its anchor is the stand's foot, under the
     // hanging bag, so the bubble goes beside it, level with it, on the side
     // with more room, and keeps inside the screen.
