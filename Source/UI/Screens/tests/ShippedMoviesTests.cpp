@@ -7,6 +7,7 @@
 #include "ShopScreensFake.h"
 
 #include "ScreenInterface.h"
+#include "ScreenPopup.h"
 #include "SubScreen.h"
 #include "SubScreenHint.h"
 #include "UICanvas.h"
@@ -493,6 +494,66 @@ TEST_F(ShippedMoviesTest, AModalScreensShadeCoversTheWholeScreenAndTakesTheTouch
             EXPECT_TRUE(UICanvas::UnloadScreen(screen));
         }
         UICanvas::Update(1.0f / 30.0f);
+    }
+    EXPECT_FALSE(LoggedError()) << (m_log.lines.empty() ? "" : m_log.lines.back().second);
+}
+
+// A popup that pays gems or coins (the thanks for a social reward) shows the
+// amount beside that currency's picture, the balance's gem or coin, where
+// it showed a plain yellow square for either.
+TEST_F(ShippedMoviesTest, APopupsIncentiveShowsBesideItsCurrencysPicture)
+{
+    ServeCanvasImages(m_files);
+    m_files.files["Media/UI/Canvas/canvas.swf"] = Build("UI/Canvas/canvas", uimovie::Role::Canvas);
+    for (const Row& row : ContractRows()) {
+        const std::string base = "UI/Canvas/" + row.file.substr(0, row.file.rfind('.'));
+        m_files.files["Media/UI/Canvas/" + row.file] = Build(base, uimovie::Role::Screen);
+    }
+    UICanvas::CreateScreens();
+    UICanvas::Initialise();
+    ASSERT_NE(UICanvas::GetCanvasMovie(), nullptr);
+    platform::flashui::Movie& canvas = *UICanvas::GetCanvasMovie()->GetInstance()->GetKitMovie();
+    ScreenPopup* popup = UICanvas::FindScreen<ScreenPopup>();
+    ASSERT_NE(popup, nullptr);
+    struct Case {
+        const char* currency;
+        const char* picture;
+    };
+    const Case cases[] = {{"gems", "hud_gem.tga"}, {"coins", "hud_coin.tga"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.currency);
+        const std::vector<TavStringT> buttons = {TavStringT("TXT_OK")};
+        ASSERT_NE(popup->ShowPopupDirect(TavStringT("TXT_THANKS"), TavStringT("TXT_THANKS_LIKE"), &buttons, nullptr,
+                                         false, TavStringT(), 5, TavStringT(c.currency), false),
+                  0);
+        for (int i = 0; i < 4; ++i)
+            UICanvas::Update(1.0f / 30.0f);
+        canvas.Capture();
+        const std::string amount = std::string("5 ") + c.currency;
+        const platform::flashui::DrawItem* words = nullptr;
+        for (const platform::flashui::DrawItem& item : canvas.GetDisplayHandle().items)
+            if (item.type == platform::flashui::NodeType::Text && item.text == amount)
+                words = &item;
+        ASSERT_NE(words, nullptr) << "no \"" << amount << "\"";
+        // What is drawn left of the words, on their line: the picture, loaded,
+        // and no plain square.
+        std::vector<std::string> pictures;
+        int squares = 0;
+        for (const platform::flashui::DrawItem& item : canvas.GetDisplayHandle().items) {
+            const float midY = (item.corners[0].y + item.corners[2].y) / 2;
+            if (item.corners[2].x > words->corners[0].x + 0.5f || item.corners[2].x < words->corners[0].x - 20.0f ||
+                midY < words->corners[0].y || midY > words->corners[2].y)
+                continue;
+            if (item.type == platform::flashui::NodeType::Image && item.imageResource)
+                pictures.push_back(item.image.substr(item.image.rfind('/') + 1));
+            else if (item.type == platform::flashui::NodeType::Rect)
+                ++squares;
+        }
+        EXPECT_EQ(pictures, std::vector<std::string>{c.picture});
+        EXPECT_EQ(squares, 0);
+        popup->ButtonClicked(1);
+        for (int i = 0; i < 2; ++i)
+            UICanvas::Update(1.0f / 30.0f);
     }
     EXPECT_FALSE(LoggedError()) << (m_log.lines.empty() ? "" : m_log.lines.back().second);
 }
