@@ -26,6 +26,15 @@ end
 local beside = {mc_drag = true, mc_hold_pulse = true}
 -- The bubble's size and the gap it keeps from what it points at.
 local width, height, gap = 300, 90, 16
+-- Beside the object, level with its anchor, on the side of the screen with
+-- more room. (A plain function: the movie places the bubble every frame and
+-- makes nothing doing so.)
+local function besideIt(px, py, oLeft, oRight, left, right)
+  if px > (left + right) / 2 then
+    return math.min(px - 80, oLeft - gap) - width, py - height / 2
+  end
+  return math.max(px + 80, oRight + gap), py - height / 2
+end
 self.UpdateHint = function(place)
   if not place then
     return
@@ -44,19 +53,8 @@ self.UpdateHint = function(place)
   local oRight = box and place.objectRight or px + 14
   local oBottom = box and place.objectBottom or py + 14
   local x, y
-  -- Beside it, level with the anchor, on the side of the screen with more
-  -- room.
-  local function besideIt()
-    local middle = (left + right) / 2
-    if px > middle then
-      x = math.min(px - 80, oLeft - gap) - width
-    else
-      x = math.max(px + 80, oRight + gap)
-    end
-    y = py - height / 2
-  end
   if beside[self.clipName] then
-    besideIt()
+    x, y = besideIt(px, py, oLeft, oRight, left, right)
   else
     -- Above it (the thing to touch stays in view), else below it, else
     -- beside it when neither has room on the screen.
@@ -65,7 +63,7 @@ self.UpdateHint = function(place)
     if edges and y < top then
       y = oBottom + gap
       if y + height > bottom then
-        besideIt()
+        x, y = besideIt(px, py, oLeft, oRight, left, right)
       end
     end
   end
