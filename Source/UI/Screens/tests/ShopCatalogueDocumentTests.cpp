@@ -77,6 +77,30 @@ TEST(ShopCatalogueDocument, TheFunAndTrainingCategoriesDescriptionsSayWhatTheyAr
     }
 }
 
+// A locked shop tab, its box and a locked place on the map say "Opens at
+// level" over the level; a locked card says it in one line, "Opens at level
+// 3": in every language the two read the same words (the French tab said
+// "Ouvre au niveau" where its card said "D\xc3\xa9bloqu\xc3\xa9 au niveau 3").
+TEST(ShopCatalogueDocument, TheLockedWordsOverALevelAreTheLockedCardsInEveryLanguage)
+{
+    std::ifstream in(std::string(TAV_CONTENT_DIR) + "/Translations/Texts.json", std::ios::binary);
+    const std::string texts((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto words = [&texts](const char* key, const char* language) {
+        std::smatch row;
+        if (!std::regex_search(texts, row, std::regex(std::string("\"") + key + "\": *\\{([^}]*)\\}")))
+            return std::string("(no ") + key + ")";
+        const std::string entries = row[1].str();
+        std::smatch found;
+        if (!std::regex_search(entries, found, std::regex(std::string("\"") + language + "\": *\"([^\"]*)\"")))
+            return std::string("(no ") + language + ")";
+        return found[1].str();
+    };
+    for (const char* language : {"US ENGLISH", "UK ENGLISH", "FRENCH", "GERMAN"}) {
+        SCOPED_TRACE(language);
+        EXPECT_EQ(words("TXT_LOCKED", language) + " %(LEVEL)", words("TXT_OPENS_AT_LEVEL", language));
+    }
+}
+
 TEST(ShopCatalogueDocument, PricesAndAttributesReadAsTheirFields)
 {
     const std::string text = R"({"categories":[{"identifier":"Shop","name":{"en-us":"g"},"display_order":1,"categories":[{"identifier":"C",
