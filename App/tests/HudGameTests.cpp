@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -522,6 +523,64 @@ TEST(HudGameTest, ThePunchBagsHintBubbleLeavesTheBagInView)
         EXPECT_GT(bagShown, 20) << "view " << view << ": the bag is not in view";
         EXPECT_EQ(bagCovered, 0) << "view " << view << ": the bubble at " << x << "," << y << " covers "
                                  << bagCovered << " of the bag's " << bagShown << " points";
+    }
+}
+
+// The dummy's hint ("Tap it to train!") stands clear of the whole dummy:
+// the dummy rises far over its hint's anchor (the middle of its bounds), and
+// the bubble, placed above the anchor, covered its top half. The view is
+// turned until the dummy stands in the middle of the screen's width, beside
+// the punch bag, so that its hint is the one shown; no point of the view
+// where a finger would touch the dummy lies under the bubble, nor does the
+// camera button. (The courtyard's trampoline stands where the view cannot
+// turn it to the middle; the movie's own test places its bubble over a
+// trampoline at the view's bottom edge.)
+TEST(HudGameTest, TheDummysTapPromptStandsClearOfTheDummy)
+{
+    HudGame game("", tavtest::kDizzyStart);
+    ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+    Value visible;
+    {
+        const DynamicObject* object = DynamicObject::FindBySpecName("Dummy");
+        ASSERT_NE(object, nullptr);
+        // The view turned, a short drag at a time (a long one swings on),
+        // until the dummy stands in the middle of the screen's width.
+        platform::shell::Point shown{};
+        for (int drag = 0; drag < 16; ++drag) {
+            if (!tavtest::ObjectPixel(*object, 1024, 768, &shown))
+                shown = {-400.0f, 384.0f};
+            if (std::fabs(shown.x - 512.0f) < 32.0f)
+                break;
+            const float step = std::clamp(512.0f - shown.x, -160.0f, 160.0f) * 0.5f;
+            tavtest::DragTowards(game.Driver(), shown, {shown.x + step, shown.y}, 1024, 768);
+        }
+        ASSERT_TRUE(tavtest::ObjectPixel(*object, 1024, 768, &shown));
+        ASSERT_NEAR(shown.x, 512.0f, 32.0f);
+        for (int i = 0; i < 120 && !(game.Canvas()->GetVariable("_root.ftue_hint.bubble._visible", &visible) &&
+                                     visible.GetBool() && CurrentHint() == TavStringT("mc_tap"));
+             ++i)
+            game.Driver().Step(1);
+        ASSERT_TRUE(visible.GetBool());
+        ASSERT_STREQ(CurrentHint().CStr(), "mc_tap");
+        // The stage is the screen here: the bubble's 300 x 90 box.
+        const double x = game.Get("_root.ftue_hint.bubble._x").GetNumber();
+        const double y = game.Get("_root.ftue_hint.bubble._y").GetNumber();
+        int objectShown = 0, objectCovered = 0;
+        for (int py = 0; py < 768; py += 6)
+            for (int px = 0; px < 1024; px += 6) {
+                InteractionCamera::ObjectPick pick;
+                if (tavtest::GameCamera().PickObject(static_cast<float>(px), static_cast<float>(py), 1, &pick) !=
+                    static_cast<const Entity*>(object))
+                    continue;
+                ++objectShown;
+                if (px >= x && px < x + 300 && py >= y && py < y + 90)
+                    ++objectCovered;
+            }
+        EXPECT_GT(objectShown, 20) << "the dummy is not in view";
+        EXPECT_EQ(objectCovered, 0) << "the bubble at " << x << "," << y << " covers " << objectCovered << " of its "
+                                    << objectShown << " points";
+        // The camera button's box, (920, 664) to (1012, 756).
+        EXPECT_TRUE(x + 300 <= 920 || y + 90 <= 664) << "the bubble at " << x << "," << y << " covers the camera";
     }
 }
 

@@ -295,25 +295,38 @@ TEST(InventoryGameTest, EveryShopTabShowsItsPictureAndALockedTabsBoxShowsTheLock
     game.Driver().Step(10);
     ASSERT_TRUE(game.Visible("_root.inventory.details"));
     EXPECT_EQ(game.Text("_root.inventory.details.name.text"), "Pets");
-    EXPECT_EQ(game.Text("_root.inventory.details.lock.text"), "Lv 2");
+    EXPECT_EQ(game.Words("_root.inventory.details.lock.text"), "Opens at level");
+    EXPECT_EQ(game.Text("_root.inventory.details.lockLevel.text"), "2");
     const uint32_t back = game.Pixel(232 + 10, 590 - 20);  // the box's back, below its words
     EXPECT_GE(PaintedAround(game, 262 + 32, 190 + 32, back), 40) << "the box shows no picture";
 }
 
 // A returning player below the cart's level taps its tab: the box that
-// opens names the category, what it holds and the level it opens at.
+// opens names the category, what it holds and the level it opens at. The
+// locked tab and its box say that level in the words a locked card uses
+// ("Opens at level 3", in the player's language), where they said "Lv 3",
+// a short form in English whatever the language.
 TEST(InventoryGameTest, TheLockedCartTabsBoxSaysWhatTheCartCategoryHolds)
 {
     InventoryGame game;
     game.Start();
     ASSERT_NO_FATAL_FAILURE(OpenTheShop(game));
-    ASSERT_EQ(game.Text("_root.inventory.panel.tabs.cat6.title.text"), "Cart");
+    const std::string tab = "_root.inventory.panel.tabs.cat6";
+    ASSERT_EQ(game.Text(tab + ".title.text"), "Cart");
+    EXPECT_TRUE(game.Visible(tab + ".lockLabel"));
+    EXPECT_EQ(game.Words(tab + ".lockLabel.text"), "Opens at level");
+    EXPECT_EQ(game.Text(tab + ".lock.text"), "3");
+    // An open tab says nothing of a level.
+    EXPECT_FALSE(game.Visible("_root.inventory.panel.tabs.cat3.lockLabel"));
+    EXPECT_EQ(game.Text("_root.inventory.panel.tabs.cat3.lock.text"), "");
+
     game.Tap(ShopTabX(6), kShopTabY);
     game.Driver().Step(10);
     ASSERT_TRUE(game.Visible("_root.inventory.details"));
     EXPECT_EQ(game.Text("_root.inventory.details.name.text"), "Cart");
     EXPECT_EQ(game.Words("_root.inventory.details.description.text"), "Everything for the cart.");
-    EXPECT_EQ(game.Text("_root.inventory.details.lock.text"), "Lv 3");
+    EXPECT_EQ(game.Words("_root.inventory.details.lock.text"), "Opens at level");
+    EXPECT_EQ(game.Text("_root.inventory.details.lockLevel.text"), "3");
 }
 
 // The shop's balloons tab sells red and blue balloons: each card's picture

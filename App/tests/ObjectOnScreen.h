@@ -116,15 +116,15 @@ inline bool FingerOnObjectInView(const DynamicObject& object, int width, int hei
 
 // One drag of the view by a finger on bare ground, as a player brings a
 // part of the world into it: the ground is drawn from where that part shows
-// (`shown`, on the screen or off it) towards the middle of the screen, as far
-// as it is from it (256 pixels at most) over 16 frames, and the view is left
-// to settle. False when it already shows at the middle or no bare ground was
-// there to drag.
-inline bool DragTowardsTheMiddle(platform::shell::HeadlessDriver& driver, const platform::shell::Point& shown,
-                                 int width, int height, uint64_t finger = 2)
+// (`shown`, on the screen or off it) towards where it is wanted (by
+// DragTowardsTheMiddle, the middle of the screen), as far as it is from it
+// (256 pixels at most) over 16 frames, and the view is left to settle. False
+// when it already shows there or no bare ground was there to drag.
+inline bool DragTowards(platform::shell::HeadlessDriver& driver, const platform::shell::Point& shown,
+                        const platform::shell::Point& wanted, int width, int height, uint64_t finger = 2)
 {
     const float w = static_cast<float>(width), h = static_cast<float>(height);
-    float dx = 0.5f * w - shown.x, dy = 0.5f * h - shown.y;
+    float dx = wanted.x - shown.x, dy = wanted.y - shown.y;
     const float length = std::hypot(dx, dy);
     if (length < 1.0f)
         return false;
@@ -160,6 +160,13 @@ inline bool DragTowardsTheMiddle(platform::shell::HeadlessDriver& driver, const 
     driver.TouchEnded(finger);
     driver.Step(60);
     return true;
+}
+
+inline bool DragTowardsTheMiddle(platform::shell::HeadlessDriver& driver, const platform::shell::Point& shown,
+                                 int width, int height, uint64_t finger = 2)
+{
+    return DragTowards(driver, shown, {0.5f * static_cast<float>(width), 0.5f * static_cast<float>(height)}, width,
+                       height, finger);
 }
 
 // The view dragged (DragTowardsTheMiddle), as a player brings an object

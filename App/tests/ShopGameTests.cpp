@@ -154,7 +154,10 @@ TEST(ShopGameTest, TheSharePopupsSaveKeepsThePhotoInThePicturesAndSaysSoOverTheP
     const auto [x, y] = Centre(game, "_root.scr_popupphoto.panel.buttons", 212.0f, 584.0f, "btn_save");
     game.Tap(x, y);
     game.Driver().Step(10);
-    EXPECT_EQ(game.Text("_root.scr_popupphoto.panel.status.text"), "Sending...");
+    // Saved, not sent: the share popup says nothing of sending (it said
+    // "Sending..." under the photo, and went on saying so after the saved
+    // message was put away).
+    EXPECT_EQ(game.Words("_root.scr_popupphoto.panel.status.text"), "");
     // The photo, as the album keeps it: a JPEG picture of the view.
     std::vector<std::filesystem::path> saved;
     std::error_code error;
@@ -178,6 +181,7 @@ TEST(ShopGameTest, TheSharePopupsSaveKeepsThePhotoInThePicturesAndSaysSoOverTheP
     EXPECT_TRUE(game.Has("_root.scr_popupphoto"));
     ASSERT_TRUE(game.PutAwayThePopup());
     EXPECT_FALSE(game.Has("_root.scr_popup"));
+    EXPECT_EQ(game.Words("_root.scr_popupphoto.panel.status.text"), "");
     game.StepUntilInputOpen();
     game.Tap(192 + 580 + 25, 84 + 8 + 25);
     game.Driver().Step(4);

@@ -70,6 +70,11 @@ void HudLink::UpdateHint(const float anchor[2], const float target[4])
     Call(&Display::UpdateHint, anchor, target);
 }
 
+void HudLink::SetHintObject(const float* box)
+{
+    Call(&Display::SetHintObject, box);
+}
+
 void HudLink::HighlightCamera(bool on)
 {
     Call(&Display::HighlightCamera, on);

@@ -39,6 +39,11 @@ public:
     virtual void HideHint() = 0;
     // anchor (x, y) in screen pixels; target (x, y, z, w), (0, 0, 0, 1) = none.
     virtual void UpdateHint(const float anchor[2], const float target[4]) = 0;
+    // The screen box (left, top, right, bottom, pixels) of the object the
+    // next UpdateHint points at, so that the bubble stands clear of it; null:
+    // the hint names no object (a minigame's prompt). A display that places
+    // no bubble ignores it.
+    virtual void SetHintObject(const float* /*box*/) {}
     virtual void HighlightCamera(bool on) = 0;
     // The tutorial shows and hides the camera button and the balances.
     virtual void ShowCamera(bool show) = 0;
@@ -91,6 +96,7 @@ void CurrencyReward();
 void ShowHint(const char* hintId);
 void HideHint();
 void UpdateHint(const float anchor[2], const float target[4]);
+void SetHintObject(const float* box);
 void HighlightCamera(bool on);
 void ShowCamera(bool show);
 void ShowCurrency(bool show);

@@ -53,6 +53,37 @@ bool Project(const float point[3], float* outX, float* outY)
     return true;
 }
 
+// The screen box (left, top, right, bottom, in pixels, cut to the screen)
+// of the record's world box, when every corner lies in front of the camera
+// and some of it on the screen.
+bool ProjectBounds(const IdleHints::HintRecord& record, float width, float height, float outBox[4])
+{
+    const Tav3dCamera* camera = g_environment ? g_environment->GetMainCamera() : nullptr;
+    if (!camera || !record.hasBounds)
+        return false;
+    float left = 2.0f, top = 2.0f, right = -1.0f, bottom = -1.0f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const float point[4] = {(corner & 1) ? record.boundsMax[0] : record.boundsMin[0],
+                                (corner & 2) ? record.boundsMax[1] : record.boundsMin[1],
+                                (corner & 4) ? record.boundsMax[2] : record.boundsMin[2], 1.0f};
+        float x = 0.0f;
+        float y = 0.0f;
+        if (!camera->ProjectToScreen(x, y, point) || !std::isfinite(x) || !std::isfinite(y))
+            return false;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    if (right < 0.0f || left > 1.0f || bottom < 0.0f || top > 1.0f)
+        return false;
+    outBox[0] = std::clamp(left, 0.0f, 1.0f) * width;
+    outBox[1] = std::clamp(top, 0.0f, 1.0f) * height;
+    outBox[2] = std::clamp(right, 0.0f, 1.0f) * width;
+    outBox[3] = std::clamp(bottom, 0.0f, 1.0f) * height;
+    return true;
+}
+
 void Hide()
 {
     if (!g_shown)
@@ -94,6 +125,8 @@ bool ShowRecord(const IdleHints::HintRecord& record)
     } else if (!targetPlaced) {
         return false;
     }
+    float box[4] = {};
+    HudLink::SetHintObject(ProjectBounds(record, width, height, box) ? box : nullptr);
     HudLink::UpdateHint(anchor, target);
     HudLink::ShowHint(record.textId ? record.textId : "");
     g_shown = true;

@@ -27,6 +27,11 @@ struct HintRecord {
     float anchor[3] = {};
     float target[3] = {};
     const char* textId = "";
+    // The world box of the object the hint names, when it has one: the
+    // bubble stands clear of all of it, not only of the anchor.
+    bool hasBounds = false;
+    float boundsMin[3] = {};
+    float boundsMax[3] = {};
 };
 
 // An object that may carry a hints component (the world's dynamic objects

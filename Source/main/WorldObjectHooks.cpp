@@ -97,6 +97,10 @@ public:
         out->kind = target.type;
         std::copy(target.position, target.position + 3, out->anchor);
         out->textId = target.assetName;
+        m_object->GetWorldBounds(out->boundsMin, out->boundsMax);
+        // An object without a body has no box (its bounds come inside out).
+        out->hasBounds = out->boundsMin[0] <= out->boundsMax[0] && out->boundsMin[1] <= out->boundsMax[1] &&
+                         out->boundsMin[2] <= out->boundsMax[2];
     }
     const DynamicObject* GetObject() const { return m_object; }
 

@@ -110,7 +110,10 @@ struct Game {
 
 TEST(Canvas, PopupUnderTheScriptedCanvas)
 {
-    Kit kit;
+    // The popup's incentive marks are the canvas's coin and gem pictures.
+    testing::FolderUrlBuilder urls;
+    Kit kit(2'000'000, &urls);
+    ServeCanvasImages(kit.files);
     kit.files.files["Media/UI/Canvas/common/popup.gfx"] = BuildContent("Canvas/common/popup", uimovie::Role::Screen);
     testing::ScriptedCanvas canvas(kit.loader);
     canvas.SetScreenFile("scr_popup", "common/popup.gfx");

@@ -74,6 +74,11 @@ public:
         if (auto* hint = UICanvas::FindScreen<SubScreenHint>())
             hint->UpdateHint(anchor, target);
     }
+    void SetHintObject(const float* box) override
+    {
+        if (auto* hint = UICanvas::FindScreen<SubScreenHint>())
+            hint->SetObjectBox(box);
+    }
     void HighlightCamera(bool on) override
     {
         if (auto* camera = UICanvas::FindScreen<SubScreenCamera>())

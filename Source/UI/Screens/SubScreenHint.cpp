@@ -59,6 +59,13 @@ void SubScreenHint::HideMe()
     m_hintId.Clear();
 }
 
+void SubScreenHint::SetObjectBox(const float* box)
+{
+    m_hasObjectBox = box != nullptr;
+    for (int i = 0; i < 4; ++i)
+        m_objectBox[i] = box ? box[i] : 0.0f;
+}
+
 void SubScreenHint::UpdateHint(const float position[2], const float target[4])
 {
     if (!m_engineMovie || !m_movie.IsSet() || !m_engineMovie->GetKitMovie())
@@ -83,6 +90,17 @@ void SubScreenHint::UpdateHint(const float position[2], const float target[4])
     for (const auto& [name, value] : {std::pair{"screenLeft", left}, std::pair{"screenTop", top},
                                       std::pair{"screenRight", right}, std::pair{"screenBottom", bottom}}) {
         if (edges)
+            place.SetMember(name, Value(value));
+        else if (place.IsManaged())
+            place.GetObject()->DeleteMember(name);
+    }
+    double boxLeft = 0.0, boxTop = 0.0, boxRight = 0.0, boxBottom = 0.0;
+    const bool box = m_hasObjectBox &&
+                     screenkit::StageOf(*kitMovie, m_objectBox[0], m_objectBox[1], &boxLeft, &boxTop) &&
+                     screenkit::StageOf(*kitMovie, m_objectBox[2], m_objectBox[3], &boxRight, &boxBottom);
+    for (const auto& [name, value] : {std::pair{"objectLeft", boxLeft}, std::pair{"objectTop", boxTop},
+                                      std::pair{"objectRight", boxRight}, std::pair{"objectBottom", boxBottom}}) {
+        if (box)
             place.SetMember(name, Value(value));
         else if (place.IsManaged())
             place.GetObject()->DeleteMember(name);

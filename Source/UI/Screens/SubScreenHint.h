@@ -32,6 +32,11 @@ public:
     // movie gets them in its stage's units, with the screen's edges
     // ("screenLeft", "screenTop", "screenRight", "screenBottom").
     void UpdateHint(const float position[2], const float target[4]);
+    // The screen box (left, top, right, bottom, pixels) of the object the
+    // hint names, sent with every UpdateHint after it ("objectLeft",
+    // "objectTop", "objectRight", "objectBottom", stage units) so that the
+    // bubble stands clear of the object; null: none.
+    void SetObjectBox(const float* box);
     const TavStringT& GetCurrentHintId() const { return m_hintId; }
 
     void OnMovieLoaded(TavFlashManagerEvent& event) override;
@@ -41,6 +46,8 @@ private:
     SubScreenMovieObject m_movie;
     TavScaleformMovie* m_engineMovie = nullptr;
     TavStringT m_hintId;
+    bool m_hasObjectBox = false;
+    float m_objectBox[4] = {};
     // The place handed to the movie's UpdateHint every frame: one object of
     // the loaded movie, its members rewritten each time, so that following a
     // moving target does not make an object a frame.

@@ -7,6 +7,7 @@
 #include "ShopScreensFake.h"
 
 #include "ScreenInterface.h"
+#include "ScreenPopup.h"
 #include "SubScreen.h"
 #include "SubScreenHint.h"
 #include "UICanvas.h"
@@ -363,6 +364,38 @@ TEST_F(ShippedMoviesTest, TheHintBubbleSitsOverItsAnchorOnAWideScreenAndKeepsIns
         EXPECT_LE(box[2], 1136.5f);
         EXPECT_LE(box[3], 640.5f);
     }
+    // With the named object's box on screen the bubble stands clear of all
+    // of it: above a tall dummy whose anchor is its middle; above a big
+    // trampoline at the view's bottom edge, clear of the camera button in
+    // the screen's bottom right corner (its stage box, 920, 664 to 1012,
+    // 756, from 141 + 766.7, 553.3 on this screen); below an object reaching
+    // up to the screen's top; beside one that fills the screen's height.
+    struct Boxed {
+        const char* what;
+        float anchor[2];
+        float box[4];  // left, top, right, bottom, screen pixels
+    };
+    const Boxed boxed[] = {
+        {"a dummy", {568.0f, 380.0f}, {540.0f, 230.0f, 596.0f, 530.0f}},
+        {"a trampoline at the bottom", {800.0f, 600.0f}, {640.0f, 540.0f, 960.0f, 640.0f}},
+        {"an object up to the top", {568.0f, 150.0f}, {500.0f, 20.0f, 636.0f, 280.0f}},
+        {"an object as high as the screen", {400.0f, 320.0f}, {340.0f, 0.0f, 460.0f, 640.0f}},
+    };
+    const float camera[4] = {141.0f + 920.0f * 640.0f / 768.0f, 664.0f * 640.0f / 768.0f, 1136.0f, 640.0f};
+    for (const Boxed& b : boxed) {
+        SCOPED_TRACE(b.what);
+        hint->SetObjectBox(b.box);
+        box = bubble(b.anchor);
+        ASSERT_EQ(box.size(), 4u);
+        const bool clear = box[2] <= b.box[0] || box[0] >= b.box[2] || box[3] <= b.box[1] || box[1] >= b.box[3];
+        EXPECT_TRUE(clear) << box[0] << "," << box[1] << " to " << box[2] << "," << box[3];
+        EXPECT_TRUE(box[2] <= camera[0] || box[3] <= camera[1]) << box[2] << "," << box[3];
+        EXPECT_GE(box[0], -0.5f);
+        EXPECT_GE(box[1], -0.5f);
+        EXPECT_LE(box[2], 1136.5f);
+        EXPECT_LE(box[3], 640.5f);
+    }
+    hint->SetObjectBox(nullptr);
     // The punch bag's hold prompt: its anchor is the stand's foot, under the
     // hanging bag, so the bubble goes beside it, level with it, on the side
     // with more room, and keeps inside the screen.
@@ -461,6 +494,66 @@ TEST_F(ShippedMoviesTest, AModalScreensShadeCoversTheWholeScreenAndTakesTheTouch
             EXPECT_TRUE(UICanvas::UnloadScreen(screen));
         }
         UICanvas::Update(1.0f / 30.0f);
+    }
+    EXPECT_FALSE(LoggedError()) << (m_log.lines.empty() ? "" : m_log.lines.back().second);
+}
+
+// A popup that pays gems or coins (the thanks for a social reward) shows the
+// amount beside that currency's picture, the balance's gem or coin, where
+// it showed a plain yellow square for either.
+TEST_F(ShippedMoviesTest, APopupsIncentiveShowsBesideItsCurrencysPicture)
+{
+    ServeCanvasImages(m_files);
+    m_files.files["Media/UI/Canvas/canvas.swf"] = Build("UI/Canvas/canvas", uimovie::Role::Canvas);
+    for (const Row& row : ContractRows()) {
+        const std::string base = "UI/Canvas/" + row.file.substr(0, row.file.rfind('.'));
+        m_files.files["Media/UI/Canvas/" + row.file] = Build(base, uimovie::Role::Screen);
+    }
+    UICanvas::CreateScreens();
+    UICanvas::Initialise();
+    ASSERT_NE(UICanvas::GetCanvasMovie(), nullptr);
+    platform::flashui::Movie& canvas = *UICanvas::GetCanvasMovie()->GetInstance()->GetKitMovie();
+    ScreenPopup* popup = UICanvas::FindScreen<ScreenPopup>();
+    ASSERT_NE(popup, nullptr);
+    struct Case {
+        const char* currency;
+        const char* picture;
+    };
+    const Case cases[] = {{"gems", "hud_gem.tga"}, {"coins", "hud_coin.tga"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.currency);
+        const std::vector<TavStringT> buttons = {TavStringT("TXT_OK")};
+        ASSERT_NE(popup->ShowPopupDirect(TavStringT("TXT_THANKS"), TavStringT("TXT_THANKS_LIKE"), &buttons, nullptr,
+                                         false, TavStringT(), 5, TavStringT(c.currency), false),
+                  0);
+        for (int i = 0; i < 4; ++i)
+            UICanvas::Update(1.0f / 30.0f);
+        canvas.Capture();
+        const std::string amount = std::string("5 ") + c.currency;
+        const platform::flashui::DrawItem* words = nullptr;
+        for (const platform::flashui::DrawItem& item : canvas.GetDisplayHandle().items)
+            if (item.type == platform::flashui::NodeType::Text && item.text == amount)
+                words = &item;
+        ASSERT_NE(words, nullptr) << "no \"" << amount << "\"";
+        // What is drawn left of the words, on their line: the picture, loaded,
+        // and no plain square.
+        std::vector<std::string> pictures;
+        int squares = 0;
+        for (const platform::flashui::DrawItem& item : canvas.GetDisplayHandle().items) {
+            const float midY = (item.corners[0].y + item.corners[2].y) / 2;
+            if (item.corners[2].x > words->corners[0].x + 0.5f || item.corners[2].x < words->corners[0].x - 20.0f ||
+                midY < words->corners[0].y || midY > words->corners[2].y)
+                continue;
+            if (item.type == platform::flashui::NodeType::Image && item.imageResource)
+                pictures.push_back(item.image.substr(item.image.rfind('/') + 1));
+            else if (item.type == platform::flashui::NodeType::Rect)
+                ++squares;
+        }
+        EXPECT_EQ(pictures, std::vector<std::string>{c.picture});
+        EXPECT_EQ(squares, 0);
+        popup->ButtonClicked(1);
+        for (int i = 0; i < 2; ++i)
+            UICanvas::Update(1.0f / 30.0f);
     }
     EXPECT_FALSE(LoggedError()) << (m_log.lines.empty() ? "" : m_log.lines.back().second);
 }

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 
 namespace {
@@ -40,6 +41,64 @@ TEST(ShopCatalogueDocument, TheShippedSampleHoldsTheCurrencyPacksInOrder)
     EXPECT_EQ(belt->type, "customisation_belt");
     EXPECT_EQ(belt->prices[0].unlockLevel, 6);
     EXPECT_EQ(ShopCatalogueDocument::FindCategory(catalogue, "Belts")->shopPosition, -1);
+}
+
+// A category's box reads its description under its name: the fun and
+// training categories' words say what they are for, in each language (the
+// English read "Everything in fun.", a phrase no player says).
+TEST(ShopCatalogueDocument, TheFunAndTrainingCategoriesDescriptionsSayWhatTheyAreFor)
+{
+    std::ifstream in(std::string(TAV_CONTENT_DIR) + "/Translations/Texts.json", std::ios::binary);
+    const std::string texts((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct Case {
+        const char* key;
+        const char* language;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"TXT_CAT_FUN_DESC", "US ENGLISH", "Everything for fun."},
+        {"TXT_CAT_FUN_DESC", "UK ENGLISH", "Everything for fun."},
+        {"TXT_CAT_FUN_DESC", "FRENCH", "Tout pour s'amuser."},
+        {"TXT_CAT_FUN_DESC", "GERMAN", "Alles f\xc3\xbcr den Spa\xc3\x9f."},
+        {"TXT_CAT_TRAINING_DESC", "US ENGLISH", "Everything for training."},
+        {"TXT_CAT_TRAINING_DESC", "UK ENGLISH", "Everything for training."},
+        {"TXT_CAT_TRAINING_DESC", "FRENCH", "Tout pour l'entra\xc3\xaenement."},
+        {"TXT_CAT_TRAINING_DESC", "GERMAN", "Alles f\xc3\xbcrs Training."},
+    };
+    for (const Case& c : cases) {
+        std::smatch row;
+        ASSERT_TRUE(std::regex_search(texts, row, std::regex(std::string("\"") + c.key + "\": *\\{([^}]*)\\}")))
+            << c.key;
+        const std::string entries = row[1].str();
+        std::smatch words;
+        ASSERT_TRUE(std::regex_search(entries, words, std::regex(std::string("\"") + c.language + "\": *\"([^\"]*)\"")))
+            << c.key << " " << c.language;
+        EXPECT_EQ(words[1].str(), c.words) << c.key << " " << c.language;
+    }
+}
+
+// A locked shop tab, its box and a locked place on the map say "Opens at
+// level" over the level; a locked card says it in one line, "Opens at level
+// 3": in every language the two read the same words (the French tab said
+// "Ouvre au niveau" where its card said "D\xc3\xa9bloqu\xc3\xa9 au niveau 3").
+TEST(ShopCatalogueDocument, TheLockedWordsOverALevelAreTheLockedCardsInEveryLanguage)
+{
+    std::ifstream in(std::string(TAV_CONTENT_DIR) + "/Translations/Texts.json", std::ios::binary);
+    const std::string texts((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto words = [&texts](const char* key, const char* language) {
+        std::smatch row;
+        if (!std::regex_search(texts, row, std::regex(std::string("\"") + key + "\": *\\{([^}]*)\\}")))
+            return std::string("(no ") + key + ")";
+        const std::string entries = row[1].str();
+        std::smatch found;
+        if (!std::regex_search(entries, found, std::regex(std::string("\"") + language + "\": *\"([^\"]*)\"")))
+            return std::string("(no ") + language + ")";
+        return found[1].str();
+    };
+    for (const char* language : {"US ENGLISH", "UK ENGLISH", "FRENCH", "GERMAN"}) {
+        SCOPED_TRACE(language);
+        EXPECT_EQ(words("TXT_LOCKED", language) + " %(LEVEL)", words("TXT_OPENS_AT_LEVEL", language));
+    }
 }
 
 TEST(ShopCatalogueDocument, PricesAndAttributesReadAsTheirFields)

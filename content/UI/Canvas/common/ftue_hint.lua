@@ -24,31 +24,54 @@ end
 -- anchor the bubble would hide the Tumbo or the bag the player is to hold,
 -- so it goes beside.
 local beside = {mc_drag = true, mc_hold_pulse = true}
+-- The bubble's size and the gap it keeps from what it points at.
+local width, height, gap = 300, 90, 16
+-- Beside the object, level with its anchor, on the side of the screen with
+-- more room. (A plain function: the movie places the bubble every frame and
+-- makes nothing doing so.)
+local function besideIt(px, py, oLeft, oRight, left, right)
+  if px > (left + right) / 2 then
+    return math.min(px - 80, oLeft - gap) - width, py - height / 2
+  end
+  return math.max(px + 80, oRight + gap), py - height / 2
+end
 self.UpdateHint = function(place)
   if not place then
     return
   end
-  -- Above its anchor, not over the thing it asks the player to touch
-  -- (below it when there is no room above), and kept inside the screen's
-  -- edges (a hint on an object at the side of the view would be cut off).
-  local x = (place.posX or 0) - 150
-  local y = (place.posY or 0) - 90 - 30
+  local px, py = place.posX or 0, place.posY or 0
+  local edges = place.screenRight ~= nil
+  local left, top = place.screenLeft or 0, place.screenTop or 0
+  local right, bottom = place.screenRight or 1024, place.screenBottom or 768
+  -- The object the hint names, on screen, when the game gives it: the
+  -- bubble stands clear of all of it (a dummy rises far over its anchor, a
+  -- trampoline near the camera fills the view's bottom), else of a small
+  -- box round the anchor.
+  local box = place.objectTop ~= nil
+  local oLeft = box and place.objectLeft or px - 14
+  local oTop = box and place.objectTop or py - 14
+  local oRight = box and place.objectRight or px + 14
+  local oBottom = box and place.objectBottom or py + 14
+  local x, y
   if beside[self.clipName] then
-    -- Level with its anchor, on the side of the screen with more room.
-    local middle = place.screenRight and (place.screenLeft + place.screenRight) / 2 or 512
-    if (place.posX or 0) > middle then
-      x = (place.posX or 0) - 300 - 80
-    else
-      x = (place.posX or 0) + 80
+    x, y = besideIt(px, py, oLeft, oRight, left, right)
+  else
+    -- Above it (the thing to touch stays in view), else below it, else
+    -- beside it when neither has room on the screen.
+    x = px - width / 2
+    y = oTop - gap - height
+    if edges and y < top then
+      y = oBottom + gap
+      if y + height > bottom then
+        x, y = besideIt(px, py, oLeft, oRight, left, right)
+      end
     end
-    y = (place.posY or 0) - 45
   end
-  if place.screenRight then
-    if y < place.screenTop then
-      y = (place.posY or 0) + 30
-    end
-    x = math.max(place.screenLeft, math.min(x, place.screenRight - 300))
-    y = math.max(place.screenTop, math.min(y, place.screenBottom - 90))
+  if edges then
+    -- Kept inside the screen's edges (a hint on an object at the side of the
+    -- view would be cut off).
+    x = math.max(left, math.min(x, right - width))
+    y = math.max(top, math.min(y, bottom - height))
   end
   self.bubble._x = x
   self.bubble._y = y

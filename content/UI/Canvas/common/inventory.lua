@@ -179,7 +179,12 @@ local function build()
       -- A shop tab is labelled by its category's text ("TXT_CAT_" and the
       -- id in capitals); dressing tabs show their pictures only.
       tab.title.text = c.cTitle and ("TXT_CAT_" .. string.upper(c.cTitle)) or ""
-      tab.lock.text = c.cLocked and ("Lv " .. number(c.cLocked)) or ""
+      -- A locked tab says the level it opens at in the words the locked
+      -- cards use, over its picture: "Opens at level" (a key, so in the
+      -- player's language) and the level under it.
+      local locked = c.cLocked ~= nil
+      tab.lockLabel._visible = locked
+      tab.lock.text = locked and number(c.cLocked) or ""
       tab.quest._visible = c.cQuest and true or false
       tab.new._visible = c.cNew and true or false
       icon(tab.icon, c.cImage)
@@ -248,8 +253,11 @@ local function showDetails(data)
   d.yields.text = yieldsText(data)
   -- The explanation of a level gate shows only while the slot is locked.
   d.lock.text = data.itemNoTweeting or (data.itemLocked1 and data.itemLockExplanation1) or ""
+  d.lockLevel.text = ""
   if data.itemUnlockLevel and type(data.itemUnlockLevel) == "number" and data.itemUnlockLevel >= 0 then
-    d.lock.text = "Lv " .. number(data.itemUnlockLevel)
+    -- A locked category's box, in the locked tab's words.
+    d.lock.text = "TXT_LOCKED"
+    d.lockLevel.text = number(data.itemUnlockLevel)
   end
   if data.itemLocked1 and not data.itemCurrency1 then
     d.lock.text = data.itemLockText1 or ""

@@ -44,6 +44,11 @@ local function fill(data)
   self.btn_close._visible = data.pShowCloseButton and true or false
   if data.pIncentiveCurrency then
     self.incentive.amount.text = tostring(data.pIncentive or 0) .. " " .. data.pIncentiveCurrency
+    -- The currency's own picture beside the amount, as the balances show
+    -- it: the gem for gems, the coin for coins.
+    local gems = data.pIncentiveCurrency == "gems" or data.pIncentiveCurrency == "gem"
+    self.incentive.icon._visible = not gems
+    self.incentive.gem._visible = gems
     self.incentive._visible = true
   end
   if data.pImage then

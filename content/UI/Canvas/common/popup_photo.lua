@@ -1,9 +1,15 @@
 -- The photo just taken (the game draws it into the exported picture
 -- "screenshot-nopack") with four share buttons, each reported by name
 -- (ButtonClicked). ConfirmUpload shows how a share went: an empty text while
--- it runs, then the game's result text. The close button tells the game
+-- a post runs, then the game's result text. The close button tells the game
 -- (PhotoPopupClosed), which takes the popup down.
 local asked = false
+-- The choice last pressed: an empty text is "sending" only after a post to
+-- Facebook or Twitter, which the game announces before it starts; after a
+-- save (announced once the photo is saved, which the game's own message
+-- says) or an e-mail (an empty text is one that ended without an outcome)
+-- nothing is being sent.
+local pressed = nil
 local choices = {
   {"facebook", "TXT_FACEBOOK"},
   {"twitter", "TXT_TWITTER"},
@@ -16,6 +22,7 @@ for i, choice in ipairs(choices) do
     if _root.audio and _root.audio.PlayEvent then
       _root.audio.PlayEvent("SCREENTAP")
     end
+    pressed = choice[1]
     if self.codeobj.ButtonClicked then
       self.codeobj.ButtonClicked(choice[1])
     end
@@ -27,7 +34,8 @@ ui.invokable(self, "ConfirmUpload", function(text)
   if text == nil then
     self.panel.status.text = ""
   elseif text == "" then
-    self.panel.status.text = "TXT_SHAREPHOTO_SENDING"
+    local posting = pressed == "facebook" or pressed == "twitter"
+    self.panel.status.text = posting and "TXT_SHAREPHOTO_SENDING" or ""
   else
     self.panel.status.text = text
   end
