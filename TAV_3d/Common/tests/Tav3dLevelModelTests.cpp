@@ -264,6 +264,53 @@ TEST(LevelWriter, EveryLevelsUntintedBoxesAreWhite)
     }
 }
 
+// The texels of every level of a texture that differ from its first; -1
+// for a texture without four bytes a texel.
+int TexelsOfAnotherColour(const tavmodel::Texture& texture)
+{
+    if (texture.bytesPerPixel != 4 || texture.levels.empty() || texture.levels[0].size() < 4)
+        return -1;
+    const uint8_t* first = texture.levels[0].data();
+    int others = 0;
+    for (const std::vector<uint8_t>& bytes : texture.levels) {
+        if (bytes.size() % 4 != 0)
+            return -1;
+        for (size_t i = 0; i < bytes.size(); i += 4)
+            others += std::equal(first, first + 4, bytes.data() + i) ? 0 : 1;
+    }
+    return others;
+}
+
+// The sky's renderer reads its texture's nearest texel of the largest level,
+// unfiltered: the picture filtering gives only while the texture is one
+// colour. In every level the dome's texture is one colour at every level
+// (and a checker of two colours one step apart is seen as two).
+TEST(LevelWriter, EveryLevelsSkyIsOneColour)
+{
+    for (const char* file : {"levels/Courtyard.json", "levels/Hills.json", "levels/Temple.json", "levels/Town.json"}) {
+        const std::string text = ReadContent(file);
+        ASSERT_FALSE(text.empty()) << file;
+        tavmodel::Level level;
+        std::string error;
+        ASSERT_TRUE(tavmodel::LevelFromJSON(text.data(), text.size(), &level, &error)) << file << ": " << error;
+        int domes = 0;
+        for (const tavmodel::Mesh& mesh : level.model.meshes)
+            for (const tavmodel::Material& material : mesh.materials) {
+                if (material.name != "SKY_NOSHADOW_Dome")
+                    continue;
+                ++domes;
+                ASSERT_EQ(material.layers.size(), 1u) << file;
+                const int32_t index = material.layers[0].texture;
+                ASSERT_TRUE(index >= 0 && static_cast<size_t>(index) < level.model.textures.size()) << file;
+                const tavmodel::Texture& texture = level.model.textures[static_cast<size_t>(index)];
+                EXPECT_EQ(TexelsOfAnotherColour(texture), 0) << file << " " << texture.name;
+            }
+        EXPECT_EQ(domes, 1) << file;
+    }
+    const uint8_t a[4] = {150, 196, 236, 255}, b[4] = {150, 196, 237, 255};
+    EXPECT_GT(TexelsOfAnotherColour(tavmodel::MakeCheckerTexture("sky", 8, a, b)), 0);
+}
+
 TEST(LevelWriter, RefusesADescriptionThatCannotMakeALevel)
 {
     struct Case {
