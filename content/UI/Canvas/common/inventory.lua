@@ -181,10 +181,13 @@ local function build()
       tab.title.text = c.cTitle and ("TXT_CAT_" .. string.upper(c.cTitle)) or ""
       -- A locked tab says the level it opens at in the words the locked
       -- cards use, over its picture: "Opens at level" (a key, so in the
-      -- player's language) and the level under it.
+      -- player's language) and the level under it, white over a dark
+      -- shade a pixel down and right, so they read over any picture.
       local locked = c.cLocked ~= nil
       tab.lockLabel._visible = locked
+      tab.lockLabelShade._visible = locked
       tab.lock.text = locked and number(c.cLocked) or ""
+      tab.lockShade.text = tab.lock.text
       tab.quest._visible = c.cQuest and true or false
       tab.new._visible = c.cNew and true or false
       icon(tab.icon, c.cImage)
