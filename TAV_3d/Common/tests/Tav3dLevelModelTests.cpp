@@ -241,9 +241,9 @@ TEST_F(CourtyardModel, TriggersAndStepMarkers)
     EXPECT_LT(steps->children[0]->translation[1], steps->children[2]->translation[1]);
 }
 
-// The level's own renderer draws its boxes untinted and white, reading no
-// colour: in every level each material named for it is white.
-TEST(LevelWriter, EveryLevelsUntintedBoxesAreWhite)
+// Hands `check` each shipped level, read and parsed, with its file.
+template <typename Check>
+void ForEachShippedLevel(Check check)
 {
     for (const char* file : {"levels/Courtyard.json", "levels/Hills.json", "levels/Temple.json", "levels/Town.json"}) {
         const std::string text = ReadContent(file);
@@ -251,6 +251,15 @@ TEST(LevelWriter, EveryLevelsUntintedBoxesAreWhite)
         tavmodel::Level level;
         std::string error;
         ASSERT_TRUE(tavmodel::LevelFromJSON(text.data(), text.size(), &level, &error)) << file << ": " << error;
+        check(file, level);
+    }
+}
+
+// The level's own renderer draws its boxes untinted and white, reading no
+// colour: in every level each material named for it is white.
+TEST(LevelWriter, EveryLevelsUntintedBoxesAreWhite)
+{
+    ForEachShippedLevel([](const char* file, const tavmodel::Level& level) {
         int named = 0;
         for (const tavmodel::Mesh& mesh : level.model.meshes)
             for (const tavmodel::Material& material : mesh.materials) {
@@ -261,7 +270,7 @@ TEST(LevelWriter, EveryLevelsUntintedBoxesAreWhite)
                     EXPECT_EQ(material.diffuse[k], 1.0f) << file << " " << mesh.name << " " << k;
             }
         EXPECT_EQ(named, 5) << file;
-    }
+    });
 }
 
 // The texels of every level of a texture that differ from its first; -1
@@ -287,12 +296,7 @@ int TexelsOfAnotherColour(const tavmodel::Texture& texture)
 // (and a checker of two colours one step apart is seen as two).
 TEST(LevelWriter, EveryLevelsSkyIsOneColour)
 {
-    for (const char* file : {"levels/Courtyard.json", "levels/Hills.json", "levels/Temple.json", "levels/Town.json"}) {
-        const std::string text = ReadContent(file);
-        ASSERT_FALSE(text.empty()) << file;
-        tavmodel::Level level;
-        std::string error;
-        ASSERT_TRUE(tavmodel::LevelFromJSON(text.data(), text.size(), &level, &error)) << file << ": " << error;
+    ForEachShippedLevel([](const char* file, const tavmodel::Level& level) {
         int domes = 0;
         for (const tavmodel::Mesh& mesh : level.model.meshes)
             for (const tavmodel::Material& material : mesh.materials) {
@@ -306,7 +310,7 @@ TEST(LevelWriter, EveryLevelsSkyIsOneColour)
                 EXPECT_EQ(TexelsOfAnotherColour(texture), 0) << file << " " << texture.name;
             }
         EXPECT_EQ(domes, 1) << file;
-    }
+    });
     const uint8_t a[4] = {150, 196, 236, 255}, b[4] = {150, 196, 237, 255};
     EXPECT_GT(TexelsOfAnotherColour(tavmodel::MakeCheckerTexture("sky", 8, a, b)), 0);
 }
