@@ -305,6 +305,20 @@ protected:
         grab.CallUpdate(0.1f); // the walk starts
         return grab;
     }
+    // A grab begun within reach of the bar: the grab asked for, the hands
+    // tied on, and the network holding with both.
+    Routine_InterestingObject& BeginHolding()
+    {
+        Routine_InterestingObject& grab = Begin();
+        objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, 1.8f, 1.0f);
+        grab.CallUpdate(0.1f);
+        EXPECT_TRUE(grab.HasJoints()) << "the hands were not tied on within reach";
+        world.parameters["ControlParameters|NumHandsHolding"] = 2.0f;
+        world.main = {GRABBING};
+        grab.CallUpdate(0.1f);
+        grab.CallUpdate(0.1f);
+        return grab;
+    }
 };
 
 // The hands hold the grab shape 0.6 m either side of its middle, or at its
@@ -581,16 +595,8 @@ TEST_F(InterestingObjectTest, DraggedAwayItLetsGoOnlyOnceNoHandHolds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         world.requests.clear();
-        Routine_InterestingObject& grab = Begin();
-        objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, 1.8f, 1.0f);
-        // Within reach: the grab is asked for and the hands tied on.
-        grab.CallUpdate(0.1f);
-        ASSERT_TRUE(grab.HasJoints());
-        world.parameters["ControlParameters|NumHandsHolding"] = 2.0f;
-        world.main = {GRABBING};
-        grab.CallUpdate(0.1f);
+        Routine_InterestingObject& grab = BeginHolding();
         ASSERT_EQ(grab.GetState(), 1);
-        grab.CallUpdate(0.1f);
         ASSERT_TRUE(grab.IsHolding());
         ASSERT_TRUE(grab.HasJoints());
         // The player drags the object 1.5 m away.
@@ -670,16 +676,10 @@ TEST_F(InterestingObjectTest, AHoldingBodyThatHasFallenLetsGo)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         world.requests.clear();
-        Routine_InterestingObject& grab = Begin();
-        objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, 1.8f, 1.0f);
-        grab.CallUpdate(0.1f);
-        ASSERT_TRUE(grab.HasJoints());
-        world.parameters["ControlParameters|NumHandsHolding"] = 2.0f;
-        world.main = {GRABBING};
-        grab.CallUpdate(0.1f);
-        grab.CallUpdate(0.1f);
+        Routine_InterestingObject& grab = BeginHolding();
         ASSERT_EQ(grab.GetState(), 1);
         ASSERT_TRUE(grab.IsHolding());
+        ASSERT_TRUE(grab.HasJoints());
         // The pelvis tips over backward, the object still within reach.
         const float half = -0.5f * c.degrees * (3.1415927f / 180.0f);
         objects.orientations[ObjectRoutineWorld::kHip] = QMP::Quat(std::sin(half), 0.0f, 0.0f, std::cos(half));
