@@ -205,6 +205,17 @@ protected:
         s.scriptLimits.processorSeconds = 30;
         return s;
     }
+    // Serves the canvas's pictures, the canvas and every screen of the
+    // contract, each built from its shipped source.
+    void ServeShippedMovies()
+    {
+        ServeCanvasImages(m_files);
+        m_files.files["Media/UI/Canvas/canvas.swf"] = Build("UI/Canvas/canvas", uimovie::Role::Canvas);
+        for (const Row& row : ContractRows()) {
+            const std::string base = "UI/Canvas/" + row.file.substr(0, row.file.rfind('.'));
+            m_files.files["Media/UI/Canvas/" + row.file] = Build(base, uimovie::Role::Screen);
+        }
+    }
     bool LoggedError() const
     {
         for (const auto& [level, text] : m_log.lines)
@@ -225,12 +236,7 @@ TEST_F(ShippedMoviesTest, EveryMovieOfTheContractLoadsShowsAsksItsDataAndTakesIt
 {
     const std::vector<Row> rows = ContractRows();
     ASSERT_FALSE(rows.empty());
-    ServeCanvasImages(m_files);
-    m_files.files["Media/UI/Canvas/canvas.swf"] = Build("UI/Canvas/canvas", uimovie::Role::Canvas);
-    for (const Row& row : rows) {
-        const std::string base = "UI/Canvas/" + row.file.substr(0, row.file.rfind('.'));
-        m_files.files["Media/UI/Canvas/" + row.file] = Build(base, uimovie::Role::Screen);
-    }
+    ServeShippedMovies();
     UICanvas::CreateScreens();
     DataCounter counter;
     TavFlashManager::AddListener(&counter);
@@ -313,12 +319,7 @@ TEST_F(ShippedMoviesTest, TheHintBubbleSitsOverItsAnchorOnAWideScreenAndKeepsIns
     // they point, and its bubble (300 x 90 stage units, 30 above its
     // anchor) stay on screen.
     TavScaleformMovie::SetScreenSize(1136, 640);
-    ServeCanvasImages(m_files);
-    m_files.files["Media/UI/Canvas/canvas.swf"] = Build("UI/Canvas/canvas", uimovie::Role::Canvas);
-    for (const Row& row : ContractRows()) {
-        const std::string base = "UI/Canvas/" + row.file.substr(0, row.file.rfind('.'));
-        m_files.files["Media/UI/Canvas/" + row.file] = Build(base, uimovie::Role::Screen);
-    }
+    ServeShippedMovies();
     UICanvas::CreateScreens();
     UICanvas::Initialise();
     ASSERT_NE(UICanvas::GetCanvasMovie(), nullptr);
@@ -432,14 +433,10 @@ TEST_F(ShippedMoviesTest, AModalScreensShadeCoversTheWholeScreenAndTakesTheTouch
     const Size sizes[] = {{1136, 640}, {2436, 1125}, {1024, 768}};
     const char* const modal[] = {"scr_popup",      "scr_coinshop",      "scr_popup_special", "scr_popupphoto",
                                  "scr_levelup",    "scr_belt_progress", "scr_sleep",         "settings"};
-    ServeCanvasImages(m_files);
-    m_files.files["Media/UI/Canvas/canvas.swf"] = Build("UI/Canvas/canvas", uimovie::Role::Canvas);
+    ServeShippedMovies();
     std::map<std::string, Row> rows;
-    for (const Row& row : ContractRows()) {
-        const std::string base = "UI/Canvas/" + row.file.substr(0, row.file.rfind('.'));
-        m_files.files["Media/UI/Canvas/" + row.file] = Build(base, uimovie::Role::Screen);
+    for (const Row& row : ContractRows())
         rows[row.screen] = row;
-    }
     UICanvas::CreateScreens();
     UICanvas::Initialise();
     ASSERT_NE(UICanvas::GetCanvasMovie(), nullptr);
@@ -503,12 +500,7 @@ TEST_F(ShippedMoviesTest, AModalScreensShadeCoversTheWholeScreenAndTakesTheTouch
 // it showed a plain yellow square for either.
 TEST_F(ShippedMoviesTest, APopupsIncentiveShowsBesideItsCurrencysPicture)
 {
-    ServeCanvasImages(m_files);
-    m_files.files["Media/UI/Canvas/canvas.swf"] = Build("UI/Canvas/canvas", uimovie::Role::Canvas);
-    for (const Row& row : ContractRows()) {
-        const std::string base = "UI/Canvas/" + row.file.substr(0, row.file.rfind('.'));
-        m_files.files["Media/UI/Canvas/" + row.file] = Build(base, uimovie::Role::Screen);
-    }
+    ServeShippedMovies();
     UICanvas::CreateScreens();
     UICanvas::Initialise();
     ASSERT_NE(UICanvas::GetCanvasMovie(), nullptr);
