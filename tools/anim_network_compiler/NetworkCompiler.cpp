@@ -268,6 +268,22 @@ const char* const kBehaviourNames[] = {
     "ReachForBody", "ReachForWorld", "Shield",         "ShieldAction", "Writhe",          // 21-25
 };
 
+// How many animation inputs each behaviour takes, by ID. The node's set-up
+// lists every one of them, the unconnected ones marked, because the runtime
+// feeds an input without a connection from the body's default pose: a
+// Balance driving the body on its own still needs the pose it balances in.
+const uint32_t kBehaviourAnimationInputs[] = {
+    0,                //
+    1, 0, 0, 0, 2,    // 1-5: Animate, Balance
+    0, 0, 0, 0, 0,    // 6-10
+    0, 0, 0, 0, 0,    // 11-15
+    1, 0, 0, 0, 0,    // 16-20: IdleAwake
+    1, 0, 1, 1, 1,    // 21-25: ReachForBody, Shield, ShieldAction, Writhe
+};
+static_assert(std::size(kBehaviourAnimationInputs) == std::size(kBehaviourNames));
+// A set-up's entry for an input without a connection.
+constexpr uint32_t kUnconnectedInput = 0xFFFFu;
+
 int32_t behaviourByName(const std::string& name)
 {
     std::string base = name;
@@ -2986,6 +3002,11 @@ std::string Compiler::write()
             t.key("inputs").beginArray();
             for (uint32_t c : n.children)
                 t.value(c);
+            const uint32_t wanted = n.behaviour > 0 && static_cast<size_t>(n.behaviour) < std::size(kBehaviourAnimationInputs)
+                                        ? kBehaviourAnimationInputs[n.behaviour]
+                                        : 0u;
+            for (size_t i = n.children.size(); i < wanted; ++i)
+                t.value(kUnconnectedInput);
             t.endArray().endObject().endObject();
             t.beginObject().key("behaviourParameters").raw(parameters).endObject();
             t.endArray();

@@ -975,15 +975,21 @@ TEST(NetworkCompilerBehaviours, BehavioursByNameGatheredByTheirGrouper)
     yajl_val net = at(tree.get(), {"assets", "3", "networkDef"});
     auto node = [&](int i) { return at(net, {"nodes", std::to_string(i).c_str()}); };
 
+    // Each lists every animation input its behaviour takes, none connected
+    // (0xFFFF): the runtime feeds those from the body's default pose, so a
+    // Balance on its own still balances in a standing pose.
+    constexpr long long kNone = 0xFFFF;
     const struct
     {
         int node;
         long long behaviour;
-    } behaviours[] = {{4, 5}, {5, 1}, {7, 25}, {8, 17}};
+        std::vector<long long> inputs;
+    } behaviours[] = {{4, 5, {kNone, kNone}}, {5, 1, {kNone}}, {7, 25, {kNone}}, {8, 17, {}}};
     for (const auto& b : behaviours)
     {
         EXPECT_EQ(integer(at(node(b.node), {"type"})), 117) << b.node;
         EXPECT_EQ(integer(at(node(b.node), {"attribs", "0", "behaviourSetup", "behaviourID"})), b.behaviour) << b.node;
+        EXPECT_EQ(integers(at(node(b.node), {"attribs", "0", "behaviourSetup", "inputs"})), b.inputs) << b.node;
         // Without parameters of its own (Balance has some) the behaviour keeps
         // the library's defaults.
         if (b.behaviour != 5)
