@@ -4,6 +4,8 @@
 #include "JsonText.h"
 #include "NameList.h"
 
+#include "QMBipedBehaviours/Behaviours/BehaviourData.h"
+
 #include <yajl/yajl_tree.h>
 
 #include <algorithm>
@@ -393,6 +395,78 @@ struct TreeDeleter
     void operator()(yajl_val v) const { yajl_tree_free(v); }
 };
 using Tree = std::unique_ptr<yajl_val_s, TreeDeleter>;
+
+// The Balance behaviour's float parameters as its record holds them at
+// creation, by index: 0 for the control values, then every message value
+// to the last it reads. Each of the balance and readiness poses' limb
+// weights shares its message value with one of the record's copies of the
+// twelve weights, and the copy's value is the one it starts with; the pose
+// record's own 0 would weigh the pose at nothing.
+std::vector<float> balanceFloatsAtCreation()
+{
+    using QMBipedBehaviours::BalanceBehaviourData;
+    using QMBipedBehaviours::BodyPoseData;
+    using QMBipedBehaviours::ParamSource;
+    const BalanceBehaviourData record{};
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+    const auto inPose = [](uint32_t offset) {
+        for (const size_t pose : {offsetof(BalanceBehaviourData, balancePose), offsetof(BalanceBehaviourData, readinessPose)})
+            if (offset >= pose && offset < pose + sizeof(BodyPoseData))
+                return true;
+        return false;
+    };
+    std::vector<float> values(BalanceBehaviourData::kParamNeeds.messageFloats, 0.0f);
+    for (const QMBipedBehaviours::ParamField& f : QMBipedBehaviours::kBalanceParamFields)
+        if (f.source == ParamSource::messageFloat && !inPose(f.offset))
+            std::memcpy(&values[f.index], bytes + f.offset, f.count * sizeof(float));
+    return values;
+}
+
+// A Balance node's parameters with every float the behaviour reads: those
+// given, then the record's values at creation for the rest. Without them the
+// poses' limb weights, the last of its message values, stayed 0.
+std::string withEveryBalanceFloat(const std::string& parameters)
+{
+    char message[128];
+    Tree tree(yajl_tree_parse(parameters.c_str(), message, sizeof message));
+    if (!tree || !YAJL_IS_OBJECT(tree.get()))
+        return parameters;
+    static const std::vector<float> atCreation = balanceFloatsAtCreation();
+    yajl_val floats = member(tree.get(), "floats");
+    const size_t given = floats && YAJL_IS_ARRAY(floats) ? floats->u.array.len : 0;
+    if ((floats && !YAJL_IS_ARRAY(floats)) || given >= atCreation.size())
+        return parameters;
+    std::string out = "{";
+    bool first = true;
+    const auto put = [&](const char* key, const std::string& value) {
+        if (!first)
+            out += ", ";
+        first = false;
+        quote(key, out);
+        out += ": " + value;
+    };
+    std::string rest;
+    for (size_t i = given; i < atCreation.size(); ++i)
+    {
+        JsonText number;
+        number.value(static_cast<double>(atCreation[i]));
+        rest += (rest.empty() ? "" : ", ") + number.text();
+    }
+    for (size_t i = 0; i < tree->u.object.len; ++i)
+    {
+        std::string value;
+        writeRaw(tree->u.object.values[i], value);
+        if (tree->u.object.values[i] == floats)
+        {
+            value.pop_back();
+            value += (given ? ", " : "") + rest + "]";
+        }
+        put(tree->u.object.keys[i], value);
+    }
+    if (!floats)
+        put("floats", "[" + rest + "]");
+    return out + "}";
+}
 
 // ---------------------------------------------------------------------------
 // The character's generated assets: what the network takes from them.
@@ -2993,6 +3067,8 @@ std::string Compiler::write()
                     t.beginArray().value(source == kNoNode ? 0xFFFFu : source).value(static_cast<uint32_t>(0)).endArray();
                 t.endArray();
             }
+            if (n.behaviour == 5)
+                parameters = withEveryBalanceFloat(parameters);
             t.key("queuingTable").value(static_cast<uint32_t>(n.children.empty() ? kTableBehaviour : kTableBehaviourInput));
             t.key("deleteInstance").value("nodeBehaviourDeleteInstance");
             t.key("updateConnections").value("nodeBehaviourUpdateConnections");
