@@ -250,13 +250,24 @@ const ParamTemplate kParams[] = {
 };
 
 // The behaviour library's defaults, for the behaviours the descriptions use.
+// A behaviour's parameters are one integer and one float array, its control
+// values first and its message values after them; a value past an array's
+// end keeps the behaviour's own value at creation.
 struct BehaviourTemplate
 {
     int32_t id;
     const char* parameters;
 };
+// Balance: legs and arms support and step at full strength, and the balance
+// assistant holds the pelvis upright and the centre of mass over the feet at
+// full strength (floats 19 and 20), its push taken back through the
+// supporting feet (int 2) and its acceleration limited to 45 body lengths
+// per squared time unit (float 49; its creation value 0 would leave the push
+// unlimited). Floats 21 to 48 carry the behaviour's values at creation.
 const BehaviourTemplate kBehaviours[] = {
-    {5, R"({"ints": [0, 0, 0], "floats": [0, 0, 0, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1]})"},
+    {5, R"({"ints": [0, 0, 1], "floats": [0, 0, 0, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1,)"
+        R"( 1, 2, 0, 0.8, 1, 0.3, 1, 0, 20, 1, 0.07, 0.1, 0.4, 1, -45, 25, -30, 30, -45, 45, 0.4, 1, 0.3, 0.4,)"
+        R"( 1, 0, 1, 0.2, 45]})"},
 };
 
 // The behaviour library's behaviours by ID (1-25): a leaf named after one

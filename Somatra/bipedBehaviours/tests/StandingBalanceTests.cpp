@@ -247,7 +247,7 @@ TEST(UnassistedStanding, DISABLED_OnTheGamesSolesTheBipedStandsAMinuteWithoutASt
 // What the game sets: the balance with the game's assistant (strengths 1, its
 // push limited and taken back through the feet) on the game's own soles
 // stands a minute upright at its height without a step. The planted feet
-// creep on plain friction (about 8 cm over the minute, the pelvis with
+// creep on plain friction (3 to 5 cm over the minute, the pelvis with
 // them); the assistant keeps the body over them.
 TEST(AssistedStanding, OnTheGamesSolesTheBipedStandsAMinuteWithoutAStep)
 {
