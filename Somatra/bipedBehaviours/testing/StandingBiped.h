@@ -377,9 +377,10 @@ public:
     {
         if (!gameBalanceParameters(balanceInts, balanceFloats, balanceError))
             return nullptr;
-        auto* balance = static_cast<QMBipedBehaviours::BalanceBehaviour*>(
-            startWithStandingPose(QMBipedBehaviours::BalanceBehaviour::kID));
-        if (!balance)
+        constexpr int32_t id = QMBipedBehaviours::BalanceBehaviour::kID;
+        behaviourCharacter->startBehaviour(id);
+        auto* balance = static_cast<QMBipedBehaviours::BalanceBehaviour*>(behaviourCharacter->getBehaviour(id));
+        if (!balance || !applyDefaultPose(id, *balance))
             return nullptr;
         const QMBipedBehaviours::BehaviourParamArrays arrays{balanceInts.data(), uint32_t(balanceInts.size()),
                                                              balanceFloats.data(), uint32_t(balanceFloats.size())};
@@ -397,6 +398,32 @@ public:
             balance->getData().assistPositionStrength = 0.0f;
         }
         return balance;
+    }
+    // Hands a behaviour every animation input it uses as the game's network
+    // hands a Balance its inputs, none of which it connects: the body
+    // definition's default pose (the character's stance), unconnected. False
+    // when the body definition carries no default pose.
+    bool applyDefaultPose(int32_t id, QMBipedBehaviours::ParamBehaviour& behaviour)
+    {
+        const QMP::DataBuffer* pose = bodyDef->getDefaultPose();
+        if (!pose)
+        {
+            balanceError = "the body definition carries no default pose";
+            return false;
+        }
+        defaultPartTMs.resize(rig->getNumParts());
+        rig->calculatePartTMsFromTransforms(defaultPartTMs.data(), pose);
+        for (uint32_t i = 0; i < behaviour.getNumAnimationInputs(); ++i)
+        {
+            bool used = false;
+            behaviourCharacter->isBehaviourInputUsed(id, i, used);
+            if (!used)
+                continue;
+            const SR::AnimationInputRecord input{int32_t(i), false, int32_t(defaultPartTMs.size()),
+                                                 defaultPartTMs.data()};
+            behaviour.applyAnimationInput(input, behaviourCharacter->getBody());
+        }
+        return true;
     }
     void applyStandingPose(QMBipedBehaviours::ParamBehaviour& behaviour)
     {
@@ -491,6 +518,8 @@ public:
     std::vector<uint8_t> rigMemory;
     Rig* rig = nullptr;
     std::vector<QMP::Matrix34> standingPose;
+    // The default pose's part transforms, as `applyDefaultPose` hands them.
+    std::vector<QMP::Matrix34> defaultPartTMs;
     std::vector<uint8_t> outputChannels;
     QMBipedBehaviours::QMBehaviourLibrary library;
     QMBipedBehaviours::MyNetwork* network = nullptr;

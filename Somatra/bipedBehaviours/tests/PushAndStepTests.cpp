@@ -96,7 +96,10 @@ TEST_F(PushAndStep, APushForwardOutOfTheSupportTakesAStepAndTheBipedStandsAgain)
     // centre of mass within the margin.
     EXPECT_GT(largestForwardOffset, 1.0f);
     // A step: counted by the body balance and the behaviour, reported by a
-    // leg, and that foot lifted clear and came down elsewhere.
+    // leg, and that foot lifted clear and came down elsewhere. A step lifts
+    // its foot less the shorter it is (the lift scales with the step's
+    // length over the longest step's): the 11 cm step this push takes on the
+    // stance lifts it about 1.4 cm.
     EXPECT_GT(balanceData().stepCount, stepsBefore);
     EXPECT_GT(mostCountedSteps, 0);
     bool stepped = false;
@@ -105,7 +108,7 @@ TEST_F(PushAndStep, APushForwardOutOfTheSupportTakesAStepAndTheBipedStandsAgain)
         const QMP::Vector3 now = biped.part(biped.footPart(leg)).getPosition();
         const QMP::Vector3 moved(now.x - feet[leg].x, 0.0f, now.z - feet[leg].z);
         stepped = stepped
-                  || (legReportedStepping[leg] && highestFoot[leg] - feet[leg].y > 0.02f && moved.magnitude() > 0.05f);
+                  || (legReportedStepping[leg] && highestFoot[leg] - feet[leg].y > 0.01f && moved.magnitude() > 0.05f);
     }
     EXPECT_TRUE(stepped) << "no foot lifted and landed elsewhere: lifts " << highestFoot[0] - feet[0].y << ", "
                          << highestFoot[1] - feet[1].y;
