@@ -249,7 +249,7 @@ TEST(UnassistedStanding, DISABLED_OnTheGamesSolesTheBipedStandsAMinuteWithoutASt
 // stands a minute upright at its height without a step. The planted feet
 // creep on plain friction (3 to 5 cm over the minute, the pelvis with
 // them); the assistant keeps the body over them. Balancing in the stance,
-// the pelvis turns slowly about the vertical and back (as far as 40 degrees
+// the pelvis turns slowly about the vertical and back (as far as 45 degrees
 // over the minute) and leans up to 12 degrees while it turns back.
 TEST(AssistedStanding, OnTheGamesSolesTheBipedStandsAMinuteWithoutAStep)
 {
