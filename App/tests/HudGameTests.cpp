@@ -389,12 +389,87 @@ TEST(HudGameTest, TheBalancesShowAndThePanelsShownByTheirOperationsDrawAndTheirB
     EXPECT_GT(UICanvas::GetInputDisableTime(), 0);
 }
 
+// The view dragged sideways by a finger on bare ground in the lower middle
+// of the screen, clear of the objects a finger would take hold of: `dx`
+// pixels, up to eight a move every two refreshes, the finger held still a
+// moment before it is lifted. False when no bare ground was there to drag.
+bool DragTheViewAcross(HudGame& game, float dx, int width, int height)
+{
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    bool bare = false;
+    platform::shell::Point at{};
+    for (int ring = 0; ring <= 6 && !bare; ++ring)
+        for (int k = 0; k < 8 && !bare; ++k) {
+            const float angle = 0.785398f * static_cast<float>(k);
+            at = {0.5f * w - 0.5f * dx + 24.0f * static_cast<float>(ring) * std::cos(angle),
+                  0.75f * h + 24.0f * static_cast<float>(ring) * std::sin(angle)};
+            InteractionCamera::ObjectPick pick;
+            InteractionCamera::TouchedLimb limb;
+            bare = at.x > 0.0f && at.y > 0.0f && at.x < w && at.y < h &&
+                   !tavtest::GameCamera().PickObject(at.x, at.y, 0, &pick) &&
+                   !tavtest::GameCamera().PickObject(at.x, at.y, 1, &pick) &&
+                   !tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb);
+        }
+    if (!bare)
+        return false;
+    game.Driver().TouchBegan(2, at);
+    game.Driver().Step(2);
+    const int moves = std::max(1, static_cast<int>(std::ceil(std::fabs(dx) / 8.0f)));
+    for (int i = 0; i < moves; ++i) {
+        at.x += dx / static_cast<float>(moves);
+        game.Driver().TouchMoved(2, at);
+        game.Driver().Step(2);
+    }
+    game.Driver().Step(4);
+    game.Driver().TouchEnded(2);
+    game.Driver().Step(30);
+    return true;
+}
+
+// The view dragged, as a player who wants the punch bag's hint drags it,
+// until the bag shows within `within` of the screen's width of its middle
+// and nearer the middle than the courtyard's dummy: each drag aims the bag
+// a twentieth of the width left of the middle (the view moves further than
+// the finger), at most four. The dummy stands in line with the bag
+// seen from the front, nearer the camera: with the bag a little right of
+// the middle the dummy shows nearer the middle, and the dummy's own hint is
+// the one shown (the hinted object nearest the middle shows its hint);
+// left of the middle the dummy shows further out. False when the bag or the
+// dummy is not on the screen to compare, or the drags never brought it so.
+bool DragTheBagTowardsTheMiddle(HudGame& game, const DynamicObject& bag, int width, int height, float within)
+{
+    const DynamicObject* dummy = DynamicObject::FindBySpecName("Dummy");
+    if (!dummy)
+        return false;
+    const float w = static_cast<float>(width), middle = 0.5f * w;
+    for (int drag = 0;; ++drag) {
+        platform::shell::Point onBag{}, onDummy{};
+        if (!tavtest::ObjectPixel(bag, width, height, &onBag) || !tavtest::ObjectPixel(*dummy, width, height, &onDummy))
+            return false;
+        const float off = std::fabs(onBag.x - middle);
+        if (off < within * w && off < std::fabs(onDummy.x - middle))
+            return true;
+        if (drag == 4 || !DragTheViewAcross(game, middle - 0.05f * w - onBag.x, width, height))
+            return false;
+    }
+}
+
 // On a phone-sized screen the HUD's stage is shown scaled down: the hint
 // bubble's words are drawn at the bubble's scale, so they stay inside it.
 TEST(HudGameTest, OnASmallScreenTheHintBubblesWordsStayInsideIt)
 {
     HudGame game("", tavtest::kDizzyStart, 568, 320);
     ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+    // The words' ink is told from the courtyard's by what goes with the
+    // bubble: the Tumbo behind it, still turning to its spot, would change
+    // the pixels too. The player reads the bubble over a Tumbo standing
+    // still: up from the dizzy start's roll and walked to where it idles,
+    // the view framing it there. (Looked for while it still lay, the hint
+    // could show with the bag at the edge of a view that then followed the
+    // Tumbo away from it.)
+    const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+    ASSERT_NE(tumbo, nullptr);
+    ASSERT_TRUE(tavtest::StepUntilStandingStill(game.Driver(), *tumbo, 3000)) << "the Tumbo never stood still";
     Value visible;
     const auto WaitForTheBagsHint = [&game, &visible] {
         for (int i = 0; i < 600 && !(game.Canvas()->GetVariable("_root.ftue_hint.bubble._visible", &visible) &&
@@ -412,6 +487,7 @@ TEST(HudGameTest, OnASmallScreenTheHintBubblesWordsStayInsideIt)
         ASSERT_NE(bag, nullptr);
         platform::shell::Point onBag{};
         ASSERT_TRUE(tavtest::DragObjectIntoView(game.Driver(), *bag, 568, 320, &onBag, 0, nullptr, 8, 2, 120.0f));
+        ASSERT_TRUE(DragTheBagTowardsTheMiddle(game, *bag, 568, 320, 0.12f));
         bool resting = false;
         for (int i = 0; i < 900 && !resting; i += 30) {
             platform::shell::Point before{}, after{};
@@ -425,12 +501,6 @@ TEST(HudGameTest, OnASmallScreenTheHintBubblesWordsStayInsideIt)
     }
     ASSERT_EQ(CurrentHint(), TavStringT("mc_hold_pulse"));
     EXPECT_EQ(game.Text("_root.ftue_hint.bubble.text.text"), "Hold the punch bag in the ring to train!");
-    // The words' ink is told from the courtyard's by what goes with the
-    // bubble: the Tumbo behind it, still turning to its spot, would change
-    // the pixels too. The player reads the bubble over a Tumbo standing
-    // still.
-    const Tumbo* tumbo = GameTumboWiring::GetTumbo();
-    ASSERT_NE(tumbo, nullptr);
     ASSERT_TRUE(tavtest::StepUntilStandingStill(game.Driver(), *tumbo)) << "the Tumbo never stood still";
     ASSERT_TRUE(game.Canvas()->GetVariable("_root.ftue_hint.bubble._visible", &visible) && visible.GetBool());
     // The screen's corners on the stage, and the bubble (300 by 90) there.
@@ -496,12 +566,14 @@ TEST(HudGameTest, ThePunchBagsHintBubbleLeavesTheBagInView)
             game.Driver().Step(1);
     }
     // The bag in the view's middle too, as a player who drags the view
-    // towards it sees it.
+    // towards it sees it (and on, while the dummy in line with it shows
+    // nearer the middle).
     for (int view = 0; view < 2; ++view) {
         if (view == 1) {
             platform::shell::Point shown{};
             ASSERT_TRUE(tavtest::ObjectPixel(*bag, 1024, 768, &shown));
             tavtest::DragTowardsTheMiddle(game.Driver(), shown, 1024, 768);
+            ASSERT_TRUE(DragTheBagTowardsTheMiddle(game, *bag, 1024, 768, 0.12f));
             game.Driver().Step(30);
         }
         ASSERT_TRUE(bubbleUp()) << "view " << view;

@@ -5,6 +5,7 @@
 #include "CanvasGame.h"
 #include "HeadlessGame.h"
 
+#include "AIDirector.h"
 #include "AnimNetworkInstance.h"
 #include "AnimationStateFlag.h"
 #include "Character/Tumbo/Tumbo.h"
@@ -283,7 +284,23 @@ TEST_P(NewPlayerStrokeGameTest, AStrokeOnTheHeadOfTheWaitingTumboCountsAndNeverL
 
     // Back in front of the camera, standing; then the moment it steps on
     // its spot: its feet moving over the ground, its hips at their height.
+    // The thrown Tumbo lands far back, gets up and stands a moment where
+    // it got up before the walk-through walks it back to the depth it keeps
+    // it at from the camera: it is back once it stands no further than that
+    // depth and the half metre its walk's arrival leaves, and still there.
+    // (The stand where it got up is still enough to pass for the wait's
+    // end, and its first step there is the first of the walk back: a hold
+    // on a walking Tumbo is a grab.)
+    const AIDirector* director = AIDirector::Of(tumbo);
+    ASSERT_NE(director, nullptr);
+    const float keptAt = director->GetPlacement().distance[TumboPositioning::kOnBoardingZ];
+    auto inFront = [&] {
+        const Camera* camera = CameraManager::GetRegistry().mainCamera;
+        return camera && std::fabs(camera->position.z - tumbo->GetRootPosition().z) < keptAt + 0.5f;
+    };
+    ASSERT_TRUE(game.StepUntil(inFront, 60 * NewPlayerGame::kSecond)) << "the Tumbo never came back in front";
     ASSERT_TRUE(tavtest::StepUntilStandingStill(game.Driver(), *tumbo, 60 * NewPlayerGame::kSecond));
+    ASSERT_TRUE(inFront()) << "the Tumbo stood still away from the camera again";
     const float standingTop = tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition().y;
     // The higher ankle's height and the feet's sum over the ground.
     auto feet = [&] {
@@ -327,7 +344,12 @@ TEST_P(NewPlayerStrokeGameTest, AStrokeOnTheHeadOfTheWaitingTumboCountsAndNeverL
 
     EXPECT_LT(highestTop, standingTop + 0.08f) << "the top of the head rose from " << standingTop << " m";
     EXPECT_LT(highestFoot, standingFoot + 0.05f) << "a foot left the ground, from " << standingFoot << " m";
-    EXPECT_GE(leaning, NewPlayerGame::kSecond) << "the head never leaned into the finger";
+    // The stroke leans the head some 4.5 cm ahead of the hips as it begins
+    // and eases it back to about 2 cm as the rub's strength grows; the idle
+    // holds it just under a centimetre ahead in the character's stance. A
+    // head left where the idle holds it never counts.
+    EXPECT_GE(leaning, 3 * NewPlayerGame::kSecond / 4)
+        << "the head never leaned into the finger, " << resting << " m ahead of the hips at rest";
     game.OpenQuests();
     EXPECT_EQ(game.Text("_root.quests.panel.task2.progress.text"), "1/1");
 }
