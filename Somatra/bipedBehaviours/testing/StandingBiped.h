@@ -83,7 +83,11 @@ inline bool readCharacter(const char* name, KinetraTools::BipedDescription& out,
 // the build compiled them (the description its bundle is written from):
 // control values first, message values after them. False, with the reason,
 // when the description cannot be read, holds no Balance node, or its
-// Balance nodes differ (the game has one balance setting).
+// Balance nodes differ (the game has one balance setting for a body on its
+// own feet). A Balance that takes no steps with its legs is left out: the
+// grab state's, whose hands are tied to what they hold, balances so (a step
+// turns the balance to the body's motion and moves a foot out from under
+// hands that cannot follow); a free-standing biped steps.
 inline bool gameBalanceParameters(std::vector<int32_t>& ints, std::vector<float>& floats, std::string& error)
 {
     std::ifstream in(SOMATRA_GAME_NETWORK_DESCRIPTION, std::ios::binary);
@@ -133,6 +137,9 @@ inline bool gameBalanceParameters(std::vector<int32_t>& ints, std::vector<float>
             std::vector<float> nodeFloats;
             numbers(member(parameters, "ints"), nodeInts);
             numbers(member(parameters, "floats"), nodeFloats);
+            // Control floats 9 and 10: the legs' step strengths.
+            if (nodeFloats.size() > 10 && nodeFloats[9] == 0.0f && nodeFloats[10] == 0.0f)
+                continue;
             if (found > 0 && (nodeInts != ints || nodeFloats != floats))
             {
                 error = "the game's Balance nodes differ in their parameters";

@@ -53,6 +53,7 @@ void Routine_InterestingObject::OnActivate()
     m_state = 0;
     m_holding = false;
     m_tied = false;
+    m_downTime = 0.0f;
     m_arrivedInReach = false;
     m_shortWalks.Reset();
 }
@@ -199,6 +200,15 @@ void Routine_InterestingObject::Update(float dt)
         break;
     }
     case 1:
+        if ((m_holding || m_tied) && HasFallen(dt)) {
+            // Fallen with its hands tied to the object, the body would lie
+            // pinned to it for as long as the object stays within a metre:
+            // the hands let go, and the network stops grabbing, so the body
+            // is free to get up.
+            ReleaseJoints();
+            m_state = 2;
+            break;
+        }
         GrabStep();
         break;
     case 2:
@@ -220,6 +230,15 @@ void Routine_InterestingObject::Update(float dt)
     }
     if (m_state == 3)
         SetDone();
+}
+
+bool Routine_InterestingObject::HasFallen(float dt)
+{
+    const QMP::Vector3 up =
+        ObjectWorld().GetJointOrientation(ObjectRoutineWorld::kHip).rotateVector(QMP::Vector3(0.0f, 1.0f, 0.0f, 0.0f));
+    const bool tipped = up.y < std::cos(kDownDegrees * (3.1415927f / 180.0f));
+    m_downTime = tipped ? m_downTime + dt : 0.0f;
+    return m_downTime >= kDownSeconds;
 }
 
 void Routine_InterestingObject::GrabStep()

@@ -5,7 +5,9 @@
 // and grabs it with both hands: the behaviour
 // network does the reaching, and once it holds, two joints pin the hands to
 // the object. It lets go when the object gets more than a metre from the
-// hips, and ends by asking the network to stop grabbing or bracing. Both
+// hips, or when the body holding it has fallen (the hands would hold the
+// fallen body down at the object), and ends by asking the network to stop
+// grabbing or bracing. Both
 // joints go as soon as the object does. Until it is done it keeps the soft
 // drive off, as the walk to an object's handle does. A second walk to the
 // same spot by the bar that ends out of reach of it ends the routine: the
@@ -28,6 +30,10 @@ public:
     // how far from square to the bar (degrees) the body may face to take it.
     static constexpr float kStandOff = 0.45f;
     static constexpr float kSquareDegrees = 25.0f;
+    // A holding body whose pelvis has tipped further than this from upright
+    // (degrees) for kDownSeconds has fallen: it lets go of the object.
+    static constexpr float kDownDegrees = 60.0f;
+    static constexpr float kDownSeconds = 0.5f;
 
     explicit Routine_InterestingObject(AIDirector& director) : Routine(director) {}
     ~Routine_InterestingObject() override;
@@ -66,12 +72,17 @@ private:
     // spot with the bar in reach.
     bool PlacedToTake(const QMP::Vector3& point, const QMP::Vector3& barAxis) const;
     void GrabStep();
+    // Counts the time the pelvis has lain tipped past kDownDegrees; true once
+    // that has lasted kDownSeconds.
+    bool HasFallen(float dt);
     void AttachHands();
     void ReleaseJoints();
 
     int32_t m_state = -1;
     bool m_holding = false;
     bool m_tied = false;
+    // How long the pelvis has been tipped past kDownDegrees, while holding.
+    float m_downTime = 0.0f;
     // The walk arrived at its spot (m_spot) with the grab point within
     // reach of it: the grab goes on from where the character stands.
     bool m_arrivedInReach = false;

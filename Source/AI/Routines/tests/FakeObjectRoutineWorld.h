@@ -32,7 +32,7 @@ public:
 
     DynamicObject* GetStandingObject() const override { return standing; }
     QMP::Vector3 GetJointPosition(Joint joint) const override { return joints[joint]; }
-    QMP::Quat GetJointOrientation(Joint) const override { return QMP::Quat(0.0f, 0.0f, 0.0f, 1.0f); }
+    QMP::Quat GetJointOrientation(Joint joint) const override { return orientations[joint]; }
     void ApplyCharacterImpulse(const QMP::Vector3& direction, float magnitude) override
     {
         impulses.push_back({direction, magnitude});
@@ -251,6 +251,7 @@ public:
     AIDirector* director = nullptr;
     DynamicObject* standing = nullptr;
     QMP::Vector3 joints[3] = {QMP::Vector3(0, 1, 0, 1), QMP::Vector3(0, 1.6f, 0, 1), QMP::Vector3(0, 0.1f, 0, 1)};
+    QMP::Quat orientations[3] = {QMP::Quat(0, 0, 0, 1), QMP::Quat(0, 0, 0, 1), QMP::Quat(0, 0, 0, 1)};
     std::vector<std::pair<QMP::Vector3, float>> impulses;
     std::vector<uint32_t> drives;
     RadarThresholds radar;

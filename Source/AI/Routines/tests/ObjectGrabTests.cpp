@@ -648,6 +648,59 @@ TEST_F(InterestingObjectTest, DraggedAwayBeforeAnyHandWasCountedItLetsGoAsWell)
     }
 }
 
+// Holding the object, a body whose pelvis lies tipped past 60 degrees for
+// half a second has fallen: the hands let go of the object and the network
+// is asked to stop grabbing, so the body is not held down at the object.
+// Tipped less far, or for less time (a stumble it recovers from), it holds
+// on.
+TEST_F(InterestingObjectTest, AHoldingBodyThatHasFallenLetsGo)
+{
+    struct Case {
+        const char* name;
+        float degrees;
+        int32_t updates; // of 0.1 s, tipped
+        bool letsGo;
+    };
+    const Case cases[] = {
+        {"lying on its back", 90.0f, 5, true},
+        {"tipped past 60 degrees", 65.0f, 5, true},
+        {"tipped for under half a second", 90.0f, 4, false},
+        {"leaning back 50 degrees", 50.0f, 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.requests.clear();
+        Routine_InterestingObject& grab = Begin();
+        objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, 1.8f, 1.0f);
+        grab.CallUpdate(0.1f);
+        ASSERT_TRUE(grab.HasJoints());
+        world.parameters["ControlParameters|NumHandsHolding"] = 2.0f;
+        world.main = {GRABBING};
+        grab.CallUpdate(0.1f);
+        grab.CallUpdate(0.1f);
+        ASSERT_EQ(grab.GetState(), 1);
+        ASSERT_TRUE(grab.IsHolding());
+        // The pelvis tips over backward, the object still within reach.
+        const float half = -0.5f * c.degrees * (3.1415927f / 180.0f);
+        objects.orientations[ObjectRoutineWorld::kHip] = QMP::Quat(std::sin(half), 0.0f, 0.0f, std::cos(half));
+        for (int32_t i = 0; i < c.updates; ++i)
+            grab.CallUpdate(0.1f);
+        EXPECT_EQ(grab.HasJoints(), !c.letsGo);
+        EXPECT_EQ(objects.liveJoints.empty(), c.letsGo);
+        EXPECT_EQ(grab.GetState(), c.letsGo ? 2 : 1);
+        // Let go, the grab is asked to stop on the next update (the body
+        // upright again or not); holding on, it is not.
+        objects.orientations[ObjectRoutineWorld::kHip] = QMP::Quat(0.0f, 0.0f, 0.0f, 1.0f);
+        grab.CallUpdate(0.1f);
+        EXPECT_EQ(world.Count("StopGrab"), c.letsGo ? 1 : 0);
+        world.main.clear();
+        grab.CallUpdate(0.1f);
+        EXPECT_EQ(grab.IsDone(), c.letsGo);
+        grab.Deactivate();
+        objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, 0.0f, 1.0f);
+    }
+}
+
 TEST_F(InterestingObjectTest, AGrabbableFlagClearedDuringTheApproachEndsItOnTheNextUpdate)
 {
     Routine_InterestingObject& grab = Begin();
