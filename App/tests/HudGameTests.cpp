@@ -427,6 +427,25 @@ bool DragTheViewAcross(HudGame& game, float dx, int width, int height)
     return true;
 }
 
+// How many of the points (every sixth pixel of a 1024 x 768 screen) where a
+// finger would pick `object` the hint's bubble (300 x 90 at x, y on the
+// stage, which is the screen here) covers; `shown` gets how many there are.
+int PointsUnderTheBubble(const Entity& object, double x, double y, int* shown)
+{
+    int covered = 0;
+    *shown = 0;
+    for (int py = 0; py < 768; py += 6)
+        for (int px = 0; px < 1024; px += 6) {
+            InteractionCamera::ObjectPick pick;
+            if (tavtest::GameCamera().PickObject(static_cast<float>(px), static_cast<float>(py), 1, &pick) != &object)
+                continue;
+            ++*shown;
+            if (px >= x && px < x + 300 && py >= y && py < y + 90)
+                ++covered;
+        }
+    return covered;
+}
+
 // The view dragged, as a player who wants the punch bag's hint drags it,
 // until the bag shows within `within` of the screen's width of its middle
 // and nearer the middle than the courtyard's dummy: each drag aims the bag
@@ -581,17 +600,8 @@ TEST(HudGameTest, ThePunchBagsHintBubbleLeavesTheBagInView)
         // The stage is the screen here: the bubble's 300 x 90 box.
         const double x = game.Get("_root.ftue_hint.bubble._x").GetNumber();
         const double y = game.Get("_root.ftue_hint.bubble._y").GetNumber();
-        int bagShown = 0, bagCovered = 0;
-        for (int py = 0; py < 768; py += 6)
-            for (int px = 0; px < 1024; px += 6) {
-                InteractionCamera::ObjectPick pick;
-                if (tavtest::GameCamera().PickObject(static_cast<float>(px), static_cast<float>(py), 1, &pick) !=
-                    static_cast<const Entity*>(bag))
-                    continue;
-                ++bagShown;
-                if (px >= x && px < x + 300 && py >= y && py < y + 90)
-                    ++bagCovered;
-            }
+        int bagShown = 0;
+        const int bagCovered = PointsUnderTheBubble(*bag, x, y, &bagShown);
         EXPECT_GT(bagShown, 20) << "view " << view << ": the bag is not in view";
         EXPECT_EQ(bagCovered, 0) << "view " << view << ": the bubble at " << x << "," << y << " covers "
                                  << bagCovered << " of the bag's " << bagShown << " points";
@@ -637,17 +647,8 @@ TEST(HudGameTest, TheDummysTapPromptStandsClearOfTheDummy)
         // The stage is the screen here: the bubble's 300 x 90 box.
         const double x = game.Get("_root.ftue_hint.bubble._x").GetNumber();
         const double y = game.Get("_root.ftue_hint.bubble._y").GetNumber();
-        int objectShown = 0, objectCovered = 0;
-        for (int py = 0; py < 768; py += 6)
-            for (int px = 0; px < 1024; px += 6) {
-                InteractionCamera::ObjectPick pick;
-                if (tavtest::GameCamera().PickObject(static_cast<float>(px), static_cast<float>(py), 1, &pick) !=
-                    static_cast<const Entity*>(object))
-                    continue;
-                ++objectShown;
-                if (px >= x && px < x + 300 && py >= y && py < y + 90)
-                    ++objectCovered;
-            }
+        int objectShown = 0;
+        const int objectCovered = PointsUnderTheBubble(*object, x, y, &objectShown);
         EXPECT_GT(objectShown, 20) << "the dummy is not in view";
         EXPECT_EQ(objectCovered, 0) << "the bubble at " << x << "," << y << " covers " << objectCovered << " of its "
                                     << objectShown << " points";
