@@ -7,7 +7,6 @@
 #include "TavDictionary.h"
 
 #include <cstring>
-#include <utility>
 
 namespace {
 
@@ -28,6 +27,22 @@ void GetData(SubScreenHint& hint, TavScaleformMovie*, Value* outResult, platform
     data.SetMember("hintText", Value(std::string(key.CStr())));
     data.SetMember("clipName", Value(std::string(hint.GetCurrentHintId().CStr())));
     *outResult = data;
+}
+
+// Writes a screen box (`box`: left, top, right, bottom, in screen pixels)
+// to `place` as its four corners in stage units under `names`, or takes
+// those members away when there is no box or it does not map to the stage.
+void SetStageBox(platform::flashui::Movie& movie, Value& place, const char* const (&names)[4], const float* box)
+{
+    double corners[4] = {};
+    const bool mapped = box && screenkit::StageOf(movie, box[0], box[1], &corners[0], &corners[1]) &&
+                        screenkit::StageOf(movie, box[2], box[3], &corners[2], &corners[3]);
+    for (int i = 0; i < 4; ++i) {
+        if (mapped)
+            place.SetMember(names[i], Value(corners[i]));
+        else if (place.IsManaged())
+            place.GetObject()->DeleteMember(names[i]);
+    }
 }
 
 } // namespace
@@ -81,30 +96,13 @@ void SubScreenHint::UpdateHint(const float position[2], const float target[4])
     place.SetMember("posX", Value(x));
     place.SetMember("posY", Value(y));
     const platform::flashui::Viewport& viewport = kitMovie->GetViewport();
-    double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
-    const auto left0 = static_cast<float>(viewport.left), top0 = static_cast<float>(viewport.top);
-    const bool edges = viewport.width > 0 && viewport.height > 0 &&
-                       screenkit::StageOf(*kitMovie, left0, top0, &left, &top) &&
-                       screenkit::StageOf(*kitMovie, left0 + static_cast<float>(viewport.width),
-                                          top0 + static_cast<float>(viewport.height), &right, &bottom);
-    for (const auto& [name, value] : {std::pair{"screenLeft", left}, std::pair{"screenTop", top},
-                                      std::pair{"screenRight", right}, std::pair{"screenBottom", bottom}}) {
-        if (edges)
-            place.SetMember(name, Value(value));
-        else if (place.IsManaged())
-            place.GetObject()->DeleteMember(name);
-    }
-    double boxLeft = 0.0, boxTop = 0.0, boxRight = 0.0, boxBottom = 0.0;
-    const bool box = m_hasObjectBox &&
-                     screenkit::StageOf(*kitMovie, m_objectBox[0], m_objectBox[1], &boxLeft, &boxTop) &&
-                     screenkit::StageOf(*kitMovie, m_objectBox[2], m_objectBox[3], &boxRight, &boxBottom);
-    for (const auto& [name, value] : {std::pair{"objectLeft", boxLeft}, std::pair{"objectTop", boxTop},
-                                      std::pair{"objectRight", boxRight}, std::pair{"objectBottom", boxBottom}}) {
-        if (box)
-            place.SetMember(name, Value(value));
-        else if (place.IsManaged())
-            place.GetObject()->DeleteMember(name);
-    }
+    const float screen[4] = {static_cast<float>(viewport.left), static_cast<float>(viewport.top),
+                             static_cast<float>(viewport.left + viewport.width),
+                             static_cast<float>(viewport.top + viewport.height)};
+    SetStageBox(*kitMovie, place, {"screenLeft", "screenTop", "screenRight", "screenBottom"},
+                viewport.width > 0 && viewport.height > 0 ? screen : nullptr);
+    SetStageBox(*kitMovie, place, {"objectLeft", "objectTop", "objectRight", "objectBottom"},
+                m_hasObjectBox ? m_objectBox : nullptr);
     const bool none = target[0] == 0.0f && target[1] == 0.0f && target[2] == 0.0f && target[3] == 1.0f;
     if (!none) {
         screenkit::StageOf(*kitMovie, target[0], target[1], &x, &y);
