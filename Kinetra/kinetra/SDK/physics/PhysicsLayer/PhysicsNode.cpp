@@ -278,22 +278,13 @@ float groundHeight(const BodyFooting& f, const QMP::Matrix34& worldRoot, float l
 // walks the body away step by step. Along the ground the root goes from the
 // character's root by the fraction pull towards where the pose puts the
 // body's trajectory parts where the body has them: the body follows the
-// root's own motion, and the root follows what pushes the body. It follows
-// only the part of the offset beyond `steady`: a body held on its pose
-// stands a few millimetres off it (the drive's balance against its contacts
-// and gravity), and a root that followed that offset too moved the pose on
-// by a tenth of it every step, and the body after it: the standing
-// character glided over the floor, feet and all, about 1.7 cm a second.
-QMP::Matrix34 bodyAnchoredRoot(const BodyFooting& f, const QMP::Matrix34& worldRoot, float pull, float steady,
-                               float ground)
+// root's own motion, and the root follows what pushes the body.
+QMP::Matrix34 bodyAnchoredRoot(const BodyFooting& f, const QMP::Matrix34& worldRoot, float pull, float ground)
 {
     const QMP::Vector3& up = f.up;
     const QMP::Vector3 from = worldRoot.translation;
-    const QMP::Vector3 offset = (f.actual - f.posed) - from;
-    const QMP::Vector3 along = offset - up * up.dot(offset);
-    const float length = along.magnitude();
-    const float beyond = length > steady ? (length - steady) / length : 0.0f;
-    QMP::Vector3 at = from + along * (pull * beyond);
+    const QMP::Vector3 toward = (f.actual - f.posed) - from;
+    QMP::Vector3 at = from + (toward - up * up.dot(toward)) * pull;
     at = at + up * (ground - up.dot(at));
     QMP::Matrix34 root = f.turn;
     root.translation = QMP::Vector3(at.x, at.y, at.z, 0.0f);
@@ -355,9 +346,7 @@ QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const A
     if (knocked || !hasFooting(footing, world, ground, lift != 0.0f, false))
         return bodyCarriedRoot(footing, world, gravity, h);
     constexpr float kFollowBody = 0.1f;
-    // Twice the most a standing body was seen held off its pose (5.4 mm).
-    constexpr float kSteadyOffset = 0.01f;
-    QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody, kSteadyOffset, ground);
+    QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody, ground);
     const QMP::Vector3 along = motion - footing.up * lift;
     root.translation = root.translation + QMP::Vector3(along.x, along.y, along.z, 0.0f);
     // The input's own root motion up or down (a jump, a bounce) carries the
@@ -529,7 +518,7 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
                                ? rootLift(footing.up, worldRoot.toQuat().rotateVector(motion->m_deltaPos))
                                : 0.0f;
         const float ground = groundHeight(footing, worldRoot, lift);
-        bodyRoot = bodyAnchoredRoot(footing, worldRoot, 0.0f, 0.0f, ground);
+        bodyRoot = bodyAnchoredRoot(footing, worldRoot, 0.0f, ground);
         const bool had = readFlag(state, kStateHadFooting);
         const bool footed = !knockedOffFeet(def, *rig) && hasFooting(footing, worldRoot, ground, lift != 0.0f, had);
         state->bytes()[kStateHadFooting] = footed ? 1 : 0;
