@@ -1289,9 +1289,10 @@ void PhysicsRigPhysX3Articulation::chooseParts(const PartChooser& chooser, uint8
     {
         const int32_t channel = chooser.m_map ? chooser.m_map->getAnimIndexFromPhysicsIndex(int32_t(i)) : -1;
         // No flag table: nothing masks the node (it is under no grouper),
-        // so every mapped part is driven.
-        const bool wanted = !chooser.m_channelFlags || (chooser.m_channelFlags[channel] & 1);
-        outDriven[i] = channel >= 0 && wanted ? 1 : 0;
+        // so every mapped part is driven. A part without a channel has no
+        // entry in the table.
+        const bool wanted = channel >= 0 && (!chooser.m_channelFlags || (chooser.m_channelFlags[channel] & 1));
+        outDriven[i] = wanted ? 1 : 0;
     }
 }
 

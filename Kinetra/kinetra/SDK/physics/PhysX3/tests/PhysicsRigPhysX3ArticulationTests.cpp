@@ -508,6 +508,24 @@ TEST(PhysicsRigPhysX3Articulation, JointDrivesFromAnAnimationPoseTargetEachChose
     rig->driveJointsToTargets(pose, 1.0f, 1.0f, 1.0f, 1.0f, true, KR::PhysicsRig::PartChooser{map, nullptr}, -1.0f);
     EXPECT_GT(rig->getArticulationJoint(2)->getStiffness(), 0.0f);
 
+    // A part the chooser's map gives no channel (LeftArm here) is not
+    // driven, whatever the flag table says, and the table (an entry per
+    // channel, on the heap so that a read before it is caught) is never read
+    // for it.
+    AlignedBlock unmappedBlock(KinetraTools::writeAnimToPhysicsMapAttrib({1, 2, 4, -1}, {-1, 0, 1, -1, 2, -1},
+                                                                         {1, 1, 1, 1, 1, 1}));
+    ASSERT_TRUE(KR::AttribDataAnimToPhysicsMap::locate(reinterpret_cast<KR::AttribData*>(unmappedBlock.data),
+                                                       unmappedBlock.size));
+    const KR::AnimToPhysicsMap* unmapped =
+        reinterpret_cast<KR::AttribDataAnimToPhysicsMap*>(unmappedBlock.data)->getMap();
+    const std::unique_ptr<uint8_t[]> everyChannel(new uint8_t[6]{1, 1, 1, 1, 1, 1});
+    const float headStiffness = rig->getArticulationJoint(1)->getStiffness();
+    const float armStiffness = rig->getArticulationJoint(2)->getStiffness();
+    rig->driveJointsToTargets(pose, 2.0f, 1.0f, 1.0f, 1.0f, true,
+                              KR::PhysicsRig::PartChooser{unmapped, everyChannel.get()}, -1.0f);
+    EXPECT_FLOAT_EQ(rig->getArticulationJoint(1)->getStiffness(), 2.0f * headStiffness);
+    EXPECT_FLOAT_EQ(rig->getArticulationJoint(2)->getStiffness(), armStiffness);
+
     heap.free(pose);
     rig->term();
     rig->~Rig();
