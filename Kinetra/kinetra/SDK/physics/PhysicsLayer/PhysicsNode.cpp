@@ -283,19 +283,48 @@ float groundHeight(const BodyFooting& f, const QMP::Matrix34& worldRoot, float l
 // (calculateWorldRootTM) would not do: the pose, held about it, sets where
 // the root is read next, so any offset of the pose's hips from its root
 // walks the body away step by step. Along the ground the root goes from the
-// character's root by the fraction pull towards where the pose puts the
-// body's trajectory parts where the body has them: the body follows the
-// root's own motion, and the root follows what pushes the body.
-QMP::Matrix34 bodyAnchoredRoot(const BodyFooting& f, const QMP::Matrix34& worldRoot, float pull, float ground)
+// character's root by the fraction pull towards `bodyAt`, where the body's
+// parts put the root (massCentreRoot): the body follows the root's own
+// motion, and the root follows what pushes the body.
+QMP::Matrix34 bodyAnchoredRoot(const BodyFooting& f, const QMP::Matrix34& worldRoot, float pull, float ground,
+                               const QMP::Vector3& bodyAt)
 {
     const QMP::Vector3& up = f.up;
     const QMP::Vector3 from = worldRoot.translation;
-    const QMP::Vector3 toward = (f.actual - f.posed) - from;
+    const QMP::Vector3 toward = bodyAt - from;
     QMP::Vector3 at = from + (toward - up * up.dot(toward)) * pull;
     at = at + up * (ground - up.dot(at));
     QMP::Matrix34 root = f.turn;
     root.translation = QMP::Vector3(at.x, at.y, at.z, 0.0f);
     return root;
+}
+
+// Where the pose, held about a root turned as `turn`, puts the root for the
+// body's parts to have their centre of mass where the body has it: each
+// part's place less the pose's, weighted by its mass. That moves only when
+// something moves the body as a whole (a push, a pull, the ground it slides
+// on), not when the body's shape is off its pose: the drive translates the
+// body to share out its parts' errors by mass, so a body whose feet stand
+// off where the pose has them (swung wide as a scramble rises) keeps its
+// hips off theirs for as long, and a root following the hips, the pose's
+// parts following the root, walked the body away (13 cm in half a second).
+// A body without parts, or without mass, gives its trajectory parts' place.
+QMP::Vector3 massCentreRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const BodyFooting& f)
+{
+    QMP::Vector3 sum(0.0f, 0.0f, 0.0f, 0.0f);
+    float mass = 0.0f;
+    for (uint32_t i = 0; i < rig.getNumParts(); ++i)
+    {
+        const PhysicsRig::Part* part = rig.getPart(int32_t(i));
+        const float m = part ? part->getMass() : 0.0f;
+        if (!(m > 0.0f))
+            continue;
+        QMP::Matrix34 posed;
+        rig.calculateWorldPartTM(posed, int32_t(i), pose, f.turn, false);
+        sum = sum + (part->getPosition() - posed.translation) * m;
+        mass += m;
+    }
+    return mass > 0.0f ? sum * (1.0f / mass) : f.actual - f.posed;
 }
 
 // The height a root at `now`, above `lowest` (the body's own root, or the
@@ -359,7 +388,7 @@ QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const A
     if (knocked || !hasFooting(footing, world, ground, lift != 0.0f, had))
         return bodyCarriedRoot(footing, world, gravity, h);
     constexpr float kFollowBody = 0.1f;
-    QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody, ground);
+    QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody, ground, massCentreRoot(rig, pose, footing));
     const QMP::Vector3 along = motion - footing.up * lift;
     root.translation = root.translation + QMP::Vector3(along.x, along.y, along.z, 0.0f);
     // The input's own root motion up or down (a jump, a bounce) carries the
@@ -543,7 +572,7 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
                                ? rootLift(footing.up, worldRoot.toQuat().rotateVector(motion->m_deltaPos))
                                : 0.0f;
         const float ground = groundHeight(footing, worldRoot, lift);
-        bodyRoot = bodyAnchoredRoot(footing, worldRoot, 0.0f, ground);
+        bodyRoot = bodyAnchoredRoot(footing, worldRoot, 0.0f, ground, worldRoot.translation);
         const bool had = readFlag(state, kStateHadFooting);
         const bool footed = !knockedOffFeet(def, *rig) && hasFooting(footing, worldRoot, ground, lift != 0.0f, had);
         state->bytes()[kStateHadFooting] = footed ? 1 : 0;
