@@ -73,17 +73,10 @@ constexpr uint32_t kStateResetRoot = 33;
 // A keyframe drive rooted on the body: whether the body had its footing
 // over the last step (0 at the state's start).
 constexpr uint32_t kStateHadFooting = 34;
-// And whether the input's root motion lifted or lowered the root over that
-// step: its footing then came with the motion, whatever its feet did.
-constexpr uint32_t kStateLiftedStep = 35;
 // The time it has been without footing, and the time its strength has yet
 // to rise over after a limp spell (both 0 at the state's start).
 constexpr uint32_t kStateLimpTime = 36;
 constexpr uint32_t kStateRampLeft = 40;
-// Where the post-physics tasks of a keyframe drive rooted on the body find
-// the node's state.
-constexpr uint32_t kPostPhysicsState = 9;
-constexpr uint32_t kTrajectoryState = 9;
 constexpr uint32_t kInitWorldRoot = 32;
 constexpr uint32_t kInitPreviousWorldRoot = 96;
 constexpr uint32_t kInitTimeStep = 160;
@@ -283,48 +276,19 @@ float groundHeight(const BodyFooting& f, const QMP::Matrix34& worldRoot, float l
 // (calculateWorldRootTM) would not do: the pose, held about it, sets where
 // the root is read next, so any offset of the pose's hips from its root
 // walks the body away step by step. Along the ground the root goes from the
-// character's root by the fraction pull towards `bodyAt`, where the body's
-// parts put the root (massCentreRoot): the body follows the root's own
-// motion, and the root follows what pushes the body.
-QMP::Matrix34 bodyAnchoredRoot(const BodyFooting& f, const QMP::Matrix34& worldRoot, float pull, float ground,
-                               const QMP::Vector3& bodyAt)
+// character's root by the fraction pull towards where the pose puts the
+// body's trajectory parts where the body has them: the body follows the
+// root's own motion, and the root follows what pushes the body.
+QMP::Matrix34 bodyAnchoredRoot(const BodyFooting& f, const QMP::Matrix34& worldRoot, float pull, float ground)
 {
     const QMP::Vector3& up = f.up;
     const QMP::Vector3 from = worldRoot.translation;
-    const QMP::Vector3 toward = bodyAt - from;
+    const QMP::Vector3 toward = (f.actual - f.posed) - from;
     QMP::Vector3 at = from + (toward - up * up.dot(toward)) * pull;
     at = at + up * (ground - up.dot(at));
     QMP::Matrix34 root = f.turn;
     root.translation = QMP::Vector3(at.x, at.y, at.z, 0.0f);
     return root;
-}
-
-// Where the pose, held about a root turned as `turn`, puts the root for the
-// body's parts to have their centre of mass where the body has it: each
-// part's place less the pose's, weighted by its mass. That moves only when
-// something moves the body as a whole (a push, a pull, the ground it slides
-// on), not when the body's shape is off its pose: the drive translates the
-// body to share out its parts' errors by mass, so a body whose feet stand
-// off where the pose has them (swung wide as a scramble rises) keeps its
-// hips off theirs for as long, and a root following the hips, the pose's
-// parts following the root, walked the body away (13 cm in half a second).
-// A body without parts, or without mass, gives its trajectory parts' place.
-QMP::Vector3 massCentreRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const BodyFooting& f)
-{
-    QMP::Vector3 sum(0.0f, 0.0f, 0.0f, 0.0f);
-    float mass = 0.0f;
-    for (uint32_t i = 0; i < rig.getNumParts(); ++i)
-    {
-        const PhysicsRig::Part* part = rig.getPart(int32_t(i));
-        const float m = part ? part->getMass() : 0.0f;
-        if (!(m > 0.0f))
-            continue;
-        QMP::Matrix34 posed;
-        rig.calculateWorldPartTM(posed, int32_t(i), pose, f.turn, false);
-        sum = sum + (part->getPosition() - posed.translation) * m;
-        mass += m;
-    }
-    return mass > 0.0f ? sum * (1.0f / mass) : f.actual - f.posed;
 }
 
 // The height a root at `now`, above `lowest` (the body's own root, or the
@@ -366,16 +330,9 @@ QMP::Matrix34 bodyCarriedRoot(const BodyFooting& f, const QMP::Matrix34& worldRo
 // The root a keyframe drive rooted on the body gives after the step, with
 // `motion` (world) the input's own root motion of the frame: with footing
 // the anchored root moved along the ground by that motion, else the
-// carried root. `had`: the body had its footing when the step's drive was
-// set (the node's state), so the root is read with the footing the drive
-// held the body with. Read without it, a body whose underside rode between
-// a step's clearance and the kept one (a foot swung low as a scramble
-// rises) had footing for the drive and none for the root: the drive held
-// it at full strength about a root that was then read off the body itself,
-// which is the root that walks the body away (see bodyAnchoredRoot); it slid
-// 11 cm along the floor in a tenth of a second.
+// carried root.
 QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const AttribDataCharacterController* cc,
-                           const QMP::Vector3& motion, bool knocked, bool had)
+                           const QMP::Vector3& motion, bool knocked)
 {
     const QMP::Matrix34& world = worldRootOf(cc);
     const BodyFooting footing = findFooting(rig, pose, world);
@@ -384,11 +341,12 @@ QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const A
     const float h = scene ? scene->getNextPhysicsTimeStep() : 0.0f;
     const float lift = rootLift(footing.up, motion);
     const float ground = groundHeight(footing, world, lift);
-    // The root is read after the step from the body as it is.
-    if (knocked || !hasFooting(footing, world, ground, lift != 0.0f, had))
+    // The root is read after the step from the body as it is: footing as
+    // near as it is found.
+    if (knocked || !hasFooting(footing, world, ground, lift != 0.0f, false))
         return bodyCarriedRoot(footing, world, gravity, h);
     constexpr float kFollowBody = 0.1f;
-    QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody, ground, massCentreRoot(rig, pose, footing));
+    QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody, ground);
     const QMP::Vector3 along = motion - footing.up * lift;
     root.translation = root.translation + QMP::Vector3(along.x, along.y, along.z, 0.0f);
     // The input's own root motion up or down (a jump, a bounce) carries the
@@ -453,18 +411,6 @@ bool isBodyAnchoredKeyframe(const AttribData* def)
 bool knockedOffFeet(const AttribData* def, const PhysicsRig& rig)
 {
     return methodOf(def) == 5 && rig.isKnockedOffFeet();
-}
-
-// Whether the node's state (parameter `index`, optional) says the body had
-// its footing over the step by its feet: a step whose input's root motion
-// lifted or lowered the root gave footing without asking the clearance, so
-// the kept clearance has nothing to keep, and the root is read as footing is
-// found (a body rising on the bounces of a soft bed, or climbing, had its
-// root read so, and where it stands before it is picked up depends on it).
-bool hadFooting(Dispatcher::TaskParameters* p, uint32_t index)
-{
-    const AttribData* state = p->m_numParameters > index ? inputAttrib<AttribData>(p, index) : nullptr;
-    return state && readFlag(state, kStateHadFooting) && !readFlag(state, kStateLiftedStep);
 }
 
 } // namespace
@@ -572,11 +518,10 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
                                ? rootLift(footing.up, worldRoot.toQuat().rotateVector(motion->m_deltaPos))
                                : 0.0f;
         const float ground = groundHeight(footing, worldRoot, lift);
-        bodyRoot = bodyAnchoredRoot(footing, worldRoot, 0.0f, ground, worldRoot.translation);
+        bodyRoot = bodyAnchoredRoot(footing, worldRoot, 0.0f, ground);
         const bool had = readFlag(state, kStateHadFooting);
         const bool footed = !knockedOffFeet(def, *rig) && hasFooting(footing, worldRoot, ground, lift != 0.0f, had);
         state->bytes()[kStateHadFooting] = footed ? 1 : 0;
-        state->bytes()[kStateLiftedStep] = lift != 0.0f ? 1 : 0;
         strength = regainedStrength(state, footed, c0, h);
     }
     if (h > 0.0f && (method == 2 || method == 3 || method == 5))
@@ -621,9 +566,7 @@ void TaskPhysicsUpdateTransformsPostPhysics(Dispatcher::TaskParameters* p)
     // as much for a frame.
     if (input && isBodyAnchoredKeyframe(def))
         rig->calculateTransformsFromPhysics(
-            out,
-            keyframeRoot(*rig, input, cc, QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), knockedOffFeet(def, *rig),
-                         hadFooting(p, kPostPhysicsState)),
+            out, keyframeRoot(*rig, input, cc, QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), knockedOffFeet(def, *rig)),
             nullptr);
     else
         rig->calculateTransformsFromPhysics(out, worldRootOf(cc), nullptr);
@@ -670,7 +613,7 @@ void TaskPhysicsUpdatePhysicalTrajectoryPostPhysics(Dispatcher::TaskParameters* 
         QMP::Vector3 motion(0.0f, 0.0f, 0.0f, 0.0f);
         if (animated && !animated->m_filteredOut)
             motion = worldRootOf(cc).toQuat().rotateVector(animated->m_deltaPos);
-        root = keyframeRoot(*rig, pose, cc, motion, knockedOffFeet(def, *rig), hadFooting(p, kTrajectoryState));
+        root = keyframeRoot(*rig, pose, cc, motion, knockedOffFeet(def, *rig));
     }
     else
         rig->calculateWorldRootTM(root, nullptr, weight ? weight->m_value : 1.0f, ccDef);
@@ -769,8 +712,8 @@ Task* nodePhysicsQueueUpdatePhysicalTrajectoryPostPhysics(NodeDef* nodeDef, Task
     // A keyframe drive rooted on the body reads the root from the body and
     // its input pose (method 5 without the input's own root motion).
     const bool withPose = def && child != kInvalidNodeID && isBodyAnchoredKeyframe(def);
-    Task* task = queue->createTask(kTaskPhysicalTrajectory, nodeID, withPose ? kTrajectoryState + 1 : withChild ? 8 : 7,
-                                   dependentTask, dependentParameter);
+    Task* task = queue->createTask(kTaskPhysicalTrajectory, nodeID, withPose ? 9 : withChild ? 8 : 7, dependentTask,
+                                   dependentParameter);
     if (!task)
         return nullptr;
     const uint16_t animSet = nodeAnimSet(net, nodeID);
@@ -788,11 +731,8 @@ Task* nodePhysicsQueueUpdatePhysicalTrajectoryPostPhysics(NodeDef* nodeDef, Task
         task->m_params[7].init(ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM, child, kAnyTarget, kFlagsOptionalInput,
                                net->getCurrentFrameNo(), kAnySet, kLifespanPermanent);
     if (withPose)
-    {
         dependentInput(task, net, 8, ATTRIB_SEMANTIC_TRANSFORM_BUFFER, child, kAnyTarget, net->getCurrentFrameNo(),
                        kAnySet);
-        binInput(task, net, kTrajectoryState, ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE, nodeID);
-    }
     return task;
 }
 
@@ -857,8 +797,8 @@ Task* nodePhysicsQueueUpdateTransformsPostPhysics(NodeDef* nodeDef, TaskQueue* q
         return nodePhysicsQueueBindPoseTransforms(nodeDef, queue, net, dependentTask, dependentParameter);
     }
     const uint16_t child = firstChild(net, nodeID);
-    Task* task = queue->createTask(kTaskPostPhysics, nodeID, child != kInvalidNodeID ? kPostPhysicsState + 1 : 8,
-                                   dependentTask, dependentParameter);
+    Task* task = queue->createTask(kTaskPostPhysics, nodeID, child != kInvalidNodeID ? 9 : 8, dependentTask,
+                                   dependentParameter);
     if (!task)
         return nullptr;
     const uint16_t animSet = nodeAnimSet(net, nodeID);
@@ -873,10 +813,7 @@ Task* nodePhysicsQueueUpdateTransformsPostPhysics(NodeDef* nodeDef, TaskQueue* q
     definitionInput(task, 6, nodeDef, ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF, 0);
     definitionInput(task, 7, nodeDef, ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF_ANIM_SET, animSet);
     if (child != kInvalidNodeID)
-    {
         dependentInput(task, net, 8, ATTRIB_SEMANTIC_TRANSFORM_BUFFER, child, kAnyTarget, frame, kAnySet);
-        binInput(task, net, kPostPhysicsState, ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE, nodeID);
-    }
     return task;
 }
 
