@@ -397,6 +397,12 @@ std::vector<QMP::Vector3> Trampolines()
     return at;
 }
 
+// The farthest a balloon's knot gets from its string's end: the string's
+// length and the 0.1 m a stretched string gives before it snaps the balloon
+// back. A balloon just snapped back sits on that bound, to a float's
+// rounding (1.0999999 m one run, 1.1000000 m the next).
+constexpr float kFarthestKnot = Balloon::kStringLength + 0.1f + 1.0e-5f;
+
 // A carried balloon's frame: its knot above the floor and no further from
 // its string's end than the string is long; the knot, and the pixel of the
 // string's end.
@@ -405,7 +411,7 @@ void ExpectCarriedOnItsString(Balloon& balloon, int frame, pp::Vec3* outKnot, pl
     const pp::Vec3 knot = balloon.GetBody()->globalPose().p;
     const pp::Vec3 end = balloon.GetAnchor();
     EXPECT_GT(knot.y, 0.0f) << "frame " << frame;
-    EXPECT_LT((knot - end).length(), Balloon::kStringLength + 0.1f) << "frame " << frame;
+    EXPECT_LT((knot - end).length(), kFarthestKnot) << "frame " << frame;
     *outKnot = knot;
     ASSERT_TRUE(tavtest::ScreenPixel(QMP::Vector3(end.x, end.y, end.z), 1024, 768, outEnd));
 }
@@ -677,10 +683,7 @@ TEST(InventoryGameTest, ABalloonLetGoOverACrateIsTiedAtTheKnotOnItsLid)
         EXPECT_LT((moved - last).length(), 0.05f) << "frame " << i;
         EXPECT_GT(moved.y, crateAt.y - 0.05f) << "frame " << i;
         last = moved;
-        // A balloon the string has just snapped back sits on that bound, to
-        // a float's rounding.
-        EXPECT_LT((balloon->GetBody()->globalPose().p - balloon->GetAnchor()).length(),
-                  Balloon::kStringLength + 0.1f + 1.0e-5f)
+        EXPECT_LT((balloon->GetBody()->globalPose().p - balloon->GetAnchor()).length(), kFarthestKnot)
             << "frame " << i;
     }
     EXPECT_LT((last - crateAt).length(), 0.1f);
