@@ -440,7 +440,15 @@ TEST(BoughtCartGameTest, ABoughtCartBehindTheTumboHeldBrieflyIsComeToAndTaken)
     ASSERT_TRUE(tavtest::CarryInPlaceMode(game.Driver(), *cart, tumbo.x + 0.6f, tumbo.z - 1.2f, 1024, 768, 664.0f))
         << "the cart is at (" << cart->GetPosition().x << ", " << cart->GetPosition().z << "), the Tumbo at ("
         << tumbo.x << ", " << tumbo.z << ")";
-    ASSERT_TRUE(PutDownAndTouch(game, *cart)) << "the cart was not put down where the view shows it";
+    // The finger on the cart's top: on the pixel of the cart nearest the
+    // view's middle, wherever the camera framing the Tumbo put that, the
+    // brief hold slid the cart 13 cm one way or 17 cm the other (and turned
+    // it) before the Tumbo set off; on its top it stays within 2 cm.
+    float low[3];
+    float high[3];
+    cart->GetWorldBounds(low, high);
+    const QMP::Vector3 top(0.5f * (low[0] + high[0]), high[1], 0.5f * (low[2] + high[2]), 1.0f);
+    ASSERT_TRUE(PutDownAndTouch(game, *cart, &top)) << "the cart was not put down where the view shows it";
     Frames(game.Driver(), 14);
     game.Driver().TouchEnded(6);
     ASSERT_TRUE(TakenByTheTumbo(game, *bar)) << "the nearer hand " << NearerHandFromBar(*bar) << " m from the bar";
