@@ -277,16 +277,23 @@ float groundHeight(const BodyFooting& f, const QMP::Matrix34& worldRoot, float l
 // the root is read next, so any offset of the pose's hips from its root
 // walks the body away step by step. Along the ground the root goes from the
 // character's root by the fraction pull towards where the pose puts the
-// body's trajectory parts where the body has them, less the offset the body
-// holds standing (`standing`, along the ground): the body follows the
-// root's own motion, and the root follows what moves the body off its pose.
-QMP::Matrix34 bodyAnchoredRoot(const BodyFooting& f, const QMP::Matrix34& worldRoot, float pull,
-                               const QMP::Vector3& standing, float ground)
+// body's trajectory parts where the body has them: the body follows the
+// root's own motion, and the root follows what pushes the body. It follows
+// only the part of the offset beyond `steady`: a body held on its pose
+// stands a few millimetres off it (the drive's balance against its contacts
+// and gravity), and a root that followed that offset too moved the pose on
+// by a tenth of it every step, and the body after it: the standing
+// character glided over the floor, feet and all, about 1.7 cm a second.
+QMP::Matrix34 bodyAnchoredRoot(const BodyFooting& f, const QMP::Matrix34& worldRoot, float pull, float steady,
+                               float ground)
 {
     const QMP::Vector3& up = f.up;
     const QMP::Vector3 from = worldRoot.translation;
-    const QMP::Vector3 toward = (f.actual - f.posed) - from - standing;
-    QMP::Vector3 at = from + (toward - up * up.dot(toward)) * pull;
+    const QMP::Vector3 offset = (f.actual - f.posed) - from;
+    const QMP::Vector3 along = offset - up * up.dot(offset);
+    const float length = along.magnitude();
+    const float beyond = length > steady ? (length - steady) / length : 0.0f;
+    QMP::Vector3 at = from + along * (pull * beyond);
     at = at + up * (ground - up.dot(at));
     QMP::Matrix34 root = f.turn;
     root.translation = QMP::Vector3(at.x, at.y, at.z, 0.0f);
@@ -332,10 +339,9 @@ QMP::Matrix34 bodyCarriedRoot(const BodyFooting& f, const QMP::Matrix34& worldRo
 // The root a keyframe drive rooted on the body gives after the step, with
 // `motion` (world) the input's own root motion of the frame: with footing
 // the anchored root moved along the ground by that motion, else the
-// carried root. `settle`: the step's own root, once a step, which settles
-// the rig's standing offset; the pose's output only reads it.
+// carried root.
 QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const AttribDataCharacterController* cc,
-                           const QMP::Vector3& motion, bool knocked, bool settle)
+                           const QMP::Vector3& motion, bool knocked)
 {
     const QMP::Matrix34& world = worldRootOf(cc);
     const BodyFooting footing = findFooting(rig, pose, world);
@@ -347,29 +353,11 @@ QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const A
     // The root is read after the step from the body as it is: footing as
     // near as it is found.
     if (knocked || !hasFooting(footing, world, ground, lift != 0.0f, false))
-    {
-        if (settle)
-            rig.clearStandingOffset();
         return bodyCarriedRoot(footing, world, gravity, h);
-    }
     constexpr float kFollowBody = 0.1f;
-    // A body held on its pose stands off it by a few millimetres (the
-    // drive's balance against its contacts and gravity; 1-5.4 mm standing
-    // in the idle, 1 cm to the side in the fight's guard). A root that
-    // followed that offset moved the pose on by a tenth of it every step,
-    // and the body after it: the standing character glided over the floor,
-    // feet and all, about 1.7 cm a second (sideways 6 cm a second in the
-    // guard, 40 cm over the press-ups). The standing part is the offset
-    // settled at the rate the root follows, from where the body stood when
-    // it found its footing: the root follows every change of the offset (a
-    // push, a pull, the body rising out of the press-ups ahead of its pose)
-    // as far as the offset changed, and none of what the body holds still.
-    const QMP::Vector3 offset = (footing.actual - footing.posed) - world.translation;
-    const QMP::Vector3 flat = offset - footing.up * footing.up.dot(offset);
-    const QMP::Vector3 standing = rig.hasStandingOffset() ? rig.getStandingOffset() : flat;
-    QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody, standing, ground);
-    if (settle)
-        rig.setStandingOffset(standing + (flat - standing) * kFollowBody);
+    // Twice the most a standing body was seen held off its pose (5.4 mm).
+    constexpr float kSteadyOffset = 0.01f;
+    QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody, kSteadyOffset, ground);
     const QMP::Vector3 along = motion - footing.up * lift;
     root.translation = root.translation + QMP::Vector3(along.x, along.y, along.z, 0.0f);
     // The input's own root motion up or down (a jump, a bounce) carries the
@@ -541,7 +529,7 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
                                ? rootLift(footing.up, worldRoot.toQuat().rotateVector(motion->m_deltaPos))
                                : 0.0f;
         const float ground = groundHeight(footing, worldRoot, lift);
-        bodyRoot = bodyAnchoredRoot(footing, worldRoot, 0.0f, QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), ground);
+        bodyRoot = bodyAnchoredRoot(footing, worldRoot, 0.0f, 0.0f, ground);
         const bool had = readFlag(state, kStateHadFooting);
         const bool footed = !knockedOffFeet(def, *rig) && hasFooting(footing, worldRoot, ground, lift != 0.0f, had);
         state->bytes()[kStateHadFooting] = footed ? 1 : 0;
@@ -589,8 +577,7 @@ void TaskPhysicsUpdateTransformsPostPhysics(Dispatcher::TaskParameters* p)
     // as much for a frame.
     if (input && isBodyAnchoredKeyframe(def))
         rig->calculateTransformsFromPhysics(
-            out,
-            keyframeRoot(*rig, input, cc, QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), knockedOffFeet(def, *rig), false),
+            out, keyframeRoot(*rig, input, cc, QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), knockedOffFeet(def, *rig)),
             nullptr);
     else
         rig->calculateTransformsFromPhysics(out, worldRootOf(cc), nullptr);
@@ -637,7 +624,7 @@ void TaskPhysicsUpdatePhysicalTrajectoryPostPhysics(Dispatcher::TaskParameters* 
         QMP::Vector3 motion(0.0f, 0.0f, 0.0f, 0.0f);
         if (animated && !animated->m_filteredOut)
             motion = worldRootOf(cc).toQuat().rotateVector(animated->m_deltaPos);
-        root = keyframeRoot(*rig, pose, cc, motion, knockedOffFeet(def, *rig), true);
+        root = keyframeRoot(*rig, pose, cc, motion, knockedOffFeet(def, *rig));
     }
     else
         rig->calculateWorldRootTM(root, nullptr, weight ? weight->m_value : 1.0f, ccDef);

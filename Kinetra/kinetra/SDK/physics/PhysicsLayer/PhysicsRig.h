@@ -248,19 +248,6 @@ public:
     // per axis for a rig without parts (or without a bind pose).
     void calculateBindPoseExtents(QMP::Vector3& out) const;
 
-    // The offset a body held by a keyframe drive rooted on it holds
-    // standing off its pose, along the ground (the physics node's root
-    // follows the body's offset beyond it); none while the body has no
-    // footing.
-    bool hasStandingOffset() const { return m_hasStandingOffset; }
-    const QMP::Vector3& getStandingOffset() const { return m_standingOffset; }
-    void setStandingOffset(const QMP::Vector3& offset)
-    {
-        m_standingOffset = offset;
-        m_hasStandingOffset = true;
-    }
-    void clearStandingOffset() { m_hasStandingOffset = false; }
-
 protected:
     // Root offset kept by calculateWorldRootTM's re-anchoring.
     QMP::Vector3 m_rootOffsetPosition;
@@ -278,8 +265,6 @@ protected:
     float m_unitScale = 1.0f;     // 1 at construction; the physics kit's rig decides its use
     float m_timeStep = 0.0f;
     bool m_knockedOffFeet = false;
-    bool m_hasStandingOffset = false;
-    QMP::Vector3 m_standingOffset;
 
 public:
     // Set by the behaviour body built over the rig; null otherwise.
