@@ -264,13 +264,8 @@ void CharacterGrabInteraction::Update(float dt)
     if (GetCamera().ScreenToWorldRay(currentPixelPosition.x, currentPixelPosition.y, &o, &d) && d.z != 0.0f) {
         const float t = (T.p.z - o.z) / d.z;
         const float x = o.x + t * d.x, y = o.y + t * d.y;
-        // How far the finger went since the last frame: the target was set
-        // off the finger's point by the grab's offset (where the finger came
-        // down off the held part's centre), which is no motion of the
-        // finger's. Counted in, a still finger 12 cm off the centre read as
-        // a flick and the body it held was let fall, not held.
-        stepX = x - (T.p.x + grabOffset.x);
-        stepY = y - (T.p.y + grabOffset.y);
+        stepX = x - T.p.x;
+        stepY = y - T.p.y;
         T.p.x = x;
         T.p.y = std::fmax(y, kMinimumTargetHeight);
     }
