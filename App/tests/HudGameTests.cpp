@@ -621,12 +621,6 @@ TEST(HudGameTest, TheDummysTapPromptStandsClearOfTheDummy)
 {
     HudGame game("", tavtest::kDizzyStart);
     ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
-    // The player turns the view once the Tumbo is through the dizzy start's
-    // stagger about the courtyard and stands still: while it staggers on,
-    // the view turned towards the dummy swings back after it.
-    const Tumbo* tumbo = GameTumboWiring::GetTumbo();
-    ASSERT_NE(tumbo, nullptr);
-    ASSERT_TRUE(tavtest::StepUntilStandingStill(game.Driver(), *tumbo, 3000)) << "the Tumbo never stood still";
     Value visible;
     {
         const DynamicObject* object = DynamicObject::FindBySpecName("Dummy");

@@ -259,7 +259,7 @@ void Routine_Idle::Idling(float dt)
             m_state = kMoving;
         }
     }
-    else if (d < minimum - kNearSlack) {
+    else if (d < minimum) {
         m_destination = QMP::Vector3(camera.x, camera.y, camera.z - minimum, 1.0f);
         m_state = kMoving;
     }

@@ -24,14 +24,6 @@ public:
     // Closer than this (horizontally) a new destination is an arrival, not a walk.
     static constexpr float kArrivalRadius = 0.4f;
     static constexpr float kWanderTestPeriod = 8.0f;
-    // How much nearer the camera than the nearest place it may idle at the
-    // character's hips must be before it walks back. The walk back ends with
-    // its root on that nearest place, and a character standing there holds
-    // its hips a little ahead of or behind its root: judged against the
-    // place itself, one standing where it was sent could read as too near,
-    // and would be sent there again on every update, its idle time and
-    // wander timer restarting with each arrival.
-    static constexpr float kNearSlack = 0.05f;
     static constexpr float kHighPlace = 1.6f;
     static constexpr float kClimbableHeight = 0.2f;
 

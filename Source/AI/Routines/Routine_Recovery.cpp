@@ -337,14 +337,13 @@ bool Routine_Recovery::OutOfActionStep()
         // The parts' own heights over the ground differ however flat the
         // body lies (hands and ankles 2 to 4 cm, the hips 11 cm on the back
         // and more on a side), so the heights of the ground under them are
-        // compared, not the rays' lengths. A hand or an ankle with nothing
-        // at all under it has been pressed into a solid (flung against a
-        // wall, into the corner where the wall stands on the floor's end; a
-        // ray from inside the wall or the floor finds neither): it tells
-        // nothing of the ground the body lies on, and waiting for it would
-        // keep the body down until a roll happened to draw the limb out (an
-        // ankle pressed into the foot of the back wall kept a flung Tumbo
-        // lying five seconds).
+        // compared, not the rays' lengths. A hand with nothing at all under
+        // it has been pressed into a solid (flung against a wall, into the
+        // corner where the wall stands on the floor's end; a ray from inside
+        // the wall or the floor finds neither): it bears none of the body's
+        // weight and tells nothing of the ground the body lies on, and
+        // waiting for it would keep the body down until a roll happened to
+        // draw the arm out.
         float c = 0.0f;
         if (body.CastDown(hip, kLongRay, &c) && c <= Tumbo::kLyingHipHeight) {
             const float ground = hip.y - c;
@@ -352,10 +351,11 @@ bool Routine_Recovery::OutOfActionStep()
             for (const int32_t tracker : {Tumbo::kTrackerLeftHandAttachment, Tumbo::kTrackerRightHandAttachment,
                                           Tumbo::kTrackerLeftAnkle, Tumbo::kTrackerRightAnkle, Tumbo::kTrackerCowl}) {
                 const QMP::Vector3 from = body.GetJointPosition(tracker);
-                const bool limbEnd = tracker != Tumbo::kTrackerCowl;
+                const bool hand =
+                    tracker == Tumbo::kTrackerLeftHandAttachment || tracker == Tumbo::kTrackerRightHandAttachment;
                 float d = 0.0f;
                 if (!body.CastDown(from, kLongRay, &d)) {
-                    if (limbEnd)
+                    if (hand)
                         continue;
                     agree = false;
                     break;

@@ -228,37 +228,6 @@ TEST_F(IdleRoutineTest, TheCameraRuleBringsAFarCharacterBackOnlyEveryEightSecond
     EXPECT_FLOAT_EQ(Idle().GetDestination().x, 0.5f);
 }
 
-// A character that stands where the walk back put it, its hips a hair
-// nearer the camera than its root there, idles on: its idle time runs and
-// it is not sent back again. One clearly nearer walks back at once.
-TEST_F(IdleRoutineTest, StandingOnTheNearestPlaceItIdlesOnOnlyAClearlyNearerOneWalksBack)
-{
-    const struct {
-        float nearer; // than the nearest place, m
-        bool walks;
-    } cases[] = {{0.0005f, false}, {0.03f, false}, {0.2f, true}, {1.0f, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.nearer);
-        director.Reset();
-        body.position = QMP::Vector3(0.0f, 0.0f, 0.0f, 1.0f);
-        g_idleAnswers.camera = QMP::Vector3(0.0f, 1.0f, Min() + 1.0f, 1.0f);
-        StartIdling();
-        g_idleAnswers.camera.z = Min() - c.nearer;
-        bool walked = false;
-        for (int i = 0; i < 20; ++i) {
-            Run(1);
-            walked = walked || Idle().GetState() != Routine_Idle::kIdling;
-        }
-        EXPECT_EQ(walked, c.walks);
-        if (c.walks)
-            EXPECT_FLOAT_EQ(Idle().GetDestination().z, g_idleAnswers.camera.z - Min());
-        else
-            EXPECT_GT(Idle().GetIdleTime(), 2.0f);
-        if (HasFatalFailure())
-            return;
-    }
-}
-
 TEST_F(IdleRoutineTest, VariationsFollowTheTrackerAndSlotSixPushesNoRoutine)
 {
     VariationTracker* tracker = VariationTracker::Initialise(nullptr);
