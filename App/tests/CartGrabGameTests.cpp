@@ -327,6 +327,17 @@ DynamicObject* BuyAPullCart(tavtest::CanvasGame& game)
     return BuyAPullCartInTheShop(game);
 }
 
+// The middle of the object's top, where a finger holds it without sliding
+// it: held lower than its middle, a resting object is slid away from the
+// view.
+QMP::Vector3 TopOf(const DynamicObject& object)
+{
+    float low[3];
+    float high[3];
+    object.GetWorldBounds(low, high);
+    return QMP::Vector3(0.5f * (low[0] + high[0]), high[1], 0.5f * (low[2] + high[2]), 1.0f);
+}
+
 // The cart out to be placed put down with the place panel's Place, and a
 // finger put down on it where the view shows it (nearest where it shows
 // `aim`, a point of the world, when one is given); false when the panel
@@ -444,10 +455,7 @@ TEST(BoughtCartGameTest, ABoughtCartBehindTheTumboHeldBrieflyIsComeToAndTaken)
     // view's middle, wherever the camera framing the Tumbo put that, the
     // brief hold slid the cart 13 cm one way or 17 cm the other (and turned
     // it) before the Tumbo set off; on its top it stays within 2 cm.
-    float low[3];
-    float high[3];
-    cart->GetWorldBounds(low, high);
-    const QMP::Vector3 top(0.5f * (low[0] + high[0]), high[1], 0.5f * (low[2] + high[2]), 1.0f);
+    const QMP::Vector3 top = TopOf(*cart);
     ASSERT_TRUE(PutDownAndTouch(game, *cart, &top)) << "the cart was not put down where the view shows it";
     Frames(game.Driver(), 14);
     game.Driver().TouchEnded(6);
@@ -497,8 +505,7 @@ TEST(BoughtCartGameTest, ACartTheTumboCannotGetRoundToIsGivenUpAndTheTumboIdlesS
         << "the cart is at (" << cart->GetPosition().x << ", " << cart->GetPosition().z << ")";
     // The finger on the cart's top: held lower than its middle, a resting
     // object is slid away from the view, off the frame.
-    cart->GetWorldBounds(low, high);
-    const QMP::Vector3 top(0.5f * (low[0] + high[0]), high[1], 0.5f * (low[2] + high[2]), 1.0f);
+    const QMP::Vector3 top = TopOf(*cart);
     ASSERT_TRUE(PutDownAndTouch(game, *cart, &top)) << "the cart was not put down where the view shows it";
     Frames(game.Driver(), 14);
     game.Driver().TouchEnded(6);
