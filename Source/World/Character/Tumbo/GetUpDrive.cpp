@@ -119,6 +119,7 @@ bool GetUpDrive::Begin(KR::PhysicsRig& rig, const QMP::DataBuffer& pose, bool st
     QMP::Matrix34 clipHead;
     const bool clipStands = ClipStands(rig, pose, &clipHips);
     rig.calculateWorldPartTM(clipHead, m_headPart, &pose, QMP::Matrix34::identity(), false);
+    m_standing = false;
     if (height <= kLyingHipHeight && !clipStands && !standingOnly) {
         m_root = LayClip(clipHips.translation, clipHead.translation, hips->getPosition(), head->getPosition(),
                          floor.y);
@@ -130,6 +131,7 @@ bool GetUpDrive::Begin(KR::PhysicsRig& rig, const QMP::DataBuffer& pose, bool st
     // other way round, are left to the balance.
     if (height >= kStandingHipHeight && clipStands) {
         m_root = StandClip(clipHips, hips->getTransform(), floor.y);
+        m_standing = true;
         return true;
     }
     return false;
@@ -209,6 +211,21 @@ void GetUpDrive::Step(KR::PhysicsRig& rig, Phase phase, After after, const QMP::
     }
     if (m_state != State::kLifting)
         return;
+    // The standing clip goes where the body goes, its root under the hips
+    // each step, through the soft phase (whose trajectory override carries
+    // the character's root with the body) and while the drive gives way to
+    // a push; the drive then takes the parts up onto it where the push left
+    // the body. Stood only once, where the body stood before a push, the
+    // clip stayed behind while the push carried the body off, and when the
+    // grip came back the drive pulled the body, feet and all, back onto that
+    // spot at over a metre a second.
+    if (m_standing && (phase == Phase::kSoft || m_gripNow <= 0.0f)) {
+        QMP::Vector3 floor;
+        float height = 0.0f;
+        QMP::Matrix34 clipHips;
+        if (FloorUnderHips(rig, &floor, &height) && ClipStands(rig, *pose, &clipHips))
+            m_root = StandClip(clipHips, rig.getPart(m_hipsPart)->getTransform(), floor.y);
+    }
     m_time += dt;
     m_strength = std::min(1.0f, m_time / kRampIn);
     Keep(*pose);

@@ -19,7 +19,11 @@
 // or across the courtyard. A body still on its feet under a standing clip
 // (the steadying after a push it stayed up under) is driven onto that clip
 // where it stands, from the soft phase's first step on: left to its balance
-// it would sink to the ground.
+// it would sink to the ground. Through the soft phase (whose trajectory
+// override carries the character's root with the body) and while a push
+// lasts, the clip is stood under the body's hips each step; the hard phase
+// keeps it where it was last stood, so a pushed body is steadied where the
+// push took it, not pulled back to where it stood.
 //
 // A push on a part of the body (a poke, a hit) loosens the grip: while the
 // push lasts the drive does not pull the parts back onto the clip, and it
@@ -144,4 +148,7 @@ private:
     float m_grip = 1.0f;
     float m_gripNow = 1.0f; // this step's
     bool m_driving = false;
+    // The get-up steadies a body on its feet on a standing clip (not a
+    // lying one it lifts).
+    bool m_standing = false;
 };
