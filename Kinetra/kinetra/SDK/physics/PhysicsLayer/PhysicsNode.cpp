@@ -77,6 +77,10 @@ constexpr uint32_t kStateHadFooting = 34;
 // to rise over after a limp spell (both 0 at the state's start).
 constexpr uint32_t kStateLimpTime = 36;
 constexpr uint32_t kStateRampLeft = 40;
+// Where the post-physics tasks of a keyframe drive rooted on the body find
+// the node's state.
+constexpr uint32_t kPostPhysicsState = 9;
+constexpr uint32_t kTrajectoryState = 9;
 constexpr uint32_t kInitWorldRoot = 32;
 constexpr uint32_t kInitPreviousWorldRoot = 96;
 constexpr uint32_t kInitTimeStep = 160;
@@ -330,9 +334,16 @@ QMP::Matrix34 bodyCarriedRoot(const BodyFooting& f, const QMP::Matrix34& worldRo
 // The root a keyframe drive rooted on the body gives after the step, with
 // `motion` (world) the input's own root motion of the frame: with footing
 // the anchored root moved along the ground by that motion, else the
-// carried root.
+// carried root. `had`: the body had its footing when the step's drive was
+// set (the node's state), so the root is read with the footing the drive
+// held the body with. Read without it, a body whose underside rode between
+// a step's clearance and the kept one (a foot swung low as a scramble
+// rises) had footing for the drive and none for the root: the drive held
+// it at full strength about a root that was then read off the body itself,
+// which is the root that walks the body away (see bodyAnchoredRoot); it slid
+// 11 cm along the floor in a tenth of a second.
 QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const AttribDataCharacterController* cc,
-                           const QMP::Vector3& motion, bool knocked)
+                           const QMP::Vector3& motion, bool knocked, bool had)
 {
     const QMP::Matrix34& world = worldRootOf(cc);
     const BodyFooting footing = findFooting(rig, pose, world);
@@ -341,9 +352,8 @@ QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const A
     const float h = scene ? scene->getNextPhysicsTimeStep() : 0.0f;
     const float lift = rootLift(footing.up, motion);
     const float ground = groundHeight(footing, world, lift);
-    // The root is read after the step from the body as it is: footing as
-    // near as it is found.
-    if (knocked || !hasFooting(footing, world, ground, lift != 0.0f, false))
+    // The root is read after the step from the body as it is.
+    if (knocked || !hasFooting(footing, world, ground, lift != 0.0f, had))
         return bodyCarriedRoot(footing, world, gravity, h);
     constexpr float kFollowBody = 0.1f;
     QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody, ground);
@@ -411,6 +421,14 @@ bool isBodyAnchoredKeyframe(const AttribData* def)
 bool knockedOffFeet(const AttribData* def, const PhysicsRig& rig)
 {
     return methodOf(def) == 5 && rig.isKnockedOffFeet();
+}
+
+// Whether the node's state (parameter `index`, optional) says the body had
+// its footing over the step.
+bool hadFooting(Dispatcher::TaskParameters* p, uint32_t index)
+{
+    const AttribData* state = p->m_numParameters > index ? inputAttrib<AttribData>(p, index) : nullptr;
+    return state && readFlag(state, kStateHadFooting);
 }
 
 } // namespace
@@ -566,7 +584,9 @@ void TaskPhysicsUpdateTransformsPostPhysics(Dispatcher::TaskParameters* p)
     // as much for a frame.
     if (input && isBodyAnchoredKeyframe(def))
         rig->calculateTransformsFromPhysics(
-            out, keyframeRoot(*rig, input, cc, QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), knockedOffFeet(def, *rig)),
+            out,
+            keyframeRoot(*rig, input, cc, QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), knockedOffFeet(def, *rig),
+                         hadFooting(p, kPostPhysicsState)),
             nullptr);
     else
         rig->calculateTransformsFromPhysics(out, worldRootOf(cc), nullptr);
@@ -613,7 +633,7 @@ void TaskPhysicsUpdatePhysicalTrajectoryPostPhysics(Dispatcher::TaskParameters* 
         QMP::Vector3 motion(0.0f, 0.0f, 0.0f, 0.0f);
         if (animated && !animated->m_filteredOut)
             motion = worldRootOf(cc).toQuat().rotateVector(animated->m_deltaPos);
-        root = keyframeRoot(*rig, pose, cc, motion, knockedOffFeet(def, *rig));
+        root = keyframeRoot(*rig, pose, cc, motion, knockedOffFeet(def, *rig), hadFooting(p, kTrajectoryState));
     }
     else
         rig->calculateWorldRootTM(root, nullptr, weight ? weight->m_value : 1.0f, ccDef);
@@ -712,8 +732,8 @@ Task* nodePhysicsQueueUpdatePhysicalTrajectoryPostPhysics(NodeDef* nodeDef, Task
     // A keyframe drive rooted on the body reads the root from the body and
     // its input pose (method 5 without the input's own root motion).
     const bool withPose = def && child != kInvalidNodeID && isBodyAnchoredKeyframe(def);
-    Task* task = queue->createTask(kTaskPhysicalTrajectory, nodeID, withPose ? 9 : withChild ? 8 : 7, dependentTask,
-                                   dependentParameter);
+    Task* task = queue->createTask(kTaskPhysicalTrajectory, nodeID, withPose ? kTrajectoryState + 1 : withChild ? 8 : 7,
+                                   dependentTask, dependentParameter);
     if (!task)
         return nullptr;
     const uint16_t animSet = nodeAnimSet(net, nodeID);
@@ -731,8 +751,11 @@ Task* nodePhysicsQueueUpdatePhysicalTrajectoryPostPhysics(NodeDef* nodeDef, Task
         task->m_params[7].init(ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM, child, kAnyTarget, kFlagsOptionalInput,
                                net->getCurrentFrameNo(), kAnySet, kLifespanPermanent);
     if (withPose)
+    {
         dependentInput(task, net, 8, ATTRIB_SEMANTIC_TRANSFORM_BUFFER, child, kAnyTarget, net->getCurrentFrameNo(),
                        kAnySet);
+        binInput(task, net, kTrajectoryState, ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE, nodeID);
+    }
     return task;
 }
 
@@ -797,8 +820,8 @@ Task* nodePhysicsQueueUpdateTransformsPostPhysics(NodeDef* nodeDef, TaskQueue* q
         return nodePhysicsQueueBindPoseTransforms(nodeDef, queue, net, dependentTask, dependentParameter);
     }
     const uint16_t child = firstChild(net, nodeID);
-    Task* task = queue->createTask(kTaskPostPhysics, nodeID, child != kInvalidNodeID ? 9 : 8, dependentTask,
-                                   dependentParameter);
+    Task* task = queue->createTask(kTaskPostPhysics, nodeID, child != kInvalidNodeID ? kPostPhysicsState + 1 : 8,
+                                   dependentTask, dependentParameter);
     if (!task)
         return nullptr;
     const uint16_t animSet = nodeAnimSet(net, nodeID);
@@ -813,7 +836,10 @@ Task* nodePhysicsQueueUpdateTransformsPostPhysics(NodeDef* nodeDef, TaskQueue* q
     definitionInput(task, 6, nodeDef, ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF, 0);
     definitionInput(task, 7, nodeDef, ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF_ANIM_SET, animSet);
     if (child != kInvalidNodeID)
+    {
         dependentInput(task, net, 8, ATTRIB_SEMANTIC_TRANSFORM_BUFFER, child, kAnyTarget, frame, kAnySet);
+        binInput(task, net, kPostPhysicsState, ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE, nodeID);
+    }
     return task;
 }
 
