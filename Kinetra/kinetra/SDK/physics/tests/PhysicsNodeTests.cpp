@@ -536,6 +536,64 @@ TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDriveKeepsTheFootingItHadFartherTh
     }
 }
 
+// The root the drive gives after the step is read with the footing its
+// drive held the body with that step. A body risen a little off the floor
+// (between the clearance footing is found at and the one it is kept at)
+// that had its footing is driven at full strength, and its root stays
+// anchored, following the body only a little of the way when the body is
+// off its pose; read as if footing were found afresh, the root went under
+// the body itself, and the body, held about it, walked away with it. A body
+// that had no footing there is carried: its root goes under it.
+TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDrivesRootIsReadWithTheFootingItsDriveHeld)
+{
+    struct Case
+    {
+        const char* name;
+        bool hadFooting;
+        float strength;
+        bool carried;
+    };
+    const Case cases[] = {
+        {"risen a little, footing kept", true, 0.8f, false},
+        {"risen a little, no footing before", false, 0.0f, true},
+    };
+    constexpr float kRadius = 0.05f;
+    constexpr float kRisen = 0.1f;
+    constexpr float kOff = 0.5f; // the body along x from its pose about the root
+    for (uint32_t i = 0; i < 4; ++i)
+        recording->part(i).radius = kRadius;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        state = nullptr;
+        if (c.hadFooting)
+            bodyRootedKeyframeStep({.poseHips = kRadius, .hipsAt = kRadius, .rootHeight = 0.0f, .lift = kNoLift});
+        const RecordingRig::VelocityCall call = bodyRootedKeyframeStep(
+            {.poseHips = kRadius, .hipsAt = kRadius + kRisen, .rootHeight = 0.0f, .lift = kNoLift});
+        EXPECT_FLOAT_EQ(call.strength, c.strength);
+        for (uint32_t i = 0; i < 4; ++i)
+            recording->part(i).transform.translation.x += kOff;
+        const KR::AttribDataHandle pastPose = params[13].m_attribDataHandle;
+        const KR::AttribDataHandle cc = params[2].m_attribDataHandle;
+        params.assign(10, KR::TaskParameter{});
+        params[0].m_attribDataHandle = physicsRig(recording.get());
+        params[1].m_attribDataHandle = cc;
+        output(3);
+        params[4].m_attribDataHandle = floatValue(1.0f);
+        params[5].m_attribDataHandle = handleOf(raw(nodeDef));
+        params[6].m_attribDataHandle = handleOf(raw(setDef));
+        params[8].m_attribDataHandle = pastPose;
+        params[9].m_attribDataHandle.m_attribData = state;
+        run(KR::TaskPhysicsUpdatePhysicalTrajectoryPostPhysics);
+        const auto* delta = at<KR::AttribDataTrajectoryDeltaTransform>(3);
+        ASSERT_NE(delta, nullptr);
+        if (c.carried)
+            EXPECT_GT(delta->m_deltaPos.x, 0.9f * kOff);
+        else
+            EXPECT_LT(delta->m_deltaPos.x, 0.2f * kOff);
+    }
+}
+
 // The floor a body stands on is under its underside: something under its
 // trajectory parts well above it (the deck of a roundabout it leans over as
 // it pushes it, crouched against its rim) is not its floor, and it keeps its
