@@ -73,6 +73,9 @@ constexpr uint32_t kStateResetRoot = 33;
 // A keyframe drive rooted on the body: whether the body had its footing
 // over the last step (0 at the state's start).
 constexpr uint32_t kStateHadFooting = 34;
+// And whether the input's root motion lifted or lowered the root over that
+// step: its footing then came with the motion, whatever its feet did.
+constexpr uint32_t kStateLiftedStep = 35;
 // The time it has been without footing, and the time its strength has yet
 // to rise over after a limp spell (both 0 at the state's start).
 constexpr uint32_t kStateLimpTime = 36;
@@ -424,11 +427,15 @@ bool knockedOffFeet(const AttribData* def, const PhysicsRig& rig)
 }
 
 // Whether the node's state (parameter `index`, optional) says the body had
-// its footing over the step.
+// its footing over the step by its feet: a step whose input's root motion
+// lifted or lowered the root gave footing without asking the clearance, so
+// the kept clearance has nothing to keep, and the root is read as footing is
+// found (a body rising on the bounces of a soft bed, or climbing, had its
+// root read so, and where it stands before it is picked up depends on it).
 bool hadFooting(Dispatcher::TaskParameters* p, uint32_t index)
 {
     const AttribData* state = p->m_numParameters > index ? inputAttrib<AttribData>(p, index) : nullptr;
-    return state && readFlag(state, kStateHadFooting);
+    return state && readFlag(state, kStateHadFooting) && !readFlag(state, kStateLiftedStep);
 }
 
 } // namespace
@@ -540,6 +547,7 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
         const bool had = readFlag(state, kStateHadFooting);
         const bool footed = !knockedOffFeet(def, *rig) && hasFooting(footing, worldRoot, ground, lift != 0.0f, had);
         state->bytes()[kStateHadFooting] = footed ? 1 : 0;
+        state->bytes()[kStateLiftedStep] = lift != 0.0f ? 1 : 0;
         strength = regainedStrength(state, footed, c0, h);
     }
     if (h > 0.0f && (method == 2 || method == 3 || method == 5))

@@ -543,19 +543,24 @@ TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDriveKeepsTheFootingItHadFartherTh
 // anchored, following the body only a little of the way when the body is
 // off its pose; read as if footing were found afresh, the root went under
 // the body itself, and the body, held about it, walked away with it. A body
-// that had no footing there is carried: its root goes under it.
+// that had no footing there is carried: its root goes under it. So is one
+// whose drive had its footing from the input's root motion lifting it (a
+// jump, a bounce), whatever its feet did: the clearance it was kept at was
+// never asked, and the root read without that motion is read as before.
 TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDrivesRootIsReadWithTheFootingItsDriveHeld)
 {
     struct Case
     {
         const char* name;
         bool hadFooting;
+        float lift;
         float strength;
         bool carried;
     };
     const Case cases[] = {
-        {"risen a little, footing kept", true, 0.8f, false},
-        {"risen a little, no footing before", false, 0.0f, true},
+        {"risen a little, footing kept", true, kNoLift, 0.8f, false},
+        {"risen a little, no footing before", false, kNoLift, 0.0f, true},
+        {"risen a little by the root's own lift", true, 0.01f, 0.8f, true},
     };
     constexpr float kRadius = 0.05f;
     constexpr float kRisen = 0.1f;
@@ -569,7 +574,7 @@ TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDrivesRootIsReadWithTheFootingItsD
         if (c.hadFooting)
             bodyRootedKeyframeStep({.poseHips = kRadius, .hipsAt = kRadius, .rootHeight = 0.0f, .lift = kNoLift});
         const RecordingRig::VelocityCall call = bodyRootedKeyframeStep(
-            {.poseHips = kRadius, .hipsAt = kRadius + kRisen, .rootHeight = 0.0f, .lift = kNoLift});
+            {.poseHips = kRadius, .hipsAt = kRadius + kRisen, .rootHeight = 0.0f, .lift = c.lift});
         EXPECT_FLOAT_EQ(call.strength, c.strength);
         for (uint32_t i = 0; i < 4; ++i)
             recording->part(i).transform.translation.x += kOff;
