@@ -166,15 +166,10 @@ struct BodyFooting
     bool floorFound = false;
 };
 
-BodyFooting findFooting(PhysicsRig& rig, const QMP::DataBuffer* pose, const QMP::Matrix34& worldRoot)
+// Where `pose`, about a root at the origin turned as `turn`, has the body's
+// trajectory parts (their mean).
+QMP::Vector3 posedTrajectory(PhysicsRig& rig, const QMP::DataBuffer* pose, const QMP::Matrix34& turn)
 {
-    constexpr float kLift = 0.1f;
-    constexpr float kReach = 2.0f;
-    BodyFooting f;
-    f.turn = worldRoot;
-    f.turn.translation = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
-    const PhysicsScene* scene = rig.getScene();
-    f.up = scene ? scene->getWorldUpDirection() : QMP::Vector3(0.0f, 1.0f, 0.0f, 0.0f);
     const PhysicsRigDef* def = rig.getDef();
     const uint32_t count = def ? def->getNumTrajectoryParts() : 0u;
     QMP::Vector3 posed(0.0f, 0.0f, 0.0f, 0.0f);
@@ -185,11 +180,23 @@ BodyFooting findFooting(PhysicsRig& rig, const QMP::DataBuffer* pose, const QMP:
         if (part < 0 || uint32_t(part) >= rig.getNumParts())
             continue;
         QMP::Matrix34 tm;
-        rig.calculateWorldPartTM(tm, part, pose, f.turn, false);
+        rig.calculateWorldPartTM(tm, part, pose, turn, false);
         posed = posed + tm.translation;
         ++posedCount;
     }
-    f.posed = posedCount > 0 ? posed * (1.0f / float(posedCount)) : posed;
+    return posedCount > 0 ? posed * (1.0f / float(posedCount)) : posed;
+}
+
+BodyFooting findFooting(PhysicsRig& rig, const QMP::DataBuffer* pose, const QMP::Matrix34& worldRoot)
+{
+    constexpr float kLift = 0.1f;
+    constexpr float kReach = 2.0f;
+    BodyFooting f;
+    f.turn = worldRoot;
+    f.turn.translation = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    const PhysicsScene* scene = rig.getScene();
+    f.up = scene ? scene->getWorldUpDirection() : QMP::Vector3(0.0f, 1.0f, 0.0f, 0.0f);
+    f.posed = posedTrajectory(rig, pose, f.turn);
     f.actual = rig.calculateTrajectoryPartsPosition();
     f.lowest = f.up.dot(f.actual);
     for (uint32_t i = 0; i < rig.getNumParts(); ++i)
@@ -334,6 +341,29 @@ QMP::Matrix34 bodyCarriedRoot(const BodyFooting& f, const QMP::Matrix34& worldRo
     return root;
 }
 
+// Whether the pose lies on the ground or rises from it: its trajectory parts
+// under two fifths of their height in the rig's bind pose, which stands. A
+// body held to such a pose has the ground under its back, its sides or its
+// knees, not its feet, and its trajectory parts' offset from the pose is its
+// shape off the pose's, not a push: the drive shares the parts' errors out
+// by mass, so limbs it cannot bring onto the pose (legs through a floor
+// they do not meet, swung back up wide of the pose's feet as a scramble
+// rises from the back) keep the hips off theirs for as long, and the root
+// following the hips walked the body along the floor, 15 cm as the tickled
+// Tumbo got up from its back where the clip's hips stay over its root. A
+// pose with no bind pose to go by stands.
+bool poseLies(PhysicsRig& rig, const BodyFooting& f)
+{
+    constexpr float kLyingShare = 0.4f;
+    const AnimRigDef* anim = rig.getAnimRig();
+    const AttribDataTransformBuffer* bind = anim ? anim->getBindPose() : nullptr;
+    const QMP::DataBuffer* standing = bind ? bind->m_transformBuffer.get() : nullptr;
+    if (!standing)
+        return false;
+    const float height = f.up.dot(posedTrajectory(rig, standing, f.turn));
+    return height > 0.0f && f.up.dot(f.posed) < kLyingShare * height;
+}
+
 // The root a keyframe drive rooted on the body gives after the step, with
 // `motion` (world) the input's own root motion of the frame: with footing
 // the anchored root moved along the ground by that motion, else the
@@ -358,8 +388,8 @@ QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const A
     // The root is read after the step from the body as it is.
     if (knocked || !hasFooting(footing, world, ground, lift != 0.0f, had))
         return bodyCarriedRoot(footing, world, gravity, h);
-    constexpr float kFollowBody = 0.1f;
-    QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody, ground);
+    const float follow = poseLies(rig, footing) ? 0.0f : 0.1f;
+    QMP::Matrix34 root = bodyAnchoredRoot(footing, world, follow, ground);
     const QMP::Vector3 along = motion - footing.up * lift;
     root.translation = root.translation + QMP::Vector3(along.x, along.y, along.z, 0.0f);
     // The input's own root motion up or down (a jump, a bounce) carries the
