@@ -671,6 +671,77 @@ TEST_F(PhysicsNodeTasks, PhysicalTrajectoryAtWeightOneFollowsThePhysicsRoot)
     EXPECT_EQ(delta->m_filteredOut, 0);
 }
 
+// After the step the root of a keyframe drive rooted on the body goes a
+// tenth of the way towards where the pose puts the body's trajectory parts
+// where the body has them. A body left standing on its feet (its sole on
+// the floor, nothing else touching or holding it for a quarter second) is
+// held a few millimetres off its pose by the drive's own balance: the root
+// keeps out the first centimetre of that offset, or the standing body
+// glides after it step by step. Anything else on the body, or a foot in the
+// air, and the root follows all of the offset.
+TEST_F(PhysicsNodeTasks, TheRootAfterTheStepKeepsOutOnlyTheStandingBodysFirstCentimetreOffItsPose)
+{
+    constexpr int32_t kNothing = -1;
+    constexpr int32_t kSole = 0; // the fake body's lowest part: its hips
+    constexpr int32_t kHead = 2;
+    struct Case
+    {
+        const char* name;
+        float offset;   // of the body along x from its pose
+        bool soleDown;  // the sole touched the floor over the last step
+        int32_t touched; // the part something else touched over the last step
+        bool held;
+        float rootX;
+    };
+    const Case cases[] = {
+        {"standing 5 mm off", 0.005f, true, kNothing, false, 0.0f},
+        {"standing 3 cm off", 0.03f, true, kNothing, false, 0.002f},
+        {"standing 5 mm off the other way", -0.005f, true, kNothing, false, 0.0f},
+        {"5 mm off, its head touched", 0.005f, true, kHead, false, 0.0005f},
+        {"5 mm off, held", 0.005f, true, kNothing, true, 0.0005f},
+        {"5 mm off, its foot in the air", 0.005f, false, kNothing, false, 0.0005f},
+    };
+    nodeDef[19] = 1;               // input animation
+    put<uint32_t>(nodeDef, 24, 1); // the body gives the root
+    put<uint32_t>(nodeDef, 28, 2); // keyframe drive by velocity
+    constexpr float kRadius = 0.04f;
+    const QMP::Vector3 offsets[4] = {{0, 0, 0}, {0, 0.2f, 0}, {0, 0.4f, 0}, {0.2f, 0.3f, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        recording = std::make_unique<RecordingRig>(rigDef(), &scene);
+        recording->setAnimRigAndMap(anim(), map());
+        ASSERT_TRUE(recording->isSolePart(kSole));
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            recording->part(i).radius = kRadius;
+            recording->part(i).transform.translation =
+                QMP::Vector3(c.offset + offsets[i].x, kRadius + offsets[i].y, offsets[i].z, 0.0f);
+        }
+        // Untouched a while, then the last step's contacts and holds.
+        recording->ageTouches(0.3f);
+        if (c.soleDown)
+            recording->noteContact(&recording->part(kSole));
+        if (c.touched != kNothing)
+            recording->noteContact(&recording->part(uint32_t(c.touched)));
+        if (c.held)
+            recording->noteHeld();
+        params.assign(9, KR::TaskParameter{});
+        params[0].m_attribDataHandle = physicsRig(recording.get());
+        params[1].m_attribDataHandle = controller();
+        output(3);
+        params[4].m_attribDataHandle = floatValue(1.0f);
+        params[5].m_attribDataHandle = handleOf(raw(nodeDef));
+        params[6].m_attribDataHandle = handleOf(raw(setDef));
+        params[8].m_attribDataHandle = pose(kRadius);
+        run(KR::TaskPhysicsUpdatePhysicalTrajectoryPostPhysics);
+        const auto* delta = at<KR::AttribDataTrajectoryDeltaTransform>(3);
+        ASSERT_NE(delta, nullptr);
+        EXPECT_NEAR(delta->m_deltaPos.x, c.rootX * (c.offset < 0.0f ? -1.0f : 1.0f), 1e-6f);
+        EXPECT_NEAR(delta->m_deltaPos.z, 0.0f, 1e-6f);
+    }
+}
+
 TEST_F(PhysicsNodeTasks, AnimatedTrajectoryCopiesTheChildOrIsFilteredOut)
 {
     KR::AttribDataHandle childDelta;

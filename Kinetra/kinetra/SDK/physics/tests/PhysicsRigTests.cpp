@@ -228,6 +228,117 @@ TEST_F(RigQueries, ModifiedLimitsLastUntilReset)
 }
 
 // ---------------------------------------------------------------------------
+// What touches the body
+
+// A standing body: hips over a lower leg and its foot, a spine, a head, and
+// a hand hanging at its side lower than the hips.
+class StandingBody : public RigFixture
+{
+protected:
+    enum Part : int32_t { kHips, kSpine, kHead, kShin, kFoot, kHand };
+    void SetUp() override
+    {
+        KinetraTools::RigDesc anim;
+        anim.parents = {-1, 0, 1, 2, 1, 4, 2};
+        anim.trajectoryBoneIndex = 0;
+        anim.rootBoneIndex = 1;
+        anim.boneNames = {"Trajectory", "Hips", "Spine", "Head", "Shin", "Foot", "Hand"};
+        anim.bindPose = {
+            {{0, 0, 0, 0}, {0, 0, 0, 1}, true},        {{0, 1.0f, 0, 0}, {0, 0, 0, 1}, true},
+            {{0, 0.3f, 0, 0}, {0, 0, 0, 1}, true},     {{0, 0.4f, 0, 0}, {0, 0, 0, 1}, true},
+            {{0.1f, -0.45f, 0, 0}, {0, 0, 0, 1}, true}, {{0, -0.45f, 0, 0}, {0, 0, 0, 1}, true},
+            {{0.25f, -0.6f, 0, 0}, {0, 0, 0, 1}, true},
+        };
+        KinetraTools::PhysicsRigDefDesc d;
+        d.parts = {{"Hips"}, {"Spine"}, {"Head"}, {"Shin"}, {"Foot"}, {"Hand"}};
+        const int32_t joined[5][2] = {{kHips, kSpine}, {kSpine, kHead}, {kHips, kShin}, {kShin, kFoot}, {kSpine, kHand}};
+        for (const auto& j : joined)
+        {
+            KinetraTools::PhysicsJointDesc joint;
+            joint.parentPart = j[0], joint.childPart = j[1], joint.limits = {0.5f, 0.5f, -0.5f, 0.5f};
+            d.joints.push_back(joint);
+        }
+        d.trajectoryParts = {kHips};
+        build(d, {1, 2, 3, 4, 5, 6}, {-1, 0, 1, 2, 3, 4, 5}, anim);
+    }
+};
+
+// The soles are the parts lowest in the bind pose; the lower leg a sole
+// hangs from stands on the floor with it. A hand hanging below the hips is
+// neither.
+TEST_F(StandingBody, TheLowestPartsAreTheSolesAndTheirLowerLegsArePartOfTheFeet)
+{
+    struct Case
+    {
+        int32_t part;
+        bool sole, foot;
+    };
+    const Case cases[] = {{kHips, false, false}, {kSpine, false, false}, {kHead, false, false},
+                          {kShin, false, true},  {kFoot, true, true},    {kHand, false, false},
+                          {-1, false, false},    {6, false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "part " << c.part);
+        EXPECT_EQ(rig->isSolePart(c.part), c.sole);
+        EXPECT_EQ(rig->isFootPart(c.part), c.foot);
+    }
+}
+
+// Step by step: the contacts the scene reports and the holds noted over a
+// step, then the step's time: a touch of anything but the feet, or a hold,
+// starts the untouched time again; a sole's touch starts its time in the
+// air again; a lower leg on the floor is neither.
+TEST_F(StandingBody, TouchesAndHoldsRestartTheUntouchedTimeAndTheSolesTheirTimeInTheAir)
+{
+    constexpr int32_t kNothing = -1;
+    struct Step
+    {
+        const char* name;
+        int32_t touched;
+        bool held;
+        float dt;
+        float untouched, air;
+    };
+    EXPECT_FLOAT_EQ(rig->getUntouchedTime(), 0.0f) << "a rig starts as if just touched";
+    EXPECT_GT(rig->getSoleAirTime(), 60.0f) << "and not on its feet";
+    const Step steps[] = {
+        {"standing on its foot", kFoot, false, 0.2f, 0.2f, 0.2f},
+        {"its lower leg on the floor", kShin, false, 0.2f, 0.4f, 0.4f},
+        {"on its foot again", kFoot, false, 0.1f, 0.5f, 0.1f},
+        {"a hand on the floor", kHand, false, 0.1f, 0.1f, 0.2f},
+        {"its head touched", kHead, false, 0.1f, 0.1f, 0.3f},
+        {"held", kNothing, true, 0.1f, 0.1f, 0.4f},
+        {"a step without time", kNothing, false, 0.0f, 0.1f, 0.4f},
+        {"left alone, its foot lifted", kNothing, false, 0.5f, 0.6f, 0.9f},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        if (step.touched != kNothing)
+            rig->noteContact(&rig->part(uint32_t(step.touched)));
+        if (step.held)
+            rig->noteHeld();
+        rig->ageTouches(step.dt);
+        EXPECT_NEAR(rig->getUntouchedTime(), step.untouched, 1e-5f);
+        EXPECT_NEAR(rig->getSoleAirTime(), step.air, 1e-5f);
+    }
+}
+
+// A rig without a bind pose to find its feet in has no soles: it is never
+// on its feet, and every part's touch is a touch.
+TEST_F(RigQueries, WithoutABindPoseNoPartIsAFoot)
+{
+    rig->setAnimRigAndMap(nullptr, map());
+    rig->noteContact(&rig->part(0));
+    rig->ageTouches(0.5f);
+    EXPECT_FALSE(rig->isSolePart(0));
+    EXPECT_FLOAT_EQ(rig->getUntouchedTime(), 0.5f);
+    EXPECT_GT(rig->getSoleAirTime(), 1.0e6f);
+    rig->noteContact(&rig->part(0));
+    EXPECT_FLOAT_EQ(rig->getUntouchedTime(), 0.0f);
+}
+
+// ---------------------------------------------------------------------------
 // Pose conversions
 
 using PoseTransfer = RigFixture;
