@@ -57,10 +57,6 @@ std::string AfterAStroke(float reach, std::string* before, std::string* situatio
     Tumbo* tumbo = GameTumboWiring::GetTumbo();
     if (!tumbo || !game.StepUntilHas("_root.xp_menu.bar.amount.text"))
         return "(no Tumbo or no XP bar)";
-    // A player strokes the Tumbo standing in its idle, not in the middle of
-    // one of the idle's own moves (a hold then takes it up).
-    for (int i = 0; i < 20 * 60 && !tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE); ++i)
-        game.Driver().Step(1);
     *before = game.Text("_root.xp_menu.bar.amount.text");
     // Just below the top of the head, where it shows.
     const QMP::Vector3 top = tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition();

@@ -23,9 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -161,41 +159,6 @@ TEST(TumboLifeGameTest, StandingTheBodysMeasuresShowItOnItsFeet)
     EXPECT_GT(still, 0.5f);
     EXPECT_NEAR(Parameter(*run.tumbo, "ControlParameters|StandingStillTime") - still, 1.0f, 0.1f);
     EXPECT_LT(std::fabs(Parameter(*run.tumbo, "ControlParameters|CharaterVerticality")), 0.2f);
-}
-
-// Waiting in its idle, the Tumbo stands where it stopped: over twenty
-// seconds of idling (its variants included) neither foot nor its root goes
-// a centimetre over the ground. It had glided, feet and all, towards the
-// camera some 1.7 cm a second: 35 cm over the twenty seconds.
-TEST(TumboLifeGameTest, WaitingInItsIdleTheTumboStandsWhereItStopped)
-{
-    LivingGame run;
-    ASSERT_TRUE(run.Start());
-    for (int i = 0; i < 90 && !run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE); ++i)
-        run.game.Driver().Step(20);
-    ASSERT_TRUE(run.tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE)) << "it never came to its idle";
-    const auto ground = [](const QMP::Vector3& p) { return QMP::Vector3(p.x, 0.0f, p.z, 0.0f); };
-    const auto where = [&] {
-        return std::array<QMP::Vector3, 3>{ground(run.tumbo->GetRootPosition()),
-                                           ground(run.tumbo->GetJointTracker(Tumbo::kTrackerLeftAnkle).GetPosition()),
-                                           ground(run.tumbo->GetJointTracker(Tumbo::kTrackerRightAnkle).GetPosition())};
-    };
-    const std::array<QMP::Vector3, 3> stopped = where();
-    std::array<float, 3> farthest{};
-    for (int i = 0; i < 1200; ++i) {
-        run.game.Driver().Step(1);
-        ASSERT_EQ(run.director->GetCurrentRoutineKind(), RoutineKind::kIdle);
-        ASSERT_FALSE(run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, LOCOMOTION)) << "it walked off";
-        ASSERT_FALSE(run.tumbo->HasFlag(AnimNetworkInstance::kAllFlags, SHUFFLING)) << "it stepped";
-        const std::array<QMP::Vector3, 3> now = where();
-        for (size_t k = 0; k < now.size(); ++k)
-            farthest[k] = std::max(farthest[k], (now[k] - stopped[k]).magnitude());
-    }
-    std::printf("idle: over 20 s the root went at most %.4f m, the left foot %.4f m, the right foot %.4f m\n",
-                double(farthest[0]), double(farthest[1]), double(farthest[2]));
-    EXPECT_LT(farthest[0], 0.01f) << "the root went " << farthest[0] << " m";
-    EXPECT_LT(farthest[1], 0.01f) << "the left foot went " << farthest[1] << " m";
-    EXPECT_LT(farthest[2], 0.01f) << "the right foot went " << farthest[2] << " m";
 }
 
 // The screen the tests that put the Tumbo down by hand play on.

@@ -232,7 +232,6 @@ void Character::UpdatePostPhysics(float dt)
     KR::Network* network = m_network->GetNetwork();
     if (KR::PhysicsRig* rig = KR::getPhysicsRig(network)) {
         rig->setTimeStep(dt);
-        rig->ageTouches(dt);
         rig->updatePostPhysics(dt);
     }
     if (m_somatraCharacter && network->hasActiveNodeWithFlag8())

@@ -153,9 +153,6 @@ void ContactFeedback::onContact(const platform::physics::ContactPairHeader& head
                 const bool sameRig = parts[0] && parts[1] && rigs[0] == rigs[1];
                 if (numbers && unitOrZero && !sameRig)
                 {
-                    for (int side = 0; side < 2; ++side)
-                        if (rigs[side])
-                            rigs[side]->noteContact(parts[side]);
                     if (PartContactInfo* info = contactInfoOf(parts[0], rigs[0]))
                         info->addContact(header.actors[1], pair.shapes[1], position, normal, impulse);
                     if (PartContactInfo* info = contactInfoOf(parts[1], rigs[1]))

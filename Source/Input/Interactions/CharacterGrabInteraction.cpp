@@ -251,8 +251,6 @@ void CharacterGrabInteraction::Update(float dt)
     pp::Transform T;
     if (!dragActor || !GetTargetPose(&T))
         return;
-    if (character)
-        character->NoteTouched();
     stateTimer += dt;
     CharacterEntity* entity = CharacterEntity::GetWorldEntity();
     const float rootHeight = character ? character->GetRootPosition().y : 0.0f;

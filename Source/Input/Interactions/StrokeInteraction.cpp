@@ -90,8 +90,6 @@ float StrokeInteraction::StrengthFactor(float d)
 
 void StrokeInteraction::Update(float dt)
 {
-    if (tumbo)
-        tumbo->NoteTouched();
     // The stroke's state is entered from the idle: a Tumbo that was still
     // finishing a step on its spot when the finger came down takes it once
     // the step ends.

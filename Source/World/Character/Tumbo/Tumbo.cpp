@@ -52,7 +52,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <iterator>
 #include <span>
 
 namespace pp = platform::physics;
@@ -389,8 +388,6 @@ void Tumbo::Step(float dt, bool withSystems)
         PostUpdate(dt);
         UpdateStatue();
         ProcessQueuedImpulses(dt);
-        if (std::any_of(std::begin(m_handHeld), std::end(m_handHeld), [](const auto* held) { return held; }))
-            NoteTouched();
         if (withSystems) {
             if (m_mind)
                 m_mind->Update(dt);
@@ -1315,12 +1312,6 @@ void Tumbo::RemoveHandHold(const pp::RigidActor* held)
             return;
         }
     }
-}
-
-void Tumbo::NoteTouched()
-{
-    if (KR::PhysicsRig* rig = GetNetworkInstance() ? KR::getPhysicsRig(GetNetworkInstance()->GetNetwork()) : nullptr)
-        rig->noteHeld();
 }
 
 void Tumbo::ClearHandHolds()

@@ -290,11 +290,6 @@ public:
     void RemoveHandHold(const platform::physics::RigidActor* held);
     void ClearHandHolds();
     bool HoldsInHands(const platform::physics::RigidActor* actor) const;
-    // Tells the body's physics that the player's finger holds or rubs the
-    // body this update (a grab, a stroke): the drive's root then follows
-    // every push off the pose, however small. Hand holds are told each
-    // update by the Tumbo itself.
-    void NoteTouched();
 
     // --- Landing, written by the character's entity.
     void AddLandingContact(const QMP::Vector3& position, float weight);

@@ -1633,7 +1633,6 @@ void PhysicsRigPhysX3Articulation::receiveImpulse(int32_t partIndex, const QMP::
                                                   bool positionInWorldSpace, bool directionInWorldSpace,
                                                   bool velocityChange)
 {
-    noteHeld();
     const uint32_t numParts = getNumParts();
     if (numParts == 0)
         return;

@@ -278,18 +278,13 @@ float groundHeight(const BodyFooting& f, const QMP::Matrix34& worldRoot, float l
 // walks the body away step by step. Along the ground the root goes from the
 // character's root by the fraction pull towards where the pose puts the
 // body's trajectory parts where the body has them: the body follows the
-// root's own motion, and the root follows what pushes the body: the part
-// of the offset along the ground beyond `steady` (standingOffset).
-QMP::Matrix34 bodyAnchoredRoot(const BodyFooting& f, const QMP::Matrix34& worldRoot, float pull, float steady,
-                               float ground)
+// root's own motion, and the root follows what pushes the body.
+QMP::Matrix34 bodyAnchoredRoot(const BodyFooting& f, const QMP::Matrix34& worldRoot, float pull, float ground)
 {
     const QMP::Vector3& up = f.up;
     const QMP::Vector3 from = worldRoot.translation;
-    const QMP::Vector3 offset = (f.actual - f.posed) - from;
-    const QMP::Vector3 along = offset - up * up.dot(offset);
-    const float length = along.magnitude();
-    const float beyond = length > steady ? (length - steady) / length : 0.0f;
-    QMP::Vector3 at = from + along * (pull * beyond);
+    const QMP::Vector3 toward = (f.actual - f.posed) - from;
+    QMP::Vector3 at = from + (toward - up * up.dot(toward)) * pull;
     at = at + up * (ground - up.dot(at));
     QMP::Matrix34 root = f.turn;
     root.translation = QMP::Vector3(at.x, at.y, at.z, 0.0f);
@@ -332,24 +327,6 @@ QMP::Matrix34 bodyCarriedRoot(const BodyFooting& f, const QMP::Matrix34& worldRo
     return root;
 }
 
-// How far off its pose the root lets a body with footing stand without
-// following it. Left to stand on its feet, nothing but what is under them
-// touching, holding or pushing it for a while and no foot lifted, a body
-// held on its pose stands a few millimetres off it (the drive's balance
-// against gravity and its footing, 1-5.4 mm seen), the same way step after
-// step: a root that followed that offset moved the pose on by a share of it
-// every step, and the body after it, feet and all, gliding over the floor
-// some 1.7 cm a second. Anything else acting on the body (a hand on the
-// floor or on a handle, a finger's hold, something it leans on or strikes,
-// a push) or a foot off the ground moves it off its pose on purpose, by
-// however little: the root follows all of it.
-float standingOffset(const PhysicsRig& rig)
-{
-    constexpr float kQuiet = 0.25f;          // seconds untouched, seconds a sole may lift
-    constexpr float kStandingOffset = 0.01f; // twice the most seen
-    return rig.getUntouchedTime() > kQuiet && rig.getSoleAirTime() < kQuiet ? kStandingOffset : 0.0f;
-}
-
 // The root a keyframe drive rooted on the body gives after the step, with
 // `motion` (world) the input's own root motion of the frame: with footing
 // the anchored root moved along the ground by that motion, else the
@@ -369,7 +346,7 @@ QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const A
     if (knocked || !hasFooting(footing, world, ground, lift != 0.0f, false))
         return bodyCarriedRoot(footing, world, gravity, h);
     constexpr float kFollowBody = 0.1f;
-    QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody, standingOffset(rig), ground);
+    QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody, ground);
     const QMP::Vector3 along = motion - footing.up * lift;
     root.translation = root.translation + QMP::Vector3(along.x, along.y, along.z, 0.0f);
     // The input's own root motion up or down (a jump, a bounce) carries the
@@ -541,7 +518,7 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
                                ? rootLift(footing.up, worldRoot.toQuat().rotateVector(motion->m_deltaPos))
                                : 0.0f;
         const float ground = groundHeight(footing, worldRoot, lift);
-        bodyRoot = bodyAnchoredRoot(footing, worldRoot, 0.0f, 0.0f, ground);
+        bodyRoot = bodyAnchoredRoot(footing, worldRoot, 0.0f, ground);
         const bool had = readFlag(state, kStateHadFooting);
         const bool footed = !knockedOffFeet(def, *rig) && hasFooting(footing, worldRoot, ground, lift != 0.0f, had);
         state->bytes()[kStateHadFooting] = footed ? 1 : 0;

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iterator>
 #include <limits>
 
 namespace KR {
@@ -132,8 +131,6 @@ int32_t PhysicsRig::Joint::getChildPartIndex() const
 
 PhysicsRig::PhysicsRig() : m_rootOffsetPosition{0.0f, 0.0f, 0.0f, 0.0f}, m_rootOffsetAttitude(QMP::Quat::identity())
 {
-    constexpr float kNeverTouched = 3600.0f;
-    std::fill(std::begin(m_soleAirTime), std::end(m_soleAirTime), kNeverTouched);
 }
 
 PhysicsRig::~PhysicsRig() = default;
@@ -159,97 +156,6 @@ void PhysicsRig::setAnimRigAndMap(const AnimRigDef* animRig, const AnimToPhysics
 {
     m_animRig = animRig;
     m_animToPhysicsMap = map;
-    m_footPartsKnown = false;
-}
-
-void PhysicsRig::noteContact(const Part* part)
-{
-    for (uint32_t i = 0; i < getNumParts(); ++i)
-        if (m_parts[i] == part)
-        {
-            if (isSolePart(int32_t(i)))
-                m_soleAirTime[i] = 0.0f;
-            else if (!isFootPart(int32_t(i)))
-                noteHeld();
-            return;
-        }
-}
-
-void PhysicsRig::ageTouches(float dt)
-{
-    if (!(dt > 0.0f))
-        return;
-    m_untouchedTime += dt;
-    for (float& air : m_soleAirTime)
-        air += dt;
-}
-
-float PhysicsRig::getSoleAirTime() const
-{
-    findFeet();
-    if (m_soleParts == 0)
-        return std::numeric_limits<float>::max();
-    float most = 0.0f;
-    for (uint32_t i = 0; i < kMaxFeetParts; ++i)
-        if ((m_soleParts >> i) & 1u)
-            most = std::max(most, m_soleAirTime[i]);
-    return most;
-}
-
-void PhysicsRig::findFeet() const
-{
-    constexpr float kSoleShare = 1.0f / 6.0f;
-    constexpr uint32_t kMaskBits = kMaxFeetParts;
-    if (m_footPartsKnown)
-        return;
-    m_soleParts = 0;
-    m_footParts = 0;
-    const QMP::DataBuffer* bind = m_animRig ? bindPose(m_animRig) : nullptr;
-    const uint32_t count = std::min(getNumParts(), kMaskBits);
-    if (bind && count > 0)
-    {
-        const QMP::Vector3 up = m_scene ? m_scene->getWorldUpDirection() : QMP::Vector3(0.0f, 1.0f, 0.0f, 0.0f);
-        float heights[kMaskBits];
-        float low = std::numeric_limits<float>::max();
-        float high = -low;
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            QMP::Matrix34 tm;
-            calculateWorldPartTM(tm, int32_t(i), bind, QMP::Matrix34::identity(), false);
-            heights[i] = up.dot(tm.translation);
-            low = std::min(low, heights[i]);
-            high = std::max(high, heights[i]);
-        }
-        const float reach = low + (high - low) * kSoleShare;
-        for (uint32_t i = 0; i < count; ++i)
-            if (heights[i] <= reach)
-                m_soleParts |= uint64_t(1) << i;
-        // The lower leg a sole hangs from reaches down to its ankle, and
-        // stands on the floor with it.
-        m_footParts = m_soleParts;
-        for (uint32_t j = 0; m_def && j < m_def->getNumJoints(); ++j)
-        {
-            const PhysicsRigJointRecord* joint = m_def->getJoint(j);
-            const int32_t child = joint ? joint->m_childPartIndex : -1;
-            const int32_t parent = joint ? joint->m_parentPartIndex : -1;
-            if (child >= 0 && uint32_t(child) < count && parent >= 0 && uint32_t(parent) < count &&
-                ((m_soleParts >> uint32_t(child)) & 1u) != 0)
-                m_footParts |= uint64_t(1) << uint32_t(parent);
-        }
-    }
-    m_footPartsKnown = true;
-}
-
-bool PhysicsRig::isSolePart(int32_t part) const
-{
-    findFeet();
-    return part >= 0 && uint32_t(part) < kMaxFeetParts && ((m_soleParts >> uint32_t(part)) & 1u) != 0;
-}
-
-bool PhysicsRig::isFootPart(int32_t part) const
-{
-    findFeet();
-    return part >= 0 && uint32_t(part) < kMaxFeetParts && ((m_footParts >> uint32_t(part)) & 1u) != 0;
 }
 
 void PhysicsRig::addReference()

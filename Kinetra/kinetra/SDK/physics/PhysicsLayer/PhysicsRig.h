@@ -178,32 +178,6 @@ public:
     void setKnockedOffFeet(bool knocked) { m_knockedOffFeet = knocked; }
     bool isKnockedOffFeet() const { return m_knockedOffFeet; }
 
-    // What acts on the body besides its own drive, gravity and the floor
-    // under its feet. Left standing on its feet, a body is held by its drive
-    // a few millimetres off its pose, the same way step after step; a body
-    // that something else touches, holds or pushes, or that stands on one
-    // foot, is moved off its pose by it. The scene's contact reports note
-    // every touch of a part (noteContact): a sole's or a lower leg's is its
-    // footing, any other part's a touch. An impulse the rig is given notes
-    // itself, and whoever ties something to a part or otherwise holds it (a
-    // finger's grab, a hand's hold on a handle) notes the hold each update
-    // it keeps it (noteHeld). The host ages the notes by each physics step's
-    // time, once a step (ageTouches). A rig starts as if just touched and
-    // not on its feet.
-    void noteContact(const Part* part);
-    void noteHeld() { m_untouchedTime = 0.0f; }
-    void ageTouches(float dt);
-    // Seconds since the body was last touched, held or pushed.
-    float getUntouchedTime() const { return m_untouchedTime; }
-    // The longest any sole has gone without touching anything: a body on
-    // its feet shifts its weight and lifts none of them for long.
-    float getSoleAirTime() const;
-    // The soles: the parts lowest in the bind pose, within a sixth of its
-    // height of the lowest part. A part of the feet: a sole or the lower leg
-    // it hangs from. No part is either without a bind pose.
-    bool isSolePart(int32_t part) const;
-    bool isFootPart(int32_t part) const;
-
     // Whole-rig queries. With a total mass that is not positive (no parts,
     // or only massless ones) the weighted averages and the inertia are zero.
     QMP::Matrix34 calculateRootTMFromRootPart() const;
@@ -291,17 +265,6 @@ protected:
     float m_unitScale = 1.0f;     // 1 at construction; the physics kit's rig decides its use
     float m_timeStep = 0.0f;
     bool m_knockedOffFeet = false;
-    float m_untouchedTime = 0.0f;
-    static constexpr uint32_t kMaxFeetParts = 64;
-    // Per part, seconds since a sole touched something (from a rig start
-    // that never was: one hour).
-    float m_soleAirTime[kMaxFeetParts];
-    // Bit i: part i is a sole, a part of the feet (parts past 64 never
-    // are); worked out once the rig is bound.
-    void findFeet() const;
-    mutable uint64_t m_soleParts = 0;
-    mutable uint64_t m_footParts = 0;
-    mutable bool m_footPartsKnown = false;
 
 public:
     // Set by the behaviour body built over the rig; null otherwise.

@@ -233,15 +233,14 @@ protected:
     void SetUp() override { build(fourPartRig(), {1, 2, 4, 5}, {-1, 0, 1, -1, 2, 3}); }
 
     void build(const KinetraTools::PhysicsRigDefDesc& desc, const std::vector<int32_t>& partToChannel,
-               const std::vector<int32_t>& channelToPart, const KinetraTools::RigDesc& animDesc = animRig())
+               const std::vector<int32_t>& channelToPart)
     {
-        animRigBlock = std::make_unique<AlignedBlock>(KinetraTools::writeAnimRigDef(animDesc));
+        animRigBlock = std::make_unique<AlignedBlock>(KinetraTools::writeAnimRigDef(animRig()));
         ASSERT_TRUE(reinterpret_cast<KR::AnimRigDef*>(animRigBlock->data)->locate(animRigBlock->size));
         rigDefBlock = std::make_unique<AlignedBlock>(KinetraTools::writePhysicsRigDef(desc));
         ASSERT_TRUE(rigDef()->locate(rigDefBlock->size));
         mapBlock = std::make_unique<AlignedBlock>(
-            KinetraTools::writeAnimToPhysicsMapAttrib(partToChannel, channelToPart,
-                                                      std::vector<float>(channelToPart.size(), 1.0f)));
+            KinetraTools::writeAnimToPhysicsMapAttrib(partToChannel, channelToPart, {1, 1, 1, 1, 1, 1}));
         ASSERT_TRUE(KR::AttribDataAnimToPhysicsMap::locate(reinterpret_cast<KR::AttribData*>(mapBlock->data),
                                                            mapBlock->size));
         rig = std::make_unique<FakeRig>(rigDef(), &scene);
