@@ -34,7 +34,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <string>
 
 // Named, not anonymous: the test files of this program are built as one.
 namespace cartgrab {
@@ -126,10 +125,8 @@ protected:
     void TearDown() override { game.App().Terminate(); }
 
     // The cart set down `ahead` metres from the Tumbo on its left (where
-    // the view shows it clear of the Tumbo), its bar toward it; `side`
-    // metres to the Tumbo's right of that and turned `turn` degrees about
-    // the upright when given.
-    DynamicObject* SetDownCart(float ahead, float side = 0.0f, float turn = 0.0f)
+    // the view shows it clear of the Tumbo), its bar toward it.
+    DynamicObject* SetDownCart(float ahead)
     {
         const QMP::Vector3 at = Player()->GetRootPosition();
         const QMP::Vector3 facing = Player()->GetRootOrientation().rotateVector(QMP::Vector3(1.0f, 0.0f, 0.0f, 0.0f));
@@ -140,9 +137,9 @@ protected:
             return nullptr;
         const float fx = facing.x / across;
         const float fz = facing.z / across;
-        const float yaw = std::atan2(-fx, -fz) + turn * (3.1415927f / 180.0f);
+        const float yaw = std::atan2(-fx, -fz);
         return Decor::Create(spec,
-                             pp::Transform{pp::Vec3{at.x + ahead * fx - side * fz, 0.0f, at.z + ahead * fz + side * fx},
+                             pp::Transform{pp::Vec3{at.x + ahead * fx, 0.0f, at.z + ahead * fz},
                                            pp::Quat{0.0f, std::sin(0.5f * yaw), 0.0f, std::cos(0.5f * yaw)}},
                              nullptr);
     }
@@ -302,103 +299,6 @@ TEST_F(CartGrabGameTest, ACartAskedForIsHeldInBothHandsForMostOfTheHold)
     for (int32_t hand = 0; hand < 2; ++hand)
         EXPECT_GT(onBar[hand], kHold * 9 / 10) << "palm " << hand << " on the bar in " << onBar[hand] << " frames";
 }
-
-// Where the cart is set down for the Tumbo to take it: metres ahead of it
-// and to its right, and degrees turned.
-struct TakenCartCase {
-    const char* name;
-    float ahead;
-    float side;
-    float turn;
-};
-
-// A cart asked for and taken is brought into the Tumbo's hands and held, and
-// let go of should the Tumbo lose its balance holding it, but never thrown:
-// over fourteen seconds from the ask the cart is never faster than the
-// Tumbo's hands once they reach for it (but for a metre a second), never
-// more than 2 m from its hips, stays on its wheels while it is brought in,
-// and the Tumbo is never flung up off its feet. Set down a few centimetres and degrees apart, the
-// Tumbo, bent over the cart it held, let go as it toppled and its keyframe
-// drive stood it up at 7 m/s at once, into the cart: the hips went up to
-// 1.2 m, and the cart flew up to 7 m off at up to 11 m/s, faster than the
-// hands had ever moved.
-class TakenCartGameTest : public CartGrabGameTest, public ::testing::WithParamInterface<TakenCartCase> {
-};
-
-TEST_P(TakenCartGameTest, ACartTakenInBothHandsIsNeverThrown)
-{
-    const TakenCartCase& c = GetParam();
-    DynamicObject* cart = SetDownCart(c.ahead, c.side, c.turn);
-    ASSERT_NE(cart, nullptr);
-    const PhysicsShapeRecord* bar = cart->GetGrabbableObject() ? cart->GetGrabbableObject()->GetGrabPoint(0) : nullptr;
-    ASSERT_NE(bar, nullptr);
-    Frames(game.Driver(), 30);
-    ASSERT_TRUE(FingerOnCart(*cart));
-    game.Driver().TouchBegan(6, finger_);
-    Frames(game.Driver(), 14);
-    game.Driver().TouchEnded(6);
-
-    QMP::Vector3 hands[2] = {tavtest::LimbEnd(*Player(), 0), tavtest::LimbEnd(*Player(), 1)};
-    QMP::Vector3 at = cart->GetPosition();
-    int32_t grabbed = -1;
-    bool taking = false;
-    int32_t fastestAt = -1;
-    float fastest = 0.0f;
-    float handsThen = 0.0f;
-    float farthest = 0.0f;
-    float highestHips = 0.0f;
-    float leastUp = 1.0f;
-    for (int32_t i = 0; i < 420; ++i) {
-        Frames(game.Driver(), 1);
-        // Speeds over the frame, as the view shows them move.
-        float handSpeed = 0.0f;
-        for (int32_t hand = 0; hand < 2; ++hand) {
-            const QMP::Vector3 h = tavtest::LimbEnd(*Player(), hand);
-            const QMP::Vector3 d(h.x - hands[hand].x, h.y - hands[hand].y, h.z - hands[hand].z, 0.0f);
-            handSpeed = std::max(handSpeed, 30.0f * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
-            hands[hand] = h;
-        }
-        const QMP::Vector3 now = cart->GetPosition();
-        const QMP::Vector3 d(now.x - at.x, now.y - at.y, now.z - at.z, 0.0f);
-        const float speed = 30.0f * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-        at = now;
-        // From the grab on: let go of by the finger, the cart first falls
-        // back to the ground.
-        const bool grabbing = Player()->HasFlag(AnimNetworkInstance::kMainFlags, GRABBING);
-        taking = taking || grabbing;
-        if (taking && speed - handSpeed > fastest - handsThen) {
-            fastest = speed;
-            handsThen = handSpeed;
-            fastestAt = i;
-        }
-        const QMP::Vector3 hips = Player()->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
-        farthest = std::max(farthest, std::hypot(now.x - hips.x, now.z - hips.z));
-        highestHips = std::max(highestHips, hips.y);
-        if (grabbed < 0 && NearerHandFromBar(*bar) < 0.1f && grabbing)
-            grabbed = i;
-        if (grabbed >= 0 && i < grabbed + 60)
-            leastUp = std::min(leastUp, bar->shape->actor()->globalPose().q.rotate(pp::Vec3(0.0f, 1.0f, 0.0f)).y);
-    }
-    ASSERT_GE(grabbed, 0) << "the Tumbo never took the bar";
-    EXPECT_LE(fastest, handsThen + 1.0f)
-        << "the cart moved at " << fastest << " m/s " << fastestAt << " frames after the ask, the hands at " << handsThen;
-    EXPECT_LT(farthest, 2.0f) << "the cart went " << farthest << " m from the hips";
-    EXPECT_LT(highestHips, 0.6f) << "the hips were flung up to " << highestHips << " m";
-    EXPECT_GT(leastUp, 0.7f) << "the cart tipped " << std::acos(leastUp) * 57.3f << " degrees as it was taken";
-}
-
-// Placements where the Tumbo came to topple over the held cart.
-const TakenCartCase kTakenCartCases[] = {
-    {"AheadTurnedRight", 1.5f, 0.0f, -15.0f},
-    {"NearerLeftTurnedLeft", 1.55f, -0.03f, 15.0f},
-    {"NearerRightTurnedLeft", 1.55f, 0.06f, 15.0f},
-    {"RightTurnedLeft", 1.6f, 0.06f, 15.0f},
-    {"FarRightTurnedRight", 1.6f, 0.12f, -15.0f},
-    {"AsTheHoldTests", 1.6f, 0.0f, 0.0f},
-};
-
-INSTANTIATE_TEST_SUITE_P(CartGrabGameTest, TakenCartGameTest, ::testing::ValuesIn(kTakenCartCases),
-                         [](const ::testing::TestParamInfo<TakenCartCase>& info) { return std::string(info.param.name); });
 
 // A pull cart bought in the shop's "Fun" tab with the player's own coins, in
 // the running game of a returning player: the cart out to be placed, the

@@ -77,8 +77,6 @@ constexpr uint32_t kStateHadFooting = 34;
 // to rise over after a limp spell (both 0 at the state's start).
 constexpr uint32_t kStateLimpTime = 36;
 constexpr uint32_t kStateRampLeft = 40;
-// The network frame the node last ran in (0 at the state's start).
-constexpr uint32_t kStateLastFrame = 44;
 constexpr uint32_t kInitWorldRoot = 32;
 constexpr uint32_t kInitPreviousWorldRoot = 96;
 constexpr uint32_t kInitTimeStep = 160;
@@ -373,12 +371,8 @@ QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const A
 // step, and at full strength it would close the error the spell left
 // between the body and its pose (several metres a second), a kick that
 // throws the body off what it lands on. A body that has its footing all
-// along, or loses it for a frame or two, drives at full strength. A drive
-// `resumed` after frames it did not run in takes the body back as after a
-// spell: other nodes moved the body meanwhile (the hands' hold bent it over
-// the cart they held), and at full strength at once it stood it up at 7 m/s
-// into the cart, which flew off at 11 m/s.
-float regainedStrength(AttribData* state, bool footed, bool resumed, float full, float h)
+// along, or loses it for a frame or two, drives at full strength.
+float regainedStrength(AttribData* state, bool footed, float full, float h)
 {
     constexpr float kSpell = 0.1f; // a limp spell at least this long
     constexpr float kRamp = 0.1f;
@@ -386,8 +380,6 @@ float regainedStrength(AttribData* state, bool footed, bool resumed, float full,
     float limp = readField<float>(state, kStateLimpTime);
     float left = readField<float>(state, kStateRampLeft);
     float strength = 0.0f;
-    if (resumed)
-        limp = std::max(limp, kSpell);
     if (!footed)
         limp += step;
     else
@@ -471,13 +463,6 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
     if (frames == 0)
         copyPoseChannels(previous, input); // the first frame starts at rest
     writeField<uint32_t>(state, kStateFrameCount, frames + 1);
-    // The state's output is addressed with the network's current frame: a
-    // frame other than the last one's or the one after it, the node has not
-    // run for a while.
-    const uint32_t frameNo = p->m_parameters[6].m_attribAddress.m_validFrame;
-    const uint32_t lastFrame = readField<uint32_t>(state, kStateLastFrame);
-    const bool resumed = frames > 0 && frameNo != lastFrame && frameNo != lastFrame + 1;
-    writeField<uint32_t>(state, kStateLastFrame, frameNo);
 
     const AttribData* init = inputAttrib<AttribData>(p, 9);
     if (!readFlag(state, kStateReferencing) && init)
@@ -537,7 +522,7 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
         const bool had = readFlag(state, kStateHadFooting);
         const bool footed = !knockedOffFeet(def, *rig) && hasFooting(footing, worldRoot, ground, lift != 0.0f, had);
         state->bytes()[kStateHadFooting] = footed ? 1 : 0;
-        strength = regainedStrength(state, footed, resumed, c0, h);
+        strength = regainedStrength(state, footed, c0, h);
     }
     if (h > 0.0f && (method == 2 || method == 3 || method == 5))
         rig->driveToTargetsByVelocity(input, previous, bodyRoot, anchored ? &bodyRoot : &previousRoot,

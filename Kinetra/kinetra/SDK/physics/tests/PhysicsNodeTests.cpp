@@ -237,7 +237,6 @@ protected:
     {
         float poseHips, hipsAt, rootHeight, lift;
         uint32_t method = 2; // 5: with the joint motors beside it
-        uint32_t frame = 1;  // the network's frame the step runs in
     };
     // The state carries over from step to step; the velocity drive's call.
     RecordingRig::VelocityCall bodyRootedKeyframeStep(const BodyRootedStep& step)
@@ -260,8 +259,7 @@ protected:
         output(3);
         params[4].m_attribDataHandle = handleOf(raw(nodeDef));
         params[5].m_attribDataHandle = handleOf(raw(setDef));
-        params[6].init(KR::ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE, 1, KR::kAnyTarget, KR::TPARAM_FLAG_OUTPUT, step.frame,
-                       0, 0);
+        params[6].init(KR::ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE, 1, KR::kAnyTarget, KR::TPARAM_FLAG_OUTPUT, 1, 0, 0);
         params[6].m_attribDataHandle.m_attribData = state;
         params[7].m_attribDataHandle = floatValue(0.8f);
         params[8].m_attribDataHandle = floatValue(1.0f);
@@ -603,54 +601,6 @@ TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDriveRegainsItsStrengthGraduallyAf
                 bodyRootedKeyframeStep({.poseHips = kRadius, .hipsAt = kRadius, .rootHeight = 0.0f, .lift = kNoLift})
                     .strength);
         if (c.limpSteps < 6)
-        {
-            for (float s : strengths)
-                EXPECT_FLOAT_EQ(s, 0.8f);
-            continue;
-        }
-        EXPECT_NEAR(strengths[0], 0.8f / 6.0f, 1e-4f);
-        for (size_t i = 1; i < strengths.size(); ++i)
-            EXPECT_GE(strengths[i], strengths[i - 1]);
-        EXPECT_LT(strengths[4], 0.8f);
-        EXPECT_FLOAT_EQ(strengths[6], 0.8f);
-    }
-}
-
-// Resumed after frames it did not run in (the network drove the body by
-// other nodes meanwhile: the hands' hold bent it over what they held), the
-// drive takes the body back as after a limp spell, its strength rising over
-// a tenth of a second; run in every frame, or twice in one, it drives at
-// full strength.
-TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDriveResumedAfterFramesItDidNotRunInRegainsItsStrengthGradually)
-{
-    struct Case
-    {
-        const char* name;
-        uint32_t gap; // frames from the last run to the next
-    };
-    constexpr float kStep = 1.0f / 60.0f;
-    constexpr float kRadius = 0.05f;
-    const Case cases[] = {{"run every frame", 1}, {"run twice in a frame", 0}, {"resumed half a second on", 30}};
-    scene.setNextPhysicsTimeStep(kStep);
-    for (uint32_t i = 0; i < 4; ++i)
-        recording->part(i).radius = kRadius;
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        state = nullptr; // a node starting anew
-        const BodyRootedStep standing{.poseHips = kRadius, .hipsAt = kRadius, .rootHeight = 0.0f, .lift = kNoLift};
-        BodyRootedStep step = standing;
-        step.frame = 10;
-        EXPECT_FLOAT_EQ(bodyRootedKeyframeStep(step).strength, 0.8f);
-        step.frame = 11;
-        EXPECT_FLOAT_EQ(bodyRootedKeyframeStep(step).strength, 0.8f);
-        std::vector<float> strengths;
-        for (uint32_t i = 0; i < 8; ++i)
-        {
-            step.frame = 11 + c.gap + i;
-            strengths.push_back(bodyRootedKeyframeStep(step).strength);
-        }
-        if (c.gap <= 1)
         {
             for (float s : strengths)
                 EXPECT_FLOAT_EQ(s, 0.8f);
