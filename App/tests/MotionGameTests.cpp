@@ -21,10 +21,14 @@
 #include "GameTumboWiring.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
+#include "InventoryManager.h"
+#include "MinigameType.h"
 #include "Minigames/MinigameManager.h"
+#include "ProfileManager.h"
 #include "Routines/FightingRoutines.h"
 #include "Routines/FightingWorld.h"
 #include "Routines/Routine_Fighting.h"
+#include "TrainingProgressionData.h"
 #include "TumboBody.h"
 #include "TumboStanding.h"
 
@@ -518,6 +522,74 @@ TEST(MotionGameTest, TheDummyTakesTheFightsBlowsOnItsFeetWhereItStands)
     court.game.App().Terminate();
 }
 
+// The courtyard's dummy came with the world, not from the shop: a returning
+// player who never bought one has no record of it to train. Tapped, the
+// Tumbo still trains on it for as many blows as a first training takes (20),
+// then lowers its guard and goes back to its idle, and stays there: it does
+// not go back to the dummy. Nothing is counted for a dummy the player has no
+// record of (no training, no wear): it still stands in the courtyard, and
+// the player's trainings on it stay at none.
+TEST(MotionGameTest, ATrainingOnTheCourtyardsOwnDummyEndsAfterItsBlowsAndTheTumboGoesBackToItsIdle)
+{
+    DummyCourt court;
+    ASSERT_NO_FATAL_FAILURE(court.Start());
+    tavtest::HeadlessGame& game = court.game;
+    AIDirector* director = court.director;
+    Dummy* dummy = court.dummy;
+    const InventoryManager* inventory = ProfileManager::GetProfile()->inventory;
+    ASSERT_NE(inventory, nullptr);
+    ASSERT_EQ(inventory->GetItem(TavStringT("punchdummy_wooden")), nullptr) << "the player owns a dummy";
+    ASSERT_NO_FATAL_FAILURE(court.TapTheDummy());
+    const auto* fight = dynamic_cast<const Routine_Fighting*>(director->GetRoutine(RoutineKind::kDummy));
+    ASSERT_NE(fight, nullptr);
+
+    // Four minutes at most; the fight is on while the Tumbo fights or is
+    // sent back to the dummy (a knock-down's get-up comes between).
+    int32_t landed = 0;
+    int32_t result = fight->GetAttackResult();
+    int32_t frames = 0;
+    for (; frames < 4 * 60 * 60 && (director->GetCurrentRoutineKind() == RoutineKind::kDummy ||
+                                    MinigameManager::GetActiveMinigameType() == kMinigameDummy);
+         ++frames) {
+        game.Driver().Step(1);
+        if (fight->GetAttackResult() != result && fight->GetAttackResult() == 1)
+            ++landed;
+        result = fight->GetAttackResult();
+    }
+    std::printf("the fight ended after %.1f s and %d blows landed\n", double(frames) / 60.0, landed);
+    ASSERT_LT(frames, 4 * 60 * 60) << "the fight never ended (" << landed << " blows landed)";
+    EXPECT_EQ(landed, 20);
+
+    // Back in its idle within five seconds, standing, and there for ten
+    // seconds more.
+    int32_t idle = -1;
+    for (int32_t i = 0; i < 5 * 60 && idle < 0; ++i) {
+        game.Driver().Step(1);
+        if (director->GetCurrentRoutineKind() == RoutineKind::kIdle)
+            idle = i;
+    }
+    ASSERT_GE(idle, 0) << "the Tumbo is in routine " << director->GetCurrentRoutineKind() << ", not its idle";
+    int32_t away = 0;
+    for (int32_t i = 0; i < 10 * 60; ++i) {
+        game.Driver().Step(1);
+        away += director->GetCurrentRoutineKind() == RoutineKind::kIdle ? 0 : 1;
+        EXPECT_NE(director->GetCurrentRoutineKind(), RoutineKind::kDummy) << "it went back to the dummy";
+        if (director->GetCurrentRoutineKind() == RoutineKind::kDummy)
+            break;
+    }
+    EXPECT_EQ(away, 0) << "frames out of its idle after the fight";
+    EXPECT_TRUE(tavtest::StandsUpright(*court.tumbo));
+    EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameNone);
+
+    // The dummy is still the courtyard's, standing; nothing was counted.
+    ASSERT_EQ(DynamicObject::FindBySpecName("Dummy"), dummy);
+    EXPECT_FALSE(dummy->IsDestroyed());
+    EXPECT_GT(dummy->GetUpAxis().y, 0.99f);
+    EXPECT_EQ(TrainingProgressionData::GetSessionCount("punchdummy_wooden"), 0u);
+    EXPECT_EQ(inventory->GetItem(TavStringT("punchdummy_wooden")), nullptr);
+    game.App().Terminate();
+}
+
 // How squarely, on the ground's plane, the Tumbo's head faces the point: the
 // cosine between the head top bone's forward and the way from the head to
 // the point (1 straight at it).
@@ -559,10 +631,15 @@ TEST(MotionGameTest, TheDummyATapSetsTheTumboFightingIsLookedAtAndLetThroughUnti
     int32_t frames = 0;
     float lead = -2.0f;
     int32_t facingFrames = 0;
-    for (; frames < 20000 && director->GetCurrentRoutineKind() == RoutineKind::kDummy; ++frames) {
+    // The fight lasts while the Tumbo fights or its training sends it back
+    // to the dummy (a knock-down's get-up comes between: not counted).
+    for (int32_t step = 0; step < 20000 && (director->GetCurrentRoutineKind() == RoutineKind::kDummy ||
+                                            MinigameManager::GetActiveMinigameType() == kMinigameDummy);
+         ++step) {
         game.Driver().Step(1);
         if (director->GetCurrentRoutineKind() != RoutineKind::kDummy)
-            break;
+            continue;
+        ++frames;
         suspendedThroughout = suspendedThroughout && obstacle->IsSuspended();
         const float head = HeadToward(*tumbo, dummy->GetPosition());
         looking = std::max(looking, head);
@@ -584,6 +661,7 @@ TEST(MotionGameTest, TheDummyATapSetsTheTumboFightingIsLookedAtAndLetThroughUnti
     EXPECT_GT(facingFrames * 2, frames) << facingFrames << " of " << frames << " frames";
     EXPECT_GT(lead, 0.2f);
     ASSERT_NE(director->GetCurrentRoutineKind(), RoutineKind::kDummy) << "the fight never ended";
+    ASSERT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameNone) << "the fight never ended";
     EXPECT_FALSE(obstacle->IsSuspended());
     game.App().Terminate();
 }

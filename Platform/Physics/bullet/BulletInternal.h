@@ -745,6 +745,14 @@ public:
     // Joints to links keep their actors apart here (Bullet does it for
     // rigid bodies).
     bool jointedWithoutCollision(const BulletActor& a, const BulletActor& b) const;
+    // Two actors a joint kept from touching, let go while their shapes
+    // overlap (a hand tied inside the bar it holds), stay apart until those
+    // shapes' boxes have come clear of each other: pushed out of one another
+    // at once, a link let go 9 cm deep in a light box threw it off at over
+    // half a metre a second, whatever speed the hand left at.
+    bool releasedOverlapping(const BulletActor& a, const BulletActor& b) const;
+    // Forgets the released pairs of `scene` whose shapes are now clear.
+    void forgetSeparated(const BulletScene& scene);
     void sceneGone(BulletScene& scene);
     void destroyActor(BulletActor& actor);
     void destroyScene(BulletScene& scene);
@@ -760,6 +768,12 @@ private:
     std::vector<std::unique_ptr<BulletActor>> m_actors;
     std::vector<std::unique_ptr<BulletJoint>> m_joints;
     std::vector<BulletJoint*> m_projecting;  // scratch of projectJoints
+    struct ReleasedPair
+    {
+        const BulletActor* a;
+        const BulletActor* b;
+    };
+    std::vector<ReleasedPair> m_released;
     std::vector<std::unique_ptr<BulletArticulation>> m_articulations;
     std::vector<std::unique_ptr<BulletAggregate>> m_aggregates;
 };

@@ -130,6 +130,7 @@ BulletPhysics::BulletPhysics(const TolerancesScale& scale, ErrorCallback* errors
     gCompoundCompoundChildShapePairCallback = childPairFilter;
     // A body must stay slow this long before it sleeps (the wake counter).
     gDeactivationTime = 0.4f;
+    m_released.reserve(16);
 }
 
 BulletPhysics::~BulletPhysics()
@@ -267,6 +268,30 @@ bool jointSides(RigidActor* a0, RigidActor* a1, BulletActor*& b0, BulletActor*& 
     return true;
 }
 
+bool boundsOverlap(const Bounds& a, const Bounds& b)
+{
+    return a.minimum.x <= b.maximum.x && b.minimum.x <= a.maximum.x && a.minimum.y <= b.maximum.y &&
+           b.minimum.y <= a.maximum.y && a.minimum.z <= b.maximum.z && b.minimum.z <= a.maximum.z;
+}
+
+// Whether a simulated shape of one actor may overlap one of the other's:
+// their world boxes meet.
+bool shapesOverlap(const BulletActor& a, const BulletActor& b)
+{
+    constexpr uint8_t kTouching = ShapeFlag::Simulation;
+    for (const auto& sa : a.shapes)
+    {
+        if (!(sa->flags() & kTouching) || (sa->flags() & ShapeFlag::Trigger))
+            continue;
+        const Bounds boxA = sa->worldBounds();
+        for (const auto& sb : b.shapes)
+            if ((sb->flags() & kTouching) && !(sb->flags() & ShapeFlag::Trigger) &&
+                boundsOverlap(boxA, sb->worldBounds()))
+                return true;
+    }
+    return false;
+}
+
 } // namespace
 
 D6Joint* BulletPhysics::createD6Joint(RigidActor* a0, const Transform& f0, RigidActor* a1, const Transform& f1)
@@ -345,7 +370,28 @@ void BulletPhysics::destroyJoint(BulletJoint& joint)
             world.updateSingleAabb(side->body.get());
         }
     }
+    BulletActor* a = joint.sides[0];
+    BulletActor* b = joint.sides[1];
+    if (!joint.collision && !joint.broken && a && b && a->ownerScene && a->ownerScene == b->ownerScene &&
+        shapesOverlap(*a, *b) && !releasedOverlapping(*a, *b))
+        m_released.push_back({a, b});
     std::erase_if(m_joints, [&](const std::unique_ptr<BulletJoint>& j) { return j.get() == &joint; });
+}
+
+bool BulletPhysics::releasedOverlapping(const BulletActor& a, const BulletActor& b) const
+{
+    for (const ReleasedPair& p : m_released)
+        if ((p.a == &a && p.b == &b) || (p.a == &b && p.b == &a))
+            return true;
+    return false;
+}
+
+void BulletPhysics::forgetSeparated(const BulletScene& scene)
+{
+    std::erase_if(m_released, [&](const ReleasedPair& p) {
+        const bool together = p.a->ownerScene && p.a->ownerScene == p.b->ownerScene;
+        return !together || (p.a->ownerScene == &scene && !shapesOverlap(*p.a, *p.b));
+    });
 }
 
 void BulletPhysics::syncJoints(BulletScene& scene)
@@ -502,6 +548,7 @@ void BulletPhysics::sceneGone(BulletScene& scene)
 
 void BulletPhysics::destroyActor(BulletActor& actor)
 {
+    std::erase_if(m_released, [&](const ReleasedPair& p) { return p.a == &actor || p.b == &actor; });
     if (actor.aggregate)
         std::erase(actor.aggregate->actors, &actor);
     for (auto& j : m_joints)

@@ -932,7 +932,8 @@ PairDecision BulletScene::decide(const BulletShape& s0, const BulletShape& s1)
     const BulletAggregate* g0 = a0.isLink() ? a0.ownerArticulation->aggregate : a0.aggregate;
     const BulletAggregate* g1 = a1.isLink() ? a1.ownerArticulation->aggregate : a1.aggregate;
     const bool apart = (g0 && g0 == g1 && !g0->selfCollision()) ||
-                       ((a0.isLink() || a1.isLink()) && m_physics.jointedWithoutCollision(a0, a1));
+                       ((a0.isLink() || a1.isLink()) && m_physics.jointedWithoutCollision(a0, a1)) ||
+                       m_physics.releasedOverlapping(a0, a1);
     if (&a0 != &a1 && simulating && !apart && (a0.isSimulated() || a1.isSimulated()))
     {
         PairFlags flags = PairFlag::Default;
@@ -955,6 +956,7 @@ void BulletScene::simulate(float dt)
         dt = detail::kMaxStep;
     }
     m_decisions.clear();
+    m_physics.forgetSeparated(*this);
     m_pending.clear();
     m_pendingPoints.clear();
     m_touching.clear();

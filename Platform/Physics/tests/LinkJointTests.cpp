@@ -344,6 +344,63 @@ INSTANTIATE_TEST_SUITE_P(LinkJointTest, JointErrorReduction, ::testing::ValuesIn
                              return std::string(info.param.name);
                          });
 
+// A hand let go inside what it held: a 0.5 kg hand (a link of a body, or a
+// free body), a 0.1 m cube tied by a locked joint 9 cm deep in the side of
+// a light 1 kg box (the joint keeps them from touching), let go and drawn
+// out at 0.5 m/s. Pushed out of each other at once, the hand link threw the
+// box off at 0.55 m/s; let go, the two pass out of each other unpushed, and
+// touch again once they have come apart.
+struct LetGoCase
+{
+    const char* name;
+    bool link;
+};
+constexpr LetGoCase kLetGoCases[] = {{"Link", true}, {"Body", false}};
+
+class LetGoInside : public ::testing::TestWithParam<LetGoCase>
+{
+};
+
+TEST_P(LetGoInside, AHandLetGoInsideWhatItHeldLeavesItUnpushed)
+{
+    const LetGoCase& c = GetParam();
+    TestWorld w({[] {
+        SceneDesc d;
+        d.gravity = {0, 0, 0};
+        return d;
+    }()});
+    RigidDynamic* box = w.dynamicBox({0, 1, 0}, {0.2f, 0.15f, 0.15f}, 1.0f / 0.036f);
+    const Vec3 at{0.2f + 0.05f - 0.09f, 1, 0};
+    RigidBody* hand = c.link ? static_cast<RigidBody*>(cubeLink(w, at, 0.5f))
+                             : static_cast<RigidBody*>(w.dynamicBox(at, {0.05f, 0.05f, 0.05f}, 0.5f / 0.001f));
+    D6Joint* j = w.physics->createD6Joint(hand, Transform{}, box, Transform{at - Vec3{0, 1, 0}});
+    ASSERT_NE(j, nullptr);
+    setAllLinkJoint(*j, D6Motion::Locked, D6Motion::Free);
+    w.step(10);
+    j->release();
+    float fastest = 0.0f;
+    for (int i = 0; i < 30; ++i)
+    {
+        hand->setLinearVelocity({0.5f, 0, 0});
+        w.step();
+        fastest = std::max(fastest, box->linearVelocity().length());
+    }
+    EXPECT_LT(fastest, 0.05f) << "the box was thrown at " << fastest << " m/s";
+    const float gap = hand->globalPose().p.x - 0.05f - (box->globalPose().p.x + 0.2f);
+    EXPECT_GT(gap, 0.0f) << "the hand is still inside the box";
+    // Driven back against its side, the hand pushes the box before it.
+    for (int i = 0; i < 60; ++i)
+    {
+        hand->setLinearVelocity({-0.5f, 0, 0});
+        w.step();
+    }
+    EXPECT_LT(box->globalPose().p.x, -0.1f) << "the hand passed into the box";
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkJointTest, LetGoInside, ::testing::ValuesIn(kLetGoCases),
+                         [](const ::testing::TestParamInfo<LetGoCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 } // namespace
 } // namespace physicstest
-

@@ -74,10 +74,13 @@ void Routine_Dummy::SetCurrentDummy(DynamicObject* dummy)
 
 void Routine_Dummy::OnActivate()
 {
+    m_training = false;
     SetCurrentDummy(m_requestedDummy);
     UpdateTargets(0.0f);
-    if (FightingWorld* w = GetWorld())
+    if (FightingWorld* w = GetWorld()) {
         w->StartMinigame(kMinigameDummy);
+        m_training = w->GetActiveMinigame() == kMinigameDummy;
+    }
     Routine_Fighting::OnActivate();
 }
 
@@ -86,6 +89,14 @@ void Routine_Dummy::UpdateTargets(float dt)
     FightingWorld* w = GetWorld();
     if (!w)
         return;
+    // The fight is the dummy's training: once the training is over, the
+    // Tumbo lowers its guard and goes back to its idle rather than fight on
+    // with nothing to train.
+    if (m_training && w->GetActiveMinigame() != kMinigameDummy) {
+        m_training = false;
+        if (!IsStopRequested())
+            RequestStop();
+    }
     if (m_currentDummy && w->IsPlacementObject(m_currentDummy))
         SetCurrentDummy(nullptr);
     if (m_currentDummy)

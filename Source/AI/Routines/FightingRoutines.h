@@ -41,6 +41,7 @@ private:
     DynamicObject* m_currentDummy = nullptr;
     DynamicObject* m_lastDummy = nullptr;
     float m_targetTime = 0.0f;
+    bool m_training = false; // the dummy's training this activation started or joined runs
 };
 
 class Routine_PunchBag final : public Routine_Fighting {

@@ -164,9 +164,20 @@ void Minigame_Dummy::OnStrike(DynamicObject* dummy, const float position[4], con
     RenderStrikeImpact::Create(position, qualityMove);
     GameEvents::Broadcast(20, nullptr, 0);
     GetSharedZone().StartPulse();
-    const ObjectUsage* record = GetTrainingProgress();
-    if (dummy && record && record->IsUsedUp())
+    if (dummy && IsTrainingDone())
         MinigameManager::StopActiveMinigame();
+}
+
+bool Minigame_Dummy::IsTrainingDone()
+{
+    if (const ObjectUsage* record = GetTrainingProgress())
+        return record->IsUsedUp();
+    // A dummy the player has no record of (the courtyard's own, which came
+    // with the world and not from the inventory) trains for as many strikes
+    // as a training of it takes the player now, and counts nothing: without
+    // this end the Tumbo, sent back to it whenever it left, fought it for
+    // ever.
+    return GetSessionMoves() >= BuildTrainingProgress();
 }
 
 void Minigame_Dummy::OnEnd()

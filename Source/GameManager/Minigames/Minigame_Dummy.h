@@ -47,6 +47,9 @@ public:
     // Blends the ring's colour towards white (a dummy inside) or red.
     void ShowTargetZone(float dt);
     bool IsDummyInZone() const { return m_dummyInZone; }
+    // The training is over: the dummy's record is used up, or, without a
+    // record, the session has struck as often as a training takes.
+    bool IsTrainingDone();
 
 protected:
     void OnBegin() override;

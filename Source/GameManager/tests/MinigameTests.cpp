@@ -603,6 +603,34 @@ TEST_F(MinigameTest, DummyStrikesCountOnlyWhileItRunsAndTheLastOneEndsIt)
     EXPECT_FALSE(Minigame::GetSharedZone().IsActive());
 }
 
+// A dummy the player has no record of (not in the inventory) trains for
+// the strikes a training of it takes, counts none of them, and the last
+// ends the training as one not completed.
+TEST_F(MinigameTest, ADummyWithoutARecordEndsAfterTheStrikesATrainingTakes)
+{
+    DynamicObject* dummy = m_objects->Add("ST_Dummy", "dummy_a", "Dummy");
+    TrainingProgressionData::GetOrCreateEntry("dummy_a");
+    LoadTraining(R"({"TRAINING_DATA": {"TRAINING_ITEMS": {"dummy_a": {"MAX_NUM_SUCCESSFUL_MOVES": 3}}}})");
+    Director().SetTarget(kDummyKind, dummy);
+    const float at[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+
+    MinigameManager::StartMinigame(kMinigameDummy, nullptr);
+    ASSERT_EQ(Dummy()->GetTrainingProgress(), nullptr);
+    for (int32_t strike = 1; strike <= 2; ++strike) {
+        Dummy()->OnStrike(dummy, at, at, false);
+        MinigameManager::Update(0.1f);
+        EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameDummy) << "after strike " << strike;
+    }
+    Dummy()->OnStrike(dummy, at, at, false);
+    EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameNone);
+    EXPECT_EQ(EventsWithId("20").size(), 3u);
+    EXPECT_TRUE(EventsWithId("104").empty());
+    ASSERT_EQ(EventsWithId("105").size(), 1u);
+    EXPECT_EQ(EventsWithId("105")[0].rfind("105(2,dummy_a,", 0), 0u) << EventsWithId("105")[0];
+    EXPECT_EQ(TrainingProgressionData::GetSuccessfulMoveCount("dummy_a"), 0u);
+    EXPECT_EQ(TrainingProgressionData::GetSessionCount("dummy_a"), 0u);
+}
+
 TEST_F(MinigameTest, TheDummyPromptDragsTheNearestDummyIntoTheRing)
 {
     WriteFile("Media/GlobalData/Minigames.json", R"({"Dummy": {"PunchingDummy": {"ZoneRadius": 0.0}}})");

@@ -962,4 +962,34 @@ TEST(FightStates, WithNoTargetAndNoMinigameTheRoutineEndsAtIdle)
     EXPECT_TRUE(f.Hit().IsDone());
 }
 
+// The dummy's fight is its training: when the training ends the fight winds
+// down to the idle; a fight that had no training to start (one refused)
+// goes on at its dummy.
+TEST(FightStates, TheDummysFightEndsWithItsTraining)
+{
+    for (const bool trained : {true, false}) {
+        SCOPED_TRACE(trained ? "with a training" : "with none");
+        Fixture f;
+        FakeObject dummy;
+        StartFightingDummy(f, dummy);
+        if (!trained) {
+            // Set up as the fight does, but the training never ran.
+            f.world.minigame = 0;
+            f.Dummy().Activate();
+            f.world.flags[FightingWorld::kUnionSet].insert(kFightingIdle);
+            f.world.flags[FightingWorld::kMainSet].insert(kFightingIdle);
+        }
+        for (int32_t i = 0; i < 10; ++i)
+            f.Dummy().CallUpdate(kStep);
+        EXPECT_NE(f.Dummy().GetFightState(), 2);
+        f.world.minigame = 0;
+        f.Dummy().CallUpdate(kStep);
+        EXPECT_EQ(f.Dummy().GetFightState() == 2, trained);
+        EXPECT_EQ(f.world.Broadcasts("Stop"), trained ? 1 : 0);
+        f.world.flags[FightingWorld::kMainSet].insert(kIdle);
+        f.Dummy().CallUpdate(kStep);
+        EXPECT_EQ(f.Dummy().IsDone(), trained);
+    }
+}
+
 } // namespace fight_tests
