@@ -226,18 +226,22 @@ TEST_F(CartGrabGameTest, ACartDraggedAwayFromTheTumboHoldingItIsLetGoAndTheTumbo
     Frames(game.Driver(), 30);
     ASSERT_LT(NearerHandFromBar(*bar), 0.1f) << "the hands did not stay on the bar";
 
-    // Held again clear of the Tumbo, and dragged off to the side, 6 pixels
-    // a frame for a second and a third, then held there.
+    // Held again clear of the Tumbo, and dragged off away from it, 6 pixels
+    // a frame for a second and a third (as far as the screen's edge), then
+    // held there. Dragged towards the Tumbo, the cart runs into it and
+    // knocks it down, which is the push of a cart, not the tow of its hands.
     ASSERT_TRUE(FingerOnCart(*cart));
     game.Driver().TouchBegan(7, finger_);
-    const float side = finger_.x < 0.5f * kWidth ? 6.0f : -6.0f;
+    platform::shell::Point tumboAt;
+    ASSERT_TRUE(Pixel(Player()->GetJointTracker(Tumbo::kTrackerHip).GetPosition(), &tumboAt));
+    const float side = finger_.x < tumboAt.x ? -6.0f : 6.0f;
     int32_t letGo = -1;
     bool takenAgain = false;
     float lowestHips = 10.0f;
     float farthest = 0.0f;
     const QMP::Vector3 from = cart->GetPosition();
     for (int32_t i = 0; i < 150; ++i) {
-        if (i >= 14 && i < 54)
+        if (i >= 14 && i < 54 && finger_.x + side > 0.0f && finger_.x + side < static_cast<float>(kWidth))
             Move(7, side, 0.0f, 1);
         else
             Frames(game.Driver(), 1);
