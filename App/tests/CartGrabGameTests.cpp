@@ -226,18 +226,22 @@ TEST_F(CartGrabGameTest, ACartDraggedAwayFromTheTumboHoldingItIsLetGoAndTheTumbo
     Frames(game.Driver(), 30);
     ASSERT_LT(NearerHandFromBar(*bar), 0.1f) << "the hands did not stay on the bar";
 
-    // Held again clear of the Tumbo, and dragged off to the side, 6 pixels
-    // a frame for a second and a third, then held there.
+    // Held again clear of the Tumbo, and dragged off away from it, 6 pixels
+    // a frame for a second and a third (as far as the screen's edge), then
+    // held there. Dragged towards the Tumbo, the cart runs into it and
+    // knocks it down, which is the push of a cart, not the tow of its hands.
     ASSERT_TRUE(FingerOnCart(*cart));
     game.Driver().TouchBegan(7, finger_);
-    const float side = finger_.x < 0.5f * kWidth ? 6.0f : -6.0f;
+    platform::shell::Point tumboAt;
+    ASSERT_TRUE(Pixel(Player()->GetJointTracker(Tumbo::kTrackerHip).GetPosition(), &tumboAt));
+    const float side = finger_.x < tumboAt.x ? -6.0f : 6.0f;
     int32_t letGo = -1;
     bool takenAgain = false;
     float lowestHips = 10.0f;
     float farthest = 0.0f;
     const QMP::Vector3 from = cart->GetPosition();
     for (int32_t i = 0; i < 150; ++i) {
-        if (i >= 14 && i < 54)
+        if (i >= 14 && i < 54 && finger_.x + side > 0.0f && finger_.x + side < static_cast<float>(kWidth))
             Move(7, side, 0.0f, 1);
         else
             Frames(game.Driver(), 1);
@@ -460,9 +464,8 @@ TEST(BoughtCartGameTest, ABoughtCartBehindTheTumboHeldBrieflyIsComeToAndTaken)
     Frames(game.Driver(), 14);
     game.Driver().TouchEnded(6);
     ASSERT_TRUE(TakenByTheTumbo(game, *bar)) << "the nearer hand " << NearerHandFromBar(*bar) << " m from the bar";
-    // Taken, it holds it standing for five seconds. (Held on, it leans back
-    // from the bar and sinks some seven seconds in, as it does holding the
-    // cart the other test's way.)
+    // Taken, it holds it standing for five seconds (and for thirty, below:
+    // ABoughtCartTakenIsHeldStandingForAsLongAsTheTumboHoldsIt).
     float lowestHips = 10.0f;
     float mostTilt = 0.0f;
     for (int i = 0; i < 150; ++i) {
@@ -472,6 +475,70 @@ TEST(BoughtCartGameTest, ABoughtCartBehindTheTumboHeldBrieflyIsComeToAndTaken)
     }
     EXPECT_GT(lowestHips, 0.3f);
     EXPECT_LT(mostTilt, 45.0f);
+}
+
+// A bought cart taken by the Tumbo is held standing for as long as it holds
+// it: over thirty seconds of the hold, put down where the place panel sets
+// it or carried round behind the Tumbo, the Tumbo never lets go by itself,
+// its hips never sink below standing height nor its body lean past 35
+// degrees (measured at most 25), each palm is at the bar in more than 85 %
+// of the frames (measured 89 % to all), the network counts a hand holding
+// it nearly throughout, and the cart stays on its wheels. (Its balance
+// stepped while its hands were tied to the bar, the step turning the body
+// toward its motion and a foot out from under the hands, and it fell 16 to
+// 18 seconds into the hold and lay pinned to the bar.)
+TEST(BoughtCartGameTest, ABoughtCartTakenIsHeldStandingForAsLongAsTheTumboHoldsIt)
+{
+    for (const bool behind : {false, true}) {
+        SCOPED_TRACE(behind ? "carried behind the Tumbo" : "where the panel set it down");
+        tavtest::CanvasGame game;
+        DynamicObject* cart = BuyAPullCart(game);
+        ASSERT_NE(cart, nullptr);
+        const PhysicsShapeRecord* bar =
+            cart->GetGrabbableObject() ? cart->GetGrabbableObject()->GetGrabPoint(0) : nullptr;
+        ASSERT_NE(bar, nullptr);
+        if (behind) {
+            const QMP::Vector3 tumbo = Player()->GetRootPosition();
+            ASSERT_TRUE(tavtest::CarryInPlaceMode(game.Driver(), *cart, tumbo.x + 0.6f, tumbo.z - 1.2f, 1024, 768, 664.0f));
+        }
+        ASSERT_TRUE(PutDownAndTouch(game, *cart)) << "the cart was not put down where the view shows it";
+        Frames(game.Driver(), 14);
+        game.Driver().TouchEnded(6);
+        ASSERT_TRUE(TakenByTheTumbo(game, *bar)) << "the nearer hand " << NearerHandFromBar(*bar) << " m from the bar";
+        AIDirector* director = AIDirector::Of(Player());
+        ASSERT_NE(director, nullptr);
+        const SR::Body* body = Player()->GetSomatraCharacter() ? Player()->GetSomatraCharacter()->getBody() : nullptr;
+        ASSERT_NE(body, nullptr);
+
+        constexpr int32_t kHold = 900;
+        int32_t held = 0;
+        int32_t counted = 0;
+        int32_t onBar[2] = {};
+        float lowestHips = 10.0f;
+        float mostTilt = 0.0f;
+        float leastUp = 1.0f;
+        for (; held < kHold && director->GetCurrentRoutineKind() == RoutineKind::kInterestingObject; ++held) {
+            Frames(game.Driver(), 1);
+            lowestHips = std::min(lowestHips, tavtest::HipHeight(*Player()));
+            mostTilt = std::max(mostTilt, tavtest::TiltDegrees(*Player()));
+            leastUp = std::min(leastUp, bar->shape->actor()->globalPose().q.rotate(pp::Vec3(0.0f, 1.0f, 0.0f)).y);
+            counted += Player()->GetControlParameterByName("ControlParameters|NumHandsHolding") >= 1.0f ? 1 : 0;
+            pp::Vec3 a;
+            pp::Vec3 b;
+            BarEnds(*bar, &a, &b);
+            for (int32_t hand = 0; hand < 2; ++hand) {
+                const QMP::Vector3& palm = body->getLimb(hand)->m_endTransform.translation;
+                onBar[hand] += FromSegment(pp::Vec3(palm.x, palm.y, palm.z), a, b) < 0.1f ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(held, kHold) << "let go after " << held << " frames";
+        EXPECT_GT(lowestHips, tavtest::kStandingHipHeight) << "the hips sank to " << lowestHips << " m";
+        EXPECT_LT(mostTilt, 35.0f) << "the body leaned " << mostTilt << " degrees";
+        EXPECT_GT(counted, held * 9 / 10) << "a hand counted holding in " << counted << " of " << held << " frames";
+        for (int32_t hand = 0; hand < 2; ++hand)
+            EXPECT_GT(onBar[hand], held * 17 / 20) << "palm " << hand << " at the bar in " << onBar[hand] << " of " << held;
+        EXPECT_GT(leastUp, 0.7f) << "the cart tipped " << std::acos(leastUp) * 57.3f << " degrees";
+    }
 }
 
 // A bought cart put down behind the player's own trampoline, its bar a tenth

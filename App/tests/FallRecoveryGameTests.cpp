@@ -453,6 +453,8 @@ void LandsAndStandsAgain(const Landing& l, std::string& table)
 }
 
 constexpr int kHand = Tumbo::kTrackerRightHandAttachment;
+// Lying, the hips are at most this high over the floor.
+constexpr float kHipsLying = 0.22f;
 
 // The pixel nearest to the chest's own where the screen shows the Tumbo's
 // trunk: no object stands in front of it there, so a finger put down on it
@@ -512,17 +514,21 @@ TEST(FallRecoveryGameTest, OnceTheWalkOnIsOverItIsUpAgainWhereverItLands)
     std::printf("%s", table.c_str());
 }
 
-// Flung into the yard, or into a crate the player placed first, the Tumbo
-// comes down and lies there; a finger held on it where the screen shows it
-// lying (its trunk, or the nearest part of it the finger can reach) lifts
-// it off the floor as the finger rises: its hips go more than 0.3 m over
-// their standing height. Let go low, it is on its feet again within six
+// Flung far into the yard, or into a crate the player placed first, the
+// Tumbo comes down and lies there; a finger held on it where the screen
+// shows it lying (its trunk, or the nearest part of it the finger can reach)
+// lifts it off the floor as the finger rises: its hips go more than 0.3 m
+// over their standing height. Let go low, it is on its feet again within six
 // seconds. The table it prints says where it lay, how high the hold took it
-// and when it stood.
+// and when it stood. The yard's fling is a long flat one to the left: the
+// steeper, shorter fling up and to the left (20 points up a refresh, 30
+// across) brings the balancing Tumbo down on its feet in a crouch, and it
+// gets straight up from there, as it should (the recovery tests watch that
+// landing); nothing is left lying for the hold to lift.
 TEST(FallRecoveryGameTest, LyingWhereItFellAHoldOnItLiftsIt)
 {
     const Landing landings[] = {
-        {"flung left", kHand, {"", {0.0f, -5.0f}, 20, {-30.0f, -20.0f}, 8}, {0.0f, 0.0f}},
+        {"flung far left", kHand, {"", {0.0f, -5.0f}, 20, {-40.0f, -10.0f}, 8}, {0.0f, 0.0f}},
         {"flung into a crate", kHand, {"", {0.0f, -5.0f}, 20, {30.0f, 15.0f}, 8}, {1.0f, 0.0f}},
     };
     std::string table;
@@ -596,6 +602,9 @@ TEST(FallRecoveryGameTest, LyingWhereItFellAHoldOnItLiftsIt)
         std::snprintf(line, sizeof line, "%-20s lay at (%.2f, %.2f), hips %.2f m, %.2f m from the crate; held, they rose to %.2f m\n",
                       l.name, double(lay.x), double(lay.z), double(layHips), double(fromTheCrate), double(highest));
         table += line;
+        // It lies there, its hips down on the floor (crouched on its feet
+        // they are 0.27 m up, standing 0.42 m).
+        EXPECT_LT(layHips, kHipsLying) << "it did not lie where it came down";
         if (crate) {
             EXPECT_LT(fromTheCrate, 0.6f) << "it did not come down by the crate";
         }

@@ -75,6 +75,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -664,6 +665,55 @@ TEST_P(PokeGameTest, APokeStirsTheStandingTumboWithoutFellingIt)
 {
     PokeTheChestFirst();
     PokeTheStandingTumbo(game, GetParam(), 0, true);
+}
+
+// A poke on the standing Tumbo is steadied where the push took the body:
+// the body is not pulled back onto where it stood. The steadying's drive
+// gives way while the push lasts and then takes the parts up again onto the
+// standing clip; stood once under the body at the poke, the clip stayed
+// there while the push carried the body off, and the drive pulled the body
+// back onto it, feet and all, its centre 4.7 cm (chest) and 6.8 cm (head)
+// across the ground in a fifteenth of a second, a third of a second after
+// the poke. The table it prints is the most the centre covered in two frames
+// and the frame that ends them.
+TEST_P(PokeGameTest, ThePokedTumboIsSteadiedWhereThePushTookItNotPulledBack)
+{
+    const PokeCase& c = GetParam();
+    PokeTheChestFirst();
+    ASSERT_TRUE(UntilTheChestIsStill(game.Driver(), 600, [&](float rose) {
+        return std::fabs(rose) < 0.01f && HipHeight() > 0.3f;
+    }));
+    ASSERT_FALSE(VariationTracker::IsTouchReactionDue());
+    platform::shell::Point at;
+    InteractionCamera::TouchedLimb limb;
+    for (int i = 0; i < 300; ++i) {
+        if (Pixel(LimbEnd(c.limb), &at) && tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb) &&
+            limb.limbIndex == c.limb)
+            break;
+        Frames(game.Driver(), 1);
+    }
+    ASSERT_TRUE(tavtest::GameCamera().GetTouchedLimb(at.x, at.y, &limb));
+    ASSERT_EQ(limb.limbIndex, c.limb);
+    game.Driver().TouchBegan(3, at);
+    Frames(game.Driver(), 1);
+    game.Driver().TouchEnded(3);
+    std::array<QMP::Vector3, 60> centres;
+    for (QMP::Vector3& centre : centres) {
+        Frames(game.Driver(), 1);
+        centre = BodyCentre();
+    }
+    float most = 0.0f;
+    size_t at2 = 0;
+    for (size_t i = 2; i < centres.size(); ++i)
+        if (const float covered = Horizontal(centres[i], centres[i - 2]); covered > most) {
+            most = covered;
+            at2 = i + 1;
+        }
+    std::printf("poke on the %s: the centre covered at most %.3f m in two frames (to frame %zu); it ended %.3f m from "
+                "where it stood\n",
+                c.name, double(most), at2, double(Horizontal(centres.back(), centres.front())));
+    EXPECT_LT(most, 0.03f) << "the body was pulled across the ground by " << most << " m in two frames";
+    ASSERT_TRUE(tavtest::StandsUpright(*Player()));
 }
 
 INSTANTIATE_TEST_SUITE_P(InteractionGameTest, PokeGameTest,
@@ -2096,3 +2146,4 @@ TEST_F(InteractionGameTest, APunchBagCarriedOutOfItsRingSendsTheTumboToTheRing)
     EXPECT_EQ(GameTumboWiring::Routines().GetCurrentRoutineKind(), RoutineKind::kPunchBag);
     EXPECT_EQ(MinigameManager::GetActiveMinigameType(), 1);
 }
+

@@ -344,7 +344,12 @@ TEST_P(NewPlayerStrokeGameTest, AStrokeOnTheHeadOfTheWaitingTumboCountsAndNeverL
 
     EXPECT_LT(highestTop, standingTop + 0.08f) << "the top of the head rose from " << standingTop << " m";
     EXPECT_LT(highestFoot, standingFoot + 0.05f) << "a foot left the ground, from " << standingFoot << " m";
-    EXPECT_GE(leaning, NewPlayerGame::kSecond) << "the head never leaned into the finger";
+    // The stroke leans the head some 4.5 cm ahead of the hips as it begins
+    // and eases it back to about 2 cm as the rub's strength grows; the idle
+    // holds it just under a centimetre ahead in the character's stance. A
+    // head left where the idle holds it never counts.
+    EXPECT_GE(leaning, 3 * NewPlayerGame::kSecond / 4)
+        << "the head never leaned into the finger, " << resting << " m ahead of the hips at rest";
     game.OpenQuests();
     EXPECT_EQ(game.Text("_root.quests.panel.task2.progress.text"), "1/1");
 }

@@ -58,6 +58,9 @@ public:
     // Where the navigator's move ends: the reachable point nearest the spot
     // asked for; false with no move planned.
     virtual bool GetNavigatorDestination(QMP::Vector3*) const { return false; }
+    // Whether a move's root motion still carries the character (the rest of
+    // a step or a stop, slid over a few tenths of a second).
+    virtual bool IsRootMotionRunning() const { return false; }
 
     // --- Interests: a handle, 0 for none.
     virtual uint32_t RegisterInterest(int32_t, bool, float, float, DynamicObject*) { return 0; }

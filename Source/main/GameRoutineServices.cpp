@@ -153,6 +153,14 @@ public:
         const CharacterNavigator* navigator = GameTumboWiring::GetNavigator();
         return navigator && navigator->HasArrived();
     }
+    bool IsRootMotionRunning() const override
+    {
+        const Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        if (!tumbo)
+            return false;
+        const RootMotion& motion = tumbo->GetRootMotion();
+        return motion.mode != RootMotion::kNone && motion.elapsed < motion.duration;
+    }
     bool GetNavigatorDestination(QMP::Vector3* out) const override
     {
         const CharacterNavigator* navigator = GameTumboWiring::GetNavigator();

@@ -4,6 +4,8 @@
 #include "JsonText.h"
 #include "NameList.h"
 
+#include "QMBipedBehaviours/Behaviours/BehaviourData.h"
+
 #include <yajl/yajl_tree.h>
 
 #include <algorithm>
@@ -248,13 +250,24 @@ const ParamTemplate kParams[] = {
 };
 
 // The behaviour library's defaults, for the behaviours the descriptions use.
+// A behaviour's parameters are one integer and one float array, its control
+// values first and its message values after them; a value past an array's
+// end keeps the behaviour's own value at creation.
 struct BehaviourTemplate
 {
     int32_t id;
     const char* parameters;
 };
+// Balance: legs and arms support and step at full strength, and the balance
+// assistant holds the pelvis upright and the centre of mass over the feet at
+// full strength (floats 19 and 20), its push taken back through the
+// supporting feet (int 2) and its acceleration limited to 45 body lengths
+// per squared time unit (float 49; its creation value 0 would leave the push
+// unlimited). Floats 21 to 48 carry the behaviour's values at creation.
 const BehaviourTemplate kBehaviours[] = {
-    {5, R"({"ints": [0, 0, 0], "floats": [0, 0, 0, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1]})"},
+    {5, R"({"ints": [0, 0, 1], "floats": [0, 0, 0, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1,)"
+        R"( 1, 2, 0, 0.8, 1, 0.3, 1, 0, 20, 1, 0.07, 0.1, 0.4, 1, -45, 25, -30, 30, -45, 45, 0.4, 1, 0.3, 0.4,)"
+        R"( 1, 0, 1, 0.2, 45]})"},
 };
 
 // The behaviour library's behaviours by ID (1-25): a leaf named after one
@@ -267,6 +280,22 @@ const char* const kBehaviourNames[] = {
     "IdleAwake",  "LegsPedal",       "Look",           "Observe",      "Protect",         // 16-20
     "ReachForBody", "ReachForWorld", "Shield",         "ShieldAction", "Writhe",          // 21-25
 };
+
+// How many animation inputs each behaviour takes, by ID. The node's set-up
+// lists every one of them, the unconnected ones marked, because the runtime
+// feeds an input without a connection from the body's default pose: a
+// Balance driving the body on its own still needs the pose it balances in.
+const uint32_t kBehaviourAnimationInputs[] = {
+    0,                //
+    1, 0, 0, 0, 2,    // 1-5: Animate, Balance
+    0, 0, 0, 0, 0,    // 6-10
+    0, 0, 0, 0, 0,    // 11-15
+    1, 0, 0, 0, 0,    // 16-20: IdleAwake
+    1, 0, 1, 1, 1,    // 21-25: ReachForBody, Shield, ShieldAction, Writhe
+};
+static_assert(std::size(kBehaviourAnimationInputs) == std::size(kBehaviourNames));
+// A set-up's entry for an input without a connection.
+constexpr uint32_t kUnconnectedInput = 0xFFFFu;
 
 int32_t behaviourByName(const std::string& name)
 {
@@ -377,6 +406,78 @@ struct TreeDeleter
     void operator()(yajl_val v) const { yajl_tree_free(v); }
 };
 using Tree = std::unique_ptr<yajl_val_s, TreeDeleter>;
+
+// The Balance behaviour's float parameters as its record holds them at
+// creation, by index: 0 for the control values, then every message value
+// to the last it reads. Each of the balance and readiness poses' limb
+// weights shares its message value with one of the record's copies of the
+// twelve weights, and the copy's value is the one it starts with; the pose
+// record's own 0 would weigh the pose at nothing.
+std::vector<float> balanceFloatsAtCreation()
+{
+    using QMBipedBehaviours::BalanceBehaviourData;
+    using QMBipedBehaviours::BodyPoseData;
+    using QMBipedBehaviours::ParamSource;
+    const BalanceBehaviourData record{};
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+    const auto inPose = [](uint32_t offset) {
+        for (const size_t pose : {offsetof(BalanceBehaviourData, balancePose), offsetof(BalanceBehaviourData, readinessPose)})
+            if (offset >= pose && offset < pose + sizeof(BodyPoseData))
+                return true;
+        return false;
+    };
+    std::vector<float> values(BalanceBehaviourData::kParamNeeds.messageFloats, 0.0f);
+    for (const QMBipedBehaviours::ParamField& f : QMBipedBehaviours::kBalanceParamFields)
+        if (f.source == ParamSource::messageFloat && !inPose(f.offset))
+            std::memcpy(&values[f.index], bytes + f.offset, f.count * sizeof(float));
+    return values;
+}
+
+// A Balance node's parameters with every float the behaviour reads: those
+// given, then the record's values at creation for the rest. Without them the
+// poses' limb weights, the last of its message values, stayed 0.
+std::string withEveryBalanceFloat(const std::string& parameters)
+{
+    char message[128];
+    Tree tree(yajl_tree_parse(parameters.c_str(), message, sizeof message));
+    if (!tree || !YAJL_IS_OBJECT(tree.get()))
+        return parameters;
+    static const std::vector<float> atCreation = balanceFloatsAtCreation();
+    yajl_val floats = member(tree.get(), "floats");
+    const size_t given = floats && YAJL_IS_ARRAY(floats) ? floats->u.array.len : 0;
+    if ((floats && !YAJL_IS_ARRAY(floats)) || given >= atCreation.size())
+        return parameters;
+    std::string out = "{";
+    bool first = true;
+    const auto put = [&](const char* key, const std::string& value) {
+        if (!first)
+            out += ", ";
+        first = false;
+        quote(key, out);
+        out += ": " + value;
+    };
+    std::string rest;
+    for (size_t i = given; i < atCreation.size(); ++i)
+    {
+        JsonText number;
+        number.value(static_cast<double>(atCreation[i]));
+        rest += (rest.empty() ? "" : ", ") + number.text();
+    }
+    for (size_t i = 0; i < tree->u.object.len; ++i)
+    {
+        std::string value;
+        writeRaw(tree->u.object.values[i], value);
+        if (tree->u.object.values[i] == floats)
+        {
+            value.pop_back();
+            value += (given ? ", " : "") + rest + "]";
+        }
+        put(tree->u.object.keys[i], value);
+    }
+    if (!floats)
+        put("floats", "[" + rest + "]");
+    return out + "}";
+}
 
 // ---------------------------------------------------------------------------
 // The character's generated assets: what the network takes from them.
@@ -2977,6 +3078,8 @@ std::string Compiler::write()
                     t.beginArray().value(source == kNoNode ? 0xFFFFu : source).value(static_cast<uint32_t>(0)).endArray();
                 t.endArray();
             }
+            if (n.behaviour == 5)
+                parameters = withEveryBalanceFloat(parameters);
             t.key("queuingTable").value(static_cast<uint32_t>(n.children.empty() ? kTableBehaviour : kTableBehaviourInput));
             t.key("deleteInstance").value("nodeBehaviourDeleteInstance");
             t.key("updateConnections").value("nodeBehaviourUpdateConnections");
@@ -2986,6 +3089,11 @@ std::string Compiler::write()
             t.key("inputs").beginArray();
             for (uint32_t c : n.children)
                 t.value(c);
+            const uint32_t wanted = n.behaviour > 0 && static_cast<size_t>(n.behaviour) < std::size(kBehaviourAnimationInputs)
+                                        ? kBehaviourAnimationInputs[n.behaviour]
+                                        : 0u;
+            for (size_t i = n.children.size(); i < wanted; ++i)
+                t.value(kUnconnectedInput);
             t.endArray().endObject().endObject();
             t.beginObject().key("behaviourParameters").raw(parameters).endObject();
             t.endArray();

@@ -56,6 +56,8 @@
 #include <string>
 #include <vector>
 
+#include <yajl/yajl_tree.h>
+
 #ifndef SOMATRA_CHARACTER_CONTENT_DIR
 #error "SOMATRA_CHARACTER_CONTENT_DIR names the folder of the character descriptions"
 #endif
@@ -71,6 +73,86 @@ inline bool readCharacter(const char* name, KinetraTools::BipedDescription& out,
     std::stringstream text;
     text << in.rdbuf();
     return KinetraTools::readBipedDescription(text.str(), name, out, error);
+}
+
+#ifndef SOMATRA_GAME_NETWORK_DESCRIPTION
+#error "SOMATRA_GAME_NETWORK_DESCRIPTION names the game's compiled network description"
+#endif
+
+// The behaviour parameters of the Balance nodes of the game's network, as
+// the build compiled them (the description its bundle is written from):
+// control values first, message values after them. False, with the reason,
+// when the description cannot be read, holds no Balance node, or its
+// Balance nodes differ (the game has one balance setting for a body on its
+// own feet). A Balance that takes no steps with its legs is left out: the
+// grab state's, whose hands are tied to what they hold, balances so (a step
+// turns the balance to the body's motion and moves a foot out from under
+// hands that cannot follow); a free-standing biped steps.
+inline bool gameBalanceParameters(std::vector<int32_t>& ints, std::vector<float>& floats, std::string& error)
+{
+    std::ifstream in(SOMATRA_GAME_NETWORK_DESCRIPTION, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    char reason[256] = {};
+    std::unique_ptr<yajl_val_s, decltype(&yajl_tree_free)> root(yajl_tree_parse(text.str().c_str(), reason, sizeof reason),
+                                                                &yajl_tree_free);
+    if (!root)
+    {
+        error = std::string(SOMATRA_GAME_NETWORK_DESCRIPTION) + ": not read (" + reason + ")";
+        return false;
+    }
+    auto member = [](yajl_val object, const char* name) -> yajl_val {
+        const char* path[] = {name, nullptr};
+        return object ? yajl_tree_get(object, path, yajl_t_any) : nullptr;
+    };
+    auto numbers = [](yajl_val array, auto& out) {
+        out.clear();
+        for (size_t i = 0; YAJL_IS_ARRAY(array) && i < array->u.array.len; ++i)
+            out.push_back(static_cast<typename std::decay_t<decltype(out)>::value_type>(
+                YAJL_GET_DOUBLE(array->u.array.values[i])));
+    };
+    uint32_t found = 0;
+    // Every node of every network asset: a behaviour node's attributes are its
+    // set-up (naming the behaviour) and its parameters.
+    const yajl_val assets = member(root.get(), "assets");
+    for (size_t a = 0; YAJL_IS_ARRAY(assets) && a < assets->u.array.len; ++a)
+    {
+        const yajl_val nodes = member(member(assets->u.array.values[a], "networkDef"), "nodes");
+        for (size_t n = 0; YAJL_IS_ARRAY(nodes) && n < nodes->u.array.len; ++n)
+        {
+            const yajl_val attribs = member(nodes->u.array.values[n], "attribs");
+            yajl_val setup = nullptr;
+            yajl_val parameters = nullptr;
+            for (size_t k = 0; YAJL_IS_ARRAY(attribs) && k < attribs->u.array.len; ++k)
+            {
+                if (yajl_val v = member(attribs->u.array.values[k], "behaviourSetup"))
+                    setup = v;
+                if (yajl_val v = member(attribs->u.array.values[k], "behaviourParameters"))
+                    parameters = v;
+            }
+            const yajl_val id = member(setup, "behaviourID");
+            if (!YAJL_IS_INTEGER(id) || YAJL_GET_INTEGER(id) != QMBipedBehaviours::BalanceBehaviour::kID)
+                continue;
+            std::vector<int32_t> nodeInts;
+            std::vector<float> nodeFloats;
+            numbers(member(parameters, "ints"), nodeInts);
+            numbers(member(parameters, "floats"), nodeFloats);
+            // Control floats 9 and 10: the legs' step strengths.
+            if (nodeFloats.size() > 10 && nodeFloats[9] == 0.0f && nodeFloats[10] == 0.0f)
+                continue;
+            if (found > 0 && (nodeInts != ints || nodeFloats != floats))
+            {
+                error = "the game's Balance nodes differ in their parameters";
+                return false;
+            }
+            ints = std::move(nodeInts);
+            floats = std::move(nodeFloats);
+            ++found;
+        }
+    }
+    if (found == 0)
+        error = std::string(SOMATRA_GAME_NETWORK_DESCRIPTION) + ": no Balance node";
+    return found > 0;
 }
 
 inline bool locateArticulationRig(uint32_t, void* asset, uint32_t size)
@@ -262,24 +344,6 @@ public:
             applyStandingPose(*behaviour);
         return behaviour;
     }
-    // The most the balance assistant may accelerate the centre of mass, in
-    // body lengths per squared time unit (about m/s² on this biped, whose
-    // length and time scales are 0.387 m and 0.621 s). The game sets it, and
-    // has the push react through the supporting feet: the push is half the
-    // pelvis's mass times at most this acceleration, below 0.3 of this
-    // biped's weight, and what the feet take back leaves no net outside
-    // force while they carry the body.
-    static constexpr float kAssistMaxLinearAcceleration = 50.0f;
-
-    // Starts Balance on the standing pose with the node's control parameters
-    // of a biped that stands: the legs (and arms, were they allowed) support
-    // and step at full strength, and the balance assistant holds the pelvis
-    // upright and the centre of mass over the feet at the network's default
-    // strength, its push limited and taken back through the feet as the
-    // game sets it (its strengths default to 0; without it the centre of
-    // mass creeps back over the ankles, 2.5 cm from the heels, and the body
-    // tips backward after about 10 s). The other message parameters keep
-    // their creation values.
     // The soles' contacts keep the point friction first held them at (the
     // layer's anchored friction), on materials of their own. False when a
     // foot has no shape or no material could be made.
@@ -308,20 +372,27 @@ public:
         return true;
     }
 
+    // Starts Balance on the standing pose with the parameters the game's
+    // network gives its Balance nodes (`gameBalanceParameters`): the legs
+    // (and arms, were they allowed) support and step at full strength, and
+    // the balance assistant holds the pelvis upright and the centre of mass
+    // over the feet, its push limited and taken back through the feet
+    // (without it the centre of mass creeps back over the ankles, 2.5 cm
+    // from the heels, and the body tips backward after about 10 s). Null
+    // when the game's network could not be read (`balanceError` says why).
     QMBipedBehaviours::BalanceBehaviour* startStandingBalance()
     {
-        auto* balance = static_cast<QMBipedBehaviours::BalanceBehaviour*>(
-            startWithStandingPose(QMBipedBehaviours::BalanceBehaviour::kID));
-        if (!balance)
+        if (!gameBalanceParameters(balanceInts, balanceFloats, balanceError))
             return nullptr;
-        QMBipedBehaviours::BalanceBehaviourData& d = balance->getData();
-        d.legSupportStrength[0] = d.legSupportStrength[1] = 1.0f;
-        d.armSupportStrength[0] = d.armSupportStrength[1] = 1.0f;
-        d.legStepStrength[0] = d.legStepStrength[1] = 1.0f;
-        d.assistOrientationStrength = 1.0f;
-        d.assistPositionStrength = 1.0f;
-        d.assistMaxLinearAcceleration = kAssistMaxLinearAcceleration;
-        d.assistReactThroughFeet = true;
+        constexpr int32_t id = QMBipedBehaviours::BalanceBehaviour::kID;
+        behaviourCharacter->startBehaviour(id);
+        auto* balance = static_cast<QMBipedBehaviours::BalanceBehaviour*>(behaviourCharacter->getBehaviour(id));
+        if (!balance || !applyDefaultPose(id, *balance))
+            return nullptr;
+        const QMBipedBehaviours::BehaviourParamArrays arrays{balanceInts.data(), uint32_t(balanceInts.size()),
+                                                             balanceFloats.data(), uint32_t(balanceFloats.size())};
+        balance->applyControlArrays(arrays);
+        balance->applyMessageArrays(arrays);
         return balance;
     }
     // Balance as above with the balance assistant off: the balance alone.
@@ -334,6 +405,32 @@ public:
             balance->getData().assistPositionStrength = 0.0f;
         }
         return balance;
+    }
+    // Hands a behaviour every animation input it uses as the game's network
+    // hands a Balance its inputs, none of which it connects: the body
+    // definition's default pose (the character's stance), unconnected. False
+    // when the body definition carries no default pose.
+    bool applyDefaultPose(int32_t id, QMBipedBehaviours::ParamBehaviour& behaviour)
+    {
+        const QMP::DataBuffer* pose = bodyDef->getDefaultPose();
+        if (!pose)
+        {
+            balanceError = "the body definition carries no default pose";
+            return false;
+        }
+        defaultPartTMs.resize(rig->getNumParts());
+        rig->calculatePartTMsFromTransforms(defaultPartTMs.data(), pose);
+        for (uint32_t i = 0; i < behaviour.getNumAnimationInputs(); ++i)
+        {
+            bool used = false;
+            behaviourCharacter->isBehaviourInputUsed(id, i, used);
+            if (!used)
+                continue;
+            const SR::AnimationInputRecord input{int32_t(i), false, int32_t(defaultPartTMs.size()),
+                                                 defaultPartTMs.data()};
+            behaviour.applyAnimationInput(input, behaviourCharacter->getBody());
+        }
+        return true;
     }
     void applyStandingPose(QMBipedBehaviours::ParamBehaviour& behaviour)
     {
@@ -412,6 +509,11 @@ public:
     KR::Dispatcher* dispatcher = nullptr;
     uint8_t* bundle = nullptr;
     uint32_t bundleSize = 0;
+    // The game's Balance parameters (`gameBalanceParameters`) and why they
+    // could not be read.
+    std::vector<int32_t> balanceInts;
+    std::vector<float> balanceFloats;
+    std::string balanceError;
     const KR::NetworkDef* networkDef = nullptr;
     const SR::BodyDef* bodyDef = nullptr;
     KR::PhysicsRigDef* rigDef = nullptr;
@@ -423,6 +525,8 @@ public:
     std::vector<uint8_t> rigMemory;
     Rig* rig = nullptr;
     std::vector<QMP::Matrix34> standingPose;
+    // The default pose's part transforms, as `applyDefaultPose` hands them.
+    std::vector<QMP::Matrix34> defaultPartTMs;
     std::vector<uint8_t> outputChannels;
     QMBipedBehaviours::QMBehaviourLibrary library;
     QMBipedBehaviours::MyNetwork* network = nullptr;

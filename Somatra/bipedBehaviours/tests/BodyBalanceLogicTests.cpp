@@ -253,6 +253,49 @@ TEST(BodyBalance, PoseLimitsPullBackEveryTermTogether)
     EXPECT_NEAR(f.data->poseTM.translation.y, 1.5f - 0.8f / total, 1e-4f);
 }
 
+// The limits as the balance interface writes them: each negative side's
+// limit a negative angle (-30 degrees is -0.52 rad). A pose turned a little
+// to the negative side keeps its turn; one turned past a limit is pulled
+// back to it on its own side, never thrown over to the other.
+TEST(BodyBalance, PoseLimitsOnTheNegativeSideHoldTheTurnOnThatSide)
+{
+    struct Case
+    {
+        const char* name;
+        Vector3 axis;
+        float angle;  // the pose's turn about the axis
+        float wanted; // the tracked pose's turn
+    } cases[] = {
+        {"a little about y", {0, 1, 0}, -0.1f, -0.1f},   {"a little about z", {0, 0, 1}, -0.2f, -0.2f},
+        {"a little about x", {1, 0, 0}, -0.15f, -0.15f}, {"past the y limit", {0, 1, 0}, -0.6f, -0.5f},
+        {"past the z limit", {0, 0, 1}, -0.45f, -0.4f},  {"positive about y", {0, 1, 0}, 0.3f, 0.3f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BodyBalanceFixture f;
+        f.inputs->balancePoseTMImportance = 1.0f;
+        BalancePoseLimits& L = f.inputs->poseLimits;
+        L.enabled = true;
+        L.minRotationX = L.minRotationY = -0.5f;
+        L.minRotationZ = -0.4f;
+        L.maxRotationX = L.maxRotationY = L.maxRotationZ = 0.5f;
+        L.minHeight = 0.5f;
+        L.maxHeight = 1.5f;
+        L.smoothingTime = 0.0f;
+        const QMP::Quat turn(c.axis.x * std::sin(0.5f * c.angle), c.axis.y * std::sin(0.5f * c.angle),
+                             c.axis.z * std::sin(0.5f * c.angle), std::cos(0.5f * c.angle));
+        f.body->pelvisTM = QMP::Matrix34::createFromQuat(turn, Vector3(0.0f, 1.5f, 0.0f));
+        f.inputs->balancePoseTM = f.body->pelvisTM;
+        f.update(0.02f);
+        const Vector3 e = f.data->poseTM.toEulerXYZ();
+        const float along = e.dot(c.axis);
+        EXPECT_NEAR(along, c.wanted, 1e-3f);
+        EXPECT_NEAR((e - c.axis * along).magnitude(), 0.0f, 1e-3f) << "no turn about the other axes";
+        EXPECT_NEAR(f.data->poseTM.translation.y, 1.5f, 1e-4f);
+    }
+}
+
 TEST(BodyBalance, LeanIsTheGainAtOneNormalisedOffsetAndCapped)
 {
     // scaleX = extent 0.4 + half the margin 0.1 = 0.5: a centre of mass 0.5

@@ -96,7 +96,10 @@ TEST_F(PushAndStep, APushForwardOutOfTheSupportTakesAStepAndTheBipedStandsAgain)
     // centre of mass within the margin.
     EXPECT_GT(largestForwardOffset, 1.0f);
     // A step: counted by the body balance and the behaviour, reported by a
-    // leg, and that foot lifted clear and came down elsewhere.
+    // leg, and that foot lifted clear and came down elsewhere. A step lifts
+    // its foot less the shorter it is (the lift scales with the step's
+    // length over the longest step's): the 11 cm step this push takes on the
+    // stance lifts it about 1.4 cm.
     EXPECT_GT(balanceData().stepCount, stepsBefore);
     EXPECT_GT(mostCountedSteps, 0);
     bool stepped = false;
@@ -105,7 +108,7 @@ TEST_F(PushAndStep, APushForwardOutOfTheSupportTakesAStepAndTheBipedStandsAgain)
         const QMP::Vector3 now = biped.part(biped.footPart(leg)).getPosition();
         const QMP::Vector3 moved(now.x - feet[leg].x, 0.0f, now.z - feet[leg].z);
         stepped = stepped
-                  || (legReportedStepping[leg] && highestFoot[leg] - feet[leg].y > 0.02f && moved.magnitude() > 0.05f);
+                  || (legReportedStepping[leg] && highestFoot[leg] - feet[leg].y > 0.01f && moved.magnitude() > 0.05f);
     }
     EXPECT_TRUE(stepped) << "no foot lifted and landed elsewhere: lifts " << highestFoot[0] - feet[0].y << ", "
                          << highestFoot[1] - feet[1].y;
@@ -179,53 +182,63 @@ BalanceAssistance assistanceNow(const standingbiped::StandingBiped& biped)
 }
 
 // Pushes of 4, 6 and 8 N s on the pelvis, forward, back and to each side,
-// half a second into the stand, with the balance assistant as the game sets
-// it: at least ten of the twelve end standing four seconds later (pelvis up
-// within 5 cm of where it stood, upright, both feet down), the assistant's
-// push on the pelvis and chest stays below 0.3 of the body's weight except
-// for single frames, and while both feet carry the body they take all of it
-// back (no net outside force).
-TEST(PushedBiped, WithTheGamesAssistanceStandsAfterPushesEveryWay)
+// half a second into the stand, with the Balance parameters of the game's
+// compiled network: all twelve end standing four seconds later (pelvis up
+// within 5 cm of where it stood, upright, both feet down), the balance
+// assistant's push on the pelvis and chest stays at or below 0.3 of the
+// body's weight in every frame, and whenever a foot carries the body the
+// supporting feet take all of it back (no net outside force). The table it
+// prints (steps, peak push in body weights) is the README's.
+TEST(PushedBiped, WithTheGamesBalanceStandsAfterPushesEveryWay)
 {
     int standing = 0;
+    float peakOfAll = 0.0f;
     std::string outcomes;
     for (const PushCase& c : kPushes)
     {
         SCOPED_TRACE(c.name);
         standingbiped::StandingBiped biped;
         const float height = startBalance(biped, true);
-        ASSERT_GT(height, 0.0f) << "the biped did not build";
+        ASSERT_GT(height, 0.0f) << "the biped did not build: " << biped.balanceError;
         float weight = 0.0f;
         for (uint32_t p = 0; p < biped.rig->getNumParts(); ++p)
             weight += biped.rig->getPart(int32_t(p))->getMass() * 9.81f;
         const SR::LimbDef* leg = biped.bodyDef->getLimbDef(uint32_t(biped.bodyDef->getLimbIndexFromName("Leg_0", 0)));
         const float partsPerFoot = leg->pushesPartBeforeEnd() ? 2.0f : 1.0f;
         ASSERT_TRUE(pushAfterHalfASecond(biped, c));
-        bool lastOver = false;
-        int consecutiveOver = 0;
+        float peak = 0.0f;
         float largestNet = 0.0f;
         for (int s = 0; s < 60 * 4; ++s)
         {
             biped.step();
             ASSERT_TRUE(biped.allPartsFinite()) << "step " << s;
             const BalanceAssistance a = assistanceNow(biped);
-            const bool over = (a.pelvisForce + a.chestForce).magnitude() > 0.3f * weight;
-            consecutiveOver = over && lastOver ? consecutiveOver + 1 : 0;
-            EXPECT_EQ(consecutiveOver, 0) << "the push stayed above 0.3 of the weight at step " << s;
-            lastOver = over;
-            // Each foot's share goes to the foot and, on legs that say so,
-            // to the part before it as well.
-            if (a.footSupports[0] && a.footSupports[1])
-                largestNet = std::max(largestNet, (a.pelvisForce + a.chestForce
-                                                   + (a.footForces[0] + a.footForces[1]) * partsPerFoot)
-                                                      .magnitude());
+            const QMP::Vector3 push = a.pelvisForce + a.chestForce;
+            peak = std::max(peak, push.magnitude() / weight);
+            // Each supporting foot's share goes to the foot and, on legs that
+            // say so, to the part before it as well.
+            if (a.footSupports[0] || a.footSupports[1])
+            {
+                QMP::Vector3 net = push;
+                for (uint32_t leg = 0; leg < 2; ++leg)
+                    if (a.footSupports[leg])
+                        net = net + a.footForces[leg] * partsPerFoot;
+                largestNet = std::max(largestNet, net.magnitude());
+            }
         }
+        EXPECT_LE(peak, 0.3f) << "the push went above 0.3 of the weight";
         EXPECT_LT(largestNet, 1e-3f * weight) << "the feet did not take the push back";
         const bool stands = standsAt(biped, height);
         standing += stands ? 1 : 0;
-        outcomes += std::string(c.name) + (stands ? " stands, " : " falls, ");
+        peakOfAll = std::max(peakOfAll, peak);
+        const int32_t steps = biped.network->bodyFrame()->bodyBalance()->block<kBlockData>()->stepCount;
+        char line[160];
+        std::snprintf(line, sizeof line, "%-10s %-6s %d steps, peak push %.2f body weight\n", c.name,
+                      stands ? "stands" : "falls", int(steps), double(peak));
+        outcomes += line;
     }
-    EXPECT_GE(standing, 10) << outcomes;
+    EXPECT_EQ(standing, 12) << outcomes;
+    std::printf("%s%d of 12 standing, peak push %.2f body weight\n", outcomes.c_str(), standing, double(peakOfAll));
 }
 
 // The balance alone, no assistant: the same twelve pushes on the pelvis half

@@ -55,6 +55,8 @@ void Routine_InterestingObject::OnActivate()
     m_tied = false;
     m_downTime = 0.0f;
     m_arrivedInReach = false;
+    m_hipsKnown = false;
+    m_hipsSpeed = 0.0f;
     m_shortWalks.Reset();
 }
 
@@ -177,9 +179,23 @@ void Routine_InterestingObject::Update(float dt)
             m_arrivedInReach = services.GetNavigatorState() == CharacterNavigator::kMoveOver &&
                                services.HasNavigatorArrived() && services.GetNavigatorDestination(&m_spot) &&
                                WithinReach(m_spot, p);
-            if (PlacedToTake(p, point.axisX)) {
+            // Taken standing: not while the rest of a step is slid under
+            // the body, nor while the body still comes on after it. The
+            // slide carries the root at a few metres a second (a short step
+            // toward a spot further off leaves most of the way to it), and
+            // a body that took the bar on the way kept that speed once the
+            // hold's balance had it: it came on after its hands, its feet
+            // sliding under it, into the bar, and leaned on the cart with
+            // nothing to step it back over its feet until it sank.
+            const QMP::Vector3 hips = world.GetJointPosition(ObjectRoutineWorld::kHip);
+            if (m_hipsKnown && dt > 0.0f)
+                m_hipsSpeed = std::hypot(hips.x - m_lastHips.x, hips.z - m_lastHips.z) / dt;
+            m_lastHips = hips;
+            m_hipsKnown = true;
+            const bool placed = PlacedToTake(p, point.axisX);
+            if (placed && !services.IsRootMotionRunning() && m_hipsSpeed < kTakeSpeed) {
                 GrabStep();
-            } else if (services.GetNavigatorState() == CharacterNavigator::kMoveOver) {
+            } else if (!placed && services.GetNavigatorState() == CharacterNavigator::kMoveOver) {
                 // The walk is over out of reach (short of a spot it could not
                 // get nearer, or given up on): the next update walks again
                 // from here, where the object is now, rather than wait for

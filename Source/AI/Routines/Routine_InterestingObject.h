@@ -34,6 +34,9 @@ public:
     // (degrees) for kDownSeconds has fallen: it lets go of the object.
     static constexpr float kDownDegrees = 60.0f;
     static constexpr float kDownSeconds = 0.5f;
+    // The hips move slower than this along the ground (m/s) for the body to
+    // take the bar: it takes it standing, not on its way.
+    static constexpr float kTakeSpeed = 0.5f;
 
     explicit Routine_InterestingObject(AIDirector& director) : Routine(director) {}
     ~Routine_InterestingObject() override;
@@ -87,6 +90,11 @@ private:
     // reach of it: the grab goes on from where the character stands.
     bool m_arrivedInReach = false;
     QMP::Vector3 m_spot{0.0f, 0.0f, 0.0f, 1.0f};
+    // The hips at the last approach update, and their speed along the
+    // ground since the one before (0 until there are two).
+    QMP::Vector3 m_lastHips{0.0f, 0.0f, 0.0f, 1.0f};
+    bool m_hipsKnown = false;
+    float m_hipsSpeed = 0.0f;
     // The walks to the bar that ended out of reach of it.
     RoutineSteps::ShortWalks m_shortWalks;
     DynamicObject* m_object = nullptr;

@@ -5,6 +5,7 @@
 #include "NetworkCompiler.h"
 
 #include "AssetWriter.h"
+#include "QMBipedBehaviours/Behaviours/BehaviourData.h"
 #include "TavKinetra.h"
 
 #include <yajl/yajl_tree.h>
@@ -975,15 +976,21 @@ TEST(NetworkCompilerBehaviours, BehavioursByNameGatheredByTheirGrouper)
     yajl_val net = at(tree.get(), {"assets", "3", "networkDef"});
     auto node = [&](int i) { return at(net, {"nodes", std::to_string(i).c_str()}); };
 
+    // Each lists every animation input its behaviour takes, none connected
+    // (0xFFFF): the runtime feeds those from the body's default pose, so a
+    // Balance on its own still balances in a standing pose.
+    constexpr long long kNone = 0xFFFF;
     const struct
     {
         int node;
         long long behaviour;
-    } behaviours[] = {{4, 5}, {5, 1}, {7, 25}, {8, 17}};
+        std::vector<long long> inputs;
+    } behaviours[] = {{4, 5, {kNone, kNone}}, {5, 1, {kNone}}, {7, 25, {kNone}}, {8, 17, {}}};
     for (const auto& b : behaviours)
     {
         EXPECT_EQ(integer(at(node(b.node), {"type"})), 117) << b.node;
         EXPECT_EQ(integer(at(node(b.node), {"attribs", "0", "behaviourSetup", "behaviourID"})), b.behaviour) << b.node;
+        EXPECT_EQ(integers(at(node(b.node), {"attribs", "0", "behaviourSetup", "inputs"})), b.inputs) << b.node;
         // Without parameters of its own (Balance has some) the behaviour keeps
         // the library's defaults.
         if (b.behaviour != 5)
@@ -1178,6 +1185,72 @@ CompileInputs controlInputs(const std::string& controls)
                                   "behaviourControls": [)" + controls + "]");
     in.description.text = text;
     return in;
+}
+
+// A Balance node carries every float its behaviour reads: the values the
+// description or the library gives, then the record's own values at
+// creation, so its balance and readiness poses weigh their limbs as the
+// record's copies of the twelve weights start (the poses' weights stayed 0,
+// their last message values missing).
+TEST(NetworkCompilerBehaviours, BalanceNodesCarryEveryFloatTheirBehaviourReads)
+{
+    const struct
+    {
+        const char* name;
+        CompileInputs in;
+        float assistOrientation; // control float 19, as given
+    } cases[] = {
+        {"the library's values", bodyInputs(bodyAssets()), 1.0f},
+        {"the description's values",
+         controlInputs(R"({"node": "Held|Layers|Balance2", "ints": [0, 0, 0],
+                           "floats": [0, 0, 0, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0.25, 1], "inputs": []})"),
+         0.25f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CompileOutput out;
+        std::string error;
+        ASSERT_TRUE(compileNetwork(c.in, out, error)) << error;
+        char message[256];
+        Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+        ASSERT_TRUE(tree) << message;
+        yajl_val node = at(tree.get(), {"assets", "3", "networkDef", "nodes", "4"});
+        ASSERT_EQ(integer(at(node, {"attribs", "0", "behaviourSetup", "behaviourID"})), 5);
+        yajl_val parameters = at(node, {"attribs", "1", "behaviourParameters"});
+        yajl_val list = at(parameters, {"floats"});
+        ASSERT_TRUE(list && YAJL_IS_ARRAY(list));
+        std::vector<float> floats;
+        for (size_t i = 0; i < list->u.array.len; ++i)
+        {
+            yajl_val v = list->u.array.values[i];
+            ASSERT_TRUE(YAJL_IS_NUMBER(v)) << i;
+            floats.push_back(static_cast<float>(YAJL_GET_DOUBLE(v)));
+        }
+        ASSERT_EQ(floats.size(), 91u);
+        std::vector<int32_t> ints;
+        for (long long v : integers(at(parameters, {"ints"})))
+            ints.push_back(static_cast<int32_t>(v));
+        const QMBipedBehaviours::BehaviourParamArrays arrays{ints.data(), static_cast<uint32_t>(ints.size()), floats.data(),
+                                                            static_cast<uint32_t>(floats.size())};
+        QMBipedBehaviours::BalanceBehaviourData balance;
+        EXPECT_TRUE(balance.updateFromControlParams(arrays));
+        balance.updateFromMessageParams(arrays);
+        EXPECT_FLOAT_EQ(balance.assistOrientationStrength, c.assistOrientation);
+        const float balanceWeights[6] = {0.3f, 0.3f, 1.0f, 1.0f, 1.0f, 1.0f};
+        const float readinessWeights[6] = {1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        for (int limb = 0; limb < 6; ++limb)
+        {
+            EXPECT_FLOAT_EQ(balance.balancePose.limbWeights[limb], balanceWeights[limb]) << limb;
+            EXPECT_FLOAT_EQ(balance.readinessPose.limbWeights[limb], readinessWeights[limb]) << limb;
+        }
+        // The values between keep the record's, to the float.
+        EXPECT_EQ(balance.assistanceStrength, 1.0f);
+        EXPECT_EQ(balance.leanGain, 490.144f);
+        EXPECT_EQ(balance.stepDirectionThreshold, -0.589532f);
+        EXPECT_EQ(balance.minRotationZ, -45.0f);
+        EXPECT_EQ(balance.stepParam16, 0.003486f);
+    }
 }
 
 TEST(NetworkCompilerBehaviours, ControlInputsFeedTheSlotsTheyName)

@@ -60,18 +60,21 @@ QMP::Matrix34 placeOn(const QMP::Matrix34& local, const QMP::Matrix34& frame)
     return m;
 }
 
+// The limit on an angle's side, as a magnitude: the balance interface hands
+// the negative side's limit over as the (negative) angle itself, so a turn
+// of -0.1 against -0.5 is a fifth of the way there, not past it.
+float angleLimit(float angle, float negativeLimit, float positiveLimit)
+{
+    return std::fabs(angle <= 0.0f ? negativeLimit : positiveLimit);
+}
+
 float normalisedAngle(float angle, float negativeLimit, float positiveLimit)
 {
-    const float limit = angle <= 0.0f ? negativeLimit : positiveLimit;
+    const float limit = angleLimit(angle, negativeLimit, positiveLimit);
     if (limit > 0.0f)
         return std::fabs(angle) / limit;
     // No room at all on that side: any turn is far past the limit.
     return angle == 0.0f ? 0.0f : 1.0e6f;
-}
-
-float angleLimit(float angle, float negativeLimit, float positiveLimit)
-{
-    return angle <= 0.0f ? negativeLimit : positiveLimit;
 }
 
 float signOf(float v)

@@ -105,6 +105,7 @@ public:
         ++navStops;
     }
     bool HasNavigatorArrived() const override { return navState == 2 && settled; }
+    bool IsRootMotionRunning() const override { return rootMotionRunning; }
     // The move's reachable end: where it was asked to go, or `reachableEnd`
     // when set (the spot asked for lies where the navigation does not reach).
     bool GetNavigatorDestination(QMP::Vector3* out) const override
@@ -227,6 +228,8 @@ public:
     bool settled = false;
     bool hasReachableEnd = false;
     QMP::Vector3 reachableEnd{0.0f, 0.0f, 0.0f, 1.0f};
+    // The rest of a step still slid under the character.
+    bool rootMotionRunning = false;
     int32_t navUpdates = 0;
     int32_t navStops = 0;
     std::vector<std::pair<QMP::Vector3, QMP::Vector3>> goTos;

@@ -405,6 +405,55 @@ TEST_F(InterestingObjectTest, TheGrabStepRunsOnceTheHipsAreWithinHalfAMetreBefor
     }
 }
 
+// The bar is taken standing: in reach and square to it, the grab step waits
+// while the rest of a step is still slid under the body, or while the body
+// comes on faster than kTakeSpeed, and runs once it has stopped. (A body
+// that took the bar at the slide's speed came on after its hands into the
+// bar, its feet sliding, and leaned on the cart until it sank.)
+TEST_F(InterestingObjectTest, TheBarIsTakenOnceTheBodyHasStoppedComingOn)
+{
+    struct Case {
+        const char* name;
+        float step; // metres the hips come on over each 0.1 s update in reach
+        bool sliding;
+        bool grabsOnTheWay;
+    };
+    const Case cases[] = {
+        {"standing", 0.0f, false, true},
+        {"shuffling on at 0.3 m/s", 0.03f, false, true},
+        {"slid on by the rest of a step", 0.0f, true, false},
+        {"coming on at 2.3 m/s", 0.23f, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.requests.clear();
+        objects.made.clear();
+        objects.liveJoints.clear();
+        world.navState = -1;
+        world.rootMotionRunning = c.sliding;
+        objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, 0.0f, 1.0f);
+        Routine_InterestingObject& grab = Begin();
+        // Coming on square to the bar, in reach of it from the second of
+        // three updates on the way.
+        for (int32_t i = 0; i < 3; ++i) {
+            const float z = 1.55f + c.step * static_cast<float>(i - 1);
+            objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.0f, 1.0f, z, 1.0f);
+            grab.CallUpdate(0.1f);
+        }
+        EXPECT_EQ(world.Count("StartGrab") > 0, c.grabsOnTheWay);
+        EXPECT_EQ(objects.made.size(), c.grabsOnTheWay ? 2u : 0u);
+        EXPECT_EQ(grab.GetState(), 0);
+        EXPECT_EQ(world.navState, 0) << "the walk was given up";
+        // Stopped there, the slide over: taken.
+        world.rootMotionRunning = false;
+        grab.CallUpdate(0.1f);
+        grab.CallUpdate(0.1f);
+        EXPECT_GT(world.Count("StartGrab"), 0);
+        EXPECT_EQ(objects.made.size(), 2u);
+        grab.Deactivate();
+    }
+}
+
 // A walk over out of reach of the bar (the navigator could get no nearer,
 // or gave it up) is not waited on for good: the next update walks again,
 // to where the object is then, and from within reach the grab goes on.
@@ -424,8 +473,9 @@ TEST_F(InterestingObjectTest, AWalkOverOutOfReachIsWalkedAgainToWhereTheObjectIs
     // Before the bar where it is now, on its outer side.
     EXPECT_NEAR(world.goTos.back().first.x, 0.5f, 1e-5f);
     EXPECT_NEAR(world.goTos.back().first.z, 2.5f - Routine_InterestingObject::kStandOff, 1e-5f);
-    // Over within reach: the grab, not another walk.
+    // Walked up within reach, and over there: the grab, not another walk.
     objects.joints[ObjectRoutineWorld::kHip] = QMP::Vector3(0.5f, 1.0f, 2.2f, 1.0f);
+    grab.CallUpdate(0.1f);
     world.endShort = true;
     grab.CallUpdate(0.1f);
     EXPECT_EQ(world.Count("StartGrab"), 1);

@@ -119,6 +119,7 @@ bool GetUpDrive::Begin(KR::PhysicsRig& rig, const QMP::DataBuffer& pose, bool st
     QMP::Matrix34 clipHead;
     const bool clipStands = ClipStands(rig, pose, &clipHips);
     rig.calculateWorldPartTM(clipHead, m_headPart, &pose, QMP::Matrix34::identity(), false);
+    m_standing = false;
     if (height <= kLyingHipHeight && !clipStands && !standingOnly) {
         m_root = LayClip(clipHips.translation, clipHead.translation, hips->getPosition(), head->getPosition(),
                          floor.y);
@@ -130,29 +131,61 @@ bool GetUpDrive::Begin(KR::PhysicsRig& rig, const QMP::DataBuffer& pose, bool st
     // other way round, are left to the balance.
     if (height >= kStandingHipHeight && clipStands) {
         m_root = StandClip(clipHips, hips->getTransform(), floor.y);
+        m_standing = true;
         return true;
     }
     return false;
 }
 
-void GetUpDrive::Keep(const QMP::DataBuffer& pose)
+QMP::DataBuffer* GetUpDrive::Copy(const QMP::DataBuffer& pose, std::unique_ptr<QMP::Vector3[]>& storage,
+                                  uint32_t& size)
 {
     // The buffer is one block whose pointers are offsets within it: a copy
     // is made usable where it lies by relocating it.
-    if (pose.m_size > m_keptSize) {
-        m_keptSize = (pose.m_size + 15u) & ~15u;
-        m_keptStorage.reset(new QMP::Vector3[m_keptSize / sizeof(QMP::Vector3)]);
+    if (pose.m_size > size) {
+        size = (pose.m_size + 15u) & ~15u;
+        storage.reset(new QMP::Vector3[size / sizeof(QMP::Vector3)]);
     }
-    std::memcpy(static_cast<void*>(m_keptStorage.get()), &pose, pose.m_size);
-    m_kept = reinterpret_cast<QMP::DataBuffer*>(m_keptStorage.get());
-    m_kept->relocate();
+    std::memcpy(static_cast<void*>(storage.get()), &pose, pose.m_size);
+    auto* copy = reinterpret_cast<QMP::DataBuffer*>(storage.get());
+    copy->relocate();
+    return copy;
+}
+
+void GetUpDrive::Keep(const QMP::DataBuffer& pose)
+{
+    m_kept = Copy(pose, m_keptStorage, m_keptSize);
+}
+
+const QMP::DataBuffer& GetUpDrive::Returning(KR::PhysicsRig& rig, const QMP::DataBuffer& pose, bool begins)
+{
+    // At the grip's first step back the body's own pose is read, about the
+    // clip's root where the push left it.
+    if (begins || !m_left || m_left->getLength() != pose.getLength()) {
+        m_left = Copy(pose, m_leftStorage, m_leftSize);
+        rig.calculateTransformsFromPhysics(m_left, m_root, nullptr);
+    }
+    m_target = Copy(pose, m_targetStorage, m_targetSize);
+    const float t = m_gripNow;
+    for (uint32_t c = 0; c < pose.getLength(); ++c) {
+        QMP::Vector3* at = m_target->getPosQuatChannelPos(c);
+        const QMP::Vector3& from = *m_left->getPosQuatChannelPos(c);
+        *at = from + (*at - from) * t;
+        QMP::Quat* turn = m_target->getPosQuatChannelQuat(c);
+        const QMP::Quat to = *turn;
+        turn->slerp(*m_left->getPosQuatChannelQuat(c), to, t);
+    }
+    return *m_target;
 }
 
 void GetUpDrive::Drive(KR::PhysicsRig& rig, const QMP::DataBuffer& pose, float dt)
 {
     // A push loosens the drive's hold, not its bearing of the body's weight:
     // the parts still weigh nothing, but how fast the drive may turn them
-    // back is cut to the grip.
+    // back is cut to the grip. (The weight cut with the grip too, left on
+    // the feet while the drive gives way, made the pokes' figures a little
+    // better but kept the walk-through's Tumbo from raising its hand for
+    // the high five.)
     const KR::PhysicsRig::PartChooser every{rig.getAnimToPhysicsMap(), nullptr};
     rig.driveToTargetsByVelocity(&pose, nullptr, m_root, nullptr, true, true, false, 1.0f, 1.0f, dt, m_strength,
                                  kMaxLinearAcceleration * m_gripNow, kMaxAngularAcceleration * m_gripNow, every);
@@ -164,6 +197,8 @@ void GetUpDrive::Step(KR::PhysicsRig& rig, Phase phase, After after, const QMP::
 {
     const bool gettingUp = phase != Phase::kNone;
     const bool follows = after == After::kFollows;
+    const bool wasReturning = m_returning;
+    m_returning = false;
     m_driving = false;
     m_gripNow = m_grip;
     if (dt > 0.0f)
@@ -209,8 +244,29 @@ void GetUpDrive::Step(KR::PhysicsRig& rig, Phase phase, After after, const QMP::
     }
     if (m_state != State::kLifting)
         return;
+    // The standing clip goes where the body goes, its root under the hips
+    // each step, through the soft phase (whose trajectory override carries
+    // the character's root with the body) and while the drive gives way to
+    // a push; the drive then takes the parts up onto it where the push left
+    // the body. Stood only once, where the body stood before a push, the
+    // clip stayed behind while the push carried the body off, and when the
+    // grip came back the drive pulled the body, feet and all, back onto that
+    // spot at over a metre a second.
+    if (m_standing && (phase == Phase::kSoft || m_gripNow <= 0.0f)) {
+        QMP::Vector3 floor;
+        float height = 0.0f;
+        QMP::Matrix34 clipHips;
+        if (FloorUnderHips(rig, &floor, &height) && ClipStands(rig, *pose, &clipHips))
+            m_root = StandClip(clipHips, rig.getPart(m_hipsPart)->getTransform(), floor.y);
+    }
     m_time += dt;
     m_strength = std::min(1.0f, m_time / kRampIn);
     Keep(*pose);
-    Drive(rig, *pose, dt);
+    // Coming back from a push, a standing body is taken up onto the clip
+    // from the pose the push left it in, over the grip's ramp: taken
+    // straight onto the clip, a trunk or head bent away by the push was
+    // thrown back upright within a frame or two, and the body's centre with
+    // it (5 cm in a fifteenth of a second).
+    m_returning = m_standing && m_gripNow > 0.0f && m_gripNow < 1.0f;
+    Drive(rig, m_returning ? Returning(rig, *pose, !wasReturning) : *pose, dt);
 }

@@ -19,7 +19,11 @@
 // or across the courtyard. A body still on its feet under a standing clip
 // (the steadying after a push it stayed up under) is driven onto that clip
 // where it stands, from the soft phase's first step on: left to its balance
-// it would sink to the ground.
+// it would sink to the ground. Through the soft phase (whose trajectory
+// override carries the character's root with the body) and while a push
+// lasts, the clip is stood under the body's hips each step; the hard phase
+// keeps it where it was last stood, so a pushed body is steadied where the
+// push took it, not pulled back to where it stood.
 //
 // A push on a part of the body (a poke, a hit) loosens the grip: while the
 // push lasts the drive does not pull the parts back onto the clip, and it
@@ -27,7 +31,9 @@
 // part is seen to give and come back instead of being held where the clip
 // has it (at full grip the drive took a poke's push away within a step).
 // The drive still bears the body's weight meanwhile: let go altogether, the
-// body folds up under the push.
+// body folds up under the push. A standing body is taken up again from the
+// pose the push left it in, over the grip's ramp, not straight onto the
+// clip.
 
 #include "QMP/Matrix34.h"
 
@@ -112,6 +118,9 @@ public:
     // A push on a part of the body this step: the drive's grip goes and
     // comes back over kRampIn after the push (see the top).
     void Yield() { m_grip = 0.0f; }
+    // The share of its hold the drive had this step (0 just after a push,
+    // 1 once it has taken the body up again).
+    float GetGrip() const { return m_gripNow; }
 
 
 private:
@@ -126,6 +135,14 @@ private:
     // `standingOnly`: only a body on its feet under a standing clip.
     bool Begin(KR::PhysicsRig& rig, const QMP::DataBuffer& pose, bool standingOnly);
     void Keep(const QMP::DataBuffer& pose);
+    // A copy of `pose` in `storage` (sized once, at the first, and again
+    // only for a larger pose), usable where it lies.
+    static QMP::DataBuffer* Copy(const QMP::DataBuffer& pose, std::unique_ptr<QMP::Vector3[]>& storage,
+                                 uint32_t& size);
+    // The pose the drive takes a standing body up onto as its grip comes
+    // back after a push: from the pose the push left it in (read from the
+    // body when `begins`) to the clip's, by the grip.
+    const QMP::DataBuffer& Returning(KR::PhysicsRig& rig, const QMP::DataBuffer& pose, bool begins);
     void Drive(KR::PhysicsRig& rig, const QMP::DataBuffer& pose, float dt);
 
     int32_t m_hipsPart = -1;
@@ -143,5 +160,17 @@ private:
     // back to 1 over kRampIn.
     float m_grip = 1.0f;
     float m_gripNow = 1.0f; // this step's
+    // The body's pose as the grip began to come back (relative to m_root),
+    // and this step's target between it and the clip's.
+    std::unique_ptr<QMP::Vector3[]> m_leftStorage;
+    uint32_t m_leftSize = 0;
+    QMP::DataBuffer* m_left = nullptr;
+    std::unique_ptr<QMP::Vector3[]> m_targetStorage;
+    uint32_t m_targetSize = 0;
+    QMP::DataBuffer* m_target = nullptr;
+    bool m_returning = false; // the last step drove onto m_target
     bool m_driving = false;
+    // The get-up steadies a body on its feet on a standing clip (not a
+    // lying one it lifts).
+    bool m_standing = false;
 };

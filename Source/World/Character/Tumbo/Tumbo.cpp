@@ -32,6 +32,7 @@
 #include "SR/Body.h"
 #include "SR/BodyDef.h"
 #include "SR/Character.h"
+#include "SR/RigPhysicsAccess.h"
 
 #include "Character/CharacterEntity.h"
 #include "GameEvents.h"
@@ -1057,7 +1058,37 @@ void Tumbo::StepBeforePhysics(float dt)
     UpdatePrePhysics(dt);
     LimitScrambleSpins();
     DriveGetUp(dt);
+    SoftenPushedJoints();
     UpdateSupportState();
+}
+
+void Tumbo::SoftenPushedJoints()
+{
+    const float grip = m_getUpDrive.GetGrip();
+    const SR::Character* behaviour = GetSomatraCharacter();
+    const SR::Body* body = behaviour ? behaviour->getBody() : nullptr;
+    KR::PhysicsRig* rig = body ? body->getPhysicsRig() : nullptr;
+    const SR::RigPhysicsAccess* access = SR::getRigPhysicsAccess();
+    if (m_pushedPart < 0 || grip >= 1.0f || !rig || !access || !m_getUpDrive.IsDriving()) {
+        if (grip >= 1.0f)
+            m_pushedPart = -1;
+        return;
+    }
+    // From the pushed part back to the body's root, one joint at a time (a
+    // rig lists no part's joint twice; the count bounds a malformed one).
+    int32_t part = m_pushedPart;
+    for (uint32_t steps = 0; steps < rig->getNumJoints(); ++steps) {
+        KR::PhysicsRig::Joint* above = nullptr;
+        for (uint32_t j = 0; j < rig->getNumJoints() && !above; ++j) {
+            KR::PhysicsRig::Joint* joint = rig->getJoint(static_cast<int32_t>(j));
+            if (joint && joint->getChildPartIndex() == part)
+                above = joint;
+        }
+        if (!above)
+            break;
+        access->setJointStiffness(*above, access->getJointStiffness(*above) * grip);
+        part = above->getParentPartIndex();
+    }
 }
 
 void Tumbo::StepAfterPhysics(float dt)
@@ -1137,6 +1168,7 @@ void Tumbo::ApplyImpulseToPart(const QMP::Vector3& direction, float magnitude, i
     rig->receiveImpulse(part, QMP::Vector3(), unit, magnitude, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, false, true, true);
     // The get-up's drive gives way to the push rather than cancel it.
     m_getUpDrive.Yield();
+    m_pushedPart = part;
     if (std::fabs(magnitude) >= kKnockSpeed)
         m_knockedFor = kKnockedFor;
 }
@@ -1159,8 +1191,10 @@ void Tumbo::ApplyImpulseToAllParts(const QMP::Vector3& direction, float magnitud
     }
     // As for a push on one part: the steadying's drive gives way to a shove
     // of the whole body (a ball's blow) rather than cancel it.
-    if (parts > 0)
+    if (parts > 0) {
         m_getUpDrive.Yield();
+        m_pushedPart = -1;
+    }
     if (parts > 0 && std::fabs(magnitude) >= kKnockSpeed)
         m_knockedFor = kKnockedFor;
 }

@@ -146,6 +146,16 @@ public:
     // on its side): no part keeps a spin past the lift's kMaxSpin after the
     // drive, as for the get-up's lift.
     void LimitScrambleSpins();
+    // While the get-up's drive gives way to a push on one part, the joints
+    // between that part and the body's root give with it: their drives'
+    // stiffness, which the behaviours set each step, is cut to the drive's
+    // grip, so the body bends away from the push (a poke on the head bends
+    // the neck and spine) while the legs and the other limbs keep theirs.
+    // With every joint stiff the poked body moved as one, its centre as far
+    // as the chest it was poked on. The rig clears every joint's stiffness
+    // after each physics step and the behaviours write it afresh before the
+    // next, so the cut lasts one step.
+    void SoftenPushedJoints();
     const GetUpDrive& GetGetUpDrive() const { return m_getUpDrive; }
     // UpdateStandingBody, then the mind's support step (the trampoline's
     // collision mode).
@@ -636,6 +646,9 @@ private:
     uint32_t m_impulseCount = 0;
     // Seconds the body is still left to its behaviours after a knock.
     float m_knockedFor = 0.0f;
+    // The rig part the last push on one part pushed (-1: none, or the whole
+    // body), while the get-up's drive gives way to it.
+    int32_t m_pushedPart = -1;
     bool m_interacted = false;
     const HotspotManager* m_hotspots = nullptr;
     PhysicsRigCollisionChecker m_collisionChecker;

@@ -73,10 +73,17 @@ constexpr uint32_t kStateResetRoot = 33;
 // A keyframe drive rooted on the body: whether the body had its footing
 // over the last step (0 at the state's start).
 constexpr uint32_t kStateHadFooting = 34;
+// And whether the input's root motion lifted or lowered the root over that
+// step: its footing then came with the motion, whatever its feet did.
+constexpr uint32_t kStateLiftedStep = 35;
 // The time it has been without footing, and the time its strength has yet
 // to rise over after a limp spell (both 0 at the state's start).
 constexpr uint32_t kStateLimpTime = 36;
 constexpr uint32_t kStateRampLeft = 40;
+// Where the post-physics tasks of a keyframe drive rooted on the body find
+// the node's state.
+constexpr uint32_t kPostPhysicsState = 9;
+constexpr uint32_t kTrajectoryState = 9;
 constexpr uint32_t kInitWorldRoot = 32;
 constexpr uint32_t kInitPreviousWorldRoot = 96;
 constexpr uint32_t kInitTimeStep = 160;
@@ -159,15 +166,10 @@ struct BodyFooting
     bool floorFound = false;
 };
 
-BodyFooting findFooting(PhysicsRig& rig, const QMP::DataBuffer* pose, const QMP::Matrix34& worldRoot)
+// Where `pose`, about a root at the origin turned as `turn`, has the body's
+// trajectory parts (their mean).
+QMP::Vector3 posedTrajectory(PhysicsRig& rig, const QMP::DataBuffer* pose, const QMP::Matrix34& turn)
 {
-    constexpr float kLift = 0.1f;
-    constexpr float kReach = 2.0f;
-    BodyFooting f;
-    f.turn = worldRoot;
-    f.turn.translation = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
-    const PhysicsScene* scene = rig.getScene();
-    f.up = scene ? scene->getWorldUpDirection() : QMP::Vector3(0.0f, 1.0f, 0.0f, 0.0f);
     const PhysicsRigDef* def = rig.getDef();
     const uint32_t count = def ? def->getNumTrajectoryParts() : 0u;
     QMP::Vector3 posed(0.0f, 0.0f, 0.0f, 0.0f);
@@ -178,11 +180,23 @@ BodyFooting findFooting(PhysicsRig& rig, const QMP::DataBuffer* pose, const QMP:
         if (part < 0 || uint32_t(part) >= rig.getNumParts())
             continue;
         QMP::Matrix34 tm;
-        rig.calculateWorldPartTM(tm, part, pose, f.turn, false);
+        rig.calculateWorldPartTM(tm, part, pose, turn, false);
         posed = posed + tm.translation;
         ++posedCount;
     }
-    f.posed = posedCount > 0 ? posed * (1.0f / float(posedCount)) : posed;
+    return posedCount > 0 ? posed * (1.0f / float(posedCount)) : posed;
+}
+
+BodyFooting findFooting(PhysicsRig& rig, const QMP::DataBuffer* pose, const QMP::Matrix34& worldRoot)
+{
+    constexpr float kLift = 0.1f;
+    constexpr float kReach = 2.0f;
+    BodyFooting f;
+    f.turn = worldRoot;
+    f.turn.translation = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    const PhysicsScene* scene = rig.getScene();
+    f.up = scene ? scene->getWorldUpDirection() : QMP::Vector3(0.0f, 1.0f, 0.0f, 0.0f);
+    f.posed = posedTrajectory(rig, pose, f.turn);
     f.actual = rig.calculateTrajectoryPartsPosition();
     f.lowest = f.up.dot(f.actual);
     for (uint32_t i = 0; i < rig.getNumParts(); ++i)
@@ -327,12 +341,42 @@ QMP::Matrix34 bodyCarriedRoot(const BodyFooting& f, const QMP::Matrix34& worldRo
     return root;
 }
 
+// Whether the pose lies on the ground or rises from it: its trajectory parts
+// under two fifths of their height in the rig's bind pose, which stands. A
+// body held to such a pose has the ground under its back, its sides or its
+// knees, not its feet, and its trajectory parts' offset from the pose is its
+// shape off the pose's, not a push: the drive shares the parts' errors out
+// by mass, so limbs it cannot bring onto the pose (legs through a floor
+// they do not meet, swung back up wide of the pose's feet as a scramble
+// rises from the back) keep the hips off theirs for as long, and the root
+// following the hips walked the body along the floor, 15 cm as the tickled
+// Tumbo got up from its back where the clip's hips stay over its root. A
+// pose with no bind pose to go by stands.
+bool poseLies(PhysicsRig& rig, const BodyFooting& f)
+{
+    constexpr float kLyingShare = 0.4f;
+    const AnimRigDef* anim = rig.getAnimRig();
+    const AttribDataTransformBuffer* bind = anim ? anim->getBindPose() : nullptr;
+    const QMP::DataBuffer* standing = bind ? bind->m_transformBuffer.get() : nullptr;
+    if (!standing)
+        return false;
+    const float height = f.up.dot(posedTrajectory(rig, standing, f.turn));
+    return height > 0.0f && f.up.dot(f.posed) < kLyingShare * height;
+}
+
 // The root a keyframe drive rooted on the body gives after the step, with
 // `motion` (world) the input's own root motion of the frame: with footing
 // the anchored root moved along the ground by that motion, else the
-// carried root.
+// carried root. `had`: the body had its footing when the step's drive was
+// set (the node's state), so the root is read with the footing the drive
+// held the body with. Read without it, a body whose underside rode between
+// a step's clearance and the kept one (a foot swung low as a scramble
+// rises) had footing for the drive and none for the root: the drive held
+// it at full strength about a root that was then read off the body itself,
+// which is the root that walks the body away (see bodyAnchoredRoot); it slid
+// 11 cm along the floor in a tenth of a second.
 QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const AttribDataCharacterController* cc,
-                           const QMP::Vector3& motion, bool knocked)
+                           const QMP::Vector3& motion, bool knocked, bool had)
 {
     const QMP::Matrix34& world = worldRootOf(cc);
     const BodyFooting footing = findFooting(rig, pose, world);
@@ -341,12 +385,11 @@ QMP::Matrix34 keyframeRoot(PhysicsRig& rig, const QMP::DataBuffer* pose, const A
     const float h = scene ? scene->getNextPhysicsTimeStep() : 0.0f;
     const float lift = rootLift(footing.up, motion);
     const float ground = groundHeight(footing, world, lift);
-    // The root is read after the step from the body as it is: footing as
-    // near as it is found.
-    if (knocked || !hasFooting(footing, world, ground, lift != 0.0f, false))
+    // The root is read after the step from the body as it is.
+    if (knocked || !hasFooting(footing, world, ground, lift != 0.0f, had))
         return bodyCarriedRoot(footing, world, gravity, h);
-    constexpr float kFollowBody = 0.1f;
-    QMP::Matrix34 root = bodyAnchoredRoot(footing, world, kFollowBody, ground);
+    const float follow = poseLies(rig, footing) ? 0.0f : 0.1f;
+    QMP::Matrix34 root = bodyAnchoredRoot(footing, world, follow, ground);
     const QMP::Vector3 along = motion - footing.up * lift;
     root.translation = root.translation + QMP::Vector3(along.x, along.y, along.z, 0.0f);
     // The input's own root motion up or down (a jump, a bounce) carries the
@@ -411,6 +454,18 @@ bool isBodyAnchoredKeyframe(const AttribData* def)
 bool knockedOffFeet(const AttribData* def, const PhysicsRig& rig)
 {
     return methodOf(def) == 5 && rig.isKnockedOffFeet();
+}
+
+// Whether the node's state (parameter `index`, optional) says the body had
+// its footing over the step by its feet: a step whose input's root motion
+// lifted or lowered the root gave footing without asking the clearance, so
+// the kept clearance has nothing to keep, and the root is read as footing is
+// found (a body rising on the bounces of a soft bed, or climbing, had its
+// root read so, and where it stands before it is picked up depends on it).
+bool hadFooting(Dispatcher::TaskParameters* p, uint32_t index)
+{
+    const AttribData* state = p->m_numParameters > index ? inputAttrib<AttribData>(p, index) : nullptr;
+    return state && readFlag(state, kStateHadFooting) && !readFlag(state, kStateLiftedStep);
 }
 
 } // namespace
@@ -522,6 +577,7 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
         const bool had = readFlag(state, kStateHadFooting);
         const bool footed = !knockedOffFeet(def, *rig) && hasFooting(footing, worldRoot, ground, lift != 0.0f, had);
         state->bytes()[kStateHadFooting] = footed ? 1 : 0;
+        state->bytes()[kStateLiftedStep] = lift != 0.0f ? 1 : 0;
         strength = regainedStrength(state, footed, c0, h);
     }
     if (h > 0.0f && (method == 2 || method == 3 || method == 5))
@@ -566,7 +622,9 @@ void TaskPhysicsUpdateTransformsPostPhysics(Dispatcher::TaskParameters* p)
     // as much for a frame.
     if (input && isBodyAnchoredKeyframe(def))
         rig->calculateTransformsFromPhysics(
-            out, keyframeRoot(*rig, input, cc, QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), knockedOffFeet(def, *rig)),
+            out,
+            keyframeRoot(*rig, input, cc, QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), knockedOffFeet(def, *rig),
+                         hadFooting(p, kPostPhysicsState)),
             nullptr);
     else
         rig->calculateTransformsFromPhysics(out, worldRootOf(cc), nullptr);
@@ -613,7 +671,7 @@ void TaskPhysicsUpdatePhysicalTrajectoryPostPhysics(Dispatcher::TaskParameters* 
         QMP::Vector3 motion(0.0f, 0.0f, 0.0f, 0.0f);
         if (animated && !animated->m_filteredOut)
             motion = worldRootOf(cc).toQuat().rotateVector(animated->m_deltaPos);
-        root = keyframeRoot(*rig, pose, cc, motion, knockedOffFeet(def, *rig));
+        root = keyframeRoot(*rig, pose, cc, motion, knockedOffFeet(def, *rig), hadFooting(p, kTrajectoryState));
     }
     else
         rig->calculateWorldRootTM(root, nullptr, weight ? weight->m_value : 1.0f, ccDef);
@@ -712,8 +770,8 @@ Task* nodePhysicsQueueUpdatePhysicalTrajectoryPostPhysics(NodeDef* nodeDef, Task
     // A keyframe drive rooted on the body reads the root from the body and
     // its input pose (method 5 without the input's own root motion).
     const bool withPose = def && child != kInvalidNodeID && isBodyAnchoredKeyframe(def);
-    Task* task = queue->createTask(kTaskPhysicalTrajectory, nodeID, withPose ? 9 : withChild ? 8 : 7, dependentTask,
-                                   dependentParameter);
+    Task* task = queue->createTask(kTaskPhysicalTrajectory, nodeID, withPose ? kTrajectoryState + 1 : withChild ? 8 : 7,
+                                   dependentTask, dependentParameter);
     if (!task)
         return nullptr;
     const uint16_t animSet = nodeAnimSet(net, nodeID);
@@ -731,8 +789,11 @@ Task* nodePhysicsQueueUpdatePhysicalTrajectoryPostPhysics(NodeDef* nodeDef, Task
         task->m_params[7].init(ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM, child, kAnyTarget, kFlagsOptionalInput,
                                net->getCurrentFrameNo(), kAnySet, kLifespanPermanent);
     if (withPose)
+    {
         dependentInput(task, net, 8, ATTRIB_SEMANTIC_TRANSFORM_BUFFER, child, kAnyTarget, net->getCurrentFrameNo(),
                        kAnySet);
+        binInput(task, net, kTrajectoryState, ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE, nodeID);
+    }
     return task;
 }
 
@@ -797,8 +858,8 @@ Task* nodePhysicsQueueUpdateTransformsPostPhysics(NodeDef* nodeDef, TaskQueue* q
         return nodePhysicsQueueBindPoseTransforms(nodeDef, queue, net, dependentTask, dependentParameter);
     }
     const uint16_t child = firstChild(net, nodeID);
-    Task* task = queue->createTask(kTaskPostPhysics, nodeID, child != kInvalidNodeID ? 9 : 8, dependentTask,
-                                   dependentParameter);
+    Task* task = queue->createTask(kTaskPostPhysics, nodeID, child != kInvalidNodeID ? kPostPhysicsState + 1 : 8,
+                                   dependentTask, dependentParameter);
     if (!task)
         return nullptr;
     const uint16_t animSet = nodeAnimSet(net, nodeID);
@@ -813,7 +874,10 @@ Task* nodePhysicsQueueUpdateTransformsPostPhysics(NodeDef* nodeDef, TaskQueue* q
     definitionInput(task, 6, nodeDef, ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF, 0);
     definitionInput(task, 7, nodeDef, ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF_ANIM_SET, animSet);
     if (child != kInvalidNodeID)
+    {
         dependentInput(task, net, 8, ATTRIB_SEMANTIC_TRANSFORM_BUFFER, child, kAnyTarget, frame, kAnySet);
+        binInput(task, net, kPostPhysicsState, ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE, nodeID);
+    }
     return task;
 }
 

@@ -536,6 +536,118 @@ TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDriveKeepsTheFootingItHadFartherTh
     }
 }
 
+// The root the drive gives after the step is read with the footing its
+// drive held the body with that step. A body risen a little off the floor
+// (between the clearance footing is found at and the one it is kept at)
+// that had its footing is driven at full strength, and its root stays
+// anchored, following the body only a little of the way when the body is
+// off its pose; read as if footing were found afresh, the root went under
+// the body itself, and the body, held about it, walked away with it. A body
+// that had no footing there is carried: its root goes under it. So is one
+// whose drive had its footing from the input's root motion lifting it (a
+// jump, a bounce), whatever its feet did: the clearance it was kept at was
+// never asked, and the root read without that motion is read as before.
+TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDrivesRootIsReadWithTheFootingItsDriveHeld)
+{
+    struct Case
+    {
+        const char* name;
+        bool hadFooting;
+        float lift;
+        float strength;
+        bool carried;
+    };
+    const Case cases[] = {
+        {"risen a little, footing kept", true, kNoLift, 0.8f, false},
+        {"risen a little, no footing before", false, kNoLift, 0.0f, true},
+        {"risen a little by the root's own lift", true, 0.01f, 0.8f, true},
+    };
+    constexpr float kRadius = 0.05f;
+    constexpr float kRisen = 0.1f;
+    constexpr float kOff = 0.5f; // the body along x from its pose about the root
+    for (uint32_t i = 0; i < 4; ++i)
+        recording->part(i).radius = kRadius;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        state = nullptr;
+        if (c.hadFooting)
+            bodyRootedKeyframeStep({.poseHips = kRadius, .hipsAt = kRadius, .rootHeight = 0.0f, .lift = kNoLift});
+        const RecordingRig::VelocityCall call = bodyRootedKeyframeStep(
+            {.poseHips = kRadius, .hipsAt = kRadius + kRisen, .rootHeight = 0.0f, .lift = c.lift});
+        EXPECT_FLOAT_EQ(call.strength, c.strength);
+        for (uint32_t i = 0; i < 4; ++i)
+            recording->part(i).transform.translation.x += kOff;
+        const KR::AttribDataHandle pastPose = params[13].m_attribDataHandle;
+        const KR::AttribDataHandle cc = params[2].m_attribDataHandle;
+        params.assign(10, KR::TaskParameter{});
+        params[0].m_attribDataHandle = physicsRig(recording.get());
+        params[1].m_attribDataHandle = cc;
+        output(3);
+        params[4].m_attribDataHandle = floatValue(1.0f);
+        params[5].m_attribDataHandle = handleOf(raw(nodeDef));
+        params[6].m_attribDataHandle = handleOf(raw(setDef));
+        params[8].m_attribDataHandle = pastPose;
+        params[9].m_attribDataHandle.m_attribData = state;
+        run(KR::TaskPhysicsUpdatePhysicalTrajectoryPostPhysics);
+        const auto* delta = at<KR::AttribDataTrajectoryDeltaTransform>(3);
+        ASSERT_NE(delta, nullptr);
+        if (c.carried)
+            EXPECT_GT(delta->m_deltaPos.x, 0.9f * kOff);
+        else
+            EXPECT_LT(delta->m_deltaPos.x, 0.2f * kOff);
+    }
+}
+
+// A body with its footing off its pose along the ground: the root follows it
+// a tenth of the way a step while the pose stands or crouches, and stays
+// where it is while the pose lies (its trajectory parts under two fifths of
+// the bind pose's height): a lying or rising body's offset is its shape off
+// the pose, and a root following it walks the body along the floor.
+TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDrivesRootFollowsTheBodyOnlyWhileThePoseIsUp)
+{
+    struct Case
+    {
+        const char* name;
+        float hips; // the pose's hips over the root, and the body's (the bind pose: 1 m)
+        float follow;
+    };
+    const Case cases[] = {
+        {"standing", 1.0f, 0.1f},
+        {"crouched", 0.5f, 0.1f},
+        {"lying", 0.3f, 0.0f},
+    };
+    constexpr float kOff = 0.5f; // the body along x from its pose about the root
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        state = nullptr;
+        // The hips' shape reaches down to the floor: the body has its footing.
+        for (uint32_t i = 0; i < 4; ++i)
+            recording->part(i).radius = c.hips;
+        const RecordingRig::VelocityCall call =
+            bodyRootedKeyframeStep({.poseHips = c.hips, .hipsAt = c.hips, .rootHeight = 0.0f, .lift = kNoLift});
+        EXPECT_FLOAT_EQ(call.strength, 0.8f);
+        for (uint32_t i = 0; i < 4; ++i)
+            recording->part(i).transform.translation.x += kOff;
+        const KR::AttribDataHandle pastPose = params[13].m_attribDataHandle;
+        const KR::AttribDataHandle cc = params[2].m_attribDataHandle;
+        params.assign(10, KR::TaskParameter{});
+        params[0].m_attribDataHandle = physicsRig(recording.get());
+        params[1].m_attribDataHandle = cc;
+        output(3);
+        params[4].m_attribDataHandle = floatValue(1.0f);
+        params[5].m_attribDataHandle = handleOf(raw(nodeDef));
+        params[6].m_attribDataHandle = handleOf(raw(setDef));
+        params[8].m_attribDataHandle = pastPose;
+        params[9].m_attribDataHandle.m_attribData = state;
+        run(KR::TaskPhysicsUpdatePhysicalTrajectoryPostPhysics);
+        const auto* delta = at<KR::AttribDataTrajectoryDeltaTransform>(3);
+        ASSERT_NE(delta, nullptr);
+        EXPECT_NEAR(delta->m_deltaPos.x, c.follow * kOff, 1e-4f);
+    }
+}
+
 // The floor a body stands on is under its underside: something under its
 // trajectory parts well above it (the deck of a roundabout it leans over as
 // it pushes it, crouched against its rim) is not its floor, and it keeps its
