@@ -280,6 +280,28 @@ protected:
         return recording->velocity.empty() ? RecordingRig::VelocityCall{} : recording->velocity.back();
     }
 
+    // After bodyRootedKeyframeStep, the body moved `off` along x from where
+    // the step left it, the post-physics trajectory task run on: the root's
+    // motion it gives (null when it gives none).
+    const KR::AttribDataTrajectoryDeltaTransform* bodyRootedTrajectoryAfterMove(float off)
+    {
+        for (uint32_t i = 0; i < 4; ++i)
+            recording->part(i).transform.translation.x += off;
+        const KR::AttribDataHandle pastPose = params[13].m_attribDataHandle;
+        const KR::AttribDataHandle cc = params[2].m_attribDataHandle;
+        params.assign(10, KR::TaskParameter{});
+        params[0].m_attribDataHandle = physicsRig(recording.get());
+        params[1].m_attribDataHandle = cc;
+        output(3);
+        params[4].m_attribDataHandle = floatValue(1.0f);
+        params[5].m_attribDataHandle = handleOf(raw(nodeDef));
+        params[6].m_attribDataHandle = handleOf(raw(setDef));
+        params[8].m_attribDataHandle = pastPose;
+        params[9].m_attribDataHandle.m_attribData = state;
+        run(KR::TaskPhysicsUpdatePhysicalTrajectoryPostPhysics);
+        return at<KR::AttribDataTrajectoryDeltaTransform>(3);
+    }
+
     KR::Dispatcher* dispatcher = nullptr;
     QMP::FastHeapAllocator* temp = nullptr;
     std::unique_ptr<RecordingRig> recording;
@@ -576,21 +598,7 @@ TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDrivesRootIsReadWithTheFootingItsD
         const RecordingRig::VelocityCall call = bodyRootedKeyframeStep(
             {.poseHips = kRadius, .hipsAt = kRadius + kRisen, .rootHeight = 0.0f, .lift = c.lift});
         EXPECT_FLOAT_EQ(call.strength, c.strength);
-        for (uint32_t i = 0; i < 4; ++i)
-            recording->part(i).transform.translation.x += kOff;
-        const KR::AttribDataHandle pastPose = params[13].m_attribDataHandle;
-        const KR::AttribDataHandle cc = params[2].m_attribDataHandle;
-        params.assign(10, KR::TaskParameter{});
-        params[0].m_attribDataHandle = physicsRig(recording.get());
-        params[1].m_attribDataHandle = cc;
-        output(3);
-        params[4].m_attribDataHandle = floatValue(1.0f);
-        params[5].m_attribDataHandle = handleOf(raw(nodeDef));
-        params[6].m_attribDataHandle = handleOf(raw(setDef));
-        params[8].m_attribDataHandle = pastPose;
-        params[9].m_attribDataHandle.m_attribData = state;
-        run(KR::TaskPhysicsUpdatePhysicalTrajectoryPostPhysics);
-        const auto* delta = at<KR::AttribDataTrajectoryDeltaTransform>(3);
+        const auto* delta = bodyRootedTrajectoryAfterMove(kOff);
         ASSERT_NE(delta, nullptr);
         if (c.carried)
             EXPECT_GT(delta->m_deltaPos.x, 0.9f * kOff);
@@ -628,21 +636,7 @@ TEST_F(PhysicsNodeTasks, TheBodyRootedKeyframeDrivesRootFollowsTheBodyOnlyWhileT
         const RecordingRig::VelocityCall call =
             bodyRootedKeyframeStep({.poseHips = c.hips, .hipsAt = c.hips, .rootHeight = 0.0f, .lift = kNoLift});
         EXPECT_FLOAT_EQ(call.strength, 0.8f);
-        for (uint32_t i = 0; i < 4; ++i)
-            recording->part(i).transform.translation.x += kOff;
-        const KR::AttribDataHandle pastPose = params[13].m_attribDataHandle;
-        const KR::AttribDataHandle cc = params[2].m_attribDataHandle;
-        params.assign(10, KR::TaskParameter{});
-        params[0].m_attribDataHandle = physicsRig(recording.get());
-        params[1].m_attribDataHandle = cc;
-        output(3);
-        params[4].m_attribDataHandle = floatValue(1.0f);
-        params[5].m_attribDataHandle = handleOf(raw(nodeDef));
-        params[6].m_attribDataHandle = handleOf(raw(setDef));
-        params[8].m_attribDataHandle = pastPose;
-        params[9].m_attribDataHandle.m_attribData = state;
-        run(KR::TaskPhysicsUpdatePhysicalTrajectoryPostPhysics);
-        const auto* delta = at<KR::AttribDataTrajectoryDeltaTransform>(3);
+        const auto* delta = bodyRootedTrajectoryAfterMove(kOff);
         ASSERT_NE(delta, nullptr);
         EXPECT_NEAR(delta->m_deltaPos.x, c.follow * kOff, 1e-4f);
     }
