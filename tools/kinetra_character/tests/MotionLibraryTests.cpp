@@ -940,12 +940,15 @@ protected:
 // A lunge carries the root its own way (+z forward, +x the Tumbo's left) and
 // marks the window the fighting routine slides the Tumbo through.
 // The step turns and the turns stepped on the spot: a step across carries
-// the body no farther than one of the walk's strides and never faster than
-// the walk goes, its speed rising from standing and falling back to rest;
-// the body turns by the turn its name gives; a turn on the spot stays where
-// it stands. (Two 0.3 s steps 0.3 m across carried the body half as far
-// again as a stride, at nearly twice the walk's speed.)
-TEST_F(ShippedMotions, TheStepTurnsStrideNoFartherAndNoFasterThanTheWalk)
+// the body as far as the navigator steps rather than walks (all but the
+// last few centimetres of 0.9 m), each of its steps no farther than one of
+// the walk's strides and never faster than the walk goes, its speed rising
+// from standing and falling back to rest; the body turns by the turn its
+// name gives; a turn on the spot stays where it stands. (Two 0.3 s steps
+// 0.3 m across carried the body half as far again as a stride, at nearly
+// twice the walk's speed; two steps of one stride carried it 0.19 m, and
+// the navigator slid it the rest of a short move.)
+TEST_F(ShippedMotions, TheStepTurnsCarryAShortMoveInStridesNoFartherAndNoFasterThanTheWalk)
 {
     const double pi = 3.14159265358979;
     const MotionClip& walk = clip("walk");
@@ -981,9 +984,21 @@ TEST_F(ShippedMotions, TheStepTurnsStrideNoFartherAndNoFasterThanTheWalk)
         EXPECT_LT(speedAt(c, c.frames - 2), 0.02) << "it ends moving";
         if (across)
         {
-            EXPECT_GT(carried, 0.5 * stride);
-            EXPECT_LE(carried, stride + 1e-3) << "the walk's stride " << stride;
+            EXPECT_GT(carried, 0.85);
             EXPECT_LE(fastest, walkSpeed) << "the walk's speed " << walkSpeed;
+            // From one footfall to the next (the first from the clip's
+            // start) the body goes no farther than a stride.
+            const KinetraTools::MotionTrack* footfalls = track(c, "Footsteps");
+            ASSERT_NE(footfalls, nullptr);
+            EXPECT_GE(footfalls->events.size(), 5u);
+            uint32_t from = 0;
+            for (const KinetraTools::MotionTrack::Event& e : footfalls->events)
+            {
+                EXPECT_LE(ground(jointAt(rig, c, e.frame, "Trajectory") - jointAt(rig, c, from, "Trajectory")),
+                          stride + 1e-3)
+                    << "frames " << from << " to " << e.frame << ", the walk's stride " << stride;
+                from = e.frame;
+            }
         }
         else
         {
