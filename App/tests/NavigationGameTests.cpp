@@ -701,3 +701,82 @@ TEST(NavigationGameTest, ATapOnTheGroundAShortStepBehindTheTumboStepsItBackStill
 }
 
 } // namespace navigation_game_tests
+
+namespace navigation_game_tests {
+
+// A tap on bare ground under a walk's length from the Tumbo (0.4 to 0.8 m,
+// ahead, to a side or behind): the navigator steps it there rather than
+// walking, and the step carries it with its feet: over the move its hips
+// never go faster than a walk (1 m/s, measured over a tenth of a second),
+// the foot it stands on stays where it was put down while the other steps
+// (a few centimetres of give), and it gets to the spot, upright. (The step
+// once carried the body 0.19 m and the rest of the move slid it over the
+// floor in a quarter second, at over 1.2 m/s, both feet down.)
+TEST(NavigationGameTest, ATapOnTheGroundAShortWayOffStepsTheTumboThereOnItsFeet)
+{
+    struct Case {
+        float away;    // metres from the Tumbo's root
+        float degrees; // from its facing, to its left
+    };
+    const Case cases[] = {{0.6f, 0.0f}, {0.8f, 10.0f}, {0.5f, 90.0f}, {0.7f, -90.0f}, {0.5f, 150.0f}, {0.8f, -140.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.away << " m at " << c.degrees << " degrees");
+        tavtest::CanvasGame game({.pixelWidth = 1024, .pixelHeight = 768, .chanceSecond = tavtest::kQuickStart});
+        game.Start();
+        Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        ASSERT_NE(tumbo, nullptr);
+        ASSERT_TRUE(tavtest::StepUntilStandingStill(game.Driver(), *tumbo));
+        const QMP::Vector3 from = tumbo->GetRootPosition();
+        const QMP::Vector3 forward = tumbo->GetRootOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f, 0.0f));
+        Vector4 ground;
+        float tapX = 0.0f, tapY = 0.0f;
+        ASSERT_TRUE(BareGroundAround(from, forward, {c.away, c.away - 0.05f},
+                                     {c.degrees, c.degrees + 10.0f, c.degrees - 10.0f},
+                                     [](const Vector4&) { return true; }, &ground, &tapX, &tapY))
+            << "no bare ground there in the view";
+        auto ankle = [tumbo](int side) {
+            return tumbo->GetJointTracker(side == 0 ? Tumbo::kTrackerLeftAnkle : Tumbo::kTrackerRightAnkle)
+                .GetPosition();
+        };
+        auto hips = [tumbo] { return tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition(); };
+        game.Tap(tapX, tapY);
+        // The hips a tenth of a second back (six refreshes).
+        QMP::Vector3 hipsBack[6];
+        for (QMP::Vector3& h : hipsBack)
+            h = hips();
+        float fastest = 0.0f;
+        // The foot it stands on: the lower, changing over once the other is
+        // 3 mm lower; how far it has gone since it took the weight.
+        int support = ankle(0).y <= ankle(1).y ? 0 : 1;
+        QMP::Vector3 supportFrom = ankle(support);
+        float slid = 0.0f;
+        float closest = 1.0e9f;
+        // The step takes some three and a half seconds.
+        for (int i = 0; i < 300; ++i) {
+            game.Driver().Step(1);
+            const QMP::Vector3 h = hips();
+            QMP::Vector3& back = hipsBack[i % 6];
+            fastest = std::max(fastest, std::hypot(h.x - back.x, h.z - back.z) / 0.1f);
+            back = h;
+            const int other = 1 - support;
+            if (ankle(other).y < ankle(support).y - 0.003f) {
+                support = other;
+                supportFrom = ankle(support);
+            }
+            const QMP::Vector3 foot = ankle(support);
+            slid = std::max(slid, std::hypot(foot.x - supportFrom.x, foot.z - supportFrom.z));
+            const QMP::Vector3 at = tumbo->GetRootPosition();
+            closest = std::min(closest, std::hypot(at.x - ground.x, at.z - ground.z));
+        }
+        std::printf("%.2f m at %.0f degrees: hips at most %.2f m/s, the foot it stood on slid %.3f m, came within "
+                    "%.3f m of the spot\n",
+                    double(std::hypot(ground.x - from.x, ground.z - from.z)), double(c.degrees), double(fastest),
+                    double(slid), double(closest));
+        EXPECT_LT(fastest, 1.0f) << "its hips went faster than a walk";
+        EXPECT_LT(slid, 0.03f) << "the foot it stood on slid";
+        EXPECT_LT(closest, 0.1f) << "it never got to the spot";
+        EXPECT_TRUE(tavtest::StandsUpright(*tumbo));
+    }
+}
+
+} // namespace navigation_game_tests

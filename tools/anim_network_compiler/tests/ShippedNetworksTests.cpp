@@ -1533,7 +1533,9 @@ TEST_F(PlayerNetworkTest, AStepReportsItsCorrectionOnceFromTheStepThatPlays)
             player.world.step();
         int32_t marked = 0;
         bool stepped = false;
-        for (int32_t f = 0; f < 200; ++f)
+        // A step across lasts some three and a half seconds: five seconds
+        // see it to its end.
+        for (int32_t f = 0; f < 300; ++f)
         {
             instance.SetControlParameterFloat(strafeDistance, distance);
             if (f < 20)
