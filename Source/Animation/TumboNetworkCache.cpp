@@ -223,11 +223,8 @@ const FlagAttachment kAttachments[] = {
 
 enum class SampleKind : uint8_t { Root, Joint };
 
-// Root: the root's motion from event e0 of track t0 to event e1 of track t1
-// (kLastEvent: the track's last event, for the steps, however many plants
-// their footwork takes: the last plant begins with the last footfall).
+// Root: the root's motion from event e0 of track t0 to event e1 of track t1.
 // Joint: the joint's pose at event e0 of track t0.
-constexpr uint8_t kLastEvent = 0xFF;
 struct SampleSpec
 {
     uint16_t entry;
@@ -239,46 +236,46 @@ struct SampleSpec
 };
 
 const SampleSpec kSamples[] = {
-    {1, "AnimationStates|Step|Step_OnSpot|_07504_TurnOnSpot_L180_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 0},
-    {2, "AnimationStates|Step|Step_OnSpot|_07502_TurnOnSpot_L90_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 0},
-    {3, "AnimationStates|Step|Step_OnSpot|_07500_TurnOnSpot_L0_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 0},
-    {4, "AnimationStates|Step|Step_OnSpot|_07505_TurnOnSpot_R90_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 0},
-    {5, "AnimationStates|Step|Step_OnSpot|_07506_TurnOnSpot_R180_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 0},
-    {6, "AnimationStates|Step|Step_OnSpot|_07506_TurnOnSpot_R180_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 1},
-    {7, "AnimationStates|Step|Step_OnSpot|_07505_TurnOnSpot_R90_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 1},
-    {8, "AnimationStates|Step|Step_OnSpot|_07500_TurnOnSpot_L0_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 1},
-    {9, "AnimationStates|Step|Step_OnSpot|_07502_TurnOnSpot_L90_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 1},
-    {10, "AnimationStates|Step|Step_OnSpot|_07504_TurnOnSpot_L180_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 1},
-    {11, "AnimationStates|Step|Step_1M|_07622_StepTurn_L180_L180_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 0},
-    {12, "AnimationStates|Step|Step_1M|_07621_StepTurn_L180_L90_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 0},
-    {13, "AnimationStates|Step|Step_1M|_07620_StepTurn_L180_L0_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 0},
-    {14, "AnimationStates|Step|Step_1M|_07623_StepTurn_L180_R90_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 0},
-    {15, "AnimationStates|Step|Step_1M|_07624_StepTurn_L180_R180_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 0},
-    {16, "AnimationStates|Step|Step_1M|_07612_StepTurn_L90_L180_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 0},
-    {17, "AnimationStates|Step|Step_1M|_07611_StepTurn_L90_L90_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 0},
-    {18, "AnimationStates|Step|Step_1M|_07610_StepTurn_L90_L0_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 0},
-    {19, "AnimationStates|Step|Step_1M|_07613_StepTurn_L90_R90_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 0},
-    {20, "AnimationStates|Step|Step_1M|_07614_StepTurn_L90_R180_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 0},
-    {21, "AnimationStates|Step|Step_1M|_07602_StepTurn_L0_L180_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 0},
-    {22, "AnimationStates|Step|Step_1M|_07601_StepTurn_L0_L90_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 0},
-    {23, "AnimationStates|Step|Step_1M|_07600_StepTurn_L0_L0_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 0},
-    {24, "AnimationStates|Step|Step_1M|_07603_StepTurn_L0_R90_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 0},
-    {25, "AnimationStates|Step|Step_1M|_07604_StepTurn_L0_R180_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 0},
-    {26, "AnimationStates|Step|Step_1M|_07604_StepTurn_L0_R180_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 1},
-    {27, "AnimationStates|Step|Step_1M|_07603_StepTurn_L0_R90_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 1},
-    {28, "AnimationStates|Step|Step_1M|_07600_StepTurn_L0_L0_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 1},
-    {29, "AnimationStates|Step|Step_1M|_07601_StepTurn_L0_L90_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 1},
-    {30, "AnimationStates|Step|Step_1M|_07602_StepTurn_L0_L180_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 1},
-    {31, "AnimationStates|Step|Step_1M|_07614_StepTurn_L90_R180_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 1},
-    {32, "AnimationStates|Step|Step_1M|_07613_StepTurn_L90_R90_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 1},
-    {33, "AnimationStates|Step|Step_1M|_07610_StepTurn_L90_L0_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 1},
-    {34, "AnimationStates|Step|Step_1M|_07611_StepTurn_L90_L90_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 1},
-    {35, "AnimationStates|Step|Step_1M|_07612_StepTurn_L90_L180_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 1},
-    {36, "AnimationStates|Step|Step_1M|_07624_StepTurn_L180_R180_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 1},
-    {37, "AnimationStates|Step|Step_1M|_07623_StepTurn_L180_R90_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 1},
-    {38, "AnimationStates|Step|Step_1M|_07620_StepTurn_L180_L0_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 1},
-    {39, "AnimationStates|Step|Step_1M|_07621_StepTurn_L180_L90_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 1},
-    {40, "AnimationStates|Step|Step_1M|_07622_StepTurn_L180_L180_LF", SampleKind::Root, 0, 0, 0, kLastEvent, nullptr, 1},
+    {1, "AnimationStates|Step|Step_OnSpot|_07504_TurnOnSpot_L180_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 0},
+    {2, "AnimationStates|Step|Step_OnSpot|_07502_TurnOnSpot_L90_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 0},
+    {3, "AnimationStates|Step|Step_OnSpot|_07500_TurnOnSpot_L0_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 0},
+    {4, "AnimationStates|Step|Step_OnSpot|_07505_TurnOnSpot_R90_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 0},
+    {5, "AnimationStates|Step|Step_OnSpot|_07506_TurnOnSpot_R180_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 0},
+    {6, "AnimationStates|Step|Step_OnSpot|_07506_TurnOnSpot_R180_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 1},
+    {7, "AnimationStates|Step|Step_OnSpot|_07505_TurnOnSpot_R90_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 1},
+    {8, "AnimationStates|Step|Step_OnSpot|_07500_TurnOnSpot_L0_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 1},
+    {9, "AnimationStates|Step|Step_OnSpot|_07502_TurnOnSpot_L90_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 1},
+    {10, "AnimationStates|Step|Step_OnSpot|_07504_TurnOnSpot_L180_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 1},
+    {11, "AnimationStates|Step|Step_1M|_07622_StepTurn_L180_L180_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 0},
+    {12, "AnimationStates|Step|Step_1M|_07621_StepTurn_L180_L90_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 0},
+    {13, "AnimationStates|Step|Step_1M|_07620_StepTurn_L180_L0_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 0},
+    {14, "AnimationStates|Step|Step_1M|_07623_StepTurn_L180_R90_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 0},
+    {15, "AnimationStates|Step|Step_1M|_07624_StepTurn_L180_R180_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 0},
+    {16, "AnimationStates|Step|Step_1M|_07612_StepTurn_L90_L180_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 0},
+    {17, "AnimationStates|Step|Step_1M|_07611_StepTurn_L90_L90_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 0},
+    {18, "AnimationStates|Step|Step_1M|_07610_StepTurn_L90_L0_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 0},
+    {19, "AnimationStates|Step|Step_1M|_07613_StepTurn_L90_R90_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 0},
+    {20, "AnimationStates|Step|Step_1M|_07614_StepTurn_L90_R180_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 0},
+    {21, "AnimationStates|Step|Step_1M|_07602_StepTurn_L0_L180_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 0},
+    {22, "AnimationStates|Step|Step_1M|_07601_StepTurn_L0_L90_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 0},
+    {23, "AnimationStates|Step|Step_1M|_07600_StepTurn_L0_L0_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 0},
+    {24, "AnimationStates|Step|Step_1M|_07603_StepTurn_L0_R90_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 0},
+    {25, "AnimationStates|Step|Step_1M|_07604_StepTurn_L0_R180_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 0},
+    {26, "AnimationStates|Step|Step_1M|_07604_StepTurn_L0_R180_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 1},
+    {27, "AnimationStates|Step|Step_1M|_07603_StepTurn_L0_R90_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 1},
+    {28, "AnimationStates|Step|Step_1M|_07600_StepTurn_L0_L0_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 1},
+    {29, "AnimationStates|Step|Step_1M|_07601_StepTurn_L0_L90_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 1},
+    {30, "AnimationStates|Step|Step_1M|_07602_StepTurn_L0_L180_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 1},
+    {31, "AnimationStates|Step|Step_1M|_07614_StepTurn_L90_R180_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 1},
+    {32, "AnimationStates|Step|Step_1M|_07613_StepTurn_L90_R90_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 1},
+    {33, "AnimationStates|Step|Step_1M|_07610_StepTurn_L90_L0_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 1},
+    {34, "AnimationStates|Step|Step_1M|_07611_StepTurn_L90_L90_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 1},
+    {35, "AnimationStates|Step|Step_1M|_07612_StepTurn_L90_L180_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 1},
+    {36, "AnimationStates|Step|Step_1M|_07624_StepTurn_L180_R180_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 1},
+    {37, "AnimationStates|Step|Step_1M|_07623_StepTurn_L180_R90_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 1},
+    {38, "AnimationStates|Step|Step_1M|_07620_StepTurn_L180_L0_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 1},
+    {39, "AnimationStates|Step|Step_1M|_07621_StepTurn_L180_L90_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 1},
+    {40, "AnimationStates|Step|Step_1M|_07622_StepTurn_L180_L180_LF", SampleKind::Root, 0, 0, 0, 3, nullptr, 1},
     {41, "AnimationStates|Walk_To_Idle|Walk_To_Idle_LF|_01105_WalkToIdle_L180_LF", SampleKind::Root, 0, 0, 0, 2, nullptr, 0},
     {42, "AnimationStates|Walk_To_Idle|Walk_To_Idle_LF|_01104_WalkToIdle_L135_LF", SampleKind::Root, 0, 0, 0, 2, nullptr, 0},
     {43, "AnimationStates|Walk_To_Idle|Walk_To_Idle_LF|_01103_WalkToIdle_L90_LF", SampleKind::Root, 0, 0, 0, 2, nullptr, 0},
@@ -654,15 +651,7 @@ void TumboNetworkCache::SetUpSamples()
         // A track the clip lacks gives time 0.
         const float time0 = GetDurationEventTime(node, spec.t0, spec.e0);
         if (spec.kind == SampleKind::Root) {
-            uint32_t last = spec.e1;
-            if (spec.e1 == kLastEvent) {
-                float start = 0.0f;
-                float length = 0.0f;
-                last = 0;
-                while (GetDurationEvent(0, node, spec.t1, last + 1, start, length))
-                    ++last;
-            }
-            const float time1 = GetDurationEventTime(node, spec.t1, last);
+            const float time1 = GetDurationEventTime(node, spec.t1, spec.e1);
             SampleTrajectoryDeltaBetweenTimes(node, time0, time1, spec.mirror, sample->position, sample->orientation,
                                               sample->time);
         } else {

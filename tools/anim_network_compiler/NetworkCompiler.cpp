@@ -83,11 +83,6 @@ enum Table : uint32_t
     // it; its pose and root motion are eased from the last pose into the
     // child's. Written only in networks that have one.
     kTableClosestAnim,
-    // A blend whose ends play alone and whose second child's playback passes
-    // through while both play (its time and sync track the second child's,
-    // the one child's where one plays): written after the closest-anim table
-    // (or in its place without one) in networks that have one.
-    kTableBlend2EndsAloneSecondsPlayback,
 };
 
 const char* const kQueuingTables = R"([
@@ -170,12 +165,6 @@ const char* const kQueuingTables = R"([
   "TRANSFORM_BUFFER": "nodeBlend2OptQueueBlend2TransformBuffsInterpAttInterpPos",
   "TRAJECTORY_DELTA_TRANSFORM": "nodeBlend2OptQueueTrajectoryDeltaTransformInterpAttInterpPos",
   "SAMPLED_EVENTS_BUFFER": "nodeBlend2OptQueueSampledEventsBuffers"}])";
-const char* const kEndsAloneSecondsPlaybackQueuingTable = R"(
- {"UPDATE_TIME_POS": "queuePassThroughChild0", "TIME_POS": "queuePassThroughChild1",
-  "SYNC_EVENT_TRACK": "queuePassThroughChild1",
-  "TRANSFORM_BUFFER": "nodeBlend2OptQueueBlend2TransformBuffsInterpAttInterpPos",
-  "TRAJECTORY_DELTA_TRANSFORM": "nodeBlend2OptQueueTrajectoryDeltaTransformInterpAttInterpPos",
-  "SAMPLED_EVENTS_BUFFER": "nodeBlend2OptQueueSampledEventsBuffers"})";
 const char* const kClosestAnimQueuingTable = R"(
  {"UPDATE_TIME_POS": "queuePassThroughChild0", "TIME_POS": "queuePassThroughChild0",
   "SYNC_EVENT_TRACK": "queuePassThroughChild0", "TRANSFORM_BUFFER": "nodeClosestAnimQueueTransforms",
@@ -889,11 +878,6 @@ struct WiringRule
     // played (and starts afresh when the weight leaves the end), so the
     // transitions above see the playing child's time.
     bool endsAlone = false;
-    // With endsAlone: while both children play, its playback (what its
-    // state's end and a condition on its playback read) is its second
-    // child's, not its first's: a blend from a short move to a long one
-    // lasts as long as the long one wherever it plays.
-    bool playbackOfSecond = false;
     // A single frame: its one child held at the fraction of its duration
     // that a float control parameter (or operator) gives.
     bool singleFrame = false;
@@ -1306,8 +1290,6 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                     w.additive = blend["additive"].boolean();
                 if (blend.has("endsAlone"))
                     w.endsAlone = blend["endsAlone"].boolean();
-                if (blend.has("playbackOfSecond"))
-                    w.playbackOfSecond = blend["playbackOfSecond"].boolean();
                 if (blend.has("boneWeights"))
                 {
                     JsonIn::Object bones = blend["boneWeights"].object();
@@ -1330,9 +1312,6 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                     return fail(w.blendPath +
                                 ".endsAlone: a blend whose ends play alone has two children, a parameter, no bone "
                                 "weights and adds nothing");
-                if (in.ok() && w.playbackOfSecond && !w.endsAlone)
-                    return fail(w.blendPath + ".playbackOfSecond: only a blend whose ends play alone passes on its "
-                                              "second child's playback");
             }
             rule.done();
             out.wiring.push_back(w);
@@ -1740,20 +1719,6 @@ private:
     // The rig joints a closest-anim node compares, and whether one is written.
     std::vector<uint32_t> m_closestJoints;
     bool m_closest = false;
-    // Whether a blend passes on its second child's playback, and the index
-    // of the queuing table it takes (after the closest-anim table, when the
-    // network has one).
-    bool secondsPlayback() const
-    {
-        return std::any_of(m_nodes.begin(), m_nodes.end(), [](const Node& n) {
-            return n.kind == Kind::Blend && n.blend && n.blend->playbackOfSecond;
-        });
-    }
-    uint32_t secondsPlaybackTable() const
-    {
-        return m_closest ? static_cast<uint32_t>(kTableBlend2EndsAloneSecondsPlayback)
-                         : static_cast<uint32_t>(kTableClosestAnim);
-    }
     std::string mirrorMapping() const;
 };
 
@@ -2780,11 +2745,6 @@ std::string Compiler::write()
         tables.pop_back();
         tables += std::string(",") + kClosestAnimQueuingTable + "]";
     }
-    if (secondsPlayback())
-    {
-        tables.pop_back();
-        tables += std::string(",") + kEndsAloneSecondsPlaybackQueuingTable + "]";
-    }
     net.key("queuingTables").raw(tables);
     net.key("outputCPTables").raw(kOutputCPTables);
     // Semantic lookups for every node type written.
@@ -3213,7 +3173,6 @@ std::string Compiler::write()
             t.key("queuingTable").value(static_cast<uint32_t>(row              ? kTableBlendN
                                                               : feather        ? kTableFeatherBlend2
                                                               : rule.additive  ? kTableBlend2Additive
-                                                              : rule.playbackOfSecond ? secondsPlaybackTable()
                                                               : rule.endsAlone ? kTableBlend2EndsAlone
                                                                                : kTableBlend2));
             t.key("deleteInstance").value("nodeShareDeleteInstanceWithChildren");
@@ -3222,8 +3181,6 @@ std::string Compiler::write()
                                              : rule.endsAlone         ? "nodeBlend2OptUpdateConnectionsInterp"
                                                                       : "nodeBlend2UpdateConnections");
             t.key("findGeneratingNode").value("nodeBlend2FindGeneratingNodeForSemantic");
-            if (rule.playbackOfSecond)
-                t.key("passThroughChild").value(1u);
             t.key("attribs").beginArray();
             t.beginObject().key("floatArray").beginArray();
             if (rule.parameter.empty())

@@ -509,29 +509,22 @@ struct Footwork
 // foot swings round more than it lifts and the body slides on its feet.
 constexpr double kThreeStepTurn = 0.8 * kPi;
 
-// The fewest steps a turn takes: two, three for a turn of more than
-// kThreeStepTurn.
-uint32_t fewestTurnSteps(double turn)
-{
-    return std::fabs(turn) > kThreeStepTurn ? 3u : 2u;
-}
-
 // The schedule of a move kind with step time `t`, the lead foot stepping
 // first (or planting first in a stride under way); `turn` is the move's
-// turn (radians). A turn takes `turnSteps` steps, the feet taking turns.
-bool footworkSchedule(const std::string& move, int lead, double t, double turn, uint32_t turnSteps, Footwork& out)
+// turn (radians).
+bool footworkSchedule(const std::string& move, int lead, double t, double turn, Footwork& out)
 {
     const int other = lead == kLeft ? kRight : kLeft;
     // A standing body shifts its weight before it lifts a foot, as long as a
     // blend into the move takes.
     const double shift = 0.2;
-    if (move == "turn")
-    {
-        const uint32_t n = std::max(turnSteps, fewestTurnSteps(turn));
-        out = {"walk", false, false, {}, shift + n * t, shift + n * t + 0.25};
-        for (uint32_t k = 0; k < n; ++k)
-            out.steps.push_back({k % 2 == 0 ? lead : other, shift + k * t, shift + (k + 1) * t});
-    }
+    if (move == "turn" && std::fabs(turn) > kThreeStepTurn)
+        out = {"walk", false, false,
+               {{lead, shift, shift + t}, {other, shift + t, shift + 2 * t}, {lead, shift + 2 * t, shift + 3 * t}},
+               shift + 3 * t, shift + 3 * t + 0.25};
+    else if (move == "turn")
+        out = {"walk", false, false, {{lead, shift, shift + t}, {other, shift + t, shift + 2 * t}}, shift + 2 * t,
+               shift + 2 * t + 0.25};
     else if (move == "walkStart")
         out = {"walk", false, true, {{lead, shift, shift + t}, {other, shift + t, shift + 2 * t}}, shift + 2 * t,
                shift + 2 * t};
@@ -567,8 +560,6 @@ bool footworkClip(const BipedDescription& rig, const Value& v, double frequency,
     const double direction = o.has("direction") ? o["direction"].f32() : 0.0;
     const double distance = o.has("distance") ? o["distance"].f32() : 0.0;
     const double stepTime = o.has("stepTime") ? o["stepTime"].f32() : 0.35;
-    const bool counted = o.has("steps");
-    const uint32_t turnSteps = counted ? o["steps"].u32(64) : 0;
     const bool holds = o.has("hold");
     const double hold = holds ? o["hold"].f32() : 0.0;
     bool markup = false;
@@ -598,18 +589,10 @@ bool footworkClip(const BipedDescription& rig, const Value& v, double frequency,
         return v.in().fail(o["stepTime"].path(), "0.1 to 2 seconds");
     if (!(std::fabs(turn) <= kPi + 1e-6))
         return v.in().fail(o["turn"].path(), "-pi to pi");
-    if (counted && move != "turn")
-        return v.in().fail(o["steps"].path(), "only a turn takes a number of steps");
-    if (counted && turnSteps < fewestTurnSteps(turn))
-        return v.in().fail(o["steps"].path(), "at least 2 steps, 3 for a turn of more than 0.8 pi");
-    // Each foot carries the body the whole distance over its own steps, no
-    // farther in one of them than the leg's length: the foot that steps the
-    // fewest times (half the steps, rounded down) takes the longest strides.
-    const uint32_t footSteps = std::max(turnSteps, fewestTurnSteps(turn)) / 2;
-    if (!(distance >= 0 && distance <= legSet.length * footSteps))
-        return v.in().fail(o["distance"].path(), "0 to the leg length for each step of the foot stepping the fewest");
+    if (!(distance >= 0 && distance <= legSet.length))
+        return v.in().fail(o["distance"].path(), "0 to the leg length");
     Footwork w;
-    if (!footworkSchedule(move, leadName == "left" ? kLeft : kRight, stepTime, turn, turnSteps, w))
+    if (!footworkSchedule(move, leadName == "left" ? kLeft : kRight, stepTime, turn, w))
         return v.in().fail(o["move"].path(),
                            "\"turn\", \"walkStart\", \"walkStop\", \"jogStart\", \"jogStop\" or \"cutTurn\"");
     if (distance > 0 && move != "turn")
@@ -666,22 +649,6 @@ bool footworkClip(const BipedDescription& rig, const Value& v, double frequency,
         const double t = m0 + m * (i - 0.5) / substeps;
         travel[i] = travel[i - 1] + forwardAt(t) * ((v0 + (v1 - v0) * progress(t)) * m / substeps);
     }
-    // The step to a side: its speed rises smoothly over the first step,
-    // holds over the steps between and falls over the last, so a step across
-    // of many steps goes at an even pace like a walk's rather than fastest in
-    // its middle. The share of `distance` done by a time.
-    const double ramp = std::min(0.5 * m, stepTime);
-    auto asideAt = [&](double t) {
-        const double u = std::clamp(t - m0, 0.0, m);
-        // The distance a smooth ramp of speed up to 1 covers in its first x
-        // of r seconds.
-        auto eased = [&](double x) {
-            const double v = x / ramp;
-            return ramp * (v * v * v - 0.5 * v * v * v * v);
-        };
-        const double x = u < ramp ? eased(u) : u > m - ramp ? (m - ramp) - eased(m - u) : 0.5 * ramp + (u - ramp);
-        return x / (m - ramp);
-    };
     auto trajectoryAt = [&](double t) {
         if (t <= m0)
             return trajectoryBind + Vec3{0, 0, v0 * (t - m0)};
@@ -689,7 +656,7 @@ bool footworkClip(const BipedDescription& rig, const Value& v, double frequency,
             return trajectoryBind + travel[substeps] + aside * distance + forwardAt(t) * (v1 * (t - m0 - m));
         const double x = (t - m0) / m * substeps;
         const uint32_t i = std::min<uint32_t>(uint32_t(x), substeps - 1);
-        return trajectoryBind + lerp(travel[i], travel[i + 1], x - i) + aside * (distance * asideAt(t));
+        return trajectoryBind + lerp(travel[i], travel[i + 1], x - i) + aside * (distance * progress(t));
     };
 
     // Each foot's stances: between its steps, and before its first and

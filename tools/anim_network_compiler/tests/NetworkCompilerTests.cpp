@@ -1545,56 +1545,9 @@ TEST(NetworkCompilerBlends, ABlendPlaysBothChildrenByItsWeight)
         {R"({"parameter": "ControlParameters|Speed", "weights": [1, 1]})", "weights: a blend's child weights rise or fall"},
         {R"({"weight": 0.5, "endsAlone": true})", "$.wiring[0].blend.endsAlone: a blend whose ends play alone has two"},
         {R"({"weight": 1, "boneWeights": {"Object": 0.25}, "endsAlone": true})", "$.wiring[0].blend.endsAlone"},
-        {R"({"parameter": "ControlParameters|Speed", "weights": [0, 2], "playbackOfSecond": true})",
-         "$.wiring[0].blend.playbackOfSecond: only a blend whose ends play alone passes on its second"},
     };
     for (const auto& c : refused)
         ExpectRefused(inputs(blendDescription(c.blend)), c.refusal);
-}
-
-// A blend whose ends play alone passes its second child's playback on while
-// both play, when asked: its time and sync track come through its second
-// active child (the one playing where one plays alone) and it passes
-// through that child, so its state's end waits for the second child's; its
-// poses and events are the ends-alone blend's. Without asking, its first
-// child's playback, as before.
-TEST(NetworkCompilerBlends, ABlendWhoseEndsPlayAlonePassesOnItsSecondChildsPlaybackWhenAsked)
-{
-    const struct
-    {
-        const char* blend;
-        const char* time;
-        long long passThrough; // -1: none written (the first child)
-    } cases[] = {
-        {R"({"parameter": "ControlParameters|Speed", "weights": [0, 2], "endsAlone": true, "playbackOfSecond": true})",
-         "queuePassThroughChild1", 1},
-        {R"({"parameter": "ControlParameters|Speed", "weights": [0, 2], "endsAlone": true})", "queuePassThroughChild0",
-         -1},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.blend);
-        CompileOutput out;
-        std::string error;
-        ASSERT_TRUE(compileNetwork(inputs(blendDescription(c.blend)), out, error)) << error;
-        char message[256];
-        Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
-        ASSERT_TRUE(tree) << message;
-        yajl_val net = at(tree.get(), {"assets", "3", "networkDef"});
-        yajl_val blend = at(net, {"nodes", "7"});
-        EXPECT_EQ(std::string(YAJL_GET_STRING(at(blend, {"updateConnections"}))), "nodeBlend2OptUpdateConnectionsInterp");
-        yajl_val passThrough = at(blend, {"passThroughChild"});
-        EXPECT_EQ(passThrough ? integer(passThrough) : -1, c.passThrough);
-        yajl_val table = at(net, {"queuingTables", std::to_string(integer(at(blend, {"queuingTable"}))).c_str()});
-        for (const char* semantic : {"TIME_POS", "SYNC_EVENT_TRACK"})
-            EXPECT_EQ(std::string(YAJL_GET_STRING(at(table, {semantic}))), c.time) << semantic;
-        EXPECT_EQ(std::string(YAJL_GET_STRING(at(table, {"UPDATE_TIME_POS"}))), "queuePassThroughChild0");
-        EXPECT_EQ(std::string(YAJL_GET_STRING(at(table, {"TRANSFORM_BUFFER"}))),
-                  "nodeBlend2OptQueueBlend2TransformBuffsInterpAttInterpPos");
-        EXPECT_EQ(std::string(YAJL_GET_STRING(at(table, {"SAMPLED_EVENTS_BUFFER"}))),
-                  "nodeBlend2OptQueueSampledEventsBuffers");
-        ExpectTheBundleWrites(out);
-    }
 }
 
 namespace {

@@ -1533,9 +1533,7 @@ TEST_F(PlayerNetworkTest, AStepReportsItsCorrectionOnceFromTheStepThatPlays)
             player.world.step();
         int32_t marked = 0;
         bool stepped = false;
-        // A step across lasts some three and a half seconds: five seconds
-        // see it to its end.
-        for (int32_t f = 0; f < 300; ++f)
+        for (int32_t f = 0; f < 200; ++f)
         {
             instance.SetControlParameterFloat(strafeDistance, distance);
             if (f < 20)

@@ -246,7 +246,6 @@ TEST_F(BipedMotion, FootworkTurnsByItsAngleAndStopsOnBothFeet)
         const char* lead;
         bool endsStanding;
         size_t plants; // the foot-plant events the game's samples count on
-        uint32_t steps = 0; // a turn's steps, when it names them
     };
     const double pi = 3.14159265358979;
     const Case cases[] = {
@@ -258,10 +257,6 @@ TEST_F(BipedMotion, FootworkTurnsByItsAngleAndStopsOnBothFeet)
         // And so does a half turn stepped across: in two, each foot swung
         // round by the half turn in its one step.
         {"turn", -pi, pi, 0.19, "left", true, 5},
-        // A step across of many steps, the feet taking turns, each planted
-        // foot still while the other swings: six steps carry the body
-        // farther than one leg's length, five a half turn with it.
-        {"turn", 0, 0, 0.88, "left", true, 8, 6},        {"turn", -pi, -pi / 2, 0.6, "right", true, 7, 5},
         {"walkStop", 3 * pi / 4, 0, 0, "left", true, 3}, {"walkStop", 0, 0, 0, "right", true, 3},
         {"jogStop", -pi / 2, 0, 0, "left", true, 2},     {"cutTurn", -pi / 2, 0, 0, "right", false, 3},
         {"walkStart", pi / 4, 0, 0, "left", false, 4},   {"jogStart", pi, 0, 0, "right", false, 5},
@@ -275,9 +270,7 @@ TEST_F(BipedMotion, FootworkTurnsByItsAngleAndStopsOnBothFeet)
         const std::vector<MotionClip> clips = build(
             rig, std::string(R"({"clips": [{"name": "f", "formats": ["qsa"], "footwork": {"move": ")") + c.move +
                      R"(", "turn": )" + std::to_string(c.turn) + R"(, "direction": )" + std::to_string(c.direction) +
-                     R"(, "distance": )" + std::to_string(c.distance) +
-                     (c.steps ? R"(, "steps": )" + std::to_string(c.steps) : std::string()) + R"(, "lead": ")" +
-                     c.lead + R"("}}]})");
+                     R"(, "distance": )" + std::to_string(c.distance) + R"(, "lead": ")" + c.lead + R"("}}]})");
         ASSERT_EQ(clips.size(), 1u);
         const MotionClip& clip = clips[0];
         const uint32_t last = clip.frames - 1;
@@ -728,14 +721,6 @@ TEST_F(BipedMotion, BadMotionDescriptionsAreRefusedWithTheirPath)
              "hold": 0.5}}]})", "m.json: $.clips[0].footwork.hold: only a move that ends standing holds still"},
         {R"({"clips": [{"name": "a", "formats": ["qsa"], "footwork": {"move": "turn", "lead": "left",
              "hold": 0}}]})", "m.json: $.clips[0].footwork.hold: 0.1 to 2 seconds"},
-        {R"({"clips": [{"name": "a", "formats": ["qsa"], "footwork": {"move": "walkStart", "lead": "left",
-             "steps": 4}}]})", "m.json: $.clips[0].footwork.steps: only a turn takes a number of steps"},
-        {R"({"clips": [{"name": "a", "formats": ["qsa"], "footwork": {"move": "turn", "lead": "left",
-             "turn": 3.1, "steps": 2}}]})", "m.json: $.clips[0].footwork.steps: at least 2 steps, 3 for a turn"},
-        {R"({"clips": [{"name": "a", "formats": ["qsa"], "footwork": {"move": "turn", "lead": "left",
-             "distance": 0.88}}]})", "m.json: $.clips[0].footwork.distance: 0 to the leg length for each step"},
-        {R"({"clips": [{"name": "a", "formats": ["qsa"], "footwork": {"move": "turn", "lead": "left",
-             "distance": 0.88, "steps": 5}}]})", "m.json: $.clips[0].footwork.distance"},
         {R"({"clips": [{"name": "a", "formats": ["qsa"], "keyPoses": [{"time": 0}, {"time": 1}],
              "tracks": [{"kind": "curve", "name": "t", "userData": 0, "runtimeID": 1, "events": []}]}]})",
          "m.json: $.clips[0].tracks[0].kind"},
@@ -940,15 +925,12 @@ protected:
 // A lunge carries the root its own way (+z forward, +x the Tumbo's left) and
 // marks the window the fighting routine slides the Tumbo through.
 // The step turns and the turns stepped on the spot: a step across carries
-// the body as far as the navigator steps rather than walks (all but the
-// last few centimetres of 0.9 m), each of its steps no farther than one of
-// the walk's strides and never faster than the walk goes, its speed rising
-// from standing and falling back to rest; the body turns by the turn its
-// name gives; a turn on the spot stays where it stands. (Two 0.3 s steps
-// 0.3 m across carried the body half as far again as a stride, at nearly
-// twice the walk's speed; two steps of one stride carried it 0.19 m, and
-// the navigator slid it the rest of a short move.)
-TEST_F(ShippedMotions, TheStepTurnsCarryAShortMoveInStridesNoFartherAndNoFasterThanTheWalk)
+// the body no farther than one of the walk's strides and never faster than
+// the walk goes, its speed rising from standing and falling back to rest;
+// the body turns by the turn its name gives; a turn on the spot stays where
+// it stands. (Two 0.3 s steps 0.3 m across carried the body half as far
+// again as a stride, at nearly twice the walk's speed.)
+TEST_F(ShippedMotions, TheStepTurnsStrideNoFartherAndNoFasterThanTheWalk)
 {
     const double pi = 3.14159265358979;
     const MotionClip& walk = clip("walk");
@@ -984,21 +966,9 @@ TEST_F(ShippedMotions, TheStepTurnsCarryAShortMoveInStridesNoFartherAndNoFasterT
         EXPECT_LT(speedAt(c, c.frames - 2), 0.02) << "it ends moving";
         if (across)
         {
-            EXPECT_GT(carried, 0.85);
+            EXPECT_GT(carried, 0.5 * stride);
+            EXPECT_LE(carried, stride + 1e-3) << "the walk's stride " << stride;
             EXPECT_LE(fastest, walkSpeed) << "the walk's speed " << walkSpeed;
-            // From one footfall to the next (the first from the clip's
-            // start) the body goes no farther than a stride.
-            const KinetraTools::MotionTrack* footfalls = track(c, "Footsteps");
-            ASSERT_NE(footfalls, nullptr);
-            EXPECT_GE(footfalls->events.size(), 5u);
-            uint32_t from = 0;
-            for (const KinetraTools::MotionTrack::Event& e : footfalls->events)
-            {
-                EXPECT_LE(ground(jointAt(rig, c, e.frame, "Trajectory") - jointAt(rig, c, from, "Trajectory")),
-                          stride + 1e-3)
-                    << "frames " << from << " to " << e.frame << ", the walk's stride " << stride;
-                from = e.frame;
-            }
         }
         else
         {

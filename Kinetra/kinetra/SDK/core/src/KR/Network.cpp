@@ -694,8 +694,8 @@ void Network::addPostUpdateAccess(uint16_t nodeID, uint16_t semantic, uint16_t l
         if (towardsChild)
         {
             const NodeConnections* connections = m_activeNodesConnections[nodeID];
-            const uint16_t index = node->getPassThroughActiveChildIndex(connections->m_numActiveChildNodes);
-            if (index == 0xFFFF)
+            const uint16_t index = node->getPassThroughChildIndex();
+            if (connections->m_numActiveChildNodes == 0 || index >= connections->m_numActiveChildNodes)
                 return;
             nodeID = connections->m_activeChildNodeIDs[index];
         }

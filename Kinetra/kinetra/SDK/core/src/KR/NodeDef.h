@@ -77,17 +77,6 @@ public:
     uint8_t getNumOutputCPPins() const { return m_numOutputCPPins; }
     uint16_t getNumAttribData() const { return m_numAttribDataHandles; }
     uint16_t getPassThroughChildIndex() const { return m_passThroughChildIndex; }
-    // The index among `numActive` active children of the child a pass-through
-    // passes on through: the pass-through index, or, for a node that plays
-    // fewer children than that index at the moment (a blend whose end child
-    // plays alone), its last active child; 0xFFFF with none, or without a
-    // pass-through index (0xFFFF).
-    uint16_t getPassThroughActiveChildIndex(uint16_t numActive) const
-    {
-        if (numActive == 0 || m_passThroughChildIndex == 0xFFFF)
-            return 0xFFFF;
-        return m_passThroughChildIndex < numActive ? m_passThroughChildIndex : static_cast<uint16_t>(numActive - 1);
-    }
     NetworkDef* getOwningNetworkDef() const { return m_owningNetworkDef.get(); }
 
     // The definition attribute for the semantic in that set (0xFFFF counts as 0).

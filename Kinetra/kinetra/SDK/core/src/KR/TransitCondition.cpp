@@ -157,7 +157,7 @@ AttribData* findBelow(Network* net, uint16_t semantic, uint16_t owner, uint16_t 
     if (!nodeDef || depth >= kMaxSearchDepth)
         return nullptr;
     const uint16_t count = net->getNumActiveChildren(owner);
-    const uint16_t first = nodeDef->hasNodeFlag(0x0100) ? nodeDef->getPassThroughActiveChildIndex(count) : 0;
+    const uint16_t first = nodeDef->hasNodeFlag(0x0100) ? nodeDef->getPassThroughChildIndex() : 0;
     if (first < count)
         if (AttribData* found =
                 findBelow(net, semantic, net->getActiveChildNodeID(owner, first), owner, frame, animSet, depth + 1,

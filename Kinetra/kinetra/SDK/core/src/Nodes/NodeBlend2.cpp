@@ -167,8 +167,8 @@ uint16_t findGeneratingNode(uint16_t callingNodeID, bool fromParent, uint16_t se
     const QueueAttrTaskFn fn = nodeDef->getTaskQueueingFn(semantic);
     if (fn != queuePassThroughChild0 && fn != queuePassThroughChild1)
         return kInvalidNodeID;
-    const uint16_t index = nodeDef->getPassThroughActiveChildIndex(net->getNumActiveChildren(nodeID));
-    if (index == 0xFFFF)
+    const uint16_t index = nodeDef->getPassThroughChildIndex();
+    if (index >= net->getNumActiveChildren(nodeID))
         return kInvalidNodeID;
     const uint16_t child = net->getActiveChildNodeID(nodeID, index);
     uint16_t next;

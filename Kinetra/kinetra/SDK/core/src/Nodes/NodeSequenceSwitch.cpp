@@ -28,12 +28,11 @@ const AttribDataPlaybackPos* findFraction(const Network* net, uint16_t child)
                                                                        net->getCurrentFrameNo() - 1, kAnySet))
             return static_cast<const AttribDataPlaybackPos*>(entry->m_attribDataHandle.m_attribData);
         const NodeDef* nodeDef = def->getNodeDef(node);
-        const uint16_t index =
-            nodeDef ? nodeDef->getPassThroughActiveChildIndex(net->getNumActiveChildren(node)) : uint16_t(0xFFFF);
-        if (!nodeDef || !nodeDef->hasNodeFlag(NODE_FLAG_PASS_THROUGH) || index == 0xFFFF)
+        if (!nodeDef || !nodeDef->hasNodeFlag(NODE_FLAG_PASS_THROUGH) ||
+            net->getNumActiveChildren(node) <= nodeDef->getPassThroughChildIndex())
             return nullptr;
         target = node;
-        node = net->getActiveChildNodeID(node, index);
+        node = net->getActiveChildNodeID(node, nodeDef->getPassThroughChildIndex());
     }
     return nullptr;
 }

@@ -193,11 +193,9 @@ Task* queuePassThroughFromActiveChild(uint16_t activeChildIndex, NodeDef* nodeDe
     uint16_t source;
     if (Manager::getAttribSemanticKind(semantic) == kSemanticKindFromChild)
     {
-        // A node playing fewer children than the index (a blend whose end
-        // child plays alone) passes through its last.
-        const uint16_t count = net->getNumActiveChildren(nodeID);
-        QMP_ASSERT(count > 0, "node %u has no active child", nodeID);
-        source = net->getActiveChildNodeID(nodeID, activeChildIndex < count ? activeChildIndex : uint16_t(count - 1));
+        QMP_ASSERT(activeChildIndex < net->getNumActiveChildren(nodeID), "node %u has no active child %u", nodeID,
+                   activeChildIndex);
+        source = net->getActiveChildNodeID(nodeID, activeChildIndex);
     }
     else
     {

@@ -269,12 +269,11 @@ NodeBinEntry* findBelow(const Network* net, uint16_t node, uint16_t semantic, ui
         if (NodeBinEntry* entry = net->getAttribDataNodeBinEntry(semantic, node, target, frame, kAnySet))
             return entry;
         const NodeDef* nodeDef = def->getNodeDef(node);
-        const uint16_t index =
-            nodeDef ? nodeDef->getPassThroughActiveChildIndex(net->getNumActiveChildren(node)) : uint16_t(0xFFFF);
-        if (!nodeDef || !nodeDef->hasNodeFlag(NODE_FLAG_PASS_THROUGH) || index == 0xFFFF)
+        if (!nodeDef || !nodeDef->hasNodeFlag(NODE_FLAG_PASS_THROUGH) ||
+            net->getNumActiveChildren(node) <= nodeDef->getPassThroughChildIndex())
             return nullptr;
         target = node;
-        node = net->getActiveChildNodeID(node, index);
+        node = net->getActiveChildNodeID(node, nodeDef->getPassThroughChildIndex());
     }
     return nullptr;
 }
