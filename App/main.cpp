@@ -103,6 +103,15 @@ void DrawWithEngine(Tav3dInstance* instance, uint32_t flags)
 
 int main(int argc, char** argv)
 {
+    // Every thread allocates from the one heap. glibc gives a thread that
+    // finds the heap busy a heap of its own, which keeps its own free top
+    // (up to the trim threshold below) and its own freed middle: the
+    // driver's GL thread had one for its churn, about 4 MiB of it free, and
+    // the loading worker another. With one heap the peak resident set is
+    // about 1.5 MiB lower; the frame costs the same (each thread takes most
+    // blocks from its own small cache, without the heap's lock). Set before
+    // any thread starts.
+    mallopt(M_ARENA_MAX, 1);
     // Before anything can load the GL driver, which starts its rasteriser's
     // threads as it loads.
     platform::gl::ChooseSoftwareRasteriserThreads();

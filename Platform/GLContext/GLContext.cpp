@@ -11,6 +11,10 @@
 #include <GLES2/gl2ext.h>
 #include "SdlLibrary.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -172,6 +176,71 @@ bool ChooseDriverGLThread()
     return setenv("mesa_glthread", "true", 0) == 0;
 }
 
+bool DriverCompilerCodeRange(std::string_view line, uintptr_t& outStart, uintptr_t& outEnd)
+{
+    // "start-end perms offset device inode path", the path absent for
+    // anonymous memory.
+    const auto field = [&line]() {
+        const size_t begin = line.find_first_not_of(' ');
+        if (begin == std::string_view::npos) {
+            line = {};
+            return std::string_view();
+        }
+        line.remove_prefix(begin);
+        const size_t end = std::min(line.find(' '), line.size());
+        const std::string_view word = line.substr(0, end);
+        line.remove_prefix(end);
+        return word;
+    };
+    const std::string_view range = field();
+    const std::string_view perms = field();
+    for (int i = 0; i < 3; ++i) // offset, device, inode
+        field();
+    const size_t begin = line.find_first_not_of(' ');
+    std::string_view path = begin == std::string_view::npos ? std::string_view() : line.substr(begin);
+    while (!path.empty() && (path.back() == '\n' || path.back() == ' '))
+        path.remove_suffix(1);
+    const size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    if (perms != "r-xp" || !name.starts_with("libLLVM"))
+        return false;
+    const size_t dash = range.find('-');
+    if (dash == std::string_view::npos)
+        return false;
+    uintptr_t start = 0, end = 0;
+    const auto first = std::from_chars(range.data(), range.data() + dash, start, 16);
+    const auto second = std::from_chars(range.data() + dash + 1, range.data() + range.size(), end, 16);
+    if (first.ec != std::errc() || first.ptr != range.data() + dash || second.ec != std::errc() ||
+        second.ptr != range.data() + range.size() || end <= start)
+        return false;
+    outStart = start;
+    outEnd = end;
+    return true;
+}
+
+size_t ReleaseDriverCompilerCode()
+{
+    FILE* maps = std::fopen("/proc/self/maps", "re");
+    if (!maps)
+        return 0;
+    size_t released = 0;
+    char* line = nullptr;
+    size_t capacity = 0;
+    while (getline(&line, &capacity, maps) > 0) {
+        uintptr_t start = 0, end = 0;
+        // Unmapping the pages of a private mapping would also drop any the
+        // process had written; code that was never written to (no text
+        // relocations in a shared library, no breakpoints set in it) reads
+        // back the same from its file.
+        if (DriverCompilerCodeRange(line, start, end) &&
+            madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED) == 0)
+            released += end - start;
+    }
+    std::free(line);
+    std::fclose(maps);
+    return released;
+}
+
 Context::Context() = default;
 
 std::unique_ptr<Context> Context::Create(Api api)
@@ -234,6 +303,10 @@ std::unique_ptr<Context> Context::Create(Api api)
         if (renderer)
             context->m_renderer = reinterpret_cast<const char*>(renderer);
     }
+    // The driver is loaded once the first context is made (see
+    // ReleaseDriverCompilerCode).
+    static std::once_flag s_released;
+    std::call_once(s_released, [] { ReleaseDriverCompilerCode(); });
     // Creating may have made the new context current (SDL does); leave the
     // thread as it was. SDL remembers its current context, and would take a
     // later SetCurrent of this one for a repeat had EGL alone let it go.

@@ -96,6 +96,27 @@ bool DriverGLThreadToAsk(bool softwareOnly, const char* userSetting);
 // before anything loads the GL driver, as above. True when it asked.
 bool ChooseDriverGLThread();
 
+// The address range of a line of /proc/<pid>/maps when it is the machine
+// code of the driver's shader compiler (LLVM's library, loaded by Mesa's
+// software renderer and by some hardware drivers): a private read-and-execute
+// mapping of a file whose name begins with "libLLVM". False for any other
+// line (its data, another library, anonymous memory, a line cut short).
+bool DriverCompilerCodeRange(std::string_view mapsLine, uintptr_t& outStart, uintptr_t& outEnd);
+
+// Lets go of this process's resident pages of the driver's compiler code
+// (DriverCompilerCodeRange): they stay in the system's page cache, and any
+// the compiler runs later are mapped again from there on their first touch,
+// as at its first run. Loading the library runs every one of its static
+// initialisers, spread all over its code, and the kernel maps in the
+// neighbours of each page touched: on Mesa's software renderer about 35 MB
+// of LLVM's 100 MB of code is resident straight after the driver loads.
+// Let go then, what the game's shader compiles bring back is about 23 MB,
+// where 46 MB had stayed resident for the whole run. The first context made
+// in the process lets it go (the driver is loaded by then); so may a
+// caller. Returns the bytes of the mappings let go (0 when the driver has
+// no such library).
+size_t ReleaseDriverCompilerCode();
+
 class Context
 {
 public:

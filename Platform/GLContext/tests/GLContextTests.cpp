@@ -6,6 +6,7 @@
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -423,4 +424,137 @@ TEST(RasteriserThreadsInTheDriver, AUsersOwnCountIsNeverOverwritten)
     EXPECT_EQ(platform::gl::ChooseSoftwareRasteriserThreads(), -1);
     EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "5");
     unsetenv("LP_NUM_THREADS");
+}
+
+TEST(DriverCompilerCode, IsThePrivateCodeMappingOfTheLLVMLibraryAlone)
+{
+    const struct {
+        const char* line;
+        bool code;
+        uintptr_t start, end;
+    } cases[] = {
+        {"7f2ebdc00000-7f2ec437c000 r-xp 00000000 fe:00 332525                     /usr/lib/x86_64-linux-gnu/libLLVM-15.so.1\n",
+         true, 0x7f2ebdc00000, 0x7f2ec437c000},
+        {"7f0000001000-7f0000002000 r-xp 00000000 08:01 77 /usr/lib/x86_64-linux-gnu/libLLVM.so.18.1", true,
+         0x7f0000001000, 0x7f0000002000},
+        // The library replaced on disk while mapped is still its code.
+        {"1000-3000 r-xp 00000000 08:01 77 /usr/lib/libLLVM-17.so (deleted)", true, 0x1000, 0x3000},
+        // Its data, written by relocations: never dropped.
+        {"7f2ec437d000-7f2ec4b9b000 r--p 0677c000 fe:00 332525                     /usr/lib/x86_64-linux-gnu/libLLVM-15.so.1", false, 0, 0},
+        {"7f2ec4b9b000-7f2ec4be1000 rw-p 06f9a000 fe:00 332525                     /usr/lib/x86_64-linux-gnu/libLLVM-15.so.1", false, 0, 0},
+        {"7f2ec437c000-7f2ec437d000 ---p 0677c000 fe:00 332525                     /usr/lib/x86_64-linux-gnu/libLLVM-15.so.1", false, 0, 0},
+        // A shared mapping, or one the process may write.
+        {"1000-3000 r-xs 00000000 08:01 77 /usr/lib/libLLVM-15.so.1", false, 0, 0},
+        {"1000-3000 rwxp 00000000 08:01 77 /usr/lib/libLLVM-15.so.1", false, 0, 0},
+        // Another library, the driver itself, the compiler's generated code
+        // (anonymous) and a folder of that name.
+        {"7f2eb7000000-7f2eb7600000 r-xp 00000000 fe:00 1234 /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", false, 0, 0},
+        {"7f2eb7000000-7f2eb7600000 r-xp 00000000 fe:00 1234 /usr/lib/x86_64-linux-gnu/libclang-cpp.so.15", false, 0, 0},
+        {"7f2ebc1dd000-7f2ebc1e3000 r-xp 00000000 00:00 0 ", false, 0, 0},
+        {"7f2ebc1dd000-7f2ebc1e3000 r-xp 00000000 00:00 0", false, 0, 0},
+        {"1000-3000 r-xp 00000000 08:01 77 /opt/libLLVM/lib/libz.so.1", false, 0, 0},
+        // Lines cut short or with a broken range.
+        {"1000-3000 r-xp", false, 0, 0},
+        {"1000 r-xp 00000000 08:01 77 /usr/lib/libLLVM-15.so.1", false, 0, 0},
+        {"3000-1000 r-xp 00000000 08:01 77 /usr/lib/libLLVM-15.so.1", false, 0, 0},
+        {"10g0-3000 r-xp 00000000 08:01 77 /usr/lib/libLLVM-15.so.1", false, 0, 0},
+        {"", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        uintptr_t start = 1, end = 2;
+        EXPECT_EQ(platform::gl::DriverCompilerCodeRange(c.line, start, end), c.code) << c.line;
+        if (c.code) {
+            EXPECT_EQ(start, c.start) << c.line;
+            EXPECT_EQ(end, c.end) << c.line;
+        } else {
+            EXPECT_EQ(start, 1u) << c.line;
+            EXPECT_EQ(end, 2u) << c.line;
+        }
+    }
+}
+
+namespace {
+
+// The resident kilobytes of the code of the driver's LLVM library in this
+// process, summed over its read-and-execute mappings in /proc/self/smaps.
+long ResidentCompilerCodeKiB()
+{
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inCode = false;
+    long kib = 0;
+    while (std::getline(smaps, line)) {
+        const size_t dash = line.find('-');
+        const bool header = dash != std::string::npos && dash > 0 &&
+                            line.find_first_not_of("0123456789abcdef") == dash;
+        if (header)
+            inCode = line.find(" r-xp ") != std::string::npos && line.find("/libLLVM") != std::string::npos;
+        else if (inCode && line.rfind("Rss:", 0) == 0)
+            kib += std::strtol(line.c_str() + 4, nullptr, 10);
+    }
+    return kib;
+}
+
+// Draws a quad over the whole 4x4 framebuffer bound with a program of its
+// own that writes `colour` (a GLSL vec4) and returns the pixel at (1, 1)
+// as R, G, B, A in the low to high bytes; 0 when the program did not build.
+uint32_t DrawWithNewProgram(const char* colour)
+{
+    const char* vertex = "attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }";
+    const std::string fragment = std::string("precision mediump float; void main() { gl_FragColor = ") + colour + "; }";
+    const char* fragmentText = fragment.c_str();
+    const GLuint vs = glCreateShader(GL_VERTEX_SHADER);
+    glShaderSource(vs, 1, &vertex, nullptr);
+    glCompileShader(vs);
+    const GLuint fs = glCreateShader(GL_FRAGMENT_SHADER);
+    glShaderSource(fs, 1, &fragmentText, nullptr);
+    glCompileShader(fs);
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glBindAttribLocation(program, 0, "p");
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    uint32_t pixel = 0;
+    if (linked) {
+        const float quad[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+        glUseProgram(program);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glDisableVertexAttribArray(0);
+        glUseProgram(0);
+        unsigned char rgba[4] = {};
+        glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        pixel = rgba[0] | rgba[1] << 8 | rgba[2] << 16 | static_cast<uint32_t>(rgba[3]) << 24;
+    }
+    glDeleteProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    return pixel;
+}
+
+} // namespace
+
+// The compiler's code let go, the driver still builds and draws with new
+// programs: the code it runs comes back into the process as it runs.
+TEST_F(GLContextTest, TheDriverCompilesAndDrawsAfterItsCompilersCodeIsLetGo)
+{
+    GLuint renderbuffer = 0;
+    const GLuint framebuffer = MakeColourFramebuffer(4, 4, renderbuffer);
+    EXPECT_EQ(DrawWithNewProgram("vec4(1.0, 0.0, 1.0, 1.0)"), 0xFFFF00FFu);
+    const long before = ResidentCompilerCodeKiB();
+    if (before == 0)
+        GTEST_SKIP() << "the driver here compiles without LLVM's library";
+
+    EXPECT_GT(platform::gl::ReleaseDriverCompilerCode(), 0u);
+    const long released = ResidentCompilerCodeKiB();
+    EXPECT_LT(released, before / 10) << before << " KiB resident before";
+
+    EXPECT_EQ(DrawWithNewProgram("vec4(0.0, 1.0, 0.0, 1.0)"), 0xFF00FF00u);
+    EXPECT_EQ(DrawWithNewProgram("vec4(0.0, 0.0, 1.0, 1.0)"), 0xFFFF0000u);
+    EXPECT_GT(ResidentCompilerCodeKiB(), released);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &renderbuffer);
 }
