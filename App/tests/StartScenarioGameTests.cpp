@@ -69,10 +69,13 @@ struct ReturningPlayerRun {
         game.App().BecomeActive();
     }
     // Refreshes through the state the return passes (`via`) into the main
-    // game and 30 refreshes of it.
+    // game and 30 refreshes of it. The way into the main game waits for the
+    // loader's worker as long as it takes (StepUntilMainGame): its time is
+    // the machine's, not the refreshes', and a restart's loading outlasted
+    // 60,000 quick refreshes of the loading screen on a busy machine.
     bool ReturnThrough(int32_t via)
     {
-        if (!StepUntilState(via, 600) || !StepUntilState(GameStates::kMainGame, 60000))
+        if (!StepUntilState(via, 600) || !tavtest::StepUntilMainGame(game.Driver(), 2000))
             return false;
         game.Driver().Step(30);
         return true;
