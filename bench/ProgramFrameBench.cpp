@@ -13,11 +13,20 @@
 // shutdown drop out and what is left is the steady frame.
 //
 // Pair (run with --benchmark_filter=Program):
-//   BM_ProgramCourtyard  tumbo --headless --frames N --seed 7, a fresh data
+//   BM_ProgramCourtyard/0  tumbo --headless --frames N --seed 7, a fresh data
 //                        folder: the first run's courtyard (the Tumbo, the
 //                        chicken, the crates, the HUD and the mentor's
 //                        pop-up), repeatable (the loading takes the same
 //                        refreshes and the game plays the same each time)
+//   BM_ProgramCourtyard/1  tumbo --headless --frames N --seed 27 in a copy of
+//                        the returning player's data folder
+//                        (App/tests/profiles/WalkedThrough): the Tumbo walks
+//                        on, stands in its idle some 620 refreshes in, and
+//                        the chicken and the squirrel go about the
+//                        courtyard; measured from refresh 1200 to 3600, the
+//                        2400 refreshes CourtyardFrameBench's
+//                        BM_CourtyardGameFrame/1 measures in-process as 1200
+//                        game frames (its figure is twice main_ms here)
 //   BM_ProgramEglClear   this executable with --egl-clear N: a surfaceless
 //                        GL ES context, one RGBA8 + depth-stencil framebuffer
 //                        of the same size, cleared and finished N times;
@@ -38,8 +47,10 @@
 //                        colour and depth-stencil, bound by memory; 0.24 ms
 //                        back to back, 0.5-0.65 ms paced, as much as the
 //                        program's own clear measured the same way)
-// Each row's time is the whole process's CPU milliseconds of one refresh
-// (its "main_ms" the main thread's alone, "main_sys_ms" the part of that
+// Each row's time is the whole process's CPU milliseconds of one refresh,
+// a 60th of a second: the game runs a frame every other refresh (30 a
+// second), so a game frame costs twice the figure (its "main_ms" the main
+// thread's alone, "main_sys_ms" the part of that
 // spent in the kernel: waking the rasteriser's threads, growing and
 // shrinking the heap, page faults); the ratio is the first over the
 // second. The program is the optimised build's
@@ -74,8 +85,13 @@ namespace {
 
 constexpr int kWidth = 1136;
 constexpr int kHeight = 640;
+// The first run's: a short and a long run, both past the loading.
 constexpr int kShortRefreshes = 240;
 constexpr int kLongRefreshes = 840;
+// The returning player's: both past the start scene's walk-on and the warm
+// refreshes after it.
+constexpr int kReturningShortRefreshes = 1200;
+constexpr int kReturningLongRefreshes = 3600;
 
 // CPU seconds of one child run: the whole process's and its main thread's
 // (user plus system, and system alone); negative when it could not run or
@@ -136,14 +152,23 @@ std::string SelfPath()
     return std::filesystem::read_symlink("/proc/self/exe", error).string();
 }
 
-ChildCpu ProgramRun(int refreshes)
+// `returning`: in a copy of the returning player's data folder, seed 27;
+// else a fresh folder, seed 7.
+ChildCpu ProgramRun(int refreshes, bool returning)
 {
     char folder[] = "/tmp/program-frame-XXXXXX";
     if (!mkdtemp(folder))
         return {};
-    const ChildCpu cpu = RunChild({tavbench::ProgramPath(), "--headless", "--frames", std::to_string(refreshes), "--seed", "7",
-                                 "--data-dir", folder, "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight)});
     std::error_code error;
+    if (returning)
+        // The profile is a data folder: the program keeps it under <root>/data.
+        std::filesystem::copy(TAV_RETURNING_PROFILE, std::filesystem::path(folder) / "data",
+                              std::filesystem::copy_options::recursive, error);
+    const ChildCpu cpu =
+        error ? ChildCpu{}
+              : RunChild({tavbench::ProgramPath(), "--headless", "--frames", std::to_string(refreshes), "--seed",
+                          returning ? "27" : "7", "--data-dir", folder, "--size",
+                          std::to_string(kWidth) + "x" + std::to_string(kHeight)});
     std::filesystem::remove_all(folder, error);
     return cpu;
 }
@@ -166,21 +191,22 @@ ChildCpu ClearRun(int refreshes, ClearForm form)
 // whole process's CPU of one steady refresh, the counters "main_ms" its main
 // thread's and "main_sys_ms" that thread's time in the kernel.
 template <typename Run>
-void MeasurePerRefresh(benchmark::State& state, Run run)
+void MeasurePerRefresh(benchmark::State& state, Run run, int shortRefreshes = kShortRefreshes,
+                       int longRefreshes = kLongRefreshes)
 {
     double mainThread = 0.0;
     double mainThreadSystem = 0.0;
     for (auto _ : state) {
-        const ChildCpu shortRun = run(kShortRefreshes);
-        const ChildCpu longRun = run(kLongRefreshes);
+        const ChildCpu shortRun = run(shortRefreshes);
+        const ChildCpu longRun = run(longRefreshes);
         if (shortRun.whole < 0.0 || longRun.whole < 0.0 || shortRun.mainThread < 0.0 || longRun.mainThread < 0.0) {
             state.SkipWithError("the child did not run to its end");
             return;
         }
-        constexpr double kRefreshes = kLongRefreshes - kShortRefreshes;
-        state.SetIterationTime((longRun.whole - shortRun.whole) / kRefreshes);
-        mainThread += (longRun.mainThread - shortRun.mainThread) / kRefreshes;
-        mainThreadSystem += (longRun.mainThreadSystem - shortRun.mainThreadSystem) / kRefreshes;
+        const double refreshes = longRefreshes - shortRefreshes;
+        state.SetIterationTime((longRun.whole - shortRun.whole) / refreshes);
+        mainThread += (longRun.mainThread - shortRun.mainThread) / refreshes;
+        mainThreadSystem += (longRun.mainThreadSystem - shortRun.mainThreadSystem) / refreshes;
     }
     state.counters["main_ms"] = 1000.0 * mainThread / static_cast<double>(state.iterations());
     state.counters["main_sys_ms"] = 1000.0 * mainThreadSystem / static_cast<double>(state.iterations());
@@ -192,9 +218,12 @@ void BM_ProgramCourtyard(benchmark::State& state)
         state.SkipWithError("no optimised program: build build/release's tumbo or set TUMBO_PROGRAM");
         return;
     }
-    MeasurePerRefresh(state, ProgramRun);
+    const bool returning = state.range(0) != 0;
+    MeasurePerRefresh(
+        state, [returning](int refreshes) { return ProgramRun(refreshes, returning); },
+        returning ? kReturningShortRefreshes : kShortRefreshes, returning ? kReturningLongRefreshes : kLongRefreshes);
 }
-BENCHMARK(BM_ProgramCourtyard)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProgramCourtyard)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ProgramEglClear(benchmark::State& state)
 {

@@ -460,14 +460,17 @@ bool Context::PresentRenderbuffer(unsigned target)
 {
     if (target != GL_RENDERBUFFER || t_current != this)
         return false;
+    // The frame is handed to the driver before anything here asks it for
+    // state: with the driver's GL thread a query waits for the calls still
+    // queued and carries out those not yet handed over on the thread that
+    // asks, so the driver's work for the frame's last batch of draws would
+    // be done on the game's thread instead of the driver's.
+    glFlush();
     GLint bound = 0;
     glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
     if (bound == 0 || static_cast<unsigned>(bound) != m_drawableRenderbuffer)
         return false;
     if (m_sdlContext && m_major >= 3) {
-        // Handed to the driver before the calls below wait for it (as the
-        // unswapped frame's throttle does).
-        glFlush();
         GLint readBinding = 0, drawBinding = 0;
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBinding);
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding);
@@ -553,12 +556,9 @@ void Context::ThrottleUnswappedFrames()
         glFinish();
         return;
     }
-    // The frame is handed to the driver first: a call that waits for the
-    // driver (the fence's wait and its making) carries out what is still
-    // queued on the thread that makes it, and a rasteriser without threads
-    // of its own would then draw the frame on the game's thread instead of
-    // the driver's.
-    glFlush();
+    // The frame was handed to the driver at the present's start (a call that
+    // waits for the driver, as the fence's wait does, would otherwise carry
+    // out what is still queued on this thread).
     if (m_frameFence) {
         GLsync previous = static_cast<GLsync>(m_frameFence);
         glClientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
