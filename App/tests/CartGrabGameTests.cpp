@@ -83,6 +83,20 @@ void BarEnds(const PhysicsShapeRecord& bar, pp::Vec3* a, pp::Vec3* b)
     *b = pose.transform(pp::Vec3(half.x, 0.0f, 0.0f));
 }
 
+// The worst of a hold, frame by frame: the Tumbo's lowest hips (m), its
+// greatest lean (degrees) and the least the cart's up axis kept pointing up.
+struct HoldExtremes {
+    float lowestHips = 10.0f;
+    float mostTilt = 0.0f;
+    float leastUp = 1.0f;
+    void Note(const Tumbo& tumbo, const PhysicsShapeRecord& bar)
+    {
+        lowestHips = std::min(lowestHips, tavtest::HipHeight(tumbo));
+        mostTilt = std::max(mostTilt, tavtest::TiltDegrees(tumbo));
+        leastUp = std::min(leastUp, bar.shape->actor()->globalPose().q.rotate(pp::Vec3(0.0f, 1.0f, 0.0f)).y);
+    }
+};
+
 // How far the Tumbo's hand nearer the bar is from it.
 float NearerHandFromBar(const PhysicsShapeRecord& bar)
 {
@@ -410,14 +424,10 @@ TEST(BoughtCartGameTest, ABoughtCartHeldBrieflyIsTakenByTheTumboAndHeldLongerIsP
         constexpr int32_t kHold = 180;
         int32_t held = 0;
         int32_t bothOnBar = 0;
-        float lowestHips = 10.0f;
-        float mostTilt = 0.0f;
-        float leastUp = 1.0f;
+        HoldExtremes worst;
         for (; held < kHold && director->GetCurrentRoutineKind() == RoutineKind::kInterestingObject; ++held) {
             Frames(game.Driver(), 1);
-            lowestHips = std::min(lowestHips, tavtest::HipHeight(*Player()));
-            mostTilt = std::max(mostTilt, tavtest::TiltDegrees(*Player()));
-            leastUp = std::min(leastUp, bar->shape->actor()->globalPose().q.rotate(pp::Vec3(0.0f, 1.0f, 0.0f)).y);
+            worst.Note(*Player(), *bar);
             pp::Vec3 a;
             pp::Vec3 b;
             BarEnds(*bar, &a, &b);
@@ -429,10 +439,10 @@ TEST(BoughtCartGameTest, ABoughtCartHeldBrieflyIsTakenByTheTumboAndHeldLongerIsP
             bothOnBar += both ? 1 : 0;
         }
         EXPECT_GT(held, 60) << "let go after " << held << " frames";
-        EXPECT_GT(lowestHips, 0.3f) << "the hips sank to " << lowestHips << " m in " << held << " frames";
-        EXPECT_LT(mostTilt, 45.0f) << "the body leaned " << mostTilt << " degrees in " << held << " frames";
+        EXPECT_GT(worst.lowestHips, 0.3f) << "the hips sank to " << worst.lowestHips << " m in " << held << " frames";
+        EXPECT_LT(worst.mostTilt, 45.0f) << "the body leaned " << worst.mostTilt << " degrees in " << held << " frames";
         EXPECT_GT(bothOnBar, held / 2) << "both hands at the bar in " << bothOnBar << " of " << held << " frames";
-        EXPECT_GT(leastUp, 0.7f) << "the cart tipped " << std::acos(leastUp) * 57.3f << " degrees";
+        EXPECT_GT(worst.leastUp, 0.7f) << "the cart tipped " << std::acos(worst.leastUp) * 57.3f << " degrees";
     }
 }
 
@@ -514,14 +524,10 @@ TEST(BoughtCartGameTest, ABoughtCartTakenIsHeldStandingForAsLongAsTheTumboHoldsI
         int32_t held = 0;
         int32_t counted = 0;
         int32_t onBar[2] = {};
-        float lowestHips = 10.0f;
-        float mostTilt = 0.0f;
-        float leastUp = 1.0f;
+        HoldExtremes worst;
         for (; held < kHold && director->GetCurrentRoutineKind() == RoutineKind::kInterestingObject; ++held) {
             Frames(game.Driver(), 1);
-            lowestHips = std::min(lowestHips, tavtest::HipHeight(*Player()));
-            mostTilt = std::max(mostTilt, tavtest::TiltDegrees(*Player()));
-            leastUp = std::min(leastUp, bar->shape->actor()->globalPose().q.rotate(pp::Vec3(0.0f, 1.0f, 0.0f)).y);
+            worst.Note(*Player(), *bar);
             counted += Player()->GetControlParameterByName("ControlParameters|NumHandsHolding") >= 1.0f ? 1 : 0;
             pp::Vec3 a;
             pp::Vec3 b;
@@ -532,12 +538,12 @@ TEST(BoughtCartGameTest, ABoughtCartTakenIsHeldStandingForAsLongAsTheTumboHoldsI
             }
         }
         EXPECT_EQ(held, kHold) << "let go after " << held << " frames";
-        EXPECT_GT(lowestHips, tavtest::kStandingHipHeight) << "the hips sank to " << lowestHips << " m";
-        EXPECT_LT(mostTilt, 35.0f) << "the body leaned " << mostTilt << " degrees";
+        EXPECT_GT(worst.lowestHips, tavtest::kStandingHipHeight) << "the hips sank to " << worst.lowestHips << " m";
+        EXPECT_LT(worst.mostTilt, 35.0f) << "the body leaned " << worst.mostTilt << " degrees";
         EXPECT_GT(counted, held * 9 / 10) << "a hand counted holding in " << counted << " of " << held << " frames";
         for (int32_t hand = 0; hand < 2; ++hand)
             EXPECT_GT(onBar[hand], held * 17 / 20) << "palm " << hand << " at the bar in " << onBar[hand] << " of " << held;
-        EXPECT_GT(leastUp, 0.7f) << "the cart tipped " << std::acos(leastUp) * 57.3f << " degrees";
+        EXPECT_GT(worst.leastUp, 0.7f) << "the cart tipped " << std::acos(worst.leastUp) * 57.3f << " degrees";
     }
 }
 
