@@ -48,12 +48,15 @@
 //                        back to back, 0.5-0.65 ms paced, as much as the
 //                        program's own clear measured the same way)
 // Each row's time is the whole process's CPU milliseconds of one refresh,
-// a 60th of a second: the game runs a frame every other refresh (30 a
-// second), so a game frame costs twice the figure (its "main_ms" the main
-// thread's alone, "main_sys_ms" the part of that
-// spent in the kernel: waking the rasteriser's threads, growing and
-// shrinking the heap, page faults); the ratio is the first over the
-// second. The program is the optimised build's
+// a 60th of a second ("main_ms" the main thread's alone, "main_sys_ms" the
+// part of that spent in the kernel: waking the rasteriser's threads,
+// growing and shrinking the heap, page faults). The least program clears
+// and shows a picture every refresh; the game runs a frame, and draws its
+// picture, every other refresh (30 a second), so a courtyard row's
+// "game_frame_ms" (twice its time) is what one of its pictures costs, and
+// the frame's ratio is that over a clear row's time: picture against
+// picture. The time alone against the clear would credit the game with the
+// refresh it does not draw. The program is the optimised build's
 // (build/release/bin/tumbo beside the sources) unless TUMBO_PROGRAM names
 // another; measure with this bench built optimised too.
 
@@ -189,11 +192,13 @@ ChildCpu ClearRun(int refreshes, ClearForm form)
 
 // Runs `run` for both lengths once per iteration; the manual time is the
 // whole process's CPU of one steady refresh, the counters "main_ms" its main
-// thread's and "main_sys_ms" that thread's time in the kernel.
+// thread's and "main_sys_ms" that thread's time in the kernel. Returns the
+// mean of the manual time in milliseconds (0 when a child failed).
 template <typename Run>
-void MeasurePerRefresh(benchmark::State& state, Run run, int shortRefreshes = kShortRefreshes,
-                       int longRefreshes = kLongRefreshes)
+double MeasurePerRefresh(benchmark::State& state, Run run, int shortRefreshes = kShortRefreshes,
+                         int longRefreshes = kLongRefreshes)
 {
+    double whole = 0.0;
     double mainThread = 0.0;
     double mainThreadSystem = 0.0;
     for (auto _ : state) {
@@ -201,15 +206,17 @@ void MeasurePerRefresh(benchmark::State& state, Run run, int shortRefreshes = kS
         const ChildCpu longRun = run(longRefreshes);
         if (shortRun.whole < 0.0 || longRun.whole < 0.0 || shortRun.mainThread < 0.0 || longRun.mainThread < 0.0) {
             state.SkipWithError("the child did not run to its end");
-            return;
+            return 0.0;
         }
         const double refreshes = longRefreshes - shortRefreshes;
         state.SetIterationTime((longRun.whole - shortRun.whole) / refreshes);
+        whole += (longRun.whole - shortRun.whole) / refreshes;
         mainThread += (longRun.mainThread - shortRun.mainThread) / refreshes;
         mainThreadSystem += (longRun.mainThreadSystem - shortRun.mainThreadSystem) / refreshes;
     }
     state.counters["main_ms"] = 1000.0 * mainThread / static_cast<double>(state.iterations());
     state.counters["main_sys_ms"] = 1000.0 * mainThreadSystem / static_cast<double>(state.iterations());
+    return 1000.0 * whole / static_cast<double>(state.iterations());
 }
 
 void BM_ProgramCourtyard(benchmark::State& state)
@@ -219,9 +226,11 @@ void BM_ProgramCourtyard(benchmark::State& state)
         return;
     }
     const bool returning = state.range(0) != 0;
-    MeasurePerRefresh(
+    const double perRefresh = MeasurePerRefresh(
         state, [returning](int refreshes) { return ProgramRun(refreshes, returning); },
         returning ? kReturningShortRefreshes : kShortRefreshes, returning ? kReturningLongRefreshes : kLongRefreshes);
+    // One picture: the game draws on every other refresh.
+    state.counters["game_frame_ms"] = 2.0 * perRefresh;
 }
 BENCHMARK(BM_ProgramCourtyard)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
