@@ -214,21 +214,24 @@ TEST(InventoryGameTest, TheShopButtonOpensTheInventoryAndABuyTapPaysAndOpensTheP
     EXPECT_FALSE(game.Visible("_root.inventory.place"));
 }
 
-// How many of a 7 x 7 grid of points 8 pixels apart around (x, y) show a
-// colour well away from `back`: a picture drawn there covers nearly all of
-// them, a bare face only the few a short text crosses.
-int PaintedAround(tavtest::CanvasGame& game, int x, int y, uint32_t back)
+// The sum of two colours' red, green and blue differences.
+int ColourDistance(uint32_t a, uint32_t b)
 {
-    const auto channel = [](uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
+    int distance = 0;
+    for (int shift : {0, 8, 16})
+        distance += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+    return distance;
+}
+
+// How many of a 7 x 7 grid of points 8 pixels apart around (x, y) show a
+// colour more than `away` from `back`: a picture drawn there covers nearly
+// all of them, a bare face only the few a short text crosses.
+int PaintedAround(tavtest::CanvasGame& game, int x, int y, uint32_t back, int away = 48)
+{
     int painted = 0;
     for (int dy = -24; dy <= 24; dy += 8) {
-        for (int dx = -24; dx <= 24; dx += 8) {
-            const uint32_t c = game.Pixel(x + dx, y + dy);
-            int distance = 0;
-            for (int shift : {0, 8, 16})
-                distance += std::abs(channel(c, shift) - channel(back, shift));
-            painted += distance > 48 ? 1 : 0;
-        }
+        for (int dx = -24; dx <= 24; dx += 8)
+            painted += ColourDistance(game.Pixel(x + dx, y + dy), back) > away ? 1 : 0;
     }
     return painted;
 }
@@ -272,7 +275,9 @@ TEST(InventoryGameTest, EveryShopTabShowsItsPictureAndALockedTabsBoxShowsTheLock
                 continue;
             const int left = 70 + static_cast<int>(game.Get(tab + "._x").GetNumber());
             const uint32_t face = game.Pixel(left + 6, 110 + 60);  // beside the picture
-            const int painted = PaintedAround(game, left + 24 + 32, 110 + 6 + 32, face);
+            // A locked tab's picture is faded into the face, to a third.
+            const bool locked = game.Visible(tab + ".lockLabel");
+            const int painted = PaintedAround(game, left + 24 + 32, 110 + 6 + 32, face, locked ? 12 : 48);
             looked.push_back(title);
             if (painted < 40)
                 bare += " " + title + " (" + std::to_string(painted) + " of 49)";
@@ -319,6 +324,13 @@ TEST(InventoryGameTest, TheLockedCartTabsBoxSaysWhatTheCartCategoryHolds)
     // An open tab says nothing of a level.
     EXPECT_FALSE(game.Visible("_root.inventory.panel.tabs.cat3.lockLabel"));
     EXPECT_EQ(game.Text("_root.inventory.panel.tabs.cat3.lock.text"), "");
+    // The locked tab's picture is faded into its face, so the white words
+    // read over it (the cart's light body sits right under them): a point
+    // of the picture clear of the words, against the same point of the
+    // picture the box below shows in full.
+    const int left = 70 + 6 * 124;
+    const uint32_t face = game.Pixel(left + 6, 110 + 60);
+    const uint32_t faded = game.Pixel(left + 24 + 12, 110 + 6 + 12);
 
     game.Tap(ShopTabX(6), kShopTabY);
     game.Driver().Step(10);
@@ -327,6 +339,10 @@ TEST(InventoryGameTest, TheLockedCartTabsBoxSaysWhatTheCartCategoryHolds)
     EXPECT_EQ(game.Words("_root.inventory.details.description.text"), "Everything for the cart.");
     EXPECT_EQ(game.Words("_root.inventory.details.lock.text"), "Opens at level");
     EXPECT_EQ(game.Text("_root.inventory.details.lockLevel.text"), "3");
+    const uint32_t full = game.Pixel(262 + 12, 190 + 12);
+    ASSERT_GT(ColourDistance(full, face), 60) << "the box's picture is the tab's face colour";
+    EXPECT_LE(ColourDistance(faded, face), ColourDistance(full, face) / 2) << "the locked tab's picture is not faded";
+    EXPECT_GE(ColourDistance(faded, full), ColourDistance(full, face) / 2) << "the locked tab's picture is not faded";
 }
 
 // The shop's balloons tab sells red and blue balloons: each card's picture

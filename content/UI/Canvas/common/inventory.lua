@@ -182,8 +182,11 @@ local function build()
       -- A locked tab says the level it opens at in the words the locked
       -- cards use, over its picture: "Opens at level" (a key, so in the
       -- player's language) and the level under it, white over a dark
-      -- shade a pixel down and right, so they read over any picture.
+      -- shade a pixel down and right. The picture is faded into the tab's
+      -- face beneath them: the words read over a light picture too, and a
+      -- faded tab looks shut at a glance.
       local locked = c.cLocked ~= nil
+      tab.icon._alpha = locked and 30 or 100
       tab.lockLabel._visible = locked
       tab.lockLabelShade._visible = locked
       tab.lock.text = locked and number(c.cLocked) or ""
