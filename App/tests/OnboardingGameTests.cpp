@@ -260,9 +260,10 @@ TEST(OnboardingGameTest, AtTheQuestsStepAPokeOnTheTumboCountsForTheFirstQuest)
     ASSERT_TRUE(game.StepUntil([&] { return game.Visible("_root.quests.panel"); }, 20 * kSecond));
     EXPECT_EQ(game.Text("_root.quests.panel.title.text"), "Getting to know Tumbo");
     EXPECT_EQ(game.Text("_root.quests.panel.task0.progress.text"), "0/1");
-    // What each task pays, in words.
-    EXPECT_EQ(game.Text("_root.quests.panel.task0.reward.text"), "10 XP  5 coins");
-    EXPECT_EQ(game.Text("_root.quests.panel.task1.reward.text"), "15 XP  10 coins");
+    // What each task pays, in words, an amount a line (the box is too
+    // narrow for two side by side).
+    EXPECT_EQ(game.Text("_root.quests.panel.task0.reward.text"), "10 XP\n5 coins");
+    EXPECT_EQ(game.Text("_root.quests.panel.task1.reward.text"), "15 XP\n10 coins");
     game.Tap(kQuestsCloseX, kQuestsCloseY);
     EXPECT_FALSE(game.Visible("_root.quests.panel"));
 

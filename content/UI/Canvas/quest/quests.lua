@@ -28,8 +28,10 @@ local function taskDone(t)
   return (t.tProgress or 0) >= (t.tTotal or 1)
 end
 
--- What a task pays, in the words the shop and the sleep streak use:
--- "10 XP  5 coins", "1 gem"; nothing for a reward of none.
+-- What a task pays, in the words the shop and the sleep streak use, one
+-- amount a line: "10 XP" over "5 coins", "1 gem"; nothing for a reward of
+-- none. The row's reward box is narrower than two amounts: run together,
+-- the line broke between an amount and its unit ("10 XP 5" over "coins").
 local function rewardText(t)
   local parts = {}
   local function add(n, one, many)
@@ -39,7 +41,7 @@ local function rewardText(t)
   add(t.tRewardXP, " XP", " XP")
   add(t.tRewardCoins, " coin", " coins")
   add(t.tRewardGems, " gem", " gems")
-  return table.concat(parts, "  ")
+  return table.concat(parts, "\n")
 end
 
 local function fillTask(row, t)
