@@ -628,13 +628,33 @@ TEST(HudGameTest, TheDummysTapPromptStandsClearOfTheDummy)
         // The view turned, a short drag at a time (a long one swings on),
         // until the dummy stands in the middle of the screen's width.
         platform::shell::Point shown{};
-        for (int drag = 0; drag < 16; ++drag) {
+        float before = -1000.0f;
+        bool sent = false;
+        for (int drag = 0; drag < 24; ++drag) {
             if (!tavtest::ObjectPixel(*object, 1024, 768, &shown))
                 shown = {-400.0f, 384.0f};
             if (std::fabs(shown.x - 512.0f) < 32.0f)
                 break;
+            // The view's turn ends where the Tumbo's framing lets it: the
+            // player then sends the Tumbo past the dummy (a tap on the
+            // floor beyond it), and the view, following it, turns on.
+            if (!sent && std::fabs(shown.x - before) < 4.0f) {
+                sent = true;
+                float min[3], max[3];
+                object->GetWorldBounds(min, max);
+                platform::shell::Point floor{};
+                const QMP::Vector3 beyond(min[0] - 1.2f, min[1], max[2] + 0.5f);
+                ASSERT_TRUE(tavtest::ScreenPixel(beyond, 1024, 768, &floor));
+                game.Tap(floor.x, floor.y);
+                game.Driver().Step(300);
+                continue;
+            }
+            before = shown.x;
+            // On the floor near the screen's bottom: the punch bag beside
+            // the dummy swings, and a finger put down beside it and dragged
+            // would take it.
             const float step = std::clamp(512.0f - shown.x, -160.0f, 160.0f) * 0.5f;
-            tavtest::DragTowards(game.Driver(), shown, {shown.x + step, shown.y}, 1024, 768);
+            tavtest::DragTowards(game.Driver(), shown, {shown.x + step, shown.y}, 1024, 768, 2, 690.0f);
         }
         ASSERT_TRUE(tavtest::ObjectPixel(*object, 1024, 768, &shown));
         ASSERT_NEAR(shown.x, 512.0f, 32.0f);

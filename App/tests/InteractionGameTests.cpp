@@ -31,6 +31,7 @@
 #include "Character/Tumbo/Emotion/InterestDirector.h"
 #include "AnimationStateFlag.h"
 #include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/HittableObject.h"
 #include "GameBalloonWiring.h"
 #include "GameSystemOrder.h"
 #include "GameDebugCommands.h"
@@ -1700,6 +1701,90 @@ TEST_F(HeldByTheFingerGameTest, AHeldPunchBagIsCarriedByItsHandleAndSwingsBelowT
         still = off < 0.05f ? still + 1 : 0;
     }
     EXPECT_GE(still, 60) << "the bag still swings " << off << " m from where it hung";
+}
+
+// How far the punch bag leans from upright, in degrees, and the middle of
+// its top face.
+float BagTilt(const PunchBag& bag)
+{
+    const platform::physics::Vec3 up = bag.GetBagActor()->globalPose().q.rotate(platform::physics::Vec3(0.0f, 1.0f, 0.0f));
+    return std::acos(std::clamp(up.y, -1.0f, 1.0f)) * 180.0f / 3.14159265f;
+}
+QMP::Vector3 BagTop(const PunchBag& bag)
+{
+    const platform::physics::Transform pose = bag.GetBagActor()->globalPose();
+    const float half = bag.GetHittableObject()->GetCachedLocalHalfExtents().y;
+    const platform::physics::Vec3 top = pose.transform(platform::physics::Vec3(0.0f, half, 0.0f));
+    return QMP::Vector3(top.x, top.y, top.z);
+}
+
+// The punch bag carried off and let go, one place after another, wherever a
+// finger can take it: lying on the ground in front of its stand, low to
+// either side, high above the arm, still moving or held still first. Each
+// time the handle goes back onto the arm and the bag comes to hang upright
+// below it, its top where it hung at the start: it neither lies nor leans
+// against its stand's post.
+TEST_F(HeldByTheFingerGameTest, APunchBagLetGoAnywhereHangsUprightFromItsArmAgain)
+{
+    auto* bag = dynamic_cast<PunchBag*>(DynamicObject::FindBySpecName("PunchBag"));
+    ASSERT_NE(bag, nullptr);
+    const QMP::Vector3 handleStart = At(bag->GetHandleActor());
+    const QMP::Vector3 topStart = BagTop(*bag);
+    ASSERT_LT(BagTilt(*bag), 1.0f);
+    // Where the finger lets go: across the view from the arm and above the
+    // ground (metres), where the carried bag's depth settles in front of the
+    // stand; and how many frames it is held still there first.
+    const struct {
+        const char* what;
+        float across, height;
+        int still;
+    } kPlaces[] = {
+        {"lying on the ground in front of the stand", 0.0f, 0.4f, 20},
+        {"on the ground a little to the right", 0.5f, 0.3f, 20},
+        {"on the ground a little to the left", -0.5f, 0.3f, 20},
+        {"low and still moving", 0.3f, 0.3f, 0},
+        {"low, two metres over and still moving", 2.0f, 0.3f, 0},
+        {"on the ground in front once more", 0.0f, 0.3f, 20},
+        {"level with the arm, to the right", 1.5f, 1.5f, 20},
+        {"high above the arm", 0.0f, 3.5f, 20},
+        {"high and still moving", 1.0f, 3.0f, 0},
+    };
+    for (const auto& place : kPlaces) {
+        SCOPED_TRACE(place.what);
+        platform::shell::Point at;
+        ASSERT_TRUE(Pixel(At(bag->GetBagActor()), &at));
+        finger_ = at;
+        standins::Clear();
+        game.Driver().TouchBegan(6, at);
+        Frames(game.Driver(), 14);
+        ASSERT_EQ(EventCount("52,3"), 1u) << "the hold did not take the bag:" << Holding();
+        // A start across (a finger held still would place the bag), then
+        // over a second to the place.
+        Move(6, 4.0f, 0.0f, 3);
+        platform::shell::Point to;
+        ASSERT_TRUE(Pixel(QMP::Vector3(handleStart.x + place.across, place.height, 0.0f), &to));
+        Move(6, (to.x - finger_.x) / 30.0f, (to.y - finger_.y) / 30.0f, 30);
+        Frames(game.Driver(), place.still);
+        ASSERT_FALSE(ObjectPlacementManager::IsActive()) << "the hold took the bag to be placed";
+        ASSERT_GT(Horizontal(At(bag->GetHandleActor()), handleStart), 1.0f) << "the bag was not carried off";
+        game.Driver().TouchEnded(6);
+        // Within twenty seconds the bag hangs upright and still below the
+        // arm, its top where it hung, for a whole second (it may swing a
+        // while on its chain first).
+        int hanging = 0;
+        float tilt = 0.0f, off = 0.0f;
+        for (int i = 0; i < 600 && hanging < 30; ++i) {
+            Frames(game.Driver(), 1);
+            tilt = BagTilt(*bag);
+            const QMP::Vector3 top = BagTop(*bag);
+            off = std::hypot(top.x - topStart.x, top.y - topStart.y, top.z - topStart.z);
+            hanging = tilt < 3.0f && off < 0.03f ? hanging + 1 : 0;
+        }
+        EXPECT_GE(hanging, 30) << "the bag leans " << tilt << " degrees, its top " << off << " m from under the arm";
+        const QMP::Vector3 handle = At(bag->GetHandleActor());
+        EXPECT_LT(std::hypot(handle.x - handleStart.x, handle.y - handleStart.y, handle.z - handleStart.z), 0.02f)
+            << "the handle is not back on the arm";
+    }
 }
 
 // What the game saves for an object (the program saves the courtyard's

@@ -118,10 +118,14 @@ inline bool FingerOnObjectInView(const DynamicObject& object, int width, int hei
 // part of the world into it: the ground is drawn from where that part shows
 // (`shown`, on the screen or off it) towards where it is wanted (by
 // DragTowardsTheMiddle, the middle of the screen), as far as it is from it
-// (256 pixels at most) over 16 frames, and the view is left to settle. False
+// (256 pixels at most) over 16 frames, and the view is left to settle. The
+// finger goes down near the middle of the screen, or on the row `startRow`
+// when one is given (the floor near the screen's bottom, say, when the
+// objects in the middle move across a finger dragged beside them). False
 // when it already shows there or no bare ground was there to drag.
 inline bool DragTowards(platform::shell::HeadlessDriver& driver, const platform::shell::Point& shown,
-                        const platform::shell::Point& wanted, int width, int height, uint64_t finger = 2)
+                        const platform::shell::Point& wanted, int width, int height, uint64_t finger = 2,
+                        float startRow = -1.0f)
 {
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     float dx = wanted.x - shown.x, dy = wanted.y - shown.y;
@@ -140,8 +144,9 @@ inline bool DragTowards(platform::shell::HeadlessDriver& driver, const platform:
     for (int ring = 0; ring <= 6 && !bare; ++ring)
         for (int k = 0; k < 8 && !bare; ++k) {
             const float angle = 0.785398f * static_cast<float>(k);
+            const float row = startRow >= 0.0f ? startRow : 0.5f * h;
             at = {0.5f * w - 8.0f * stride * dx + 24.0f * static_cast<float>(ring) * std::cos(angle),
-                  0.5f * h - 8.0f * stride * dy + 24.0f * static_cast<float>(ring) * std::sin(angle)};
+                  row - 8.0f * stride * dy + 24.0f * static_cast<float>(ring) * std::sin(angle)};
             InteractionCamera::ObjectPick pick;
             InteractionCamera::TouchedLimb limb;
             bare = at.x > 0.0f && at.y > 0.0f && at.x < w && at.y < h &&

@@ -11,6 +11,8 @@
 #include "Entity/Physics/PhysicsEntity.h"
 #include "JointControl.h"
 
+#include "platform/physics/RigidActor.h"
+
 #include "JsonHelpers.h"
 #include "TavDebug.h"
 #include "TavHashId.h"
@@ -145,8 +147,19 @@ bool PunchBag::BindBodies()
         if (!record || !record->joint || record->joint == joint)
             continue;
         JointControl::GetActors(*record->joint, a0, a1);
-        if (a0 == BodyMotion::ActorOf(handleBody) || a1 == BodyMotion::ActorOf(handleBody))
+        if (a0 == BodyMotion::ActorOf(handleBody) || a1 == BodyMotion::ActorOf(handleBody)) {
             m_mount = JointControl::AsD6(record->joint);
+            m_standSide = a0 == BodyMotion::ActorOf(handleBody) ? 1 : 0;
+            const pp::RigidActor* stand = m_standSide == 0 ? a0 : a1;
+            if (m_mount && stand) {
+                m_armFrame = FrameOf(*m_mount, m_standSide);
+                const platform::physics::Bounds box = stand->worldBounds();
+                const pp::Vec3 middle =
+                    BodyMotion::PoseOf(stand).transformInv((box.minimum + box.maximum) * 0.5f);
+                const pp::Vec3 out(m_armFrame.p.x - middle.x, 0.0f, m_armFrame.p.z - middle.z);
+                m_armOutward = out.length() > 0.01f ? out * (1.0f / out.length()) : pp::Vec3();
+            }
+        }
     }
     AppendProperty("PunchBag");
 
@@ -223,10 +236,14 @@ void PunchBag::BeginDrag()
             m_handleOnArmKnown = true;
         }
     }
-    if (m_mount)
+    // A return cut short leaves the mount's frame back on the arm.
+    m_returnDuration = 0.0f;
+    m_uprighting = false;
+    if (m_mount) {
         JointControl::SetMotions(*m_mount, {Axis::X, Axis::Y, Axis::Z, Axis::Twist, Axis::Swing1, Axis::Swing2},
                                  Motion::Free);
-    m_handleReturnTime = 0.0f;
+        PlaceMountFrame(0.0f);
+    }
 }
 
 void PunchBag::EndDrag()
@@ -240,17 +257,128 @@ void PunchBag::EndDrag()
     ReturnHandle();
 }
 
+float PunchBag::HandleLegDuration(float distance, float acceleration)
+{
+    // An eased leg (3u² - 2u³) of d metres in T seconds speeds up at most
+    // 6 d / T².
+    return std::max(std::sqrt(6.0f * std::max(distance, 0.0f) / acceleration), kShortestHandleLeg);
+}
+
 void PunchBag::ReturnHandle()
 {
-    // Let go, the handle is drawn back onto the arm, slowly enough that the
-    // bag swings home on its chain rather than being flung.
-    if (m_mount && m_handleBody && JointControl::GetMotion(*m_mount, Axis::X) != Motion::Locked) {
-        JointControl::SetMotions(*m_mount, {Axis::X, Axis::Y, Axis::Z, Axis::Twist, Axis::Swing1, Axis::Swing2},
-                                 Motion::Locked);
-        JointControl::SetErrorReduction(*m_mount, kHandleReturnRate);
-        m_handleReturnTime = kHandleReturnTime;
-        BodyMotion::WakeUp(BodyMotion::ActorOf(m_handleBody));
+    // Let go, the handle is carried back onto the arm: the mount locks again
+    // with its frame on the stand where the handle is now, and that frame
+    // then moves back along the path to the arm, the bag hanging on below.
+    if (!m_mount || !m_handleBody || JointControl::GetMotion(*m_mount, Axis::X) == Motion::Locked)
+        return;
+    pp::RigidActor* a0 = nullptr;
+    pp::RigidActor* a1 = nullptr;
+    JointControl::GetActors(*m_mount, a0, a1);
+    const pp::RigidActor* stand = m_standSide == 0 ? a0 : a1;
+    const pp::Transform handleSide = FrameOf(*m_mount, 1 - m_standSide);
+    const pp::Transform standPose = stand ? BodyMotion::PoseOf(stand) : pp::Transform();
+    m_returnFrom = standPose.inverse() * BodyMotion::PoseOf(BodyMotion::ActorOf(m_handleBody)) * handleSide;
+    m_returnFrom.q = m_returnFrom.q.normalized();
+    m_returnElapsed = 0.0f;
+    const bool far = (m_returnFrom.p - m_armFrame.p).length() > kArmApproach;
+    m_approach = far ? m_armFrame.p + m_armOutward * kArmApproach : m_armFrame.p;
+    m_firstLeg = HandleLegDuration((m_approach - m_returnFrom.p).length(), kHandleReturnAcceleration);
+    m_returnDuration =
+        m_firstLeg + (far ? HandleLegDuration((m_armFrame.p - m_approach).length(), kArmApproachAcceleration) : 0.0f);
+    PlaceMountFrame(0.0f);
+    JointControl::SetMotions(*m_mount, {Axis::X, Axis::Y, Axis::Z, Axis::Twist, Axis::Swing1, Axis::Swing2},
+                             Motion::Locked);
+    m_uprighting = true;
+    m_uprightingTime = 0.0f;
+    BodyMotion::WakeUp(BodyMotion::ActorOf(m_handleBody));
+}
+
+bool PunchBag::GetSquareTurn(pp::Quat& out) const
+{
+    const pp::D6Joint* chain = GetChainJoint();
+    if (!chain || !m_mount || !m_handleBody)
+        return false;
+    pp::RigidActor* a0 = nullptr;
+    pp::RigidActor* a1 = nullptr;
+    JointControl::GetActors(*m_mount, a0, a1);
+    const pp::RigidActor* stand = m_standSide == 0 ? a0 : a1;
+    const pp::Quat standTurn = stand ? BodyMotion::PoseOf(stand).q : pp::Quat();
+    // Stand, arm frame, back through the handle's side of the mount to the
+    // handle, then through the chain's two frames to the bag.
+    out = (standTurn * m_armFrame.q * FrameOf(*m_mount, 1 - m_standSide).q.conjugate() * FrameOf(*chain, 0).q *
+           FrameOf(*chain, 1).q.conjugate())
+              .normalized();
+    return true;
+}
+
+float PunchBag::GetTurnFromSquare() const
+{
+    pp::Quat square;
+    if (!m_bagBody || !GetSquareTurn(square))
+        return 0.0f;
+    const pp::Quat turn = (BodyMotion::PoseOf(BodyMotion::ActorOf(m_bagBody)).q * square.conjugate()).normalized();
+    return 2.0f * std::acos(std::min(1.0f, std::fabs(turn.w)));
+}
+
+void PunchBag::UprightStep(float dt)
+{
+    pp::Quat square;
+    if (!m_bagBody || !GetSquareTurn(square)) {
+        m_uprighting = false;
+        return;
     }
+    m_uprightingTime += dt;
+    pp::RigidActor* bag = BodyMotion::ActorOf(m_bagBody);
+    pp::Quat turn = (BodyMotion::PoseOf(bag).q * square.conjugate()).normalized();
+    if (turn.w < 0.0f)
+        turn = pp::Quat(-turn.x, -turn.y, -turn.z, -turn.w);
+    // The turn as a rotation vector (world axes): axis times angle.
+    const float s = std::sqrt(turn.x * turn.x + turn.y * turn.y + turn.z * turn.z);
+    const float angle = 2.0f * std::atan2(s, turn.w);
+    const pp::Vec3 error = s > 1e-6f ? pp::Vec3(turn.x, turn.y, turn.z) * (angle / s) : pp::Vec3();
+    float w[3] = {0.0f, 0.0f, 0.0f};
+    BodyMotion::GetAngularVelocity(bag, w);
+    const pp::Vec3 spin(w[0], w[1], w[2]);
+    if (!IsHandleReturning() &&
+        ((angle < kUprightAngle && spin.dot(spin) < kUprightTurnSpeed * kUprightTurnSpeed) ||
+         m_uprightingTime >= kLongestUprighting)) {
+        m_uprighting = false;
+        return;
+    }
+    const pp::Vec3 next = spin + (error * -kUprightStiffness - spin * kUprightDamping) * dt;
+    const float v[3] = {next.x, next.y, next.z};
+    BodyMotion::SetAngularVelocity(bag, v, true);
+}
+
+void PunchBag::PlaceMountFrame(float elapsed)
+{
+    if (!m_mount)
+        return;
+    const auto ease = [](float u) {
+        u = std::clamp(u, 0.0f, 1.0f);
+        return u * u * (3.0f - 2.0f * u);
+    };
+    // Past the return (or none): on the arm.
+    pp::Vec3 p = m_armFrame.p;
+    pp::Quat q = m_armFrame.q;
+    if (elapsed < m_returnDuration) {
+        const bool first = elapsed < m_firstLeg;
+        const float e = first ? ease(elapsed / m_firstLeg)
+                              : ease((elapsed - m_firstLeg) / std::max(m_returnDuration - m_firstLeg, 1e-6f));
+        p = first ? m_returnFrom.p + (m_approach - m_returnFrom.p) * e : m_approach + (m_armFrame.p - m_approach) * e;
+        if (first) {
+            // The turn by the shorter way round.
+            const pp::Quat& a = m_returnFrom.q;
+            pp::Quat b = m_armFrame.q;
+            if (a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w < 0.0f)
+                b = pp::Quat(-b.x, -b.y, -b.z, -b.w);
+            q = pp::Quat(a.x + (b.x - a.x) * e, a.y + (b.y - a.y) * e, a.z + (b.z - a.z) * e, a.w + (b.w - a.w) * e)
+                    .normalized();
+        }
+    }
+    const float position[3] = {p.x, p.y, p.z};
+    const float rotation[4] = {q.x, q.y, q.z, q.w};
+    JointControl::SetFrame(*m_mount, m_standSide, position, rotation);
 }
 
 bool PunchBag::GetSavedActorPose(const PhysicsActorRecord& record, float outPose[7]) const
@@ -262,15 +390,14 @@ bool PunchBag::GetSavedActorPose(const PhysicsActorRecord& record, float outPose
     pp::RigidActor* a0 = nullptr;
     pp::RigidActor* a1 = nullptr;
     JointControl::GetActors(*m_mount, a0, a1);
-    const bool handleFirst = a0 == BodyMotion::ActorOf(m_handleBody);
-    const pp::RigidActor* stand = handleFirst ? a1 : a0;
+    const pp::RigidActor* stand = m_standSide == 0 ? a0 : a1;
     const pp::Transform standPose = BodyMotion::PoseOf(stand);
     // Where it rested on the arm; without that, where the mount's two frames
-    // coincide (the stand side's frame taken back through the handle side's).
+    // coincide on the arm (the stand side's frame taken back through the
+    // handle side's).
     const pp::Transform handle =
         m_handleOnArmKnown ? standPose * m_handleOnArm
-                           : standPose * FrameOf(*m_mount, handleFirst ? 1 : 0) *
-                                 FrameOf(*m_mount, handleFirst ? 0 : 1).inverse();
+                           : standPose * m_armFrame * FrameOf(*m_mount, 1 - m_standSide).inverse();
     const pp::Quat q = handle.q.normalized();
     const float pose[7] = {handle.p.x, handle.p.y, handle.p.z, q.x, q.y, q.z, q.w};
     std::copy(std::begin(pose), std::end(pose), outPose);
@@ -348,11 +475,14 @@ void PunchBag::Update(float dt)
     const pp::Vec3 scaled = v * m_velocityScale;
     const float next[3] = {scaled.x, scaled.y, scaled.z};
     BodyMotion::SetLinearVelocity(BodyMotion::ActorOf(m_bagBody), next, true);
-    if (m_handleReturnTime > 0.0f) {
-        m_handleReturnTime -= dt;
-        if (m_handleReturnTime <= 0.0f && m_mount)
-            JointControl::SetErrorReduction(*m_mount, 0.0f);
+    if (IsHandleReturning()) {
+        m_returnElapsed += dt;
+        PlaceMountFrame(m_returnElapsed);
+        if (m_returnElapsed >= m_returnDuration)
+            m_returnDuration = 0.0f;
     }
+    if (m_uprighting)
+        UprightStep(dt);
     if (m_animateEveryFrame)
         UpdateSwingAnimation();
     // A low-end device poses the bag once.

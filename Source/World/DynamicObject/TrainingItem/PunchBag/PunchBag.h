@@ -52,12 +52,39 @@ public:
     static constexpr float kChainLength = 0.35f;
     static constexpr float kRestingSleepThreshold = 0.8f;
     static constexpr float kDraggedSleepThreshold = 0.05f;
-    // The share of the handle's distance from the arm taken back each step
-    // while it returns (the scene's own rate, 0.2, would throw the bag),
-    // for as long as the return takes; then the scene's rate holds it there
-    // against the bag's weight again.
-    static constexpr float kHandleReturnRate = 0.05f;
-    static constexpr float kHandleReturnTime = 1.5f;
+    // Let go, the handle is carried back onto the arm: from further than
+    // kArmApproach metres, first to that far out in front of the arm's end
+    // at the arm's height, turned back as it sits on the arm on the way, then
+    // straight in under the arm; from nearer, straight onto it. Each leg
+    // starts and ends at rest, eased so that it speeds up at no more than
+    // its acceleration (m/s²), and takes at least kShortestHandleLeg
+    // seconds. A handle snapped back at the joint's own rate would fling the
+    // bag round its chain; one brought in from above or below the arm would
+    // catch the bag's top on the arm or its side on the post, and the last
+    // leg is gentle enough that the bag hanging below it swings in clear of
+    // the post.
+    static constexpr float kArmApproach = 0.45f;
+    static constexpr float kHandleReturnAcceleration = 4.0f;
+    static constexpr float kArmApproachAcceleration = 1.5f;
+    static constexpr float kShortestHandleLeg = 0.3f;
+    // From the let-go, a spring turns the bag square under the arm (angular
+    // acceleration per radian of turn, and per radian a second, whatever the
+    // bag weighs), until the handle is back on the arm and the bag hangs
+    // square (turned less than kUprightAngle radians, turning slower than
+    // kUprightTurnSpeed radians a second) or kLongestUprighting seconds have
+    // passed. The chain hangs from a point just above the bag's middle, so
+    // its weight alone rights a bag that lies down only feebly, and a bag
+    // drawn in under the arm lying or askew wedges against the stand's post.
+    // The spring works on the bag alone: a drive in the chain would turn the
+    // light handle rather than the heavy bag.
+    static constexpr float kUprightStiffness = 40.0f;
+    static constexpr float kUprightDamping = 8.0f;
+    static constexpr float kUprightAngle = 0.05f;
+    static constexpr float kUprightTurnSpeed = 0.3f;
+    static constexpr float kLongestUprighting = 8.0f;
+    // How long a leg of the return of `distance` metres takes (seconds) at
+    // most `acceleration`.
+    static float HandleLegDuration(float distance, float acceleration);
 
     // The factory's maker: null (with a log) when the object spec has no
     // "PUNCHBAG_DATA" with a handle, or its blueprint lacks the handle, the
@@ -90,7 +117,12 @@ public:
     // the arm, where a let-go puts it.
     bool GetSavedActorPose(const PhysicsActorRecord& record, float outPose[7]) const override;
     // The handle is on its way back to the arm.
-    bool IsHandleReturning() const { return m_handleReturnTime > 0.0f; }
+    bool IsHandleReturning() const { return m_returnDuration > 0.0f; }
+    // The spring is turning the bag square under the arm.
+    bool IsBagUprighting() const { return m_uprighting; }
+    // How far (radians) the bag is turned from hanging square under the
+    // handle on the arm; 0 for a bag without a stand.
+    float GetTurnFromSquare() const;
 
     // The bag body; null when the bag is not a rigid dynamic.
     platform::physics::RigidDynamic* GetBagActor() const { return m_bagBody; }
@@ -158,6 +190,12 @@ public:
 
 private:
     bool BindBodies();
+    // The mount's frame on the stand `elapsed` seconds into the handle's
+    // return.
+    void PlaceMountFrame(float elapsed);
+    // The bag's world orientation hanging square under the handle on the arm.
+    bool GetSquareTurn(PhysicsQuat& out) const;
+    void UprightStep(float dt);
 
     PunchBagData m_data;
     float m_savedAngularDamping = 0.0f;
@@ -175,7 +213,21 @@ private:
     // The joint that holds the handle on the stand's arm (none on a bag
     // without a stand).
     platform::physics::D6Joint* m_mount = nullptr;
-    float m_handleReturnTime = 0.0f;
+    // The mount's frame on the stand as its blueprint made it (the handle on
+    // the arm), the index of the stand's side, and while the handle returns
+    // the frame it set out from, the time since and the time it takes.
+    PhysicsTransform m_armFrame;
+    uint32_t m_standSide = 0;
+    PhysicsTransform m_returnFrom;
+    // Out from the arm, level, away from the stand's middle (on the stand);
+    // zero when the stand has no side to come in from.
+    PhysicsVec3 m_armOutward;
+    PhysicsVec3 m_approach;
+    float m_returnElapsed = 0.0f;
+    float m_firstLeg = 0.0f;
+    float m_returnDuration = 0.0f;
+    bool m_uprighting = false;
+    float m_uprightingTime = 0.0f;
     // Where the handle rested on the arm, from the stand, when a drag last
     // took it off (it hangs a little below the mount's own frame under the
     // bag's weight).

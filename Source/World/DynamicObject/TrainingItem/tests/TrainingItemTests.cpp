@@ -239,42 +239,123 @@ TEST_F(TrainingItemTest, TheBagTakesItsDefaultsItsChainAndItsProperties)
     EXPECT_FLOAT_EQ(bag->GetHandleActor()->sleepThreshold(), 0.8f);
 }
 
-// Dragged, the handle is free of the stand's arm; let go, its joint to the
-// arm locks again and draws it back at a gentle rate for the return's time,
-// then at the scene's own rate; a placement taking the drag over returns it
-// the same way, once.
-TEST_F(TrainingItemTest, TheHandleLeavesTheArmWhileDraggedAndIsDrawnBackOnceLetGo)
+// Dragged, the handle is free of the stand's arm. Let go, its joint to the
+// arm locks again where the handle is (no jump) and the joint's frame on the
+// stand then carries it back: from far off by way of a point in front of the
+// arm, from near straight on, each leg eased over the time its distance
+// takes. A placement taking the drag over returns it the same way, once.
+TEST_F(TrainingItemTest, LetGoTheHandleIsCarriedBackOntoTheArmInEasedLegs)
 {
     PunchBag* bag = MakeBag();
     ASSERT_NE(bag, nullptr);
     auto* mount = static_cast<pp::D6Joint*>(bag->GetPhysics()->FindJointByName("HandleJoint"));
     ASSERT_NE(mount, nullptr);
+    pp::RigidActor* a0 = nullptr;
+    pp::RigidActor* a1 = nullptr;
+    mount->actors(a0, a1);
+    ASSERT_EQ(a1, bag->GetHandleActor());
+    const pp::Transform arm = mount->localPose(0);
     const pp::D6Axis axes[] = {pp::D6Axis::X,      pp::D6Axis::Y,      pp::D6Axis::Z,
                                pp::D6Axis::Twist,  pp::D6Axis::Swing1, pp::D6Axis::Swing2};
     for (pp::D6Axis axis : axes)
         EXPECT_EQ(mount->motion(axis), pp::D6Motion::Locked);
-    for (bool placed : {false, true}) {
+    const float approach = PunchBag::kArmApproach;
+    const float out = PunchBag::kHandleReturnAcceleration;
+    const float in = PunchBag::kArmApproachAcceleration;
+    // The far let-go's legs: to in front of the arm, then in under it.
+    const float far1 = std::hypot(0.5f, 1.0f, 1.5f - approach);
+    const struct {
+        const char* what;
+        pp::Vec3 away; // the handle's let-go place from where it hangs
+        bool placed;
+        float legs[2][2]; // each leg's length (m) and acceleration (m/s²)
+    } kCases[] = {
+        {"let go far in front and low", {0.5f, -1.0f, 1.5f}, false, {{far1, out}, {approach, in}}},
+        {"placed far in front and low", {0.5f, -1.0f, 1.5f}, true, {{far1, out}, {approach, in}}},
+        {"let go just off the arm", {0.1f, -0.2f, 0.0f}, false, {{std::hypot(0.1f, 0.2f), out}, {0.0f, 0.0f}}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        // An eased leg of d metres in T seconds is fastest midway, at
+        // 1.5 d / T.
+        float duration = 0.0f, fastest = 0.0f;
+        for (const auto& leg : c.legs) {
+            if (leg[0] <= 0.0f)
+                continue;
+            const float t = PunchBag::HandleLegDuration(leg[0], leg[1]);
+            duration += t;
+            fastest = std::max(fastest, 1.5f * leg[0] / t);
+        }
         bag->BeginDrag();
         for (pp::D6Axis axis : axes)
-            EXPECT_EQ(mount->motion(axis), pp::D6Motion::Free) << placed;
+            EXPECT_EQ(mount->motion(axis), pp::D6Motion::Free);
         EXPECT_FALSE(bag->IsHandleReturning());
-        if (placed)
+        pp::Transform handle = bag->GetHandleActor()->globalPose();
+        handle.p = handle.p + c.away;
+        bag->GetHandleActor()->setGlobalPose(handle);
+        if (c.placed)
             bag->ReturnHandle();
         else
             bag->EndDrag();
         for (pp::D6Axis axis : axes)
-            EXPECT_EQ(mount->motion(axis), pp::D6Motion::Locked) << placed;
-        EXPECT_FLOAT_EQ(mount->errorReduction(), PunchBag::kHandleReturnRate);
+            EXPECT_EQ(mount->motion(axis), pp::D6Motion::Locked);
         ASSERT_TRUE(bag->IsHandleReturning());
-        // A second return (the drag's end after a placement's) starts no
-        // new one.
-        bag->Update(PunchBag::kHandleReturnTime - 0.1f);
+        EXPECT_TRUE(bag->IsBagUprighting());
+        // Locked where the handle is.
+        const pp::Vec3 held = (a0->globalPose() * mount->localPose(0)).p;
+        const pp::Vec3 onHandle = (handle * mount->localPose(1)).p;
+        EXPECT_NEAR((held - onHandle).length(), 0.0f, 1e-4f);
+        // Along the way the frame never steps further than the eased legs
+        // allow, and a second return (the drag's end after a placement's)
+        // starts no new one.
+        constexpr float kDt = 1.0f / 60.0f;
+        pp::Vec3 previous = mount->localPose(0).p;
+        float largestStep = 0.0f;
+        for (float t = kDt; t < duration - kDt; t += kDt) {
+            bag->Update(kDt);
+            const pp::Vec3 now = mount->localPose(0).p;
+            largestStep = std::max(largestStep, (now - previous).length());
+            previous = now;
+            ASSERT_TRUE(bag->IsHandleReturning()) << t;
+        }
         bag->ReturnHandle();
-        EXPECT_FLOAT_EQ(mount->errorReduction(), PunchBag::kHandleReturnRate);
-        bag->Update(0.2f);
+        EXPECT_NEAR((mount->localPose(0).p - previous).length(), 0.0f, 1e-6f);
+        EXPECT_GT(largestStep, 0.0f);
+        EXPECT_LT(largestStep, 1.01f * fastest * kDt);
+        bag->Update(2.0f * kDt);
         EXPECT_FALSE(bag->IsHandleReturning());
-        EXPECT_FLOAT_EQ(mount->errorReduction(), 0.0f);
+        EXPECT_EQ(mount->localPose(0).p, arm.p);
+        EXPECT_EQ(mount->localPose(0).q, arm.q);
+        bag->GetHandleActor()->setGlobalPose(a0->globalPose() * arm * mount->localPose(1).inverse());
     }
+}
+
+// Let go lying on its side, the bag is turned upright under its handle while
+// the handle returns, and left to hang freely once square and still.
+TEST_F(TrainingItemTest, ALetGoBagLyingOnItsSideIsTurnedUprightAndThenLeftFree)
+{
+    PunchBag* bag = MakeBag();
+    ASSERT_NE(bag, nullptr);
+    m_context.scene->setGravity(pp::Vec3{});
+    bag->BeginDrag();
+    pp::Transform lying = bag->GetBagActor()->globalPose();
+    lying.q = pp::Quat::fromAxisAngle(pp::Vec3(0.0f, 0.0f, 1.0f), 1.5f);
+    bag->GetBagActor()->setGlobalPose(lying);
+    bag->EndDrag();
+    EXPECT_NEAR(bag->GetTurnFromSquare(), 1.5f, 1e-3f);
+    ASSERT_TRUE(bag->IsBagUprighting());
+    int steps = 0;
+    while (bag->IsBagUprighting() && steps < 5 * 60) {
+        Step(1.0f / 60.0f);
+        ++steps;
+    }
+    EXPECT_FALSE(bag->IsBagUprighting()) << "still turning after 5 s";
+    EXPECT_LT(bag->GetTurnFromSquare(), PunchBag::kUprightAngle);
+    // Left free: a turn it is given now stays with it.
+    bag->GetBagActor()->setAngularVelocity(pp::Vec3(0.0f, 0.0f, 1.0f));
+    for (int i = 0; i < 15; ++i)
+        Step(1.0f / 60.0f);
+    EXPECT_GT(bag->GetTurnFromSquare(), 0.15f);
 }
 
 TEST_F(TrainingItemTest, TheDampingTargetFollowsSpeedAndTheCharactersDistance)
