@@ -286,6 +286,16 @@ bool BodyMotion::GetMassCentre(const pp::RigidActor* actor, float out[3])
     return true;
 }
 
+bool BodyMotion::GetWorldBounds(const pp::RigidActor* actor, float outMin[3], float outMax[3])
+{
+    if (!actor)
+        return false;
+    const pp::Bounds box = actor->worldBounds();
+    Put(box.minimum, outMin);
+    Put(box.maximum, outMax);
+    return true;
+}
+
 bool BodyMotion::Accelerate(pp::RigidActor* actor, const float linear[3], const float angular[3])
 {
     if (!IsBody(actor))

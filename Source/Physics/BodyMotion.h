@@ -101,6 +101,9 @@ bool IsKinematic(const platform::physics::RigidActor* actor);
 // The body's centre of mass in the world; false, out untouched, for a
 // static actor or none.
 bool GetMassCentre(const platform::physics::RigidActor* actor, float out[3]);
+// The box round the actor's shapes in the world, static or not; false, out
+// untouched, for none.
+bool GetWorldBounds(const platform::physics::RigidActor* actor, float outMin[3], float outMax[3]);
 // Adds a linear and then an angular acceleration (m/s^2, rad/s^2) to the
 // body for the next step.
 bool Accelerate(platform::physics::RigidActor* actor, const float linear[3], const float angular[3]);

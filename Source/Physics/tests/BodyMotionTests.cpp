@@ -144,6 +144,18 @@ TEST_F(BodyMotionTest, AStaticActorOrNoneChangesNothingAndSaysSo)
     EXPECT_EQ(p[0], 6.0f);
     EXPECT_FALSE(BodyMotion::GetPose(static_cast<const pp::RigidActor*>(nullptr), p, q));
     EXPECT_FALSE(BodyMotion::SetPose(nullptr, moved, q));
+    // So is the box round its shapes, where it stands now.
+    float low[3] = {7.0f, 7.0f, 7.0f};
+    float high[3] = {7.0f, 7.0f, 7.0f};
+    ASSERT_TRUE(BodyMotion::GetWorldBounds(wall, low, high));
+    for (int axis = 0; axis < 3; ++axis) {
+        const float middle = axis == 0 ? 6.0f : 0.0f;
+        EXPECT_NEAR(low[axis], middle - 0.5f, 0.05f) << "axis " << axis;
+        EXPECT_NEAR(high[axis], middle + 0.5f, 0.05f) << "axis " << axis;
+    }
+    float untouched[3] = {7.0f, 7.0f, 7.0f};
+    EXPECT_FALSE(BodyMotion::GetWorldBounds(nullptr, untouched, untouched));
+    EXPECT_EQ(untouched[0], 7.0f);
 }
 
 TEST_F(BodyMotionTest, ABodyOutsideAnySceneReadsTheFallbackGravity)

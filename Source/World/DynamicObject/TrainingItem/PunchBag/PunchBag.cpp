@@ -11,8 +11,6 @@
 #include "Entity/Physics/PhysicsEntity.h"
 #include "JointControl.h"
 
-#include "platform/physics/RigidActor.h"
-
 #include "JsonHelpers.h"
 #include "TavDebug.h"
 #include "TavHashId.h"
@@ -151,11 +149,11 @@ bool PunchBag::BindBodies()
             m_mount = JointControl::AsD6(record->joint);
             m_standSide = a0 == BodyMotion::ActorOf(handleBody) ? 1 : 0;
             const pp::RigidActor* stand = m_standSide == 0 ? a0 : a1;
-            if (m_mount && stand) {
+            float low[3], high[3];
+            if (m_mount && BodyMotion::GetWorldBounds(stand, low, high)) {
                 m_armFrame = FrameOf(*m_mount, m_standSide);
-                const platform::physics::Bounds box = stand->worldBounds();
-                const pp::Vec3 middle =
-                    BodyMotion::PoseOf(stand).transformInv((box.minimum + box.maximum) * 0.5f);
+                const pp::Vec3 middle = BodyMotion::PoseOf(stand).transformInv(
+                    pp::Vec3(low[0] + high[0], low[1] + high[1], low[2] + high[2]) * 0.5f);
                 const pp::Vec3 out(m_armFrame.p.x - middle.x, 0.0f, m_armFrame.p.z - middle.z);
                 m_armOutward = out.length() > 0.01f ? out * (1.0f / out.length()) : pp::Vec3();
             }
