@@ -141,10 +141,10 @@ inline bool DragTowards(platform::shell::HeadlessDriver& driver, const platform:
     // middle of the screen as the drag goes beyond it.
     bool bare = false;
     platform::shell::Point at{};
+    const float row = startRow >= 0.0f ? startRow : 0.5f * h;
     for (int ring = 0; ring <= 6 && !bare; ++ring)
         for (int k = 0; k < 8 && !bare; ++k) {
             const float angle = 0.785398f * static_cast<float>(k);
-            const float row = startRow >= 0.0f ? startRow : 0.5f * h;
             at = {0.5f * w - 8.0f * stride * dx + 24.0f * static_cast<float>(ring) * std::cos(angle),
                   row - 8.0f * stride * dy + 24.0f * static_cast<float>(ring) * std::sin(angle)};
             InteractionCamera::ObjectPick pick;

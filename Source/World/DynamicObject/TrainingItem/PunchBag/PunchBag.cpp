@@ -269,13 +269,8 @@ void PunchBag::ReturnHandle()
     // then moves back along the path to the arm, the bag hanging on below.
     if (!m_mount || !m_handleBody || JointControl::GetMotion(*m_mount, Axis::X) == Motion::Locked)
         return;
-    pp::RigidActor* a0 = nullptr;
-    pp::RigidActor* a1 = nullptr;
-    JointControl::GetActors(*m_mount, a0, a1);
-    const pp::RigidActor* stand = m_standSide == 0 ? a0 : a1;
     const pp::Transform handleSide = FrameOf(*m_mount, 1 - m_standSide);
-    const pp::Transform standPose = stand ? BodyMotion::PoseOf(stand) : pp::Transform();
-    m_returnFrom = standPose.inverse() * BodyMotion::PoseOf(BodyMotion::ActorOf(m_handleBody)) * handleSide;
+    m_returnFrom = StandPose().inverse() * BodyMotion::PoseOf(BodyMotion::ActorOf(m_handleBody)) * handleSide;
     m_returnFrom.q = m_returnFrom.q.normalized();
     m_returnElapsed = 0.0f;
     const bool far = (m_returnFrom.p - m_armFrame.p).length() > kArmApproach;
@@ -291,16 +286,22 @@ void PunchBag::ReturnHandle()
     BodyMotion::WakeUp(BodyMotion::ActorOf(m_handleBody));
 }
 
+pp::Transform PunchBag::StandPose() const
+{
+    if (!m_mount)
+        return pp::Transform();
+    pp::RigidActor* a0 = nullptr;
+    pp::RigidActor* a1 = nullptr;
+    JointControl::GetActors(*m_mount, a0, a1);
+    return BodyMotion::PoseOf(m_standSide == 0 ? a0 : a1);
+}
+
 bool PunchBag::GetSquareTurn(pp::Quat& out) const
 {
     const pp::D6Joint* chain = GetChainJoint();
     if (!chain || !m_mount || !m_handleBody)
         return false;
-    pp::RigidActor* a0 = nullptr;
-    pp::RigidActor* a1 = nullptr;
-    JointControl::GetActors(*m_mount, a0, a1);
-    const pp::RigidActor* stand = m_standSide == 0 ? a0 : a1;
-    const pp::Quat standTurn = stand ? BodyMotion::PoseOf(stand).q : pp::Quat();
+    const pp::Quat standTurn = StandPose().q;
     // Stand, arm frame, back through the handle's side of the mount to the
     // handle, then through the chain's two frames to the bag.
     out = (standTurn * m_armFrame.q * FrameOf(*m_mount, 1 - m_standSide).q.conjugate() * FrameOf(*chain, 0).q *
@@ -334,9 +335,7 @@ void PunchBag::UprightStep(float dt)
     const float s = std::sqrt(turn.x * turn.x + turn.y * turn.y + turn.z * turn.z);
     const float angle = 2.0f * std::atan2(s, turn.w);
     const pp::Vec3 error = s > 1e-6f ? pp::Vec3(turn.x, turn.y, turn.z) * (angle / s) : pp::Vec3();
-    float w[3] = {0.0f, 0.0f, 0.0f};
-    BodyMotion::GetAngularVelocity(bag, w);
-    const pp::Vec3 spin(w[0], w[1], w[2]);
+    const pp::Vec3 spin = BodyMotion::SpinOf(bag);
     if (!IsHandleReturning() &&
         ((angle < kUprightAngle && spin.dot(spin) < kUprightTurnSpeed * kUprightTurnSpeed) ||
          m_uprightingTime >= kLongestUprighting)) {
@@ -385,11 +384,7 @@ bool PunchBag::GetSavedActorPose(const PhysicsActorRecord& record, float outPose
         return false;
     if (JointControl::GetMotion(*m_mount, Axis::X) == Motion::Locked && !IsHandleReturning())
         return false;
-    pp::RigidActor* a0 = nullptr;
-    pp::RigidActor* a1 = nullptr;
-    JointControl::GetActors(*m_mount, a0, a1);
-    const pp::RigidActor* stand = m_standSide == 0 ? a0 : a1;
-    const pp::Transform standPose = BodyMotion::PoseOf(stand);
+    const pp::Transform standPose = StandPose();
     // Where it rested on the arm; without that, where the mount's two frames
     // coincide on the arm (the stand side's frame taken back through the
     // handle side's).

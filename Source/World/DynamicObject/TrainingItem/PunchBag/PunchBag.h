@@ -193,6 +193,9 @@ private:
     // The mount's frame on the stand `elapsed` seconds into the handle's
     // return.
     void PlaceMountFrame(float elapsed);
+    // The world pose of the stand the mount holds the handle to (the
+    // identity without a mount or a stand).
+    PhysicsTransform StandPose() const;
     // The bag's world orientation hanging square under the handle on the arm.
     bool GetSquareTurn(PhysicsQuat& out) const;
     void UprightStep(float dt);
